@@ -104,7 +104,7 @@ int PatchChartsGetName(int program, int bankMSB, int bankLSB, CString* name)
     if (sound >= PATCH_CHARTS_SOUNDS)
         return 2;
     if (name)
-        name->Format("%s", PatchChartsSounds[static_cast<size_t>(sound)].Name);
+        *name = PatchChartsSounds[static_cast<size_t>(sound)].Name;
     return 0;
 }
 
