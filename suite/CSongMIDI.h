@@ -1,0 +1,67 @@
+// The song: 32 channel tracks, the master track, the suite track, names, section markers, a
+// modified flag and the song parameters.
+#pragma once
+
+#include "platform/base/CString.h"
+#include "suite/CSongPara.h"
+#include "suite/CTrackMIDI.h"
+#include "suite/MiruvoApi.h"
+
+constexpr int SONG_TRACKS = 32;
+
+// One section of a song.
+struct MIDI_MARKER_TYPE {
+    char Name[32];        // zero-terminated
+    short StartBar;       // -1 unset
+    short EndBar;         // -1 unset
+    short Value;          // kept by the program, 0 at allocation
+    int EventCount[16];   // channel events of the section, per MIDI channel
+};
+
+class MIRUVO_API CSongMIDI {
+public:
+    CSongMIDI();
+    CSongMIDI(const CSongMIDI&) = delete;
+    ~CSongMIDI();
+    // Copies the parameters, the modified flag, both names and the markers; not the tracks.
+    CSongMIDI& operator=(const CSongMIDI& other);
+
+    // Channel tracks numbered 0-31, not modified, names empty, no markers.
+    void Init();
+    // Empties the event and patch lists and the names of all 34 tracks; without keepSetup also
+    // resets index, reference, style fields and channel.
+    void DeleteAllTracks(bool keepSetup);
+    // Grows the marker block to count records (new ones initialised): 0, or 1 without memory
+    // (no markers left).
+    int MarkerAlloc(int count);
+    // Counts of channel track 0-31 (0 for any other number).
+    int GetNumberEvents(int track) const;
+    int GetNumberPatches(int track) const;
+
+    void SetModifiedFlag() { m_Modified = true; }
+    void ResetModifiedFlag() { m_Modified = false; }
+    bool GetModifiedFlag() const { return m_Modified; }
+
+    CSongPara* GetParaPtr() { return &m_Para; }
+    void GetParameter(CSongPara* out) const;
+    void SetParameter(const CSongPara* para);
+    // Numerator x resolution.
+    int GetTicksPerBar() const;
+    // Sections of the master track from its markers: 0, 1 no section, 2 invalid tempo
+    // information, 10 no memory.
+    int EvaluateMarkers();
+
+    CTrackMIDI m_Tracks[SONG_TRACKS];
+    CTrackMIDI m_MasterTrack;
+    CTrackMIDI m_SuiteTrack;
+    CString m_FileName;
+    CString m_PathName;
+    int m_MarkerCount;
+    MIDI_MARKER_TYPE* m_Markers;
+    bool m_Modified;
+    CSongPara m_Para;
+
+private:
+    void ReleaseMarkers();
+    int AddMarker(const char* name, int startBar, int endBar, const int* counts);
+};

@@ -1,0 +1,17 @@
+// The public header of MIRUVO, the suite library: song model, log file, callbacks, path helpers
+// and name packing.
+#pragma once
+
+#include "suite/CDataMIDI.h"
+#include "suite/CEventMIDI.h"
+#include "suite/CPatchMIDI.h"
+#include "suite/CSongMIDI.h"
+#include "suite/CSongPara.h"
+#include "suite/CTrackMIDI.h"
+#include "suite/Callbacks.h"
+#include "suite/LogFile.h"
+#include "suite/MiruvoApi.h"
+#include "suite/NamePacking.h"
+#include "suite/Patch.h"
+#include "suite/PathHelpers.h"
+#include "suite/SongTime.h"

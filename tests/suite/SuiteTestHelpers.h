@@ -1,0 +1,70 @@
+// Small helpers of the MIRUVO tests.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "suite/Miruvo.h"
+
+// A fresh folder under the test's working folder (in the build tree), removed afterwards.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (std::filesystem::current_path() / "tmp-suite-XXXXXX").string();
+        const char* made = ::mkdtemp(pattern.data());
+        m_Path = made ? made : "";
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_Path, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& Path() const { return m_Path; }
+
+private:
+    std::string m_Path;
+};
+
+inline CEventMIDI MakeEvent(int ticks, unsigned char status, unsigned char data1 = 0, unsigned char data2 = 0)
+{
+    CEventMIDI e;
+    e.m_Ticks = ticks;
+    e.m_Status = status;
+    e.m_Data1 = data1;
+    e.m_Data2 = data2;
+    return e;
+}
+
+// A meta event (or, with status 0xF0, a SysEx) with its payload as extended bytes.
+inline CEventMIDI MakeExtended(int ticks, unsigned char status, unsigned char type, const std::string& payload)
+{
+    CEventMIDI e = MakeEvent(ticks, status, 0, type);
+    e.DataAllocate(static_cast<int>(payload.size()));
+    for (size_t i = 0; i < payload.size(); ++i)
+        e.SetDataExtended(static_cast<unsigned char>(payload[i]), static_cast<int>(i));
+    return e;
+}
+
+inline std::string Extended(const CDataMIDI& e)
+{
+    if (!e.m_DataExtended || e.m_SizeDataExtended <= 0)
+        return {};
+    return std::string(reinterpret_cast<const char*>(e.m_DataExtended), static_cast<size_t>(e.m_SizeDataExtended));
+}
+
+// (ticks, status) of every event of a track, in list order.
+inline std::vector<std::pair<int, int>> Events(const CTrackMIDI& track)
+{
+    std::vector<std::pair<int, int>> out;
+    for (POSITION pos = track.m_EventList.GetHeadPosition(); pos;) {
+        const CEventMIDI& e = track.m_EventList.GetNext(pos);
+        out.emplace_back(e.m_Ticks, e.m_Status);
+    }
+    return out;
+}
