@@ -167,19 +167,8 @@ void CDataMIDI::SetData3Ptr(unsigned char* buffer, int size)
 
 int CDataMIDI::GetNrBytes() const
 {
-    switch (m_Status & 0xF0) {
-    case 0x80:
-    case 0x90:
-    case 0xA0:
-    case 0xB0:
-    case 0xE0:
-        return 3;
-    case 0xC0:
-    case 0xD0:
-        return 2;
-    default:
-        break;
-    }
+    if (int size = ChannelMessageSize(this))
+        return size;
     if (m_Status == 0xF0)
         return m_SizeDataExtended + 1;
     if (m_Status == 0xFF)

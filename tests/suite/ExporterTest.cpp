@@ -11,7 +11,6 @@
 
 #include "SuiteTestHelpers.h"
 #include "platform/base/MessageBox.h"
-#include "suite/Exporter.h"
 #include "suite/Miruvo.h"
 
 namespace {
@@ -20,18 +19,6 @@ using Bytes = std::vector<unsigned char>;
 
 constexpr int SENT = 0x80;
 constexpr int RECEIVED = 0x81;
-
-std::string Captured(const std::function<void(FILE*)>& write)
-{
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* f = open_memstream(&buffer, &size);
-    write(f);
-    std::fclose(f);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
-}
 
 std::string ReadFile(const std::string& path)
 {
@@ -79,28 +66,38 @@ std::filesystem::path Fixtures()
     return std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "suite";
 }
 
+// Replies of the arranger's display area: bar 3 / beat 4, and the version of its system "1.20".
+Bytes BarBeatReply()
+{
+    Bytes m(31, 0);
+    const unsigned char head[8] = {0x41, 0x10, 0x42, 0x12, 0x00, 0x00, 0x6E, 0x00};
+    std::copy(head, head + 8, m.begin());
+    m[24] = 0x11;
+    m[25] = 0x40;
+    m[26] = 0x30;
+    m[27] = 0x20;
+    m[30] = 0xF7;
+    return m;
+}
+
+Bytes VersionReply()
+{
+    Bytes m(30, 0);
+    const unsigned char head[8] = {0x41, 0x10, 0x42, 0x12, 0x00, 0x00, 0x6E, 0x08};
+    std::copy(head, head + 8, m.begin());
+    m[23] = '1';
+    m[24] = '.';
+    m[25] = '2';
+    m[26] = '0';
+    m[28] = 0x22;
+    m[29] = 0xF7;
+    return m;
+}
+
 // A small song track: names, a performance selection, notes, controllers and some SysEx that the
 // exporters describe.
 void FillGoldenTrack(CTrackMIDI* track)
 {
-    Bytes barBeat(31, 0);
-    const unsigned char head[8] = {0x41, 0x10, 0x42, 0x12, 0x00, 0x00, 0x6E, 0x00};
-    std::copy(head, head + 8, barBeat.begin());
-    barBeat[24] = 0x11;
-    barBeat[25] = 0x40;
-    barBeat[26] = 0x30;
-    barBeat[27] = 0x20;
-    barBeat[30] = 0xF7;
-    Bytes version(30, 0);
-    std::copy(head, head + 8, version.begin());
-    version[7] = 8;
-    version[23] = '1';
-    version[24] = '.';
-    version[25] = '2';
-    version[26] = '0';
-    version[28] = 0x22;
-    version[29] = 0xF7;
-
     std::vector<CEventMIDI> events = {
         MakeExtended(0, 0xFF, 3, "Demo"),
         MakeEvent(0, 0xB0, 0, 122),
@@ -115,8 +112,8 @@ void FillGoldenTrack(CTrackMIDI* track)
         MakeEvent(300, 0xE1, 0, 64),
         SysEx(360, {0x7E, 0x7F, 0x09, 0x01, 0xF7}),
         SysEx(480, {0x7E, 0x10, 0x06, 0x01, 0xF7}),
-        SysEx(490, barBeat),
-        SysEx(495, version),
+        SysEx(490, BarBeatReply()),
+        SysEx(495, VersionReply()),
         MakeExtended(500, 0xFF, 0x51, "\x07\xA1\x20"),
         MakeEvent(520, 0xFA),
         MakeExtended(600, 0xFF, 0x2F, ""),
@@ -223,30 +220,15 @@ TEST(ExportEvent, SysExDescriptionsAfterTheBytes)
 {
     Line hex;
     // Bar and beat of the display area: high nibbles of bytes 26 and 27, the second doubled.
-    Bytes barBeat(31, 0);
-    const unsigned char head[8] = {0x41, 0x10, 0x42, 0x12, 0x00, 0x00, 0x6E, 0x00};
-    std::copy(head, head + 8, barBeat.begin());
-    barBeat[24] = 0x11;
-    barBeat[25] = 0x40;
-    barBeat[26] = 0x30;
-    barBeat[27] = 0x20;
-    barBeat[30] = 0xF7;
-    std::string line = hex.Of(SysEx(0, barBeat));
+    std::string line = hex.Of(SysEx(0, BarBeatReply()));
     EXPECT_EQ(line.substr(0, 58), " 00:00:000;; -- ;SYS EX (GS Mode);GS: Bar / Beat   3 / 4 ;") << line;
     // 40 - (32 - 7) = 15 semicolons before the description.
     EXPECT_NE(line.find(" F7" + std::string(15, ';') + "  3 / 4  ;\n"), std::string::npos) << line;
 
     // The version of the operating system: characters from byte 23 to the third-last byte.
-    Bytes version(30, 0);
-    std::copy(head, head + 8, version.begin());
-    version[7] = 8;
-    version[23] = '1';
-    version[24] = '.';
-    version[25] = '2';
-    version[29] = 0xF7;
-    line = hex.Of(SysEx(0, version));
-    EXPECT_NE(line.find(";Version of OS in QL  1.2;"), std::string::npos) << line;
-    EXPECT_NE(line.find(" F7" + std::string(16, ';') + " 1.2 ;\n"), std::string::npos) << line;
+    line = hex.Of(SysEx(0, VersionReply()));
+    EXPECT_NE(line.find(";Version of OS in QL  1.20;"), std::string::npos) << line;
+    EXPECT_NE(line.find(" F7" + std::string(16, ';') + " 1.20 ;\n"), std::string::npos) << line;
 }
 
 TEST(ExportEvent, MessageFileLines)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../SuiteTestHelpers.h"
 #include "suite/Miruvo.h"
 #include "suite/SysExDescription.h"
 
@@ -42,18 +43,6 @@ Classified Classify(const Bytes& message)
     Classified c{0, 0, false};
     c.recognised = SysExClassify(copy.get(), &count, &c.code, &c.part);
     return c;
-}
-
-std::string Captured(const std::function<void(FILE*)>& write)
-{
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* f = open_memstream(&buffer, &size);
-    write(f);
-    std::fclose(f);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
 }
 
 CEventMIDI SysExEvent(const Bytes& bytes)
