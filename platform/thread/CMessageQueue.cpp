@@ -4,6 +4,7 @@
 
 namespace {
 constexpr size_t kBlock = 256;  // nodes per pool block
+constexpr int kSpinMicroseconds = 20;
 }
 
 CMessageQueue::CMessageQueue() = default;
@@ -61,6 +62,13 @@ bool CMessageQueue::Post(UINT message, WPARAM wParam, LPARAM lParam)
 
 bool CMessageQueue::Get(MSG* msg, DWORD timeout)
 {
+    // A short spin before sleeping: a message that follows within microseconds is taken without
+    // the cost of waking the thread.
+    if (m_Count.load(std::memory_order_relaxed) == 0 && timeout != 0) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicroseconds);
+        while (m_Count.load(std::memory_order_relaxed) == 0 && std::chrono::steady_clock::now() < until) {
+        }
+    }
     std::unique_lock<std::mutex> lock(m_Lock);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
     for (;;) {
