@@ -90,8 +90,8 @@ DWORD MessageRingWrite(MESSAGE_RING* ring, const BYTE* data, int length)
     if (number == 0)  // after 2^32 messages: 0 means "being written"
         number = ring->written = MESSAGE_RING_SLOTS;
     int index = MessageRingSlotIndex(number);
-    ring->sequence[index].store(0, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
+    // Marked as being written before the bytes change (an acquiring exchange keeps the copy after it).
+    ring->sequence[index].exchange(0, std::memory_order_acq_rel);
     if (length)
         std::memcpy(ring->slot[index], data, static_cast<size_t>(length));
     ring->length[index] = static_cast<std::int16_t>(length);
@@ -113,8 +113,8 @@ bool MessageRingRead(MESSAGE_RING* ring, DWORD number, BYTE* buffer, int* length
     if (n < 0 || n > MESSAGE_RING_SLOT_SIZE)
         n = 0;
     std::memcpy(buffer, ring->slot[index], static_cast<size_t>(n));
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (ring->sequence[index].load(std::memory_order_relaxed) != number) {
+    // Still the same message after the copy (a releasing read-modify-write keeps the copy before it)?
+    if (ring->sequence[index].fetch_add(0, std::memory_order_acq_rel) != number) {
         ring->lost.fetch_add(1);
         return false;
     }
