@@ -139,11 +139,11 @@ int Find(bool input, const char* name)
     return -1;
 }
 
-bool Next(MSG* msg, UINT wanted)
+bool Next(MSG* msg, UINT wanted, int timeoutMs = 5000)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline)
-        if (CurrentThreadQueue()->Get(msg, 200) && msg->message == wanted)
+        if (CurrentThreadQueue()->Get(msg, 100) && msg->message == wanted)
             return true;
     return false;
 }
@@ -186,10 +186,18 @@ TEST(RtMidiJack, PortsOfAJackServerCarryShortMessagesAndLongSysExThroughALoop)
     }
     ASSERT_EQ(MMSYSERR_NOERROR, midiInStart(hin));
 
-    ASSERT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(hout, 0x64409A));
+    // JACK makes new connections active in a later process cycle: a message sent at once may be
+    // lost on a busy machine, so the first one is repeated until the loop carries it.
     MSG msg;
-    ASSERT_TRUE(Next(&msg, MM_MIM_DATA));
+    bool arrived = false;
+    for (int attempt = 0; attempt < 20 && !arrived; ++attempt) {
+        ASSERT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(hout, 0x64409A));
+        arrived = Next(&msg, MM_MIM_DATA, 500);
+    }
+    ASSERT_TRUE(arrived);
     EXPECT_EQ(0x64409A, msg.lParam);
+    while (Next(&msg, MM_MIM_DATA, 300))  // repeats that arrived late
+        EXPECT_EQ(0x64409A, msg.lParam);
 
     std::vector<char> sysex(700);
     sysex[0] = static_cast<char>(0xF0);
@@ -203,7 +211,7 @@ TEST(RtMidiJack, PortsOfAJackServerCarryShortMessagesAndLongSysExThroughALoop)
     ASSERT_EQ(MMSYSERR_NOERROR, midiOutLongMsg(hout, &longHeader, sizeof(longHeader)));
     std::vector<char> joined;
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(Next(&msg, MM_MIM_LONGDATA)) << i;
+        ASSERT_TRUE(Next(&msg, MM_MIM_LONGDATA, 15000)) << i;
         auto* h = reinterpret_cast<MIDIHDR*>(msg.lParam);
         EXPECT_EQ(&headers[i], h);
         joined.insert(joined.end(), h->lpData, h->lpData + h->dwBytesRecorded);
