@@ -27,6 +27,7 @@ constexpr int READ_NO_MEMORY = 7;
 constexpr int READ_SHORT_TABLE = -10;
 constexpr int READ_SHORT_BLOCK = -101;
 constexpr int READ_BLOCK_LIMIT = -102;
+constexpr int READ_NOTE_EXTENSIONS = -103;
 constexpr int READ_BAR_INDEX = -119;
 
 struct CHECK_FLAGS {
@@ -229,6 +230,27 @@ int DecodePattern(READ_CONTEXT& ctx, CTrackMIDI* track, long long start, int siz
             ApplyBlock(ctx, track, t, b, quiet);
         t += b[0];
     }
+}
+
+// The note extensions that CTrackMIDI::StyleControlInsert adds: one every 255 ticks of each note,
+// up to the first end of its key after it.
+long long NoteExtensions(const CTrackMIDI& track)
+{
+    long long nextEnd[128];
+    for (long long& end : nextEnd)
+        end = -1;
+    long long count = 0;
+    for (POSITION pos = track.m_EventList.GetTailPosition(); pos;) {
+        const CEventMIDI& e = track.m_EventList.GetPrev(pos);
+        if (e.m_Data1 >= 128)
+            continue;
+        if (e.m_Status == 0x80 || (e.m_Status == 0x90 && e.m_Data2 == 0)) {
+            nextEnd[e.m_Data1] = e.m_Ticks;
+        } else if (e.m_Status == 0x90 && nextEnd[e.m_Data1] > e.m_Ticks) {
+            count += (nextEnd[e.m_Data1] - e.m_Ticks - 1) / 255;
+        }
+    }
+    return count;
 }
 
 // The bar records of a bar-state block: a record ends before the first position j, at least 2 after
@@ -555,6 +577,10 @@ int ReadPattern(READ_CONTEXT& ctx, int part, int slot, int chord)
     const int bars = lengthBar + (ctx.counters[lengthBar] >= 1 ? 1 : 0);
     if (!track)
         return 0;
+    // A file holds a block for every 255 ticks of a long note; notes of one key that start again
+    // before they end would ask for more and multiply the events.
+    if (NoteExtensions(*track) > blocks)
+        return READ_NOTE_EXTENSIONS;
     track->StyleControlInsert(bars * song->GetTicksPerBar());
     BAR_STATE_RECORD records[STYLE_CARRY_BARS];
     if (StyleBarStateCompute(style, track, song->GetTicksPerBar(), records) != 0) {

@@ -108,6 +108,14 @@ TEST(StyleMalformed, EveryFaultIsAnErrorWithItsMessage)
              return file.Build();
          },
          -119, STRUCTURE + "119."},
+        {"long notes of one key started again before they end",
+         [] {
+             std::vector<Block> blocks(20, LongNoteStart(0, 60, 100));
+             blocks.insert(blocks.end(), 20, TimeExtender(255));
+             blocks.push_back(LongNoteEnd(0, 60, 100, 1));
+             return WithPattern(blocks, 9600).Build();
+         },
+         -103, STRUCTURE + "103."},
         {"bar-state block of 1023 bytes or more",
          [] {
              StyleFile file = WithPattern({Note(0, 60, 100, 10)});
