@@ -7,6 +7,8 @@
 #include <new>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "platform/base/MessageBox.h"
 #include "suite/CSongMIDI.h"
 #include "suite/Callbacks.h"
@@ -18,6 +20,7 @@ namespace {
 
 constexpr int kNumberMaxBytes = 4;
 constexpr size_t kReadStep = size_t{1} << 20;
+constexpr size_t kProbeStep = 4096;
 constexpr int kMaster = -1;  // routing targets beside the channel tracks 0-31
 constexpr int kSuite = -2;
 constexpr int kSlots = SONG_TRACKS + 2;  // per-track bookkeeping: channel tracks, master, suite
@@ -50,19 +53,29 @@ uint32_t BigEndian32(const unsigned char* b)
     return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 | b[3];
 }
 
-// Up to length bytes from the file; fewer when the file ends first. Memory grows with what the
-// file holds, not with what the length claims.
+// Up to length bytes from the file; fewer when the file ends first. Memory follows what the file
+// holds, not what the length claims.
 void ReadBody(FILE* file, uint32_t length, std::vector<unsigned char>& body)
 {
     body.clear();
+    // A regular file gives what is left of it in one read; anything else goes step by step.
+    size_t want = kReadStep;
+    size_t next = kReadStep;
+    struct stat st;
+    const long at = std::ftell(file);
+    if (at >= 0 && ::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode)) {
+        want = st.st_size > at ? static_cast<size_t>(st.st_size - at) : 1;
+        next = kProbeStep;  // the file should be at its end now
+    }
     while (body.size() < length) {
-        size_t want = std::min<size_t>(kReadStep, length - body.size());
-        size_t old = body.size();
+        want = std::min<size_t>(want, length - body.size());
+        const size_t old = body.size();
         body.resize(old + want);
-        size_t got = std::fread(body.data() + old, 1, want, file);
+        const size_t got = std::fread(body.data() + old, 1, want, file);
         body.resize(old + got);
         if (got < want)
             break;
+        want = next;
     }
 }
 
@@ -210,12 +223,19 @@ int ChunkReader::Store(int target, CEventMIDI& event)
     }
     if (event.m_Ticks < m_RunTailTicks[slot])
         m_Unsorted[slot] = true;
+    // A SysEx message is stored when its last packet is read, at the time of its first: it goes
+    // back behind the chunk's events that are not later, so that the chunk's run stays in order.
+    POSITION after = list.GetTailPosition();
+    while (after && after != m_RunTail[slot] && list.GetAt(after).m_Ticks > event.m_Ticks)
+        list.GetPrev(after);
+    const bool atTail = after == list.GetTailPosition();
     try {
-        if (event.m_DataExtended) {
-            list.AddTail(CEventMIDI());
-            list.GetTail() = std::move(event);  // the buffer moves into the list
-        } else {
+        if (atTail && !event.m_DataExtended) {
             list.AddTail(event);
+        } else {
+            POSITION at = atTail ? list.AddTail(CEventMIDI())
+                                 : after ? list.InsertAfter(after, CEventMIDI()) : list.AddHead(CEventMIDI());
+            list.GetAt(at) = std::move(event);  // the buffer moves into the list
         }
     } catch (const std::bad_alloc&) {
         return 1;

@@ -174,6 +174,22 @@ TEST(MidiFileRead, SysExPacketsFormOneMessageAtTheTimeOfItsFirstPacket)
     }
 }
 
+TEST(MidiFileRead, SysExSplitAroundOtherEventsStaysInTimeOrder)
+{
+    Bytes events = Cat({Meter(),
+                        {0x0A, 0xF0, 0x02, 0x41, 0x42},
+                        {0x05, 0x90, 0x3C, 0x40},
+                        {0x0F, 0xF7, 0x01, 0xF7},
+                        {0x00, 0x80, 0x3C, 0x00}});
+    SongFile file(Cat({Header(0, 1, 96), Track(events)}));
+    ScriptedMessageBoxes boxes;
+    CSongMIDI song;
+    ASSERT_EQ(file.Read(song, SMF_READ_ALL_TO_MASTER), SMF_READ_OK);
+    EXPECT_EQ(Describe(song.m_MasterTrack), (Lines{"0:FF 00 58 04 02 18 08", "0:FF 00 51 07 A1 20",
+                                                   "10:F0 F7 00 41 42 F7", "15:90 3C 40", "30:80 3C 00"}));
+    ExpectMasterTrackRoundTrip(song);  // ... so that it can be written again
+}
+
 TEST(MidiFileRead, UnknownChunksAreSkippedAndCountAsTracks)
 {
     SongFile file(Cat({Header(1, 3, 96), Track(Cat({Meter(), {0x00, 0x90, 0x3C, 0x40}})),
@@ -310,13 +326,7 @@ TEST(MidiFileRead, ByteLogDescribesTheFileAndEveryStoredEvent)
         "Track read with error Status = 0\n" + std::string(59, '=') + "\n\n" + std::string(59, '=') +
             "\nTrack 1 read with error 0\nClose file and go home\n",
     };
-    size_t at = 0;
-    for (const std::string& part : expected) {
-        size_t found = log.find(part, at);
-        EXPECT_NE(found, std::string::npos) << "missing in order: " << part << "\nlog:\n" << log;
-        if (found != std::string::npos)
-            at = found + part.size();
-    }
+    ExpectInOrder(log, expected);
 }
 
 std::vector<std::pair<int, int>> g_Progress;

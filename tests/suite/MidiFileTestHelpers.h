@@ -96,6 +96,19 @@ inline bool AnyContains(const std::vector<std::string>& texts, const std::string
     return false;
 }
 
+// The parts stand in the text in this order.
+template <class Parts>
+void ExpectInOrder(const std::string& text, const Parts& parts)
+{
+    size_t at = 0;
+    for (const std::string& part : parts) {
+        size_t found = text.find(part, at);
+        EXPECT_NE(found, std::string::npos) << "missing in order: " << part << "\ntext:\n" << text;
+        if (found != std::string::npos)
+            at = found + part.size();
+    }
+}
+
 // Every event of a track as one comparable line.
 inline std::vector<std::string> Describe(const CTrackMIDI& track)
 {
@@ -142,3 +155,14 @@ private:
     TempFolder m_Folder;
     std::string m_Base;
 };
+
+// The song's master track written as format 0 and read back into the master track comes back
+// event by event.
+inline void ExpectMasterTrackRoundTrip(CSongMIDI& song)
+{
+    SongFile copy;
+    ASSERT_EQ(copy.Write(song, 0), SMF_WRITE_OK);
+    CSongMIDI back;
+    ASSERT_EQ(copy.Read(back, SMF_READ_ALL_TO_MASTER), SMF_READ_OK);
+    EXPECT_EQ(Describe(back.m_MasterTrack), Describe(song.m_MasterTrack));
+}

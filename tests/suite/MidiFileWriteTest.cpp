@@ -310,13 +310,7 @@ TEST(MidiFileWrite, ByteLogListsTracksAndEvents)
         "Nr of bytes in this track: 12\n",
         "Write Track 10 (MIDI Channel 10)\n",
     };
-    size_t at = 0;
-    for (const std::string& part : expected) {
-        size_t found = log.find(part, at);
-        EXPECT_NE(found, std::string::npos) << "missing in order: " << part << "\nlog:\n" << log;
-        if (found != std::string::npos)
-            at = found + part.size();
-    }
+    ExpectInOrder(log, expected);
 }
 
 TEST(MidiFileWrite, WriteThenReadGivesTheSameEvents)
@@ -359,12 +353,7 @@ TEST(MidiFileWrite, WriteThenReadGivesTheSameEvents)
     EXPECT_EQ(back.m_Para.m_Numerator, 3);
     EXPECT_EQ(back.m_Para.m_Denominator, 4);
 
-    // Format 0 read back into the master track holds every master event in order.
-    SongFile single;
-    ASSERT_EQ(single.Write(song, 0), SMF_WRITE_OK);
-    CSongMIDI master;
-    ASSERT_EQ(single.Read(master, SMF_READ_ALL_TO_MASTER), SMF_READ_OK);
-    EXPECT_EQ(Describe(master.m_MasterTrack), Describe(song.m_MasterTrack));
+    ExpectMasterTrackRoundTrip(song);
 }
 
 TEST(MidiFileWrite, ThirtyOneChannelTracksAndTheSuiteTrackReadBack)
