@@ -257,25 +257,27 @@ TEST(MidiFileWrite, FailedOpenOrBadParametersLeaveTheSongAsItWas)
         EXPECT_TRUE(song.m_MasterTrack.m_EventList.IsEmpty());
     }
     struct Case {
-        int tempo, denominator, resolution;
+        int tempo, numerator, denominator, resolution;
         bool ownMeter;
         int result;
         std::string message;
     };
     const Case cases[] = {
-        {0, 4, 120, false, SMF_WRITE_BAD_PARAMETERS, "Tempo of 0 BPM cannot be written to a MIDI file!\nData not saved!"},
-        {3, 4, 120, false, SMF_WRITE_BAD_PARAMETERS, "Tempo of 3 BPM cannot be written"},
-        {120, 0, 120, false, SMF_WRITE_BAD_PARAMETERS, "Time signature 4/0 cannot be written"},
-        {120, 4, 0, false, SMF_WRITE_BAD_PARAMETERS, "Resolution of 0 ticks per quarter note cannot be written"},
-        {120, 4, 0x8000, true, SMF_WRITE_BAD_PARAMETERS, "Resolution of 32768 ticks"},
-        {0, 0, 120, true, SMF_WRITE_OK, ""},  // the master track's own meter is written as it is
+        {0, 4, 4, 120, false, SMF_WRITE_BAD_PARAMETERS, "Tempo of 0 BPM cannot be written to a MIDI file!\nData not saved!"},
+        {3, 4, 4, 120, false, SMF_WRITE_BAD_PARAMETERS, "Tempo of 3 BPM cannot be written"},
+        {120, 4, 0, 120, false, SMF_WRITE_BAD_PARAMETERS, "Time signature 4/0 cannot be written"},
+        {120, 0, 4, 120, false, SMF_WRITE_BAD_PARAMETERS, "Time signature 0/4 cannot be written"},
+        {120, 300, 4, 120, false, SMF_WRITE_BAD_PARAMETERS, "Time signature 300/4 cannot be written"},
+        {120, 4, 4, 0, false, SMF_WRITE_BAD_PARAMETERS, "Resolution of 0 ticks per quarter note cannot be written"},
+        {120, 4, 4, 0x8000, true, SMF_WRITE_BAD_PARAMETERS, "Resolution of 32768 ticks"},
+        {0, 0, 0, 120, true, SMF_WRITE_OK, ""},  // the master track's own meter is written as it is
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         SongFile file;
         ScriptedMessageBoxes boxes;
         CSongMIDI song;
-        song.m_Para.ParaSet(4, c.denominator, c.resolution, c.tempo);
+        song.m_Para.ParaSet(c.numerator, c.denominator, c.resolution, c.tempo);
         if (c.ownMeter) {
             Add(song.m_MasterTrack, MakeExtended(0, 0xFF, 0x58, std::string("\x04\x02\x18\x08", 4)));
             Add(song.m_MasterTrack, MakeExtended(0, 0xFF, 0x51, std::string("\x07\xA1\x20", 3)));
