@@ -10,6 +10,7 @@
 #include "suite/CTrackMIDI.h"
 #include "suite/Callbacks.h"
 #include "suite/LogFile.h"
+#include "suite/MidiFile.h"
 #include "suite/MiruvoApi.h"
 #include "suite/NamePacking.h"
 #include "suite/Patch.h"
