@@ -11,6 +11,7 @@
 #include "suite/Callbacks.h"
 #include "suite/Exporter.h"
 #include "suite/LogFile.h"
+#include "suite/MidiFile.h"
 #include "suite/MidiNames.h"
 #include "suite/MiruvoApi.h"
 #include "suite/NamePacking.h"

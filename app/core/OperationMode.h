@@ -1,0 +1,40 @@
+// The operation modes and the table of what each mode lets the program do.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/base/Types.h"
+
+// 0 to 6, kept in the settings record (CWorkspaceSettings::m_OperationMode).
+using OPERATION_MODE = std::int32_t;
+
+constexpr int OperationModeCount = 7;
+
+struct OPERATION_MODE_TYPE {
+    std::int32_t Mode;  // equal to the index
+    char Name[48];
+    std::uint32_t Bit;  // 1 << mode
+    // Flags 0 to 11, 0 or 1.
+    BYTE StyleParts;                   // 0: the arranger's channel parts act as style parts
+    BYTE ToneParts;                    // 1: the arranger's tone parts take part
+    BYTE SongParts;                    // 2: the channel parts 0 to 15 act as song parts
+    BYTE ThruProgramMessages;          // 3: messages made by the program go to the THRU targets
+    BYTE ThruReceivedMessages;         // 4: received channel messages go to the THRU targets
+    BYTE InstrumentControlsParts;      // 5: the instrument controls its own parts
+    BYTE EditorMode;                   // 6: a song or style editor is active
+    BYTE MapControllersThroughTables;  // 7: received part controllers go through the look-up tables
+    BYTE Flag8;                        // set in the editor modes; no reader
+    BYTE Flag9;
+    BYTE Flag10;
+    BYTE Flag11;
+
+    // Flag 0 to 11 by number; 0 for any other number.
+    BYTE Flag(int index) const;
+};
+
+extern const OPERATION_MODE_TYPE OperationModeTable[OperationModeCount];
+
+inline bool IsValidOperationMode(int mode)
+{
+    return mode >= 0 && mode < OperationModeCount;
+}

@@ -1,0 +1,10 @@
+// The public header of app/midi, VEXA's MIDI core.
+#pragma once
+
+#include "app/midi/CDeviceListMIDI.h"
+#include "app/midi/CDeviceMIDI.h"
+#include "app/midi/MessageRing.h"
+#include "app/midi/MidiLog.h"
+#include "app/midi/MidiPortTypes.h"
+#include "app/midi/MidiPorts.h"
+#include "app/midi/RecordResets.h"

@@ -1,0 +1,12 @@
+// One MIDI device of the system as offered for selection.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/base/CString.h"
+
+class CDeviceMIDI {
+public:
+    CString m_Name;          // the capability name, at most 31 characters
+    std::int32_t m_Id = 0;   // index among the system's input or output devices
+};

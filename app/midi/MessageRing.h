@@ -1,0 +1,58 @@
+// The rings through which long MIDI messages travel between threads. A writer claims the next slot
+// (the first message after a reset lands in slot 1, the 64th in slot 0, the 65th in slot 1 again),
+// copies the message and posts the slot to the reader; readers take no lock.
+//
+// Each slot also keeps the number of the message it holds. A writer hands that number to the
+// reader with the slot (MessageRingWParam); a reader that has fallen 64 messages behind finds
+// another number in the slot, counts the loss and does not take the newer message for the old one.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/base/Types.h"
+
+constexpr int MESSAGE_RING_SLOTS = 64;
+constexpr int MESSAGE_RING_SLOT_SIZE = 256;
+
+struct MESSAGE_RING {
+    std::int32_t index;                                          // slot used last, 0 to 63
+    std::int16_t length[MESSAGE_RING_SLOTS];                     // bytes in each slot
+    BYTE slot[MESSAGE_RING_SLOTS][MESSAGE_RING_SLOT_SIZE];       // one message per slot
+    std::int32_t reserved[MESSAGE_RING_SLOTS];
+    std::atomic<DWORD> sequence[MESSAGE_RING_SLOTS];             // number of the message in the slot, 0 while written
+    DWORD written;                                               // messages written since the reset
+    std::atomic<DWORD> lost;                                     // messages readers found overwritten
+    std::atomic<int> busy;                                       // the writers' lock
+};
+
+extern MESSAGE_RING OutputRings[4];  // instrument ids 0 to 3
+extern MESSAGE_RING InputRings[8];   // 0 to 3 the instruments, 4 to 6 the controllers, 7 the GM instrument
+extern MESSAGE_RING ThruRings[7];    // as InputRings, without 7
+
+// Index 0, every slot's bytes, length, reserved word and number 0, no message written, none lost.
+void MessageRingReset(MESSAGE_RING* ring);
+// MessageRingReset on every ring of the three arrays: first in start-up.
+void LongMessageRingsReset();
+// The same, last in shutdown; the rings are static and nothing is freed.
+void LongMessageRingsFree();
+
+// Writes a message into the next slot under the ring's lock. Returns the message's number (its
+// slot is number & 63), or 0 when refused: a message of more than 256 bytes is refused with a log
+// line, not cut.
+DWORD MessageRingWrite(MESSAGE_RING* ring, const BYTE* data, int length);
+inline int MessageRingSlotIndex(DWORD number) { return static_cast<int>(number % MESSAGE_RING_SLOTS); }
+inline BYTE* MessageRingSlot(MESSAGE_RING* ring, DWORD number) { return ring->slot[MessageRingSlotIndex(number)]; }
+
+// Copies message number out of the ring (buffer of 256 bytes). False, and the loss counted, when
+// the slot holds another message by now.
+bool MessageRingRead(MESSAGE_RING* ring, DWORD number, BYTE* buffer, int* length);
+// The same for a slot known by its address; false also when the address is no slot of a ring.
+bool MessageRingReadSlot(const void* slotAddress, DWORD number, BYTE* buffer, int* length);
+// The ring and slot index of a slot address of OutputRings, InputRings or ThruRings; null if none.
+MESSAGE_RING* MessageRingOfSlot(const void* slotAddress, int* slotIndex);
+
+// Thread messages that name a slot carry its message number in bits 32 to 63 of wParam.
+static_assert(sizeof(WPARAM) == 8, "the message number travels in the upper half of wParam");
+inline WPARAM MessageRingWParam(WPARAM low, DWORD number) { return (low & 0xFFFFFFFFu) | static_cast<WPARAM>(number) << 32; }
+inline DWORD MessageRingNumberOf(WPARAM wParam) { return static_cast<DWORD>(wParam >> 32); }

@@ -1,0 +1,224 @@
+// Latency and throughput of the short-message road: a message injected at a virtual MIDI IN is
+// posted to a thread as MM_MIM_DATA, which sends it on with midiOutShortMsg to a virtual MIDI OUT,
+// where a peer notes the time it arrived.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/midi/Midi.h"
+#include "platform/thread/Thread.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::int64_t Now()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// Notes when each message arrives; messages come in order, the n-th carries n in its data bytes.
+class CArrivals : public CVirtualPeer {
+public:
+    explicit CArrivals(size_t capacity) : m_Times(capacity) {}
+    void OnReceive(const BYTE* data, size_t length) override
+    {
+        size_t n = m_Count.load(std::memory_order_relaxed);
+        if (length == 3 && n < m_Times.size()) {
+            if (((data[1] << 7) | data[2]) != static_cast<int>(n & 0x3FFF))
+                m_OutOfOrder.fetch_add(1, std::memory_order_relaxed);
+            m_Times[n] = Now();
+        }
+        m_Count.store(n + 1, std::memory_order_release);
+    }
+    size_t Count() const { return m_Count.load(std::memory_order_acquire); }
+    std::int64_t Time(size_t n) const { return m_Times[n]; }
+    void Reset() { m_Count = 0; m_OutOfOrder = 0; }
+    size_t OutOfOrder() const { return m_OutOfOrder.load(); }
+
+private:
+    std::vector<std::int64_t> m_Times;
+    std::atomic<size_t> m_Count{0};
+    std::atomic<size_t> m_OutOfOrder{0};
+};
+
+// Owns the ports: opens them on its own thread and passes every short message on.
+class CForwarder : public CWinThread {
+public:
+    bool InitInstance() override
+    {
+        if (midiInOpen(&m_In, 0, m_nThreadID, 0, CALLBACK_THREAD) != MMSYSERR_NOERROR ||
+            midiOutOpen(&m_Out, 0, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR)
+            return false;
+        midiInStart(m_In);
+        ready.SetEvent();
+        return true;
+    }
+    int ExitInstance() override
+    {
+        midiInReset(m_In);
+        midiInClose(m_In);
+        midiOutClose(m_Out);
+        return 0;
+    }
+    void OnData(WPARAM, LPARAM message) { midiOutShortMsg(m_Out, static_cast<DWORD>(message)); }
+    void OnQuit(WPARAM, LPARAM) { AfxEndThread(0); }
+
+    CEvent ready{true, false};
+
+private:
+    HMIDIIN m_In = nullptr;
+    HMIDIOUT m_Out = nullptr;
+    DECLARE_THREAD_MESSAGE_MAP()
+};
+
+constexpr UINT TM_BENCH_QUIT = WM_APP + 1;
+
+BEGIN_THREAD_MESSAGE_MAP(CForwarder, CWinThread)
+    ON_THREAD_MESSAGE(MM_MIM_DATA, OnData)
+    ON_THREAD_MESSAGE(TM_BENCH_QUIT, OnQuit)
+END_THREAD_MESSAGE_MAP()
+
+struct Road {
+    explicit Road(size_t capacity)
+    {
+        VirtualMidi::Clear();
+        MidiSetBackend(VirtualMidi::CreateBackend());
+        VirtualMidi::AddInput("Bench In");
+        VirtualMidi::AddOutput("Bench Out");
+        VirtualMidi::SetCapture("Bench Out", false);
+        arrivals = std::make_shared<CArrivals>(capacity);
+        VirtualMidi::AttachPeer("Bench Out", arrivals);
+        thread = new CForwarder;
+        thread->m_bAutoDelete = false;
+        thread->SetThreadPriority(THREAD_PRIORITY_TIME_CRITICAL);
+        thread->CreateThread();
+        WaitForSingleObject(&thread->ready, 5000);
+    }
+    ~Road()
+    {
+        thread->PostThreadMessage(TM_BENCH_QUIT, 0, 0);
+        WaitForSingleObject(thread->m_hThread.get(), 5000);
+        delete thread;
+        VirtualMidi::Clear();
+    }
+    void Inject(size_t n)
+    {
+        BYTE message[3] = {static_cast<BYTE>(0x90 | (n & 0x0F)), static_cast<BYTE>((n >> 7) & 0x7F),
+                           static_cast<BYTE>(n & 0x7F)};
+        VirtualMidi::Inject("Bench In", message, 3);
+    }
+    std::shared_ptr<CArrivals> arrivals;
+    CForwarder* thread;
+};
+
+double Percentile(std::vector<double>& values, double p)
+{
+    if (values.empty())
+        return 0;
+    size_t k = static_cast<size_t>(p * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
+    return values[k];
+}
+
+// One message at a time: the latency of the road when idle.
+void BM_ShortMessageLatency(benchmark::State& state)
+{
+    constexpr size_t kMax = 1 << 20;
+    Road road(kMax);
+    std::vector<double> latencies;
+    latencies.reserve(kMax);
+    size_t n = 0;
+    for (auto _ : state) {
+        if (n >= kMax) {
+            state.SkipWithError("too many iterations");
+            break;
+        }
+        std::int64_t start = Now();
+        road.Inject(n);
+        while (road.arrivals->Count() <= n) {
+        }
+        latencies.push_back(static_cast<double>(road.arrivals->Time(n) - start) / 1000.0);
+        ++n;
+    }
+    state.counters["median_us"] = Percentile(latencies, 0.5);
+    state.counters["p99.9_us"] = Percentile(latencies, 0.999);
+    state.counters["max_us"] = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
+    state.counters["out_of_order"] = static_cast<double>(road.arrivals->OutOfOrder());
+}
+BENCHMARK(BM_ShortMessageLatency)->Iterations(50000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// As fast as the injector can: messages per second through the road, and none may be lost.
+void BM_ShortMessageThroughput(benchmark::State& state)
+{
+    const size_t count = static_cast<size_t>(state.range(0));
+    Road road(count);
+    double perSecond = 0;
+    double lost = 0;
+    std::vector<double> latencies;
+    std::vector<std::int64_t> sent(count);
+    for (auto _ : state) {
+        road.arrivals->Reset();
+        std::int64_t start = Now();
+        for (size_t i = 0; i < count; ++i) {
+            sent[i] = Now();
+            road.Inject(i);
+        }
+        auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (road.arrivals->Count() < count && Clock::now() < deadline) {
+        }
+        size_t got = road.arrivals->Count();
+        std::int64_t end = got ? road.arrivals->Time(got - 1) : Now();
+        perSecond = static_cast<double>(got) * 1e9 / static_cast<double>(end - start);
+        lost = static_cast<double>(count - got);
+        latencies.clear();
+        for (size_t i = 0; i < got; ++i)
+            latencies.push_back(static_cast<double>(road.arrivals->Time(i) - sent[i]) / 1000.0);
+    }
+    state.counters["msgs_per_s"] = perSecond;
+    state.counters["lost"] = lost;
+    state.counters["out_of_order"] = static_cast<double>(road.arrivals->OutOfOrder());
+    state.counters["loaded_median_us"] = Percentile(latencies, 0.5);
+    state.counters["loaded_p99.9_us"] = Percentile(latencies, 0.999);
+}
+BENCHMARK(BM_ShortMessageThroughput)->Arg(200000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Paced at 100,000 messages/s, a hundred times a DIN cable's rate: latency under steady load.
+void BM_ShortMessagePaced(benchmark::State& state)
+{
+    constexpr size_t kCount = 100000;
+    constexpr std::int64_t kGapNs = 10000;
+    Road road(kCount);
+    std::vector<double> latencies;
+    std::vector<std::int64_t> sent(kCount);
+    for (auto _ : state) {
+        road.arrivals->Reset();
+        std::int64_t next = Now();
+        for (size_t i = 0; i < kCount; ++i) {
+            while (Now() < next) {
+            }
+            sent[i] = Now();
+            road.Inject(i);
+            next += kGapNs;
+        }
+        auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (road.arrivals->Count() < kCount && Clock::now() < deadline) {
+        }
+        latencies.clear();
+        for (size_t i = 0; i < road.arrivals->Count(); ++i)
+            latencies.push_back(static_cast<double>(road.arrivals->Time(i) - sent[i]) / 1000.0);
+        state.counters["lost"] = static_cast<double>(kCount - road.arrivals->Count());
+    }
+    state.counters["median_us"] = Percentile(latencies, 0.5);
+    state.counters["p99.9_us"] = Percentile(latencies, 0.999);
+}
+BENCHMARK(BM_ShortMessagePaced)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

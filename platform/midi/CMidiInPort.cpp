@@ -1,0 +1,256 @@
+#include "platform/midi/CMidiInPort.h"
+
+#include "platform/midi/MidiApi.h"
+#include "platform/thread/ThreadLog.h"
+#include "platform/thread/ThreadMessages.h"
+
+CMidiInPort::CMidiInPort(DWORD callbackThread, DWORD_PTR instance, DWORD flags)
+    : m_Thread(callbackThread), m_Instance(instance), m_Flags(flags)
+{
+}
+
+CMidiInPort::~CMidiInPort() = default;
+
+MMRESULT CMidiInPort::Open(UINT deviceId)
+{
+    IMidiBackend& backend = MidiBackend();
+    if (MMRESULT fault = backend.Fault(MidiOp::InOpen))
+        return fault;
+    m_Pending.resize(kPendingSize);
+    std::unique_ptr<IMidiBackendInput> input;
+    MMRESULT result = backend.OpenInput(deviceId, this, &input);
+    if (result != MMSYSERR_NOERROR)
+        return result;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Input = std::move(input);
+        m_Open = true;
+    }
+    Post(MM_MIM_OPEN, 0);
+    return MMSYSERR_NOERROR;
+}
+
+void CMidiInPort::Post(UINT message, LPARAM lParam)
+{
+    if ((m_Flags & CALLBACK_THREAD) && m_Thread)
+        PostThreadMessage(m_Thread, message, reinterpret_cast<WPARAM>(Handle()), lParam);
+}
+
+void CMidiInPort::OnMidiInput(const BYTE* data, size_t length)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (!m_Open || !m_Started)
+        return;  // nothing comes in before midiInStart
+    for (size_t i = 0; i < length; ++i)
+        Parse(data[i]);
+}
+
+void CMidiInPort::Parse(BYTE b)
+{
+    if (b >= 0xF8) {  // real time: passes through anything, changes nothing
+        Post(MM_MIM_DATA, b);
+        return;
+    }
+    if (b == 0xF0) {
+        if (m_InSysEx)
+            EndSysEx();
+        m_InSysEx = true;
+        m_Status = 0;
+        m_Count = 0;
+        SysExByte(b);
+        return;
+    }
+    if (b == 0xF7) {
+        if (m_InSysEx) {
+            SysExByte(b);
+            m_InSysEx = false;
+        }
+        return;
+    }
+    if (b & 0x80) {
+        if (m_InSysEx) {
+            EndSysEx();
+            m_InSysEx = false;
+        }
+        m_Count = 0;
+        int length = MidiMessageLength(b);
+        if (length == 1) {  // tune request
+            m_Status = 0;
+            Post(MM_MIM_DATA, b);
+            return;
+        }
+        m_Status = length ? b : 0;
+        return;
+    }
+    if (m_InSysEx) {
+        SysExByte(b);
+        return;
+    }
+    if (!m_Status)
+        return;  // data without status
+    m_Data[m_Count++] = b;
+    int length = MidiMessageLength(m_Status);
+    if (m_Count < length - 1)
+        return;
+    DWORD message = m_Status | static_cast<DWORD>(m_Data[0]) << 8;
+    if (length == 3)
+        message |= static_cast<DWORD>(m_Data[1]) << 16;
+    m_Count = 0;
+    if (m_Status >= 0xF0)
+        m_Status = 0;  // system common messages have no running status
+    Post(MM_MIM_DATA, static_cast<LPARAM>(message));
+}
+
+void CMidiInPort::SysExByte(BYTE b)
+{
+    if (!m_First || m_PendingCount) {
+        if (m_PendingCount == m_Pending.size()) {
+            if (!m_Overflow)
+                ThreadLogWrite("MIDI IN: SysEx overflow, no buffer queued; bytes are lost");
+            m_Overflow = true;
+            return;
+        }
+        m_Pending[(m_PendingHead + m_PendingCount) % m_Pending.size()] = b;
+        ++m_PendingCount;
+        return;
+    }
+    MIDIHDR* h = m_First;
+    h->lpData[h->dwBytesRecorded++] = static_cast<char>(b);
+    if (b == 0xF7 || h->dwBytesRecorded >= h->dwBufferLength)
+        ReturnHeader();
+}
+
+void CMidiInPort::EndSysEx()
+{
+    // A status byte cut the SysEx short: what it filled goes back now.
+    if (m_First && !m_PendingCount && m_First->dwBytesRecorded > 0)
+        ReturnHeader();
+}
+
+void CMidiInPort::ReturnHeader()
+{
+    MIDIHDR* h = m_First;
+    m_First = h->lpNext;
+    if (!m_First)
+        m_Last = nullptr;
+    h->lpNext = nullptr;
+    h->dwFlags = (h->dwFlags & ~MHDR_INQUEUE) | MHDR_DONE;
+    Post(MM_MIM_LONGDATA, reinterpret_cast<LPARAM>(h));
+}
+
+void CMidiInPort::DrainPending()
+{
+    while (m_PendingCount && m_First) {
+        MIDIHDR* h = m_First;
+        BYTE b = m_Pending[m_PendingHead];
+        m_PendingHead = (m_PendingHead + 1) % m_Pending.size();
+        --m_PendingCount;
+        h->lpData[h->dwBytesRecorded++] = static_cast<char>(b);
+        if (b == 0xF7 || h->dwBytesRecorded >= h->dwBufferLength)
+            ReturnHeader();
+    }
+    if (!m_PendingCount)
+        m_Overflow = false;
+}
+
+MMRESULT CMidiInPort::Prepare(MIDIHDR* header, UINT size)
+{
+    if (!header || size < sizeof(MIDIHDR) || !header->lpData || !header->dwBufferLength)
+        return MMSYSERR_INVALPARAM;
+    if (MMRESULT fault = MidiBackend().Fault(MidiOp::InPrepare))
+        return fault;
+    std::lock_guard<std::mutex> lock(m_Lock);
+    header->dwFlags |= MHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT CMidiInPort::Unprepare(MIDIHDR* header, UINT size)
+{
+    if (!header || size < sizeof(MIDIHDR))
+        return MMSYSERR_INVALPARAM;
+    if (MMRESULT fault = MidiBackend().Fault(MidiOp::InUnprepare))
+        return fault;
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (header->dwFlags & MHDR_INQUEUE)
+        return MIDIERR_STILLPLAYING;
+    header->dwFlags &= ~MHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT CMidiInPort::AddBuffer(MIDIHDR* header, UINT size)
+{
+    if (!header || size < sizeof(MIDIHDR))
+        return MMSYSERR_INVALPARAM;
+    if (MMRESULT fault = MidiBackend().Fault(MidiOp::InAddBuffer))
+        return fault;
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (!(header->dwFlags & MHDR_PREPARED))
+        return MIDIERR_UNPREPARED;
+    if (header->dwFlags & MHDR_INQUEUE)
+        return MIDIERR_STILLPLAYING;
+    header->dwFlags = (header->dwFlags & ~MHDR_DONE) | MHDR_INQUEUE;
+    header->dwBytesRecorded = 0;
+    header->lpNext = nullptr;
+    if (m_Last)
+        m_Last->lpNext = header;
+    else
+        m_First = header;
+    m_Last = header;
+    DrainPending();
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT CMidiInPort::Start()
+{
+    if (MMRESULT fault = MidiBackend().Fault(MidiOp::InStart))
+        return fault;
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Started = true;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT CMidiInPort::Stop()
+{
+    if (MMRESULT fault = MidiBackend().Fault(MidiOp::InStop))
+        return fault;
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Started = false;
+    if (m_First && m_First->dwBytesRecorded > 0)
+        ReturnHeader();
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT CMidiInPort::Reset()
+{
+    if (MMRESULT fault = MidiBackend().Fault(MidiOp::InReset))
+        return fault;
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Started = false;
+    while (m_First)
+        ReturnHeader();
+    m_PendingHead = 0;
+    m_PendingCount = 0;
+    m_Overflow = false;
+    m_InSysEx = false;
+    m_Status = 0;
+    m_Count = 0;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT CMidiInPort::Close()
+{
+    if (MMRESULT fault = MidiBackend().Fault(MidiOp::InClose))
+        return fault;
+    std::unique_ptr<IMidiBackendInput> input;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_First)
+            return MIDIERR_STILLPLAYING;
+        m_Open = false;
+        m_Started = false;
+        input = std::move(m_Input);
+    }
+    input.reset();  // outside the lock: the back-end may be delivering right now
+    Post(MM_MIM_CLOSE, 0);
+    return MMSYSERR_NOERROR;
+}

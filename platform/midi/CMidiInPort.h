@@ -1,0 +1,60 @@
+// Internal: an open MIDI input. Parses what the back-end delivers into short messages and SysEx,
+// fills the queued headers and posts the notifications to the callback thread.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/midi/MidiBackend.h"
+
+class CMidiInPort : public IMidiInputSink {
+public:
+    CMidiInPort(DWORD callbackThread, DWORD_PTR instance, DWORD flags);
+    ~CMidiInPort() override;
+
+    MMRESULT Open(UINT deviceId);
+    void OnMidiInput(const BYTE* data, size_t length) override;
+
+    MMRESULT Prepare(MIDIHDR* header, UINT size);
+    MMRESULT Unprepare(MIDIHDR* header, UINT size);
+    MMRESULT AddBuffer(MIDIHDR* header, UINT size);
+    MMRESULT Start();
+    MMRESULT Stop();
+    MMRESULT Reset();
+    // MIDIERR_STILLPLAYING while headers are queued.
+    MMRESULT Close();
+
+    HMIDIIN Handle() { return reinterpret_cast<HMIDIIN>(this); }
+
+    static constexpr size_t kPendingSize = 65536;  // SysEx kept while no header is queued
+
+private:
+    void Parse(BYTE b);
+    void SysExByte(BYTE b);  // a byte of a SysEx, F0 and F7 included
+    void EndSysEx();         // the SysEx ended without F7
+    void ReturnHeader();     // the first queued header goes back
+    void DrainPending();
+    void Post(UINT message, LPARAM lParam);
+
+    std::mutex m_Lock;
+    std::unique_ptr<IMidiBackendInput> m_Input;
+    const DWORD m_Thread;
+    const DWORD_PTR m_Instance;
+    const DWORD m_Flags;
+    bool m_Open = false;
+    bool m_Started = false;
+    // parser
+    BYTE m_Status = 0;  // running status, 0 none
+    BYTE m_Data[2] = {};
+    int m_Count = 0;
+    bool m_InSysEx = false;
+    // queued headers (linked through lpNext)
+    MIDIHDR* m_First = nullptr;
+    MIDIHDR* m_Last = nullptr;
+    // SysEx bytes waiting for a header
+    std::vector<BYTE> m_Pending;
+    size_t m_PendingHead = 0;
+    size_t m_PendingCount = 0;
+    bool m_Overflow = false;
+};

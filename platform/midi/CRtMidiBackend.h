@@ -1,0 +1,15 @@
+// The back-end over RtMidi: the ALSA sequencer or JACK. Device names leave out what changes from
+// run to run (ALSA's client:port numbers) and VEXA's own ports.
+#pragma once
+
+#include <memory>
+
+#include "platform/midi/MidiBackend.h"
+
+enum class RtMidiSystem { Alsa, Jack };
+
+// Null when the system cannot be reached (no sequencer, no JACK server).
+std::unique_ptr<IMidiBackend> CreateRtMidiBackend(RtMidiSystem system);
+
+// The name a port is listed under: "client:port 14:0" loses " 14:0".
+std::string RtMidiStableName(const std::string& portName);

@@ -1,0 +1,59 @@
+// The back-ends of the MIDI API. A back-end lists the system's devices and opens them; the API
+// above it does headers, parsing and notifications the same for all of them.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/midi/MidiTypes.h"
+
+// The operations a back-end may refuse (Fault), for tests of failure handling.
+enum class MidiOp {
+    InCaps, InOpen, InPrepare, InAddBuffer, InStart, InStop, InReset, InUnprepare, InClose,
+    OutCaps, OutOpen, OutPrepare, OutShort, OutLong, OutReset, OutUnprepare, OutClose,
+};
+
+// Receives what comes in at an open input: any number of bytes of the MIDI stream.
+class IMidiInputSink {
+public:
+    virtual ~IMidiInputSink() = default;
+    virtual void OnMidiInput(const BYTE* data, size_t length) = 0;
+};
+
+// An open input of a back-end; after its destructor returns the sink is called no more.
+class IMidiBackendInput {
+public:
+    virtual ~IMidiBackendInput() = default;
+};
+
+// An open output of a back-end.
+class IMidiBackendOutput {
+public:
+    virtual ~IMidiBackendOutput() = default;
+    virtual bool Send(const BYTE* data, size_t length) = 0;
+};
+
+class IMidiBackend {
+public:
+    virtual ~IMidiBackend() = default;
+    virtual const char* Name() const = 0;
+    virtual UINT InputCount() = 0;
+    virtual UINT OutputCount() = 0;
+    // The device's name; false when its capabilities cannot be read.
+    virtual bool InputName(UINT index, std::string* name) = 0;
+    virtual bool OutputName(UINT index, std::string* name) = 0;
+    virtual MMRESULT OpenInput(UINT index, IMidiInputSink* sink, std::unique_ptr<IMidiBackendInput>* input) = 0;
+    virtual MMRESULT OpenOutput(UINT index, std::unique_ptr<IMidiBackendOutput>* output) = 0;
+    // A failure the back-end wants to report for this operation, or MMSYSERR_NOERROR.
+    virtual MMRESULT Fault(MidiOp) { return MMSYSERR_NOERROR; }
+};
+
+// The back-end in use. On first use VEXA_MIDI_BACKEND chooses: "virtual", "rtmidi" or "alsa" (the
+// ALSA sequencer through RtMidi), "jack" (JACK through RtMidi). Without it, or when the chosen one
+// cannot start, the ALSA sequencer serves where the system has one, else the virtual back-end.
+IMidiBackend& MidiBackend();
+// Makes a back-end by name (as above); null when unknown or when it cannot start.
+std::unique_ptr<IMidiBackend> MidiCreateBackend(const char* name);
+// Replaces the back-end in use (null: choose again on next use). Close every port first.
+void MidiSetBackend(std::unique_ptr<IMidiBackend> backend);

@@ -1,0 +1,70 @@
+// The contents of a profile file: sections of named values (text, integer or binary), read from
+// and written as INI-style text.
+//
+//   [Settings\Zorvan QL-4m]
+//   MIDI DEVICE IN NAME="QL-4m MIDI 1"     text: quoted, with \\ \" \n \r \t \xHH escapes
+//   Count=12                               integer: decimal
+//   Block=hex:00ff10                       binary: hex digits ("," and blanks may separate bytes)
+//   Folder=/home/user/Songs                text edited by hand: unquoted, taken as it stands
+//
+// Lines starting with ';' or '#' are comments; "\r\n" and "\n" end lines. Section and value names
+// are matched without regard to ASCII case; the later of two equal names wins.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+enum class ProfileType { None, String, Int, Binary, Invalid };
+
+struct ProfileValue {
+    ProfileType Type = ProfileType::None;
+    std::string Data;  // String: the text; Binary: the bytes; Invalid: the text as it stood
+    int Number = 0;    // Int
+
+    static ProfileValue MakeString(std::string_view text) { return {ProfileType::String, std::string(text), 0}; }
+    static ProfileValue MakeInt(int number) { return {ProfileType::Int, std::string(), number}; }
+    static ProfileValue MakeBinary(std::string_view bytes) { return {ProfileType::Binary, std::string(bytes), 0}; }
+    bool operator==(const ProfileValue&) const = default;
+};
+
+class CProfileData {
+public:
+    // Replaces the contents with those of the text; lines that do not fit are skipped.
+    void Parse(std::string_view text);
+    // The contents as text, sections and values in the order they were first added.
+    std::string Format() const;
+
+    // Null when the section or the value is not there.
+    const ProfileValue* Find(std::string_view section, std::string_view entry) const;
+    // False (and nothing stored) when a name cannot be written (see below) or the value has no type.
+    bool Set(std::string_view section, std::string_view entry, const ProfileValue& value);
+    void Clear();
+    bool IsEmpty() const { return m_Sections.empty(); }
+
+    // Names that survive Format and Parse unchanged: not empty, no line ends, no blanks at either
+    // end; a value name holds no '=' and does not start with '[', ';' or '#'.
+    static bool IsValidSection(std::string_view name);
+    static bool IsValidEntry(std::string_view name);
+
+private:
+    struct Entry {
+        std::string Name;
+        ProfileValue Value;
+    };
+    struct Section {
+        std::string Name;
+        std::vector<Entry> Entries;
+        std::unordered_map<std::string, size_t> Index;  // folded name -> entry
+    };
+
+    Section* FindOrAddSection(std::string_view name);
+
+    std::vector<Section> m_Sections;
+    std::unordered_map<std::string, size_t> m_Index;  // folded name -> section
+};
+
+// Reads a whole decimal number (optional sign, no blanks) that fits an int; false otherwise.
+bool ProfileParseInt(std::string_view text, int* number);

@@ -1,0 +1,55 @@
+#include "stylelib/CStyleFile.h"
+
+bool CStyleFile::Open(const char* name, const char* mode)
+{
+    Close();
+    m_File = name ? std::fopen(name, mode) : nullptr;
+    if (!m_File)
+        return false;
+    m_Size = 0;
+    if (std::fseek(m_File, 0, SEEK_END) == 0) {
+        long size = std::ftell(m_File);
+        m_Size = size > 0 ? size : 0;
+    }
+    std::fseek(m_File, 0, SEEK_SET);
+    return true;
+}
+
+void CStyleFile::Close()
+{
+    if (m_File)
+        std::fclose(m_File);
+    m_File = nullptr;
+    m_Size = 0;
+}
+
+long long CStyleFile::Tell() const
+{
+    return m_File ? std::ftell(m_File) : 0;
+}
+
+bool CStyleFile::Seek(long long position)
+{
+    if (!m_File || position < 0)
+        return false;
+    return std::fseek(m_File, static_cast<long>(position), SEEK_SET) == 0;
+}
+
+int CStyleFile::Read(void* buffer, int count)
+{
+    if (!m_File || count <= 0)
+        return 0;
+    return static_cast<int>(std::fread(buffer, 1, static_cast<size_t>(count), m_File));
+}
+
+int CStyleFile::ReadByte()
+{
+    return m_File ? std::fgetc(m_File) : -1;
+}
+
+bool CStyleFile::Write(const void* buffer, int count)
+{
+    if (!m_File || count < 0)
+        return false;
+    return std::fwrite(buffer, 1, static_cast<size_t>(count), m_File) == static_cast<size_t>(count);
+}

@@ -1,0 +1,226 @@
+// Message rings and the record resets.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/midi/AppMidi.h"
+
+namespace {
+
+std::mutex g_LogLock;
+std::vector<std::string> g_Log;
+void CaptureLog(const char* text)
+{
+    std::lock_guard<std::mutex> lock(g_LogLock);
+    g_Log.push_back(text);
+}
+
+std::vector<BYTE> Message(DWORD tag, int length)
+{
+    std::vector<BYTE> m(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i)
+        m[static_cast<size_t>(i)] = static_cast<BYTE>((tag + static_cast<DWORD>(i)) & 0x7F);
+    if (length >= 2) {
+        m.front() = 0xF0;
+        m.back() = 0xF7;
+    }
+    return m;
+}
+
+} // namespace
+
+TEST(MessageRing, TheFirstMessageAfterAResetLandsInSlotOneAndThe65thReusesIt)
+{
+    MESSAGE_RING& ring = OutputRings[2];
+    MessageRingReset(&ring);
+    for (int i = 0; i < MESSAGE_RING_SLOTS; ++i)
+        EXPECT_EQ(0, ring.length[i]);
+    std::vector<int> slots;
+    for (int i = 1; i <= 66; ++i) {
+        auto m = Message(static_cast<DWORD>(i), 10);
+        DWORD number = MessageRingWrite(&ring, m.data(), 10);
+        ASSERT_EQ(static_cast<DWORD>(i), number);
+        slots.push_back(ring.index);
+        EXPECT_EQ(ring.index, MessageRingSlotIndex(number));
+    }
+    EXPECT_EQ(1, slots[0]);
+    EXPECT_EQ(63, slots[62]);
+    EXPECT_EQ(0, slots[63]);
+    EXPECT_EQ(1, slots[64]);
+    EXPECT_EQ(2, slots[65]);
+    EXPECT_EQ(0, std::memcmp(ring.slot[1], Message(65, 10).data(), 10));
+    MessageRingReset(&ring);
+    auto m = Message(1, 3);
+    EXPECT_EQ(1u, MessageRingWrite(&ring, m.data(), 3));
+    EXPECT_EQ(1, ring.index);
+}
+
+TEST(MessageRing, AMessageLongerThanASlotIsRefusedWithALogLine)
+{
+    MidiLogHook previous = SetMidiLogHook(CaptureLog);
+    g_Log.clear();
+    MESSAGE_RING& ring = ThruRings[0];
+    MessageRingReset(&ring);
+    auto big = Message(0, 257);
+    EXPECT_EQ(0u, MessageRingWrite(&ring, big.data(), 257));
+    EXPECT_EQ(0, ring.index);
+    ASSERT_EQ(1u, g_Log.size());
+    EXPECT_NE(std::string::npos, g_Log[0].find("257 bytes refused"));
+    auto full = Message(0, 256);
+    DWORD number = MessageRingWrite(&ring, full.data(), 256);
+    ASSERT_NE(0u, number);
+    BYTE out[256];
+    int length = 0;
+    ASSERT_TRUE(MessageRingRead(&ring, number, out, &length));
+    EXPECT_EQ(256, length);
+    EXPECT_EQ(0, std::memcmp(out, full.data(), 256));
+    EXPECT_EQ(0u, MessageRingWrite(&ring, nullptr, 5));
+    SetMidiLogHook(previous);
+}
+
+TEST(MessageRing, AReaderThatFellBehindCountsTheLossInsteadOfReadingTheNewerMessage)
+{
+    MESSAGE_RING& ring = InputRings[7];
+    MessageRingReset(&ring);
+    auto first = Message(1, 20);
+    DWORD old = MessageRingWrite(&ring, first.data(), 20);
+    // The posted thread message: wParam with the length below and the number above, lParam the slot.
+    WPARAM wParam = MessageRingWParam(0x01000000 | 20, old);
+    LPARAM lParam = reinterpret_cast<LPARAM>(MessageRingSlot(&ring, old));
+    EXPECT_EQ(0x01000014u, wParam & 0xFFFFFFFF);
+    for (DWORD i = 2; i <= 64; ++i) {
+        auto m = Message(i, 30);
+        MessageRingWrite(&ring, m.data(), 30);
+    }
+    BYTE out[256];
+    int length = 0;
+    EXPECT_TRUE(MessageRingReadSlot(reinterpret_cast<void*>(lParam), MessageRingNumberOf(wParam), out, &length));
+    EXPECT_EQ(20, length);  // 63 messages later the slot still holds it
+    auto m65 = Message(65, 30);
+    MessageRingWrite(&ring, m65.data(), 30);
+    length = -1;
+    EXPECT_FALSE(MessageRingReadSlot(reinterpret_cast<void*>(lParam), MessageRingNumberOf(wParam), out, &length));
+    EXPECT_EQ(-1, length);
+    EXPECT_EQ(1u, ring.lost.load());
+    EXPECT_TRUE(MessageRingRead(&ring, 65, out, &length));
+    EXPECT_EQ(0, std::memcmp(out, m65.data(), 30));
+    // A number the ring has not written yet is no message either.
+    EXPECT_FALSE(MessageRingRead(&ring, 66, out, &length));
+    EXPECT_EQ(2u, ring.lost.load());
+}
+
+TEST(MessageRing, SlotAddressesAreFoundOnlyInTheRings)
+{
+    int index = -1;
+    EXPECT_EQ(&ThruRings[3], MessageRingOfSlot(ThruRings[3].slot[5], &index));
+    EXPECT_EQ(5, index);
+    EXPECT_EQ(&OutputRings[0], MessageRingOfSlot(OutputRings[0].slot[63], &index));
+    EXPECT_EQ(63, index);
+    EXPECT_EQ(nullptr, MessageRingOfSlot(ThruRings[3].slot[5] + 1, &index));
+    BYTE elsewhere[256];
+    EXPECT_EQ(nullptr, MessageRingOfSlot(elsewhere, &index));
+    BYTE out[256];
+    EXPECT_FALSE(MessageRingReadSlot(elsewhere, 1, out, nullptr));
+}
+
+TEST(MessageRing, TwoWritersOfAnOutputRingNeverShareASlot)
+{
+    MESSAGE_RING& ring = OutputRings[1];
+    MessageRingReset(&ring);
+    constexpr int kEach = 2000;
+    std::vector<DWORD> numbers[2];
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 2; ++w)
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < kEach; ++i) {
+                auto m = Message(static_cast<DWORD>(w * 100000 + i), 5 + (i % 200));
+                DWORD number = MessageRingWrite(&ring, m.data(), static_cast<int>(m.size()));
+                numbers[w].push_back(number);
+            }
+        });
+    for (auto& t : writers)
+        t.join();
+    std::vector<bool> seen(2 * kEach + 1, false);
+    for (int w = 0; w < 2; ++w) {
+        for (DWORD n : numbers[w]) {
+            ASSERT_GE(n, 1u);
+            ASSERT_LE(n, static_cast<DWORD>(2 * kEach));
+            EXPECT_FALSE(seen[n]);
+            seen[n] = true;
+        }
+    }
+    // The last 64 messages are intact, each in the slot its number names.
+    for (int w = 0; w < 2; ++w) {
+        for (int i = 0; i < kEach; ++i) {
+            DWORD n = numbers[w][static_cast<size_t>(i)];
+            if (n <= static_cast<DWORD>(2 * kEach - MESSAGE_RING_SLOTS))
+                continue;
+            auto m = Message(static_cast<DWORD>(w * 100000 + i), 5 + (i % 200));
+            BYTE out[256];
+            int length = 0;
+            ASSERT_TRUE(MessageRingRead(&ring, n, out, &length));
+            ASSERT_EQ(static_cast<int>(m.size()), length);
+            EXPECT_EQ(0, std::memcmp(out, m.data(), m.size()));
+        }
+    }
+}
+
+TEST(MessageRing, ResetAndFreeClearEveryRing)
+{
+    auto m = Message(3, 8);
+    MessageRingWrite(&InputRings[4], m.data(), 8);
+    MessageRingWrite(&ThruRings[6], m.data(), 8);
+    LongMessageRingsReset();
+    EXPECT_EQ(0, InputRings[4].index);
+    EXPECT_EQ(0, ThruRings[6].length[1]);
+    EXPECT_EQ(0, ThruRings[6].slot[1][0]);
+    MessageRingWrite(&OutputRings[3], m.data(), 8);
+    LongMessageRingsFree();
+    EXPECT_EQ(0, OutputRings[3].length[1]);
+}
+
+TEST(RecordResets, MonitorStateDefaultsAndClear)
+{
+    MONITOR_STATE_TYPE state;
+    std::memset(&state, 0x5A, sizeof(state));
+    MonitorStateInit(&state);
+    EXPECT_EQ(0x5A5A5A5A, state.keyOperation[17]);  // untouched by the init
+    EXPECT_EQ(0, MonitorStateClear(&state));
+    EXPECT_EQ(0, state.instrumentId);
+    EXPECT_EQ(0, state.controller);
+    BYTE flags[] = {state.echoNotes, state.echoProgramChanges, state.echoControlChanges, state.echoPolyPressure,
+                    state.echoChannelPressure, state.echoPitchBend, state.echoSysEx, state.echoRequests};
+    BYTE expected[] = {1, 1, 1, 0, 0, 1, 1, 0};
+    EXPECT_EQ(0, std::memcmp(flags, expected, sizeof(flags)));
+    EXPECT_EQ(nullptr, state.inputRing);
+    EXPECT_EQ(nullptr, state.outputRing);
+    EXPECT_EQ(nullptr, state.thruRing);
+    EXPECT_EQ(0, state.keyCount);
+    for (int op : state.keyOperation)
+        EXPECT_EQ(0, op);
+}
+
+TEST(RecordResets, FreePointerArrayAndChannelBlocks)
+{
+    void* array[128] = {};
+    array[0] = std::malloc(16);
+    array[127] = std::malloc(32);
+    FreePointerArray(array);
+    for (void* p : array)
+        EXPECT_EQ(nullptr, p);
+    FreePointerArray(array);  // nothing left to free
+
+    CHANNEL_BLOCK_TYPE block;
+    std::memset(&block, 7, sizeof(block));
+    ChannelBlockClear(&block);
+    EXPECT_FALSE(ChannelBlockAnySet(&block));
+    block.block[5] = 1;
+    EXPECT_TRUE(ChannelBlockAnySet(&block));
+    block.block[5] = 2;  // counts only as 1
+    EXPECT_FALSE(ChannelBlockAnySet(&block));
+}

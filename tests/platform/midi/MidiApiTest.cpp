@@ -1,0 +1,357 @@
+// The MIDI API over the virtual back-end: devices, input parsing and headers, output, loopback and
+// peers, failures.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/midi/CRtMidiBackend.h"
+#include "platform/midi/Midi.h"
+#include "platform/thread/Thread.h"
+
+namespace {
+
+class VirtualMidiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VirtualMidi::Clear();
+        MidiSetBackend(VirtualMidi::CreateBackend());
+        VirtualMidi::AddInput("Keyboard");
+        VirtualMidi::AddOutput("Synth");
+        m_Thread = GetCurrentThreadId();
+        CurrentThreadQueue();
+        Drain();
+    }
+    void TearDown() override
+    {
+        if (m_In) {
+            midiInReset(m_In);
+            midiInClose(m_In);
+        }
+        Drain();
+        VirtualMidi::Clear();
+    }
+
+    void OpenIn(const char* name = "Keyboard", int headers = 0)
+    {
+        UINT id = DeviceIn(name);
+        ASSERT_EQ(MMSYSERR_NOERROR, midiInOpen(&m_In, id, m_Thread, 0, CALLBACK_THREAD));
+        for (int i = 0; i < headers; ++i)
+            AddHeader(i);
+        ASSERT_EQ(MMSYSERR_NOERROR, midiInStart(m_In));
+    }
+    void AddHeader(int i)
+    {
+        MIDIHDR& h = m_Headers[i];
+        h = MIDIHDR{};
+        h.lpData = m_Buffers[i];
+        h.dwBufferLength = 256;
+        ASSERT_EQ(MMSYSERR_NOERROR, midiInPrepareHeader(m_In, &h, sizeof(h)));
+        ASSERT_EQ(MMSYSERR_NOERROR, midiInAddBuffer(m_In, &h, sizeof(h)));
+    }
+    static UINT DeviceIn(const char* name)
+    {
+        for (UINT i = 0; i < midiInGetNumDevs(); ++i) {
+            MIDIINCAPS caps;
+            if (midiInGetDevCaps(i, &caps, sizeof(caps)) == MMSYSERR_NOERROR && !std::strcmp(caps.szPname, name))
+                return i;
+        }
+        return 999;
+    }
+    static UINT DeviceOut(const char* name)
+    {
+        for (UINT i = 0; i < midiOutGetNumDevs(); ++i) {
+            MIDIOUTCAPS caps;
+            if (midiOutGetDevCaps(i, &caps, sizeof(caps)) == MMSYSERR_NOERROR && !std::strcmp(caps.szPname, name))
+                return i;
+        }
+        return 999;
+    }
+    // The notifications posted to this thread so far (MM_MIM_OPEN and the like left out).
+    std::vector<MSG> Drain(bool all = false)
+    {
+        std::vector<MSG> got;
+        MSG msg;
+        while (CurrentThreadQueue()->Get(&msg, 0))
+            if (all || msg.message == MM_MIM_DATA || msg.message == MM_MIM_LONGDATA)
+                got.push_back(msg);
+        return got;
+    }
+    std::vector<LPARAM> ShortMessages()
+    {
+        std::vector<LPARAM> result;
+        for (const MSG& m : Drain()) {
+            EXPECT_EQ(MM_MIM_DATA, m.message);
+            EXPECT_EQ(reinterpret_cast<WPARAM>(m_In), m.wParam);
+            result.push_back(m.lParam);
+        }
+        return result;
+    }
+
+    DWORD m_Thread = 0;
+    HMIDIIN m_In = nullptr;
+    MIDIHDR m_Headers[8];
+    char m_Buffers[8][256];
+};
+
+} // namespace
+
+TEST_F(VirtualMidiTest, DevicesAreCountedAndNamedWithAtMost31Characters)
+{
+    VirtualMidi::AddInput("A very long name of a MIDI input port here");
+    EXPECT_EQ(2u, midiInGetNumDevs());
+    EXPECT_EQ(1u, midiOutGetNumDevs());
+    MIDIINCAPS caps;
+    ASSERT_EQ(MMSYSERR_NOERROR, midiInGetDevCaps(1, &caps, sizeof(caps)));
+    EXPECT_EQ("A very long name of a MIDI inpu", std::string(caps.szPname));
+    EXPECT_EQ(MMSYSERR_BADDEVICEID, midiInGetDevCaps(2, &caps, sizeof(caps)));
+    MIDIOUTCAPS out;
+    ASSERT_EQ(MMSYSERR_NOERROR, midiOutGetDevCaps(MIDI_MAPPER, &out, sizeof(out)));
+    EXPECT_STREQ("MIDI Mapper", out.szPname);
+    VirtualMidi::FailNext(MidiOp::InCaps, MMSYSERR_NODRIVER);
+    EXPECT_EQ(MMSYSERR_NODRIVER, midiInGetDevCaps(0, &caps, sizeof(caps)));
+}
+
+TEST_F(VirtualMidiTest, ShortMessagesArriveCompleteWithRunningStatusExpanded)
+{
+    OpenIn();
+    // Note on, two more by running status, a clock inside a message, program change, sensing,
+    // a data byte without status is dropped after a system common message ends running status.
+    VirtualMidi::Inject("Keyboard", {0x90, 0x3C, 0x64, 0x3E, 0x50, 0x40, 0xF8, 0x00, 0xC1, 0x05, 0xFE, 0xF3, 0x02, 0x11});
+    EXPECT_EQ((std::vector<LPARAM>{0x643C90, 0x503E90, 0xF8, 0x004090, 0x05C1, 0xFE, 0x02F3}), ShortMessages());
+    // Messages split over several deliveries.
+    VirtualMidi::Inject("Keyboard", {0xB0, 0x07});
+    VirtualMidi::Inject("Keyboard", {0x7F});
+    EXPECT_EQ((std::vector<LPARAM>{0x7F07B0}), ShortMessages());
+}
+
+TEST_F(VirtualMidiTest, NothingArrivesBeforeStartOrAfterStop)
+{
+    ASSERT_EQ(MMSYSERR_NOERROR, midiInOpen(&m_In, 0, m_Thread, 0, CALLBACK_THREAD));
+    EXPECT_TRUE(VirtualMidi::Inject("Keyboard", {0x90, 0x3C, 0x64}));
+    EXPECT_TRUE(ShortMessages().empty());
+    midiInStart(m_In);
+    VirtualMidi::Inject("Keyboard", {0x90, 0x3C, 0x64});
+    EXPECT_EQ(1u, ShortMessages().size());
+    midiInStop(m_In);
+    VirtualMidi::Inject("Keyboard", {0x90, 0x3C, 0x64});
+    EXPECT_TRUE(ShortMessages().empty());
+}
+
+TEST_F(VirtualMidiTest, ASysExOf700BytesFillsThreeHeadersInOrder)
+{
+    OpenIn("Keyboard", 4);
+    std::vector<BYTE> sysex(700);
+    sysex[0] = 0xF0;
+    for (size_t i = 1; i < 699; ++i)
+        sysex[i] = static_cast<BYTE>(i & 0x7F);
+    sysex[699] = 0xF7;
+    VirtualMidi::Inject("Keyboard", sysex.data(), sysex.size());
+    std::vector<MSG> got = Drain();
+    ASSERT_EQ(3u, got.size());
+    std::vector<BYTE> joined;
+    DWORD lengths[3] = {256, 256, 188};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(MM_MIM_LONGDATA, got[i].message);
+        auto* h = reinterpret_cast<MIDIHDR*>(got[i].lParam);
+        EXPECT_EQ(&m_Headers[i], h);
+        EXPECT_EQ(lengths[i], h->dwBytesRecorded);
+        EXPECT_TRUE(h->dwFlags & MHDR_DONE);
+        EXPECT_FALSE(h->dwFlags & MHDR_INQUEUE);
+        joined.insert(joined.end(), h->lpData, h->lpData + h->dwBytesRecorded);
+    }
+    EXPECT_EQ(sysex, joined);
+}
+
+TEST_F(VirtualMidiTest, SysExWaitsForAHeaderInsteadOfBeingDropped)
+{
+    OpenIn("Keyboard", 0);
+    VirtualMidi::Inject("Keyboard", {0xF0, 0x41, 0x10, 0x42, 0xF7, 0xF0, 0x7E, 0xF7, 0x90, 0x40, 0x40});
+    EXPECT_EQ(1u, Drain().size());  // the note came through at once
+    AddHeader(0);
+    AddHeader(1);
+    std::vector<MSG> got = Drain();
+    ASSERT_EQ(2u, got.size());
+    EXPECT_EQ(5u, m_Headers[0].dwBytesRecorded);
+    EXPECT_EQ(0, std::memcmp(m_Buffers[0], "\xF0\x41\x10\x42\xF7", 5));
+    EXPECT_EQ(3u, m_Headers[1].dwBytesRecorded);
+}
+
+TEST_F(VirtualMidiTest, HeaderRulesAndReset)
+{
+    OpenIn("Keyboard", 0);
+    MIDIHDR h{};
+    h.lpData = m_Buffers[0];
+    h.dwBufferLength = 256;
+    EXPECT_EQ(MIDIERR_UNPREPARED, midiInAddBuffer(m_In, &h, sizeof(h)));
+    ASSERT_EQ(MMSYSERR_NOERROR, midiInPrepareHeader(m_In, &h, sizeof(h)));
+    ASSERT_EQ(MMSYSERR_NOERROR, midiInAddBuffer(m_In, &h, sizeof(h)));
+    EXPECT_EQ(MIDIERR_STILLPLAYING, midiInAddBuffer(m_In, &h, sizeof(h)));
+    EXPECT_EQ(MIDIERR_STILLPLAYING, midiInUnprepareHeader(m_In, &h, sizeof(h)));
+    EXPECT_EQ(MIDIERR_STILLPLAYING, midiInClose(m_In));
+    // A SysEx in progress goes back with what it has when the port stops.
+    VirtualMidi::Inject("Keyboard", {0xF0, 0x01, 0x02});
+    EXPECT_EQ(MMSYSERR_NOERROR, midiInStop(m_In));
+    std::vector<MSG> got = Drain();
+    ASSERT_EQ(1u, got.size());
+    EXPECT_EQ(3u, h.dwBytesRecorded);
+    // Reset hands back every queued header, empty ones too.
+    ASSERT_EQ(MMSYSERR_NOERROR, midiInAddBuffer(m_In, &h, sizeof(h)));
+    EXPECT_EQ(MMSYSERR_NOERROR, midiInReset(m_In));
+    got = Drain();
+    ASSERT_EQ(1u, got.size());
+    EXPECT_EQ(0u, h.dwBytesRecorded);
+    EXPECT_TRUE(h.dwFlags & MHDR_DONE);
+    EXPECT_EQ(MMSYSERR_NOERROR, midiInUnprepareHeader(m_In, &h, sizeof(h)));
+    EXPECT_EQ(MMSYSERR_NOERROR, midiInClose(m_In));
+    EXPECT_EQ(MMSYSERR_INVALHANDLE, midiInStart(m_In));
+    EXPECT_FALSE(VirtualMidi::IsInputOpen("Keyboard"));
+    m_In = nullptr;
+}
+
+TEST_F(VirtualMidiTest, AnInputOpensOnceAndScriptedFailuresAreReported)
+{
+    OpenIn();
+    HMIDIIN second = nullptr;
+    EXPECT_EQ(MMSYSERR_ALLOCATED, midiInOpen(&second, 0, m_Thread, 0, CALLBACK_THREAD));
+    EXPECT_EQ(nullptr, second);
+    EXPECT_EQ(MMSYSERR_BADDEVICEID, midiInOpen(&second, 5, m_Thread, 0, CALLBACK_THREAD));
+    VirtualMidi::FailNext(MidiOp::InStop, MMSYSERR_ERROR);
+    EXPECT_EQ(MMSYSERR_ERROR, midiInStop(m_In));
+    EXPECT_EQ(MMSYSERR_NOERROR, midiInStop(m_In));
+}
+
+TEST_F(VirtualMidiTest, OutputSendsShortAndLongMessagesAndLongOnesCompleteAtOnce)
+{
+    HMIDIOUT out = nullptr;
+    ASSERT_EQ(MMSYSERR_NOERROR, midiOutOpen(&out, DeviceOut("Synth"), m_Thread, 0, CALLBACK_THREAD));
+    EXPECT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(out, 0x643C91));
+    EXPECT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(out, 0x003C));  // running status: note off by velocity 0
+    EXPECT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(out, 0x05C2));
+    EXPECT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(out, 0xF8));
+    char data[] = "\xF0\x41\x10\x42\x12\x40\x00\x7F\x00\x41\xF7";
+    MIDIHDR h{};
+    h.lpData = data;
+    h.dwBufferLength = 11;
+    EXPECT_EQ(MIDIERR_UNPREPARED, midiOutLongMsg(out, &h, sizeof(h)));
+    ASSERT_EQ(MMSYSERR_NOERROR, midiOutPrepareHeader(out, &h, sizeof(h)));
+    ASSERT_EQ(MMSYSERR_NOERROR, midiOutLongMsg(out, &h, sizeof(h)));
+    EXPECT_TRUE(h.dwFlags & MHDR_DONE);
+    std::vector<MSG> done;
+    for (const MSG& m : Drain(true))
+        if (m.message == MM_MOM_DONE)
+            done.push_back(m);
+    ASSERT_EQ(1u, done.size());
+    EXPECT_EQ(reinterpret_cast<LPARAM>(&h), done[0].lParam);
+    // Reset silences the channel that had a note on.
+    EXPECT_EQ(MMSYSERR_NOERROR, midiOutReset(out));
+    EXPECT_EQ(MMSYSERR_NOERROR, midiOutUnprepareHeader(out, &h, sizeof(h)));
+    EXPECT_EQ(MMSYSERR_NOERROR, midiOutClose(out));
+    EXPECT_EQ(MMSYSERR_INVALHANDLE, midiOutShortMsg(out, 0x90));
+
+    auto sent = VirtualMidi::Captured("Synth");
+    std::vector<std::vector<BYTE>> expected = {
+        {0x91, 0x3C, 0x64}, {0x91, 0x3C, 0x00}, {0xC2, 0x05}, {0xF8},
+        std::vector<BYTE>(data, data + 11), {0xB1, 0x7B, 0x00}};
+    ASSERT_EQ(expected.size(), sent.size());
+    for (size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(expected[i], sent[i].bytes) << i;
+        if (i) {
+            EXPECT_GE(sent[i].timeNs, sent[i - 1].timeNs);
+        }
+    }
+}
+
+TEST_F(VirtualMidiTest, TheMapperPlaysThroughTheFirstOutput)
+{
+    HMIDIOUT out = nullptr;
+    ASSERT_EQ(MMSYSERR_NOERROR, midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_NULL));
+    midiOutShortMsg(out, 0x7F07B0);
+    midiOutClose(out);
+    ASSERT_EQ(1u, VirtualMidi::Captured("Synth").size());
+    VirtualMidi::Clear();
+    EXPECT_EQ(MIDIERR_NODEVICE, midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_NULL));
+}
+
+namespace {
+// Answers an identity request on its input.
+class CIdentityPeer : public CVirtualPeer {
+public:
+    void OnReceive(const BYTE* data, size_t length) override
+    {
+        static const BYTE request[] = {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
+        if (length == sizeof(request) && !std::memcmp(data, request, length)) {
+            static const BYTE reply[] = {0xF0, 0x7E, 0x10, 0x06, 0x02, 0x41, 0xF7};
+            Send("Keyboard", reply, sizeof(reply));
+        }
+    }
+};
+} // namespace
+
+TEST_F(VirtualMidiTest, LoopbackPairsAndPeersCarryWhatIsSentBack)
+{
+    VirtualMidi::AddLoopback("Loop");
+    VirtualMidi::AttachPeer("Synth", std::make_shared<CIdentityPeer>());
+    OpenIn("Loop", 2);
+    HMIDIOUT loop = nullptr;
+    ASSERT_EQ(MMSYSERR_NOERROR, midiOutOpen(&loop, DeviceOut("Loop"), 0, 0, CALLBACK_NULL));
+    midiOutShortMsg(loop, 0x7F4090);
+    EXPECT_EQ((std::vector<LPARAM>{0x7F4090}), ShortMessages());
+    midiOutClose(loop);
+
+    // The peer on "Synth" answers on "Keyboard".
+    HMIDIIN keyboard = nullptr;
+    ASSERT_EQ(MMSYSERR_NOERROR, midiInOpen(&keyboard, DeviceIn("Keyboard"), m_Thread, 0, CALLBACK_THREAD));
+    MIDIHDR h{};
+    char buffer[256];
+    h.lpData = buffer;
+    h.dwBufferLength = 256;
+    midiInPrepareHeader(keyboard, &h, sizeof(h));
+    midiInAddBuffer(keyboard, &h, sizeof(h));
+    midiInStart(keyboard);
+    HMIDIOUT synth = nullptr;
+    ASSERT_EQ(MMSYSERR_NOERROR, midiOutOpen(&synth, DeviceOut("Synth"), 0, 0, CALLBACK_NULL));
+    char request[] = "\xF0\x7E\x7F\x06\x01\xF7";
+    MIDIHDR out{};
+    out.lpData = request;
+    out.dwBufferLength = 6;
+    midiOutPrepareHeader(synth, &out, sizeof(out));
+    midiOutLongMsg(synth, &out, sizeof(out));
+    std::vector<MSG> got = Drain();
+    ASSERT_EQ(1u, got.size());
+    EXPECT_EQ(reinterpret_cast<WPARAM>(keyboard), got[0].wParam);
+    EXPECT_EQ(7u, h.dwBytesRecorded);
+    midiOutClose(synth);
+    midiInReset(keyboard);
+    EXPECT_EQ(MMSYSERR_NOERROR, midiInClose(keyboard));
+}
+
+TEST(MidiBackendChoice, BackEndsByName)
+{
+    EXPECT_NE(nullptr, MidiCreateBackend("virtual"));
+    EXPECT_EQ(nullptr, MidiCreateBackend("bogus"));
+    EXPECT_EQ(nullptr, MidiCreateBackend(nullptr));
+    EXPECT_EQ(3, MidiMessageLength(0x90));
+    EXPECT_EQ(2, MidiMessageLength(0xD3));
+    EXPECT_EQ(1, MidiMessageLength(0xFE));
+    EXPECT_EQ(0, MidiMessageLength(0xF0));
+}
+
+TEST(RtMidiNames, RunDependentNumbersAreLeftOut)
+{
+    struct Case {
+        const char* port;
+        const char* stable;
+    } cases[] = {
+        {"Midi Through:Midi Through Port-0 14:0", "Midi Through:Midi Through Port-0"},
+        {"QL-4m:QL-4m MIDI 1 20:0", "QL-4m:QL-4m MIDI 1"},
+        {"peer:out", "peer:out"},
+        {"name 14:", "name 14:"},
+        {"x:y 1:2b", "x:y 1:2b"},
+        {"12:0", "12:0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.stable, RtMidiStableName(c.port)) << c.port;
+}

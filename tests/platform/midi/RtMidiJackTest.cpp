@@ -1,0 +1,227 @@
+// The RtMidi back-end against a real JACK server (dummy driver) that the test starts under a name
+// of its own and stops again. An echo client in the test passes what VEXA sends back to VEXA.
+// Skipped, with a message, where no JACK server can start.
+#include <gtest/gtest.h>
+
+#include <RtMidi.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/midi/CRtMidiBackend.h"
+#include "platform/midi/Midi.h"
+#include "platform/thread/Thread.h"
+
+namespace {
+
+pid_t g_Server = 0;
+std::string g_SkipReason;
+
+void Quiet(RtMidiError::Type, const std::string&, void*)
+{
+}
+
+void StopServer()
+{
+    if (g_Server <= 0)
+        return;
+    kill(g_Server, SIGTERM);
+    for (int i = 0; i < 50; ++i) {
+        if (waitpid(g_Server, nullptr, WNOHANG) == g_Server) {
+            g_Server = 0;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(g_Server, SIGKILL);
+    waitpid(g_Server, nullptr, 0);
+    g_Server = 0;
+}
+
+class JackServer : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        std::string name = "vexa-test-" + std::to_string(getpid());
+        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        pid_t pid = fork();
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
+            freopen("/dev/null", "w", stdout);
+            freopen("/dev/null", "w", stderr);
+            execlp("jackd", "jackd", "--no-realtime", "-n", name.c_str(), "-d", "dummy", "-r", "48000", "-p", "128",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (pid < 0) {
+            g_SkipReason = "cannot start a process for jackd";
+            return;
+        }
+        g_Server = pid;
+        for (int i = 0; i < 100; ++i) {
+            int status;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                g_Server = 0;
+                g_SkipReason = "jackd (dummy driver) did not start";
+                return;
+            }
+            if (auto backend = CreateRtMidiBackend(RtMidiSystem::Jack)) {
+                MidiSetBackend(std::move(backend));
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        StopServer();
+        g_SkipReason = "no JACK server answered within 10 s";
+    }
+    void TearDown() override
+    {
+        MidiSetBackend(nullptr);
+        StopServer();
+    }
+};
+
+const auto* g_Environment = ::testing::AddGlobalTestEnvironment(new JackServer);
+
+// A JACK client with an input "echo_in:in" whose data goes out again at "echo_out:out".
+class Echo {
+public:
+    Echo() : m_In(RtMidi::UNIX_JACK, "echo_in"), m_Out(RtMidi::UNIX_JACK, "echo_out")
+    {
+        m_In.setErrorCallback(Quiet, nullptr);
+        m_Out.setErrorCallback(Quiet, nullptr);
+        m_In.ignoreTypes(false, false, false);
+        m_In.setCallback(&Echo::Pass, this);
+        m_In.openVirtualPort("in");
+        m_Out.openVirtualPort("out");
+    }
+    ~Echo()
+    {
+        m_In.closePort();
+        m_Out.closePort();
+    }
+
+private:
+    static void Pass(double, std::vector<unsigned char>* message, void* user)
+    {
+        static_cast<Echo*>(user)->m_Out.sendMessage(message);
+    }
+    RtMidiIn m_In;
+    RtMidiOut m_Out;
+};
+
+int Find(bool input, const char* name)
+{
+    UINT count = input ? midiInGetNumDevs() : midiOutGetNumDevs();
+    for (UINT i = 0; i < count; ++i) {
+        char pname[MAXPNAMELEN] = {};
+        if (input) {
+            MIDIINCAPS caps;
+            if (midiInGetDevCaps(i, &caps, sizeof(caps)) == MMSYSERR_NOERROR)
+                std::memcpy(pname, caps.szPname, sizeof(pname));
+        } else {
+            MIDIOUTCAPS caps;
+            if (midiOutGetDevCaps(i, &caps, sizeof(caps)) == MMSYSERR_NOERROR)
+                std::memcpy(pname, caps.szPname, sizeof(pname));
+        }
+        if (!std::strcmp(pname, name))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool Next(MSG* msg, UINT wanted, int timeoutMs = 5000)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline)
+        if (CurrentThreadQueue()->Get(msg, 100) && msg->message == wanted)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(RtMidiJack, PortsOfAJackServerCarryShortMessagesAndLongSysExThroughALoop)
+{
+    if (!g_SkipReason.empty())
+        GTEST_SKIP() << "JACK tests skipped: " << g_SkipReason;
+    Echo echo;
+    int out = Find(false, "echo_in:in");
+    int in = Find(true, "echo_out:out");
+    ASSERT_GE(out, 0);
+    ASSERT_GE(in, 0);
+
+    DWORD me = GetCurrentThreadId();
+    CurrentThreadQueue();
+    HMIDIIN hin = nullptr;
+    HMIDIOUT hout = nullptr;
+    ASSERT_EQ(MMSYSERR_NOERROR, midiInOpen(&hin, static_cast<UINT>(in), me, 0, CALLBACK_THREAD));
+    ASSERT_EQ(MMSYSERR_NOERROR, midiOutOpen(&hout, static_cast<UINT>(out), me, 0, CALLBACK_THREAD));
+    // VEXA's own ports are not offered as devices.
+    EXPECT_EQ(-1, Find(true, "VEXA:out"));
+    UINT inputs = midiInGetNumDevs();
+    for (UINT i = 0; i < inputs; ++i) {
+        MIDIINCAPS caps;
+        ASSERT_EQ(MMSYSERR_NOERROR, midiInGetDevCaps(i, &caps, sizeof(caps)));
+        EXPECT_NE(0, std::strncmp(caps.szPname, "VEXA", 4)) << caps.szPname;
+    }
+
+    MIDIHDR headers[4];
+    char buffers[4][256];
+    for (int i = 0; i < 4; ++i) {
+        headers[i] = MIDIHDR{};
+        headers[i].lpData = buffers[i];
+        headers[i].dwBufferLength = 256;
+        ASSERT_EQ(MMSYSERR_NOERROR, midiInPrepareHeader(hin, &headers[i], sizeof(MIDIHDR)));
+        ASSERT_EQ(MMSYSERR_NOERROR, midiInAddBuffer(hin, &headers[i], sizeof(MIDIHDR)));
+    }
+    ASSERT_EQ(MMSYSERR_NOERROR, midiInStart(hin));
+
+    // JACK makes new connections active in a later process cycle: a message sent at once may be
+    // lost on a busy machine, so the first one is repeated until the loop carries it.
+    MSG msg;
+    bool arrived = false;
+    for (int attempt = 0; attempt < 20 && !arrived; ++attempt) {
+        ASSERT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(hout, 0x64409A));
+        arrived = Next(&msg, MM_MIM_DATA, 500);
+    }
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(0x64409A, msg.lParam);
+    while (Next(&msg, MM_MIM_DATA, 300))  // repeats that arrived late
+        EXPECT_EQ(0x64409A, msg.lParam);
+
+    std::vector<char> sysex(700);
+    sysex[0] = static_cast<char>(0xF0);
+    for (size_t i = 1; i < 699; ++i)
+        sysex[i] = static_cast<char>(i % 100);
+    sysex[699] = static_cast<char>(0xF7);
+    MIDIHDR longHeader{};
+    longHeader.lpData = sysex.data();
+    longHeader.dwBufferLength = 700;
+    ASSERT_EQ(MMSYSERR_NOERROR, midiOutPrepareHeader(hout, &longHeader, sizeof(longHeader)));
+    ASSERT_EQ(MMSYSERR_NOERROR, midiOutLongMsg(hout, &longHeader, sizeof(longHeader)));
+    std::vector<char> joined;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(Next(&msg, MM_MIM_LONGDATA, 15000)) << i;
+        auto* h = reinterpret_cast<MIDIHDR*>(msg.lParam);
+        EXPECT_EQ(&headers[i], h);
+        joined.insert(joined.end(), h->lpData, h->lpData + h->dwBytesRecorded);
+    }
+    EXPECT_EQ(sysex, joined);
+
+    EXPECT_EQ(MMSYSERR_NOERROR, midiInReset(hin));
+    for (auto& h : headers)
+        EXPECT_EQ(MMSYSERR_NOERROR, midiInUnprepareHeader(hin, &h, sizeof(MIDIHDR)));
+    EXPECT_EQ(MMSYSERR_NOERROR, midiInClose(hin));
+    EXPECT_EQ(MMSYSERR_NOERROR, midiOutUnprepareHeader(hout, &longHeader, sizeof(longHeader)));
+    EXPECT_EQ(MMSYSERR_NOERROR, midiOutClose(hout));
+}

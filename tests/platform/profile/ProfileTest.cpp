@@ -1,0 +1,384 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "ProfileTestFolder.h"
+#include "platform/profile/Profile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char QL4m[] = "Settings\\Zorvan QL-4m";
+
+// Runs body in a child process; its exit code (-1 when it did not exit normally).
+template <class Body>
+int InChild(Body body)
+{
+    pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(body());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Bytes(const std::vector<BYTE>& data)
+{
+    return std::string(data.begin(), data.end());
+}
+
+class ProfileTest : public ::testing::Test {
+protected:
+    ProfileTestFolder m_Folder;
+};
+
+} // namespace
+
+TEST(ProfileLocation, FolderComesFromTheEnvironment)
+{
+    std::string home = ::getenv("HOME") ? ::getenv("HOME") : "";
+    struct Case {
+        const char* profileDir;
+        const char* xdg;
+        std::string expected;
+    } cases[] = {
+        {"/tmp/a", "/cfg", "/tmp/a/VEXA.ini"},
+        {nullptr, "/cfg", "/cfg/Ostrix/VEXA.ini"},
+        {"", "/cfg", "/cfg/Ostrix/VEXA.ini"},
+        {nullptr, "relative", home + "/.config/Ostrix/VEXA.ini"},
+        {nullptr, nullptr, home + "/.config/Ostrix/VEXA.ini"},
+    };
+    for (const Case& c : cases) {
+        c.profileDir ? ::setenv("VEXA_PROFILE_DIR", c.profileDir, 1) : ::unsetenv("VEXA_PROFILE_DIR");
+        c.xdg ? ::setenv("XDG_CONFIG_HOME", c.xdg, 1) : ::unsetenv("XDG_CONFIG_HOME");
+        SetRegistryKey("Ostrix");
+        SetProfileName("VEXA");
+        EXPECT_EQ(std::string(GetProfileFilePath()), c.expected) << (c.profileDir ? c.profileDir : "-") << " "
+                                                                 << (c.xdg ? c.xdg : "-");
+    }
+    ::unsetenv("VEXA_PROFILE_DIR");
+    ::unsetenv("XDG_CONFIG_HOME");
+    SetProfileName("");
+}
+
+TEST(ProfileLocation, NoProfileChosenGivesDefaultsAndRefusesWrites)
+{
+    ProfileTestFolder folder;
+    for (const char* name : {"", ".", "..", "a/b"}) {
+        SetProfileName(name);
+        EXPECT_TRUE(GetProfileFilePath().IsEmpty()) << name;
+        EXPECT_FALSE(WriteProfileInt("Settings", "Song Mode", 1)) << name;
+        EXPECT_EQ(GetProfileInt("Settings", "Song Mode", 77), 77);
+        EXPECT_EQ(GetProfileString("Settings", "Song Mode", "x"), "x");
+    }
+    EXPECT_TRUE(fs::is_empty(folder.Path()));
+}
+
+TEST_F(ProfileTest, EveryKindOfValueSurvivesTheFile)
+{
+    std::string all;
+    for (int i = 0; i < 256; ++i)
+        all += static_cast<char>(i);
+    const std::vector<std::string> texts = {
+        "",
+        "plain",
+        "  blanks at both ends  ",
+        "quote \" and backslash \\ and C:\\Temp\\x",
+        "line\nend\r\nand\ttab",
+        std::string("\x01\x1f\x7f", 3),
+        "8-bit \xe9\x80\xff",
+        "123",
+        "hex:00ff",
+        "a=b ; c # d [e]",
+        "\"quoted\"",
+    };
+    const std::vector<int> numbers = {0, -1, 1, INT_MIN, INT_MAX};
+    const std::vector<std::string> blocks = {"", std::string("\0\1\2", 3), all};
+
+    for (size_t i = 0; i < texts.size(); ++i)
+        ASSERT_TRUE(WriteProfileString(QL4m, ("Text " + std::to_string(i)).c_str(), texts[i].c_str()));
+    for (size_t i = 0; i < numbers.size(); ++i)
+        ASSERT_TRUE(WriteProfileInt("Settings", ("Number " + std::to_string(i)).c_str(), numbers[i]));
+    for (size_t i = 0; i < blocks.size(); ++i)
+        ASSERT_TRUE(WriteProfileBinary("Settings", ("Block " + std::to_string(i)).c_str(),
+                                       reinterpret_cast<const BYTE*>(blocks[i].data()), static_cast<UINT>(blocks[i].size())));
+
+    ProfileTestFolder::Reopen();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        std::string name = "Text " + std::to_string(i);
+        EXPECT_EQ(GetProfileString(QL4m, name.c_str(), "absent").Str(), texts[i]) << name;
+        EXPECT_EQ(GetProfileValueType(QL4m, name.c_str()), ProfileType::String) << name;
+    }
+    for (size_t i = 0; i < numbers.size(); ++i)
+        EXPECT_EQ(GetProfileInt("Settings", ("Number " + std::to_string(i)).c_str(), 42), numbers[i]);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        std::vector<BYTE> data;
+        EXPECT_TRUE(GetProfileBinary("Settings", ("Block " + std::to_string(i)).c_str(), &data));
+        EXPECT_EQ(Bytes(data), blocks[i]);
+    }
+    std::string file = m_Folder.ReadFile();
+    EXPECT_NE(file.find("[Settings\\Zorvan QL-4m]\n"), std::string::npos);
+    EXPECT_NE(file.find("\nNumber 1=-1\n"), std::string::npos);
+    EXPECT_NE(file.find("\nBlock 1=hex:000102\n"), std::string::npos);
+}
+
+TEST_F(ProfileTest, NamesMatchWithoutCaseAndAWriteReplacesTheValue)
+{
+    ASSERT_TRUE(WriteProfileString("Settings", "Song Mode", "1"));
+    ASSERT_TRUE(WriteProfileString("SETTINGS", "song mode", "0"));
+    ProfileTestFolder::Reopen();
+    EXPECT_EQ(GetProfileString("settings", "SONG MODE"), "0");
+    std::string file = m_Folder.ReadFile();
+    EXPECT_EQ(file, "[Settings]\nSong Mode=\"0\"\n");
+}
+
+TEST_F(ProfileTest, ValuesOfOneKindReadAsAnother)
+{
+    m_Folder.WriteFile("[S]\nint=42\ntext=\"42\"\nspaced=\" 42\"\nword=abc\nblock=hex:2a\n");
+    ProfileTestFolder::Reopen();
+    struct Case {
+        const char* entry;
+        int asInt;
+        const char* asText;
+        bool isBinary;
+    } cases[] = {
+        {"int", 42, "42", false},     {"text", 42, "42", false},   {"spaced", -7, " 42", false},
+        {"word", -7, "abc", false},   {"block", -7, "dflt", true}, {"missing", -7, "dflt", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetProfileInt("S", c.entry, -7), c.asInt) << c.entry;
+        EXPECT_EQ(GetProfileString("S", c.entry, "dflt"), c.asText) << c.entry;
+        std::vector<BYTE> data{1};
+        EXPECT_EQ(GetProfileBinary("S", c.entry, &data) != FALSE, c.isBinary) << c.entry;
+        EXPECT_EQ(data.empty(), !c.isBinary) << c.entry;
+    }
+}
+
+TEST_F(ProfileTest, AFileEditedByHandIsReadLineByLine)
+{
+    m_Folder.WriteFile(
+        "orphan=1\r\n"
+        "; a comment\r\n"
+        "# another\r\n"
+        "[Settings]\r\n"
+        "  Song Mode =  0  \r\n"
+        "Folder=C:\\Data\\Songs\r\n"
+        "Quoted=\"a\\tb\\x41\\q\"\r\n"
+        "Open=\"no end\r\n"
+        "Tail=\"x\" y\r\n"
+        "Block=hex:0A, ff 10\r\n"
+        "Odd=hex:abc\r\n"
+        "Huge=99999999999\r\n"
+        "no equals sign\r\n"
+        "=no name\r\n"
+        "Twice=1\r\n"
+        "Twice=2\r\n"
+        "[broken\r\n"
+        "Lost=1\r\n"
+        "[settings\\Zorvan QL-4m]\r\n"
+        "ENABLED=1\r\n"
+        "[Settings]\r\n"
+        "Later=3");
+    ProfileTestFolder::Reopen();
+    EXPECT_EQ(GetProfileValueType("Settings", "orphan"), ProfileType::None);
+    EXPECT_EQ(GetProfileInt("Settings", "Song Mode", 5), 0);
+    EXPECT_EQ(GetProfileString("Settings", "Folder"), "C:\\Data\\Songs");
+    EXPECT_EQ(GetProfileString("Settings", "Quoted"), "a\tbA\\q");
+    EXPECT_EQ(GetProfileValueType("Settings", "Open"), ProfileType::Invalid);
+    EXPECT_EQ(GetProfileString("Settings", "Open", "dflt"), "dflt");
+    EXPECT_EQ(GetProfileValueType("Settings", "Tail"), ProfileType::Invalid);
+    std::vector<BYTE> data;
+    EXPECT_TRUE(GetProfileBinary("Settings", "Block", &data));
+    EXPECT_EQ(Bytes(data), "\x0a\xff\x10");
+    EXPECT_EQ(GetProfileValueType("Settings", "Odd"), ProfileType::Invalid);
+    EXPECT_EQ(GetProfileString("Settings", "Huge"), "99999999999");
+    EXPECT_EQ(GetProfileInt("Settings", "Huge", 5), 5);
+    EXPECT_EQ(GetProfileInt("Settings", "Twice", 0), 2);
+    EXPECT_EQ(GetProfileValueType("broken", "Lost"), ProfileType::None);
+    EXPECT_EQ(GetProfileValueType("Settings", "Lost"), ProfileType::None);
+    EXPECT_EQ(GetProfileString(QL4m, "ENABLED"), "1");
+    EXPECT_EQ(GetProfileInt("Settings", "Later", 0), 3);
+
+    // A write keeps what was typed by hand, unreadable values included.
+    ASSERT_TRUE(WriteProfileInt("Settings", "New", 1));
+    std::string file = m_Folder.ReadFile();
+    EXPECT_NE(file.find("\nOpen=\"no end\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("\nFolder=\"C:\\\\Data\\\\Songs\"\n"), std::string::npos) << file;
+    ProfileTestFolder::Reopen();
+    EXPECT_EQ(GetProfileString("Settings", "Folder"), "C:\\Data\\Songs");
+    EXPECT_EQ(GetProfileValueType("Settings", "Open"), ProfileType::Invalid);
+}
+
+TEST_F(ProfileTest, NamesThatCannotBeStoredAreRefused)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "a"},     {" Settings", "a"}, {"Settings ", "a"}, {"Set\ntings", "a"}, {"Settings", ""},
+        {"Settings", "a=b"}, {"Settings", "[a"}, {"Settings", ";a"}, {"Settings", "#a"}, {"Settings", "a\r"},
+        {"Settings", " a"},
+    };
+    for (const auto& [section, entry] : cases) {
+        EXPECT_FALSE(WriteProfileInt(section, entry, 1)) << section << "/" << entry;
+        EXPECT_FALSE(WriteProfileString(section, entry, "x")) << section << "/" << entry;
+    }
+    EXPECT_FALSE(WriteProfileString("Settings", "a", nullptr));
+    EXPECT_FALSE(fs::exists(m_Folder.File()));
+}
+
+TEST_F(ProfileTest, ABatchWritesTheFileOnceAtItsEnd)
+{
+    ASSERT_TRUE(WriteProfileInt("Settings", "Before", 1));
+    std::string before = m_Folder.ReadFile();
+    {
+        CProfileBatch outer;
+        {
+            CProfileBatch inner;
+            EXPECT_TRUE(WriteProfileInt("Settings", "A", 2));
+            EXPECT_TRUE(inner.Commit());
+        }
+        EXPECT_TRUE(WriteProfileString("Settings\\Controller 1", "B", "x"));
+        EXPECT_EQ(m_Folder.ReadFile(), before);
+        EXPECT_EQ(GetProfileInt("Settings", "A", 0), 2);  // this process sees its queued values
+        EXPECT_TRUE(outer.Commit());
+    }
+    ProfileTestFolder::Reopen();
+    EXPECT_EQ(GetProfileInt("Settings", "Before", 0), 1);
+    EXPECT_EQ(GetProfileInt("Settings", "A", 0), 2);
+    EXPECT_EQ(GetProfileString("Settings\\Controller 1", "B"), "x");
+}
+
+TEST_F(ProfileTest, WhatAnotherProcessWroteIsReadAtOnce)
+{
+    ASSERT_TRUE(WriteProfileInt("Settings", "Shared", 1));
+    EXPECT_EQ(GetProfileInt("Settings", "Shared", 0), 1);
+    ASSERT_EQ(InChild([] { return WriteProfileInt("Settings", "Shared", 2) ? 0 : 1; }), 0);
+    EXPECT_EQ(GetProfileInt("Settings", "Shared", 0), 2);
+    // A value written here afterwards keeps the other process's value.
+    ASSERT_EQ(InChild([] { return WriteProfileInt("Settings", "Other", 3) ? 0 : 1; }), 0);
+    ASSERT_TRUE(WriteProfileInt("Settings", "Mine", 4));
+    ProfileTestFolder::Reopen();
+    EXPECT_EQ(GetProfileInt("Settings", "Other", 0), 3);
+    EXPECT_EQ(GetProfileInt("Settings", "Mine", 0), 4);
+}
+
+TEST_F(ProfileTest, WritersInTwoProcessesKeepEachOthersValues)
+{
+    ASSERT_TRUE(WriteProfileInt("Settings", "Start", 0));
+    const int count = 30;
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = ::fork();
+        if (children[c] == 0) {
+            bool ok = true;
+            for (int i = 0; i < count; ++i)
+                ok = WriteProfileInt("Settings", ("P" + std::to_string(c) + " " + std::to_string(i)).c_str(), i) && ok;
+            ::_exit(ok ? 0 : 1);
+        }
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(GetProfileInt("Settings", ("P" + std::to_string(c) + " " + std::to_string(i)).c_str(), -1), i);
+}
+
+TEST_F(ProfileTest, AReaderNeverSeesAFileCutShort)
+{
+    // The writer replaces a file of many values, all of one generation; the reader must find every
+    // value and one generation in each look.
+    const int values = 200;
+    const int generations = 40;
+    auto writeGeneration = [](int g) {
+        CProfileBatch batch;
+        for (int i = 0; i < values; ++i)
+            WriteProfileInt("Settings", ("Value " + std::to_string(i)).c_str(), g);
+        return batch.Commit();
+    };
+    ASSERT_TRUE(writeGeneration(0));
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        bool ok = true;
+        for (int g = 1; g <= generations; ++g)
+            ok = writeGeneration(g) && ok;
+        ::_exit(ok ? 0 : 1);
+    }
+    int looks = 0;
+    int status = 0;
+    bool done = false;
+    std::string fault;
+    while (!done && fault.empty()) {
+        done = ::waitpid(pid, &status, WNOHANG) == pid;
+        CProfileData data;
+        data.Parse(m_Folder.ReadFile());
+        const ProfileValue* first = data.Find("Settings", "Value 0");
+        for (int i = 0; i < values && fault.empty(); ++i) {
+            const ProfileValue* v = data.Find("Settings", "Value " + std::to_string(i));
+            if (!first || !v || v->Number != first->Number)
+                fault = "look " + std::to_string(looks) + ": value " + std::to_string(i);
+        }
+        ++looks;
+    }
+    if (!done)
+        ::waitpid(pid, &status, 0);
+    EXPECT_EQ(fault, "");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(GetProfileInt("Settings", "Value 199", -1), generations);
+}
+
+TEST_F(ProfileTest, AWriteThatFailsLeavesThePreviousFile)
+{
+    ASSERT_TRUE(WriteProfileString("Settings", "Kept", "old"));
+    const std::string before = m_Folder.ReadFile();
+    // The child may write files of at most 64 bytes: the new file breaks off part-way.
+    int result = InChild([] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        bool written = WriteProfileString("Settings", "Long", std::string(500, 'x').c_str());
+        CProfileBatch batch;
+        WriteProfileString("Settings", "Kept", std::string(100, 'n').c_str());
+        bool committed = batch.Commit();
+        // After the failures this process reads what the file holds.
+        bool readsOld = GetProfileString("Settings", "Kept") == "old" &&
+                        GetProfileValueType("Settings", "Long") == ProfileType::None;
+        return !written && !committed && readsOld ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(m_Folder.ReadFile(), before);
+    std::vector<std::string> leftovers;
+    for (const auto& entry : fs::directory_iterator(m_Folder.Path()))
+        if (entry.path().filename() != "VEXA.ini" && entry.path().filename() != "VEXA.ini.lock")
+            leftovers.push_back(entry.path().filename());
+    EXPECT_TRUE(leftovers.empty()) << leftovers.front();
+}
+
+TEST_F(ProfileTest, ThreadsWriteAndReadTogether)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < 10; ++i) {
+                std::string entry = "T" + std::to_string(t) + " " + std::to_string(i);
+                WriteProfileInt("Settings", entry.c_str(), i);
+                GetProfileInt("Settings", entry.c_str(), -1);
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    ProfileTestFolder::Reopen();
+    for (int t = 0; t < 4; ++t)
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(GetProfileInt("Settings", ("T" + std::to_string(t) + " " + std::to_string(i)).c_str(), -1), i);
+}
