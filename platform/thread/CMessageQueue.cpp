@@ -1,0 +1,264 @@
+#include "platform/thread/CMessageQueue.h"
+
+#include "platform/base/Clock.h"
+
+namespace {
+constexpr size_t kBlock = 256;  // nodes per pool block
+}
+
+CMessageQueue::CMessageQueue() = default;
+
+CMessageQueue::~CMessageQueue()
+{
+    Close();
+}
+
+CMessageQueue::Node* CMessageQueue::NewNode()
+{
+    if (!m_Free) {
+        m_Blocks.push_back(std::make_unique<Node[]>(kBlock));
+        Node* block = m_Blocks.back().get();
+        for (size_t i = 0; i < kBlock; ++i) {
+            block[i].next = m_Free;
+            m_Free = &block[i];
+        }
+        m_BlockNodes += kBlock;
+    }
+    Node* node = m_Free;
+    m_Free = node->next;
+    return node;
+}
+
+bool CMessageQueue::Post(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    DWORD now = timeGetTime();
+    WakeFunction wake = nullptr;
+    void* context = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_Closed)
+            return false;
+        Node* node = NewNode();
+        node->msg = MSG{message, wParam, lParam, now};
+        node->next = nullptr;
+        if (m_Tail)
+            m_Tail->next = node;
+        else
+            m_Head = node;
+        m_Tail = node;
+        bool wasIdle = m_Count.fetch_add(1, std::memory_order_relaxed) == 0 && !m_CallHead;
+        if (m_Waiting)
+            m_Cond.notify_one();
+        if (wasIdle) {
+            wake = m_Wake;
+            context = m_WakeContext;
+        }
+    }
+    if (wake)
+        wake(context);
+    return true;
+}
+
+bool CMessageQueue::Get(MSG* msg, DWORD timeout)
+{
+    std::unique_lock<std::mutex> lock(m_Lock);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+    for (;;) {
+        if (m_Closed)
+            return false;
+        if (m_Head) {
+            Node* node = m_Head;
+            m_Head = node->next;
+            if (!m_Head)
+                m_Tail = nullptr;
+            if (msg)
+                *msg = node->msg;
+            node->next = m_Free;
+            m_Free = node;
+            m_Count.fetch_sub(1, std::memory_order_relaxed);
+            return true;
+        }
+        if (m_Quit) {
+            if (msg)
+                *msg = MSG{WM_QUIT, static_cast<WPARAM>(m_ExitCode), 0, timeGetTime()};
+            return true;
+        }
+        ++m_Waiting;
+        if (timeout == INFINITE) {
+            m_Cond.wait(lock);
+        } else if (m_Cond.wait_until(lock, deadline) == std::cv_status::timeout) {
+            --m_Waiting;
+            if (!m_Head && !m_Quit)
+                return false;
+            continue;
+        }
+        --m_Waiting;
+    }
+}
+
+bool CMessageQueue::Peek(MSG* msg, bool remove)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (m_Closed)
+        return false;
+    if (!m_Head) {
+        if (!m_Quit)
+            return false;
+        if (msg)
+            *msg = MSG{WM_QUIT, static_cast<WPARAM>(m_ExitCode), 0, timeGetTime()};
+        return true;
+    }
+    Node* node = m_Head;
+    if (msg)
+        *msg = node->msg;
+    if (remove) {
+        m_Head = node->next;
+        if (!m_Head)
+            m_Tail = nullptr;
+        node->next = m_Free;
+        m_Free = node;
+        m_Count.fetch_sub(1, std::memory_order_relaxed);
+    }
+    return true;
+}
+
+void CMessageQueue::Quit(int exitCode)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Quit = true;
+    m_ExitCode = exitCode;
+    m_Cond.notify_all();
+}
+
+void CMessageQueue::Close()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Closed = true;
+    while (m_Head) {
+        Node* node = m_Head;
+        m_Head = node->next;
+        node->next = m_Free;
+        m_Free = node;
+    }
+    m_Tail = nullptr;
+    m_Count.store(0, std::memory_order_relaxed);
+    while (m_CallHead) {
+        CallRequest* request = m_CallHead;
+        m_CallHead = request->next;
+        request->started = true;
+        request->finished = true;
+        request->result = 0;
+    }
+    m_CallTail = nullptr;
+    m_Cond.notify_all();
+    m_CallDone.notify_all();
+}
+
+bool CMessageQueue::IsClosed() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Closed;
+}
+
+size_t CMessageQueue::PoolSize() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_BlockNodes;
+}
+
+void CMessageQueue::SetWakeCallback(WakeFunction wake, void* context)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Wake = wake;
+    m_WakeContext = context;
+}
+
+bool CMessageQueue::Submit(CallRequest* request)
+{
+    WakeFunction wake = nullptr;
+    void* context = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_Closed)
+            return false;
+        request->next = nullptr;
+        request->started = false;
+        request->finished = false;
+        if (m_CallTail)
+            m_CallTail->next = request;
+        else
+            m_CallHead = request;
+        m_CallTail = request;
+        if (!m_Head && m_CallHead == request) {
+            wake = m_Wake;
+            context = m_WakeContext;
+        }
+        m_Cond.notify_all();
+    }
+    if (wake)
+        wake(context);
+    return true;
+}
+
+CMessageQueue::CallRequest* CMessageQueue::TakeCall()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    CallRequest* request = m_CallHead;
+    if (!request)
+        return nullptr;
+    m_CallHead = request->next;
+    if (!m_CallHead)
+        m_CallTail = nullptr;
+    request->next = nullptr;
+    request->started = true;
+    return request;
+}
+
+void CMessageQueue::Finish(CallRequest* request, int result)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    request->result = result;
+    request->finished = true;
+    m_CallDone.notify_all();
+}
+
+bool CMessageQueue::Cancel(CallRequest* request)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (request->started)
+        return false;
+    CallRequest* previous = nullptr;
+    for (CallRequest* r = m_CallHead; r; previous = r, r = r->next) {
+        if (r != request)
+            continue;
+        if (previous)
+            previous->next = r->next;
+        else
+            m_CallHead = r->next;
+        if (m_CallTail == r)
+            m_CallTail = previous;
+        return true;
+    }
+    return false;
+}
+
+bool CMessageQueue::WaitFinished(CallRequest* request, std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> lock(m_Lock);
+    return m_CallDone.wait_until(lock, deadline, [request] { return request->finished; });
+}
+
+bool CMessageQueue::WaitActivity(const std::function<bool()>& ready, std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> lock(m_Lock);
+    ++m_Waiting;
+    m_Cond.wait_until(lock, deadline, [&] { return m_CallHead || m_Closed || ready(); });
+    --m_Waiting;
+    return m_CallHead || ready();
+}
+
+void CMessageQueue::Notify()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Cond.notify_all();
+}

@@ -1,0 +1,92 @@
+// The message queue of one thread. Nodes come from a pool that grows in blocks and is reused, so a
+// post allocates nothing once the pool has held as many messages as the queue ever held at once.
+// Besides messages it carries synchronous calls (UIThreadCall) that the owner runs when it pumps or
+// waits.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/thread/ThreadTypes.h"
+
+class CMessageQueue {
+public:
+    // A call that waits to run on the queue's thread; lives on the caller's stack.
+    struct CallRequest {
+        const std::function<int()>* function = nullptr;
+        int result = 0;
+        bool started = false;
+        bool finished = false;
+        CallRequest* next = nullptr;
+    };
+
+    CMessageQueue();
+    ~CMessageQueue();
+    CMessageQueue(const CMessageQueue&) = delete;
+    CMessageQueue& operator=(const CMessageQueue&) = delete;
+
+    // Appends a message; false when the queue is closed.
+    bool Post(UINT message, WPARAM wParam, LPARAM lParam);
+    // Takes the oldest message, waiting up to timeout ms (INFINITE: no limit). After Quit, WM_QUIT
+    // comes once the queue is empty. False on time-out or when the queue is closed.
+    bool Get(MSG* msg, DWORD timeout = INFINITE);
+    // The oldest message without waiting; removed when remove is set.
+    bool Peek(MSG* msg, bool remove);
+    // Asks the loop to end: Get returns WM_QUIT (wParam = code) once the queue is empty.
+    void Quit(int exitCode);
+    // Refuses further posts and drops what is queued; waiting calls are answered with 0.
+    void Close();
+    bool IsClosed() const;
+    size_t Count() const { return m_Count.load(std::memory_order_relaxed); }
+    // Nodes ever allocated (the pool's size); for tests of the pool.
+    size_t PoolSize() const;
+
+    // Called (on the posting thread, without the queue's lock) when a post or a call makes an idle
+    // queue non-empty; an event loop installs it to learn that the queue wants draining.
+    using WakeFunction = void (*)(void* context);
+    void SetWakeCallback(WakeFunction wake, void* context);
+
+    // Synchronous calls: Submit queues one (false when closed), TakeCall hands the oldest to the
+    // owner, Finish answers it, Cancel withdraws one that has not started (true when withdrawn).
+    bool Submit(CallRequest* request);
+    CallRequest* TakeCall();
+    void Finish(CallRequest* request, int result);
+    bool Cancel(CallRequest* request);
+    // Waits for a submitted call to finish, up to the deadline; true when finished.
+    bool WaitFinished(CallRequest* request, std::chrono::steady_clock::time_point deadline);
+
+    // Waits until ready() holds (evaluated under the queue's lock), a call is pending, or the
+    // deadline passes. True when ready() or a call is pending. Notify wakes such a wait.
+    bool WaitActivity(const std::function<bool()>& ready, std::chrono::steady_clock::time_point deadline);
+    void Notify();
+
+private:
+    struct Node {
+        MSG msg;
+        Node* next;
+    };
+    Node* NewNode();  // under the lock
+
+    mutable std::mutex m_Lock;
+    std::condition_variable m_Cond;      // the owner waits here
+    std::condition_variable m_CallDone;  // callers of synchronous calls wait here
+    Node* m_Head = nullptr;
+    Node* m_Tail = nullptr;
+    Node* m_Free = nullptr;
+    std::vector<std::unique_ptr<Node[]>> m_Blocks;
+    size_t m_BlockNodes = 0;
+    std::atomic<size_t> m_Count{0};
+    CallRequest* m_CallHead = nullptr;
+    CallRequest* m_CallTail = nullptr;
+    int m_Waiting = 0;
+    bool m_Closed = false;
+    bool m_Quit = false;
+    int m_ExitCode = 0;
+    WakeFunction m_Wake = nullptr;
+    void* m_WakeContext = nullptr;
+};

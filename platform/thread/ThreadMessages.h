@@ -1,0 +1,29 @@
+// Thread ids and thread messages: posting by id, the calling thread's queue, its message loop.
+#pragma once
+
+#include "platform/thread/CMessageQueue.h"
+#include "platform/thread/ThreadTypes.h"
+
+// The calling thread's id. Every thread gets one (threads not made by CWinThread on first use);
+// ids are 32-bit and never reused.
+DWORD GetCurrentThreadId();
+
+// Posts to the queue of the thread with that id; false when no such thread (never was, or ended).
+bool PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The calling thread's queue, made on first use for a thread not made by CWinThread.
+CMessageQueue* CurrentThreadQueue();
+
+// The calling thread's next message, waiting for it. 1: a message; 0: WM_QUIT; -1: the queue is
+// closed.
+int GetMessage(MSG* msg);
+constexpr UINT PM_NOREMOVE = 0;
+constexpr UINT PM_REMOVE = 1;
+bool PeekMessage(MSG* msg, UINT remove);
+// Asks the calling thread's loop to end: GetMessage gives WM_QUIT once the queue is empty.
+void PostQuitMessage(int exitCode);
+// Runs a message on the calling thread: through its thread object's table, or a timer's procedure.
+bool DispatchMessage(const MSG* msg);
+
+// Whether a thread with that id exists now.
+bool ThreadExists(DWORD threadId);

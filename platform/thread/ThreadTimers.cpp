@@ -1,0 +1,166 @@
+#include "platform/thread/ThreadTimers.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/base/Clock.h"
+#include "platform/thread/ThreadMessages.h"
+#include "platform/thread/ThreadState.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Timer {
+    UINT_PTR id;
+    DWORD owner;
+    std::chrono::milliseconds interval;
+    Clock::time_point due;
+    TIMERPROC procedure;
+    bool pending;  // a WM_TIMER is queued
+};
+
+// One service thread posts the WM_TIMER messages of all timers.
+class TimerService {
+public:
+    ~TimerService()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            m_Stop = true;
+            m_Cond.notify_all();
+        }
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+
+    UINT_PTR Set(DWORD owner, UINT_PTR id, UINT elapse, TIMERPROC procedure)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (!m_Thread.joinable())
+            m_Thread = std::thread([this] { Loop(); });
+        auto interval = std::chrono::milliseconds(elapse ? elapse : 1);
+        for (Timer& t : m_Timers) {
+            if (t.id == id && t.owner == owner) {
+                t.interval = interval;
+                t.due = Clock::now() + interval;
+                t.procedure = procedure;
+                m_Cond.notify_all();
+                return id;
+            }
+        }
+        UINT_PTR newId = ++m_LastId;
+        m_Timers.push_back(Timer{newId, owner, interval, Clock::now() + interval, procedure, false});
+        m_Cond.notify_all();
+        return newId;
+    }
+
+    bool Kill(DWORD owner, UINT_PTR id)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        for (size_t i = 0; i < m_Timers.size(); ++i) {
+            if (m_Timers[i].id == id && m_Timers[i].owner == owner) {
+                m_Timers.erase(m_Timers.begin() + static_cast<std::ptrdiff_t>(i));
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void OwnerEnded(DWORD owner)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        std::erase_if(m_Timers, [owner](const Timer& t) { return t.owner == owner; });
+    }
+
+    // On the owner: the WM_TIMER arrived. The procedure of a live timer, or null.
+    TIMERPROC Arrived(DWORD owner, UINT_PTR id)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        for (Timer& t : m_Timers) {
+            if (t.id == id && t.owner == owner) {
+                t.pending = false;
+                return t.procedure;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    void Loop()
+    {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        while (!m_Stop) {
+            Clock::time_point next = Clock::now() + std::chrono::hours(1);
+            Clock::time_point now = Clock::now();
+            for (size_t i = 0; i < m_Timers.size();) {
+                Timer& t = m_Timers[i];
+                if (t.due <= now) {
+                    while (t.due <= now)
+                        t.due += t.interval;
+                    if (!t.pending) {
+                        t.pending = true;
+                        if (!PostThreadMessage(t.owner, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.procedure))) {
+                            m_Timers.erase(m_Timers.begin() + static_cast<std::ptrdiff_t>(i));
+                            continue;
+                        }
+                    }
+                }
+                if (t.due < next)
+                    next = t.due;
+                ++i;
+            }
+            m_Cond.wait_until(lock, next);
+        }
+    }
+
+    std::mutex m_Lock;
+    std::condition_variable m_Cond;
+    std::vector<Timer> m_Timers;
+    UINT_PTR m_LastId = 0;
+    bool m_Stop = false;
+    std::thread m_Thread;
+};
+
+TimerService& Service()
+{
+    static TimerService service;
+    return service;
+}
+
+} // namespace
+
+namespace vexa_thread {
+
+void TimersOfThreadEnded(DWORD id)
+{
+    Service().OwnerEnded(id);
+}
+
+bool DispatchTimer(const MSG& msg)
+{
+    if (msg.message != WM_TIMER || !msg.lParam)
+        return false;
+    TIMERPROC procedure = Service().Arrived(GetCurrentThreadId(), msg.wParam);
+    if (procedure)
+        procedure(nullptr, WM_TIMER, msg.wParam, timeGetTime());
+    return true;
+}
+
+} // namespace vexa_thread
+
+UINT_PTR SetTimer(std::nullptr_t, UINT_PTR id, UINT elapse, TIMERPROC procedure)
+{
+    if (!procedure)
+        return 0;
+    CurrentThreadQueue();  // the timer posts to it
+    return Service().Set(GetCurrentThreadId(), id, elapse, procedure);
+}
+
+bool KillTimer(std::nullptr_t, UINT_PTR id)
+{
+    return Service().Kill(GetCurrentThreadId(), id);
+}

@@ -1,0 +1,234 @@
+// Events and waits, the UI thread's queue and its pumping wait, thread timers.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/thread/Thread.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::mutex g_LogLock;
+std::vector<std::string> g_Log;
+void CaptureLog(const char* text)
+{
+    std::lock_guard<std::mutex> lock(g_LogLock);
+    g_Log.push_back(text);
+}
+
+class LogCapture {
+public:
+    LogCapture() : m_Previous(SetThreadLogHook(CaptureLog))
+    {
+        std::lock_guard<std::mutex> lock(g_LogLock);
+        g_Log.clear();
+    }
+    ~LogCapture() { SetThreadLogHook(m_Previous); }
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard<std::mutex> lock(g_LogLock);
+        return g_Log;
+    }
+
+private:
+    ThreadLogHook m_Previous;
+};
+
+class BoundGuard {
+public:
+    explicit BoundGuard(DWORD ms) : m_Previous(SetInfiniteWaitBound(ms)) {}
+    ~BoundGuard() { SetInfiniteWaitBound(m_Previous); }
+
+private:
+    DWORD m_Previous;
+};
+
+constexpr UINT TM_UI_X = WM_APP + 7;
+
+class CApp : public CWinThread {
+public:
+    void OnX(WPARAM w, LPARAM) { got.push_back(w); }
+    std::vector<WPARAM> got;
+    DECLARE_THREAD_MESSAGE_MAP()
+};
+
+BEGIN_THREAD_MESSAGE_MAP(CApp, CWinThread)
+    ON_THREAD_MESSAGE(TM_UI_X, OnX)
+END_THREAD_MESSAGE_MAP()
+
+// Makes an application object the UI thread of the test for its lifetime.
+class UIFixture : public ::testing::Test {
+protected:
+    void SetUp() override { UIThreadAttach(&app); }
+    void TearDown() override { UIThreadDetach(); }
+    CApp app;
+};
+
+} // namespace
+
+TEST(Event, ManualResetStaysSetAutoResetReleasesOneWait)
+{
+    struct Case {
+        bool manual;
+        DWORD secondWait;
+    } cases[] = {{true, WAIT_OBJECT_0}, {false, WAIT_TIMEOUT}};
+    for (const Case& c : cases) {
+        CEvent e(c.manual, false);
+        EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(&e, 0));
+        e.SetEvent();
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(&e, 0));
+        EXPECT_EQ(c.secondWait, WaitForSingleObject(&e, 0));
+        e.ResetEvent();
+        EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(&e, 0));
+    }
+    CEvent initiallySet(true, true);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(&initiallySet, 0));
+    EXPECT_EQ(WAIT_FAILED, WaitForSingleObject(nullptr, 0));
+}
+
+TEST(Event, TimedWaitEndsAtItsTimeOrWhenSetByAnotherThread)
+{
+    CEvent e(false, false);
+    auto start = Clock::now();
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(&e, 40));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(40));
+
+    std::thread setter([&] {
+        Sleep(20);
+        SetEvent(&e);
+    });
+    start = Clock::now();
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(&e, 5000));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(4000));
+    setter.join();
+}
+
+TEST(Event, AWaitWithoutLimitEndsAtTheBoundWithALogLine)
+{
+    LogCapture log;
+    BoundGuard bound(50);
+    CEvent e(true, false);
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(&e, INFINITE));
+    auto lines = log.Lines();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_NE(std::string::npos, lines[0].find("without time limit"));
+}
+
+TEST_F(UIFixture, PostsToTheUIThreadWaitUntilPumpedAndWakeTheEventLoopOnce)
+{
+    static std::atomic<int> wakes{0};
+    wakes = 0;
+    SetUIWakeCallback([](void*) { ++wakes; }, nullptr);
+    EXPECT_TRUE(IsUIThread());
+    EXPECT_EQ(app.m_nThreadID, GetUIThreadId());
+    EXPECT_EQ(app.m_nThreadID, GetCurrentThreadId());
+    std::thread poster([&] {
+        EXPECT_FALSE(IsUIThread());
+        for (int i = 0; i < 3; ++i)
+            PostThreadMessage(GetUIThreadId(), TM_UI_X, static_cast<WPARAM>(i), 0);
+    });
+    poster.join();
+    EXPECT_TRUE(app.got.empty());
+    EXPECT_EQ(1, wakes.load());
+    EXPECT_EQ(3, PumpUIThread());
+    EXPECT_EQ((std::vector<WPARAM>{0, 1, 2}), app.got);
+    PostThreadMessage(GetUIThreadId(), TM_UI_X, 9, 0);
+    EXPECT_EQ(2, wakes.load());
+    SetUIWakeCallback(nullptr, nullptr);
+    EXPECT_EQ(1, PumpUIThread());
+}
+
+TEST_F(UIFixture, UIWaitRunsCallsOfTheThreadItWaitsFor)
+{
+    // The worker asks the UI thread for a box, then sets the event the UI thread waits on. The
+    // UI thread's wait must run the box, or both would wait for ever.
+    CEvent done(true, false);
+    std::atomic<DWORD> boxThread{0};
+    std::atomic<int> answer{0};
+    std::thread worker([&] {
+        answer = UIThreadCall([&] {
+            boxThread = GetCurrentThreadId();
+            return 6;
+        });
+        done.SetEvent();
+    });
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(&done, 5000));
+    worker.join();
+    EXPECT_EQ(6, answer.load());
+    EXPECT_EQ(app.m_nThreadID, boxThread.load());
+}
+
+TEST_F(UIFixture, ACallTheUIThreadNeverTakesIsRefusedAtTheBound)
+{
+    LogCapture log;
+    BoundGuard bound(50);
+    std::atomic<int> answer{0};
+    std::atomic<bool> ran{false};
+    std::thread worker([&] {
+        answer = UIThreadCall(
+            [&] {
+                ran = true;
+                return 1;
+            },
+            -5);
+    });
+    worker.join();  // the UI thread does not pump meanwhile
+    EXPECT_EQ(-5, answer.load());
+    EXPECT_EQ(0, PumpUIThread());
+    EXPECT_FALSE(ran.load());
+    EXPECT_EQ(1u, log.Lines().size());
+}
+
+TEST(UIThread, WithoutAUIThreadACallRunsAtOnce)
+{
+    EXPECT_EQ(nullptr, GetUIThread());
+    EXPECT_EQ(4, UIThreadCall([] { return 4; }));
+}
+
+namespace {
+std::atomic<int> g_Ticks{0};
+std::atomic<UINT_PTR> g_LastTimer{0};
+void OnTick(void* window, UINT message, UINT_PTR id, DWORD)
+{
+    EXPECT_EQ(nullptr, window);
+    EXPECT_EQ(WM_TIMER, message);
+    g_LastTimer = id;
+    ++g_Ticks;
+}
+} // namespace
+
+TEST(Timer, ATimerWithoutWindowRunsItsProcedureOnTheThreadsLoop)
+{
+    g_Ticks = 0;
+    std::thread owner([] {
+        UINT_PTR id = SetTimer(nullptr, 0, 5, OnTick);
+        ASSERT_NE(0u, id);
+        // Nothing is pumped for a while: only one WM_TIMER waits.
+        Sleep(60);
+        MSG msg;
+        int queued = 0;
+        while (PeekMessage(&msg, PM_REMOVE)) {
+            ++queued;
+            DispatchMessage(&msg);
+        }
+        EXPECT_EQ(1, queued);
+        EXPECT_EQ(1, g_Ticks.load());
+        EXPECT_EQ(id, g_LastTimer.load());
+        while (g_Ticks < 4 && GetMessage(&msg) > 0)
+            DispatchMessage(&msg);
+        EXPECT_TRUE(KillTimer(nullptr, id));
+        EXPECT_FALSE(KillTimer(nullptr, id));
+        int ticks = g_Ticks;
+        Sleep(30);
+        while (PeekMessage(&msg, PM_REMOVE))
+            DispatchMessage(&msg);
+        EXPECT_EQ(ticks, g_Ticks.load());
+    });
+    owner.join();
+}
