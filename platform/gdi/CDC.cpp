@@ -16,6 +16,23 @@ QString TextOf(const char* text, int count)
     return FromWindows1252(std::string_view(text, length));
 }
 
+// Draws the source area of the image stretched into the target; the part of the source that lies
+// outside the image is not drawn, and the target shrinks with it, so the scale stays the same.
+void DrawStretched(QPainter* painter, QRectF target, const QImage& image, QRectF source, bool smooth)
+{
+    double sx = target.width() / source.width();
+    double sy = target.height() / source.height();
+    QRectF inside = source.intersected(QRectF(image.rect()));
+    if (inside.isEmpty())
+        return;
+    QRectF drawn(target.x() + (inside.x() - source.x()) * sx, target.y() + (inside.y() - source.y()) * sy,
+                 inside.width() * sx, inside.height() * sy);
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    painter->drawImage(drawn, image, inside);
+    painter->restore();
+}
+
 }  // namespace
 
 CDC::CDC(QPainter* painter) : m_Painter(painter)
@@ -158,11 +175,8 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc,
         return FALSE;
     if (width <= 0 || height <= 0 || widthSrc <= 0 || heightSrc <= 0)
         return TRUE;
-    bool smooth = m_StretchMode == HALFTONE;
-    m_Painter->save();
-    m_Painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-    m_Painter->drawImage(QRectF(x, y, width, height), *image, QRectF(xSrc, ySrc, widthSrc, heightSrc));
-    m_Painter->restore();
+    DrawStretched(m_Painter, QRectF(x, y, width, height), *image, QRectF(xSrc, ySrc, widthSrc, heightSrc),
+                  m_StretchMode == HALFTONE);
     return TRUE;
 }
 
@@ -181,10 +195,8 @@ BOOL CDC::StretchBitmap(const CBitmap& bitmap, int x, int y, int width, int heig
         return FALSE;
     if (width <= 0 || height <= 0 || widthSrc <= 0 || heightSrc <= 0)
         return TRUE;
-    m_Painter->save();
-    m_Painter->setRenderHint(QPainter::SmoothPixmapTransform, m_StretchMode == HALFTONE);
-    m_Painter->drawImage(QRectF(x, y, width, height), bitmap.GetImage(), QRectF(xSrc, ySrc, widthSrc, heightSrc));
-    m_Painter->restore();
+    DrawStretched(m_Painter, QRectF(x, y, width, height), bitmap.GetImage(), QRectF(xSrc, ySrc, widthSrc, heightSrc),
+                  m_StretchMode == HALFTONE);
     return TRUE;
 }
 

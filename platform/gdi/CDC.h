@@ -60,7 +60,8 @@ public:
     int GetStretchBltMode() const { return m_StretchMode; }
 
     // Copies pixels from the source DC's bitmap (a memory DC) or image. FALSE when the source has
-    // no picture.
+    // no picture. A source area reaching beyond the picture draws only the picture's part, at the
+    // same scale.
     BOOL BitBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, DWORD rop = SRCCOPY);
     BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, int widthSrc,
                     int heightSrc, DWORD rop = SRCCOPY);

@@ -10,12 +10,10 @@
 
 #include <QDialog>
 
+#include "platform/ui/CButton.h"
 #include "platform/ui/CDataExchange.h"
+#include "platform/ui/CStatic.h"
 #include "platform/ui/CWndT.h"
-
-class QPushButton;
-class CButton;
-class CStatic;
 
 class CDialog : public CWndT<QDialog> {
 public:

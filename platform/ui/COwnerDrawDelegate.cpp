@@ -21,7 +21,8 @@ void COwnerDrawDelegate::DrawEntry(QPainter* painter, const QRect& rect, int ent
     item.CtlType = m_Type;
     item.CtlID = static_cast<UINT>(CWnd::GetControlId(m_pControl));
     item.itemID = static_cast<UINT>(entry);
-    item.itemAction = ODA_DRAWENTIRE;
+    // Every draw is whole; the focused entry's draw includes its focus.
+    item.itemAction = ODA_DRAWENTIRE | ((state & ODS_FOCUS) ? ODA_FOCUS : 0);
     item.itemState = state;
     item.hwndItem = m_pControl;
     item.hDC = &dc;

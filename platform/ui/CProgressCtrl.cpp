@@ -1,5 +1,7 @@
 #include "platform/ui/CProgressCtrl.h"
 
+#include <algorithm>
+
 CProgressCtrl::CProgressCtrl(QWidget* parent) : CWndT<QProgressBar>(parent)
 {
     setTextVisible(false);
@@ -16,7 +18,7 @@ void CProgressCtrl::SetRange(int lower, int upper)
 int CProgressCtrl::SetPos(int position)
 {
     int previous = value();
-    setValue(position);
+    setValue(std::clamp(position, minimum(), maximum()));
     ++m_PositionsSet;
     return previous;
 }

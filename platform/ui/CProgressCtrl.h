@@ -11,7 +11,7 @@ public:
     explicit CProgressCtrl(QWidget* parent = nullptr);
 
     void SetRange(int lower, int upper);
-    // Returns the previous position.
+    // Returns the previous position; positions outside the range are taken as its nearest end.
     int SetPos(int position);
     int GetPos() const { return value(); }
     COLORREF SetBarColor(COLORREF colour);

@@ -94,7 +94,7 @@ TEST(ListBox, OwnerDrawnEntriesAreDrawnByTheBox)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->CtlType, ODT_LISTBOX);
     EXPECT_EQ(second->itemData, 0x1234u);
-    EXPECT_EQ(second->itemAction, ODA_DRAWENTIRE);
+    EXPECT_TRUE(second->itemAction & ODA_DRAWENTIRE);
     EXPECT_TRUE(second->itemState & ODS_SELECTED);
     EXPECT_EQ(second->rcItem.bottom - second->rcItem.top, 16);
     QPoint inside = list.viewport()->mapTo(&list, QPoint(5, second->rcItem.top + 8));

@@ -9,9 +9,13 @@
 
 namespace {
 
+std::function<int(MSG*)> g_PreTranslate;
+
 class TestApplication : public CWinApp {
 public:
     TestApplication() : CWinApp("VEXA") {}
+
+    BOOL PreTranslateMessage(MSG* msg) override { return g_PreTranslate ? g_PreTranslate(msg) : FALSE; }
 };
 
 std::unique_ptr<TestApplication> g_App;
@@ -34,4 +38,9 @@ public:
 CWinApp* TestApp()
 {
     return g_App.get();
+}
+
+void SetTestPreTranslate(std::function<int(MSG*)> hook)
+{
+    g_PreTranslate = std::move(hook);
 }
