@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include "platform/thread/UIThread.h"
 #include "platform/ui/QtMessageBoxes.h"
@@ -195,7 +196,8 @@ CWinApp::~CWinApp()
 
 int CWinApp::Run()
 {
-    PumpUIThread();  // what was posted before the loop started
+    // What was posted before the loop started runs in the loop, so that it may end it.
+    QTimer::singleShot(0, m_Impl.get(), [] { PumpUIThread(); });
     return QApplication::exec();
 }
 

@@ -84,9 +84,7 @@ void CWnd::SetWidgetText(QWidget* widget, const char* text)
     if (!widget)
         return;
     QString string = FromWindows1252(text);
-    if (widget->isWindow())
-        widget->setWindowTitle(string);
-    else if (auto* label = qobject_cast<QLabel*>(widget))
+    if (auto* label = qobject_cast<QLabel*>(widget))
         label->setText(string);
     else if (auto* button = qobject_cast<QAbstractButton*>(widget))
         button->setText(string);
@@ -105,9 +103,7 @@ CString CWnd::GetWidgetText(const QWidget* widget)
     if (!widget)
         return CString();
     QString string;
-    if (widget->isWindow())
-        string = widget->windowTitle();
-    else if (auto* label = qobject_cast<const QLabel*>(widget))
+    if (auto* label = qobject_cast<const QLabel*>(widget))
         string = label->text();
     else if (auto* button = qobject_cast<const QAbstractButton*>(widget))
         string = button->text();

@@ -45,7 +45,8 @@ public:
     void CheckDlgButton(int id, UINT check);
     UINT IsDlgButtonChecked(int id) const;
 
-    // Window texts are 8-bit; a window's text is its title, a control's its text.
+    // Window texts are 8-bit: a control's text (labels, buttons, edits, group boxes), else the
+    // window's title.
     void SetWindowText(const char* text);
     void GetWindowText(CString& text) const;
     static void SetWidgetText(QWidget* widget, const char* text);

@@ -170,9 +170,11 @@ int ReadTextFileLine(FILE* file, const char* path, int* fieldCount, int* lineNum
         } else {
             switch (c) {
             case '\t':
+            case '\n':  // the line's end never belongs to its last field
+            case '\r':
                 separator = true;
                 break;
-            case '\n': case '\r': case ',': case ';':
+            case ',': case ';':
                 separator = !afterText;
                 break;
             default:

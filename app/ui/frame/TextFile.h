@@ -25,7 +25,7 @@ FILE* OpenTextFile(const char* path, BYTE quiet);
 // too many fields (the same message, *error = 1, *fieldCount = TEXT_FILE_FIELDS). lineNumber counts
 // every physical line read. "\r\n" is read as "\n".
 //
-// tabOnly: only tabs separate (two tabs give an empty field). comments: a line or first field
+// tabOnly: only tabs (and the line's end) separate; two tabs give an empty field. comments: a line or first field
 // beginning with '#' is a comment. equalSeparates, colonSeparates, commaSeparates,
 // bracesSeparate: '=', ':', ',' and '{', '}', '[', ']' separate outside quotes. Double quotes
 // enclose text with separators; a '[' that begins the line opens a bracketed name that ']' closes.

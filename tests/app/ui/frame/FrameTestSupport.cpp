@@ -1,5 +1,7 @@
 #include "tests/app/ui/frame/FrameTestSupport.h"
 
+#include <cstdlib>
+
 #include <QDir>
 #include <QWidget>
 
@@ -58,12 +60,16 @@ QImage SaveScreenshot(QWidget* widget, const char* name)
     return image;
 }
 
-int CountPixels(const QImage& image, QRgb colour, const QRect& area)
+int CountPixels(const QImage& image, QRgb colour, const QRect& area, int tolerance)
 {
     int count = 0;
     QRect clipped = area.intersected(image.rect());
-    for (int y = clipped.top(); y <= clipped.bottom(); ++y)
-        for (int x = clipped.left(); x <= clipped.right(); ++x)
-            count += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+        for (int x = clipped.left(); x <= clipped.right(); ++x) {
+            QRgb p = image.pixel(x, y);
+            count += std::abs(qRed(p) - qRed(colour)) <= tolerance && std::abs(qGreen(p) - qGreen(colour)) <= tolerance &&
+                     std::abs(qBlue(p) - qBlue(colour)) <= tolerance;
+        }
+    }
     return count;
 }

@@ -51,5 +51,6 @@ bool ProcessUntil(Condition condition, int milliseconds = 1000)
     return condition();
 }
 
-// Counts pixels of exactly the colour inside the area.
-int CountPixels(const QImage& image, QRgb colour, const QRect& area);
+// Counts pixels of exactly the colour inside the area, or (tolerance) of a colour whose channels
+// differ from it by at most tolerance: the cores of antialiased text.
+int CountPixels(const QImage& image, QRgb colour, const QRect& area, int tolerance = 0);
