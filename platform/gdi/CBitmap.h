@@ -33,6 +33,9 @@ public:
     std::shared_ptr<CBitmapData> Detach();
     // Releases the bitmap; FALSE when there was none.
     BOOL DeleteObject();
+    // Takes the registered picture of the resource id (BitmapResources.h); FALSE when none is
+    // registered or this already holds a bitmap.
+    BOOL LoadBitmap(UINT id);
 
     HBITMAP GetSafeHandle() const { return m_Data.get(); }
     operator HBITMAP() const { return m_Data.get(); }

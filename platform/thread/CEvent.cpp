@@ -58,10 +58,10 @@ bool CEvent::IsSet()
     return m_State;
 }
 
-DWORD CEvent::WaitRaw(std::chrono::steady_clock::time_point deadline, bool forever)
+DWORD CEvent::WaitRaw(std::chrono::steady_clock::time_point deadline, bool unbounded)
 {
     std::unique_lock<std::mutex> lock(m_Lock);
-    if (forever)
+    if (unbounded)
         m_Cond.wait(lock, [this] { return m_State; });
     else if (!m_Cond.wait_until(lock, deadline, [this] { return m_State; }))
         return WAIT_TIMEOUT;

@@ -24,7 +24,7 @@ public:
     bool IsManualReset() const { return m_Manual; }
 
     // A plain wait, without pumping and without the bound of INFINITE.
-    DWORD WaitRaw(std::chrono::steady_clock::time_point deadline, bool forever);
+    DWORD WaitRaw(std::chrono::steady_clock::time_point deadline, bool unbounded);
     // Consumes the event when it is set (auto reset); true when it was set.
     bool TryConsume();
     bool IsSet();

@@ -1,0 +1,137 @@
+#include "platform/ui/CComboBox.h"
+
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+
+#include "platform/gdi/Text1252.h"
+#include "platform/ui/COwnerDrawDelegate.h"
+
+CComboBox::CComboBox(QWidget* parent) : CWndT<QComboBox>(parent)
+{
+}
+
+void CComboBox::ModifyStyle(DWORD remove, DWORD add)
+{
+    m_Style = (m_Style & ~remove) | add;
+    ApplyStyle();
+}
+
+void CComboBox::ApplyStyle()
+{
+    bool ownerDraw = (m_Style & CBS_OWNERDRAWFIXED) != 0;
+    if (ownerDraw && !m_pDelegate) {
+        m_pDelegate = new COwnerDrawDelegate(
+            this, ODT_COMBOBOX, [this](DRAWITEMSTRUCT* item) { DrawItem(item); },
+            [this](MEASUREITEMSTRUCT* item) { MeasureItem(item); });
+        setItemDelegate(m_pDelegate);
+    } else if (!ownerDraw && m_pDelegate) {
+        setItemDelegate(new QStyledItemDelegate(this));
+        delete m_pDelegate;
+        m_pDelegate = nullptr;
+    }
+    update();
+}
+
+int CComboBox::SortedPosition(const CString& text) const
+{
+    for (int i = 0; i < count(); ++i) {
+        CString other;
+        GetLBText(i, other);
+        if (other.CompareNoCase(text) > 0)
+            return i;
+    }
+    return count();
+}
+
+int CComboBox::AddString(const char* text)
+{
+    return InsertString((m_Style & CBS_SORT) ? SortedPosition(CString(text)) : -1, text);
+}
+
+int CComboBox::InsertString(int index, const char* text)
+{
+    if (index < 0 || index > count())
+        index = count();
+    std::string_view bytes = text ? std::string_view(text) : std::string_view();
+    insertItem(index, FromWindows1252(bytes));
+    setItemData(index, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), kItemTextRole);
+    setItemData(index, QVariant::fromValue<qulonglong>(0), kItemDataRole);
+    return index;
+}
+
+int CComboBox::DeleteString(UINT index)
+{
+    if (index >= static_cast<UINT>(count()))
+        return CB_ERR;
+    removeItem(static_cast<int>(index));
+    return count();
+}
+
+void CComboBox::ResetContent()
+{
+    clear();
+}
+
+int CComboBox::GetLBText(int index, CString& text) const
+{
+    if (index < 0 || index >= count())
+        return CB_ERR;
+    QByteArray bytes = itemData(index, kItemTextRole).toByteArray();
+    text = CString(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
+    return text.GetLength();
+}
+
+int CComboBox::GetLBTextLen(int index) const
+{
+    CString text;
+    return GetLBText(index, text);
+}
+
+int CComboBox::SetItemData(int index, DWORD_PTR data)
+{
+    if (index < 0 || index >= count())
+        return CB_ERR;
+    setItemData(index, QVariant::fromValue<qulonglong>(data), kItemDataRole);
+    return 0;
+}
+
+DWORD_PTR CComboBox::GetItemData(int index) const
+{
+    if (index < 0 || index >= count())
+        return static_cast<DWORD_PTR>(CB_ERR);
+    return static_cast<DWORD_PTR>(itemData(index, kItemDataRole).toULongLong());
+}
+
+int CComboBox::SetCurSel(int index)
+{
+    if (index < 0 || index >= count()) {
+        setCurrentIndex(-1);
+        return CB_ERR;
+    }
+    setCurrentIndex(index);
+    return index;
+}
+
+void CComboBox::paintEvent(QPaintEvent* event)
+{
+    if (!m_pDelegate) {
+        CWndT<QComboBox>::paintEvent(event);
+        return;
+    }
+    // The frame and arrow as the style draws them, the current entry by the owner.
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText.clear();
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    int entry = currentIndex();
+    UINT state = ODS_COMBOBOXEDIT;
+    if (hasFocus())
+        state |= ODS_SELECTED | ODS_FOCUS;
+    if (!isEnabled())
+        state |= ODS_DISABLED;
+    if (entry >= 0)
+        m_pDelegate->DrawEntry(&painter, field, entry, GetItemData(entry), state);
+}

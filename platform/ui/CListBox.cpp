@@ -1,0 +1,134 @@
+#include "platform/ui/CListBox.h"
+
+#include "platform/gdi/Text1252.h"
+#include "platform/ui/COwnerDrawDelegate.h"
+
+CListBox::CListBox(QWidget* parent) : CWndT<QListWidget>(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void CListBox::ModifyStyle(DWORD remove, DWORD add)
+{
+    m_Style = (m_Style & ~remove) | add;
+    ApplyStyle();
+}
+
+void CListBox::ApplyStyle()
+{
+    bool ownerDraw = (m_Style & LBS_OWNERDRAWFIXED) != 0;
+    if (ownerDraw && !m_pDelegate) {
+        m_pDelegate = new COwnerDrawDelegate(
+            this, ODT_LISTBOX, [this](DRAWITEMSTRUCT* item) { DrawItem(item); },
+            [this](MEASUREITEMSTRUCT* item) { MeasureItem(item); });
+        setItemDelegate(m_pDelegate);
+        setUniformItemSizes(true);
+    } else if (!ownerDraw && m_pDelegate) {
+        setItemDelegate(nullptr);
+        delete m_pDelegate;
+        m_pDelegate = nullptr;
+        setUniformItemSizes(false);
+    }
+}
+
+int CListBox::SortedPosition(const CString& text) const
+{
+    for (int i = 0; i < count(); ++i) {
+        CString other;
+        GetText(i, other);
+        if (other.CompareNoCase(text) > 0)
+            return i;
+    }
+    return count();
+}
+
+int CListBox::AddString(const char* text)
+{
+    CString string(text);
+    return InsertString((m_Style & LBS_SORT) ? SortedPosition(string) : -1, text);
+}
+
+int CListBox::InsertString(int index, const char* text)
+{
+    if (index < 0 || index > count())
+        index = count();
+    std::string_view bytes = text ? std::string_view(text) : std::string_view();
+    auto* item = new QListWidgetItem(FromWindows1252(bytes));
+    item->setData(kItemTextRole, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    item->setData(kItemDataRole, QVariant::fromValue<qulonglong>(0));
+    insertItem(index, item);
+    return index;
+}
+
+int CListBox::DeleteString(UINT index)
+{
+    if (index >= static_cast<UINT>(count()))
+        return LB_ERR;
+    delete takeItem(static_cast<int>(index));
+    return count();
+}
+
+void CListBox::ResetContent()
+{
+    clear();
+}
+
+int CListBox::GetText(int index, CString& text) const
+{
+    QListWidgetItem* entry = item(index);
+    if (!entry)
+        return LB_ERR;
+    QByteArray bytes = entry->data(kItemTextRole).toByteArray();
+    text = CString(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
+    return text.GetLength();
+}
+
+int CListBox::GetTextLen(int index) const
+{
+    CString text;
+    return GetText(index, text);
+}
+
+int CListBox::SetItemData(int index, DWORD_PTR data)
+{
+    QListWidgetItem* entry = item(index);
+    if (!entry)
+        return LB_ERR;
+    entry->setData(kItemDataRole, QVariant::fromValue<qulonglong>(data));
+    return 0;
+}
+
+DWORD_PTR CListBox::GetItemData(int index) const
+{
+    QListWidgetItem* entry = item(index);
+    if (!entry)
+        return static_cast<DWORD_PTR>(LB_ERR);
+    return static_cast<DWORD_PTR>(entry->data(kItemDataRole).toULongLong());
+}
+
+int CListBox::GetCurSel() const
+{
+    return currentRow();
+}
+
+int CListBox::SetCurSel(int index)
+{
+    if (index < 0 || index >= count()) {
+        setCurrentRow(-1);
+        return LB_ERR;  // also for -1, which clears the selection
+    }
+    setCurrentRow(index);
+    return index;
+}
+
+void CListBox::TakeOver(QWidget* placeholder)
+{
+    if (auto* list = dynamic_cast<CListBox*>(placeholder)) {
+        for (int i = 0; i < list->GetCount(); ++i) {
+            CString text;
+            list->GetText(i, text);
+            int index = InsertString(-1, text);
+            SetItemData(index, list->GetItemData(i));
+        }
+    }
+}

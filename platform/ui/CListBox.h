@@ -1,0 +1,49 @@
+// A list box. Entries are 8-bit texts, each with a pointer-sized item data value. With
+// LBS_OWNERDRAWFIXED the derived class draws the entries (DrawItem) and sizes them (MeasureItem);
+// with LBS_SORT new entries go in sorted order.
+#pragma once
+
+#include <QListWidget>
+
+#include "platform/base/CString.h"
+#include "platform/ui/CWndT.h"
+
+class COwnerDrawDelegate;
+
+class CListBox : public CWndT<QListWidget> {
+public:
+    explicit CListBox(QWidget* parent = nullptr);
+
+    DWORD GetStyle() const { return m_Style; }
+    void ModifyStyle(DWORD remove, DWORD add);
+
+    // Index of the new entry; negative (LB_ERR) on failure.
+    int AddString(const char* text);
+    // At the index (-1: the end).
+    int InsertString(int index, const char* text);
+    // The count left, or LB_ERR for a bad index.
+    int DeleteString(UINT index);
+    void ResetContent();
+    int GetCount() const { return count(); }
+    // Length of the text, or LB_ERR for a bad index.
+    int GetText(int index, CString& text) const;
+    int GetTextLen(int index) const;
+    int SetItemData(int index, DWORD_PTR data);
+    // LB_ERR (as DWORD_PTR) for a bad index.
+    DWORD_PTR GetItemData(int index) const;
+    int GetCurSel() const;
+    int SetCurSel(int index);
+
+    virtual void DrawItem(LPDRAWITEMSTRUCT /*item*/) {}
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT /*item*/) {}
+
+protected:
+    void TakeOver(QWidget* placeholder) override;
+
+private:
+    int SortedPosition(const CString& text) const;
+    void ApplyStyle();
+
+    DWORD m_Style = 0;
+    COwnerDrawDelegate* m_pDelegate = nullptr;
+};

@@ -1,0 +1,44 @@
+// The program's application object: the UI thread's CWinThread, the Qt application and its event
+// loop. Constructing it (once, on the main thread) creates the QApplication when there is none,
+// makes the calling thread the UI thread, drains the UI thread's queue from the event loop, shows
+// the message-box service's boxes as real boxes on the UI thread (asked for from any thread), and
+// hands every key press and mouse-button press to PreTranslateMessage before the window gets it.
+//
+// Windows that are members of the application object are constructed after this base, so the
+// QApplication exists when they are.
+#pragma once
+
+#include <memory>
+
+#include "platform/base/MessageBox.h"
+#include "platform/thread/CWinThread.h"
+#include "platform/ui/CCmdTarget.h"
+
+class QApplication;
+class CWnd;
+
+class CWinApp : public CWinThread, public CCmdTarget {
+public:
+    explicit CWinApp(const char* appName = "VEXA");
+    ~CWinApp() override;
+
+    // Qt's event loop until the application quits; returns its exit code.
+    int Run() override;
+    // Ends the event loop with the code.
+    void Quit(int exitCode = 0);
+
+    // Sees input before the window it is meant for: key presses (WM_KEYDOWN, WM_SYSKEYDOWN),
+    // mouse-button presses in client (WM_xBUTTONDOWN) and frame (WM_NCxBUTTONDOWN) areas and mouse
+    // moves. TRUE consumes the input.
+    virtual BOOL PreTranslateMessage(MSG* msg);
+
+    CWnd* m_pMainWnd = nullptr;
+    const char* const m_pszAppName;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> m_Impl;
+};
+
+// The application object, or null.
+CWinApp* AfxGetApp();

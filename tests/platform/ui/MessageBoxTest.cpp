@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/ui/Ui.h"
+#include "tests/platform/ui/UiTestApp.h"
+
+TEST(QtMessageBox, ShowsTheTypesButtonsAndReturnsTheAnswer)
+{
+    struct Case {
+        UINT type;
+        std::vector<int> buttons;
+        int defaultAnswer;
+    };
+    const Case cases[] = {
+        {MB_OK, {IDOK}, IDOK},
+        {MB_OKCANCEL | MB_DEFBUTTON2, {IDOK, IDCANCEL}, IDCANCEL},
+        {MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2, {IDYES, IDNO, IDCANCEL}, IDNO},
+        {MB_YESNO, {IDYES, IDNO}, IDYES},
+        {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, IDRETRY},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, {IDABORT, IDRETRY, IDIGNORE}, IDIGNORE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        ModalScript script;
+        std::vector<int> seen;
+        int defaultSeen = 0;
+        QString text;
+        QString title;
+        script.Push([&](QDialog* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            ASSERT_NE(box, nullptr);
+            text = box->text();
+            title = box->windowTitle();
+            for (QAbstractButton* b : box->buttons())
+                seen.push_back(CWnd::GetControlId(b));
+            defaultSeen = CWnd::GetControlId(box->defaultButton());
+            ClickDlgItem(window, c.buttons.back());
+        });
+        EXPECT_EQ(AfxMessageBox("Price: 5 \x80", c.type), c.buttons.back());
+        std::sort(seen.begin(), seen.end());
+        std::vector<int> expected = c.buttons;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(defaultSeen, c.defaultAnswer);
+        EXPECT_EQ(text, QString::fromUtf8("Price: 5 \xE2\x82\xAC"));
+        EXPECT_EQ(title, QStringLiteral("VEXA"));
+    }
+}
+
+TEST(QtMessageBox, EscapeAndUnansweredBoxesGiveTheCancelOrDefaultAnswer)
+{
+    ModalScript script;
+    script.Push([](QDialog* window) { SendKey(window, Qt::Key_Escape); });
+    EXPECT_EQ(AfxMessageBox("Escape", MB_OKCANCEL), IDCANCEL);
+    script.Push([](QDialog* window) { SendKey(window, Qt::Key_Escape); });
+    EXPECT_EQ(AfxMessageBox("Escape", MB_OK), IDOK);
+    EXPECT_EQ(ShowMessageBox("Nobody answers", MB_YESNO | MB_DEFBUTTON2, "Caption"), IDNO);
+    EXPECT_EQ(script.Unanswered(), 1);
+    EXPECT_EQ(script.Titles().back(), "Caption");
+}
+
+TEST(QtMessageBox, ScriptedBoxesReplaceTheQtBoxesWhileTheyLive)
+{
+    {
+        ScriptedMessageBoxes boxes({IDNO});
+        EXPECT_EQ(AfxMessageBox("scripted", MB_YESNO), IDNO);
+        EXPECT_EQ(boxes.LastText(), "scripted");
+    }
+    ModalScript script;
+    script.PushClick(IDYES);
+    EXPECT_EQ(AfxMessageBox("real again", MB_YESNO), IDYES);
+    EXPECT_EQ(script.Shown(), 1);
+}
