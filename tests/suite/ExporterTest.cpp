@@ -267,7 +267,7 @@ TEST(ExportEvent, DumpLinesInsteadOfEventLines)
     // Without dump lines the message is an event line.
     Line plain;
     plain.recogniseDumps = true;
-    EXPECT_EQ(plain.Of(SysEx(0, dump)).substr(0, 41), " 00:00:000;; -- ;SYS EX (GS Mode);QL Spec");
+    EXPECT_EQ(plain.Of(SysEx(0, dump)).substr(0, 49), " 00:00:000;; -- ;SYS EX (GS Mode);QL Special Info");
 }
 
 TEST(ExportEvent, CountsAndPerformanceFromTheTrack)

@@ -131,10 +131,10 @@ TEST(TrackMIDI, GetNoteOffFindsTheEndFromThePositionOn)
 TEST(TrackMIDI, CountsByPart)
 {
     CTrackMIDI track;
-    struct Spec { unsigned char status, part; } specs[] = {
+    struct Case { unsigned char status, part; } cases[] = {
         {0x90, 0}, {0x90, 2}, {0x90, 3}, {0xFF, 2}, {0xF0, 0}, {0xB0, 2},
     };
-    for (const Spec& s : specs) {
+    for (const Case& s : cases) {
         CEventMIDI e = MakeEvent(0, s.status, 1, 1);
         e.m_SubChannel = s.part;
         track.InsertEventSorted(&e);
