@@ -1,10 +1,12 @@
 #include "suite/CDataMIDI.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/base/MessageBox.h"
+#include "suite/MidiNames.h"
 
 namespace {
 
@@ -165,19 +167,8 @@ void CDataMIDI::SetData3Ptr(unsigned char* buffer, int size)
 
 int CDataMIDI::GetNrBytes() const
 {
-    switch (m_Status & 0xF0) {
-    case 0x80:
-    case 0x90:
-    case 0xA0:
-    case 0xB0:
-    case 0xE0:
-        return 3;
-    case 0xC0:
-    case 0xD0:
-        return 2;
-    default:
-        break;
-    }
+    if (int size = ChannelMessageSize(this))
+        return size;
     if (m_Status == 0xF0)
         return m_SizeDataExtended + 1;
     if (m_Status == 0xFF)
@@ -214,4 +205,178 @@ int CDataMIDI::SetFromBytes(const unsigned char* bytes, const short* length)
     m_SizeDataExtended = static_cast<short>(n - 1);
     m_OwnsData = true;
     return 0;
+}
+
+void CDataMIDI::GetStatusName(char* out) const
+{
+    if (!out)
+        return;
+    const char* name = nullptr;
+    if (m_Status >= 0x80 && m_Status < 0xF0) {
+        static const char* const classes[7] = {"NOTE OFF", "NOTE ON",     "POLY PRESS.", "CONTROL",
+                                               "PROGRAM",  "CH PRESSURE", "PITCH BEND"};
+        name = classes[(m_Status >> 4) - 8];
+    } else {
+        switch (m_Status) {
+        case 0xF0:
+        case 0xF7:
+            name = "SYS-EX";
+            break;
+        case 0xF1:
+            name = "TIME CODE QUARTER FRAME";
+            break;
+        case 0xF2:
+            name = "SONG POSITION POINTER";
+            break;
+        case 0xF3:
+            name = "SONG SELECT";
+            break;
+        case 0xF6:
+            name = "TUNE REQUEST";
+            break;
+        case 0xF8:
+            name = "TIMING CLOCK";
+            break;
+        case 0xFA:
+            name = "START";
+            break;
+        case 0xFB:
+            name = "CONTINUE";
+            break;
+        case 0xFC:
+            name = "STOP";
+            break;
+        case 0xFE:
+            name = "ACTIVE SENSING";
+            break;
+        case 0xFF:
+            name = "META";
+            break;
+        default:
+            break;
+        }
+    }
+    if (name)
+        std::snprintf(out, 32, "%s", name);
+    else
+        std::snprintf(out, 32, "%03d", m_Status);
+}
+
+CString CDataMIDI::GetNoteNameString() const
+{
+    char name[32];
+    NoteGetName(&m_Data1, name);
+    return CString(name);
+}
+
+CString CDataMIDI::GetControllerName() const
+{
+    char name[32];
+    ControllerGetName(&m_Data1, name);
+    return CString(name);
+}
+
+CString CDataMIDI::GetMetaName(bool* isText) const
+{
+    if (m_Status != 0xFF)
+        return CString();
+    const char* name = nullptr;
+    switch (m_Data2) {
+    case 0x00:
+        name = "Seq of track";
+        break;
+    case 0x01:
+        name = "Text";
+        break;
+    case 0x02:
+        name = "Copyright";
+        break;
+    case 0x03:
+        name = "Track Name";
+        break;
+    case 0x04:
+        name = "Instrument";
+        break;
+    case 0x05:
+        name = "Lyrics";
+        break;
+    case 0x06:
+        name = "Marker";
+        break;
+    case 0x07:
+        name = "Comment";
+        break;
+    case 0x20:
+        name = "MIDI Channnel Prefix";
+        break;
+    case 0x21:
+        name = "MIDI Port";
+        break;
+    case 0x2F:
+        name = "End of Track";
+        break;
+    case 0x51:
+        name = "Tempo";
+        break;
+    case 0x54:
+        name = "SMPTE Offset";
+        break;
+    case 0x58:
+        name = "Time Sign.";
+        break;
+    case 0x59:
+        name = "Key Sign.";
+        break;
+    case 0x7F:
+        name = "Manufacturer specific.";
+        break;
+    default:
+        break;
+    }
+    if (isText)
+        *isText = m_Data2 >= 1 && m_Data2 <= 7;
+    CString text;
+    if (name)
+        text = name;
+    else
+        text.Format("Event %d", m_Data2);
+    return text;
+}
+
+bool CDataMIDI::GetManufacturerName(CString* out)
+{
+    if (out)
+        out->Empty();
+    if (m_Status != 0xF0 || m_SizeDataExtended < 2 || !m_DataExtended)
+        return false;
+    const char* name = "";
+    switch (m_DataExtended[0]) {
+    case 0x40:
+        name = "Kawai";
+        break;
+    case 0x41:
+        name = m_SizeDataExtended > 3 && m_DataExtended[2] == 0x42 ? "GS (Zorvan)" : "Zorvan";
+        break;
+    case 0x42:
+        name = "Korg";
+        break;
+    case 0x43:
+        name = "Yamaha";
+        break;
+    case 0x44:
+        name = "Casio";
+        break;
+    case 0x47:
+        name = "Akai";
+        break;
+    case 0x5F:
+        name = "SD Card";
+        break;
+    default:
+        break;
+    }
+    if (out)
+        *out = name;
+    m_Data1 = m_DataExtended[0];
+    return true;
 }

@@ -2,6 +2,7 @@
 // buffer (the SysEx body after F0 with its F7, or the meta payload).
 #pragma once
 
+#include "platform/base/CString.h"
 #include "suite/MiruvoApi.h"
 
 // Results of the operations that size the extended buffer.
@@ -48,6 +49,17 @@ public:
     void InitData();
     // A message of *length bytes (status first): 0 ok, 1 length below 1 or no memory.
     int SetFromBytes(const unsigned char* bytes, const short* length);
+
+    // Names (out holds at least 32 characters): the status ("NOTE ON", "SYS-EX", "%03d" for
+    // statuses without name), the note and the controller of data1, and for a meta event the
+    // name of its type (*isText: 1 for the text types 1-7); "" for other statuses.
+    void GetStatusName(char* out) const;
+    CString GetNoteNameString() const;
+    CString GetControllerName() const;
+    CString GetMetaName(bool* isText) const;
+    // The maker of a SysEx of at least 2 extended bytes by its first byte; data1 becomes that
+    // byte. false (and *out empty) for anything else.
+    bool GetManufacturerName(CString* out);
 
 protected:
     // Frees the buffer when the record owns it; afterwards no buffer and size 0.

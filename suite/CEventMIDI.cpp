@@ -1,7 +1,6 @@
 #include "suite/CEventMIDI.h"
 
-#include <cstdio>
-
+#include "suite/MidiNames.h"
 #include "suite/SongTime.h"
 
 CEventMIDI& CEventMIDI::operator=(const CEventMIDI& other)
@@ -83,9 +82,21 @@ int CEventMIDI::GetDataExtended(unsigned char* out, int index) const
 
 void CEventMIDI::GetNoteName(char* out) const
 {
-    static const char* const names[12] = {"C ", "C#", "D ", "D#", "E ", "F ", "F#", "G ", "G#", "A ", "A#", "B "};
-    if (out)
-        std::snprintf(out, 8, "%s%d", names[m_Data1 % 12], m_Data1 / 12 - 1);
+    NoteGetName(&m_Data1, out);
+}
+
+CString CEventMIDI::GetTypeName() const
+{
+    const unsigned char* b = m_DataExtended;
+    if (m_Status == 0xF0 && b && m_SizeDataExtended >= 8 && b[0] == 0x41 && b[1] == 0x10) {
+        if (b[2] == 0x42 && b[3] == 0x12)
+            return CString("SYS EX (GS Mode)");
+        if (b[2] == 0x00 && b[3] == 0x00 && b[4] == 0x54)
+            return CString("SYS EX (WQ Mode)");
+    }
+    char name[32];
+    GetStatusName(name);
+    return CString(name);
 }
 
 unsigned char CEventMIDI::ComputeCheckSumDT1(int start) const

@@ -44,6 +44,8 @@ public:
 
     // Note name of data1, such as "C#4"; out holds at least 8 characters.
     void GetNoteName(char* out) const;
+    // The status name, or "SYS EX (GS Mode)" / "SYS EX (WQ Mode)" for the two SysEx modes.
+    CString GetTypeName() const;
     // The data-set checksum over the extended bytes start + 1 up to size - 3.
     unsigned char ComputeCheckSumDT1(int start) const;
 

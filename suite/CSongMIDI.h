@@ -2,12 +2,16 @@
 // modified flag and the song parameters.
 #pragma once
 
+#include <cstdio>
+
 #include "platform/base/CString.h"
 #include "suite/CSongPara.h"
 #include "suite/CTrackMIDI.h"
 #include "suite/MiruvoApi.h"
 
 constexpr int SONG_TRACKS = 32;
+
+class CMiruvoApp;  // the program's application object; the library never uses it
 
 // One section of a song.
 struct MIDI_MARKER_TYPE {
@@ -50,6 +54,26 @@ public:
     // Sections of the master track from its markers: 0, 1 no section, 2 invalid tempo
     // information, 10 no memory.
     int EvaluateMarkers();
+
+    // Standard MIDI Files (SongRead.cpp, SongWrite.cpp; codes and modes in MidiFile.h).
+    // Reads "<path>.mid" (offset < 1) or the file embedded at offset in "<path>.mvs".
+    int Read(CString* path, int mode, long offset, bool log, int progressFactor, CMiruvoApp* app = nullptr);
+    // One chunk at the file's position.
+    int ReadTrack(FILE* file, int index, bool allToMaster, bool byChannel, int progressFactor, FILE* log);
+    // Writes "<path>.mid", or appends to "<path>.mvs" (mode 3), through a temporary file.
+    int Write(CString* path, int mode, bool log);
+    // Track index -1 master, -2 suite, 0-31 channel track; file must be seekable.
+    int WriteTrack(FILE* file, int index, FILE* log);
+    int WriteChannelEvent(FILE* file, const CDataMIDI* data, int channel, int* dataBytes, int* statusBytes);
+    int WriteSysExEvent(FILE* file, const CDataMIDI* data, int* dataBytes, int* statusBytes, int* deltaBytes);
+    int WriteMetaEvent(FILE* file, const CDataMIDI* data, int* dataBytes, int* statusBytes);
+
+    // Reads "<path>.mid" (mode true: everything into the master track) and exports one track
+    // (below 2 the master track, else channel track - 2) as "<path> Dec.csv", "<path> Hex.csv",
+    // "<path>.mmh", "<path>.mmd" and "<path>.txt", each when its argument is not 0 (SongConvert.cpp).
+    // 0 done, 1 reading failed, 2 an output could not be opened.
+    int Convert(CString* path, bool mode, long offset, bool log, int track, int decimalCsv, int decimalMessages,
+                int hexadecimalCsv, int hexadecimalMessages, int sketch, bool dumpLines);
 
     CTrackMIDI m_Tracks[SONG_TRACKS];
     CTrackMIDI m_MasterTrack;

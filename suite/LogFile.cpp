@@ -7,6 +7,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
 #include "platform/base/MessageBox.h"
+#include "suite/LogStream.h"
 
 MIRUVO_API CString NameOfTool;
 
@@ -128,4 +129,14 @@ void LogFileWrite(CString text, bool extraLineEnd)
     if (extraLineEnd)
         std::fputs("\n", g_LogStream);
     std::fflush(g_LogStream);
+}
+
+bool LogFileUseStream(const std::function<void(FILE*)>& write)
+{
+    std::lock_guard<std::mutex> lock(g_LogLock);
+    if (!g_LogStream)
+        return false;
+    write(g_LogStream);
+    std::fflush(g_LogStream);
+    return true;
 }

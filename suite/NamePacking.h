@@ -4,10 +4,18 @@
 #include "platform/base/CString.h"
 #include "suite/MiruvoApi.h"
 
-// A classified SysEx message. Only the type code is needed here; the program's classifier keeps
-// further fields behind it.
+// One known SysEx message: a row of the predefined-message tables and of the SysEx description
+// tables. Only the code is needed by the name packing.
 struct MIDI_SYS_EX_TYPE {
-    int Code;  // SYSEX_REPLY_CODE
+    int Code;                    // SYSEX_REPLY_CODE: group in the upper 16 bits, row in the lower 16
+    int Length = 0;              // bytes of the message (or of the pattern compared), F0 included
+    char Name[32] = {};
+    int ChecksumOffset = -1;     // checksum start - 2 = index after F0 of the command byte; negative: none
+    int AddressEnd = -1;         // index after F0 of the first byte behind the address; -1: none
+    int ChecksumMark = -1;       // 0 or more: a checksum stands before the end byte
+    int MatchByte = -1;          // -1, or the value that byte 21 of a longer message must hold
+    unsigned char SystemFlag = 0;     // 1: exports write an empty line before the message
+    unsigned char Bytes[35] = {};     // the message, F0 first, zeros behind a shorter one
 };
 
 constexpr int NAME_PACK_MAX_TEXT = 120;

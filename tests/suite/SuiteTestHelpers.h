@@ -1,8 +1,10 @@
 // Small helpers of the MIRUVO tests.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,4 +69,17 @@ inline std::vector<std::pair<int, int>> Events(const CTrackMIDI& track)
         out.emplace_back(e.m_Ticks, e.m_Status);
     }
     return out;
+}
+
+// What write puts into a stream, as text.
+inline std::string Captured(const std::function<void(FILE*)>& write)
+{
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&buffer, &size);
+    write(f);
+    std::fclose(f);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
 }

@@ -1,0 +1,61 @@
+// The library's classification of SysEx messages for the exports: the message type code
+// (SYSEX_REPLY_CODE), the description row with the message's name and column layout, part and
+// parameter texts from the address, and the arranger's data dumps as table lines.
+// Internal to MIRUVO. Messages are the bytes after F0 (index 0 is the first byte after F0) and
+// their count.
+#pragma once
+
+#include <cstdio>
+
+#include "platform/base/CString.h"
+#include "suite/NamePacking.h"
+
+class CEventMIDI;
+
+using SYSEX_DESCRIPTION_TYPE = MIDI_SYS_EX_TYPE;
+
+// Code groups (code & 0xFFFF0000); the row is code & 0xFFFF.
+constexpr int SYSEX_GROUP_GS = 0x10000;            // GS part blocks of model 42
+constexpr int SYSEX_GROUP_REPLY = 0x20000;         // the arranger's replies
+constexpr int SYSEX_GROUP_DISPLAY = 0x40000;       // display and realtime information
+constexpr int SYSEX_GROUP_DUMP = 0x80000;          // the arranger's data dumps
+constexpr int SYSEX_GROUP_MODULE = 0x100000;       // the sound module
+constexpr int SYSEX_GROUP_MODULE_PART = 0x1000000; // further module messages
+constexpr int SYSEX_GROUP_UNIVERSAL = 0x8000000;
+constexpr int SYSEX_GROUP_REQUEST = 0x10000000;
+constexpr int SYSEX_GROUP_OWN = 0x20000000;        // the program's loop probe
+
+constexpr int SysExGroup(int code) { return static_cast<int>(static_cast<unsigned>(code) & 0xFFFF0000u); }
+
+// One kind of the arranger's data dumps.
+struct SYSEX_DUMP_TYPE {
+    int Code;
+    char Name[68];
+    int Length;
+    unsigned char Bytes[9];  // F0 41 10 42 12 00 00 6E and the dump's type byte
+    int Byte22;              // byte 22 of a message of 24 bytes or more after F0
+};
+
+// Classifies a message: its code and part (-1 each when nothing is found). Only the bytes the
+// message has are read; one too short for what its header asks is not classified.
+bool SysExClassify(const unsigned char* message, const short* count, int* code, int* part);
+// The GS part block of an address (block byte 0x40 or 0x50, part byte).
+bool SysExDecodeGsPartAddress(const unsigned char* address, int* code, int* part);
+// The sound module's address in bytes 6 to 9 of a message of at least 10 bytes.
+bool SysExDecodeModuleAddress(const unsigned char* message, int* code, int* part);
+// Texts of a GS address (block, part byte, parameter, first data byte): 0 described, 1 not a
+// described block, 2 part not decodable.
+int SysExDescribeGsParameter(const unsigned char* address, CString* partText, CString* parameterText);
+// Texts of a sound module address from its third byte on (third byte, fourth byte, data byte):
+// 0 described, 1 not described, 3 part byte out of range.
+int SysExDescribeModuleParameter(int code, const unsigned char* address, CString* partText, CString* parameterText);
+// The description row of a code; null when there is none.
+const SYSEX_DESCRIPTION_TYPE* SysExFindDescription(int code);
+
+// The dump row that the event's SysEx matches: *code becomes its code (0x80000 to 0x80009);
+// untouched when none matches.
+void SysExFindDataDump(int* code, const CEventMIDI* event, int count);
+// Writes the table line of a dump message. The running numbers count the style and drum-set
+// lines of the stream.
+void SysExWriteDataDump(int code, const CEventMIDI* event, FILE* stream, char separator, int* styleNumber,
+                        int* drumNumber);
