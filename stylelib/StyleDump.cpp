@@ -357,9 +357,10 @@ void StyleStructureError(int result)
     AfxMessageBox(text, MB_OK | MB_ICONERROR);
 }
 
-// TODO(controller names): the names come from Controller4Parts, which MIRUVO does not have yet.
 const char* StyleControllerName(int controller)
 {
-    (void)controller;
-    return "";
+    // Controller blocks name rows 0 to 127 of the part parameter table.
+    if (controller < 0 || controller > 127)
+        return "";
+    return Controller4Parts[controller].Name;
 }

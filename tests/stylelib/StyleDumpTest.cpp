@@ -57,7 +57,7 @@ TEST(StyleDump, ReaderDescribesHeadersTablesBlocksAndAddresses)
         "\n   00000C3A   Track: Bass      Division: Main 1      Major"
         "\n*****************************************************************\n",
         "\n   0      1:  0000  01:01:000 Patch 006  008  003        Patch Change [PC: 005; CC00: 008; CC32 003]",
-        "\n   0      2:  0000  01:01:000 Ctrl  001  064             Controller ",
+        "\n   0      2:  0000  01:01:000 Ctrl  001  064             Controller Modulation",
         "\n   0      3:  0030  01:01:000 Note  060  100  030  C 4   Note: Start Duration 030  (End : 01:01:029) ",
         "Note  048  090  255  C 3   Note: Start Duration 255  (till: 01:03:044) ",
         "Note  048  218  255  C 3   Note: Ext   Duration 255  (till: 02:01:059)  ==> overlap bar\n                    ",
@@ -148,7 +148,7 @@ TEST(StyleDump, RuleLogGetsTheBlockLinesOfTheMarkedPattern)
     const std::string base = folder.File("rules");
     ASSERT_EQ(ReadBytes(style, folder, file.Build(), true, false, base.c_str()), 0);
     const std::string log = ReadText(base + ".Error.log");
-    ExpectAll(log, {"Track: Bass ", "\n   0      1:  0000  01:01:000 Ctrl  001  064             Controller ",
+    ExpectAll(log, {"Track: Bass ", "\n   0      1:  0000  01:01:000 Ctrl  001  064             Controller Modulation",
                     "========= End of Pattern =========", " ==> ERROR "});
     EXPECT_EQ(boxes.Count(), 0u);
 }
