@@ -556,8 +556,11 @@ int WritePattern(WRITE_CONTEXT& ctx, int part, int slot, int chord)
     track->m_StyleLength = encoded.end;
     track->m_StyleSize = encoded.blocks * STYLE_BLOCK_BYTES;
 
-    // One bar record for every bar up to the one of the end-of-division block.
+    // One bar record for every bar up to the one of the end-of-division block. The reader counts
+    // the same bars and computes their states up to the bar after them: at most 31 bars.
     const int records = encoded.end / ctx.barTicks + 1;
+    if (records >= STYLE_CARRY_BARS)
+        return Fail(ctx, WRITE_FAILED, "Too many bars in one section");
     BAR_STATE_RECORD state[STYLE_CARRY_BARS];
     if (StyleBarStateCompute(style, track, ctx.barTicks, state) != 0) {
         ctx.reported = true;

@@ -504,6 +504,12 @@ TEST_F(StyleWriter, ErrorResults)
              track(s)->m_StyleLength = 32 * 480;
          },
          1, "Too many bars in one section"},
+        {"a pattern of 31 whole bars: the reader would count 32",
+         [&](CStyleZorvan& s) {
+             Add(track(s), 0, 0xB0, 7, 1);
+             track(s)->m_StyleLength = 31 * 480;
+         },
+         1, "Too many bars in one section"},
         {"events out of time order",
          [&](CStyleZorvan& s) {
              CEventMIDI e;
