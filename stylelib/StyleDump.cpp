@@ -143,38 +143,34 @@ void StyleDumpLengthSizeTables(FILE* out, int section, int resolution,
                                const int sizes[STYLE_PARTS][STYLE_DIVISION_SLOTS][STYLE_CHORD_TYPES], bool writing)
 {
     resolution = std::max(1, resolution);
+    // One line per part and division with the three chord types' entries.
+    auto table = [&](const int values[STYLE_PARTS][STYLE_DIVISION_SLOTS][STYLE_CHORD_TYPES], bool length) {
+        for (int part = 0; part < STYLE_PARTS; ++part) {
+            for (int index = 0; index < STYLE_FILE_INDEXES; ++index) {
+                const int slot = StyleDivisionSlot(index, section);
+                if (slot == STYLE_NO_DIVISION)
+                    continue;
+                std::fprintf(out, "\n   %s  - %s: ", PART_LABEL_STYLE[part], DIVISION_ORDER_STYLE[slot].name);
+                for (int chord = 0; chord < STYLE_CHORD_TYPES; ++chord) {
+                    const int value = values[part][slot][chord];
+                    if (length)
+                        std::fprintf(out, "%04X (%2d)  ", value, value / resolution);
+                    else
+                        std::fprintf(out, "%02X%02X (%4d)   ", value & 0xFF, (value >> 8) & 0xFF, value);
+                }
+            }
+        }
+    };
     Stars(out);
     std::fprintf(out, "\n****** Further Data for the Divisions in Section %d of file *****************************",
                  section + 1);
     Stars(out);
     std::fputs("\n  ******* Duration of Pattern: Nr of Ticks (Nr of Beats) *********\n", out);
-    for (int part = 0; part < STYLE_PARTS; ++part) {
-        for (int index = 0; index < STYLE_FILE_INDEXES; ++index) {
-            const int slot = StyleDivisionSlot(index, section);
-            if (slot == STYLE_NO_DIVISION)
-                continue;
-            std::fprintf(out, "\n   %s  - %s: ", PART_LABEL_STYLE[part], DIVISION_ORDER_STYLE[slot].name);
-            for (int chord = 0; chord < STYLE_CHORD_TYPES; ++chord) {
-                const int length = lengths[part][slot][chord];
-                std::fprintf(out, "%04X (%2d)  ", length, length / resolution);
-            }
-        }
-    }
+    table(lengths, true);
     if (writing)
         std::fputc('\n', out);
     std::fputs("\n  ******* Nr of Data Blocks in File ******************************\n", out);
-    for (int part = 0; part < STYLE_PARTS; ++part) {
-        for (int index = 0; index < STYLE_FILE_INDEXES; ++index) {
-            const int slot = StyleDivisionSlot(index, section);
-            if (slot == STYLE_NO_DIVISION)
-                continue;
-            std::fprintf(out, "\n   %s  - %s: ", PART_LABEL_STYLE[part], DIVISION_ORDER_STYLE[slot].name);
-            for (int chord = 0; chord < STYLE_CHORD_TYPES; ++chord) {
-                const int size = sizes[part][slot][chord];
-                std::fprintf(out, "%02X%02X (%4d)   ", size & 0xFF, (size >> 8) & 0xFF, size);
-            }
-        }
-    }
+    table(sizes, false);
 }
 
 void StyleDumpPatternTitle(FILE* out, long long start, int part, int slot, int chord)

@@ -472,25 +472,26 @@ int WriteBlocks(WRITE_CONTEXT& ctx, const std::vector<PENDING_BLOCK>& blocks, co
                 AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
             continue;
         }
-        int next = end;
+        long long next = end;
         for (size_t j = i + 1; j < order.size(); ++j)
             if (order[j]->message < 0) {
                 next = order[j]->time;
                 break;
             }
-        int gap = next - block.time;
+        // Events before the pattern's start, or not in time order, have no place in it.
+        long long gap = next - block.time;
         if (gap < 0 || block.time < 0) {
             CString text;
-            text.Format("Wrong time stamp (%d) of MIDI event!\nThe events of the track are not in time order.\n"
+            text.Format("Wrong time stamp (%lld) of MIDI event!\nThe events of the track are not in time order.\n"
                         "The style is not saved!",
-                        gap);
+                        block.time < 0 ? static_cast<long long>(block.time) : gap);
             return Fail(ctx, WRITE_TIME_ORDER, text);
         }
         unsigned char b[STYLE_BLOCK_BYTES];
         std::memcpy(b, block.b, sizeof(b));
         int time = block.time;
         for (;;) {
-            b[0] = static_cast<unsigned char>(std::min(gap, MAX_DELTA));
+            b[0] = static_cast<unsigned char>(std::min<long long>(gap, MAX_DELTA));
             if (int result = PutBlock(ctx, b, time, encoded))
                 return result;
             time += b[0];
@@ -653,7 +654,7 @@ int CStyleZorvan::WriteFile(CString* path, bool dump, bool* flag)
     int result = CheckStyle(ctx);
     if (result != 0)
         return result;
-    if (!ctx.file.Create(ctx.fileName)) {
+    if (!path || !ctx.file.Create(ctx.fileName)) {
         CString text;
         text.Format("Cannot open the selected file\n\"%s\"!", static_cast<const char*>(ctx.fileName));
         AfxMessageBox(text, MB_OK | MB_ICONERROR);

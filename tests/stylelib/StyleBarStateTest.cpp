@@ -9,20 +9,6 @@
 
 namespace {
 
-void Add(CTrackMIDI* track, int ticks, int status, int data1, int data2)
-{
-    CEventMIDI e;
-    e.m_Ticks = ticks;
-    e.SetData(static_cast<unsigned char>(status), static_cast<unsigned char>(data1), static_cast<unsigned char>(data2));
-    track->InsertEventReverse(&e, false);
-}
-
-void AddNote(CTrackMIDI* track, int ticks, int key, int velocity, int duration)
-{
-    Add(track, ticks, 0x90, key, velocity);
-    Add(track, ticks + duration, 0x80, key, 0);
-}
-
 using Elements = std::vector<stylefile::Bytes>;
 
 // The entries (carried notes and tagged values) of each bar record of the written pattern (BASS,
@@ -101,7 +87,7 @@ TEST(StyleBarState, CarriedNotesAndDecidedValues)
          [](CTrackMIDI* t) { AddNote(t, 0, 60, 100, 600); }, {{0, 60, 0x80 | 100, 30}, {1, 60, 0, 255}}, {}},
         {"a modulation before the first note is bar 0's final value", 4, 960,
          [](CTrackMIDI* t) {
-             Add(t, 0, 0xB0, 1, 64);
+             AddEvent(t, 0, 0xB0, 1, 64);
              AddNote(t, 10, 60, 100, 10);
          },
          {},
@@ -109,14 +95,14 @@ TEST(StyleBarState, CarriedNotesAndDecidedValues)
         {"a modulation after the first note, overtaken at the next bar line where no note starts", 4, 960,
          [](CTrackMIDI* t) {
              AddNote(t, 0, 60, 100, 10);
-             Add(t, 100, 0xB0, 1, 10);
-             Add(t, 480, 0xB0, 1, 20);
+             AddEvent(t, 100, 0xB0, 1, 10);
+             AddEvent(t, 480, 0xB0, 1, 20);
          },
          {},
          {{0, 4, 255}}},
         {"a program change without bank select", 4, 960,
          [](CTrackMIDI* t) {
-             Add(t, 0, 0xC0, 5, 0);
+             AddEvent(t, 0, 0xC0, 5, 0);
              AddNote(t, 10, 60, 100, 10);
          },
          {},
@@ -131,7 +117,7 @@ TEST(StyleBarState, CarriedNotesAndDecidedValues)
         {"2/4: a modulation after a gap of 255 ticks belongs to bar 2", 2, 960,
          [](CTrackMIDI* t) {
              AddNote(t, 230, 60, 100, 5);
-             Add(t, 485, 0xB0, 1, 50);
+             AddEvent(t, 485, 0xB0, 1, 50);
              AddNote(t, 740, 64, 100, 5);
          },
          {},

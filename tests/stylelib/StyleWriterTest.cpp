@@ -125,20 +125,6 @@ void EmptyStyle(CStyleZorvan& style, int numerator = 4, int denominator = 4)
     style.m_Denominator = denominator;
 }
 
-void Add(CTrackMIDI* track, int ticks, int status, int data1, int data2)
-{
-    CEventMIDI e;
-    e.m_Ticks = ticks;
-    e.SetData(static_cast<unsigned char>(status), static_cast<unsigned char>(data1), static_cast<unsigned char>(data2));
-    track->InsertEventReverse(&e, false);
-}
-
-void AddNote(CTrackMIDI* track, int ticks, int key, int velocity, int duration)
-{
-    Add(track, ticks, 0x90, key, velocity);
-    Add(track, ticks + duration, 0x80, key, 0);
-}
-
 class StyleWriter : public ::testing::Test {
 protected:
     StyleFolder m_Folder;
@@ -331,24 +317,24 @@ TEST_F(StyleWriter, EncodingOfEvents)
          {{0, 60, 0, 100, 128, 255}, {255, 60, 0, 228, 0, 45}}},
         {"bank selects travel in the program change",
          [](CTrackMIDI* t) {
-             Add(t, 0, 0xB0, 0, 8);
-             Add(t, 10, 0xB0, 32, 3);
-             Add(t, 20, 0xC0, 5, 0);
+             AddEvent(t, 0, 0xB0, 0, 8);
+             AddEvent(t, 10, 0xB0, 32, 3);
+             AddEvent(t, 20, 0xC0, 5, 0);
          },
          480, {{20, 0xE5, 0, 3, 5, 8}}},
         {"a program change without bank select carries 0xFF",
-         [](CTrackMIDI* t) { Add(t, 0, 0xC0, 5, 0); }, 480, {{0, 0xE5, 0, 0xFF, 5, 0xFF}}},
+         [](CTrackMIDI* t) { AddEvent(t, 0, 0xC0, 5, 0); }, 480, {{0, 0xE5, 0, 0xFF, 5, 0xFF}}},
         {"channel nibble is dropped",
          [](CTrackMIDI* t) {
-             Add(t, 0, 0xB3, 7, 90);
-             Add(t, 5, 0xE3, 1, 2);
+             AddEvent(t, 0, 0xB3, 7, 90);
+             AddEvent(t, 5, 0xE3, 1, 2);
          },
          480, {{0, 0xE6, 0, 0, 7, 90}, {5, 0xEB, 0, 0, 1, 2}}},
         {"nrpn from number, number and data entry",
          [](CTrackMIDI* t) {
-             Add(t, 0, 0xB0, 99, 1);
-             Add(t, 0, 0xB0, 98, 2);
-             Add(t, 1, 0xB0, 6, 64);
+             AddEvent(t, 0, 0xB0, 99, 1);
+             AddEvent(t, 0, 0xB0, 98, 2);
+             AddEvent(t, 1, 0xB0, 6, 64);
          },
          480, {{1, 0xEA, 0, 64, 1, 2}}},
     };
@@ -372,10 +358,10 @@ TEST_F(StyleWriter, EventsWithoutBlockAreReportedAndTheRestIsKept)
     CStyleZorvan style;
     EmptyStyle(style);
     CTrackMIDI* track = &style.GetSong(1, 0, 0)->m_Tracks[1];
-    Add(track, 0, 0xA0, 60, 10);  // poly pressure
-    Add(track, 100, 0xB0, 7, 90);
-    Add(track, 200, 0xD0, 5, 0);  // channel pressure
-    Add(track, 455, 0xB0, 7, 91);  // 355 ticks after the last block
+    AddEvent(track, 0, 0xA0, 60, 10);  // poly pressure
+    AddEvent(track, 100, 0xB0, 7, 90);
+    AddEvent(track, 200, 0xD0, 5, 0);  // channel pressure
+    AddEvent(track, 455, 0xB0, 7, 91);  // 355 ticks after the last block
     track->m_StyleLength = 480;
     ASSERT_EQ(Write(style, Base("ignored")), 0);
     ASSERT_EQ(m_Boxes.Count(), 2u);
@@ -479,34 +465,34 @@ TEST_F(StyleWriter, ErrorResults)
         {"denominator 128", [](CStyleZorvan& s) { s.m_Denominator = 128; }, 4, "The time signature 4/128"},
         {"note without its NOTE OFF",
          [&](CStyleZorvan& s) {
-             Add(track(s), 0, 0x90, 60, 100);
+             AddEvent(track(s), 0, 0x90, 60, 100);
              track(s)->m_StyleLength = 480;
          },
          35, structure + "35."},
         {"events beyond the bars of the length",
          [&](CStyleZorvan& s) {
-             Add(track(s), 500, 0xB0, 7, 1);
+             AddEvent(track(s), 500, 0xB0, 7, 1);
              track(s)->m_StyleLength = 480;
          },
          432, structure + "432."},
         {"events and no length",
-         [&](CStyleZorvan& s) { Add(track(s), 0, 0xB0, 7, 1); }, 432, structure + "432."},
+         [&](CStyleZorvan& s) { AddEvent(track(s), 0, 0xB0, 7, 1); }, 432, structure + "432."},
         {"a block in bar 128",
          [&](CStyleZorvan& s) {
              s.m_Numerator = 1;
-             Add(track(s), 128 * 120, 0xB0, 7, 1);
+             AddEvent(track(s), 128 * 120, 0xB0, 7, 1);
              track(s)->m_StyleLength = 129 * 120;
          },
          -119, structure + "119."},
         {"an event in bar 31",
          [&](CStyleZorvan& s) {
-             Add(track(s), 31 * 480, 0xB0, 7, 1);
+             AddEvent(track(s), 31 * 480, 0xB0, 7, 1);
              track(s)->m_StyleLength = 32 * 480;
          },
          1, "Too many bars in one section"},
         {"a pattern of 31 whole bars: the reader would count 32",
          [&](CStyleZorvan& s) {
-             Add(track(s), 0, 0xB0, 7, 1);
+             AddEvent(track(s), 0, 0xB0, 7, 1);
              track(s)->m_StyleLength = 31 * 480;
          },
          1, "Too many bars in one section"},
@@ -521,9 +507,15 @@ TEST_F(StyleWriter, ErrorResults)
              track(s)->m_StyleLength = 480;
          },
          6, "Wrong time stamp (-50) of MIDI event!"},
+        {"an event before the pattern's start",
+         [&](CStyleZorvan& s) {
+             AddEvent(track(s), -10, 0xB0, 7, 1);
+             track(s)->m_StyleLength = 480;
+         },
+         6, "Wrong time stamp (-10) of MIDI event!"},
         {"a length beyond 16 bits",
          [&](CStyleZorvan& s) {
-             Add(track(s), 0, 0xB0, 7, 1);
+             AddEvent(track(s), 0, 0xB0, 7, 1);
              track(s)->m_StyleLength = 70000;
          },
          5, "The pattern Main 1      Major of BASS (70000 ticks"},
@@ -534,7 +526,7 @@ TEST_F(StyleWriter, ErrorResults)
         {"a pattern of more than 65535 bytes",
          [&](CStyleZorvan& s) {
              for (int i = 0; i < 11000; ++i)
-                 Add(track(s), i / 32, 0xB0, 7, i % 128);
+                 AddEvent(track(s), i / 32, 0xB0, 7, i % 128);
              track(s)->m_StyleLength = 480;
          },
          5, "The pattern Main 1      Major of BASS"},
@@ -572,7 +564,7 @@ TEST_F(StyleWriter, AddressesBeyondTheirFieldAreAnError)
         for (int chord = 0; chord < 2; ++chord) {
             CTrackMIDI* track = PartTrack(style, slot, chord, 1);
             for (int i = 0; i < 10700; ++i)
-                Add(track, i / 32, 0xB0, 7, i % 128);
+                AddEvent(track, i / 32, 0xB0, 7, i % 128);
             track->m_StyleLength = 480;
         }
     }
@@ -596,7 +588,7 @@ TEST_F(StyleWriter, AFailedWriteKeepsTheOriginalFile)
     // Section 0 is written, then section 1's pattern fails.
     AddNote(PartTrack(style, 1, 0, 0), 0, 36, 100, 10);
     PartTrack(style, 1, 0, 0)->m_StyleLength = 480;
-    Add(intro1, 600, 0xB0, 7, 1);
+    AddEvent(intro1, 600, 0xB0, 7, 1);
     EXPECT_EQ(Write(style, Base("keep")), 432);
     EXPECT_TRUE(FileBytes("keep.stl") == original);
     // With a dump the error goes into the dump, and the file stays as well.
@@ -611,6 +603,8 @@ TEST_F(StyleWriter, AFailedWriteKeepsTheOriginalFile)
     m_Boxes.Clear();
     EXPECT_EQ(Write(style, Base("missing/keep")), 1);
     EXPECT_EQ(m_Boxes.LastText(), "Cannot open the selected file\n\"" + Base("missing/keep") + ".stl\"!");
+    EXPECT_EQ(style.WriteFile(nullptr, true, nullptr), 1);
+    EXPECT_EQ(m_Boxes.LastText(), "Cannot open the selected file\n\".stl\"!");
     intro1->m_EventList.RemoveAll();
     intro1->m_CachedPos = nullptr;
     EXPECT_EQ(Write(style, Base("dir")), 1);
