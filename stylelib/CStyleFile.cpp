@@ -15,9 +15,29 @@ bool CStyleFile::Open(const char* name, const char* mode)
     return true;
 }
 
+bool CStyleFile::Create(const char* name)
+{
+    Close();
+    if (!name || !m_Atomic.Open(name))
+        return false;
+    m_File = m_Atomic.Stream();
+    return true;
+}
+
+bool CStyleFile::Commit()
+{
+    if (!m_Atomic.IsOpen())
+        return false;
+    m_File = nullptr;
+    m_Size = 0;
+    return m_Atomic.Commit();
+}
+
 void CStyleFile::Close()
 {
-    if (m_File)
+    if (m_Atomic.IsOpen())
+        m_Atomic.Abandon();
+    else if (m_File)
         std::fclose(m_File);
     m_File = nullptr;
     m_Size = 0;
@@ -33,6 +53,11 @@ bool CStyleFile::Seek(long long position)
     if (!m_File || position < 0)
         return false;
     return std::fseek(m_File, static_cast<long>(position), SEEK_SET) == 0;
+}
+
+bool CStyleFile::SeekEnd()
+{
+    return m_File && std::fseek(m_File, 0, SEEK_END) == 0;
 }
 
 int CStyleFile::Read(void* buffer, int count)

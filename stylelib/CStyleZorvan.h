@@ -43,6 +43,11 @@ public:
     // something to "<logBase>.<kind>.log"; headerOnly reads only tempo, time signature and header.
     // 0 on success; failures are shown as message boxes (or, with a dump, in the dump).
     int ReadFile(CString* path, bool dump, bool* flag, CString* logBase, bool headerOnly);
+    // Writes the grid, tempo and time signature as "<path>.stl" (both sections, no keyword
+    // blocks); the previous file is replaced only by a complete one. dump writes "<path>.txt";
+    // flag (when given) is set to false. 0 on success; failures are shown as message boxes (or,
+    // with a dump, in the dump).
+    int WriteFile(CString* path, bool dump, bool* flag);
 
     int m_Kinds;
     int m_Variations;

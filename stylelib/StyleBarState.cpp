@@ -73,7 +73,8 @@ int StyleBarStateCompute(CStyleZorvan* style, CTrackMIDI* track, int ticksPerBar
     for (POSITION pos = track->GetFirstEventPos(); pos;) {
         CEventMIDI* event = nullptr;
         pos = track->GetNextEventPtr(&event, pos);
-        if (event->m_Ticks >= barEnd) {
+        // A gap of up to 255 ticks may pass a whole bar of a short measure: every bar counts.
+        while (event->m_Ticks >= barEnd) {
             ++bar;
             barEnd += ticksPerBar;
             if (bar >= STYLE_CARRY_BARS) {
@@ -123,7 +124,9 @@ int StyleBarStateCompute(CStyleZorvan* style, CTrackMIDI* track, int ticksPerBar
         if (!closing)
             pos = track->GetNextEventPtr(&event, pos);
         long long time = closing ? nextBoundary : event->m_Ticks;
-        if (first || closing || time >= nextBoundary) {
+        // Enters the next bar, and every further bar that the event lies beyond (bars without
+        // events); the closing step, at the next boundary, enters one.
+        while (first || time >= nextBoundary) {
             ++index;
             barStart = first ? 0 : nextBoundary;
             nextBoundary = barStart + ticksPerBar;
@@ -213,13 +216,14 @@ struct BoundedBlock {
 
 int StyleBarStateBuild(const CStyleZorvan* style, const CTrackMIDI* track, const int counters[STYLE_BAR_COUNTERS],
                        int bars, int ticksPerBar, unsigned char* buffer, int bufferSize, long long patternStart,
-                       long long blockPosition)
+                       long long blockPosition, int* barsBuilt)
 {
     BoundedBlock block{buffer, bufferSize};
     const int limit = STYLE_BAR_STATE_MAX - 30;
     long long blocksBefore = 0;
     bars = std::min(bars, STYLE_BAR_COUNTERS);
-    for (int b = 0; b < bars && block.count < limit; ++b) {
+    int b = 0;
+    for (; b < bars && block.count < limit; ++b) {
         if (b > 0)
             blocksBefore += counters[b - 1];
         long long distance = patternStart + STYLE_BLOCK_BYTES * blocksBefore - (blockPosition + block.count);
@@ -263,5 +267,7 @@ int StyleBarStateBuild(const CStyleZorvan* style, const CTrackMIDI* track, const
         }
         block.Put(0xFF);
     }
+    if (barsBuilt)
+        *barsBuilt = b;
     return block.count;
 }

@@ -99,13 +99,60 @@ struct BAR_STATE_RECORD {
 int StyleBarStateCompute(CStyleZorvan* style, CTrackMIDI* track, int ticksPerBar,
                          BAR_STATE_RECORD records[STYLE_CARRY_BARS]);
 // Builds the bar-state block of a pattern from the computed state: at most bufferSize bytes are
-// stored; the result is the number of bytes the block has (which may pass bufferSize).
+// stored; the result is the number of bytes the block has (which may pass bufferSize). Building
+// stops once 993 bytes are built; *barsBuilt (when given) receives the number of bar records.
 int StyleBarStateBuild(const CStyleZorvan* style, const CTrackMIDI* track, const int counters[STYLE_BAR_COUNTERS],
                        int bars, int ticksPerBar, unsigned char* buffer, int bufferSize, long long patternStart,
-                       long long blockPosition);
+                       long long blockPosition, int* barsBuilt = nullptr);
 
 // Reads the keyword blocks that follow the patterns, from the file's present position; problems
 // are message boxes and end the keyword reading. Always 0.
 int StyleKeywordsRead(CStyleZorvan* style, CStyleFile* file, long long fileSize, bool* flag, FILE* dump);
 // The make-up settings as text; positions: the make-up data of the eight parts and the common block.
 void StyleMakeUpDump(FILE* dump, const MAKEUP_PART_TYPE* makeUp, const long long* positions);
+
+// The message box of a failed read or write without a message of its own.
+void StyleStructureError(int result);
+
+// ---- the text dump (reader and writer) ----------------------------------------------------------
+
+// Bytes of a bar-state element by its first byte: carried note, pitch wheel 3; patch, adaptive
+// chord voicing 4; every other tag 2.
+int StyleStateElementLength(int first);
+// The dump's label of a bar-state tag.
+const char* StyleStateTagLabel(int tag);
+// The controller's name as the dumps print it.
+const char* StyleControllerName(int controller);
+
+// The 58 header bytes of a section at its file position.
+void StyleDumpHeader(FILE* out, const unsigned char* header, int section, long long position);
+// The address table of a section: starts are absolute file positions (0 no pattern).
+void StyleDumpAddressTable(FILE* out, int section, long long tablePosition, long long sectionStart,
+                           const long long starts[STYLE_PARTS][STYLE_DIVISION_SLOTS][STYLE_CHORD_TYPES], bool writing);
+void StyleDumpLengthSizeTables(FILE* out, int section, int resolution,
+                               const int lengths[STYLE_PARTS][STYLE_DIVISION_SLOTS][STYLE_CHORD_TYPES],
+                               const int sizes[STYLE_PARTS][STYLE_DIVISION_SLOTS][STYLE_CHORD_TYPES], bool writing);
+void StyleDumpPatternTitle(FILE* out, long long start, int part, int slot, int chord);
+// The text of a data block at its pattern time (reading shows a note's last tick, writing the
+// tick after it).
+CString StyleBlockText(const unsigned char* block, int time, int resolution, int numerator, bool writing);
+void StyleDumpBlockLine(FILE* out, const unsigned char* block, int number, int time, int resolution, int numerator,
+                        bool writing);
+
+// What the address report after a pattern shows.
+struct STYLE_ADDRESS_REPORT {
+    int part = 0;
+    int slot = 0;
+    int chord = 0;
+    long long sectionStart = 0;
+    long long start = 0;       // the pattern's first block
+    long long next = 0;        // the next pattern's start (reading; 0 none)
+    long long position = 0;    // after the end-of-division block: the bar-state block
+    long long size = 0;        // bytes of the pattern with its bar-state block
+    long long stateBytes = 0;  // bytes of the bar-state block
+    int bars = 0;
+    const int* counters = nullptr;  // blocks per bar (STYLE_BAR_COUNTERS)
+};
+void StyleDumpAddressReport(FILE* out, const STYLE_ADDRESS_REPORT& report, bool writing);
+// The bar records of a bar-state block, with their carried notes and state entries.
+void StyleDumpBarStates(FILE* out, const unsigned char* block, int size);

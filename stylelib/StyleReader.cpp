@@ -43,12 +43,14 @@ struct READ_CONTEXT {
     CStyleFile file;
     long long fileSize = 0;
     CString fileName;
+    AtomicFile dumpFile;
     FILE* dump = nullptr;
     bool logs = false;
     CString logBase;
     FILE* logFiles[LOG_COUNT] = {};
     bool reported = false;  // the failure has been shown with its own message
     int step = 0;
+    long long sectionStart = 0;
     long long starts[STYLE_PARTS][STYLE_DIVISION_SLOTS][STYLE_CHORD_TYPES] = {};
     int lengths[STYLE_PARTS][STYLE_DIVISION_SLOTS][STYLE_CHORD_TYPES] = {};
     int sizes[STYLE_PARTS][STYLE_DIVISION_SLOTS][STYLE_CHORD_TYPES] = {};
@@ -156,9 +158,17 @@ void ApplyBlock(READ_CONTEXT& ctx, CTrackMIDI* track, int t, const unsigned char
             ReportUnknown(ctx, b, quiet);
         }
         return;
-    case 0x8A:
-        AddEvent(track, t, 0xFE, b[3], b[4]);
+    case 0x8A: {
+        // data1 and data2 are b3 and b4; the event keeps all four operands for the writer.
+        CEventMIDI event;
+        event.m_Ticks = t;
+        event.SetData(0xFE, b[3], b[4]);
+        if (event.DataAllocate(4) == MIDI_DATA_OK)
+            for (int i = 0; i < 4; ++i)
+                event.SetDataExtended(b[2 + i], i);
+        track->InsertEventReverse(&event, false);
         return;
+    }
     case 0x8F:
         return;  // end-of-division indicator
     case 0xE5:
@@ -202,8 +212,10 @@ void ApplyBlock(READ_CONTEXT& ctx, CTrackMIDI* track, int t, const unsigned char
 }
 
 // Decodes the data blocks of one pattern from start, at most size / 6 blocks, into the track
-// (when there is one). The block counters per bar are cleared first.
-int DecodePattern(READ_CONTEXT& ctx, CTrackMIDI* track, long long start, int size, int* blocksRead, bool quiet)
+// (when there is one). The block counters per bar are cleared first. lines (when given) receives
+// one line per block.
+int DecodePattern(READ_CONTEXT& ctx, CTrackMIDI* track, long long start, int size, int* blocksRead, bool quiet,
+                  FILE* lines)
 {
     std::memset(ctx.counters, 0, sizeof(ctx.counters));
     *blocksRead = 0;
@@ -212,6 +224,7 @@ int DecodePattern(READ_CONTEXT& ctx, CTrackMIDI* track, long long start, int siz
     if (!ctx.file.Seek(start))
         return READ_SHORT_BLOCK;
     int t = 0;
+    int previousDelta = 0;
     for (int n = 1;; ++n) {
         unsigned char b[STYLE_BLOCK_BYTES];
         if (!ctx.file.ReadAll(b, STYLE_BLOCK_BYTES))
@@ -224,10 +237,21 @@ int DecodePattern(READ_CONTEXT& ctx, CTrackMIDI* track, long long start, int siz
         if (bar >= STYLE_BAR_COUNTERS)
             return READ_BAR_INDEX;
         ++ctx.counters[bar];
-        if (end)
+        if (end) {
+            if (lines) {
+                std::fprintf(lines, "\n     %6d:  ========= End of Pattern =========", n);
+                std::fprintf(lines, "\n\n  => Data blocks read: %d (each with 6 bytes)", n);
+            }
             return 0;
+        }
+        if (lines) {
+            if (n > 1 && bar != (t - previousDelta) / barTicks)
+                std::fputs("\n                    ", lines);
+            StyleDumpBlockLine(lines, b, n, t, ctx.style->m_Resolution, ctx.style->m_Numerator, false);
+        }
         if (track)
             ApplyBlock(ctx, track, t, b, quiet);
+        previousDelta = b[0];
         t += b[0];
     }
 }
@@ -275,7 +299,7 @@ int FindTag(const unsigned char* block, std::pair<int, int> record, int tag)
 {
     for (int i = record.first + 5; i < record.second;) {
         int first = block[i];
-        int length = first < 128 || first == 0x87 ? 3 : (first == 0x88 || first == 0xC0 ? 4 : 2);
+        int length = StyleStateElementLength(first);
         if (i + length > record.second)
             break;
         if (first == tag) {
@@ -287,21 +311,6 @@ int FindTag(const unsigned char* block, std::pair<int, int> record, int tag)
         i += length;
     }
     return BAR_STATE_NONE;
-}
-
-const char* TagLabel(int tag)
-{
-    switch (tag) {
-    case 0x80: return "\n    Modulation: ";
-    case 0x81: return "\n    Pan:        ";
-    case 0x82: return "\n    Expression: ";
-    case 0x84: return "\n    Reverb:     ";
-    case 0x85: return "\n    Chorus:     ";
-    case 0x87: return "\n    Pitch Wheel:";
-    case 0x88: return "\n    Patch:      ";
-    case 0xC0: return "\n    ACV:        ";
-    default: return "\n    ";
-    }
 }
 
 void CheckColumn(FILE* out, int tag, int value)
@@ -360,7 +369,7 @@ void ConversionCheck(READ_CONTEXT& ctx, CTrackMIDI* track, int trackIndex, const
             const BAR_STATE_RECORD& previous = records[b - 1];
             const BAR_STATE_RECORD& current = records[b];
             if (out) {
-                std::fprintf(out, "%s  %02X (%03d) : ", TagLabel(tag), tag, tag);
+                std::fprintf(out, "%s  %02X (%03d) : ", StyleStateTagLabel(tag), tag, tag);
                 CheckColumn(out, tag, r);
                 CheckColumn(out, tag, c);
                 CheckColumn(out, tag, previous.initial[slot]);
@@ -412,14 +421,6 @@ void ConversionCheck(READ_CONTEXT& ctx, CTrackMIDI* track, int trackIndex, const
     }
 }
 
-void PatternTitle(FILE* out, long long start, int part, int slot, int chord)
-{
-    std::fprintf(out, "\n\n*****************************************************************");
-    std::fprintf(out, "\n   %08X   Track: %s     Division: %s %s", static_cast<unsigned>(start), PART_LABEL_STYLE[part],
-                 DIVISION_ORDER_STYLE[slot].name, CHORD_NAME_STYLE[chord].name);
-    std::fprintf(out, "\n*****************************************************************\n");
-}
-
 // The smallest pattern start of the tables read so far that lies after position; 0 when none.
 long long NextPatternStart(const READ_CONTEXT& ctx, long long position)
 {
@@ -438,6 +439,8 @@ int ReadHeader(READ_CONTEXT& ctx, int section)
     unsigned char* h = style->m_Header;
     if (!ctx.file.ReadAll(h, STYLE_HEADER_BYTES))
         return READ_SHORT_HEADER;
+    if (ctx.dump)
+        StyleDumpHeader(ctx.dump, h, section, ctx.sectionStart);
     if (h[0] != 0x47 || h[1] != 0x38) {
         CString text;
         text.Format("Style file has version ID %c%c.\nThis is not supported!", h[0], h[1]);
@@ -552,16 +555,20 @@ int ReadPattern(READ_CONTEXT& ctx, int part, int slot, int chord)
 
     const int size = ctx.sizes[part][slot][chord];
     if (ctx.dump)
-        PatternTitle(ctx.dump, start, part, slot, chord);
+        StyleDumpPatternTitle(ctx.dump, start, part, slot, chord);
     int blocks = 0;
-    int result = DecodePattern(ctx, track, start, size, &blocks, false);
+    int result = DecodePattern(ctx, track, start, size, &blocks, false, ctx.dump);
     if (result != 0)
         return result;
     const long long position = ctx.file.Tell();
     const long long end = start + size;
     const long long next = NextPatternStart(ctx, position);
-    if (next != 0 && next != end)
+    if (next != 0 && next != end) {
+        if (ctx.dump)
+            std::fprintf(ctx.dump, "\nError in addresses:  NextFileAddress %08X      StopAddress %08X",
+                         static_cast<unsigned>(next), static_cast<unsigned>(end));
         return READ_FAILED;
+    }
     const long long stateSize = end - position;
     if (stateSize < 0 || stateSize >= STYLE_BAR_STATE_MAX)
         return READ_FAILED;
@@ -575,6 +582,21 @@ int ReadPattern(READ_CONTEXT& ctx, int part, int slot, int chord)
     if (lengthBar >= STYLE_BAR_COUNTERS)
         return READ_BAR_INDEX;
     const int bars = lengthBar + (ctx.counters[lengthBar] >= 1 ? 1 : 0);
+    if (ctx.dump) {
+        STYLE_ADDRESS_REPORT report;
+        report.part = part;
+        report.slot = slot;
+        report.chord = chord;
+        report.sectionStart = ctx.sectionStart;
+        report.start = start;
+        report.next = next;
+        report.position = position;
+        report.size = size;
+        report.stateBytes = stateSize;
+        report.bars = bars;
+        report.counters = ctx.counters;
+        StyleDumpAddressReport(ctx.dump, report, false);
+    }
     if (!track)
         return 0;
     // A file holds a block for every 255 ticks of a long note; notes of one key that start again
@@ -601,21 +623,22 @@ int ReadPattern(READ_CONTEXT& ctx, int part, int slot, int chord)
     if (chord != 0 || !flags.Any())
         return 0;
 
-    // Second pass for the rule logs: the pattern again without control events.
+    // Second pass for the rule logs: the pattern again without control events, its block lines
+    // into the log that the first pass chose.
+    RuleLog log = flags.error ? LOG_ERROR : flags.decision ? LOG_DECISION : flags.finalBar ? LOG_FINAL_BAR : LOG_IGNORED;
+    FILE* out = ctx.logs ? ctx.logFiles[log] : nullptr;
+    if (out)
+        StyleDumpPatternTitle(out, start, part, slot, chord);
     track->m_EventList.RemoveAll();
     track->m_CachedPos = nullptr;
-    result = DecodePattern(ctx, track, start, size, &blocks, true);
+    result = DecodePattern(ctx, track, start, size, &blocks, true, out);
     if (result != 0)
         return result;
     ctx.file.Seek(end);  // the next pattern or section follows the bar-state block
     if (!ctx.logs)
         return 0;
-    RuleLog log = flags.error ? LOG_ERROR : flags.decision ? LOG_DECISION : flags.finalBar ? LOG_FINAL_BAR : LOG_IGNORED;
-    FILE* out = ctx.logFiles[log];
     if (StyleBarStateCompute(style, track, song->GetTicksPerBar(), records) != 0)
         return 0;
-    if (out)
-        PatternTitle(out, start, part, slot, chord);
     CHECK_FLAGS again;
     ConversionCheck(ctx, track, trackIndex, stored, static_cast<int>(stateSize), computed, computedSize, bars, records,
                     out, false, &again);
@@ -645,12 +668,17 @@ void CloseRuleLogs(READ_CONTEXT& ctx)
 int ReadSection(READ_CONTEXT& ctx, int section, bool headerOnly)
 {
     const long long sectionStart = ctx.file.Tell();
+    ctx.sectionStart = sectionStart;
     int result = ReadHeader(ctx, section);
     if (result != 0 || headerOnly)
         return result;
     result = ReadTables(ctx, section, sectionStart);
     if (result != 0)
         return result;
+    if (ctx.dump) {
+        StyleDumpAddressTable(ctx.dump, section, sectionStart + STYLE_ADDRESS_TABLE, sectionStart, ctx.starts, false);
+        StyleDumpLengthSizeTables(ctx.dump, section, ctx.style->m_Resolution, ctx.lengths, ctx.sizes, false);
+    }
     OpenRuleLogs(ctx);
     for (int part = 0; part < STYLE_PARTS && result == 0; ++part) {
         for (int index = 0; index < STYLE_FILE_INDEXES && result == 0; ++index) {
@@ -724,7 +752,8 @@ int CStyleZorvan::ReadFile(CString* path, bool dump, bool* flag, CString* logBas
     if (dump && !headerOnly) {
         CString dumpName;
         dumpName.Format("%s.txt", static_cast<const char*>(*path));
-        ctx.dump = std::fopen(dumpName, "w");
+        if (ctx.dumpFile.Open(dumpName))
+            ctx.dump = ctx.dumpFile.Stream();
     }
 
     int result = 0;
@@ -736,6 +765,8 @@ int CStyleZorvan::ReadFile(CString* path, bool dump, bool* flag, CString* logBas
             break;
         if (section == 0 && !SectionOneFollows(ctx))
             break;
+        if (section == 0 && ctx.dump)
+            std::fprintf(ctx.dump, "\n  File Address: %08X\n", static_cast<unsigned>(ctx.file.Tell()));
     }
     if (result == 0 && !headerOnly) {
         if (ctx.file.Tell() < ctx.fileSize)
@@ -747,15 +778,11 @@ int CStyleZorvan::ReadFile(CString* path, bool dump, bool* flag, CString* logBas
         if (ctx.dump) {
             std::fprintf(ctx.dump, " ERROR");
         } else if (!ctx.reported) {
-            CString text;
-            text.Format("Error in the structure of the file.\nError Code %d.\n"
-                        "Please send the style file to the support address for further analysis.",
-                        result < 0 ? -result : result);
-            AfxMessageBox(text, MB_OK | MB_ICONERROR);
+            StyleStructureError(result);
         }
     }
     if (ctx.dump)
-        std::fclose(ctx.dump);
+        ctx.dumpFile.Commit();
     ctx.file.Close();
     ProgressBarUpdate(50, 100);
     return result;

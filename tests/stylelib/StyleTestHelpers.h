@@ -105,6 +105,22 @@ inline CTrackMIDI* PartTrack(CStyleZorvan& style, int slot, int chord, int part)
     return song ? &song->m_Tracks[PART_INDEX_STYLE[part]] : nullptr;
 }
 
+// Adds an event to a track in time order.
+inline void AddEvent(CTrackMIDI* track, int ticks, int status, int data1, int data2)
+{
+    CEventMIDI e;
+    e.m_Ticks = ticks;
+    e.SetData(static_cast<unsigned char>(status), static_cast<unsigned char>(data1), static_cast<unsigned char>(data2));
+    track->InsertEventReverse(&e, false);
+}
+
+// A NOTE ON and its NOTE OFF duration ticks later.
+inline void AddNote(CTrackMIDI* track, int ticks, int key, int velocity, int duration)
+{
+    AddEvent(track, ticks, 0x90, key, velocity);
+    AddEvent(track, ticks + duration, 0x80, key, 0);
+}
+
 inline bool AnyBoxContains(const ScriptedMessageBoxes& boxes, const std::string& text)
 {
     for (const auto& box : boxes.Shown())

@@ -1,5 +1,6 @@
 // Reads the input as a style file: header only, fully, and fully with the text dump and the rule
-// logs. Message boxes are answered silently.
+// logs. A style that reads is written again (with the dump), and the written file must read
+// back. Message boxes are answered silently.
 #include <unistd.h>
 
 #include <cstdint>
@@ -28,10 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     CString path(base.c_str());
     CString logBase((base + "-rules").c_str());
     bool flag = true;
+    const std::string written = base + "-written";
+    CString writtenPath(written.c_str());
     {
         CStyleZorvan style;
         style.ReadFile(&path, false, &flag, nullptr, true);
-        style.ReadFile(&path, false, &flag, nullptr, false);
+        if (style.ReadFile(&path, false, &flag, nullptr, false) == 0 && style.WriteFile(&writtenPath, true, &flag) == 0) {
+            CStyleZorvan again;
+            if (again.ReadFile(&writtenPath, false, &flag, nullptr, false) != 0)
+                __builtin_trap();  // the writer wrote a file that its reader refuses
+        }
     }
     {
         CStyleZorvan style;
@@ -39,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     }
     std::remove(file.c_str());
     std::remove((base + ".txt").c_str());
+    std::remove((written + ".stl").c_str());
+    std::remove((written + ".txt").c_str());
     for (const char* kind : {"Error", "Rules.Ignored", "FinalBar", "Decision"})
         std::remove((base + "-rules." + kind + ".log").c_str());
     return 0;
