@@ -227,12 +227,12 @@ std::unique_ptr<IMidiBackend> CreateRtMidiBackend(RtMidiSystem system)
     try {
         auto in = std::make_unique<RtMidiIn>(api, kClientName);
         in->setErrorCallback(IgnoreError, nullptr);
-        auto out = std::make_unique<RtMidiOut>(api, kClientName);
-        out->setErrorCallback(IgnoreError, nullptr);
-        if (in->getCurrentApi() != api || out->getCurrentApi() != api)
+        if (in->getCurrentApi() != api)
             return nullptr;
         if (system == RtMidiSystem::Jack) {
             // RtMidi reaches the JACK server only when it lists ports; a missing server shows here.
+            // The output is made only after the server answered: an RtMidi JACK output that missed
+            // the server leaks a buffer each time it tries again.
             bool failed = false;
             in->setErrorCallback([](RtMidiError::Type, const std::string&, void* user) { *static_cast<bool*>(user) = true; },
                                  &failed);
@@ -241,6 +241,10 @@ std::unique_ptr<IMidiBackend> CreateRtMidiBackend(RtMidiSystem system)
             if (failed)
                 return nullptr;
         }
+        auto out = std::make_unique<RtMidiOut>(api, kClientName);
+        out->setErrorCallback(IgnoreError, nullptr);
+        if (out->getCurrentApi() != api)
+            return nullptr;
         return std::make_unique<CRtMidiBackend>(api, std::move(in), std::move(out));
     } catch (const RtMidiError&) {
         return nullptr;
