@@ -1,9 +1,12 @@
 #include "stylelib/CStyleFile.h"
 
+#include <cstring>
+
 bool CStyleFile::Open(const char* name, const char* mode)
 {
     Close();
-    m_File = name ? std::fopen(name, mode) : nullptr;
+    const bool reading = mode[0] == 'r' && !std::strchr(mode, '+');  // only regular files are read
+    m_File = !name ? nullptr : reading ? FOpenForReading(name) : std::fopen(name, mode);
     if (!m_File)
         return false;
     m_Size = 0;

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/base/Files.h"
 #include "platform/base/MessageBox.h"
 #include "suite/CSongMIDI.h"
 #include "suite/Callbacks.h"
@@ -509,7 +510,7 @@ ReadPassResult ReadPass(CSongMIDI& song, CString* path, const CString& fileName,
 {
     const bool allToMaster = mode == SMF_READ_ALL_TO_MASTER;
     song.DeleteAllTracks(false);
-    FILE* file = std::fopen(fileName, "rb");
+    FILE* file = FOpenForReading(fileName);
     if (!file) {
         Report(log, "Cannot open selected file\n\"%s\"!", fileName.GetString());
         return {SMF_READ_NOT_OPENED, false};

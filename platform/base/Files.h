@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/types.h>
 
 #include "platform/base/CString.h"
 
@@ -25,8 +26,21 @@ CString ExecutableDirectory();
 // Accepts '/' and '\\' as separators: true for either.
 inline bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
-// Writes a file through a temporary file in the same folder that replaces the target only when
-// Commit succeeds; a failed or abandoned write leaves the previous file as it was.
+// Opens a regular file for reading (close-on-exec). Anything else is refused without blocking
+// or reading from it: a FIFO, a device or a socket (errno EINVAL), a folder (EISDIR).
+int OpenForReading(const char* path);
+// The same as a stream ("rb"); null when refused or not there.
+FILE* FOpenForReading(const char* path);
+
+// Writes a file through a temporary file in the target's folder that replaces the target only
+// when Commit succeeds; a failed or abandoned write leaves the previous file as it was.
+//
+// A symbolic link is followed: its final target is replaced and the link stays. The replacement
+// keeps the target's permission bits (and, where allowed, its owner and group); a new file gets
+// the mode the umask gives. A target that cannot be opened for writing, or is a FIFO, a device or
+// a socket, is refused; a folder is not replaced. The temporary file is ".<name>.tmp-vexa<n>" (a long name is shortened
+// and marked with a hash), held under a lock while in use; one that a killed save left behind is
+// removed by the next save of that target.
 class AtomicFile {
 public:
     AtomicFile() = default;
@@ -34,7 +48,8 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Opens the temporary file for writing ("wb"); false when it cannot be created.
+    // Opens the temporary file for writing ("wb"); false (errno set) when the target may not be
+    // written or the temporary file cannot be created.
     bool Open(const char* targetPath);
     FILE* Stream() const { return m_Stream; }
     bool IsOpen() const { return m_Stream != nullptr; }
@@ -45,6 +60,11 @@ public:
 
 private:
     FILE* m_Stream = nullptr;
-    std::string m_Target;
+    int m_LockFd = -1;       // keeps the temporary file's lock until it is renamed or removed
+    std::string m_Target;    // the resolved target: no symbolic link in its last part
     std::string m_Temp;
+    bool m_Replaces = false; // the target exists: its mode and owner are copied
+    mode_t m_Mode = 0;
+    uid_t m_Uid = 0;
+    gid_t m_Gid = 0;
 };

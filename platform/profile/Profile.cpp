@@ -73,7 +73,7 @@ public:
         if (Path.empty())
             return;
         std::string text;
-        int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+        int fd = OpenForReading(Path.c_str());
         if (fd >= 0) {
             struct stat st;
             if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {

@@ -83,8 +83,8 @@ TEST(SongConvert, Failures)
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
     EXPECT_EQ(song.Convert(nullptr, true, 0, false, 0, 1, 1, 1, 1, 1, false), 1);
 
-    // A name that leaves no room for the CSV's temporary file: both messages, result 2.
-    std::string base = folder.Path() + "/" + std::string(238, 's');
+    // A name that leaves no room for the CSV's suffix: both messages, result 2.
+    std::string base = folder.Path() + "/" + std::string(250, 's');
     SaveBytes(base + ".mid", SmallSong());
     CString path(base.c_str());
     boxes.Clear();

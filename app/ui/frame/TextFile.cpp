@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/base/CString.h"
+#include "platform/base/Files.h"
 #include "platform/base/MessageBox.h"
 
 namespace {
@@ -61,7 +62,7 @@ bool IsBrace(char c)
 
 FILE* OpenTextFile(const char* path, BYTE quiet)
 {
-    FILE* file = path ? std::fopen(path, "r") : nullptr;
+    FILE* file = path ? FOpenForReading(path) : nullptr;
     if (!file && !quiet) {
         CString text;
         text.Format("Cannot open file \"%s\" to read data!", path ? path : "");

@@ -9,6 +9,7 @@
 #include "platform/base/Base.h"
 #include "platform/ui/Ui.h"
 #include "tests/platform/ui/UiTestApp.h"
+#include "tests/support/FifoGuard.h"
 
 namespace {
 
@@ -322,4 +323,18 @@ TEST(BrowseForFolder, CancelEmptyOrTooLongLeavesTheBuffer)
     EXPECT_TRUE(BrowseForFolder(nullptr, buffer, 10, true));
     EXPECT_STREQ(buffer, "/a/b/c/d/");
     EXPECT_FALSE(BrowseForFolder(nullptr, nullptr, 10, true));
+}
+
+TEST(TextFile, AFifoIsRefusedWithoutWaiting)
+{
+    std::string fifo = "textfile-fifo.ins";
+    ::unlink(fifo.c_str());
+    ASSERT_TRUE(MakeFifo(fifo));
+    ScriptedMessageBoxes boxes;
+    FILE* file = nullptr;
+    EXPECT_TRUE(ReturnsWithoutBlocking(fifo, [&] { file = OpenTextFile(fifo.c_str(), 0); }));
+    EXPECT_EQ(file, nullptr);
+    CloseTextFile(file);
+    EXPECT_EQ(boxes.LastText(), "Cannot open file \"textfile-fifo.ins\" to read data!");
+    ::unlink(fifo.c_str());
 }
