@@ -588,12 +588,15 @@ struct ReadPassResult {
     bool Repair;  // mixed channels found and the repair accepted: read again by channel
 };
 
-// Header and chunks of one pass over the file's bytes (steps 4 to 8 of the read).
+// Header and chunks of one pass over the file's bytes (steps 3 to 8 of the read); fileName, when
+// given, names the file in the log.
 ReadPassResult ReadPass(CSongMIDI& song, const unsigned char* bytes, size_t size, int mode, bool& byChannel,
-                        int progressFactor, FILE* log)
+                        int progressFactor, FILE* log, const char* fileName)
 {
     const bool allToMaster = mode == SMF_READ_ALL_TO_MASTER;
     song.DeleteAllTracks(false);
+    if (log && fileName)
+        std::fprintf(log, "Reading file \"%s\"\n", fileName);
 
     static const unsigned char expected[8] = {'M', 'T', 'h', 'd', 0, 0, 0, 6};
     for (size_t i = 0; i < 8; ++i) {
@@ -770,9 +773,9 @@ int ReadMeter(CSongMIDI& song, FILE* log)
     return SMF_READ_OK;
 }
 
-} // namespace
-
-int CSongMIDI::ReadMemory(const unsigned char* bytes, size_t size, int mode, int progressFactor, FILE* log)
+// CSongMIDI::ReadMemory, with the file's name for the log when the bytes come from a file.
+int ReadBytes(CSongMIDI& song, const unsigned char* bytes, size_t size, int mode, int progressFactor, FILE* log,
+              const char* fileName)
 {
     if (!bytes)
         size = 0;
@@ -781,13 +784,13 @@ int CSongMIDI::ReadMemory(const unsigned char* bytes, size_t size, int mode, int
         bool byChannel = false;
         ReadPassResult pass;
         do
-            pass = ReadPass(*this, bytes, size, mode, byChannel, progressFactor, log);
+            pass = ReadPass(song, bytes, size, mode, byChannel, progressFactor, log, fileName);
         while (pass.Result == SMF_READ_OK && pass.Repair);
         result = pass.Result;
         if (result == SMF_READ_OK) {
-            m_MasterTrack.m_Channel = TRACK_CHANNEL_NO_DATA;
-            m_SuiteTrack.m_Channel = TRACK_CHANNEL_NO_DATA;
-            result = ReadMeter(*this, log);
+            song.m_MasterTrack.m_Channel = TRACK_CHANNEL_NO_DATA;
+            song.m_SuiteTrack.m_Channel = TRACK_CHANNEL_NO_DATA;
+            result = ReadMeter(song, log);
         }
     } catch (const std::bad_alloc&) {
         ReportNoMemory();
@@ -795,6 +798,13 @@ int CSongMIDI::ReadMemory(const unsigned char* bytes, size_t size, int mode, int
     }
     ProgressBarUpdate(-1, 1);
     return result;
+}
+
+} // namespace
+
+int CSongMIDI::ReadMemory(const unsigned char* bytes, size_t size, int mode, int progressFactor, FILE* log)
+{
+    return ReadBytes(*this, bytes, size, mode, progressFactor, log, nullptr);
 }
 
 int CSongMIDI::Read(CString* path, int mode, long offset, bool log, int progressFactor, CMiruvoApp* /*app*/)
@@ -818,8 +828,6 @@ int CSongMIDI::Read(CString* path, int mode, long offset, bool log, int progress
             ProgressBarUpdate(-1, 1);
             result = SMF_READ_NOT_OPENED;
         } else {
-            if (logFile)
-                std::fprintf(logFile, "Reading file \"%s\"\n", fileName.GetString());
             m_FileName = RemovePath(&base);
             std::vector<unsigned char> bytes;
             if (offset < 1 || std::fseek(file, offset, SEEK_SET) == 0) {  // else: no bytes, the header check says so
@@ -831,7 +839,7 @@ int CSongMIDI::Read(CString* path, int mode, long offset, bool log, int progress
                 }
             }
             std::fclose(file);
-            result = ReadMemory(bytes.data(), bytes.size(), mode, progressFactor, logFile);
+            result = ReadBytes(*this, bytes.data(), bytes.size(), mode, progressFactor, logFile, fileName);
         }
     } catch (const std::bad_alloc&) {
         ReportNoMemory();

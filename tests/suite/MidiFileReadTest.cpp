@@ -558,10 +558,14 @@ TEST(MidiFileRead, MemoryReadGivesWhatTheFileReadGives)
                 EXPECT_EQ(b.ReadMemory(bytes.data(), bytes.size(), mode, 1, log), result);
             });
             EXPECT_EQ(Texts(fromMemory), fileBoxes);
-            // The file's log starts with the line naming the file.
+            // The file's log names the file at the start of each pass; the rest is the same.
             const std::string named = "Reading file \"" + file.BasePath() + ".mid\"\n";
-            ASSERT_EQ(fileLog.substr(0, named.size()), named);
-            EXPECT_EQ(memoryLog, fileLog.substr(named.size()));
+            std::string unnamed = fileLog;
+            size_t passes = 0;
+            for (size_t at; (at = unnamed.find(named)) != std::string::npos; ++passes)
+                unnamed.erase(at, named.size());
+            EXPECT_EQ(passes, name == "mixed" && mode != SMF_READ_ALL_TO_MASTER ? 2u : 1u);
+            EXPECT_EQ(memoryLog, unnamed);
             for (int t = 0; t < SONG_TRACKS; ++t)
                 EXPECT_EQ(Describe(b.m_Tracks[t]), Describe(a.m_Tracks[t])) << t;
             EXPECT_EQ(Describe(b.m_MasterTrack), Describe(a.m_MasterTrack));
