@@ -1,6 +1,5 @@
 #include "suite/CDataMIDI.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,7 +102,7 @@ int CDataMIDI::DataAllocate(int n)
     int old = m_DataExtended && m_SizeDataExtended > 0 ? m_SizeDataExtended : 0;
     auto* block = static_cast<unsigned char*>(std::realloc(m_DataExtended, static_cast<size_t>(n)));
     if (!block) {
-        ReleaseData();  // the old block is still there: it goes too
+        ReleaseData();  // realloc kept the old block; the record is left without one
         ReportDataLost();
         return MIDI_DATA_NO_MEMORY;
     }
