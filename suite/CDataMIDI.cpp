@@ -1,6 +1,5 @@
 #include "suite/CDataMIDI.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,7 +68,6 @@ void CDataMIDI::CopyFrom(const CDataMIDI& other)
     m_SubChannel = other.m_SubChannel;
     m_DataExtended = copy;
     m_SizeDataExtended = static_cast<short>(size);
-    m_OwnsData = copy != nullptr;
     if (lost)
         ReportDataLost();
 }
@@ -82,19 +80,15 @@ void CDataMIDI::TakeFrom(CDataMIDI& other)
     m_SubChannel = other.m_SubChannel;
     m_SizeDataExtended = other.m_SizeDataExtended;
     m_DataExtended = other.m_DataExtended;
-    m_OwnsData = other.m_OwnsData;
     other.m_DataExtended = nullptr;
     other.m_SizeDataExtended = 0;
-    other.m_OwnsData = false;
 }
 
 void CDataMIDI::ReleaseData()
 {
-    if (m_OwnsData)
-        std::free(m_DataExtended);
+    std::free(m_DataExtended);
     m_DataExtended = nullptr;
     m_SizeDataExtended = 0;
-    m_OwnsData = false;
 }
 
 int CDataMIDI::DataAllocate(int n)
@@ -106,26 +100,13 @@ int CDataMIDI::DataAllocate(int n)
         return MIDI_DATA_OK;
     }
     int old = m_DataExtended && m_SizeDataExtended > 0 ? m_SizeDataExtended : 0;
-    unsigned char* block;
-    if (m_OwnsData && m_DataExtended) {
-        block = static_cast<unsigned char*>(std::realloc(m_DataExtended, static_cast<size_t>(n)));
-        if (block)
-            m_DataExtended = block;  // the old block is gone
-    } else {
-        // A lent buffer stays with its owner: its bytes move into a block of the record's own.
-        block = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(n)));
-        if (block && old > 0)
-            std::memcpy(block, m_DataExtended, static_cast<size_t>(std::min(old, n)));
-        if (block) {
-            m_DataExtended = block;
-            m_OwnsData = true;
-        }
-    }
+    auto* block = static_cast<unsigned char*>(std::realloc(m_DataExtended, static_cast<size_t>(n)));
     if (!block) {
-        ReleaseData();
+        ReleaseData();  // realloc kept the old block; the record is left without one
         ReportDataLost();
         return MIDI_DATA_NO_MEMORY;
     }
+    m_DataExtended = block;
     if (n > old)
         std::memset(block + old, 0, static_cast<size_t>(n - old));
     m_SizeDataExtended = static_cast<short>(n);
@@ -155,14 +136,8 @@ void CDataMIDI::SetData3Ptr(unsigned char* buffer, int size)
 {
     if (size < 0 || size > MIDI_DATA_MAX_EXTENDED)
         return;
-    if (buffer && buffer == m_DataExtended) {
-        m_SizeDataExtended = static_cast<short>(size);  // the record's own block stays its own
-        return;
-    }
-    ReleaseData();
     m_DataExtended = buffer;
     m_SizeDataExtended = static_cast<short>(buffer ? size : 0);
-    m_OwnsData = false;
 }
 
 int CDataMIDI::GetNrBytes() const
@@ -203,7 +178,6 @@ int CDataMIDI::SetFromBytes(const unsigned char* bytes, const short* length)
     std::memcpy(block, bytes + 1, static_cast<size_t>(n - 1));
     m_DataExtended = block;
     m_SizeDataExtended = static_cast<short>(n - 1);
-    m_OwnsData = true;
     return 0;
 }
 

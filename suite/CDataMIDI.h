@@ -11,8 +11,11 @@ constexpr int MIDI_DATA_NO_MEMORY = 1;
 constexpr int MIDI_DATA_BAD_SIZE = 2;  // negative, or beyond the 16-bit size field
 constexpr int MIDI_DATA_MAX_EXTENDED = 32767;
 
-// The record owns its extended buffer: the destructor frees it, copy and assignment make a deep
-// copy. A buffer lent with SetData3Ptr is never freed by the record.
+// The record owns the block its m_DataExtended points at, however it got there (the setters, or a
+// caller that wrote the members with a block of the runtime heap, malloc): the destructor,
+// DataFree and InitData free it, DataAllocate reallocates it; copy and assignment make a deep copy.
+// A buffer lent with SetData3Ptr stays its lender's: the lender detaches it with
+// SetData3Ptr(nullptr, 0) before the record is released, resized, assigned to or destroyed.
 class MIRUVO_API CDataMIDI {
 public:
     CDataMIDI() = default;
@@ -40,12 +43,13 @@ public:
     int SetDataExtended(unsigned char value, int index);
     // Address of extended byte index; null outside 0 to size - 1 or without buffer.
     unsigned char* GetData3Ptr(int index) const;
-    // Lends a caller's buffer as the extended data, without copying (the record's own buffer is
-    // released first). Detach with (nullptr, 0). A size outside 0 to 32767 is refused.
+    // Attaches a caller's buffer as the extended data, without copying and without releasing
+    // what the record held (release it first with DataFree). Detach with (nullptr, 0). A size
+    // outside 0 to 32767 is refused.
     void SetData3Ptr(unsigned char* buffer, int size);
     // Length of the message on the wire.
     int GetNrBytes() const;
-    // All members 0, no buffer (the record's own buffer is released).
+    // All members 0, no buffer (the record's buffer is released).
     void InitData();
     // A message of *length bytes (status first): 0 ok, 1 length below 1 or no memory.
     int SetFromBytes(const unsigned char* bytes, const short* length);
@@ -62,7 +66,7 @@ public:
     bool GetManufacturerName(CString* out);
 
 protected:
-    // Frees the buffer when the record owns it; afterwards no buffer and size 0.
+    // Frees the buffer; afterwards no buffer and size 0.
     void ReleaseData();
 
 public:
@@ -72,7 +76,6 @@ public:
     short m_SizeDataExtended = 0;
     unsigned char* m_DataExtended = nullptr;
     unsigned char m_SubChannel = 0;
-    bool m_OwnsData = false;  // m_DataExtended was allocated by the record (not lent)
 
 private:
     void CopyFrom(const CDataMIDI& other);

@@ -15,7 +15,7 @@ public:
     CEventMIDI& operator=(const CEventMIDI& other);
     CEventMIDI& operator=(CEventMIDI&& other) noexcept = default;
 
-    // Every member 0, no buffer (the event's own buffer is released).
+    // Every member 0, no buffer (the event's buffer is released).
     void InitData();
 
     void SetTicks(int ticks) { m_Ticks = ticks; }
@@ -33,8 +33,7 @@ public:
     // Replaces the channel nibble of a channel message; other statuses stay.
     void SetChannel(unsigned char channel);
 
-    // Frees the event's own extended buffer (a lent one is only detached); no buffer and size 0
-    // afterwards. Safe to call again.
+    // Frees the extended buffer; no buffer and size 0 afterwards. Safe to call again.
     void DataFree() { ReleaseData(); }
     // Grows the buffer (DataAllocate's result) or only lowers the size (0); 2 for a size outside
     // 0 to 32767.

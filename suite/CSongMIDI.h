@@ -2,6 +2,7 @@
 // modified flag and the song parameters.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 #include "platform/base/CString.h"
@@ -56,8 +57,12 @@ public:
     int EvaluateMarkers();
 
     // Standard MIDI Files (SongRead.cpp, SongWrite.cpp; codes and modes in MidiFile.h).
-    // Reads "<path>.mid" (offset < 1) or the file embedded at offset in "<path>.mvs".
+    // Reads "<path>.mid" (offset < 1) or the file embedded at offset in "<path>.mvs": the file's
+    // bytes go to ReadMemory; the byte log goes to "<path>.Read.log" when log is set.
     int Read(CString* path, int mode, long offset, bool log, int progressFactor, CMiruvoApp* app = nullptr);
+    // Reads a Standard MIDI File held in memory (size bytes from its header on), with the modes,
+    // messages and results of Read; the byte log goes to log when given.
+    int ReadMemory(const unsigned char* bytes, size_t size, int mode, int progressFactor, FILE* log = nullptr);
     // One chunk at the file's position.
     int ReadTrack(FILE* file, int index, bool allToMaster, bool byChannel, int progressFactor, FILE* log);
     // Writes "<path>.mid", or appends to "<path>.mvs" (mode 3), through a temporary file.
@@ -71,7 +76,7 @@ public:
     // Reads "<path>.mid" (mode true: everything into the master track) and exports one track
     // (below 2 the master track, else channel track - 2) as "<path> Dec.csv", "<path> Hex.csv",
     // "<path>.mmh", "<path>.mmd" and "<path>.txt", each when its argument is not 0 (SongConvert.cpp).
-    // 0 done, 1 reading failed, 2 an output could not be opened.
+    // 0 done, 1 reading failed, 2 an output could not be opened or written whole.
     int Convert(CString* path, bool mode, long offset, bool log, int track, int decimalCsv, int decimalMessages,
                 int hexadecimalCsv, int hexadecimalMessages, int sketch, bool dumpLines);
 

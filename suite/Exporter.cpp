@@ -318,10 +318,13 @@ FILE* ExporterFileOpen(char* path, int mode)
     return stream;
 }
 
-void ExporterFileClose(FILE** stream)
+namespace {
+
+// ExporterFileClose: false when the file could not be completed (after its message).
+bool CloseStream(FILE** stream)
 {
     if (!stream || !*stream)
-        return;
+        return true;
     FILE* f = *stream;
     *stream = nullptr;
     std::unique_ptr<AtomicFile> file;
@@ -334,9 +337,18 @@ void ExporterFileClose(FILE** stream)
         }
     }
     if (!file)
-        std::fclose(f);
-    else if (!file->Commit())
-        AfxMessageBox("Cannot save data in file!");
+        return std::fclose(f) == 0;
+    if (file->Commit())
+        return true;
+    AfxMessageBox("Cannot save data in file!");
+    return false;
+}
+
+} // namespace
+
+void ExporterFileClose(FILE** stream)
+{
+    CloseStream(stream);
 }
 
 void ExportEventASCII(FILE** stream, int, int, int, int performanceChannel1, int performanceChannel2,
@@ -501,7 +513,10 @@ int SongExportTrack(CSongMIDI* song, const CString& path, int track, int decimal
             const LineOptions options{-1, -1, output.Hexadecimal, output.Mode, true, false, dumpLines, false, false, 0};
             WriteTrackEvents(f, *source, &para, options);
         }
-        ExporterFileClose(&f);
+        if (!CloseStream(&f)) {
+            ShowCannotOpen(name);
+            return 2;
+        }
     }
     return 0;
 }

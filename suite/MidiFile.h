@@ -12,12 +12,13 @@ constexpr int SMF_READ_NOT_OPENED = -1;
 constexpr int SMF_READ_BAD_HEADER = -2;
 constexpr int SMF_READ_BAD_FORMAT = -3;        // format above 2, or no track count
 constexpr int SMF_READ_BAD_DIVISION = -4;      // division 0, or time-code (SMPTE) division
-constexpr int SMF_READ_TRACK_FAILED = -5;      // a chunk could not be read, or the repair was declined
+constexpr int SMF_READ_TRACK_FAILED = -5;      // a chunk could not be read, the repair was declined, or
+                                               // memory ran out
 constexpr int SMF_READ_BAD_METER = -6;         // the first Tempo or Time Signature cannot be used
 
 // CSongMIDI::ReadTrack results.
 constexpr int SMF_TRACK_OK = 0;
-constexpr int SMF_TRACK_NO_MEMORY_SYSEX = 1;
+constexpr int SMF_TRACK_NO_MEMORY_SYSEX = 1;   // also memory running out elsewhere in the chunk
 constexpr int SMF_TRACK_BAD_STATUS = 2;
 constexpr int SMF_TRACK_NO_MEMORY_META = 3;
 constexpr int SMF_TRACK_END_OF_FILE = 4;       // the file ends inside the chunk

@@ -20,14 +20,14 @@
 namespace {
 
 constexpr int kNumberMaxBytes = 4;
-constexpr size_t kReadStep = size_t{1} << 20;
-constexpr size_t kProbeStep = 4096;
+constexpr size_t kReadStep = 16384;
 constexpr int kMaster = -1;  // routing targets beside the channel tracks 0-31
 constexpr int kSuite = -2;
 constexpr int kSlots = SONG_TRACKS + 2;  // per-track bookkeeping: channel tracks, master, suite
 constexpr int kMaxTimeSignatureExponent = 7;  // 1/128
 constexpr int kRuleWidth = 59;
 
+const char kNoMemory[] = "MIDI data got lost due to memory problems!";
 const char kRepairQuestion[] =
     "MIRUVO supports MIDI files in file format 1\nonly if all MIDI events in each track\nare using the same MIDI "
     "channel.\n\nIn the selected file this is not true for all tracks.\nMIRUVO can automatically correct this "
@@ -54,29 +54,23 @@ uint32_t BigEndian32(const unsigned char* b)
     return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 | b[3];
 }
 
-// Up to length bytes from the file; fewer when the file ends first. Memory follows what the file
-// holds, not what the length claims.
-void ReadBody(FILE* file, uint32_t length, std::vector<unsigned char>& body)
+// Appends up to length bytes of the stream to bytes; fewer when the stream ends first. Memory
+// follows what the stream holds, not what the length claims.
+void ReadStream(FILE* file, size_t length, std::vector<unsigned char>& bytes)
 {
-    body.clear();
-    // A regular file gives what is left of it in one read; anything else goes step by step.
-    size_t want = kReadStep;
-    size_t next = kReadStep;
     struct stat st;
     const long at = std::ftell(file);
-    if (at >= 0 && ::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode)) {
-        want = st.st_size > at ? static_cast<size_t>(st.st_size - at) : 1;
-        next = kProbeStep;  // the file should be at its end now
-    }
-    while (body.size() < length) {
-        want = std::min<size_t>(want, length - body.size());
-        const size_t old = body.size();
-        body.resize(old + want);
-        const size_t got = std::fread(body.data() + old, 1, want, file);
-        body.resize(old + got);
+    if (at >= 0 && ::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > at)
+        bytes.reserve(bytes.size() + std::min<size_t>(length, static_cast<size_t>(st.st_size - at)));
+    unsigned char step[kReadStep];
+    size_t left = length;
+    while (left > 0) {
+        const size_t want = std::min(left, sizeof step);
+        const size_t got = std::fread(step, 1, want, file);
+        bytes.insert(bytes.end(), step, step + got);
+        left -= got;
         if (got < want)
             break;
-        want = next;
     }
 }
 
@@ -93,6 +87,15 @@ bool SkipBody(FILE* file, uint32_t length)
             return false;
     }
     return true;
+}
+
+// The box of a failed allocation; it may fail itself when memory is short.
+void ReportNoMemory()
+{
+    try {
+        AfxMessageBox(kNoMemory);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void ReportTrackError(FILE* log, int code, int index)
@@ -126,9 +129,10 @@ void ReportTrackError(FILE* log, int code, int index)
 // Reads the events of one track chunk from its body and routes them into the song.
 class ChunkReader {
 public:
-    ChunkReader(CSongMIDI& song, const std::vector<unsigned char>& body, uint32_t length, int index, bool allToMaster,
-                bool byChannel, int progressFactor, FILE* log)
-        : m_Song(song), m_Body(body.data()), m_Size(body.size()), m_Length(length), m_Index(index),
+    // body holds available bytes of the chunk's length (fewer when the source ends first).
+    ChunkReader(CSongMIDI& song, const unsigned char* body, size_t available, uint32_t length, int index,
+                bool allToMaster, bool byChannel, int progressFactor, FILE* log)
+        : m_Song(song), m_Body(body), m_Size(std::min<size_t>(available, length)), m_Length(length), m_Index(index),
           m_AllToMaster(allToMaster), m_ByChannel(byChannel), m_Log(log)
     {
         long long range = static_cast<long long>(length) * progressFactor;
@@ -147,7 +151,7 @@ private:
     // Stores the event in its track: 0, SMF_TRACK_TOO_MANY when the chunk has no channel track
     // of its own, or noMemory.
     int Route(int target, CEventMIDI& event, int noMemory);
-    int Store(int target, CEventMIDI& event);
+    int Store(int target, CEventMIDI& event);  // may throw std::bad_alloc
     void MergeRuns();
     void Progress();
 
@@ -157,7 +161,7 @@ private:
 
     CSongMIDI& m_Song;
     const unsigned char* m_Body;
-    size_t m_Size;      // bytes of the chunk body that the file holds
+    size_t m_Size;      // bytes of the chunk body that the source holds
     size_t m_Length;    // bytes the chunk header announces
     size_t m_Pos = 0;
     int m_Index;
@@ -230,16 +234,12 @@ int ChunkReader::Store(int target, CEventMIDI& event)
     while (after && after != m_RunTail[slot] && list.GetAt(after).m_Ticks > event.m_Ticks)
         list.GetPrev(after);
     const bool atTail = after == list.GetTailPosition();
-    try {
-        if (atTail && !event.m_DataExtended) {
-            list.AddTail(event);
-        } else {
-            POSITION at = atTail ? list.AddTail(CEventMIDI())
-                                 : after ? list.InsertAfter(after, CEventMIDI()) : list.AddHead(CEventMIDI());
-            list.GetAt(at) = std::move(event);  // the buffer moves into the list
-        }
-    } catch (const std::bad_alloc&) {
-        return 1;
+    if (atTail && !event.m_DataExtended) {
+        list.AddTail(event);
+    } else {
+        POSITION at = atTail ? list.AddTail(CEventMIDI())
+                             : after ? list.InsertAfter(after, CEventMIDI()) : list.AddHead(CEventMIDI());
+        list.GetAt(at) = std::move(event);  // the buffer moves into the list
     }
     track.m_CachedPos = nullptr;
     return 0;
@@ -249,14 +249,15 @@ int ChunkReader::Route(int target, CEventMIDI& event, int noMemory)
 {
     if (target >= SONG_TRACKS)
         return SMF_TRACK_TOO_MANY;
-    if (target == m_Index && event.m_Status == 0xFF && event.m_Data2 == 0x03)
-        m_Song.m_Tracks[target].m_Name.Append(reinterpret_cast<const char*>(event.m_DataExtended),
-                                              event.m_SizeDataExtended);
-    if (Store(target, event) != 0) {
-        AfxMessageBox("MIDI data got lost due to memory problems!");
+    try {
+        if (target == m_Index && event.m_Status == 0xFF && event.m_Data2 == 0x03)
+            m_Song.m_Tracks[target].m_Name.Append(reinterpret_cast<const char*>(event.m_DataExtended),
+                                                  event.m_SizeDataExtended);
+        return Store(target, event);
+    } catch (const std::bad_alloc&) {
+        ReportNoMemory();
         return noMemory;
     }
-    return 0;
 }
 
 void ChunkReader::MergeRuns()
@@ -452,12 +453,79 @@ int ChunkReader::Run()
 
 } // namespace
 
-int CSongMIDI::ReadTrack(FILE* file, int index, bool allToMaster, bool byChannel, int progressFactor, FILE* log)
+namespace {
+
+// Where the chunks come from: the bytes of a file in memory, or a stream (CSongMIDI::ReadTrack).
+class ChunkSource {
+public:
+    virtual ~ChunkSource() = default;
+    // The 8 bytes of a chunk header; false when the source ends first.
+    virtual bool Head(unsigned char* head) = 0;
+    // Passes over a chunk body; false when the source ends first.
+    virtual bool Skip(uint32_t length) = 0;
+    // A chunk body of up to length bytes (*available of them, fewer when the source ends first).
+    virtual const unsigned char* Body(uint32_t length, size_t* available) = 0;
+};
+
+class MemorySource : public ChunkSource {
+public:
+    MemorySource(const unsigned char* bytes, size_t size, size_t pos) : m_Bytes(bytes), m_Size(size), m_Pos(pos) {}
+    bool AtEnd() const { return m_Pos >= m_Size; }
+    bool Head(unsigned char* head) override
+    {
+        if (m_Size - m_Pos < 8) {
+            m_Pos = m_Size;
+            return false;
+        }
+        std::memcpy(head, m_Bytes + m_Pos, 8);
+        m_Pos += 8;
+        return true;
+    }
+    bool Skip(uint32_t length) override
+    {
+        const bool whole = m_Size - m_Pos >= length;
+        m_Pos = whole ? m_Pos + length : m_Size;
+        return whole;
+    }
+    const unsigned char* Body(uint32_t length, size_t* available) override
+    {
+        const unsigned char* body = m_Bytes + m_Pos;
+        *available = std::min<size_t>(length, m_Size - m_Pos);
+        m_Pos += *available;
+        return body;
+    }
+
+private:
+    const unsigned char* m_Bytes;
+    size_t m_Size;
+    size_t m_Pos;
+};
+
+class StreamSource : public ChunkSource {
+public:
+    explicit StreamSource(FILE* file) : m_File(file) {}
+    bool Head(unsigned char* head) override { return std::fread(head, 1, 8, m_File) == 8; }
+    bool Skip(uint32_t length) override { return SkipBody(m_File, length); }
+    const unsigned char* Body(uint32_t length, size_t* available) override
+    {
+        ReadStream(m_File, length, m_Body);
+        *available = m_Body.size();
+        return m_Body.data();
+    }
+
+private:
+    FILE* m_File;
+    std::vector<unsigned char> m_Body;
+};
+
+// One chunk (the steps of CSongMIDI::ReadTrack).
+int ReadChunk(CSongMIDI& song, ChunkSource& source, int index, bool allToMaster, bool byChannel, int progressFactor,
+              FILE* log)
 {
     if (log)
         std::fprintf(log, "Read Track %d of MIDI File\n", index + 1);
     unsigned char head[8];
-    if (!file || std::fread(head, 1, sizeof head, file) != sizeof head) {
+    if (!source.Head(head)) {
         ReportTrackError(log, SMF_TRACK_END_OF_FILE, index);
         return SMF_TRACK_END_OF_FILE;
     }
@@ -471,7 +539,7 @@ int CSongMIDI::ReadTrack(FILE* file, int index, bool allToMaster, bool byChannel
     if (std::memcmp(head, "MTrk", 4) != 0) {
         Report(log, "Chunk \"%s\" in file is not supported!\n(I will ignore this chunk and continue....)",
                CString(reinterpret_cast<const char*>(head), 4).GetString());
-        if (!SkipBody(file, length)) {
+        if (!source.Skip(length)) {
             ReportTrackError(log, SMF_TRACK_END_OF_FILE, index);
             return SMF_TRACK_END_OF_FILE;
         }
@@ -480,12 +548,12 @@ int CSongMIDI::ReadTrack(FILE* file, int index, bool allToMaster, bool byChannel
     // A chunk beyond the 32 channel tracks is read as long as its events go elsewhere (by channel,
     // into the master or the suite track); the first one that needs a track of its own fails.
     int error = SMF_TRACK_OK;
-    std::vector<unsigned char> body;
     try {
-        ReadBody(file, length, body);
-        error = ChunkReader(*this, body, length, index, allToMaster, byChannel, progressFactor, log).Run();
+        size_t available = 0;
+        const unsigned char* body = source.Body(length, &available);
+        error = ChunkReader(song, body, available, length, index, allToMaster, byChannel, progressFactor, log).Run();
     } catch (const std::bad_alloc&) {
-        AfxMessageBox("MIDI data got lost due to memory problems!");
+        ReportNoMemory();
         error = SMF_TRACK_NO_MEMORY_SYSEX;
     }
     if (log) {
@@ -497,6 +565,23 @@ int CSongMIDI::ReadTrack(FILE* file, int index, bool allToMaster, bool byChannel
     return error;
 }
 
+} // namespace
+
+int CSongMIDI::ReadTrack(FILE* file, int index, bool allToMaster, bool byChannel, int progressFactor, FILE* log)
+{
+    if (!file) {
+        ReportTrackError(log, SMF_TRACK_END_OF_FILE, index);
+        return SMF_TRACK_END_OF_FILE;
+    }
+    try {
+        StreamSource source(file);
+        return ReadChunk(*this, source, index, allToMaster, byChannel, progressFactor, log);
+    } catch (const std::bad_alloc&) {
+        ReportNoMemory();
+        return SMF_TRACK_NO_MEMORY_SYSEX;
+    }
+}
+
 namespace {
 
 struct ReadPassResult {
@@ -504,70 +589,69 @@ struct ReadPassResult {
     bool Repair;  // mixed channels found and the repair accepted: read again by channel
 };
 
-// Header and chunks of one pass (steps 2 to 8 of the read).
-ReadPassResult ReadPass(CSongMIDI& song, CString* path, const CString& fileName, int mode, long offset,
-                        bool& byChannel, int progressFactor, FILE* log)
+// Header and chunks of one pass over the file's bytes (steps 3 to 8 of the read); fileName, when
+// given, names the file in the log.
+ReadPassResult ReadPass(CSongMIDI& song, const unsigned char* bytes, size_t size, int mode, bool& byChannel,
+                        int progressFactor, FILE* log, const char* fileName)
 {
     const bool allToMaster = mode == SMF_READ_ALL_TO_MASTER;
     song.DeleteAllTracks(false);
-    FILE* file = FOpenForReading(fileName);
-    if (!file) {
-        Report(log, "Cannot open selected file\n\"%s\"!", fileName.GetString());
-        return {SMF_READ_NOT_OPENED, false};
-    }
-    if (log)
-        std::fprintf(log, "Reading file \"%s\"\n", fileName.GetString());
-    song.m_FileName = RemovePath(path);
-    if (offset > 0 && std::fseek(file, offset, SEEK_SET) != 0)
-        std::fseek(file, 0, SEEK_END);  // the header check reports the missing bytes
+    if (log && fileName)
+        std::fprintf(log, "Reading file \"%s\"\n", fileName);
 
-    auto result = [&](int code) {
-        std::fclose(file);
-        return ReadPassResult{code, false};
-    };
     static const unsigned char expected[8] = {'M', 'T', 'h', 'd', 0, 0, 0, 6};
-    for (int i = 0; i < 8; ++i) {
-        int c = std::fgetc(file);
-        if (c != expected[i]) {
-            Report(log, "Format of file not supported!\n(Byte %d in header is %d, but %d expected)", i + 1, c,
-                   expected[i]);
-            return result(SMF_READ_BAD_HEADER);
+    for (size_t i = 0; i < 8; ++i) {
+        if (i >= size) {
+            Report(log, "Format of file not supported!\n(File ends at byte %d of the header)", static_cast<int>(i + 1));
+            return {SMF_READ_BAD_HEADER, false};
+        }
+        if (bytes[i] != expected[i]) {
+            Report(log, "Format of file not supported!\n(Byte %d in header is %d, but %d expected)",
+                   static_cast<int>(i + 1), bytes[i], expected[i]);
+            return {SMF_READ_BAD_HEADER, false};
         }
     }
-    auto readWord = [file]() -> int {
-        int high = std::fgetc(file);
-        if (high == EOF)
+    size_t pos = 8;
+    auto readWord = [&]() -> int {
+        if (size - pos < 2) {
+            pos = size;
             return -1;
-        int low = std::fgetc(file);
-        return low == EOF ? -1 : high << 8 | low;
+        }
+        const int word = bytes[pos] << 8 | bytes[pos + 1];
+        pos += 2;
+        return word;
     };
     const int format = readWord();
-    if (format < 0 || format > 2) {
+    if (format < 0) {
+        Report(log, "File ends before the type of the midi file.\nFile format of midi file not supported!");
+        return {SMF_READ_BAD_FORMAT, false};
+    }
+    if (format > 2) {
         Report(log, "Type %d of midi file not supported!", format);
-        return result(SMF_READ_BAD_FORMAT);
+        return {SMF_READ_BAD_FORMAT, false};
     }
     if (log)
         std::fprintf(log, "Format of file: %d\n", format);
     const int count = readWord();
     if (count < 0) {
-        Report(log, "%d tracks in MIDI file.\nFile format of midi file not supported!", count);
-        return result(SMF_READ_BAD_FORMAT);
+        Report(log, "File ends before the number of tracks.\nFile format of midi file not supported!");
+        return {SMF_READ_BAD_FORMAT, false};
     }
     if (log)
         std::fprintf(log, "Nr of tracks in file: %d\n", count);
     const int division = readWord();
     if (division < 0) {
-        Report(log, "Resolution of MIDI file cannot be read.\nCannot read the file!");
-        return result(SMF_READ_BAD_DIVISION);
+        Report(log, "File ends before the resolution of the MIDI file.\nCannot read the file!");
+        return {SMF_READ_BAD_DIVISION, false};
     }
     if (division == 0) {
         Report(log, "Resolution of 0 ticks per quarter note in MIDI file not supported!\nCannot read the file!");
-        return result(SMF_READ_BAD_DIVISION);
+        return {SMF_READ_BAD_DIVISION, false};
     }
     if (division & 0x8000) {
         Report(log, "MIDI file with time code based timing (division 0x%04X) not supported!\nCannot read the file!",
                division);
-        return result(SMF_READ_BAD_DIVISION);
+        return {SMF_READ_BAD_DIVISION, false};
     }
 
     if (!allToMaster && (format == 0 || count == 1))
@@ -578,14 +662,11 @@ ReadPassResult ReadPass(CSongMIDI& song, CString* path, const CString& fileName,
     if (trackRange > 0)
         ProgressBarUpdate(0, trackRange);
     int code = SMF_READ_OK;
-    for (int i = 0; i < count; ++i) {
-        int c = std::fgetc(file);
-        if (c == EOF)
-            break;  // fewer chunks than announced: what is there counts
-        std::ungetc(c, file);
+    MemorySource source(bytes, size, pos);
+    for (int i = 0; i < count && !source.AtEnd(); ++i) {  // fewer chunks than announced: what is there counts
         if (log)
             std::fprintf(log, "Reading track %d\n", i + 1);
-        int error = song.ReadTrack(file, i, allToMaster, byChannel, count > 1 ? 0 : progressFactor, log);
+        int error = ReadChunk(song, source, i, allToMaster, byChannel, count > 1 ? 0 : progressFactor, log);
         if (log)
             std::fprintf(log, "Track %d read with error %d\n", i + 1, error);
         if (error != 0) {
@@ -598,7 +679,6 @@ ReadPassResult ReadPass(CSongMIDI& song, CString* path, const CString& fileName,
     }
     if (log)
         std::fputs("Close file and go home\n", log);
-    std::fclose(file);
     if (code != SMF_READ_OK || allToMaster)
         return {code, false};
 
@@ -607,8 +687,8 @@ ReadPassResult ReadPass(CSongMIDI& song, CString* path, const CString& fileName,
     bool repair = false;
     for (CTrackMIDI& track : song.m_Tracks) {
         unsigned channels = 0;
-        for (POSITION pos = track.m_EventList.GetHeadPosition(); pos;) {
-            const CEventMIDI& e = track.m_EventList.GetNext(pos);
+        for (POSITION p = track.m_EventList.GetHeadPosition(); p;) {
+            const CEventMIDI& e = track.m_EventList.GetNext(p);
             if (e.m_Status >= 0x80 && e.m_Status < 0xF0)
                 channels |= 1u << (e.m_Status & 0x0F);
         }
@@ -694,32 +774,78 @@ int ReadMeter(CSongMIDI& song, FILE* log)
     return SMF_READ_OK;
 }
 
+// CSongMIDI::ReadMemory, with the file's name for the log when the bytes come from a file.
+int ReadBytes(CSongMIDI& song, const unsigned char* bytes, size_t size, int mode, int progressFactor, FILE* log,
+              const char* fileName)
+{
+    if (!bytes)
+        size = 0;
+    int result = SMF_READ_TRACK_FAILED;
+    try {
+        bool byChannel = false;
+        ReadPassResult pass;
+        do
+            pass = ReadPass(song, bytes, size, mode, byChannel, progressFactor, log, fileName);
+        while (pass.Result == SMF_READ_OK && pass.Repair);
+        result = pass.Result;
+        if (result == SMF_READ_OK) {
+            song.m_MasterTrack.m_Channel = TRACK_CHANNEL_NO_DATA;
+            song.m_SuiteTrack.m_Channel = TRACK_CHANNEL_NO_DATA;
+            result = ReadMeter(song, log);
+        }
+    } catch (const std::bad_alloc&) {
+        ReportNoMemory();
+        result = SMF_READ_TRACK_FAILED;
+    }
+    ProgressBarUpdate(-1, 1);
+    return result;
+}
+
 } // namespace
+
+int CSongMIDI::ReadMemory(const unsigned char* bytes, size_t size, int mode, int progressFactor, FILE* log)
+{
+    return ReadBytes(*this, bytes, size, mode, progressFactor, log, nullptr);
+}
 
 int CSongMIDI::Read(CString* path, int mode, long offset, bool log, int progressFactor, CMiruvoApp* /*app*/)
 {
-    CString base = path ? *path : CString();
     FILE* logFile = nullptr;
-    if (log) {
-        CString logName;
-        logName.Format("%s.Read.log", base.GetString());
-        logFile = std::fopen(logName, "w");  // without it the file is read without log
-    }
-    CString fileName;
-    fileName.Format("%s.%s", base.GetString(), offset < 1 ? "mid" : "mvs");
+    int result = SMF_READ_TRACK_FAILED;
+    try {
+        CString base = path ? *path : CString();
+        if (log) {
+            CString logName;
+            logName.Format("%s.Read.log", base.GetString());
+            logFile = std::fopen(logName, "w");  // without it the file is read without log
+        }
+        CString fileName;
+        fileName.Format("%s.%s", base.GetString(), offset < 1 ? "mid" : "mvs");
 
-    bool byChannel = false;
-    ReadPassResult pass;
-    do
-        pass = ReadPass(*this, &base, fileName, mode, offset, byChannel, progressFactor, logFile);
-    while (pass.Result == SMF_READ_OK && pass.Repair);
-
-    ProgressBarUpdate(-1, 1);
-    int result = pass.Result;
-    if (result == SMF_READ_OK) {
-        m_MasterTrack.m_Channel = TRACK_CHANNEL_NO_DATA;
-        m_SuiteTrack.m_Channel = TRACK_CHANNEL_NO_DATA;
-        result = ReadMeter(*this, logFile);
+        DeleteAllTracks(false);
+        FILE* file = FOpenForReading(fileName);
+        if (!file) {
+            Report(logFile, "Cannot open selected file\n\"%s\"!", fileName.GetString());
+            ProgressBarUpdate(-1, 1);
+            result = SMF_READ_NOT_OPENED;
+        } else {
+            m_FileName = RemovePath(&base);
+            std::vector<unsigned char> bytes;
+            if (offset < 1 || std::fseek(file, offset, SEEK_SET) == 0) {  // else: no bytes, the header check says so
+                try {
+                    ReadStream(file, SIZE_MAX, bytes);
+                } catch (...) {
+                    std::fclose(file);
+                    throw;
+                }
+            }
+            std::fclose(file);
+            result = ReadBytes(*this, bytes.data(), bytes.size(), mode, progressFactor, logFile, fileName);
+        }
+    } catch (const std::bad_alloc&) {
+        ReportNoMemory();
+        ProgressBarUpdate(-1, 1);
+        result = SMF_READ_TRACK_FAILED;
     }
     if (logFile)
         std::fclose(logFile);

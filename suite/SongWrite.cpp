@@ -302,23 +302,39 @@ int CSongMIDI::Write(CString* path, int mode, bool log)
         return finish(SMF_WRITE_BAD_PARAMETERS);
     }
 
-    // The master track gets the Tempo and Time Signature it lacks (Time Signature first).
+    // The master track gets the Tempo and Time Signature it lacks (Time Signature first); a
+    // failed write takes them out again.
+    int added = 0;
+    auto undo = [this, &added]() {
+        for (; added > 0; --added)
+            m_MasterTrack.m_EventList.RemoveAt(m_MasterTrack.m_EventList.GetHeadPosition());
+        m_MasterTrack.m_CachedPos = nullptr;
+    };
+    bool completed = true;
     if (addTempo) {
         const int microseconds = 60000000 / m_Para.m_Tempo;
         const unsigned char payload[3] = {static_cast<unsigned char>(microseconds >> 16),
                                           static_cast<unsigned char>(microseconds >> 8),
                                           static_cast<unsigned char>(microseconds)};
         CEventMIDI tempo = MetaEvent(0x51, payload, 3);
-        m_MasterTrack.PrependEvent(&tempo);
+        completed = tempo.m_SizeDataExtended == 3 && m_MasterTrack.PrependEvent(&tempo) == 0;
+        added += completed;
     }
-    if (addTimeSignature) {
+    if (addTimeSignature && completed) {
         // MIDI clocks per metronome click: one click per quarter note (24 clocks).
         const int denominator = m_Para.m_Denominator;
         const unsigned char payload[4] = {static_cast<unsigned char>(m_Para.m_Numerator),
                                           static_cast<unsigned char>(Log2(denominator)),
                                           static_cast<unsigned char>(denominator == 3 ? 32 : 24), 8};
         CEventMIDI signature = MetaEvent(0x58, payload, 4);
-        m_MasterTrack.PrependEvent(&signature);
+        completed = signature.m_SizeDataExtended == 4 && m_MasterTrack.PrependEvent(&signature) == 0;
+        added += completed;
+    }
+    if (!completed) {
+        undo();
+        out.Abandon();
+        AfxMessageBox(kTracksNotWritten);
+        return finish(SMF_WRITE_FAILED);
     }
 
     FILE* file = out.Stream();
@@ -356,11 +372,13 @@ int CSongMIDI::Write(CString* path, int mode, bool log)
         }
     }
     if (written != count) {
+        undo();
         out.Abandon();
         AfxMessageBox(kTracksNotWritten);
         return finish(result != 0 ? result : SMF_WRITE_FAILED);
     }
     if (!out.Commit()) {
+        undo();
         AfxMessageBox(kTracksNotWritten);
         return finish(SMF_WRITE_FAILED);
     }

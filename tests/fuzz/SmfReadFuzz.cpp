@@ -1,33 +1,21 @@
-// Reads the input as a Standard MIDI File in each routing mode. A song read into the master track
-// that the writer accepts must read back with the same master track.
-#include <unistd.h>
-
+// Reads the input as a Standard MIDI File from memory in each routing mode. A song read into the
+// master track whose master track the writer accepts must read back with the same master track.
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <string>
+#include <vector>
 
-#include "platform/base/Files.h"
 #include "platform/base/MessageBox.h"
 #include "suite/Miruvo.h"
 
 namespace {
 
-std::string g_Folder;
-
-void RemoveFolder()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(g_Folder, ec);
-}
+// Larger inputs only take longer: every count and length of the format fits far below this.
+constexpr size_t kMaxInput = size_t{1} << 16;
 
 void Setup()
 {
     // Boxes are answered at once with their default button, silently.
     SetMessageBoxHandler([](const MessageBoxRequest& r) { return MessageBoxDefaultAnswer(r.type); });
-    g_Folder = ExecutableDirectory().Str() + "/fuzz_smf_read." + std::to_string(::getpid());
-    std::filesystem::create_directories(g_Folder);
-    std::atexit(RemoveFolder);
 }
 
 bool SameEvents(const CTrackMIDI& a, const CTrackMIDI& b)
@@ -76,38 +64,57 @@ bool InTimeOrder(const CTrackMIDI& track)
     return true;
 }
 
+// The master track as a format-0 file in memory, written by the writer's track writer (which
+// seeks back to fill in the length); false when the writer refuses the track or it does not fit.
+bool WriteMasterTrack(CSongMIDI& song, std::vector<unsigned char>& buffer, size_t* length)
+{
+    FILE* out = fmemopen(buffer.data(), buffer.size(), "w+");
+    if (!out)
+        return false;
+    const int division = song.m_Para.m_Resolution;
+    const unsigned char header[14] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1,
+                                      static_cast<unsigned char>(division >> 8), static_cast<unsigned char>(division)};
+    std::fwrite(header, 1, sizeof header, out);
+    bool written = song.WriteTrack(out, -1, nullptr) == 0;
+    std::fflush(out);
+    const long end = std::ftell(out);
+    written = written && !std::ferror(out) && end > 0 && static_cast<size_t>(end) < buffer.size();
+    std::fclose(out);
+    *length = written ? static_cast<size_t>(end) : 0;
+    return written;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = (Setup(), true);
     (void)ready;
-    CString base((g_Folder + "/input").c_str());
-    if (FILE* f = std::fopen((g_Folder + "/input.mid").c_str(), "wb")) {
-        if (size > 0)
-            std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    if (size > kMaxInput)
+        return 0;
     {
         CSongMIDI song;  // by chunk, with the repair of mixed channels
-        if (song.Read(&base, 0, 0, false, 1) == 0)
+        if (song.ReadMemory(data, size, 0, 1) == 0)
             for (const CTrackMIDI& t : song.m_Tracks)
                 if (!InTimeOrder(t))
                     __builtin_trap();
     }
 
     CSongMIDI song;
-    if (song.Read(&base, 1, 0, false, 1) != 0)
+    if (song.ReadMemory(data, size, 1, 1) != 0)
         return 0;
     if (!InTimeOrder(song.m_MasterTrack))
         __builtin_trap();
     if (SysExSplitsAmbiguously(song.m_MasterTrack))
         return 0;
-    CString copy((g_Folder + "/copy").c_str());
-    if (song.Write(&copy, 0, false) != 0)
-        return 0;  // gaps of 2^28 ticks and more have no delta time
-    CSongMIDI back;
-    if (back.Read(&copy, 1, 0, false, 1) != 0 || !SameEvents(song.m_MasterTrack, back.m_MasterTrack))
-        __builtin_trap();
+    // Every input byte becomes at most a few output bytes (no running status, 4-byte deltas).
+    static std::vector<unsigned char> buffer;
+    buffer.resize(8 * size + 4096);
+    size_t length = 0;
+    if (WriteMasterTrack(song, buffer, &length)) {  // gaps of 2^28 ticks and more have no delta time
+        CSongMIDI back;
+        if (back.ReadMemory(buffer.data(), length, 1, 1) != 0 || !SameEvents(song.m_MasterTrack, back.m_MasterTrack))
+            __builtin_trap();
+    }
     return 0;
 }

@@ -97,3 +97,22 @@ TEST(SongConvert, Failures)
     EXPECT_EQ(song.Convert(&path, true, 0, false, 0, 0, 1, 0, 0, 0, false), 0);
     EXPECT_TRUE(std::filesystem::exists(base + ".mmd"));
 }
+
+TEST(SongConvert, OutputThatCannotBeWrittenWholeFailsWithItsMessages)
+{
+    ScriptedMessageBoxes boxes;
+    SongFile file(SmallSong());
+    CString base = file.Base();
+    CSongMIDI song;
+    int result;
+    {
+        FileSizeLimit limit(100);  // the CSV header fits, its lines do not
+        result = song.Convert(&base, true, 0, false, 0, 1, 1, 0, 0, 0, false);
+    }
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{"Cannot save data in file!",
+                                                      "Cannot open file \"" + file.BasePath() +
+                                                          " Dec.csv\" to save data!"}));
+    EXPECT_FALSE(std::filesystem::exists(file.BasePath() + " Dec.csv"));
+    EXPECT_FALSE(std::filesystem::exists(file.BasePath() + ".mmd"));  // the outputs after it are not written
+}

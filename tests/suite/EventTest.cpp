@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define VEXA_TEST_LEAK_CHECK 1
+#else
+#define VEXA_TEST_LEAK_CHECK 0
+#endif
 
 #include "SuiteTestHelpers.h"
 #include "platform/base/CList.h"
@@ -157,7 +165,7 @@ TEST(DataMIDI, SelfAssignmentKeepsTheData)
     EXPECT_EQ(Extended(e), "marker");
 }
 
-TEST(DataMIDI, LentBufferIsNeverFreedByTheRecord)
+TEST(DataMIDI, LentBufferStaysItsLendersUntilDetached)
 {
     unsigned char slot[8] = {0x41, 0x10, 0x42, 0x12, 0, 0, 0, 0xF7};
     {
@@ -177,25 +185,24 @@ TEST(DataMIDI, LentBufferIsNeverFreedByTheRecord)
         slot[0] = 0x7E;  // the slot is reused: the stored event keeps its bytes
         EXPECT_EQ(track.m_EventList.GetHead().m_DataExtended[0], 0x41);
 
-        // Growing a lent buffer moves its bytes into a block of the record; the slot stays.
-        ASSERT_EQ(lent.DataAllocate(10), 0);
-        EXPECT_NE(lent.m_DataExtended, slot);
-        EXPECT_EQ(lent.m_DataExtended[0], 0x7E);
-        EXPECT_EQ(lent.m_DataExtended[9], 0);
+        lent.SetData3Ptr(nullptr, 0);  // the lender takes its bytes back before the record goes
+        EXPECT_EQ(lent.m_DataExtended, nullptr);
+        EXPECT_EQ(lent.m_SizeDataExtended, 0);
 
-        CEventMIDI detached;
-        detached.SetData3Ptr(slot, 8);
-        detached.SetData3Ptr(nullptr, 0);
-        EXPECT_EQ(detached.m_DataExtended, nullptr);
-        EXPECT_EQ(detached.m_SizeDataExtended, 0);
-        detached.SetData3Ptr(slot, 8);
-        detached.DataFree();  // detaches only
-        EXPECT_EQ(detached.m_DataExtended, nullptr);
-        detached.SetData3Ptr(slot, 40000);  // refused
-        EXPECT_EQ(detached.m_DataExtended, nullptr);
-        detached.SetData3Ptr(slot, 8);
-    }  // destructors of lent records must not free the stack slot
+        CEventMIDI refused;
+        refused.SetData3Ptr(slot, 40000);
+        EXPECT_EQ(refused.m_DataExtended, nullptr);
+    }
     EXPECT_EQ(slot[7], 0xF7);
+
+    // Lending over the record's own bytes neither frees nor copies them: its owner frees them
+    // first (here they stay the record's after the detach of the lent view).
+    CEventMIDI owner = MakeExtended(0, 0xF0, 0, "owned");
+    unsigned char* own = owner.m_DataExtended;
+    owner.SetData3Ptr(own, 3);
+    EXPECT_EQ(Extended(owner), "own");
+    owner.SetData3Ptr(own, 5);
+    EXPECT_EQ(Extended(owner), "owned");
 }
 
 TEST(DataMIDI, AssigningFromARecordThatLendsTheTargetsBytes)
@@ -207,11 +214,64 @@ TEST(DataMIDI, AssigningFromARecordThatLendsTheTargetsBytes)
     owner = borrower;  // the copy is taken before the owner's block goes
     EXPECT_EQ(Extended(owner), "owned bytes");
     borrower.SetData3Ptr(nullptr, 0);
+}
 
-    // Lending a record its own block keeps it the owner's.
-    owner.SetData3Ptr(owner.m_DataExtended, 5);
-    EXPECT_TRUE(owner.m_OwnsData);
-    EXPECT_EQ(Extended(owner), "owned");
+#if VEXA_TEST_LEAK_CHECK
+namespace {
+
+// Attaches a block of the runtime heap by writing the members, as the program may.
+void AttachDirectly(CDataMIDI& data, const char* bytes)
+{
+    const size_t n = std::strlen(bytes);
+    data.m_DataExtended = static_cast<unsigned char*>(std::malloc(n));
+    std::memcpy(data.m_DataExtended, bytes, n);
+    data.m_SizeDataExtended = static_cast<short>(n);
+}
+
+} // namespace
+#endif
+
+TEST(DataMIDI, DataAttachedThroughTheMembersIsFreedLikeDataOfTheSetters)
+{
+#if !VEXA_TEST_LEAK_CHECK
+    GTEST_SKIP() << "needs the leak checker of the address sanitizer";
+#else
+    for (int i = 0; i < 64; ++i) {
+        {
+            CEventMIDI destroyed;
+            AttachDirectly(destroyed, "destroyed");
+        }
+        CEventMIDI freed;
+        AttachDirectly(freed, "freed");
+        freed.DataFree();
+        EXPECT_EQ(freed.m_DataExtended, nullptr);
+
+        CEventMIDI grown;
+        AttachDirectly(grown, "grown");
+        ASSERT_EQ(grown.DataAllocate(8), 0);
+        EXPECT_EQ(Extended(grown), std::string("grown\0\0\0", 8));
+
+        CEventMIDI assigned;
+        AttachDirectly(assigned, "assigned");
+        assigned = MakeExtended(0, 0xFF, 1, "text");
+        EXPECT_EQ(Extended(assigned), "text");
+
+        CEventMIDI cleared;
+        AttachDirectly(cleared, "cleared");
+        cleared.InitData();
+
+        CEventMIDI shortened;
+        AttachDirectly(shortened, "shortened");
+        EXPECT_EQ(shortened.SetSizeDataExtended(0), 0);  // the block stays with the record
+
+        CTrackMIDI track;
+        CEventMIDI stored;
+        AttachDirectly(stored, "stored");
+        track.m_EventList.AddTail(stored);
+        track.m_EventList.RemoveAll();
+    }
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
 
 TEST(DataMIDI, SetFromBytesByLength)

@@ -422,18 +422,19 @@ std::vector<Malformed> MalformedFiles()
 {
     const Bytes header = Header(0, 1, 96);
     return {
-        {"empty file", {}, SMF_READ_BAD_HEADER, "Format of file not supported!\n(Byte 1 in header is -1, but 77 expected)"},
-        {"header cut", Cat({Text("MThd"), {0, 0}}), SMF_READ_BAD_HEADER, "(Byte 7 in header is -1, but 0 expected)"},
+        {"empty file", {}, SMF_READ_BAD_HEADER, "Format of file not supported!\n(File ends at byte 1 of the header)"},
+        {"header cut", Cat({Text("MThd"), {0, 0}}), SMF_READ_BAD_HEADER, "(File ends at byte 7 of the header)"},
         {"header length 7", Cat({Text("MThd"), Be32(7)}), SMF_READ_BAD_HEADER, "(Byte 8 in header is 7, but 6 expected)"},
         {"header byte 5", Cat({Text("MThd"), {1, 0, 0, 6}}), SMF_READ_BAD_HEADER,
          "Format of file not supported!\n(Byte 5 in header is 1, but 0 expected)"},
         {"format word checked whole", Header(0x100, 1, 96), SMF_READ_BAD_FORMAT, "Type 256 of midi file not supported!"},
         {"format 3", Header(3, 1, 96), SMF_READ_BAD_FORMAT, "Type 3 of midi file not supported!"},
-        {"no format word", Cat({Text("MThd"), Be32(6), {0}}), SMF_READ_BAD_FORMAT, "Type -1 of midi file not supported!"},
+        {"no format word", Cat({Text("MThd"), Be32(6), {0}}), SMF_READ_BAD_FORMAT,
+         "File ends before the type of the midi file.\nFile format of midi file not supported!"},
         {"no track count", Cat({Text("MThd"), Be32(6), {0, 1}}), SMF_READ_BAD_FORMAT,
-         "-1 tracks in MIDI file.\nFile format of midi file not supported!"},
+         "File ends before the number of tracks.\nFile format of midi file not supported!"},
         {"no division", Cat({Text("MThd"), Be32(6), {0, 1, 0, 1, 0}}), SMF_READ_BAD_DIVISION,
-         "Resolution of MIDI file cannot be read"},
+         "File ends before the resolution of the MIDI file.\nCannot read the file!"},
         {"division 0", Header(0, 1, 0), SMF_READ_BAD_DIVISION, "Resolution of 0 ticks per quarter note"},
         {"SMPTE division", Header(0, 1, 0xE728), SMF_READ_BAD_DIVISION, "time code based timing (division 0xE728)"},
         {"end of file in a chunk header", Cat({header, Text("MTr")}), SMF_READ_TRACK_FAILED,
@@ -508,6 +509,75 @@ TEST(MidiFileRead, MalformedFilesEndWithAnErrorAndTheirMessage)
             }
         }
     }
+}
+
+TEST(MidiFileRead, FileCutShortSaysThatItEnded)
+{
+    // Every prefix of a good file: the messages and the byte log say where it ended, never "-1"
+    // (the header alone is a file of no chunks).
+    const Bytes whole = Cat({Header(0, 1, 96), Track(Cat({Meter(), {0x00, 0x90, 0x3C, 0x40}}))});
+    for (size_t n = 0; n < whole.size(); ++n) {
+        if (n == 14)
+            continue;
+        SCOPED_TRACE(n);
+        SongFile file(Bytes(whole.begin(), whole.begin() + static_cast<long>(n)));
+        ScriptedMessageBoxes boxes;
+        CSongMIDI song;
+        EXPECT_NE(file.Read(song, 0, true), SMF_READ_OK);
+        const std::vector<std::string> texts = Texts(boxes);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_TRUE(AnyContains(texts, "ends") || AnyContains(texts, "end of file")) << boxes.LastText();
+        EXPECT_FALSE(AnyContains(texts, " -1")) << boxes.LastText();
+        EXPECT_EQ(LoadText(file.BasePath() + ".Read.log").find(" -1"), std::string::npos);
+    }
+}
+
+TEST(MidiFileRead, MemoryReadGivesWhatTheFileReadGives)
+{
+    std::vector<std::pair<std::string, Bytes>> inputs = {
+        {"mixed", MixedFile()},
+        {"format 0", Cat({Header(0, 1, 96), Track(Cat({Meter(), {0x00, 0xF0, 0x03, 0x41, 0x10, 0x42},
+                                                                 {0x00, 0xF7, 0x02, 0x12, 0xF7},
+                                                                 {0x00, 0x95, 0x3C, 0x40, 0x10, 0x3E, 0x00}}))})},
+    };
+    for (const Malformed& m : MalformedFiles())
+        inputs.emplace_back(m.name, m.bytes);
+    for (const auto& [name, bytes] : inputs) {
+        for (int mode : {0, SMF_READ_ALL_TO_MASTER, SMF_READ_REPAIR_SILENTLY}) {
+            SCOPED_TRACE(testing::Message() << name << ", mode " << mode);
+            SongFile file(bytes);
+            ScriptedMessageBoxes fromFile({IDYES, IDYES});
+            CSongMIDI a;
+            const int result = file.Read(a, mode, true);
+            const std::string fileLog = LoadText(file.BasePath() + ".Read.log");
+            const std::vector<std::string> fileBoxes = Texts(fromFile);
+
+            ScriptedMessageBoxes fromMemory({IDYES, IDYES});
+            CSongMIDI b;
+            std::string memoryLog = Captured([&](FILE* log) {
+                EXPECT_EQ(b.ReadMemory(bytes.data(), bytes.size(), mode, 1, log), result);
+            });
+            EXPECT_EQ(Texts(fromMemory), fileBoxes);
+            // The file's log names the file at the start of each pass; the rest is the same.
+            const std::string named = "Reading file \"" + file.BasePath() + ".mid\"\n";
+            std::string unnamed = fileLog;
+            size_t passes = 0;
+            for (size_t at; (at = unnamed.find(named)) != std::string::npos; ++passes)
+                unnamed.erase(at, named.size());
+            EXPECT_EQ(passes, name == "mixed" && mode != SMF_READ_ALL_TO_MASTER ? 2u : 1u);
+            EXPECT_EQ(memoryLog, unnamed);
+            for (int t = 0; t < SONG_TRACKS; ++t)
+                EXPECT_EQ(Describe(b.m_Tracks[t]), Describe(a.m_Tracks[t])) << t;
+            EXPECT_EQ(Describe(b.m_MasterTrack), Describe(a.m_MasterTrack));
+            EXPECT_EQ(Describe(b.m_SuiteTrack), Describe(a.m_SuiteTrack));
+            EXPECT_EQ(b.m_Para.m_Tempo, a.m_Para.m_Tempo);
+            EXPECT_EQ(b.m_Para.m_Resolution, a.m_Para.m_Resolution);
+        }
+    }
+    CSongMIDI song;
+    ScriptedMessageBoxes boxes;
+    EXPECT_EQ(song.ReadMemory(nullptr, 5, 0, 1), SMF_READ_BAD_HEADER);
+    EXPECT_EQ(Texts(boxes), (Lines{"Format of file not supported!\n(File ends at byte 1 of the header)"}));
 }
 
 TEST(MidiFileRead, MissingFileIsReportedWithItsName)

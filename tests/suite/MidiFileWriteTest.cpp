@@ -291,6 +291,52 @@ TEST(MidiFileWrite, FailedOpenOrBadParametersLeaveTheSongAsItWas)
     }
 }
 
+TEST(MidiFileWrite, FailedWriteLeavesTheSongAsItWas)
+{
+    // The master track lacks Tempo and Time Signature: a write that fails must not leave them in.
+    struct Case {
+        const char* name;
+        int mode;
+        int result;
+        bool badChannelTrack;
+        bool unorderedMaster;
+        bool diskFull;
+    };
+    const Case cases[] = {
+        {"failing channel track", SMF_WRITE_ALL_TRACKS, SMF_WRITE_CHANNEL_TRACK + 2, true, false, false},
+        {"master track out of order", 0, SMF_TRACK_WRITE_BAD_DELTA, false, true, false},
+        {"full disk", SMF_WRITE_ALL_TRACKS, SMF_WRITE_FAILED, false, false, true},
+        {"full disk, format 0", 0, SMF_WRITE_FAILED, false, false, true},
+        {"full disk, appending", SMF_WRITE_APPEND, SMF_WRITE_FAILED, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SongFile file;
+        const std::string target = file.BasePath() + (c.mode == SMF_WRITE_APPEND ? ".mvs" : ".mid");
+        SaveBytes(target, Text("old"));
+        ScriptedMessageBoxes boxes;
+        CSongMIDI song;
+        TwoTrackSong(song);
+        Add(song.m_MasterTrack, MakeEvent(10, 0x90, 0x40, 0x40));
+        Add(song.m_MasterTrack, MakeEvent(c.unorderedMaster ? 5 : 20, 0x80, 0x40, 0x00));
+        if (c.badChannelTrack) {
+            song.m_Tracks[2].m_Channel = 2;
+            Add(song.m_Tracks[2], MakeEvent(300, 0xF9, 0x3C, 0xC0));
+        }
+        const Lines master = Describe(song.m_MasterTrack);
+        int result;
+        {
+            FileSizeLimit limit(c.diskFull ? 10 : RLIM_INFINITY);
+            result = file.Write(song, c.mode);
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(boxes.LastText(), "Error while writing tracks to file.\nData not saved correctly!");
+        EXPECT_EQ(Describe(song.m_MasterTrack), master);
+        EXPECT_EQ(Describe(song.m_Tracks[0]), (Lines{"0:90 3C 64", "96:80 3C 00"}));
+        EXPECT_EQ(LoadBytes(target), Text("old"));
+    }
+}
+
 TEST(MidiFileWrite, ByteLogListsTracksAndEvents)
 {
     SongFile file;

@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 #include "suite/Miruvo.h"
 
 // A fresh folder under the test's working folder (in the build tree), removed afterwards.
@@ -31,6 +35,30 @@ public:
 
 private:
     std::string m_Path;
+};
+
+// While it lives, no file of the process grows beyond bytes: writes beyond fail as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_Old);
+        m_OldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_Old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_Old);
+        std::signal(SIGXFSZ, m_OldSignal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_Old{};
+    void (*m_OldSignal)(int) = SIG_DFL;
 };
 
 inline CEventMIDI MakeEvent(int ticks, unsigned char status, unsigned char data1 = 0, unsigned char data2 = 0)
