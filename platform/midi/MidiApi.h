@@ -34,6 +34,3 @@ MMRESULT midiOutShortMsg(HMIDIOUT handle, DWORD message);
 MMRESULT midiOutLongMsg(HMIDIOUT handle, MIDIHDR* header, UINT size);
 // Sends All Notes Off on every channel that had a note on since the last reset.
 MMRESULT midiOutReset(HMIDIOUT handle);
-
-// The number of bytes of a MIDI message with this status (0 for SysEx and data bytes).
-int MidiMessageLength(BYTE status);

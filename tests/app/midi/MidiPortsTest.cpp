@@ -308,6 +308,33 @@ TEST_F(PortLayerTest, PortLockWaitsForTheHolder)
     EXPECT_TRUE(taken.load());
 }
 
+TEST_F(PortLayerTest, APortLockGuardHoldsTheRecordForItsScope)
+{
+    MIDI_IN_PORT_TYPE record;
+    std::atomic<bool> taken{false};
+    std::thread other;
+    {
+        CPortLockGuard guard(&record);
+        EXPECT_EQ(1, record.busy.load());
+        other = std::thread([&] {
+            CPortLockGuard inner(&record);
+            taken = true;
+        });
+        Sleep(20);
+        EXPECT_FALSE(taken.load());
+    }
+    other.join();
+    EXPECT_TRUE(taken.load());
+    EXPECT_EQ(0, record.busy.load());
+}
+
+TEST(DeviceMIDI, ANewEntryHasNoNameAndIndexMinusOne)
+{
+    CDeviceMIDI device;
+    EXPECT_TRUE(device.m_Name.IsEmpty());
+    EXPECT_EQ(-1, device.m_Id);
+}
+
 TEST_F(PortLayerTest, DeviceNamesAreCutToTheBuffer)
 {
     char buffer[16];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,33 @@ TEST_F(VirtualMidiTest, OutputSendsShortAndLongMessagesAndLongOnesCompleteAtOnce
     }
 }
 
+TEST_F(VirtualMidiTest, AClosedHandleIsRefusedAndNeverGivenOutAgain)
+{
+    VirtualMidi::AddOutput("Module");
+    std::set<DWORD_PTR> handles;
+    HMIDIOUT closed = nullptr;
+    ASSERT_EQ(MMSYSERR_NOERROR, midiOutOpen(&closed, DeviceOut("Synth"), 0, 0, CALLBACK_NULL));
+    handles.insert(reinterpret_cast<DWORD_PTR>(closed));
+    ASSERT_EQ(MMSYSERR_NOERROR, midiOutClose(closed));
+    // Other ports open and close after it, outputs and inputs alike.
+    for (int i = 0; i < 20; ++i) {
+        HMIDIOUT out = nullptr;
+        ASSERT_EQ(MMSYSERR_NOERROR, midiOutOpen(&out, DeviceOut("Module"), 0, 0, CALLBACK_NULL));
+        EXPECT_TRUE(handles.insert(reinterpret_cast<DWORD_PTR>(out)).second) << i;
+        EXPECT_EQ(MMSYSERR_INVALHANDLE, midiOutShortMsg(closed, 0x7F4090));
+        EXPECT_EQ(MMSYSERR_INVALHANDLE, midiOutReset(closed));
+        EXPECT_EQ(MMSYSERR_INVALHANDLE, midiOutClose(closed));
+        ASSERT_EQ(MMSYSERR_NOERROR, midiOutClose(out));
+        HMIDIIN in = nullptr;
+        ASSERT_EQ(MMSYSERR_NOERROR, midiInOpen(&in, DeviceIn("Keyboard"), 0, 0, CALLBACK_NULL));
+        EXPECT_TRUE(handles.insert(reinterpret_cast<DWORD_PTR>(in)).second) << i;
+        ASSERT_EQ(MMSYSERR_NOERROR, midiInClose(in));
+        EXPECT_EQ(MMSYSERR_INVALHANDLE, midiInStart(in));
+    }
+    EXPECT_TRUE(VirtualMidi::Captured("Module").empty());
+    EXPECT_TRUE(VirtualMidi::Captured("Synth").empty());
+}
+
 TEST_F(VirtualMidiTest, TheMapperPlaysThroughTheFirstOutput)
 {
     HMIDIOUT out = nullptr;
@@ -333,10 +361,6 @@ TEST(MidiBackendChoice, BackEndsByName)
     EXPECT_NE(nullptr, MidiCreateBackend("virtual"));
     EXPECT_EQ(nullptr, MidiCreateBackend("bogus"));
     EXPECT_EQ(nullptr, MidiCreateBackend(nullptr));
-    EXPECT_EQ(3, MidiMessageLength(0x90));
-    EXPECT_EQ(2, MidiMessageLength(0xD3));
-    EXPECT_EQ(1, MidiMessageLength(0xFE));
-    EXPECT_EQ(0, MidiMessageLength(0xF0));
 }
 
 TEST(RtMidiNames, RunDependentNumbersAreLeftOut)
