@@ -17,12 +17,13 @@ bool NoDevice(const char* name)
     return !name || !*name || !std::strcmp(name, "(None)");
 }
 
-// Whether a stored name stands for the capability name: a capability name holds 31 characters,
-// so a longer name matches by its first 31.
+// Whether a stored name stands for the capability name: the same name, or a device's full name
+// that is listed shortened.
 bool NameMatches(const char* name, const char* capabilityName)
 {
-    return std::strncmp(name, capabilityName, MAXPNAMELEN - 1) == 0 &&
-           (std::strlen(name) < MAXPNAMELEN - 1 || std::strlen(capabilityName) == MAXPNAMELEN - 1);
+    if (std::strcmp(name, capabilityName) == 0)
+        return true;
+    return std::strlen(name) > MAXPNAMELEN - 1 && MidiShortDeviceName(name) == capabilityName;
 }
 
 int FindInput(const char* name)

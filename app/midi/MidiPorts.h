@@ -4,9 +4,9 @@
 
 #include "app/midi/MidiPortTypes.h"
 
-// Opens the input named (the first 31 characters, what a capability name holds, must equal a
-// device's capability name) with the context's callback thread and port slot, queues the slot's
-// eight headers and starts it. Null for no name, "(None)", an unknown device or a failing call;
+// Opens the input named (a device's capability name, or the full name of a device whose name is
+// listed shortened) with the context's callback thread and port slot, queues the slot's eight
+// headers and starts it. Null for no name, "(None)", an unknown device or a failing call;
 // nothing stays open then.
 MIDI_IN_PORT_TYPE* MidiInPortOpen(const char* name, MIDI_IN_PORT_CONTEXT* context);
 // 1: closed (or nothing to close); 0: a call failed, the port stays open and recorded.

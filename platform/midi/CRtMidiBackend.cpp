@@ -176,12 +176,12 @@ private:
         }
         return names;
     }
-    static bool Pick(const std::vector<std::string>& names, UINT index, std::string* stable, std::string* full)
+    static bool Pick(const std::vector<std::string>& names, UINT index, std::string* listed, std::string* full)
     {
         if (index >= names.size())
             return false;
-        if (stable)
-            *stable = RtMidiStableName(names[index]);
+        if (listed)
+            *listed = RtMidiDeviceNames(names)[index];
         if (full)
             *full = names[index];
         return true;
@@ -219,6 +219,23 @@ std::string RtMidiStableName(const std::string& portName)
     if (!digitsBack(i) || i == 0 || portName[i - 1] != ' ')
         return portName;
     return portName.substr(0, i - 1);
+}
+
+std::vector<std::string> RtMidiDeviceNames(const std::vector<std::string>& portNames)
+{
+    std::vector<std::string> stable;
+    for (const std::string& port : portNames) {
+        std::string name = RtMidiStableName(port);
+        // Too long for a capability name: a port name that repeats its client's name drops it
+        // first ("Midi Through:Midi Through Port-0" becomes "Midi Through:Port-0").
+        size_t colon = name.find(':');
+        if (name.size() > MAXPNAMELEN - 1 && colon != std::string::npos && colon > 0 &&
+            name.compare(colon + 1, colon, name, 0, colon) == 0 && name.size() > 2 * colon + 2 &&
+            name[2 * colon + 1] == ' ')
+            name.erase(colon + 1, colon + 1);
+        stable.push_back(name);
+    }
+    return MidiDeviceNames(stable);
 }
 
 std::unique_ptr<IMidiBackend> CreateRtMidiBackend(RtMidiSystem system)

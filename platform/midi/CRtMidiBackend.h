@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/midi/MidiBackend.h"
 
@@ -11,5 +13,8 @@ enum class RtMidiSystem { Alsa, Jack };
 // Null when the system cannot be reached (no sequencer, no JACK server).
 std::unique_ptr<IMidiBackend> CreateRtMidiBackend(RtMidiSystem system);
 
-// The name a port is listed under: "client:port 14:0" loses " 14:0".
+// A port's name without what changes from run to run: "client:port 14:0" loses " 14:0".
 std::string RtMidiStableName(const std::string& portName);
+// The names the ports are listed under, from the system's port names in its order: the stable
+// names made short and distinct as MidiDeviceNames does.
+std::vector<std::string> RtMidiDeviceNames(const std::vector<std::string>& portNames);
