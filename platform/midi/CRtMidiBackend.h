@@ -1,5 +1,7 @@
 // The back-end over RtMidi: the ALSA sequencer or JACK. Device names leave out what changes from
-// run to run (ALSA's client:port numbers) and VEXA's own ports.
+// run to run (ALSA's client:port numbers) and VEXA's own ports. What RtMidi reports is logged
+// (thread log, "MIDI IN/OUT ..."), and a send it reports as failed returns false; on JACK a send
+// also fails when the port is gone, VEXA's connection to it was removed or the server stopped.
 #pragma once
 
 #include <memory>

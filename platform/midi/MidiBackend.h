@@ -28,10 +28,11 @@ public:
     virtual ~IMidiBackendInput() = default;
 };
 
-// An open output of a back-end.
+// An open output of a back-end; one thread at a time sends.
 class IMidiBackendOutput {
 public:
     virtual ~IMidiBackendOutput() = default;
+    // False when the message did not go out; the back-end has logged why.
     virtual bool Send(const BYTE* data, size_t length) = 0;
 };
 
