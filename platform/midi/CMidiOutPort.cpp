@@ -126,15 +126,16 @@ MMRESULT CMidiOutPort::Reset()
     std::lock_guard<std::mutex> lock(m_Lock);
     if (!m_Output)
         return MMSYSERR_INVALHANDLE;
+    bool sent = true;
     for (int channel = 0; channel < 16; ++channel) {
         if (m_NotesSounding & (1u << channel)) {
             const BYTE allNotesOff[3] = {static_cast<BYTE>(0xB0 | channel), 0x7B, 0x00};
-            m_Output->Send(allNotesOff, 3);
+            sent = m_Output->Send(allNotesOff, 3) && sent;
         }
     }
     m_NotesSounding = 0;
     m_Status = 0;
-    return MMSYSERR_NOERROR;
+    return sent ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
 }
 
 MMRESULT CMidiOutPort::Close()

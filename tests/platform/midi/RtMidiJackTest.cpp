@@ -287,7 +287,7 @@ TEST(RtMidiJack, ASendToAPortThatIsGoneFailsAndTheLogSaysWhy)
     header.dwBufferLength = 6;
     ASSERT_EQ(MMSYSERR_NOERROR, midiOutPrepareHeader(hout, &header, sizeof(header)));
     EXPECT_EQ(MMSYSERR_ERROR, midiOutLongMsg(hout, &header, sizeof(header)));
-    EXPECT_EQ(MMSYSERR_ERROR, midiOutShortMsg(hout, 0x64409A));
+    EXPECT_EQ(MMSYSERR_ERROR, midiOutReset(hout));  // the All Notes Off of channel 11 is lost too
     std::vector<std::string> lines = log.Lines();
     ASSERT_EQ(1u, lines.size());  // a run of failures for one reason: its first only
     EXPECT_TRUE(Contains(lines[0], "echo_in:in")) << lines[0];
