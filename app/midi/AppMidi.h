@@ -8,3 +8,4 @@
 #include "app/midi/MidiPortTypes.h"
 #include "app/midi/MidiPorts.h"
 #include "app/midi/RecordResets.h"
+#include "platform/base/MidiBytes.h"

@@ -7,6 +7,6 @@
 
 class CDeviceMIDI {
 public:
-    CString m_Name;          // the capability name, at most 31 characters
-    std::int32_t m_Id = 0;   // index among the system's input or output devices
+    CString m_Name;          // the capability name, at most 31 characters; empty when constructed
+    std::int32_t m_Id = -1;  // index among the system's input or output devices; -1 when constructed
 };

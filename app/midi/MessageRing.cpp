@@ -11,21 +11,23 @@ MESSAGE_RING ThruRings[7];
 
 namespace {
 
-class RingLock {
-public:
-    explicit RingLock(MESSAGE_RING* ring) : m_Ring(ring)
-    {
-        int expected = 0;
-        while (!m_Ring->busy.compare_exchange_weak(expected, 1, std::memory_order_acquire)) {
-            expected = 0;
-            std::this_thread::yield();
-        }
-    }
-    ~RingLock() { m_Ring->busy.store(0, std::memory_order_release); }
+template <class T>
+T Load(T& field)
+{
+    return std::atomic_ref<T>(field).load(std::memory_order_relaxed);
+}
 
-private:
-    MESSAGE_RING* m_Ring;
-};
+template <class T>
+void Store(T& field, T value)
+{
+    std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
+}
+
+// Whether message a was written after message b (numbers wrap after 2^32 messages).
+bool Later(DWORD a, DWORD b)
+{
+    return static_cast<std::int32_t>(a - b) > 0;
+}
 
 template <size_t N>
 MESSAGE_RING* Owner(MESSAGE_RING (&rings)[N], const BYTE* address, int* slotIndex)
@@ -50,15 +52,15 @@ void MessageRingReset(MESSAGE_RING* ring)
 {
     if (!ring)
         return;
-    RingLock lock(ring);
-    ring->index = 0;
+    Store(ring->index, 0);
     for (int i = 0; i < MESSAGE_RING_SLOTS; ++i) {
         ring->sequence[i].store(0, std::memory_order_relaxed);
-        std::memset(ring->slot[i], 0, MESSAGE_RING_SLOT_SIZE);
-        ring->length[i] = 0;
+        for (BYTE& b : ring->slot[i])
+            Store(b, BYTE{0});
+        Store(ring->length[i], std::int16_t{0});
         ring->reserved[i] = 0;
     }
-    ring->written = 0;
+    ring->written.store(0);
     ring->lost.store(0);
 }
 
@@ -85,18 +87,34 @@ DWORD MessageRingWrite(MESSAGE_RING* ring, const BYTE* data, int length)
         MidiLogWrite("Long MIDI message of %d bytes refused: a message ring slot holds 256 bytes\n", length);
         return 0;
     }
-    RingLock lock(ring);
-    DWORD number = ++ring->written;
-    if (number == 0)  // after 2^32 messages: 0 means "being written"
-        number = ring->written = MESSAGE_RING_SLOTS;
+    DWORD number = ring->written.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (number == 0)  // after 2^32 messages: 0 means "no message"
+        number = ring->written.fetch_add(1, std::memory_order_relaxed) + 1;
     int index = MessageRingSlotIndex(number);
-    // Marked as being written before the bytes change (an acquiring exchange keeps the copy after it).
-    ring->sequence[index].exchange(0, std::memory_order_acq_rel);
-    if (length)
-        std::memcpy(ring->slot[index], data, static_cast<size_t>(length));
-    ring->length[index] = static_cast<std::int16_t>(length);
-    ring->sequence[index].store(number, std::memory_order_release);
-    ring->index = index;
+    std::atomic<std::uint64_t>& sequence = ring->sequence[index];
+
+    // Claim the slot: mark it as being written. An acquiring exchange keeps the copy after it and
+    // pairs with the releasing check of a reader that copied the slot before.
+    std::uint64_t current = sequence.load(std::memory_order_relaxed);
+    for (;;) {
+        DWORD holder = static_cast<DWORD>(current);
+        if (holder && Later(holder, number))
+            return number;  // a later message has the slot already: this one is overwritten
+        if (current & MESSAGE_RING_WRITING) {  // the writer 64 messages before is still copying
+            std::this_thread::yield();
+            current = sequence.load(std::memory_order_relaxed);
+            continue;
+        }
+        if (sequence.compare_exchange_weak(current, number | MESSAGE_RING_WRITING, std::memory_order_acq_rel,
+                                           std::memory_order_relaxed))
+            break;
+    }
+    BYTE* slot = ring->slot[index];
+    for (int i = 0; i < length; ++i)
+        Store(slot[i], data[i]);
+    Store(ring->length[index], static_cast<std::int16_t>(length));
+    sequence.store(number, std::memory_order_release);
+    Store(ring->index, static_cast<std::int32_t>(index));
     return number;
 }
 
@@ -109,10 +127,12 @@ bool MessageRingRead(MESSAGE_RING* ring, DWORD number, BYTE* buffer, int* length
         ring->lost.fetch_add(1);
         return false;
     }
-    int n = ring->length[index];
+    int n = Load(ring->length[index]);
     if (n < 0 || n > MESSAGE_RING_SLOT_SIZE)
         n = 0;
-    std::memcpy(buffer, ring->slot[index], static_cast<size_t>(n));
+    BYTE* slot = ring->slot[index];
+    for (int i = 0; i < n; ++i)
+        buffer[i] = Load(slot[i]);
     // Still the same message after the copy (a releasing read-modify-write keeps the copy before it)?
     if (ring->sequence[index].fetch_add(0, std::memory_order_acq_rel) != number) {
         ring->lost.fetch_add(1);

@@ -5,6 +5,12 @@
 // Each slot also keeps the number of the message it holds. A writer hands that number to the
 // reader with the slot (MessageRingWParam); a reader that has fallen 64 messages behind finds
 // another number in the slot, counts the loss and does not take the newer message for the old one.
+//
+// Writers take no lock either: a message's number comes from one atomic counter, and a writer
+// marks its slot while it fills it, so two writers never fill one slot at once (a writer waits
+// only for one that is 64 messages ahead of it and still copying). The slot bytes, lengths and
+// index are read and written as atomics (std::atomic_ref), so that a reader copying a slot while
+// a writer refills it is no data race; the numbers tell the reader whether its copy is whole.
 #pragma once
 
 #include <atomic>
@@ -20,26 +26,28 @@ struct MESSAGE_RING {
     std::int16_t length[MESSAGE_RING_SLOTS];                     // bytes in each slot
     BYTE slot[MESSAGE_RING_SLOTS][MESSAGE_RING_SLOT_SIZE];       // one message per slot
     std::int32_t reserved[MESSAGE_RING_SLOTS];
-    std::atomic<DWORD> sequence[MESSAGE_RING_SLOTS];             // number of the message in the slot, 0 while written
-    DWORD written;                                               // messages written since the reset
+    // The number of the message in each slot (0: none); with MESSAGE_RING_WRITING while written.
+    std::atomic<std::uint64_t> sequence[MESSAGE_RING_SLOTS];
+    std::atomic<DWORD> written;                                  // numbers given out since the reset
     std::atomic<DWORD> lost;                                     // messages readers found overwritten
-    std::atomic<int> busy;                                       // the writers' lock
 };
+
+constexpr std::uint64_t MESSAGE_RING_WRITING = std::uint64_t{1} << 32;
 
 extern MESSAGE_RING OutputRings[4];  // instrument ids 0 to 3
 extern MESSAGE_RING InputRings[8];   // 0 to 3 the instruments, 4 to 6 the controllers, 7 the GM instrument
 extern MESSAGE_RING ThruRings[7];    // as InputRings, without 7
 
 // Index 0, every slot's bytes, length, reserved word and number 0, no message written, none lost.
+// Only while no thread writes to the ring.
 void MessageRingReset(MESSAGE_RING* ring);
 // MessageRingReset on every ring of the three arrays: first in start-up.
 void LongMessageRingsReset();
 // The same, last in shutdown; the rings are static and nothing is freed.
 void LongMessageRingsFree();
 
-// Writes a message into the next slot under the ring's lock. Returns the message's number (its
-// slot is number & 63), or 0 when refused: a message of more than 256 bytes is refused with a log
-// line, not cut.
+// Writes a message into the next slot. Returns the message's number (its slot is number & 63), or
+// 0 when refused: a message of more than 256 bytes is refused with a log line, not cut.
 DWORD MessageRingWrite(MESSAGE_RING* ring, const BYTE* data, int length);
 inline int MessageRingSlotIndex(DWORD number) { return static_cast<int>(number % MESSAGE_RING_SLOTS); }
 inline BYTE* MessageRingSlot(MESSAGE_RING* ring, DWORD number) { return ring->slot[MessageRingSlotIndex(number)]; }

@@ -17,12 +17,13 @@ bool NoDevice(const char* name)
     return !name || !*name || !std::strcmp(name, "(None)");
 }
 
-// Whether a stored name stands for the capability name: a capability name holds 31 characters,
-// so a longer name matches by its first 31.
+// Whether a stored name stands for the capability name: the same name, or a device's full name
+// that is listed shortened.
 bool NameMatches(const char* name, const char* capabilityName)
 {
-    return std::strncmp(name, capabilityName, MAXPNAMELEN - 1) == 0 &&
-           (std::strlen(name) < MAXPNAMELEN - 1 || std::strlen(capabilityName) == MAXPNAMELEN - 1);
+    if (std::strcmp(name, capabilityName) == 0)
+        return true;
+    return std::strlen(name) > MAXPNAMELEN - 1 && MidiShortDeviceName(name) == capabilityName;
 }
 
 int FindInput(const char* name)
@@ -68,10 +69,16 @@ void PortLock(MIDI_IN_PORT_TYPE* port)
     if (!port)
         return;
     std::int32_t expected = 0;
-    while (!port->busy.compare_exchange_strong(expected, 1)) {
+    while (!port->busy.compare_exchange_strong(expected, 1, std::memory_order_acquire)) {
         expected = 0;
         Sleep(1);
     }
+}
+
+void PortUnlock(MIDI_IN_PORT_TYPE* port)
+{
+    if (port)
+        port->busy.store(0, std::memory_order_release);
 }
 
 MIDI_IN_PORT_TYPE* MidiInPortOpen(const char* name, MIDI_IN_PORT_CONTEXT* context)
@@ -88,10 +95,11 @@ MIDI_IN_PORT_TYPE* MidiInPortOpen(const char* name, MIDI_IN_PORT_CONTEXT* contex
     auto* port = new MIDI_IN_PORT_TYPE;
     port->name = name;
     port->kind = 0;
-    PortLock(port);
-    port->workArea = MidiInWorkAreas[slot];
-    port->workAreaSize = MIDI_IN_WORK_AREA_SIZE;
-    port->busy = 0;
+    {
+        CPortLockGuard lock(port);
+        port->workArea = MidiInWorkAreas[slot];
+        port->workAreaSize = MIDI_IN_WORK_AREA_SIZE;
+    }
 
     if (midiInOpen(&port->handle, static_cast<UINT>(id), context->callbackThread, reinterpret_cast<DWORD_PTR>(port),
                    CALLBACK_THREAD) != MMSYSERR_NOERROR) {
@@ -171,11 +179,12 @@ int MidiInPortClose(MIDI_IN_PORT_TYPE** portAddress)
     }
     if (midiInClose(port->handle) != MMSYSERR_NOERROR)
         return 0;
-    PortLock(port);
-    port->workArea = nullptr;
-    port->workAreaSize = 0;
-    port->name.Empty();
-    port->busy = 0;
+    {
+        CPortLockGuard lock(port);
+        port->workArea = nullptr;
+        port->workAreaSize = 0;
+        port->name.Empty();
+    }
     delete port;
     *portAddress = nullptr;
     return 1;

@@ -4,9 +4,9 @@
 
 #include "app/midi/MidiPortTypes.h"
 
-// Opens the input named (the first 31 characters, what a capability name holds, must equal a
-// device's capability name) with the context's callback thread and port slot, queues the slot's
-// eight headers and starts it. Null for no name, "(None)", an unknown device or a failing call;
+// Opens the input named (a device's capability name, or the full name of a device whose name is
+// listed shortened) with the context's callback thread and port slot, queues the slot's eight
+// headers and starts it. Null for no name, "(None)", an unknown device or a failing call;
 // nothing stays open then.
 MIDI_IN_PORT_TYPE* MidiInPortOpen(const char* name, MIDI_IN_PORT_CONTEXT* context);
 // 1: closed (or nothing to close); 0: a call failed, the port stays open and recorded.
@@ -17,6 +17,20 @@ int MidiOutPortClose(MIDI_OUT_PORT_TYPE** port);
 
 // Waits (1 ms sleeps) until the record is free, then takes it; the holder sets busy to 0 itself.
 void PortLock(MIDI_IN_PORT_TYPE* port);
+// Frees the record that PortLock took.
+void PortUnlock(MIDI_IN_PORT_TYPE* port);
+
+// Holds a record's PortLock from construction to destruction.
+class CPortLockGuard {
+public:
+    explicit CPortLockGuard(MIDI_IN_PORT_TYPE* port) : m_Port(port) { PortLock(m_Port); }
+    ~CPortLockGuard() { PortUnlock(m_Port); }
+    CPortLockGuard(const CPortLockGuard&) = delete;
+    CPortLockGuard& operator=(const CPortLockGuard&) = delete;
+
+private:
+    MIDI_IN_PORT_TYPE* m_Port;
+};
 
 // Fills the buffer with zeros and copies the device's capability name, cut to size - 1
 // characters; returns the characters copied, 0 (buffer untouched) when the capabilities cannot be

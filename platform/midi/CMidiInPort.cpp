@@ -1,11 +1,12 @@
 #include "platform/midi/CMidiInPort.h"
 
+#include "platform/base/MidiBytes.h"
 #include "platform/midi/MidiApi.h"
 #include "platform/thread/ThreadLog.h"
 #include "platform/thread/ThreadMessages.h"
 
-CMidiInPort::CMidiInPort(DWORD callbackThread, DWORD_PTR instance, DWORD flags)
-    : m_Thread(callbackThread), m_Instance(instance), m_Flags(flags)
+CMidiInPort::CMidiInPort(HMIDIIN handle, DWORD callbackThread, DWORD_PTR instance, DWORD flags)
+    : m_Handle(handle), m_Thread(callbackThread), m_Instance(instance), m_Flags(flags)
 {
 }
 
@@ -47,7 +48,7 @@ void CMidiInPort::OnMidiInput(const BYTE* data, size_t length)
 
 void CMidiInPort::Parse(BYTE b)
 {
-    if (b >= 0xF8) {  // real time: passes through anything, changes nothing
+    if (MidiIsRealTime(b)) {  // passes through anything, changes nothing
         Post(MM_MIM_DATA, b);
         return;
     }
@@ -67,7 +68,7 @@ void CMidiInPort::Parse(BYTE b)
         }
         return;
     }
-    if (b & 0x80) {
+    if (MidiIsStatus(b)) {
         if (m_InSysEx) {
             EndSysEx();
             m_InSysEx = false;

@@ -10,7 +10,8 @@
 
 class CMidiInPort : public IMidiInputSink {
 public:
-    CMidiInPort(DWORD callbackThread, DWORD_PTR instance, DWORD flags);
+    // handle: the port's handle, never one given out before.
+    CMidiInPort(HMIDIIN handle, DWORD callbackThread, DWORD_PTR instance, DWORD flags);
     ~CMidiInPort() override;
 
     MMRESULT Open(UINT deviceId);
@@ -25,7 +26,7 @@ public:
     // MIDIERR_STILLPLAYING while headers are queued.
     MMRESULT Close();
 
-    HMIDIIN Handle() { return reinterpret_cast<HMIDIIN>(this); }
+    HMIDIIN Handle() const { return m_Handle; }
 
     static constexpr size_t kPendingSize = 65536;  // SysEx kept while no header is queued
 
@@ -37,6 +38,7 @@ private:
     void DrainPending();
     void Post(UINT message, LPARAM lParam);
 
+    const HMIDIIN m_Handle;
     std::mutex m_Lock;
     std::unique_ptr<IMidiBackendInput> m_Input;
     const DWORD m_Thread;

@@ -1,10 +1,11 @@
 #include "platform/midi/CMidiOutPort.h"
 
+#include "platform/base/MidiBytes.h"
 #include "platform/midi/MidiApi.h"
 #include "platform/thread/ThreadMessages.h"
 
-CMidiOutPort::CMidiOutPort(DWORD callbackThread, DWORD_PTR instance, DWORD flags)
-    : m_Thread(callbackThread), m_Instance(instance), m_Flags(flags)
+CMidiOutPort::CMidiOutPort(HMIDIOUT handle, DWORD callbackThread, DWORD_PTR instance, DWORD flags)
+    : m_Handle(handle), m_Thread(callbackThread), m_Instance(instance), m_Flags(flags)
 {
 }
 
@@ -72,7 +73,7 @@ MMRESULT CMidiOutPort::ShortMsg(DWORD message)
     BYTE status = bytes[0];
     const BYTE* data = bytes;
     BYTE withStatus[3];
-    if (status < 0x80) {  // running status: the first byte is data 1
+    if (!MidiIsStatus(status)) {  // running status: the first byte is data 1
         if (!m_Status)
             return MMSYSERR_INVALPARAM;
         withStatus[0] = m_Status;
@@ -86,9 +87,9 @@ MMRESULT CMidiOutPort::ShortMsg(DWORD message)
         return MMSYSERR_INVALPARAM;  // SysEx goes as a long message
     if (status < 0xF0)
         m_Status = status;
-    else if (status < 0xF8)
+    else if (!MidiIsRealTime(status))
         m_Status = 0;
-    if ((status & 0xF0) == 0x90 && data[2] != 0)
+    if (MidiStatusClass(status) == 0x90 && data[2] != 0)
         m_NotesSounding |= static_cast<WORD>(1u << (status & 0x0F));
     return m_Output->Send(data, static_cast<size_t>(length)) ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
 }
@@ -125,15 +126,16 @@ MMRESULT CMidiOutPort::Reset()
     std::lock_guard<std::mutex> lock(m_Lock);
     if (!m_Output)
         return MMSYSERR_INVALHANDLE;
+    bool sent = true;
     for (int channel = 0; channel < 16; ++channel) {
         if (m_NotesSounding & (1u << channel)) {
             const BYTE allNotesOff[3] = {static_cast<BYTE>(0xB0 | channel), 0x7B, 0x00};
-            m_Output->Send(allNotesOff, 3);
+            sent = m_Output->Send(allNotesOff, 3) && sent;
         }
     }
     m_NotesSounding = 0;
     m_Status = 0;
-    return MMSYSERR_NOERROR;
+    return sent ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
 }
 
 MMRESULT CMidiOutPort::Close()

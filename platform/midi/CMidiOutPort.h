@@ -8,7 +8,8 @@
 
 class CMidiOutPort {
 public:
-    CMidiOutPort(DWORD callbackThread, DWORD_PTR instance, DWORD flags);
+    // handle: the port's handle, never one given out before.
+    CMidiOutPort(HMIDIOUT handle, DWORD callbackThread, DWORD_PTR instance, DWORD flags);
 
     MMRESULT Open(UINT deviceId);
     MMRESULT Prepare(MIDIHDR* header, UINT size);
@@ -18,11 +19,12 @@ public:
     MMRESULT Reset();
     MMRESULT Close();
 
-    HMIDIOUT Handle() { return reinterpret_cast<HMIDIOUT>(this); }
+    HMIDIOUT Handle() const { return m_Handle; }
 
 private:
     void Post(UINT message, LPARAM lParam);
 
+    const HMIDIOUT m_Handle;
     std::mutex m_Lock;
     std::unique_ptr<IMidiBackendOutput> m_Output;
     const DWORD m_Thread;

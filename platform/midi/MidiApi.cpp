@@ -1,5 +1,7 @@
 #include "platform/midi/MidiApi.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -11,6 +13,16 @@
 #include "platform/midi/MidiBackend.h"
 
 namespace {
+
+// A handle is a number that no port, input or output, had before: a closed port's handle stays
+// invalid even when another port opens after it.
+std::atomic<std::uintptr_t> g_NextHandle{1};
+
+template <class HANDLE>
+HANDLE NewHandle()
+{
+    return reinterpret_cast<HANDLE>(g_NextHandle.fetch_add(1, std::memory_order_relaxed));
+}
 
 // Open ports by handle; a closed or unknown handle is refused instead of used.
 template <class PORT, class HANDLE>
@@ -56,28 +68,6 @@ void CopyName(char (&target)[MAXPNAMELEN], const std::string& name)
 }
 
 } // namespace
-
-int MidiMessageLength(BYTE status)
-{
-    if (status < 0x80)
-        return 0;
-    if (status < 0xF0)
-        return (status & 0xE0) == 0xC0 ? 2 : 3;  // program change and channel pressure: 2
-    switch (status) {
-    case 0xF1:
-    case 0xF3:
-        return 2;
-    case 0xF2:
-        return 3;
-    case 0xF0:
-    case 0xF7:
-    case 0xF4:
-    case 0xF5:
-        return 0;
-    default:
-        return 1;  // F6 and real time
-    }
-}
 
 UINT midiInGetNumDevs()
 {
@@ -133,7 +123,7 @@ MMRESULT midiInOpen(HMIDIIN* handle, UINT deviceId, DWORD_PTR callback, DWORD_PT
     *handle = nullptr;
     if ((flags & ~CALLBACK_THREAD) != 0)
         return MMSYSERR_INVALFLAG;
-    auto port = std::make_shared<CMidiInPort>(static_cast<DWORD>(callback), instance, flags);
+    auto port = std::make_shared<CMidiInPort>(NewHandle<HMIDIIN>(), static_cast<DWORD>(callback), instance, flags);
     MMRESULT result = port->Open(deviceId);
     if (result != MMSYSERR_NOERROR)
         return result;
@@ -173,7 +163,7 @@ MMRESULT midiOutOpen(HMIDIOUT* handle, UINT deviceId, DWORD_PTR callback, DWORD_
     *handle = nullptr;
     if ((flags & ~CALLBACK_THREAD) != 0)
         return MMSYSERR_INVALFLAG;
-    auto port = std::make_shared<CMidiOutPort>(static_cast<DWORD>(callback), instance, flags);
+    auto port = std::make_shared<CMidiOutPort>(NewHandle<HMIDIOUT>(), static_cast<DWORD>(callback), instance, flags);
     MMRESULT result = port->Open(deviceId);
     if (result != MMSYSERR_NOERROR)
         return result;

@@ -32,8 +32,6 @@ MMRESULT midiOutPrepareHeader(HMIDIOUT handle, MIDIHDR* header, UINT size);
 MMRESULT midiOutUnprepareHeader(HMIDIOUT handle, MIDIHDR* header, UINT size);
 MMRESULT midiOutShortMsg(HMIDIOUT handle, DWORD message);
 MMRESULT midiOutLongMsg(HMIDIOUT handle, MIDIHDR* header, UINT size);
-// Sends All Notes Off on every channel that had a note on since the last reset.
+// Sends All Notes Off on every channel that had a note on since the last reset; MMSYSERR_ERROR
+// when one of them could not be sent.
 MMRESULT midiOutReset(HMIDIOUT handle);
-
-// The number of bytes of a MIDI message with this status (0 for SysEx and data bytes).
-int MidiMessageLength(BYTE status);

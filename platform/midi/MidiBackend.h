@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/midi/MidiTypes.h"
 
@@ -27,10 +28,11 @@ public:
     virtual ~IMidiBackendInput() = default;
 };
 
-// An open output of a back-end.
+// An open output of a back-end; one thread at a time sends.
 class IMidiBackendOutput {
 public:
     virtual ~IMidiBackendOutput() = default;
+    // False when the message did not go out; the back-end has logged why.
     virtual bool Send(const BYTE* data, size_t length) = 0;
 };
 
@@ -48,6 +50,16 @@ public:
     // A failure the back-end wants to report for this operation, or MMSYSERR_NOERROR.
     virtual MMRESULT Fault(MidiOp) { return MMSYSERR_NOERROR; }
 };
+
+// The names a back-end lists its devices under, made from the devices' own names in the system's
+// order: at most 31 characters (what a capability name holds) and distinct. A name that fits is
+// kept. A longer one keeps its first 15 and last 10 characters with a check code of the whole
+// name between them ("Zorvan QL-4m US~7KQ2~ace Port 1"): names that differ anywhere stay apart,
+// and a name comes out the same in every run whatever other devices there are. A name that
+// comes again in the list is numbered first: "Card MIDI 1", "Card MIDI 1 (2)".
+std::vector<std::string> MidiDeviceNames(const std::vector<std::string>& names);
+// The listed name of one device name (without the numbering of repeated names).
+std::string MidiShortDeviceName(const std::string& name);
 
 // The back-end in use. On first use VEXA_MIDI_BACKEND chooses: "virtual", "rtmidi" or "alsa" (the
 // ALSA sequencer through RtMidi), "jack" (JACK through RtMidi). Without it, or when the chosen one

@@ -173,10 +173,15 @@ private:
     }
     static bool NameOf(std::vector<DevicePtr>& list, UINT index, std::string* name)
     {
-        DevicePtr d = At(list, index);
-        if (!d)
+        std::vector<std::string> names;
+        {
+            std::lock_guard<std::mutex> lock(TheRegistry().lock);
+            for (const DevicePtr& d : list)
+                names.push_back(d->name);
+        }
+        if (index >= names.size())
             return false;
-        *name = d->name;
+        *name = MidiDeviceNames(names)[index];
         return true;
     }
 };

@@ -1,6 +1,7 @@
 // Message rings and the record resets.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -168,6 +169,114 @@ TEST(MessageRing, TwoWritersOfAnOutputRingNeverShareASlot)
             EXPECT_EQ(0, std::memcmp(out, m.data(), m.size()));
         }
     }
+}
+
+// A reader copies the newest slots while the writer refills them. Every copy it keeps is the
+// message of that number, whole; every other read is counted as lost. Under the thread sanitizer
+// the test also shows that copying a slot while it is refilled is no data race.
+TEST(MessageRing, ASysExStreamReadWhileTheWriterLapsTheReader)
+{
+    MESSAGE_RING& ring = InputRings[3];
+    MessageRingReset(&ring);
+    constexpr DWORD kMessages = 20000;
+    auto length = [](DWORD number) { return static_cast<int>(6 + number % 250); };
+    std::atomic<bool> done{false};
+    std::atomic<DWORD> newest{0};
+    std::thread writer([&] {
+        for (DWORD i = 1; i <= kMessages; ++i) {
+            auto m = Message(i, length(i));
+            ASSERT_EQ(i, MessageRingWrite(&ring, m.data(), length(i)));
+            newest = i;
+        }
+        done = true;
+    });
+    int whole = 0;
+    int lost = 0;
+    int wrong = 0;
+    BYTE out[256];
+    while (!done) {
+        DWORD last = newest.load();
+        if (last < MESSAGE_RING_SLOTS)
+            continue;
+        // The newest message, and the oldest ones, which the writer refills next.
+        for (DWORD n : {last, last - 62, last - 63}) {
+            int got = -1;
+            if (!MessageRingRead(&ring, n, out, &got)) {
+                ++lost;
+                continue;
+            }
+            ++whole;
+            auto m = Message(n, length(n));
+            if (got != length(n) || std::memcmp(out, m.data(), m.size()) != 0)
+                ++wrong;
+        }
+    }
+    writer.join();
+    EXPECT_EQ(0, wrong);
+    EXPECT_GT(whole, 0);
+    EXPECT_EQ(static_cast<DWORD>(lost), ring.lost.load());
+    EXPECT_FALSE(MessageRingRead(&ring, kMessages - MESSAGE_RING_SLOTS, out, nullptr));  // lapped
+    EXPECT_TRUE(MessageRingRead(&ring, kMessages - MESSAGE_RING_SLOTS + 1, out, nullptr));
+}
+
+namespace {
+// A SysEx that carries its writer and sequence in its first bytes, so that a reader can tell a
+// whole message from a torn one without knowing its number.
+std::vector<BYTE> Tagged(int writer, int i)
+{
+    int length = 8 + (i * 7 + writer * 31) % 240;
+    std::vector<BYTE> m(static_cast<size_t>(length));
+    m[0] = 0xF0;
+    m[1] = static_cast<BYTE>(writer);
+    m[2] = static_cast<BYTE>(i & 0x7F);
+    m[3] = static_cast<BYTE>((i >> 7) & 0x7F);
+    for (int k = 4; k < length - 1; ++k)
+        m[static_cast<size_t>(k)] = static_cast<BYTE>((i + writer + k) & 0x7F);
+    m.back() = 0xF7;
+    return m;
+}
+} // namespace
+
+TEST(MessageRing, TwoWritersAndTwoReadersOfAnOutputRingSeeOnlyWholeMessages)
+{
+    MESSAGE_RING& ring = OutputRings[0];
+    MessageRingReset(&ring);
+    constexpr int kEach = 6000;
+    std::atomic<int> running{2};
+    std::atomic<DWORD> newest{0};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 2; ++w)
+        threads.emplace_back([&, w] {
+            for (int i = 0; i < kEach; ++i) {
+                auto m = Tagged(w, i);
+                DWORD number = MessageRingWrite(&ring, m.data(), static_cast<int>(m.size()));
+                ASSERT_NE(0u, number);
+                newest = number;
+            }
+            --running;
+        });
+    std::atomic<int> whole{0};
+    std::atomic<int> wrong{0};
+    for (int r = 0; r < 2; ++r)
+        threads.emplace_back([&, r] {
+            BYTE out[256];
+            while (running.load() > 0) {
+                DWORD last = newest.load();
+                for (DWORD back = static_cast<DWORD>(r); back < MESSAGE_RING_SLOTS && back < last; back += 9) {
+                    int got = 0;
+                    if (!MessageRingRead(&ring, last - back, out, &got))
+                        continue;
+                    ++whole;
+                    auto m = Tagged(out[1], out[2] | out[3] << 7);
+                    if (out[1] > 1 || got != static_cast<int>(m.size()) || std::memcmp(out, m.data(), m.size()) != 0)
+                        ++wrong;
+                }
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(0, wrong.load());
+    EXPECT_GT(whole.load(), 0);
 }
 
 TEST(MessageRing, ResetAndFreeClearEveryRing)

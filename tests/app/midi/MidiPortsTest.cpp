@@ -127,18 +127,18 @@ TEST_F(PortLayerTest, AnOpenInputQueuesItsSlotsHeadersAndDeliversToTheContextsTh
     EXPECT_FALSE(VirtualMidi::IsInputOpen("Keyboard"));
 }
 
-TEST_F(PortLayerTest, ALongNameMatchesTheCapabilityNameItWasCutTo)
+TEST_F(PortLayerTest, ALongNameOpensByItsListedNameOrInFull)
 {
     struct Case {
         std::string name;
         bool opens;
     } cases[] = {
-        {kLongName, true},                                     // the full name, longer than 32
-        {std::string(kLongName, 32), true},                    // 32 characters
-        {std::string(kLongName, 31), true},                    // what the capability name holds
-        {std::string(kLongName, 30), false},                   // shorter: no match
-        {std::string(kLongName, 30) + "X Port 2", false},      // differs within the 31
-        {std::string(kLongName, 31) + "other ending", true},   // differs only beyond them
+        {kLongName, true},                                     // the full name, longer than 31
+        {MidiShortDeviceName(kLongName), true},                // the name it is listed under
+        {std::string(kLongName, 32), false},                   // cut names are other names
+        {std::string(kLongName, 31), false},
+        {std::string(kLongName, 30), false},
+        {std::string(kLongName, 31) + "other ending", false},  // differs only beyond 31 characters
     };
     for (const Case& c : cases) {
         MIDI_IN_PORT_TYPE* port = MidiInPortOpen(c.name.c_str(), &m_In);
@@ -147,6 +147,26 @@ TEST_F(PortLayerTest, ALongNameMatchesTheCapabilityNameItWasCutTo)
             EXPECT_TRUE(VirtualMidi::IsInputOpen(kLongName));
             EXPECT_EQ(1, MidiInPortClose(&port));
         }
+    }
+}
+
+TEST_F(PortLayerTest, TwoPortsOfOneDeviceAreListedApartAndOpenEachItsOwn)
+{
+    const std::string second = std::string(kLongName, std::strlen(kLongName) - 1) + "2";
+    VirtualMidi::AddInput(second.c_str());
+    CDeviceListMIDI list;
+    list.Enumerate(false);
+    CString first, other;
+    ASSERT_EQ(0, list.GetDeviceName(1, CDeviceListMIDI::TYPE_IN, &first));
+    ASSERT_EQ(0, list.GetDeviceName(2, CDeviceListMIDI::TYPE_IN, &other));
+    EXPECT_STRNE(first, other);
+    EXPECT_EQ(2, list.FindDevice(other, CDeviceListMIDI::TYPE_IN));
+    for (const char* name : {static_cast<const char*>(other), second.c_str()}) {
+        MIDI_IN_PORT_TYPE* port = MidiInPortOpen(name, &m_In);
+        ASSERT_NE(nullptr, port) << name;
+        EXPECT_TRUE(VirtualMidi::IsInputOpen(second.c_str()));
+        EXPECT_FALSE(VirtualMidi::IsInputOpen(kLongName));
+        EXPECT_EQ(1, MidiInPortClose(&port));
     }
 }
 
@@ -308,6 +328,33 @@ TEST_F(PortLayerTest, PortLockWaitsForTheHolder)
     EXPECT_TRUE(taken.load());
 }
 
+TEST_F(PortLayerTest, APortLockGuardHoldsTheRecordForItsScope)
+{
+    MIDI_IN_PORT_TYPE record;
+    std::atomic<bool> taken{false};
+    std::thread other;
+    {
+        CPortLockGuard guard(&record);
+        EXPECT_EQ(1, record.busy.load());
+        other = std::thread([&] {
+            CPortLockGuard inner(&record);
+            taken = true;
+        });
+        Sleep(20);
+        EXPECT_FALSE(taken.load());
+    }
+    other.join();
+    EXPECT_TRUE(taken.load());
+    EXPECT_EQ(0, record.busy.load());
+}
+
+TEST(DeviceMIDI, ANewEntryHasNoNameAndIndexMinusOne)
+{
+    CDeviceMIDI device;
+    EXPECT_TRUE(device.m_Name.IsEmpty());
+    EXPECT_EQ(-1, device.m_Id);
+}
+
 TEST_F(PortLayerTest, DeviceNamesAreCutToTheBuffer)
 {
     char buffer[16];
@@ -337,7 +384,7 @@ TEST_F(PortLayerTest, TheDeviceListsFollowTheSystem)
     EXPECT_EQ(1, list.FindDevice("Module", 2));
     EXPECT_EQ(-1, list.FindDevice("module", 2));
     EXPECT_EQ(-1, list.FindDevice("Module", 1));
-    EXPECT_EQ(1, list.FindDevice(std::string(kLongName, 31).c_str(), 1));
+    EXPECT_EQ(1, list.FindDevice(MidiShortDeviceName(kLongName).c_str(), 1));
     EXPECT_EQ(-1, list.FindDevice("Module", 3));
 
     CString name = "old";

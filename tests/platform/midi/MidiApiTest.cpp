@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,13 +106,64 @@ TEST_F(VirtualMidiTest, DevicesAreCountedAndNamedWithAtMost31Characters)
     EXPECT_EQ(1u, midiOutGetNumDevs());
     MIDIINCAPS caps;
     ASSERT_EQ(MMSYSERR_NOERROR, midiInGetDevCaps(1, &caps, sizeof(caps)));
-    EXPECT_EQ("A very long name of a MIDI inpu", std::string(caps.szPname));
+    EXPECT_EQ(MidiShortDeviceName("A very long name of a MIDI input port here"), caps.szPname);
+    EXPECT_EQ(31u, std::strlen(caps.szPname));
     EXPECT_EQ(MMSYSERR_BADDEVICEID, midiInGetDevCaps(2, &caps, sizeof(caps)));
     MIDIOUTCAPS out;
     ASSERT_EQ(MMSYSERR_NOERROR, midiOutGetDevCaps(MIDI_MAPPER, &out, sizeof(out)));
     EXPECT_STREQ("MIDI Mapper", out.szPname);
     VirtualMidi::FailNext(MidiOp::InCaps, MMSYSERR_NODRIVER);
     EXPECT_EQ(MMSYSERR_NODRIVER, midiInGetDevCaps(0, &caps, sizeof(caps)));
+}
+
+namespace {
+std::vector<std::string> InputNames()
+{
+    std::vector<std::string> names;
+    for (UINT i = 0; i < midiInGetNumDevs(); ++i) {
+        MIDIINCAPS caps;
+        EXPECT_EQ(MMSYSERR_NOERROR, midiInGetDevCaps(i, &caps, sizeof(caps)));
+        names.push_back(caps.szPname);
+    }
+    return names;
+}
+} // namespace
+
+TEST_F(VirtualMidiTest, LongNamesAreListedDistinctWithTheirEndsAndTheSameInEveryRun)
+{
+    const std::string port1 = "Zorvan QL-4m USB MIDI Interface:Zorvan QL-4m USB MIDI Interface MIDI 1";
+    const std::string port2 = "Zorvan QL-4m USB MIDI Interface:Zorvan QL-4m USB MIDI Interface MIDI 2";
+    const std::string other = "Zorvan QL-4m USB MIDI Interface:Cantara-2 USB MIDI Interface MIDI 1";
+    for (const std::string& name : {port1, port2, other})
+        VirtualMidi::AddInput(name.c_str());
+    VirtualMidi::AddInput("Keyboard");  // a second device of the same name
+    std::vector<std::string> names = InputNames();
+    ASSERT_EQ(5u, names.size());
+    EXPECT_EQ("Keyboard", names[0]);
+    EXPECT_EQ("Keyboard (2)", names[4]);
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_LE(names[i].size(), 31u) << names[i];
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(names[i], names[j]);
+    }
+    EXPECT_EQ("Zorvan QL-4m US", names[1].substr(0, 15));
+    EXPECT_EQ("MIDI 1", names[1].substr(names[1].size() - 6));
+    EXPECT_EQ("MIDI 2", names[2].substr(names[2].size() - 6));
+
+    // The second port of the device opens the second port.
+    OpenIn(names[2].c_str());
+    VirtualMidi::Inject(port2.c_str(), {0x90, 0x3C, 0x64});
+    EXPECT_EQ((std::vector<LPARAM>{0x643C90}), ShortMessages());
+    EXPECT_FALSE(VirtualMidi::IsInputOpen(port1.c_str()));
+    midiInClose(m_In);
+    m_In = nullptr;
+
+    // Another run, with the devices in another order and one of them gone: the same names.
+    VirtualMidi::Clear();
+    VirtualMidi::AddInput(port2.c_str());
+    VirtualMidi::AddInput("Keyboard");
+    VirtualMidi::AddInput(other.c_str());
+    EXPECT_EQ((std::vector<std::string>{names[2], names[0], names[3]}), InputNames());
 }
 
 TEST_F(VirtualMidiTest, ShortMessagesArriveCompleteWithRunningStatusExpanded)
@@ -264,6 +316,33 @@ TEST_F(VirtualMidiTest, OutputSendsShortAndLongMessagesAndLongOnesCompleteAtOnce
     }
 }
 
+TEST_F(VirtualMidiTest, AClosedHandleIsRefusedAndNeverGivenOutAgain)
+{
+    VirtualMidi::AddOutput("Module");
+    std::set<DWORD_PTR> handles;
+    HMIDIOUT closed = nullptr;
+    ASSERT_EQ(MMSYSERR_NOERROR, midiOutOpen(&closed, DeviceOut("Synth"), 0, 0, CALLBACK_NULL));
+    handles.insert(reinterpret_cast<DWORD_PTR>(closed));
+    ASSERT_EQ(MMSYSERR_NOERROR, midiOutClose(closed));
+    // Other ports open and close after it, outputs and inputs alike.
+    for (int i = 0; i < 20; ++i) {
+        HMIDIOUT out = nullptr;
+        ASSERT_EQ(MMSYSERR_NOERROR, midiOutOpen(&out, DeviceOut("Module"), 0, 0, CALLBACK_NULL));
+        EXPECT_TRUE(handles.insert(reinterpret_cast<DWORD_PTR>(out)).second) << i;
+        EXPECT_EQ(MMSYSERR_INVALHANDLE, midiOutShortMsg(closed, 0x7F4090));
+        EXPECT_EQ(MMSYSERR_INVALHANDLE, midiOutReset(closed));
+        EXPECT_EQ(MMSYSERR_INVALHANDLE, midiOutClose(closed));
+        ASSERT_EQ(MMSYSERR_NOERROR, midiOutClose(out));
+        HMIDIIN in = nullptr;
+        ASSERT_EQ(MMSYSERR_NOERROR, midiInOpen(&in, DeviceIn("Keyboard"), 0, 0, CALLBACK_NULL));
+        EXPECT_TRUE(handles.insert(reinterpret_cast<DWORD_PTR>(in)).second) << i;
+        ASSERT_EQ(MMSYSERR_NOERROR, midiInClose(in));
+        EXPECT_EQ(MMSYSERR_INVALHANDLE, midiInStart(in));
+    }
+    EXPECT_TRUE(VirtualMidi::Captured("Module").empty());
+    EXPECT_TRUE(VirtualMidi::Captured("Synth").empty());
+}
+
 TEST_F(VirtualMidiTest, TheMapperPlaysThroughTheFirstOutput)
 {
     HMIDIOUT out = nullptr;
@@ -333,10 +412,30 @@ TEST(MidiBackendChoice, BackEndsByName)
     EXPECT_NE(nullptr, MidiCreateBackend("virtual"));
     EXPECT_EQ(nullptr, MidiCreateBackend("bogus"));
     EXPECT_EQ(nullptr, MidiCreateBackend(nullptr));
-    EXPECT_EQ(3, MidiMessageLength(0x90));
-    EXPECT_EQ(2, MidiMessageLength(0xD3));
-    EXPECT_EQ(1, MidiMessageLength(0xFE));
-    EXPECT_EQ(0, MidiMessageLength(0xF0));
+}
+
+TEST(RtMidiNames, PortsAreListedDistinctShortAndWithoutRunDependentNumbers)
+{
+    const std::string card = "Zorvan QL-4m USB MIDI Interface:Zorvan QL-4m USB MIDI Interface MIDI ";
+    std::vector<std::string> firstRun = {"Midi Through:Midi Through Port-0 14:0", card + "1 20:0", card + "2 20:1",
+                                         "Card:Card MIDI 1 24:0", "Card:Card MIDI 1 28:0"};
+    std::vector<std::string> names = RtMidiDeviceNames(firstRun);
+    ASSERT_EQ(5u, names.size());
+    EXPECT_EQ("Midi Through:Port-0", names[0]);  // 32 characters: the repeated client name goes
+    EXPECT_EQ(MidiShortDeviceName("Zorvan QL-4m USB MIDI Interface:MIDI 1"), names[1]);
+    EXPECT_EQ(MidiShortDeviceName("Zorvan QL-4m USB MIDI Interface:MIDI 2"), names[2]);
+    EXPECT_EQ("Card:Card MIDI 1", names[3]);
+    EXPECT_EQ("Card:Card MIDI 1 (2)", names[4]);  // two cards of one kind
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_LE(names[i].size(), 31u) << names[i];
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(names[i], names[j]);
+    }
+    EXPECT_EQ("MIDI 2", names[2].substr(names[2].size() - 6));
+    // Another run: other client numbers, the same names.
+    std::vector<std::string> secondRun = {"Midi Through:Midi Through Port-0 14:0", card + "1 32:0", card + "2 32:1",
+                                          "Card:Card MIDI 1 36:0", "Card:Card MIDI 1 40:0"};
+    EXPECT_EQ(names, RtMidiDeviceNames(secondRun));
 }
 
 TEST(RtMidiNames, RunDependentNumbersAreLeftOut)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <RtMidi.h>
+#include <jack/jack.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -12,6 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "platform/midi/CRtMidiBackend.h"
 #include "platform/midi/Midi.h"
 #include "platform/thread/Thread.h"
+#include "platform/thread/ThreadLog.h"
 
 namespace {
 
@@ -46,43 +50,44 @@ void StopServer()
     g_Server = 0;
 }
 
+// Starts jackd under a name of this process and makes the MIDI API use it; the reason when it
+// cannot, else empty.
+std::string StartServer()
+{
+    std::string name = "vexa-test-" + std::to_string(getpid());
+    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+    pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);
+        execlp("jackd", "jackd", "--no-realtime", "-n", name.c_str(), "-d", "dummy", "-r", "48000", "-p", "128",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid < 0)
+        return "cannot start a process for jackd";
+    g_Server = pid;
+    for (int i = 0; i < 100; ++i) {
+        int status;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            g_Server = 0;
+            return "jackd (dummy driver) did not start";
+        }
+        if (auto backend = CreateRtMidiBackend(RtMidiSystem::Jack)) {
+            MidiSetBackend(std::move(backend));
+            return "";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    StopServer();
+    return "no JACK server answered within 10 s";
+}
+
 class JackServer : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
-        std::string name = "vexa-test-" + std::to_string(getpid());
-        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        pid_t pid = fork();
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
-            freopen("/dev/null", "w", stdout);
-            freopen("/dev/null", "w", stderr);
-            execlp("jackd", "jackd", "--no-realtime", "-n", name.c_str(), "-d", "dummy", "-r", "48000", "-p", "128",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        if (pid < 0) {
-            g_SkipReason = "cannot start a process for jackd";
-            return;
-        }
-        g_Server = pid;
-        for (int i = 0; i < 100; ++i) {
-            int status;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                g_Server = 0;
-                g_SkipReason = "jackd (dummy driver) did not start";
-                return;
-            }
-            if (auto backend = CreateRtMidiBackend(RtMidiSystem::Jack)) {
-                MidiSetBackend(std::move(backend));
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        StopServer();
-        g_SkipReason = "no JACK server answered within 10 s";
-    }
+    void SetUp() override { g_SkipReason = StartServer(); }
     void TearDown() override
     {
         MidiSetBackend(nullptr);
@@ -146,6 +151,40 @@ bool Next(MSG* msg, UINT wanted, int timeoutMs = 5000)
         if (CurrentThreadQueue()->Get(msg, 100) && msg->message == wanted)
             return true;
     return false;
+}
+
+// The log lines written while it lives.
+class LogCapture {
+public:
+    LogCapture() { m_Previous = SetThreadLogHook(&LogCapture::Write); }
+    ~LogCapture() { SetThreadLogHook(m_Previous); }
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard<std::mutex> lock(s_Lock);
+        return s_Lines;
+    }
+
+private:
+    static void Write(const char* text)
+    {
+        std::lock_guard<std::mutex> lock(s_Lock);
+        s_Lines.push_back(text);
+    }
+    static inline std::mutex s_Lock;
+    static inline std::vector<std::string> s_Lines;
+    ThreadLogHook m_Previous;
+
+public:
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(s_Lock);
+        s_Lines.clear();
+    }
+};
+
+bool Contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
 }
 
 } // namespace
@@ -224,4 +263,100 @@ TEST(RtMidiJack, PortsOfAJackServerCarryShortMessagesAndLongSysExThroughALoop)
     EXPECT_EQ(MMSYSERR_NOERROR, midiInClose(hin));
     EXPECT_EQ(MMSYSERR_NOERROR, midiOutUnprepareHeader(hout, &longHeader, sizeof(longHeader)));
     EXPECT_EQ(MMSYSERR_NOERROR, midiOutClose(hout));
+}
+
+TEST(RtMidiJack, ASendToAPortThatIsGoneFailsAndTheLogSaysWhy)
+{
+    if (!g_SkipReason.empty())
+        GTEST_SKIP() << "JACK tests skipped: " << g_SkipReason;
+    LogCapture log;
+    log.Clear();
+    auto echo = std::make_unique<Echo>();
+    int out = Find(false, "echo_in:in");
+    ASSERT_GE(out, 0);
+    HMIDIOUT hout = nullptr;
+    ASSERT_EQ(MMSYSERR_NOERROR, midiOutOpen(&hout, static_cast<UINT>(out), 0, 0, CALLBACK_NULL));
+    EXPECT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(hout, 0x64409A));
+    EXPECT_TRUE(log.Lines().empty());
+
+    echo.reset();  // the port goes
+    EXPECT_EQ(MMSYSERR_ERROR, midiOutShortMsg(hout, 0x64409A));
+    char sysex[] = "\xF0\x7E\x7F\x06\x01\xF7";
+    MIDIHDR header{};
+    header.lpData = sysex;
+    header.dwBufferLength = 6;
+    ASSERT_EQ(MMSYSERR_NOERROR, midiOutPrepareHeader(hout, &header, sizeof(header)));
+    EXPECT_EQ(MMSYSERR_ERROR, midiOutLongMsg(hout, &header, sizeof(header)));
+    EXPECT_EQ(MMSYSERR_ERROR, midiOutReset(hout));  // the All Notes Off of channel 11 is lost too
+    std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(1u, lines.size());  // a run of failures for one reason: its first only
+    EXPECT_TRUE(Contains(lines[0], "echo_in:in")) << lines[0];
+    EXPECT_TRUE(Contains(lines[0], "not sent: the port is gone")) << lines[0];
+    EXPECT_EQ(MMSYSERR_NOERROR, midiOutUnprepareHeader(hout, &header, sizeof(header)));
+    EXPECT_EQ(MMSYSERR_NOERROR, midiOutClose(hout));
+    lines = log.Lines();
+    ASSERT_EQ(2u, lines.size());  // and the count when the output closes
+    EXPECT_TRUE(Contains(lines[1], "2 more messages were not sent: the port is gone")) << lines[1];
+}
+
+TEST(RtMidiJack, ASendOverAConnectionSomeoneRemovedFails)
+{
+    if (!g_SkipReason.empty())
+        GTEST_SKIP() << "JACK tests skipped: " << g_SkipReason;
+    LogCapture log;
+    log.Clear();
+    Echo echo;
+    int out = Find(false, "echo_in:in");
+    ASSERT_GE(out, 0);
+    HMIDIOUT hout = nullptr;
+    ASSERT_EQ(MMSYSERR_NOERROR, midiOutOpen(&hout, static_cast<UINT>(out), 0, 0, CALLBACK_NULL));
+    EXPECT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(hout, 0x64409A));
+
+    // A patchbay removes VEXA's connection; the port itself stays.
+    jack_client_t* patchbay = jack_client_open("patchbay", JackNoStartServer, nullptr);
+    ASSERT_NE(nullptr, patchbay);
+    const char** connections = jack_port_get_all_connections(patchbay, jack_port_by_name(patchbay, "echo_in:in"));
+    ASSERT_NE(nullptr, connections);
+    ASSERT_NE(nullptr, connections[0]);
+    EXPECT_EQ(0, jack_disconnect(patchbay, connections[0], "echo_in:in"));
+    jack_free(connections);
+    jack_client_close(patchbay);
+
+    EXPECT_EQ(MMSYSERR_ERROR, midiOutShortMsg(hout, 0x64409A));
+    std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_TRUE(Contains(lines[0], "connection to the port was removed")) << lines[0];
+    EXPECT_EQ(MMSYSERR_NOERROR, midiOutClose(hout));
+}
+
+TEST(RtMidiJack, ASendAfterTheServerStoppedFails)
+{
+    if (!g_SkipReason.empty())
+        GTEST_SKIP() << "JACK tests skipped: " << g_SkipReason;
+    LogCapture log;
+    log.Clear();
+    auto echo = std::make_unique<Echo>();
+    int out = Find(false, "echo_in:in");
+    ASSERT_GE(out, 0);
+    HMIDIOUT hout = nullptr;
+    ASSERT_EQ(MMSYSERR_NOERROR, midiOutOpen(&hout, static_cast<UINT>(out), 0, 0, CALLBACK_NULL));
+    EXPECT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(hout, 0x64409A));
+
+    StopServer();
+    // The server's notice reaches the back-end on a thread of the JACK library: wait for it.
+    MMRESULT result = MMSYSERR_NOERROR;
+    for (int i = 0; i < 100 && result == MMSYSERR_NOERROR; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        result = midiOutShortMsg(hout, 0x64409A);
+    }
+    EXPECT_EQ(MMSYSERR_ERROR, result);
+    std::vector<std::string> lines = log.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(Contains(lines.back(), "the JACK server has stopped")) << lines.back();
+    EXPECT_EQ(MMSYSERR_NOERROR, midiOutClose(hout));
+    echo.reset();
+
+    // A server again for the other tests.
+    MidiSetBackend(nullptr);
+    g_SkipReason = StartServer();
 }
