@@ -1,5 +1,8 @@
 #include "app/core/CMiruvoApp.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "suite/Miruvo.h"
 
 CMiruvoApp* g_pMiruvoApp = nullptr;
@@ -9,6 +12,16 @@ namespace {
 int ControllerIndex(int id)
 {
     return id <= -101 && id >= -103 ? -101 - id : -1;
+}
+
+// What the profile keeps of the application besides its settings.
+APP_STORED_VALUES StoredValues(const CMiruvoApp& app)
+{
+    APP_STORED_VALUES values;
+    std::copy(std::begin(app.m_NoticeBits), std::end(app.m_NoticeBits), values.m_NoticeBits);
+    for (int i = 0; i < 3; ++i)
+        values.m_ControllerNames[i] = app.GetControllerName(-101 - i);
+    return values;
 }
 
 } // namespace
@@ -52,7 +65,22 @@ void CMiruvoApp::RememberFolder(CString path, int kind)
     case 7: m_Settings.m_FolderUserInstruments = folder; break;
     default: break;
     }
-    m_Settings.SaveToRegistry(false);
+    SaveSettings(false);
+}
+
+bool CMiruvoApp::LoadSettings()
+{
+    APP_STORED_VALUES values = StoredValues(*this);
+    bool complete = m_Settings.LoadFromRegistry(&values);
+    std::copy(std::begin(values.m_NoticeBits), std::end(values.m_NoticeBits), m_NoticeBits);
+    std::copy(std::begin(values.m_ControllerNames), std::end(values.m_ControllerNames), m_ControllerNames);
+    return complete;
+}
+
+bool CMiruvoApp::SaveSettings(bool toLog)
+{
+    APP_STORED_VALUES values = StoredValues(*this);
+    return m_Settings.SaveToRegistry(toLog, &values);
 }
 
 int CMiruvoApp::SelectActiveArranger()

@@ -32,6 +32,11 @@ public:
     // -120 when none is enabled).
     int SelectActiveArranger();
 
+    // The settings and what the profile keeps of this object (notice words, controller names):
+    // CWorkspaceSettings::LoadFromRegistry and SaveToRegistry with them.
+    bool LoadSettings();
+    bool SaveSettings(bool toLog);
+
     // The name of controller -101, -102 or -103 ("NAME_CONTROLLER" in the profile); empty for
     // other ids. Setting a name for another id does nothing.
     CString GetControllerName(int id) const;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <climits>
-#include <initializer_list>
 #include <limits>
 #include <optional>
-#include <tuple>
+#include <span>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
-#include "app/core/CMiruvoApp.h"
 #include "app/core/OperationMode.h"
 #include "platform/profile/Profile.h"
 #include "suite/Miruvo.h"
@@ -45,12 +45,6 @@ int RecordIndex(int id)
     }
 }
 constexpr int RecordIndexQL4m = 2;
-
-const CWorkspaceSettings& Defaults()
-{
-    static const CWorkspaceSettings defaults;
-    return defaults;
-}
 
 CString NoticeEntry(int index)
 {
@@ -107,84 +101,357 @@ bool ParseRect(std::string_view text, WINDOW_RECT* rect)
     return true;
 }
 
-// The values of one section. Each read returns true when a value is stored (absent and empty
-// count as not stored). A stored value that does not fit (the wrong kind, not a whole number, out
-// of its range) gives the field's default and a log line.
-class SectionReader {
-public:
-    explicit SectionReader(CString section) : m_Section(std::move(section)) {}
+// ---- The stored settings: one table for loading and saving ----------------------------------
+//
+// Each row names a profile value, the field it stores, how the field is written as text and what
+// loading and saving do with it. Loading reads the rows in table order, saving writes them in
+// table order: the order of the values in the profile and in the log. A row's default is the
+// field's value in a new record.
 
-    bool Text(const char* entry, CString* text, const CString& fallback) const
-    {
-        return Checked(entry, text, fallback, [](const CString& value, CString* out) {
-            *out = value;
-            return true;
-        });
-    }
+using W = WORKSPACE_VALUES;
+using R = INSTRUMENT_SETTINGS;
 
-    bool Int(const char* entry, int* value, int lo, int hi, int fallback) const
-    {
-        return Checked(entry, value, fallback, [lo, hi](const CString& text, int* out) {
-            return ParseNumber(text.View(), out) && *out >= lo && *out <= hi;
-        });
-    }
-
-    bool Int(const char* entry, int* value, int fallback) const { return Int(entry, value, INT_MIN, INT_MAX, fallback); }
-
-    // A number that must be one of a few.
-    bool OneOf(const char* entry, int* value, std::initializer_list<int> allowed, int fallback) const
-    {
-        return Checked(entry, value, fallback, [allowed](const CString& text, int* out) {
-            return ParseNumber(text.View(), out) && std::find(allowed.begin(), allowed.end(), *out) != allowed.end();
-        });
-    }
-
-    // A number for a field narrower than int: it must fit the field.
-    template <class T>
-    bool Small(const char* entry, T* field, T fallback) const
-    {
-        int number = 0;
-        if (!Int(entry, &number, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), fallback))
-            return false;
-        *field = static_cast<T>(number);
-        return true;
-    }
-
-    bool Rect(const char* entry, WINDOW_RECT* rect, const WINDOW_RECT& fallback) const
-    {
-        return Checked(entry, rect, fallback, [](const CString& text, WINDOW_RECT* out) { return ParseRect(text.View(), out); });
-    }
-
-private:
-    template <class T, class Parse>
-    bool Checked(const char* entry, T* field, const T& fallback, Parse parse) const
-    {
-        ProfileType type = GetProfileValueType(m_Section, entry);
-        if (type == ProfileType::None)
-            return false;
-        CString text;
-        if (type == ProfileType::String || type == ProfileType::Int) {
-            text = GetProfileString(m_Section, entry, "");
-            if (text.IsEmpty())
-                return false;
-            T value{};
-            if (parse(text, &value)) {
-                *field = value;
-                return true;
-            }
-        } else {
-            text = type == ProfileType::Binary ? "(binary)" : "(unreadable)";
-        }
-        CString line;
-        line.Format("  Registry: value \"%s\" of section \"%s\" is not valid: %s; the default is used\n", entry,
-                    m_Section.GetString(), text.GetString());
-        LogFileWrite(line);
-        *field = fallback;
-        return true;
-    }
-
-    CString m_Section;
+// Fields that are no plain member of the settings or of an instrument record.
+struct FixedNumber {  // written as this number, never read
+    int Value;
 };
+struct OperationModeField {};  // CWorkspaceSettings::m_OperationMode
+struct AppNoticeWords {};      // APP_STORED_VALUES::m_NoticeBits
+struct AppControllerName {};   // APP_STORED_VALUES::m_ControllerNames of the record's controller
+
+using Field = std::variant<FixedNumber, OperationModeField, AppNoticeWords, AppControllerName, int W::*, BYTE W::*,
+                           signed char W::*, std::int16_t W::*, char W::*, WINDOW_RECT W::*, CString W::*, int R::*,
+                           BYTE R::*, std::int16_t R::*, CString R::*, int (R::*)[NoticeCount]>;
+
+enum class Form : std::uint8_t {
+    Number,  // decimal, from Lo to Hi, fitting the field's type (and one of Choices when given)
+    Switch,  // a byte written as the number On or Off; read as on when the number is On
+    Rect,    // "x y width height": a position that fits 16 bits and a size of 1 to 32767
+    Char,    // one character; read: the first of the text
+    Text,    // as it stands
+};
+
+enum RowFlag : unsigned {
+    NoLoad = 1u << 0,             // written, never read back
+    NoSave = 1u << 1,             // read, never written (an older name)
+    Required = 1u << 2,           // absent: the settings are incomplete
+    DefaultWhenAbsent = 1u << 3,  // absent: the field gets its default (else it keeps its value)
+    OnlyWhileEmpty = 1u << 4,     // read only while the text field is empty
+    OnWhenNotZero = 1u << 5,      // Switch: on for every number but 0
+    SwitchAsText = 1u << 6,       // Switch: on when the text is On's decimal text, exactly
+    Numbered = 1u << 7,           // one value per notice: the key, a blank and 0 to NoticeCount - 1
+    SaveInstruments = 1u << 8,    // saved for the four instruments only
+    SaveControllers = 1u << 9,    // saved for the controllers only
+    ControllersOnly = 1u << 10,   // loaded and saved for the controllers only
+    NeedWhileEnabled = 1u << 11,  // Need applies only while the record is enabled
+    NeedInstruments = 1u << 12,   // Need applies only to the four instruments
+};
+
+struct SettingRow {
+    const char* Key;
+    Field Where;
+    Form How = Form::Number;
+    unsigned Flags = 0;
+    int Lo = INT_MIN;
+    int Hi = INT_MAX;
+    std::span<const int> Choices = {};
+    int On = 1;
+    int Off = 0;
+    int Need = 0;  // configuration need of the record when the value is absent (0: none)
+};
+
+constexpr SettingRow Number(const char* key, Field where, unsigned flags = 0)
+{
+    return {key, where, Form::Number, flags};
+}
+constexpr SettingRow Range(const char* key, Field where, int lo, int hi)
+{
+    return {key, where, Form::Number, 0, lo, hi};
+}
+constexpr SettingRow OneOf(const char* key, Field where, std::span<const int> choices)
+{
+    return {key, where, Form::Number, 0, INT_MIN, INT_MAX, choices};
+}
+constexpr SettingRow Switch(const char* key, Field where, int on, int off, unsigned flags = 0, int need = 0)
+{
+    return {key, where, Form::Switch, flags, INT_MIN, INT_MAX, {}, on, off, need};
+}
+constexpr SettingRow Rect(const char* key, Field where, unsigned flags = 0)
+{
+    return {key, where, Form::Rect, flags};
+}
+constexpr SettingRow Char(const char* key, Field where)
+{
+    return {key, where, Form::Char};
+}
+constexpr SettingRow Text(const char* key, Field where, unsigned flags = 0, int need = 0)
+{
+    return {key, where, Form::Text, flags, INT_MIN, INT_MAX, {}, 1, 0, need};
+}
+
+constexpr int IconSizes[] = {16, 24, 32};
+
+// Section "Settings".
+const SettingRow WorkspaceRows[] = {
+    Number("Version", FixedNumber{2}, NoLoad),
+    Range("Screen Size", &W::m_ScreenSize, 0, 6),
+    Range("Screen Size Factor", &W::m_ScreenSizeFactor, 50, 200),  // the dialog's 0.5 to 2.0
+    Range("Part Window Width", &W::m_PartWindowWidth, 1, 32767),
+    OneOf("Toolbar Icon Size", &W::m_ToolbarIconSize, IconSizes),
+    Switch("Show Messages 6E", &W::m_ShowMessages6E, 1, 0),
+    Switch("Logfile Hex Values", &W::m_LogfileHex, 16, 10),
+    Rect("Window Pos and Size", &W::m_WindowRect, Required),
+    Number("Part Window Mode", &W::m_PartWindowMode, Required),
+    Number("Toolbars", &W::m_Toolbars),
+    Number("Toolbars Display", &W::m_ToolbarsDisplay),
+    Rect("Monitor MIDI", &W::m_MonitorRect),
+    Char("Monitor MIDI Docking", &W::m_MonitorDocking),
+    Number("Write Access Installation Directory", &W::m_WriteAccessInstallDir),
+    Number("Song Mode", &W::m_SongMode, Required),
+    Range("Operation Mode", OperationModeField{}, 0, OperationModeCount - 1),
+    Switch("Display Feedback Messages", &W::m_DisplayFeedbackMessages, 1, 0),
+    Number("Performance List Format", &W::m_PerformanceListFormat),
+    Number("Mode of output window", &W::m_OutputWindowMode),
+    Number("INFO DISPLAY POSITION X", &W::m_InfoDisplayX),
+    Number("INFO DISPLAY POSITION Y", &W::m_InfoDisplayY),
+    Number("News Mode", &W::m_NewsMode),
+    Number("News Update Last", &W::m_NewsUpdateLast),
+    // The older name of the system data directory counts only while no other name has set it.
+    Text("Directory System", &W::m_SystemDataDirectory, NoSave | OnlyWhileEmpty),
+    Text("Directory System Data", &W::m_SystemDataDirectory),
+    Text("Directory Song Configurations", &W::m_FolderConfigurations, DefaultWhenAbsent),
+    Text("Directory Song MIRUVO", &W::m_FolderSongsMiruvo, DefaultWhenAbsent),
+    Text("Directory Song SMF", &W::m_FolderSongsSMF, DefaultWhenAbsent),
+    Text("Directory Style Zorvan STL", &W::m_FolderStylesZorvan, DefaultWhenAbsent),
+    Text("Directory Style Yamaha STY", &W::m_FolderStylesYamaha, DefaultWhenAbsent),
+    Text("Directory Performance Lists", &W::m_FolderPerformanceLists, DefaultWhenAbsent),
+    Text("Directory MIDI Messages", &W::m_FolderMidiMessages, DefaultWhenAbsent),
+    Text("Directory CSV Export", &W::m_FolderCsvExport, DefaultWhenAbsent),
+    Text("Directory User Instruments", &W::m_FolderUserInstruments, DefaultWhenAbsent),
+    Switch("Table View Show Channel MIDI", &W::m_TableViewShowChannel, 1, 0, OnWhenNotZero),
+    Switch("Table View Show Controllers", &W::m_TableViewShowControllers, 1, 0, OnWhenNotZero),
+    Switch("Table View Show Original", &W::m_TableViewShowOriginal, 1, 0, OnWhenNotZero),
+    Switch("Track View Show Channel MIDI", &W::m_TrackViewShowChannel, 1, 0, OnWhenNotZero),
+    Switch("Track View Show Nr Events MIDI", &W::m_TrackViewShowNrEvents, 1, 0, OnWhenNotZero),
+    Switch("Track View Show Instruments Assigned", &W::m_TrackViewShowInstruments, 1, 0, OnWhenNotZero),
+    Number("Limitation Info", AppNoticeWords{}, Numbered),
+};
+
+// Section "Settings\<record>", for each record of StoredRecords. A record's configuration need is
+// the Need of the last absent row that has one.
+const SettingRow RecordRows[] = {
+    Switch("ENABLED", &R::m_Enabled, 1, 0, SwitchAsText, 1),
+    Number("MODE", OperationModeField{}, NoLoad),  // the global mode; nothing reads it back
+    Switch("MIDI THRU", &R::m_MidiThru, 1, 0),
+    Switch("SHOW_MODE", &R::m_ShowMode, 1, 0),
+    Number("MIDI OUT THREAD PRIORITY", &R::m_OutThreadPriority),
+    Number("MIDI IN THREAD PRIORITY", &R::m_InThreadPriority),
+    Number("MIDI PROCESS THREAD PRIORITY", &R::m_ProcessThreadPriority),
+    Number("MIDI DEVICE OUT NR", &R::m_DeviceOutNumber, DefaultWhenAbsent),
+    Number("MIDI INSTRUMENT OUT 1 ID", &R::m_ControllerTarget1, SaveControllers),
+    Number("MIDI INSTRUMENT OUT 2 ID", &R::m_ControllerTarget2, SaveControllers),
+    Text("MIDI DEVICE OUT NAME", &R::m_MidiOutDeviceName, SaveInstruments | NeedWhileEnabled | NeedInstruments, 4),
+    Text("MIDI DEVICE IN NAME", &R::m_MidiInDeviceName, NeedWhileEnabled, 8),
+    Text("NAME_CONTROLLER", AppControllerName{}, ControllersOnly),
+    Text("Directory Styles", &R::m_StylesRootFolder),
+    Number("Messagebox External Styles QL", &R::m_AnswerExternalStylesQL),
+    Number("Messagebox External Styles MIRUVO", &R::m_AnswerExternalStylesMiruvo),
+    Number("Messagebox External Styles Reminder", &R::m_ReminderExternalStyles),
+    Number("Limitation Info", &R::m_NoticeBits, Numbered),
+};
+
+// What the rows of one section reach.
+struct RowTarget {
+    CWorkspaceSettings* Settings;
+    INSTRUMENT_SETTINGS* Record;  // null in section "Settings"
+    APP_STORED_VALUES* App;       // null: rows of the application are skipped
+    int Controller;               // 0 to 2 for the controllers, -1 for the instruments
+};
+
+bool Applies(const SettingRow& row, const RowTarget& t, bool saving)
+{
+    bool controller = t.Controller >= 0;
+    if ((row.Flags & ControllersOnly) && !controller)
+        return false;
+    if (saving && (((row.Flags & SaveInstruments) && controller) || ((row.Flags & SaveControllers) && !controller)))
+        return false;
+    if (std::holds_alternative<AppNoticeWords>(row.Where) || std::holds_alternative<AppControllerName>(row.Where))
+        return t.App != nullptr;
+    return true;
+}
+
+template <class M>
+struct MemberClass;
+template <class T, class C>
+struct MemberClass<T C::*> {
+    using Type = C;
+};
+
+// Calls use(field) with a reference to the row's field in the target (index: the notice number).
+template <class Use>
+void WithField(const SettingRow& row, const RowTarget& t, int index, Use&& use)
+{
+    std::visit(
+        [&](auto where) {
+            using M = decltype(where);
+            if constexpr (std::is_same_v<M, FixedNumber>) {
+                int value = where.Value;
+                use(value);
+            } else if constexpr (std::is_same_v<M, OperationModeField>) {
+                use(t.Settings->m_OperationMode);
+            } else if constexpr (std::is_same_v<M, AppNoticeWords>) {
+                use(t.App->m_NoticeBits[index]);
+            } else if constexpr (std::is_same_v<M, AppControllerName>) {
+                use(t.App->m_ControllerNames[t.Controller]);
+            } else if constexpr (std::is_same_v<M, int (R::*)[NoticeCount]>) {
+                use((t.Record->*where)[index]);
+            } else if constexpr (std::is_same_v<typename MemberClass<M>::Type, W>) {
+                use(static_cast<W&>(*t.Settings).*where);
+            } else {
+                use(t.Record->*where);
+            }
+        },
+        row.Where);
+}
+
+// The field as the profile holds it.
+template <class T>
+CString FormatField(const SettingRow& row, const T& field)
+{
+    if constexpr (std::is_same_v<T, CString>) {
+        return field;
+    } else if constexpr (std::is_same_v<T, WINDOW_RECT>) {
+        return RectText(field);
+    } else if constexpr (std::is_same_v<T, char>) {
+        CString text;
+        text.Format("%c", field);
+        return text;
+    } else if constexpr (std::is_same_v<T, std::atomic<int>>) {
+        return Decimal(field.load());
+    } else {
+        if (row.How == Form::Switch)
+            return Decimal(field ? row.On : row.Off);
+        return Decimal(field);
+    }
+}
+
+// Stores the text in the field; false (the field as it was) when it does not fit the row.
+template <class T>
+bool ParseField(const SettingRow& row, const CString& text, T& field)
+{
+    if constexpr (std::is_same_v<T, CString>) {
+        field = text;
+        return true;
+    } else if constexpr (std::is_same_v<T, WINDOW_RECT>) {
+        return ParseRect(text.View(), &field);
+    } else if constexpr (std::is_same_v<T, char>) {
+        field = text[0];
+        return true;
+    } else {
+        if (row.How == Form::Switch && (row.Flags & SwitchAsText)) {
+            field = text == Decimal(row.On) ? 1 : 0;
+            return true;
+        }
+        int n = 0;
+        if (!ParseNumber(text.View(), &n))
+            return false;
+        if (row.How == Form::Switch) {
+            field = ((row.Flags & OnWhenNotZero) ? n != 0 : n == row.On) ? 1 : 0;
+            return true;
+        }
+        if (n < row.Lo || n > row.Hi ||
+            (!row.Choices.empty() && std::find(row.Choices.begin(), row.Choices.end(), n) == row.Choices.end()))
+            return false;
+        if constexpr (std::is_same_v<T, std::atomic<int>>) {
+            field.store(n);
+        } else {
+            if (n < std::numeric_limits<T>::min() || n > std::numeric_limits<T>::max())
+                return false;
+            field = static_cast<T>(n);
+        }
+        return true;
+    }
+}
+
+CString RowKey(const SettingRow& row, int index)
+{
+    return (row.Flags & Numbered) ? NoticeEntry(index) : CString(row.Key);
+}
+
+int RowCount(const SettingRow& row)
+{
+    return (row.Flags & Numbered) ? NoticeCount : 1;
+}
+
+// The field gets its value in the default record, through its text form.
+void SetDefault(const SettingRow& row, const RowTarget& t, const RowTarget& defaults, int index)
+{
+    CString text;
+    WithField(row, defaults, index, [&](auto& field) { text = FormatField(row, field); });
+    WithField(row, t, index, [&](auto& field) { ParseField(row, text, field); });
+}
+
+// Reads one value into its field. True when a value is stored (absent and empty count as not
+// stored). A stored value that does not fit (the wrong kind, not a whole number, out of its range)
+// gives the field's default and a log line; a text that cannot be read counts as absent.
+bool LoadValue(const SettingRow& row, const CString& section, const CString& key, const RowTarget& t,
+               const RowTarget& defaults, int index)
+{
+    ProfileType type = GetProfileValueType(section, key);
+    if (type == ProfileType::None)
+        return false;
+    CString text;
+    bool fits = false;
+    if (type == ProfileType::String || type == ProfileType::Int) {
+        text = GetProfileString(section, key, "");
+        if (text.IsEmpty())
+            return false;
+        WithField(row, t, index, [&](auto& field) { fits = ParseField(row, text, field); });
+        if (fits)
+            return true;
+    } else {
+        text = type == ProfileType::Binary ? "(binary)" : "(unreadable)";
+    }
+    CString line;
+    line.Format("  Registry: value \"%s\" of section \"%s\" is not valid: %s; the default is used\n", key.GetString(),
+                section.GetString(), text.GetString());
+    LogFileWrite(line);
+    if (row.How == Form::Text)
+        return false;
+    SetDefault(row, t, defaults, index);
+    return true;
+}
+
+// Reads the rows of one section; false when a Required value is absent.
+bool LoadRows(std::span<const SettingRow> rows, const CString& section, const RowTarget& t, const RowTarget& defaults)
+{
+    bool complete = true;
+    for (const SettingRow& row : rows) {
+        if ((row.Flags & NoLoad) || !Applies(row, t, false))
+            continue;
+        for (int i = 0; i < RowCount(row); ++i) {
+            if (row.Flags & OnlyWhileEmpty) {
+                bool empty = true;
+                WithField(row, t, i, [&](auto& field) {
+                    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, CString>)
+                        empty = field.IsEmpty();
+                });
+                if (!empty)
+                    continue;
+            }
+            if (LoadValue(row, section, RowKey(row, i), t, defaults, i))
+                continue;
+            if (row.Flags & DefaultWhenAbsent)
+                SetDefault(row, t, defaults, i);
+            if (row.Flags & Required)
+                complete = false;
+            if (row.Need != 0 && t.Record && (!(row.Flags & NeedInstruments) || t.Controller < 0) &&
+                (!(row.Flags & NeedWhileEnabled) || t.Record->m_Enabled))
+                t.Record->m_ConfigurationNeed = row.Need;
+        }
+    }
+    return complete;
+}
 
 // Writes values to the profile in one batch, or as log lines.
 class SettingsWriter {
@@ -195,17 +462,16 @@ public:
             m_Batch.emplace();
     }
 
-    void Text(const CString& section, const char* entry, const CString& value)
+    void Text(const CString& section, const CString& entry, const CString& value)
     {
         if (m_ToLog) {
             CString line;
-            line.Format(" ; Registry; %s ; %s ; %s\n", section.GetString(), entry, value.GetString());
+            line.Format(" ; Registry; %s ; %s ; %s\n", section.GetString(), entry.GetString(), value.GetString());
             LogFileWrite(line);
         } else if (!WriteProfileString(section, entry, value)) {
             m_Failed = true;
         }
     }
-    void Int(const CString& section, const char* entry, int value) { Text(section, entry, Decimal(value)); }
 
     bool Finish()
     {
@@ -266,14 +532,14 @@ bool CWorkspaceSettings::IsInstrumentEnabled(int id) const
     return record && record->m_Enabled != 0;
 }
 
-void CWorkspaceSettings::SetInstrumentFlag(int id, BYTE value, CMiruvoApp* app)
+void CWorkspaceSettings::SetInstrumentFlag(int id, BYTE value, std::atomic<int>* activeArrangerId)
 {
     INSTRUMENT_SETTINGS* record = GetInstrumentSettings(id);
     if (!record)
         return;
     record->m_Enabled = value;
-    if (app)
-        app->SelectActiveArranger();
+    if (activeArrangerId)
+        activeArrangerId->store(GetActiveQLModel());
 }
 
 int CWorkspaceSettings::GetSingleEnabledInstrument(int* id) const
@@ -325,207 +591,49 @@ void CWorkspaceSettings::ComputeDisplayScale()
     }
 }
 
-bool CWorkspaceSettings::LoadFromRegistry()
+bool CWorkspaceSettings::LoadFromRegistry(APP_STORED_VALUES* app)
 {
-    const CWorkspaceSettings& def = Defaults();
-    CMiruvoApp* app = g_pMiruvoApp;
-    bool complete = true;
-    int n = 0;
-    SectionReader in(SettingsSection);
-
+    CWorkspaceSettings def;
+    APP_STORED_VALUES defApp;
     // "Version" is not read: it only told whether an older key of another platform's registry was
     // to be removed, which has no counterpart in the profile file.
-    in.Int("Screen Size", &m_ScreenSize, 0, 6, def.m_ScreenSize);
-    // The global settings dialog takes factors of 0.5 to 2.0.
-    in.Int("Screen Size Factor", &m_ScreenSizeFactor, 50, 200, def.m_ScreenSizeFactor);
+    bool complete = LoadRows(WorkspaceRows, SettingsSection, RowTarget{this, nullptr, app, -1},
+                             RowTarget{&def, nullptr, &defApp, -1});
     ComputeDisplayScale();
-    in.Int("Part Window Width", &m_PartWindowWidth, 1, 32767, def.m_PartWindowWidth);
-    in.OneOf("Toolbar Icon Size", &m_ToolbarIconSize, {16, 24, 32}, def.m_ToolbarIconSize);
-    if (in.Int("Logfile Hex Values", &n, def.m_LogfileHex ? 16 : 10))
-        m_LogfileHex = n == 16;
-    if (in.Int("Show Messages 6E", &n, def.m_ShowMessages6E))
-        m_ShowMessages6E = n == 1;
-    in.Int("Write Access Installation Directory", &m_WriteAccessInstallDir, def.m_WriteAccessInstallDir);
-    if (!in.Rect("Window Pos and Size", &m_WindowRect, def.m_WindowRect))
-        complete = false;
-    if (!in.Int("Part Window Mode", &m_PartWindowMode, def.m_PartWindowMode))
-        complete = false;
-    in.Small("Toolbars", &m_Toolbars, def.m_Toolbars);
-    in.Small("Toolbars Display", &m_ToolbarsDisplay, def.m_ToolbarsDisplay);
-    in.Rect("Monitor MIDI", &m_MonitorRect, def.m_MonitorRect);
-    CString text;
-    if (in.Text("Monitor MIDI Docking", &text, CString(def.m_MonitorDocking)))
-        m_MonitorDocking = text[0];
-    in.Small("Performance List Format", &m_PerformanceListFormat, def.m_PerformanceListFormat);
-    in.Int("Mode of output window", &m_OutputWindowMode, def.m_OutputWindowMode);
-    in.Int("INFO DISPLAY POSITION X", &m_InfoDisplayX, def.m_InfoDisplayX);
-    in.Int("INFO DISPLAY POSITION Y", &m_InfoDisplayY, def.m_InfoDisplayY);
-    if (!in.Int("Song Mode", &m_SongMode, def.m_SongMode))
-        complete = false;
-    if (in.Int("Operation Mode", &n, 0, OperationModeCount - 1, def.m_OperationMode.load()))
-        m_OperationMode.store(n);
-    if (in.Int("Display Feedback Messages", &n, def.m_DisplayFeedbackMessages))
-        m_DisplayFeedbackMessages = n == 1;
-    in.Int("News Mode", &m_NewsMode, def.m_NewsMode);
-    in.Int("News Update Last", &m_NewsUpdateLast, def.m_NewsUpdateLast);
-
-    // Folders: the older name of the system data directory counts only while it is still empty.
-    if (m_SystemDataDirectory.IsEmpty() && in.Text("Directory System", &text, CString()))
-        m_SystemDataDirectory = text;
-    if (in.Text("Directory System Data", &text, m_SystemDataDirectory))
-        m_SystemDataDirectory = text;
-    const std::pair<const char*, CString*> folders[] = {
-        {"Directory Song Configurations", &m_FolderConfigurations},
-        {"Directory Song MIRUVO", &m_FolderSongsMiruvo},
-        {"Directory Song SMF", &m_FolderSongsSMF},
-        {"Directory Style Zorvan STL", &m_FolderStylesZorvan},
-        {"Directory Style Yamaha STY", &m_FolderStylesYamaha},
-        {"Directory Performance Lists", &m_FolderPerformanceLists},
-        {"Directory MIDI Messages", &m_FolderMidiMessages},
-        {"Directory CSV Export", &m_FolderCsvExport},
-        {"Directory User Instruments", &m_FolderUserInstruments},
-    };
-    for (const auto& [entry, folder] : folders)
-        *folder = in.Text(entry, &text, CString()) ? text : CString();
-
-    const std::tuple<const char*, BYTE*, BYTE> switches[] = {
-        {"Table View Show Channel MIDI", &m_TableViewShowChannel, def.m_TableViewShowChannel},
-        {"Table View Show Controllers", &m_TableViewShowControllers, def.m_TableViewShowControllers},
-        {"Table View Show Original", &m_TableViewShowOriginal, def.m_TableViewShowOriginal},
-        {"Track View Show Channel MIDI", &m_TrackViewShowChannel, def.m_TrackViewShowChannel},
-        {"Track View Show Nr Events MIDI", &m_TrackViewShowNrEvents, def.m_TrackViewShowNrEvents},
-        {"Track View Show Instruments Assigned", &m_TrackViewShowInstruments, def.m_TrackViewShowInstruments},
-    };
-    for (const auto& [entry, field, fallback] : switches)
-        if (in.Int(entry, &n, fallback))
-            *field = n != 0;
-
-    if (app)
-        for (int i = 0; i < NoticeCount; ++i)
-            in.Int(NoticeEntry(i), &app->m_NoticeBits[i], 0);
-
     for (const StoredRecord& stored : StoredRecords) {
         INSTRUMENT_SETTINGS& r = *GetInstrumentSettings(stored.Id);
-        const INSTRUMENT_SETTINGS& d = *def.GetInstrumentSettings(stored.Id);
-        SectionReader rec(CString(SettingsSection) + "\\" + stored.Section);
-        if (rec.Text("ENABLED", &text, d.m_Enabled ? "1" : "0"))
-            r.m_Enabled = text == "1";
-        else
-            r.m_ConfigurationNeed = 1;
-        if (rec.Int("SHOW_MODE", &n, d.m_ShowMode))
-            r.m_ShowMode = n == 1;
-        if (rec.Int("MIDI THRU", &n, d.m_MidiThru))
-            r.m_MidiThru = n == 1;
-        rec.Int("MIDI PROCESS THREAD PRIORITY", &r.m_ProcessThreadPriority, d.m_ProcessThreadPriority);
-        rec.Int("MIDI IN THREAD PRIORITY", &r.m_InThreadPriority, d.m_InThreadPriority);
-        rec.Int("MIDI OUT THREAD PRIORITY", &r.m_OutThreadPriority, d.m_OutThreadPriority);
-        if (!rec.Int("MIDI DEVICE OUT NR", &r.m_DeviceOutNumber, d.m_DeviceOutNumber))
-            r.m_DeviceOutNumber = 1;
-        // A name that cannot be read counts as absent.
-        if (rec.Text("MIDI DEVICE OUT NAME", &text, CString()) && !text.IsEmpty())
-            r.m_MidiOutDeviceName = text;
-        else if (!stored.Controller && r.m_Enabled)
-            r.m_ConfigurationNeed = 4;
-        rec.Small("MIDI INSTRUMENT OUT 1 ID", &r.m_ControllerTarget1, d.m_ControllerTarget1);
-        rec.Small("MIDI INSTRUMENT OUT 2 ID", &r.m_ControllerTarget2, d.m_ControllerTarget2);
-        if (rec.Text("MIDI DEVICE IN NAME", &text, CString()) && !text.IsEmpty())
-            r.m_MidiInDeviceName = text;
-        else if (r.m_Enabled)
-            r.m_ConfigurationNeed = 8;
-        if (stored.Controller && app && rec.Text("NAME_CONTROLLER", &text, CString()) && !text.IsEmpty())
-            app->SetControllerName(stored.Id, text);
-        if (rec.Text("Directory Styles", &text, CString()) && !text.IsEmpty())
-            r.m_StylesRootFolder = text;
-        rec.Int("Messagebox External Styles QL", &r.m_AnswerExternalStylesQL, d.m_AnswerExternalStylesQL);
-        rec.Int("Messagebox External Styles MIRUVO", &r.m_AnswerExternalStylesMiruvo, d.m_AnswerExternalStylesMiruvo);
-        rec.Int("Messagebox External Styles Reminder", &r.m_ReminderExternalStyles, d.m_ReminderExternalStyles);
-        for (int i = 0; i < NoticeCount; ++i)
-            rec.Int(NoticeEntry(i), &r.m_NoticeBits[i], 0);
+        int controller = stored.Controller ? -101 - stored.Id : -1;
+        LoadRows(RecordRows, CString(SettingsSection) + "\\" + stored.Section, RowTarget{this, &r, app, controller},
+                 RowTarget{&def, def.GetInstrumentSettings(stored.Id), &defApp, controller});
         if (r.m_ConfigurationNeed != 0)
             complete = false;
     }
     return complete;
 }
 
-bool CWorkspaceSettings::SaveToRegistry(bool toLog)
+bool CWorkspaceSettings::SaveToRegistry(bool toLog, const APP_STORED_VALUES* app)
 {
-    CMiruvoApp* app = g_pMiruvoApp;
     if (!app)
         return false;
+    APP_STORED_VALUES values = *app;
     SettingsWriter out(toLog);
-    const CString settings(SettingsSection);
-
-    out.Int(settings, "Version", 2);
-    out.Int(settings, "Screen Size", m_ScreenSize);
-    out.Int(settings, "Screen Size Factor", m_ScreenSizeFactor);
-    ComputeDisplayScale();
-    out.Int(settings, "Part Window Width", m_PartWindowWidth);
-    out.Int(settings, "Toolbar Icon Size", m_ToolbarIconSize);
-    out.Int(settings, "Show Messages 6E", m_ShowMessages6E ? 1 : 0);
-    out.Int(settings, "Logfile Hex Values", m_LogfileHex ? 16 : 10);
-    out.Text(settings, "Window Pos and Size", RectText(m_WindowRect));
-    out.Int(settings, "Part Window Mode", m_PartWindowMode);
-    out.Int(settings, "Toolbars", m_Toolbars);
-    out.Int(settings, "Toolbars Display", m_ToolbarsDisplay);
-    out.Text(settings, "Monitor MIDI", RectText(m_MonitorRect));
-    CString docking;
-    docking.Format("%c", m_MonitorDocking);
-    out.Text(settings, "Monitor MIDI Docking", docking);
-    out.Int(settings, "Write Access Installation Directory", m_WriteAccessInstallDir);
-    out.Int(settings, "Song Mode", m_SongMode);
-    out.Int(settings, "Operation Mode", m_OperationMode.load());
-    out.Int(settings, "Display Feedback Messages", m_DisplayFeedbackMessages ? 1 : 0);
-    out.Int(settings, "Performance List Format", m_PerformanceListFormat);
-    out.Int(settings, "Mode of output window", m_OutputWindowMode);
-    out.Int(settings, "INFO DISPLAY POSITION X", m_InfoDisplayX);
-    out.Int(settings, "INFO DISPLAY POSITION Y", m_InfoDisplayY);
-    out.Int(settings, "News Mode", m_NewsMode);
-    out.Int(settings, "News Update Last", m_NewsUpdateLast);
-    out.Text(settings, "Directory System Data", m_SystemDataDirectory);
-    out.Text(settings, "Directory Song Configurations", m_FolderConfigurations);
-    out.Text(settings, "Directory Song MIRUVO", m_FolderSongsMiruvo);
-    out.Text(settings, "Directory Song SMF", m_FolderSongsSMF);
-    out.Text(settings, "Directory Style Zorvan STL", m_FolderStylesZorvan);
-    out.Text(settings, "Directory Style Yamaha STY", m_FolderStylesYamaha);
-    out.Text(settings, "Directory Performance Lists", m_FolderPerformanceLists);
-    out.Text(settings, "Directory MIDI Messages", m_FolderMidiMessages);
-    out.Text(settings, "Directory CSV Export", m_FolderCsvExport);
-    out.Text(settings, "Directory User Instruments", m_FolderUserInstruments);
-    out.Int(settings, "Table View Show Channel MIDI", m_TableViewShowChannel ? 1 : 0);
-    out.Int(settings, "Table View Show Controllers", m_TableViewShowControllers ? 1 : 0);
-    out.Int(settings, "Table View Show Original", m_TableViewShowOriginal ? 1 : 0);
-    out.Int(settings, "Track View Show Channel MIDI", m_TrackViewShowChannel ? 1 : 0);
-    out.Int(settings, "Track View Show Nr Events MIDI", m_TrackViewShowNrEvents ? 1 : 0);
-    out.Int(settings, "Track View Show Instruments Assigned", m_TrackViewShowInstruments ? 1 : 0);
-    for (int i = 0; i < NoticeCount; ++i)
-        out.Int(settings, NoticeEntry(i), app->m_NoticeBits[i]);
-
-    for (const StoredRecord& stored : StoredRecords) {
-        const INSTRUMENT_SETTINGS& r = *GetInstrumentSettings(stored.Id);
-        const CString section = settings + "\\" + stored.Section;
-        out.Text(section, "ENABLED", r.m_Enabled ? "1" : "0");
-        out.Int(section, "MODE", m_OperationMode.load());
-        out.Int(section, "MIDI THRU", r.m_MidiThru);
-        out.Int(section, "SHOW_MODE", r.m_ShowMode);
-        out.Int(section, "MIDI OUT THREAD PRIORITY", r.m_OutThreadPriority);
-        out.Int(section, "MIDI IN THREAD PRIORITY", r.m_InThreadPriority);
-        out.Int(section, "MIDI PROCESS THREAD PRIORITY", r.m_ProcessThreadPriority);
-        out.Int(section, "MIDI DEVICE OUT NR", r.m_DeviceOutNumber);
-        if (stored.Controller) {
-            out.Int(section, "MIDI INSTRUMENT OUT 1 ID", r.m_ControllerTarget1);
-            out.Int(section, "MIDI INSTRUMENT OUT 2 ID", r.m_ControllerTarget2);
-        } else {
-            out.Text(section, "MIDI DEVICE OUT NAME", r.m_MidiOutDeviceName);
+    auto save = [&](std::span<const SettingRow> rows, const CString& section, const RowTarget& t) {
+        for (const SettingRow& row : rows) {
+            if ((row.Flags & NoSave) || !Applies(row, t, true))
+                continue;
+            for (int i = 0; i < RowCount(row); ++i) {
+                CString text;
+                WithField(row, t, i, [&](auto& field) { text = FormatField(row, field); });
+                out.Text(section, RowKey(row, i), text);
+            }
         }
-        out.Text(section, "MIDI DEVICE IN NAME", r.m_MidiInDeviceName);
-        if (stored.Controller)
-            out.Text(section, "NAME_CONTROLLER", app->GetControllerName(stored.Id));
-        out.Text(section, "Directory Styles", r.m_StylesRootFolder);
-        out.Int(section, "Messagebox External Styles QL", r.m_AnswerExternalStylesQL);
-        out.Int(section, "Messagebox External Styles MIRUVO", r.m_AnswerExternalStylesMiruvo);
-        out.Int(section, "Messagebox External Styles Reminder", r.m_ReminderExternalStyles);
-        for (int i = 0; i < NoticeCount; ++i)
-            out.Int(section, NoticeEntry(i), r.m_NoticeBits[i]);
+    };
+    save(WorkspaceRows, SettingsSection, RowTarget{this, nullptr, &values, -1});
+    ComputeDisplayScale();
+    for (const StoredRecord& stored : StoredRecords) {
+        int controller = stored.Controller ? -101 - stored.Id : -1;
+        save(RecordRows, CString(SettingsSection) + "\\" + stored.Section,
+             RowTarget{this, GetInstrumentSettings(stored.Id), &values, controller});
     }
 
     bool ok = out.Finish();

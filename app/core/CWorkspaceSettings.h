@@ -1,5 +1,7 @@
 // The settings record of VEXA: one INSTRUMENT_SETTINGS record per instrument and controller and
-// every display, window, folder and mode setting; stored in the user profile.
+// every display, window, folder and mode setting; stored in the user profile. The record knows
+// nothing of the application object: what it stores of the application (APP_STORED_VALUES) and
+// where the active arranger goes are handed to it.
 #pragma once
 
 #include <atomic>
@@ -7,8 +9,6 @@
 
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
-
-class CMiruvoApp;
 
 // The notices that a tick box can keep from showing again; one suppression word each, per
 // instrument and for the whole application.
@@ -107,6 +107,14 @@ struct WORKSPACE_VALUES {
     bool operator==(const WORKSPACE_VALUES&) const = default;
 };
 
+// The values of the application object that the profile keeps with the settings.
+struct APP_STORED_VALUES {
+    int m_NoticeBits[NoticeCount] = {};  // the application-wide notice words
+    CString m_ControllerNames[3];        // controllers -101, -102, -103 ("NAME_CONTROLLER")
+
+    bool operator==(const APP_STORED_VALUES&) const = default;
+};
+
 class CWorkspaceSettings : public WORKSPACE_VALUES {
 public:
     CWorkspaceSettings();
@@ -118,8 +126,9 @@ public:
     INSTRUMENT_SETTINGS* GetInstrumentSettings(int id);
     const INSTRUMENT_SETTINGS* GetInstrumentSettings(int id) const;
     bool IsInstrumentEnabled(int id) const;
-    // Sets the enable byte; with an application, its active arranger is chosen again.
-    void SetInstrumentFlag(int id, BYTE value, CMiruvoApp* app);
+    // Sets the enable byte. With the application's active-arranger id (null: none), that id becomes
+    // GetActiveQLModel() afterwards, as CMiruvoApp::SelectActiveArranger sets it.
+    void SetInstrumentFlag(int id, BYTE value, std::atomic<int>* activeArrangerId);
     // The number of enabled records among the sound module, the three QL and the record of -14;
     // *id is the enabled one when exactly one is, else -120.
     int GetSingleEnabledInstrument(int* id) const;
@@ -130,11 +139,13 @@ public:
     // The display scale from the screen size preset; a preset outside 0 to 6 becomes 0.
     void ComputeDisplayScale();
 
-    // Reads the profile over the current values; true only when the stored settings are complete.
-    bool LoadFromRegistry();
-    // Writes every setting to the profile in one replacement of the file (toLog false), or each as
-    // a log line (toLog true). Nothing without an application object. True when written.
-    bool SaveToRegistry(bool toLog);
+    // Reads the profile over the current values, and the application's stored values into *app
+    // (null: they are not read); true only when the stored settings are complete.
+    bool LoadFromRegistry(APP_STORED_VALUES* app);
+    // Writes every setting and the application's stored values to the profile in one replacement
+    // of the file (toLog false), or each as a log line (toLog true). Nothing without the
+    // application's values (null). True when written.
+    bool SaveToRegistry(bool toLog, const APP_STORED_VALUES* app);
 
     // OPERATION_MODE 0 to 6; the MIDI threads read it while the user-interface thread changes it.
     std::atomic<int> m_OperationMode{0};

@@ -1,17 +1,123 @@
 #include "platform/profile/Profile.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
+#include "platform/base/Clock.h"
 #include "platform/base/Files.h"
 
 namespace {
+
+std::atomic<ProfileLogHook> g_LogHook{nullptr};
+
+void ProfileLogWrite(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ProfileLogWrite(const char* format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (ProfileLogHook hook = g_LogHook.load())
+        hook(text);
+    else
+        std::fprintf(stderr, "[profile] %s\n", text);
+}
+
+std::string ErrorText(int error)
+{
+    char buffer[256];
+    return strerror_r(error, buffer, sizeof buffer);
+}
+
+// The whole file into *text. An absent file is empty; false, with the reason in *problem, when the
+// file is there but cannot be read. A FIFO or a device is refused without waiting for a writer.
+bool ReadProfileFile(const std::string& path, std::string* text, std::string* problem)
+{
+    text->clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return true;
+        *problem = ErrorText(errno);
+        return false;
+    }
+    struct stat st;
+    bool ok = false;
+    if (::fstat(fd, &st) != 0) {
+        *problem = ErrorText(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        *problem = "it is not a regular file";
+    } else {
+        text->reserve(static_cast<size_t>(st.st_size));
+        char buffer[16384];
+        for (;;) {
+            ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                text->append(buffer, static_cast<size_t>(n));
+            } else if (n == 0) {
+                ok = true;
+                break;
+            } else if (errno != EINTR) {
+                *problem = ErrorText(errno);
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    if (!ok)
+        text->clear();
+    return ok;
+}
+
+// The writers' lock beside the profile, held from Acquire to destruction.
+class WriterLock {
+public:
+    ~WriterLock()
+    {
+        if (m_Fd >= 0)
+            ::close(m_Fd);
+    }
+
+    // False when another process holds the lock for ProfileLockWait ms of the process clock. A lock
+    // file that cannot be opened or locked at all does not stop the write.
+    bool Acquire(const std::string& path)
+    {
+        m_Fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+        if (m_Fd < 0)
+            return true;
+        const DWORD start = timeGetTime();
+        int pause = 1;
+        for (;;) {
+            if (::flock(m_Fd, LOCK_EX | LOCK_NB) == 0)
+                return true;
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK)
+                return true;
+            if (timeGetTime() - start >= ProfileLockWait)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+            pause = std::min(pause * 2, 20);
+        }
+    }
+
+private:
+    int m_Fd = -1;
+};
 
 struct PendingWrite {
     std::string Section;
@@ -40,6 +146,7 @@ public:
     CProfileData Data;
     bool Known = false;  // Data holds FileText (plus the pending writes)
     std::string FileText;
+    std::string Unreadable;  // why the file cannot be read; empty when it can
     int BatchDepth = 0;
     std::vector<PendingWrite> Pending;
 
@@ -50,6 +157,7 @@ public:
         Path.clear();
         Data.Clear();
         Known = false;
+        Unreadable.clear();
         Pending.clear();
         if (!IsUsableName(Company) || !IsUsableName(Name))
             return;
@@ -67,53 +175,67 @@ public:
 
     // Reads the file again when it is not the one read last; the pending writes stay on top.
     // The whole text is compared: a file rewritten in place within one tick of the file system's
-    // clock, with the same size, is still told apart.
-    void Refresh()
+    // clock, with the same size, is still told apart. False when the file is there but cannot be
+    // read: the values are then the pending writes alone, and Unreadable says why.
+    bool Refresh()
     {
         if (Path.empty())
-            return;
+            return true;
         std::string text;
-        int fd = OpenForReading(Path.c_str());
-        if (fd >= 0) {
-            struct stat st;
-            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-                text.reserve(static_cast<size_t>(st.st_size));
-                char buffer[16384];
-                ssize_t n;
-                while ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-                    if (n > 0)
-                        text.append(buffer, static_cast<size_t>(n));
-            }
-            ::close(fd);
+        std::string problem;
+        if (!ReadProfileFile(Path, &text, &problem)) {
+            if (problem != Unreadable)
+                ProfileLogWrite("The profile \"%s\" cannot be read (%s): its values are not used and it is not written",
+                                Path.c_str(), problem.c_str());
+            Unreadable = std::move(problem);
+            Data.Clear();
+            for (const PendingWrite& p : Pending)
+                Data.Set(p.Section, p.Entry, p.Value);
+            FileText.clear();
+            Known = false;
+            return false;
         }
+        Unreadable.clear();
         if (Known && text == FileText)
-            return;
+            return true;
         Data.Parse(text);
         for (const PendingWrite& p : Pending)
             Data.Set(p.Section, p.Entry, p.Value);
         FileText = std::move(text);
         Known = true;
+        return true;
     }
 
     // Writes the file with the pending values on top of its current contents.
     bool Flush()
     {
-        bool ok = !Path.empty() && CreateDirectoryTree(Folder.c_str());
-        int lockFd = ok ? ::open((Path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666) : -1;
-        if (lockFd >= 0)
-            while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
+        bool ok = false;
+        if (Path.empty()) {
+        } else if (!CreateDirectoryTree(Folder.c_str())) {
+            ProfileLogWrite("The profile \"%s\" is not written: its folder cannot be made (%s)", Path.c_str(),
+                            ErrorText(errno).c_str());
+        } else {
+            WriterLock lock;
+            if (!lock.Acquire(Path + ".lock")) {
+                ProfileLogWrite("The profile \"%s\" is not written: another process held its lock for %u ms",
+                                Path.c_str(), static_cast<unsigned>(ProfileLockWait));
+            } else if (!Refresh()) {  // another process may have written since
+                ProfileLogWrite("The profile \"%s\" is not written: it cannot be read (%s)", Path.c_str(),
+                                Unreadable.c_str());
+            } else {
+                std::string text = Data.Format();
+                AtomicFile file;
+                errno = 0;
+                ok = file.Open(Path.c_str()) &&
+                     std::fwrite(text.data(), 1, text.size(), file.Stream()) == text.size() && file.Commit();
+                int error = errno;
+                if (ok)
+                    FileText = std::move(text);
+                else
+                    ProfileLogWrite("The profile \"%s\" could not be written (%s)", Path.c_str(),
+                                    error ? ErrorText(error).c_str() : "write error");
             }
-        if (ok) {
-            Refresh();  // another process may have written since
-            std::string text = Data.Format();
-            AtomicFile file;
-            ok = file.Open(Path.c_str()) && std::fwrite(text.data(), 1, text.size(), file.Stream()) == text.size() &&
-                 file.Commit();
-            if (ok)
-                FileText = std::move(text);
         }
-        if (lockFd >= 0)
-            ::close(lockFd);
         Pending.clear();
         if (!ok)
             Known = false;  // the next read takes the file as it is
@@ -145,6 +267,11 @@ public:
 };
 
 } // namespace
+
+ProfileLogHook SetProfileLogHook(ProfileLogHook hook)
+{
+    return g_LogHook.exchange(hook);
+}
 
 void SetRegistryKey(LPCTSTR company)
 {

@@ -8,8 +8,13 @@
 //
 // Every write replaces the file atomically (a temporary file, then a rename), so another process
 // reading it sees the old or the new contents, never a part; writers of several processes take
-// turns through a lock file beside it and keep each other's values. Reads see what another process
-// wrote as soon as its rename is done. All functions may be called from any thread.
+// turns through a lock file beside it and keep each other's values. A write keeps what the file
+// holds besides the values written, comments and lines edited by hand included. Reads see what
+// another process wrote as soon as its rename is done. All functions may be called from any thread.
+//
+// A file that is there but cannot be read (no permission, not a regular file, a read error) gives
+// the defaults and is never written: every write fails, with a log line that says why. A writer
+// waits for the lock file at most ProfileLockWait milliseconds of the process clock, then fails.
 #pragma once
 
 #include <vector>
@@ -17,6 +22,15 @@
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 #include "platform/profile/ProfileData.h"
+
+// How long a write waits for another process's lock on the profile before it fails.
+constexpr DWORD ProfileLockWait = 5000;
+
+// Diagnostic lines of the profile (a file that cannot be read or written, a lock held too long).
+// They go to stderr until the program installs its log writer.
+using ProfileLogHook = void (*)(const char* text);
+// Installs the writer (null: stderr again) and returns the previous one.
+ProfileLogHook SetProfileLogHook(ProfileLogHook hook);
 
 // Choose the profile; an empty name (or one holding '/', or "." or "..") leaves no profile chosen,
 // so that reads give their defaults and writes fail.
@@ -39,7 +53,8 @@ ProfileType GetProfileValueType(LPCTSTR section, LPCTSTR entry);
 
 // TRUE when the value is in the file (or, inside a batch, queued for it). FALSE when no profile is
 // chosen, a name cannot be stored (empty, a line end, blanks at either end; '=' in a value name),
-// or the file cannot be written; the file is then as it was.
+// the file cannot be read or written, or another process holds the lock too long; the file is then
+// as it was.
 BOOL WriteProfileInt(LPCTSTR section, LPCTSTR entry, int value);
 BOOL WriteProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR value);
 BOOL WriteProfileBinary(LPCTSTR section, LPCTSTR entry, const BYTE* data, UINT bytes);

@@ -223,29 +223,62 @@ bool CProfileData::IsValidEntry(std::string_view name)
 
 void CProfileData::Clear()
 {
+    m_ByteOrderMark = false;
+    m_NewLineEnd = LineEnd::Lf;
+    m_Blocks.clear();
     m_Sections.clear();
     m_Index.clear();
 }
 
-CProfileData::Section* CProfileData::FindOrAddSection(std::string_view name)
+int CProfileData::FindSection(std::string_view name) const
 {
+    auto it = m_Index.find(Fold(name));
+    return it == m_Index.end() ? -1 : static_cast<int>(it->second);
+}
+
+int CProfileData::AddSection(std::string_view name, size_t block)
+{
+    m_Index.emplace(Fold(name), m_Sections.size());
+    m_Sections.push_back(Section{std::string(name), {}, {}, block});
+    return static_cast<int>(m_Sections.size() - 1);
+}
+
+void CProfileData::AddEntry(Section& section, std::string_view name, ProfileValue value, size_t block, size_t line,
+                            size_t valueStart)
+{
+    Entry entry{std::string(name), std::move(value), block, line, valueStart};
     std::string key = Fold(name);
-    auto it = m_Index.find(key);
-    if (it != m_Index.end())
-        return &m_Sections[it->second];
-    m_Index.emplace(std::move(key), m_Sections.size());
-    m_Sections.push_back(Section{std::string(name), {}, {}});
-    return &m_Sections.back();
+    auto it = section.Index.find(key);
+    if (it != section.Index.end()) {
+        section.Entries[it->second] = std::move(entry);  // the later line wins
+    } else {
+        section.Index.emplace(std::move(key), section.Entries.size());
+        section.Entries.push_back(std::move(entry));
+    }
 }
 
 const ProfileValue* CProfileData::Find(std::string_view section, std::string_view entry) const
 {
-    auto s = m_Index.find(Fold(section));
-    if (s == m_Index.end())
+    int s = FindSection(section);
+    if (s < 0)
         return nullptr;
-    const Section& sec = m_Sections[s->second];
+    const Section& sec = m_Sections[s];
     auto e = sec.Index.find(Fold(entry));
     return e == sec.Index.end() ? nullptr : &sec.Entries[e->second].Value;
+}
+
+void CProfileData::OpenEnd()
+{
+    for (auto block = m_Blocks.rbegin(); block != m_Blocks.rend(); ++block) {
+        if (block->Lines.empty())
+            continue;
+        Line& last = block->Lines.back();
+        if (last.End == LineEnd::None)
+            last.End = m_NewLineEnd;
+        if (!Trim(last.Text).empty())
+            block->Lines.push_back(Line{std::string(), m_NewLineEnd});
+        return;
+    }
 }
 
 bool CProfileData::Set(std::string_view section, std::string_view entry, const ProfileValue& value)
@@ -253,75 +286,117 @@ bool CProfileData::Set(std::string_view section, std::string_view entry, const P
     if (!IsValidSection(section) || !IsValidEntry(entry) || value.Type == ProfileType::None ||
         value.Type == ProfileType::Invalid)
         return false;
-    Section* sec = FindOrAddSection(section);
-    std::string key = Fold(entry);
-    auto it = sec->Index.find(key);
-    if (it != sec->Index.end()) {
-        sec->Entries[it->second].Value = value;
-    } else {
-        sec->Index.emplace(std::move(key), sec->Entries.size());
-        sec->Entries.push_back(Entry{std::string(entry), value});
+    std::string text;
+    AppendValue(text, value);
+
+    int s = FindSection(section);
+    if (s < 0) {
+        OpenEnd();
+        m_Blocks.push_back(Block{static_cast<int>(m_Sections.size()), {Line{"[" + std::string(section) + "]", m_NewLineEnd}}});
+        s = AddSection(section, m_Blocks.size() - 1);
     }
+    Section& sec = m_Sections[s];
+    auto it = sec.Index.find(Fold(entry));
+    if (it != sec.Index.end()) {
+        Entry& e = sec.Entries[it->second];
+        Line& line = m_Blocks[e.BlockIndex].Lines[e.LineIndex];
+        line.Text.replace(e.ValueStart, std::string::npos, text);
+        e.Value = value;
+        return true;
+    }
+
+    // After the last line of the section's last block that is neither blank nor a comment, so that
+    // comments and blank lines before the next header stay with it. No value line comes later, so
+    // the places of the values already there do not move.
+    Block& block = m_Blocks[sec.LastBlock];
+    size_t at = block.Lines.size();
+    while (at > 0) {
+        std::string_view t = Trim(block.Lines[at - 1].Text);
+        if (!t.empty() && t.front() != ';' && t.front() != '#')
+            break;
+        --at;
+    }
+    if (at > 0 && block.Lines[at - 1].End == LineEnd::None)
+        block.Lines[at - 1].End = m_NewLineEnd;
+    std::string lineText = std::string(entry) + "=" + text;
+    block.Lines.insert(block.Lines.begin() + static_cast<std::ptrdiff_t>(at), Line{lineText, m_NewLineEnd});
+    AddEntry(sec, entry, value, sec.LastBlock, at, entry.size() + 1);
     return true;
 }
 
 void CProfileData::Parse(std::string_view text)
 {
     Clear();
-    Section* current = nullptr;
+    static constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, ByteOrderMark.size()) == ByteOrderMark) {
+        m_ByteOrderMark = true;
+        text.remove_prefix(ByteOrderMark.size());
+    }
+    m_Blocks.push_back(Block{});
+    bool endSeen = false;
     size_t start = 0;
     while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        // Blanks and carriage returns around a line do not count ("\r\n" line ends).
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        while (!line.empty() && (IsBlank(line.front()) || line.front() == '\r'))
-            line.remove_prefix(1);
-        while (!line.empty() && (IsBlank(line.back()) || line.back() == '\r'))
-            line.remove_suffix(1);
-        if (line.empty() || line.front() == ';' || line.front() == '#')
-            continue;
-        if (line.front() == '[') {
-            size_t close = line.rfind(']');
-            std::string_view name = close == std::string_view::npos ? std::string_view() : Trim(line.substr(1, close - 1));
-            // A header that does not fit drops the values below it until the next header.
-            current = IsValidSection(name) ? FindOrAddSection(name) : nullptr;
-            continue;
-        }
-        size_t equals = line.find('=');
-        if (!current || equals == std::string_view::npos)
-            continue;
-        std::string_view name = Trim(line.substr(0, equals));
-        if (!IsValidEntry(name))
-            continue;
-        ProfileValue value = ParseValue(line.substr(equals + 1));
-        std::string key = Fold(name);
-        auto it = current->Index.find(key);
-        if (it != current->Index.end()) {
-            current->Entries[it->second].Value = std::move(value);
+        size_t end = text.find_first_of("\r\n", start);
+        Line line;
+        line.Text = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (end == std::string_view::npos) {
+            start = text.size();
+        } else if (text[end] == '\n') {
+            line.End = LineEnd::Lf;
+            start = end + 1;
+        } else if (end + 1 < text.size() && text[end + 1] == '\n') {
+            line.End = LineEnd::CrLf;
+            start = end + 2;
         } else {
-            current->Index.emplace(std::move(key), current->Entries.size());
-            current->Entries.push_back(Entry{std::string(name), std::move(value)});
+            line.End = LineEnd::Cr;
+            start = end + 1;
         }
+        if (!endSeen && line.End != LineEnd::None) {
+            m_NewLineEnd = line.End;
+            endSeen = true;
+        }
+
+        std::string_view content = Trim(line.Text);
+        if (!content.empty() && content.front() == '[') {
+            size_t close = content.rfind(']');
+            std::string_view name = close == std::string_view::npos ? std::string_view() : Trim(content.substr(1, close - 1));
+            // A header that does not fit drops the values below it until the next header.
+            int section = -1;
+            if (IsValidSection(name)) {
+                section = FindSection(name);
+                if (section < 0)
+                    section = AddSection(name, m_Blocks.size());
+                m_Sections[section].LastBlock = m_Blocks.size();
+            }
+            m_Blocks.push_back(Block{section, {}});
+        } else if (!content.empty() && content.front() != ';' && content.front() != '#' && m_Blocks.back().Section >= 0) {
+            size_t equals = line.Text.find('=');
+            std::string_view raw = line.Text;
+            std::string_view name = equals == std::string::npos ? std::string_view() : Trim(raw.substr(0, equals));
+            if (IsValidEntry(name)) {
+                Block& block = m_Blocks.back();
+                AddEntry(m_Sections[block.Section], name, ParseValue(raw.substr(equals + 1)), m_Blocks.size() - 1,
+                         block.Lines.size(), equals + 1);
+            }
+        }
+        m_Blocks.back().Lines.push_back(std::move(line));
     }
 }
 
 std::string CProfileData::Format() const
 {
     std::string out;
-    for (const Section& sec : m_Sections) {
-        if (!out.empty())
-            out += '\n';
-        out += '[';
-        out += sec.Name;
-        out += "]\n";
-        for (const Entry& e : sec.Entries) {
-            out += e.Name;
-            out += '=';
-            AppendValue(out, e.Value);
-            out += '\n';
+    if (m_ByteOrderMark)
+        out += "\xEF\xBB\xBF";
+    for (const Block& block : m_Blocks) {
+        for (const Line& line : block.Lines) {
+            out += line.Text;
+            switch (line.End) {
+            case LineEnd::None: break;
+            case LineEnd::Lf: out += '\n'; break;
+            case LineEnd::CrLf: out += "\r\n"; break;
+            case LineEnd::Cr: out += '\r'; break;
+            }
         }
     }
     return out;

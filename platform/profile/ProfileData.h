@@ -7,8 +7,13 @@
 //   Block=hex:00ff10                       binary: hex digits ("," and blanks may separate bytes)
 //   Folder=/home/user/Songs                text edited by hand: unquoted, taken as it stands
 //
-// Lines starting with ';' or '#' are comments; "\r\n" and "\n" end lines. Section and value names
-// are matched without regard to ASCII case; the later of two equal names wins.
+// Lines starting with ';' or '#' are comments; "\r\n", "\n" and a lone "\r" end lines; a UTF-8
+// byte-order mark at the start is skipped. Section and value names are matched without regard to
+// ASCII case; the later of two equal names wins.
+//
+// The text is kept line by line, so that a file edited by hand keeps what it holds through a write:
+// its byte-order mark, line ends, comments, blank lines and lines that are no values stay as they
+// were; a value set replaces only the text after the '=' of its line.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +37,10 @@ struct ProfileValue {
 
 class CProfileData {
 public:
-    // Replaces the contents with those of the text; lines that do not fit are skipped.
+    // Replaces the contents with those of the text; lines that do not fit are kept but not read.
     void Parse(std::string_view text);
-    // The contents as text, sections and values in the order they were first added.
+    // The contents as text: the parsed text byte for byte, with the values set since changed in
+    // their lines, new values after the last value of their section and new sections at the end.
     std::string Format() const;
 
     // Null when the section or the value is not there.
@@ -50,18 +56,40 @@ public:
     static bool IsValidEntry(std::string_view name);
 
 private:
+    enum class LineEnd : std::uint8_t { None, Lf, CrLf, Cr };
+    struct Line {
+        std::string Text;  // without its line end
+        LineEnd End = LineEnd::None;
+    };
+    // The lines from one section header to the next (the header first), or those above the first
+    // header.
+    struct Block {
+        int Section = -1;  // -1: above the first header, or under a header that does not fit
+        std::vector<Line> Lines;
+    };
     struct Entry {
         std::string Name;
         ProfileValue Value;
+        size_t BlockIndex;
+        size_t LineIndex;
+        size_t ValueStart;  // offset of the value in its line, just after the '='
     };
     struct Section {
         std::string Name;
         std::vector<Entry> Entries;
         std::unordered_map<std::string, size_t> Index;  // folded name -> entry
+        size_t LastBlock = 0;                            // new values go into this block
     };
 
-    Section* FindOrAddSection(std::string_view name);
+    int FindSection(std::string_view name) const;
+    int AddSection(std::string_view name, size_t block);
+    void AddEntry(Section& section, std::string_view name, ProfileValue value, size_t block, size_t line, size_t valueStart);
+    // Ends the last line and puts a blank line after it, so that a new section can follow.
+    void OpenEnd();
 
+    bool m_ByteOrderMark = false;
+    LineEnd m_NewLineEnd = LineEnd::Lf;  // the file's first line end: the one new lines get
+    std::vector<Block> m_Blocks;
     std::vector<Section> m_Sections;
     std::unordered_map<std::string, size_t> m_Index;  // folded name -> section
 };

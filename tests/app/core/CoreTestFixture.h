@@ -1,4 +1,4 @@
-// The application object of a test, with its own empty profile, and a log to read back.
+// An application object and its own empty profile for each test, and a log to read back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,13 +18,8 @@ protected:
     {
         NameOfTool = "VEXA";
         SelectRegistryProfile();
-        g_pMiruvoApp = &m_App;
     }
-    void TearDown() override
-    {
-        g_pMiruvoApp = nullptr;
-        LogFileStop();
-    }
+    void TearDown() override { LogFileStop(); }
 
     // Starts the log in the profile folder; LogText() reads what it holds.
     void StartLog()

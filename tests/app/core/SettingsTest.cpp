@@ -2,8 +2,10 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -23,7 +25,7 @@ bool IsController(int id)
 }
 
 // Every value that the profile keeps, set away from its default.
-void SetEveryStoredValue(CWorkspaceSettings& s, CMiruvoApp& app)
+void SetEveryStoredValue(CWorkspaceSettings& s, APP_STORED_VALUES& app)
 {
     s.m_PartWindowMode = 0;
     s.m_Toolbars = 0;
@@ -84,7 +86,7 @@ void SetEveryStoredValue(CWorkspaceSettings& s, CMiruvoApp& app)
         if (IsController(id)) {
             r.m_ControllerTarget1 = static_cast<std::int16_t>(k);
             r.m_ControllerTarget2 = -120;
-            app.SetControllerName(id, CString("Keys ") + CString(std::to_string(k)));
+            app.m_ControllerNames[-101 - id] = CString("Keys ") + CString(std::to_string(k));
         } else {
             r.m_MidiOutDeviceName = CString("OUT ") + CString(std::to_string(k));
         }
@@ -95,79 +97,92 @@ void SetEveryStoredValue(CWorkspaceSettings& s, CMiruvoApp& app)
     }
 }
 
+// A record whose every stored value differs from that of a new record.
+void ChangeEveryStoredValue(CWorkspaceSettings& s, APP_STORED_VALUES& app)
+{
+    SetEveryStoredValue(s, app);
+    s.GetInstrumentSettings(1)->m_AnswerExternalStylesQL = 77;
+}
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A profile as VEXA writes it, with every value away from its default.
+const fs::path StoredSettings = fs::path(__FILE__).parent_path() / "StoredSettings.ini";
+
 class SettingsTest : public CoreTest {};
 
 } // namespace
 
-TEST_F(SettingsTest, DefaultsAreTheDocumentedOnes)
+TEST_F(SettingsTest, ANewRecordPlaysTheQL4mAlone)
 {
     const CWorkspaceSettings s;
-    EXPECT_EQ(s.m_PartWindowMode, 1);
-    EXPECT_EQ(s.m_Toolbars, 1);
-    EXPECT_EQ(s.m_ToolbarsDisplay, 2);
-    EXPECT_EQ(s.m_ToolbarIconSize, 24);
-    EXPECT_EQ(s.m_ScreenSize, 0);
-    EXPECT_EQ(s.m_ScreenSizeFactor, 100);
-    EXPECT_EQ(s.m_DisplayScale, 1.0);
-    EXPECT_EQ(s.m_SongMode, 1);
-    EXPECT_EQ(s.m_InfoDisplayX, 100);
-    EXPECT_EQ(s.m_InfoDisplayY, 100);
-    EXPECT_EQ(s.m_NewsMode, 1);
-    EXPECT_EQ(s.m_NewsUpdateLast, 0);
-    EXPECT_EQ(s.m_OutputWindowMode, 0);
-    EXPECT_EQ(s.m_PerformanceListFormat, 1);
-    EXPECT_EQ(s.m_OperationMode.load(), 0);
-    EXPECT_EQ(s.m_MonitorRect, (WINDOW_RECT{10, 10, 400, 300}));
-    EXPECT_EQ(s.m_MonitorDocking, 'l');
-    EXPECT_EQ(s.m_ShowMessages6E, 1);
-    EXPECT_EQ(s.m_TableViewShowChannel + s.m_TableViewShowControllers + s.m_TableViewShowOriginal, 3);
-    EXPECT_EQ(s.m_TrackViewShowNrEvents, 0);
-    EXPECT_EQ(s.m_TrackViewShowChannel + s.m_TrackViewShowInstruments, 2);
-    EXPECT_EQ(s.m_DisplayFeedbackMessages, 1);
-    EXPECT_EQ(s.m_WindowRect, (WINDOW_RECT{-1, -1, 1582, 864}));
-    EXPECT_EQ(s.m_PartWindowWidth, 350);
-    EXPECT_EQ(s.m_WriteAccessInstallDir, 0);
-    EXPECT_TRUE(s.m_SystemDataDirectory.IsEmpty() && s.m_FolderSongsSMF.IsEmpty() && s.m_FolderCsvExport.IsEmpty());
-    EXPECT_EQ(s.m_MetronomeOn, 1);
-    EXPECT_EQ(s.m_MetronomeA, 1);
-    EXPECT_EQ(s.m_MetronomeB, 4);
-    EXPECT_EQ(s.m_MetronomeInstrument, 1);
-    EXPECT_EQ(s.m_MetronomeChannel, 9);
-    EXPECT_EQ(s.m_MetronomeNote, 37);
-    EXPECT_EQ(s.m_LogfileHex, 0);
-
-    for (const INSTRUMENT_SETTINGS& r : s.m_Instruments) {
-        EXPECT_EQ(r.m_MidiThru, 1);
-        EXPECT_EQ(r.m_ShowMode, 1);
-        EXPECT_EQ(r.m_Flags[0] + r.m_Flags[1] + r.m_Flags[2], 3);
-        EXPECT_EQ(r.m_AnswerExternalStylesMiruvo, r.m_AnswerExternalStylesQL);
-        EXPECT_EQ(r.m_ReminderExternalStyles, 0);
-        EXPECT_EQ(r.m_ProcessThreadPriority, -1);
-        EXPECT_EQ(r.m_OutThreadPriority, 0);
-        EXPECT_EQ(r.m_InThreadPriority, 0);
-        EXPECT_EQ(r.m_PortOptions[0] + r.m_PortOptions[1], 0);
-        EXPECT_EQ(r.m_DeviceOutNumber, 1);
-        EXPECT_EQ(r.m_ControllerTarget1, -1);
-        EXPECT_EQ(r.m_ControllerTarget2, -1);
-        EXPECT_TRUE(r.m_MidiOutDeviceName.IsEmpty() && r.m_MidiInDeviceName.IsEmpty() && r.m_StylesRootFolder.IsEmpty());
-        EXPECT_EQ(r.m_ConfigurationNeed, 0);
-    }
-    // Only the QL-4m is enabled, with both external-styles answers 1.
-    for (int id : {0, 2, 3, -101, -102, -103})
+    for (int id : {0, 2, 3, -101, -102, -103, -14})
         EXPECT_FALSE(s.IsInstrumentEnabled(id)) << id;
     EXPECT_TRUE(s.IsInstrumentEnabled(1));
-    EXPECT_EQ(s.GetInstrumentSettings(1)->m_AnswerExternalStylesQL, 1);
-    EXPECT_EQ(s.GetInstrumentSettings(1)->m_AnswerExternalStylesMiruvo, 1);
-    EXPECT_EQ(s.GetInstrumentSettings(0)->m_AnswerExternalStylesQL, 0);
     int single = 0;
     EXPECT_EQ(s.GetSingleEnabledInstrument(&single), 1);
     EXPECT_EQ(single, 1);
+    EXPECT_EQ(s.GetActiveQLModel(), 1);
+    // Its display scale is the one of its preset.
+    CWorkspaceSettings scaled = s;
+    scaled.ComputeDisplayScale();
+    EXPECT_TRUE(scaled == s);
+    // Every instrument record starts alike, but the QL-4m also answers the external-styles boxes.
+    INSTRUMENT_SETTINGS ql4m = *s.GetInstrumentSettings(1);
+    EXPECT_EQ(ql4m.m_AnswerExternalStylesQL, 1);
+    EXPECT_EQ(ql4m.m_AnswerExternalStylesMiruvo, 1);
+    ql4m.m_Enabled = 0;
+    ql4m.m_AnswerExternalStylesQL = ql4m.m_AnswerExternalStylesMiruvo = 0;
+    for (int id : {0, 2, 3, -101, -102, -103})
+        EXPECT_TRUE(*s.GetInstrumentSettings(id) == ql4m) << id;
+}
+
+TEST_F(SettingsTest, ANewRecordSavedAndLoadedOverAnotherGivesANewRecord)
+{
+    CWorkspaceSettings fresh;
+    const APP_STORED_VALUES freshApp;
+    ASSERT_TRUE(fresh.SaveToRegistry(false, &freshApp));
+
+    ProfileTestFolder::Reopen();
+    CWorkspaceSettings s;
+    APP_STORED_VALUES app;
+    ChangeEveryStoredValue(s, app);
+    s.LoadFromRegistry(&app);
+    // An empty text counts as not stored: names and the folders that are read only when stored keep
+    // what they held.
+    CWorkspaceSettings expected;
+    APP_STORED_VALUES expectedApp;
+    expected.m_SystemDataDirectory = s.m_SystemDataDirectory;
+    for (int id : StoredIds) {
+        INSTRUMENT_SETTINGS& r = *s.GetInstrumentSettings(id);
+        INSTRUMENT_SETTINGS& e = *expected.GetInstrumentSettings(id);
+        EXPECT_EQ(r.m_ConfigurationNeed, id == 1 ? 8 : 0) << id;
+        r.m_ConfigurationNeed = 0;
+        e.m_MidiOutDeviceName = r.m_MidiOutDeviceName;
+        e.m_MidiInDeviceName = r.m_MidiInDeviceName;
+        e.m_StylesRootFolder = r.m_StylesRootFolder;
+    }
+    for (int i = 0; i < 3; ++i)
+        expectedApp.m_ControllerNames[i] = app.m_ControllerNames[i];
+    EXPECT_FALSE(s.m_SystemDataDirectory.IsEmpty());
+    EXPECT_FALSE(s.GetInstrumentSettings(-102)->m_MidiInDeviceName.IsEmpty());
+    EXPECT_TRUE(s == expected);
+    EXPECT_TRUE(app == expectedApp);
 }
 
 TEST_F(SettingsTest, AnEmptyProfileKeepsTheDefaultsAndIsIncomplete)
 {
     CWorkspaceSettings s;
-    EXPECT_FALSE(s.LoadFromRegistry());
+    APP_STORED_VALUES app;
+    app.m_ControllerNames[1] = "Pads";
+    EXPECT_FALSE(s.LoadFromRegistry(&app));
+    EXPECT_EQ(app.m_ControllerNames[1], "Pads");  // kept while none is stored
     // The enabled QL-4m lacks both devices (8 wins over 4); the others lack their enable value.
     for (int id : StoredIds)
         EXPECT_EQ(s.GetInstrumentSettings(id)->m_ConfigurationNeed, id == 1 ? 8 : 1) << id;
@@ -180,22 +195,24 @@ TEST_F(SettingsTest, AnEmptyProfileKeepsTheDefaultsAndIsIncomplete)
 TEST_F(SettingsTest, SaveThenLoadGivesTheSameRecord)
 {
     CWorkspaceSettings saved;
-    SetEveryStoredValue(saved, m_App);
-    ASSERT_TRUE(saved.SaveToRegistry(false));
+    APP_STORED_VALUES savedApp;
+    SetEveryStoredValue(saved, savedApp);
+    ASSERT_TRUE(saved.SaveToRegistry(false, &savedApp));
 
-    CMiruvoApp other;
-    g_pMiruvoApp = &other;
     ProfileTestFolder::Reopen();
     CWorkspaceSettings loaded;
-    EXPECT_TRUE(loaded.LoadFromRegistry());
+    APP_STORED_VALUES loadedApp;
+    EXPECT_TRUE(loaded.LoadFromRegistry(&loadedApp));
     for (int id : StoredIds)
         EXPECT_TRUE(*loaded.GetInstrumentSettings(id) == *saved.GetInstrumentSettings(id)) << "instrument " << id;
     EXPECT_TRUE(loaded == saved);
     EXPECT_DOUBLE_EQ(loaded.m_DisplayScale, 0.8);
-    for (int i = 0; i < NoticeCount; ++i)
-        EXPECT_EQ(other.m_NoticeBits[i], 1000 + i);
-    for (int id : {-101, -102, -103})
-        EXPECT_EQ(other.GetControllerName(id), m_App.GetControllerName(id));
+    EXPECT_TRUE(loadedApp == savedApp);
+
+    // Without the application's values the settings load alike and those values are not read.
+    CWorkspaceSettings alone;
+    EXPECT_TRUE(alone.LoadFromRegistry(nullptr));
+    EXPECT_TRUE(alone == saved);
 
     // A dialog's copy holds every setting, the operation mode too.
     CWorkspaceSettings copy;
@@ -204,11 +221,80 @@ TEST_F(SettingsTest, SaveThenLoadGivesTheSameRecord)
     EXPECT_EQ(copy.m_OperationMode.load(), 5);
 }
 
+TEST_F(SettingsTest, AStoredProfileLoadsAndIsWrittenBackAsItWas)
+{
+    const std::string stored = ReadText(StoredSettings);
+    ASSERT_FALSE(stored.empty()) << StoredSettings;
+    m_Folder.WriteFile(stored);
+    ProfileTestFolder::Reopen();
+    EXPECT_TRUE(m_App.LoadSettings());
+    const CWorkspaceSettings& s = m_App.m_Settings;
+    EXPECT_EQ(s.m_FolderPerformanceLists, "M\xc3\xbasica/Listen");
+    EXPECT_EQ(s.m_FolderStylesZorvan, "/stl \"quoted\"");
+    EXPECT_EQ(s.m_OperationMode.load(), 5);
+    EXPECT_DOUBLE_EQ(s.m_DisplayScale, 0.8);
+    EXPECT_EQ(s.GetInstrumentSettings(-102)->m_ControllerTarget1, 6);
+    EXPECT_EQ(m_App.GetControllerName(-102), "Keys 6");
+    EXPECT_EQ(m_App.m_NoticeBits[12], 1012);
+
+    // Written over itself, and written afresh: the same text, every value in its documented place.
+    ASSERT_TRUE(m_App.SaveSettings(false));
+    EXPECT_EQ(m_Folder.ReadFile(), stored);
+    fs::remove(m_Folder.File());
+    ProfileTestFolder::Reopen();
+    ASSERT_TRUE(m_App.SaveSettings(false));
+    EXPECT_EQ(m_Folder.ReadFile(), stored);
+
+    // The log lists the values in the same order.
+    std::string expected;
+    std::istringstream lines(stored);
+    std::string line;
+    std::string section;
+    while (std::getline(lines, line)) {
+        if (line.starts_with("["))
+            section = line.substr(1, line.size() - 2);
+        else if (size_t equals = line.find('='); equals != std::string::npos)
+            expected += section + " ; " + line.substr(0, equals) + "\n";
+    }
+    StartLog();
+    ASSERT_TRUE(m_App.SaveSettings(true));
+    std::string listed;
+    std::istringstream log(LogText());
+    while (std::getline(log, line)) {
+        size_t at = line.find(" ; Registry; ");
+        if (at == std::string::npos)
+            continue;
+        std::string rest = line.substr(at + 13);
+        listed += rest.substr(0, rest.rfind(" ; ")) + "\n";
+    }
+    EXPECT_EQ(listed, expected);
+}
+
+TEST_F(SettingsTest, TheApplicationSavesAndLoadsItsOwnValuesWithTheSettings)
+{
+    m_App.m_Settings.m_SongMode = 0;
+    m_App.m_NoticeBits[4] = 16;
+    m_App.SetControllerName(-103, "Drum Pads");
+    ASSERT_TRUE(m_App.SaveSettings(false));
+    EXPECT_EQ(GetProfileString("Settings", "Limitation Info 4"), "16");
+    EXPECT_EQ(GetProfileString("Settings\\Controller 3", "NAME_CONTROLLER"), "Drum Pads");
+
+    ProfileTestFolder::Reopen();
+    CMiruvoApp other;
+    other.SetControllerName(-101, "Keys");
+    other.LoadSettings();
+    EXPECT_EQ(other.m_Settings.m_SongMode, 0);
+    EXPECT_EQ(other.m_NoticeBits[4], 16);
+    EXPECT_EQ(other.GetControllerName(-103), "Drum Pads");
+    EXPECT_EQ(other.GetControllerName(-101), "Keys");  // an empty stored name changes nothing
+}
+
 TEST_F(SettingsTest, TheProfileHoldsTheDocumentedValues)
 {
     CWorkspaceSettings s;
-    m_App.SetControllerName(-102, "Pads");
-    ASSERT_TRUE(s.SaveToRegistry(false));
+    APP_STORED_VALUES app;
+    app.m_ControllerNames[1] = "Pads";
+    ASSERT_TRUE(s.SaveToRegistry(false, &app));
     struct Case {
         const char* section;
         const char* entry;
@@ -253,7 +339,8 @@ TEST_F(SettingsTest, SavingToTheLogWritesLinesAndNoProfile)
 {
     StartLog();
     CWorkspaceSettings s;
-    ASSERT_TRUE(s.SaveToRegistry(true));
+    const APP_STORED_VALUES app;
+    ASSERT_TRUE(s.SaveToRegistry(true, &app));
     std::string log = LogText();
     EXPECT_NE(log.find(" ; Registry; Settings ; Version ; 2\n"), std::string::npos);
     EXPECT_NE(log.find(" ; Registry; Settings ; Window Pos and Size ; -1 -1 1582 864\n"), std::string::npos);
@@ -263,9 +350,9 @@ TEST_F(SettingsTest, SavingToTheLogWritesLinesAndNoProfile)
     EXPECT_LT(log.find("Settings\\Zorvan QL-6 ;"), log.find("Settings\\Zorvan QL-3 ;"));
     EXPECT_FALSE(fs::exists(m_Folder.File()));
 
-    // Without an application object nothing is saved.
-    g_pMiruvoApp = nullptr;
-    EXPECT_FALSE(s.SaveToRegistry(false));
+    // Without the application's values nothing is saved.
+    EXPECT_FALSE(s.SaveToRegistry(false, nullptr));
+    EXPECT_FALSE(s.SaveToRegistry(true, nullptr));
     EXPECT_FALSE(fs::exists(m_Folder.File()));
 }
 
@@ -276,40 +363,41 @@ TEST_F(SettingsTest, ValuesOfTheWrongKindOrOutOfRangeLoadWithTheirDefaults)
         const char* section;
         const char* entry;
         const char* line;  // as typed in the file
-        Get get;
-        double expected;
+        Get get;  // the field: a wrong value gives that of a new record
     } cases[] = {
-        {"Settings", "Operation Mode", "7", [](auto& s) { return s.m_OperationMode.load(); }, 0},
-        {"Settings", "Screen Size", "9", [](auto& s) { return s.m_ScreenSize; }, 0},
-        {"Settings", "Screen Size Factor", "abc", [](auto& s) { return s.m_ScreenSizeFactor; }, 100},
-        {"Settings", "Part Window Width", "-5", [](auto& s) { return s.m_PartWindowWidth; }, 350},
-        {"Settings", "Toolbar Icon Size", "20", [](auto& s) { return s.m_ToolbarIconSize; }, 24},
-        {"Settings", "Toolbars", "300", [](auto& s) { return s.m_Toolbars; }, 1},
-        {"Settings", "Toolbars Display", "-1", [](auto& s) { return s.m_ToolbarsDisplay; }, 2},
-        {"Settings", "Window Pos and Size", "\"1 2 3\"", [](auto& s) { return s.m_WindowRect.width; }, 1582},
-        {"Settings", "Monitor MIDI", "\"1 2 0 5\"", [](auto& s) { return s.m_MonitorRect.width; }, 400},
-        {"Settings", "Performance List Format", "70000", [](auto& s) { return s.m_PerformanceListFormat; }, 1},
-        {"Settings", "Song Mode", "\"1x\"", [](auto& s) { return s.m_SongMode; }, 1},
-        {"Settings", "News Mode", "hex:05", [](auto& s) { return s.m_NewsMode; }, 1},
-        {"Settings", "INFO DISPLAY POSITION X", "1e3", [](auto& s) { return s.m_InfoDisplayX; }, 100},
-        {"Settings", "Show Messages 6E", "yes", [](auto& s) { return s.m_ShowMessages6E; }, 1},
-        {"Settings", "Display Feedback Messages", "\"open", [](auto& s) { return s.m_DisplayFeedbackMessages; }, 1},
-        {"Settings", "Monitor MIDI Docking", "hex:72", [](auto& s) { return s.m_MonitorDocking; }, 'l'},
+        {"Settings", "Operation Mode", "7", [](auto& s) { return s.m_OperationMode.load(); }},
+        {"Settings", "Screen Size", "9", [](auto& s) { return s.m_ScreenSize; }},
+        {"Settings", "Screen Size Factor", "abc", [](auto& s) { return s.m_ScreenSizeFactor; }},
+        {"Settings", "Part Window Width", "-5", [](auto& s) { return s.m_PartWindowWidth; }},
+        {"Settings", "Toolbar Icon Size", "20", [](auto& s) { return s.m_ToolbarIconSize; }},
+        {"Settings", "Toolbars", "300", [](auto& s) { return s.m_Toolbars; }},
+        {"Settings", "Toolbars Display", "-1", [](auto& s) { return s.m_ToolbarsDisplay; }},
+        {"Settings", "Window Pos and Size", "\"1 2 3\"", [](auto& s) { return s.m_WindowRect.width; }},
+        {"Settings", "Monitor MIDI", "\"1 2 0 5\"", [](auto& s) { return s.m_MonitorRect.width; }},
+        {"Settings", "Performance List Format", "70000", [](auto& s) { return s.m_PerformanceListFormat; }},
+        {"Settings", "Song Mode", "\"1x\"", [](auto& s) { return s.m_SongMode; }},
+        {"Settings", "News Mode", "hex:05", [](auto& s) { return s.m_NewsMode; }},
+        {"Settings", "INFO DISPLAY POSITION X", "1e3", [](auto& s) { return s.m_InfoDisplayX; }},
+        {"Settings", "Show Messages 6E", "yes", [](auto& s) { return s.m_ShowMessages6E; }},
+        {"Settings", "Display Feedback Messages", "\"open", [](auto& s) { return s.m_DisplayFeedbackMessages; }},
+        {"Settings", "Monitor MIDI Docking", "hex:72", [](auto& s) { return s.m_MonitorDocking; }},
         {"Settings\\Zorvan QL-4m", "MIDI DEVICE OUT NR", "two",
-         [](auto& s) { return s.GetInstrumentSettings(1)->m_DeviceOutNumber; }, 1},
+         [](auto& s) { return s.GetInstrumentSettings(1)->m_DeviceOutNumber; }},
         {"Settings\\Zorvan QL-4m", "MIDI PROCESS THREAD PRIORITY", "-1.5",
-         [](auto& s) { return s.GetInstrumentSettings(1)->m_ProcessThreadPriority; }, -1},
+         [](auto& s) { return s.GetInstrumentSettings(1)->m_ProcessThreadPriority; }},
         {"Settings\\Zorvan QL-4m", "Messagebox External Styles QL", "hex:",
-         [](auto& s) { return s.GetInstrumentSettings(1)->m_AnswerExternalStylesQL; }, 1},
+         [](auto& s) { return s.GetInstrumentSettings(1)->m_AnswerExternalStylesQL; }},
         {"Settings\\Controller 1", "MIDI INSTRUMENT OUT 1 ID", "40000",
-         [](auto& s) { return s.GetInstrumentSettings(-101)->m_ControllerTarget1; }, -1},
+         [](auto& s) { return s.GetInstrumentSettings(-101)->m_ControllerTarget1; }},
         {"Settings\\Controller 1", "ENABLED", "hex:31",
-         [](auto& s) { return s.GetInstrumentSettings(-101)->m_Enabled; }, 0},
+         [](auto& s) { return s.GetInstrumentSettings(-101)->m_Enabled; }},
     };
     // A record that differs from the defaults everywhere, so that a value kept as it was shows.
     CWorkspaceSettings s;
-    SetEveryStoredValue(s, m_App);
-    s.GetInstrumentSettings(1)->m_AnswerExternalStylesQL = 77;
+    APP_STORED_VALUES app;
+    ChangeEveryStoredValue(s, app);
+    const CWorkspaceSettings before = s;
+    const CWorkspaceSettings fresh;
 
     std::map<std::string, std::string> sections;
     for (const Case& c : cases)
@@ -322,15 +410,16 @@ TEST_F(SettingsTest, ValuesOfTheWrongKindOrOutOfRangeLoadWithTheirDefaults)
     ProfileTestFolder::Reopen();
     StartLog();
 
-    s.LoadFromRegistry();
+    s.LoadFromRegistry(&app);
     std::string log = LogText();
     for (const Case& c : cases) {
-        EXPECT_EQ(c.get(s), c.expected) << c.section << " / " << c.entry << " = " << c.line;
+        EXPECT_EQ(c.get(s), c.get(fresh)) << c.section << " / " << c.entry << " = " << c.line;
+        EXPECT_NE(c.get(s), c.get(before)) << c.section << " / " << c.entry << " = " << c.line;
         EXPECT_NE(log.find(std::string("\"") + c.entry + "\" of section \"" + c.section + "\" is not valid"), std::string::npos)
             << c.entry;
     }
     EXPECT_EQ(s.m_PartWindowMode, 0);
-    EXPECT_EQ(s.m_DisplayScale, 1.0);
+    EXPECT_EQ(s.m_DisplayScale, fresh.m_DisplayScale);
     // The mode indexes its table.
     m_App.m_Settings = s;
     EXPECT_STREQ(OperationModeTable[m_App.GetOperationMode()].Name, "Play Styles (Style Control in Instrument)");
@@ -339,8 +428,9 @@ TEST_F(SettingsTest, ValuesOfTheWrongKindOrOutOfRangeLoadWithTheirDefaults)
 TEST_F(SettingsTest, AProfileCutShortLoadsWhatIsComplete)
 {
     CWorkspaceSettings saved;
-    SetEveryStoredValue(saved, m_App);
-    ASSERT_TRUE(saved.SaveToRegistry(false));
+    APP_STORED_VALUES app;
+    SetEveryStoredValue(saved, app);
+    ASSERT_TRUE(saved.SaveToRegistry(false, &app));
     std::string file = m_Folder.ReadFile();
     size_t cut = file.find("Directory Style Zorvan STL=\"/stl \\\"quo");
     ASSERT_NE(cut, std::string::npos);
@@ -348,7 +438,7 @@ TEST_F(SettingsTest, AProfileCutShortLoadsWhatIsComplete)
     ProfileTestFolder::Reopen();
 
     CWorkspaceSettings loaded;
-    EXPECT_FALSE(loaded.LoadFromRegistry());  // no instrument section made it
+    EXPECT_FALSE(loaded.LoadFromRegistry(nullptr));  // no instrument section made it
     EXPECT_EQ(loaded.m_FolderSongsSMF, "/smf");
     EXPECT_TRUE(loaded.m_FolderStylesZorvan.IsEmpty());
     EXPECT_TRUE(loaded.m_FolderCsvExport.IsEmpty());
@@ -359,7 +449,8 @@ TEST_F(SettingsTest, AProfileCutShortLoadsWhatIsComplete)
 TEST_F(SettingsTest, ASaveThatFailsLeavesThePreviousProfile)
 {
     CWorkspaceSettings first;
-    ASSERT_TRUE(first.SaveToRegistry(false));
+    const APP_STORED_VALUES firstApp;
+    ASSERT_TRUE(first.SaveToRegistry(false, &firstApp));
     const std::string before = m_Folder.ReadFile();
 
     pid_t pid = ::fork();
@@ -369,8 +460,9 @@ TEST_F(SettingsTest, ASaveThatFailsLeavesThePreviousProfile)
         struct rlimit limit = {1000, 1000};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         CWorkspaceSettings second;
-        SetEveryStoredValue(second, *g_pMiruvoApp);
-        ::_exit(second.SaveToRegistry(false) ? 1 : 0);
+        APP_STORED_VALUES secondApp;
+        SetEveryStoredValue(second, secondApp);
+        ::_exit(second.SaveToRegistry(false, &secondApp) ? 1 : 0);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -378,7 +470,7 @@ TEST_F(SettingsTest, ASaveThatFailsLeavesThePreviousProfile)
     EXPECT_EQ(m_Folder.ReadFile(), before);
 
     CWorkspaceSettings loaded;
-    loaded.LoadFromRegistry();
+    loaded.LoadFromRegistry(nullptr);
     EXPECT_EQ(loaded.m_OperationMode.load(), 0);
     EXPECT_TRUE(loaded.m_FolderSongsSMF.IsEmpty());
 }
@@ -410,7 +502,7 @@ TEST_F(SettingsTest, IncompleteSettingsAndTheOlderSystemFolder)
         m_Folder.WriteFile(text);
         ProfileTestFolder::Reopen();
         CWorkspaceSettings s;
-        EXPECT_EQ(s.LoadFromRegistry(), c.complete) << c.text;
+        EXPECT_EQ(s.LoadFromRegistry(nullptr), c.complete) << c.text;
         EXPECT_EQ(s.GetInstrumentSettings(1)->m_ConfigurationNeed, c.needQL4m) << c.text;
         EXPECT_EQ(s.m_SystemDataDirectory, c.systemFolder) << c.text;
     }
@@ -424,7 +516,7 @@ TEST_F(SettingsTest, IncompleteSettingsAndTheOlderSystemFolder)
         "[Settings\\Controller 2]\nENABLED=\"0\"\n[Settings\\Controller 3]\nENABLED=\"1\"\nMIDI DEVICE IN NAME=\"c\"\n");
     ProfileTestFolder::Reopen();
     CWorkspaceSettings s;
-    EXPECT_TRUE(s.LoadFromRegistry());
+    EXPECT_TRUE(s.LoadFromRegistry(nullptr));
 }
 
 TEST_F(SettingsTest, SwitchesReadFromTheirNumbers)
@@ -449,7 +541,7 @@ TEST_F(SettingsTest, SwitchesReadFromTheirNumbers)
         ProfileTestFolder::Reopen();
         CWorkspaceSettings s;
         s.m_LogfileHex = 1;
-        s.LoadFromRegistry();
+        s.LoadFromRegistry(nullptr);
         EXPECT_EQ(c.get(s), c.expected) << c.entry << " = " << c.value;
     }
 }
@@ -510,7 +602,7 @@ TEST_F(SettingsTest, RememberFolderStoresTheFolderOfItsKind)
         EXPECT_TRUE(fs::exists(m_Folder.File())) << c.kind;  // saved in every case
     }
     CWorkspaceSettings loaded;
-    loaded.LoadFromRegistry();
+    loaded.LoadFromRegistry(nullptr);
     EXPECT_EQ(loaded.m_FolderUserInstruments, "/ins");
 }
 
@@ -539,7 +631,7 @@ TEST_F(SettingsTest, InstrumentRecordsByIdAndTheEnabledOnes)
             if (id == 4)
                 t.m_Instruments[4].m_Enabled = 1;
             else
-                t.SetInstrumentFlag(id, 1, &m_App);
+                t.SetInstrumentFlag(id, 1, &m_App.m_ActiveArrangerId);
         }
         int single = 99;
         EXPECT_EQ(t.GetSingleEnabledInstrument(&single), c.count);
@@ -549,14 +641,16 @@ TEST_F(SettingsTest, InstrumentRecordsByIdAndTheEnabledOnes)
 
     // The application's active arranger follows the enable switches.
     m_App.m_Settings.SelectQLModel(0);
-    m_App.m_Settings.SetInstrumentFlag(3, 1, &m_App);
-    m_App.m_Settings.SetInstrumentFlag(2, 1, &m_App);
-    EXPECT_EQ(m_App.m_ActiveArrangerId.load(), 2);
-    m_App.m_Settings.SetInstrumentFlag(2, 0, &m_App);
-    EXPECT_EQ(m_App.m_ActiveArrangerId.load(), 3);
+    std::atomic<int>& active = m_App.m_ActiveArrangerId;
+    m_App.m_Settings.SetInstrumentFlag(3, 1, &active);
+    m_App.m_Settings.SetInstrumentFlag(2, 1, &active);
+    EXPECT_EQ(active.load(), 2);
+    m_App.m_Settings.SetInstrumentFlag(2, 0, &active);
+    EXPECT_EQ(active.load(), 3);
+    EXPECT_EQ(m_App.SelectActiveArranger(), 3);  // the application's own choice agrees
     m_App.m_Settings.SetInstrumentFlag(3, 0, nullptr);
-    EXPECT_EQ(m_App.m_ActiveArrangerId.load(), 3);  // without the application nothing follows
-    m_App.m_Settings.SetInstrumentFlag(-14, 1, &m_App);
+    EXPECT_EQ(active.load(), 3);  // without the application nothing follows
+    m_App.m_Settings.SetInstrumentFlag(-14, 1, &active);
     EXPECT_EQ(m_App.m_ActiveArrangerId.load(), 3);
 
     for (int id : {1, 2, 3, 5}) {

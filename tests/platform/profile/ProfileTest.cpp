@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <poll.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "ProfileTestFolder.h"
+#include "platform/base/Clock.h"
 #include "platform/profile/Profile.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +42,41 @@ std::string Bytes(const std::vector<BYTE>& data)
 {
     return std::string(data.begin(), data.end());
 }
+
+// The profile's log lines while it lives.
+class ProfileLogCapture {
+public:
+    ProfileLogCapture() : m_Previous(SetProfileLogHook(Capture)) { Text().clear(); }
+    ~ProfileLogCapture() { SetProfileLogHook(m_Previous); }
+    ProfileLogCapture(const ProfileLogCapture&) = delete;
+    ProfileLogCapture& operator=(const ProfileLogCapture&) = delete;
+
+    std::string Lines()
+    {
+        std::lock_guard<std::mutex> guard(Lock());
+        return Text();
+    }
+
+private:
+    static std::mutex& Lock()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::string& Text()
+    {
+        static std::string text;
+        return text;
+    }
+    static void Capture(const char* line)
+    {
+        std::lock_guard<std::mutex> guard(Lock());
+        Text() += line;
+        Text() += '\n';
+    }
+
+    ProfileLogHook m_Previous;
+};
 
 class ProfileTest : public ::testing::Test {
 protected:
@@ -208,11 +250,11 @@ TEST_F(ProfileTest, AFileEditedByHandIsReadLineByLine)
     EXPECT_EQ(GetProfileString(QL4m, "ENABLED"), "1");
     EXPECT_EQ(GetProfileInt("Settings", "Later", 0), 3);
 
-    // A write keeps what was typed by hand, unreadable values included.
+    // A write keeps what was typed by hand, unreadable values included, as it was typed.
+    const std::string before = m_Folder.ReadFile();
     ASSERT_TRUE(WriteProfileInt("Settings", "New", 1));
     std::string file = m_Folder.ReadFile();
-    EXPECT_NE(file.find("\nOpen=\"no end\n"), std::string::npos) << file;
-    EXPECT_NE(file.find("\nFolder=\"C:\\\\Data\\\\Songs\"\n"), std::string::npos) << file;
+    EXPECT_EQ(file, before + "\r\nNew=1\r\n") << file;
     ProfileTestFolder::Reopen();
     EXPECT_EQ(GetProfileString("Settings", "Folder"), "C:\\Data\\Songs");
     EXPECT_EQ(GetProfileValueType("Settings", "Open"), ProfileType::Invalid);
@@ -342,6 +384,7 @@ TEST_F(ProfileTest, AWriteThatFailsLeavesThePreviousFile)
     const std::string before = m_Folder.ReadFile();
     // The child may write files of at most 64 bytes: the new file breaks off part-way.
     int result = InChild([] {
+        ProfileLogCapture log;
         ::signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit = {64, 64};
         ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -352,7 +395,8 @@ TEST_F(ProfileTest, AWriteThatFailsLeavesThePreviousFile)
         // After the failures this process reads what the file holds.
         bool readsOld = GetProfileString("Settings", "Kept") == "old" &&
                         GetProfileValueType("Settings", "Long") == ProfileType::None;
-        return !written && !committed && readsOld ? 0 : 1;
+        bool logged = log.Lines().find("could not be written (File too large)") != std::string::npos;
+        return !written && !committed && readsOld && logged ? 0 : 1;
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(m_Folder.ReadFile(), before);
@@ -381,4 +425,164 @@ TEST_F(ProfileTest, ThreadsWriteAndReadTogether)
     for (int t = 0; t < 4; ++t)
         for (int i = 0; i < 10; ++i)
             EXPECT_EQ(GetProfileInt("Settings", ("T" + std::to_string(t) + " " + std::to_string(i)).c_str(), -1), i);
+}
+
+TEST_F(ProfileTest, AFileEditedByHandKeepsItsContentThroughWrites)
+{
+    // Each file gets three writes: a value it has, a new value in its section and a new section.
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBF[Settings]\nKept=7\nSong Mode=1\n",
+         "\xEF\xBB\xBF[Settings]\nKept=7\nSong Mode=\"0\"\nNew=1\n\n[Other]\nX=2\n"},
+        {"bare CR line ends", "[Settings]\rKept=7\rSong Mode=1\r",
+         "[Settings]\rKept=7\rSong Mode=\"0\"\rNew=1\r\r[Other]\rX=2\r"},
+        {"comments and blank lines",
+         "; written by hand\r\n[Settings]\r\n; the window\r\nKept=7\r\n\r\n# the mode\r\n  Song Mode = 1  \r\n"
+         "; about the next one\r\n\r\n[Later]\r\nA=1\r\n",
+         "; written by hand\r\n[Settings]\r\n; the window\r\nKept=7\r\n\r\n# the mode\r\n  Song Mode =\"0\"\r\n"
+         "New=1\r\n; about the next one\r\n\r\n[Later]\r\nA=1\r\n\r\n[Other]\r\nX=2\r\n"},
+        {"lines above the first section", "My setup, version 3\nloose=1\n\n[Settings]\nKept=7\nSong Mode=1",
+         "My setup, version 3\nloose=1\n\n[Settings]\nKept=7\nSong Mode=\"0\"\nNew=1\n\n[Other]\nX=2\n"},
+        {"lines that are no values", "[Settings]\nKept=7\nno equals sign\n=no name\n[broken\nLost=1\n[Settings]\nSong Mode=1\n",
+         "[Settings]\nKept=7\nno equals sign\n=no name\n[broken\nLost=1\n[Settings]\nSong Mode=\"0\"\nNew=1\n\n[Other]\nX=2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Folder.WriteFile(c.before);
+        ProfileTestFolder::Reopen();
+        EXPECT_EQ(GetProfileInt("Settings", "Kept", -1), 7);
+        EXPECT_EQ(GetProfileInt("Settings", "Song Mode", -1), 1);
+        EXPECT_TRUE(WriteProfileString("Settings", "Song Mode", "0"));
+        EXPECT_TRUE(WriteProfileInt("Settings", "New", 1));
+        EXPECT_TRUE(WriteProfileInt("Other", "X", 2));
+        EXPECT_EQ(m_Folder.ReadFile(), c.after);
+
+        ProfileTestFolder::Reopen();
+        EXPECT_EQ(GetProfileInt("Settings", "Kept", -1), 7);
+        EXPECT_EQ(GetProfileInt("Settings", "Song Mode", -1), 0);
+        EXPECT_EQ(GetProfileInt("Settings", "New", -1), 1);
+        EXPECT_EQ(GetProfileInt("Other", "X", -1), 2);
+        EXPECT_EQ(GetProfileValueType("Settings", "loose"), ProfileType::None);
+        EXPECT_EQ(GetProfileValueType("Settings", "Lost"), ProfileType::None);
+    }
+}
+
+TEST_F(ProfileTest, AProfileThatCannotBeReadIsNeverOverwritten)
+{
+    const std::string file = m_Folder.File();
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::function<bool()> unchanged;
+        bool asAnotherUser;  // root reads every file: the child drops to an ordinary user
+    } cases[] = {
+        {"no permission to read",
+         [&] {
+             m_Folder.WriteFile("[Settings]\nKept=7\n");
+             fs::permissions(file, fs::perms::owner_write);
+         },
+         [&] {
+             fs::permissions(file, fs::perms::owner_read);
+             return m_Folder.ReadFile() == "[Settings]\nKept=7\n";
+         },
+         ::geteuid() == 0},
+        {"a symbolic link to itself", [&] { fs::create_symlink("VEXA.ini", file); },
+         [&] { return fs::is_symlink(file) && fs::read_symlink(file) == "VEXA.ini"; }, false},
+        {"a FIFO", [&] { ::mkfifo(file.c_str(), 0600); },
+         [&] { return fs::is_fifo(fs::symlink_status(file)); }, false},
+        {"a folder", [&] { fs::create_directory(file); },
+         [&] { return fs::is_directory(fs::symlink_status(file)) && fs::is_empty(file); }, false},
+    };
+    // Others may write the folder, so that only the profile file itself stands in the way.
+    fs::permissions(m_Folder.Path(), fs::perms::all);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        bool asAnotherUser = c.asAnotherUser;
+        int result = InChild([asAnotherUser] {
+            ::alarm(20);  // a read that waits for a writer ends here
+            if (asAnotherUser && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                return 3;
+            ProfileLogCapture log;
+            ProfileTestFolder::Reopen();
+            bool defaults = GetProfileInt("Settings", "Kept", -1) == -1;
+            bool written = WriteProfileInt("Settings", "New", 1);
+            CProfileBatch batch;
+            WriteProfileString("Settings", "Other", "x");
+            bool committed = batch.Commit();
+            std::string lines = log.Lines();
+            bool logged = lines.find("is not written: it cannot be read (") != std::string::npos;
+            if (!defaults || written || committed)
+                return 1;
+            return logged ? 0 : 2;
+        });
+        EXPECT_EQ(result, 0) << "1: written over, 2: no log line, 3: no other user, -1: hung";
+        EXPECT_TRUE(c.unchanged());
+        for (const auto& entry : fs::directory_iterator(m_Folder.Path()))
+            EXPECT_TRUE(entry.path().filename() == "VEXA.ini" || entry.path().filename() == "VEXA.ini.lock")
+                << entry.path();
+        fs::remove(file);
+    }
+}
+
+TEST_F(ProfileTest, ALockHeldByAnotherProcessFailsTheWriteAfterABoundedWait)
+{
+    ASSERT_TRUE(WriteProfileInt("Settings", "Kept", 7));
+    const std::string before = m_Folder.ReadFile();
+
+    // The other process holds the writers' lock until it is told to end (at most 20 s).
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const std::string lockPath = m_Folder.File() + ".lock";
+    pid_t holder = ::fork();
+    if (holder == 0) {
+        ::close(ready[0]);
+        ::close(release[1]);
+        int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0666);
+        char byte = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
+        if (::write(ready[1], &byte, 1) != 1)
+            ::_exit(1);
+        struct pollfd wait = {release[0], POLLIN, 0};
+        ::poll(&wait, 1, 20000);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    char locked = 0;
+    ASSERT_EQ(::read(ready[0], &locked, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(locked, 1);
+
+    ManualClock clock;
+    clock.Install();
+    std::atomic<bool> done{false};
+    std::thread time([&] {
+        while (!done.load()) {
+            clock.Advance(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    ProfileLogCapture log;
+    const DWORD start = clock.Milliseconds();
+    bool written = WriteProfileInt("Settings", "New", 1);
+    const DWORD waited = clock.Milliseconds() - start;
+    done = true;
+    time.join();
+    SetClock(nullptr);
+
+    EXPECT_FALSE(written);
+    EXPECT_GE(waited, ProfileLockWait);
+    EXPECT_NE(log.Lines().find("is not written: another process held its lock for"), std::string::npos) << log.Lines();
+    EXPECT_EQ(m_Folder.ReadFile(), before);
+
+    ::close(release[1]);
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    EXPECT_TRUE(WriteProfileInt("Settings", "New", 1));  // the lock is free again
+    EXPECT_EQ(GetProfileInt("Settings", "Kept", -1), 7);
 }
