@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/frame/CFrameApplication.h"
+#include "app/ui/frame/FrameBitmaps.h"
 #include "app/ui/frame/FrameIds.h"
 
 namespace {
@@ -14,6 +15,7 @@ constexpr int kLogoWidthBase = 500;  // the client width at which the logo is sh
 
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX)
 {
+    RegisterFrameBitmaps();
     m_Font.CreateFont(35, 0, 0, 900, 400, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, "Tahoma");
     m_Bitmap.LoadBitmap(IDB_VEXA_LOGO);
