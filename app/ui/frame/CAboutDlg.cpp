@@ -80,7 +80,10 @@ void CAboutDlg::DoDataExchange(CDataExchange* dx)
 BOOL CAboutDlg::OnInitDialog()
 {
     m_Link.SubclassDlgItem(IDC_LINK, this);
-    return CDialog::OnInitDialog();
+    BOOL result = CDialog::OnInitDialog();
+    // Set once: a font set in every paint would repaint without end.
+    m_Static.SetFont(&m_Font, TRUE);
+    return result;
 }
 
 BOOL CAboutDlg::OnEraseBkgnd(CDC* dc)
@@ -101,14 +104,4 @@ BOOL CAboutDlg::OnEraseBkgnd(CDC* dc)
     dc->StretchBlt(x, 10, width, height, &memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
     memory.SelectObject(previous);
     return TRUE;
-}
-
-void CAboutDlg::OnPaint()
-{
-    if (m_Static.GetSafeHwnd()) {
-        m_Static.SetFont(&m_Font, TRUE);
-        if (m_Static.text() != QStringLiteral("VEXA"))
-            m_Static.SetWindowText("VEXA");
-    }
-    CDialog::OnPaint();
 }
