@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QWindow>
 
 #include "app/ui/frame/Frame.h"
 #include "platform/ui/Ui.h"
@@ -254,6 +255,27 @@ TEST(SmallDialogs, LogfileTextStartsEmptyAndTakesTheComment)
     EXPECT_EQ(title, QStringLiteral("Logfile"));
     EXPECT_EQ(group, QStringLiteral("Comment to be added to Logfile(s)"));
     EXPECT_STREQ(dialog.m_Comment, "Take 3 starts here");
+}
+
+TEST(MessageBoxWithTexts, OpensOverTheDialogThatRuns)
+{
+    CDialog dialog(700);
+    CMessageBox box;
+    ModalScript script;
+    QWindow* dialogWindow = nullptr;
+    QWindow* boxOwner = nullptr;
+    script.Push([&](QDialog* window) {
+        dialogWindow = window->windowHandle();
+        box.Show("Save the list?", "Save and Close", "Close without Saving", 40, MB_OKCANCEL);
+        window->accept();
+    });
+    script.Push([&](QDialog* window) {
+        boxOwner = window->windowHandle()->transientParent();
+        ClickDlgItem(window, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_NE(dialogWindow, nullptr);
+    EXPECT_EQ(boxOwner, dialogWindow);
 }
 
 TEST(MessageBoxWithTexts, RelabelsAndWidensOkAndCancel)

@@ -51,3 +51,19 @@ TEST(BrowseForFolder, CancelEmptyOrTooLongLeavesTheBuffer)
     EXPECT_STREQ(buffer, "/a/b/c/d/");
     EXPECT_FALSE(BrowseForFolder(nullptr, nullptr, 10, true));
 }
+
+TEST(BrowseForFolder, OpensOverTheOwnerAndKeepsThePathsBytes)
+{
+    CWndT<QWidget> owner;
+    ScriptedFileDialogs dialogs;
+    const char* chosen = "/home/user/K\xC3\xBCnstler/\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE";
+    dialogs.PushChoice(chosen);
+    char buffer[260] = "/home/user/K\xC3\xBCnstler";
+    HWND handle = owner.GetWidget();
+    EXPECT_TRUE(BrowseForFolder(&handle, buffer, sizeof(buffer), false));
+    EXPECT_STREQ(buffer, chosen);
+    auto requests = dialogs.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].owner, owner.GetWidget());
+    EXPECT_EQ(requests[0].initialPath, "/home/user/K\xC3\xBCnstler");
+}
