@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWindow>
 
 #include "app/ui/frame/Frame.h"
@@ -237,6 +238,30 @@ TEST(SmallDialogs, EditNameTakesTheTextOnOkOnly)
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_STREQ(dialog.m_Text, "Grand \x80");
+}
+
+TEST(SmallDialogs, EditNameOpensOverItsParentAndFindsItsControlsById)
+{
+    CWndT<QWidget> parent;
+    parent.resize(400, 300);
+    parent.MarkCreated(false);
+    parent.show();
+    CDialogEditName dialog(&parent);
+    ModalScript script;
+    QWindow* owner = nullptr;
+    bool isDefault = false;
+    script.Push([&](QDialog* window) {
+        owner = window->windowHandle()->transientParent();
+        isDefault = qobject_cast<QPushButton*>(FindDlgItem(window, IDOK))->isDefault();
+        dialog.SetDlgItemText(IDC_EDIT_TEXT, "Strings \xC9tude");
+        SendKey(window, Qt::Key_Return);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(owner, parent.windowHandle());
+    EXPECT_TRUE(isDefault);
+    EXPECT_STREQ(dialog.m_Text, "Strings \xC9tude");
+    EXPECT_EQ(dialog.GetSafeHwnd(), nullptr);  // the window ends with the modal run
+    parent.DestroyWindow();
 }
 
 TEST(SmallDialogs, LogfileTextStartsEmptyAndTakesTheComment)
