@@ -29,7 +29,7 @@ CVexaApp::CVexaApp() : CWinApp("VEXA")
 
 CVexaApp::~CVexaApp()
 {
-    // Normally ExitInstance has done this; a start-up that threw has not.
+    // What ExitInstance undoes, in case it did not run.
     if (g_pMiruvoApp == &m_App)
         g_pMiruvoApp = nullptr;
     if (GetFrameApplication() == this)

@@ -15,8 +15,8 @@ size_t NameStart(const std::string& path)
 
 CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExt, const char* fileName, DWORD flags,
                          const char* filter, CWnd* parent)
-    : m_Open(openFileDialog != FALSE), m_Flags(flags), m_pParentWnd(parent), m_DefaultExt(defaultExt ? defaultExt : ""),
-      m_FileName(fileName ? fileName : ""), m_Filter(filter ? filter : "")
+    : m_Open(openFileDialog != FALSE), m_Flags(flags), m_pParentWnd(parent),
+      m_DefaultExt(defaultExt ? defaultExt : ""), m_FileName(fileName ? fileName : ""), m_Filter(filter ? filter : "")
 {
 }
 

@@ -29,8 +29,7 @@ void SetOwner(QDialog* dialog, QWidget* owner)
         handle->setTransientParent(owner ? owner->windowHandle() : nullptr);
 }
 
-}  // namespace
-
+// The window the user works in: the modal window on top, the active window, the main window.
 QWidget* ActiveOwnerWindow()
 {
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
@@ -40,6 +39,8 @@ QWidget* ActiveOwnerWindow()
     CWnd* main = AfxGetMainWnd();
     return main && main->GetSafeHwnd() ? main->GetWidget() : nullptr;
 }
+
+}  // namespace
 
 int RunModalDialog(QDialog* dialog, QWidget* owner)
 {

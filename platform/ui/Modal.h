@@ -10,6 +10,3 @@ class QWidget;
 // given window's top-level window when it is shown, else the window the user works in (the modal
 // window on top, the active window, the main window); with none the dialog has no owner.
 int RunModalDialog(QDialog* dialog, QWidget* owner = nullptr);
-
-// The window a modal window asked for by no particular window opens over, or null.
-QWidget* ActiveOwnerWindow();
