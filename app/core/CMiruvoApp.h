@@ -1,14 +1,50 @@
-// The application object of VEXA. The program has one; it owns the settings and the run-time
-// state that every thread reads.
+// The application object of VEXA. The program has one; it owns the long-lived model objects by
+// value (settings, run-time state; the instruments, threads and transport as they come) and holds
+// the windows that the UI makes for it.
+//
+// This header stays free of Qt, gdi and ui: a window is held as a UiObject of a forward-declared
+// class. Only the UI side makes one (MakeUiObject, where the class is complete), which also gives
+// it the function that deletes it; the core never needs the class. The windows go with this
+// object, in the reverse of the member order below, so the program's Qt application class keeps
+// this object as a member: it is destroyed while the Qt application still exists.
 #pragma once
 
 #include <atomic>
+#include <memory>
+#include <utility>
 
 #include "app/core/CWorkspaceSettings.h"
 #include "app/core/OperationMode.h"
 #include "app/core/TaskState.h"
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
+
+class CSplashWnd;
+class CDialogBusyDisplay;
+class CDialogProgress;
+class CInfoDisplay;
+
+// Deletes a window of the UI side with the function that MakeUiObject stored.
+template <class T>
+struct UiObjectDeleter {
+    void (*destroy)(T*) = nullptr;
+    void operator()(T* object) const
+    {
+        if (destroy)
+            destroy(object);
+    }
+};
+
+template <class T>
+using UiObject = std::unique_ptr<T, UiObjectDeleter<T>>;
+
+// Makes a window held by the application object. Called only by the UI side, where T is complete;
+// the window has no Qt parent, so that nothing but its UiObject deletes it.
+template <class T, class... Args>
+UiObject<T> MakeUiObject(Args&&... args)
+{
+    return UiObject<T>(new T(std::forward<Args>(args)...), UiObjectDeleter<T>{[](T* object) { delete object; }});
+}
 
 class CMiruvoApp {
 public:
@@ -54,6 +90,16 @@ public:
 
     // Id of the QL arranger whose processing thread gets the input threads' messages; -120 none.
     std::atomic<int> m_ActiveArrangerId{-120};
+
+    // Windows of the UI side, null until it makes them; in the documented order of the members.
+    // The main frame joins them (made by start-up, destroyed by shutdown), and the modeless dialogs
+    // of the later issues take their places in this order: m_DlgSysEx, m_DlgHidden, the two
+    // m_DlgMessageSender, m_DlgPerformanceList, m_DlgStylesExternal, m_DlgBusy, m_DlgProgress,
+    // m_DlgTransfer, m_DlgLookUpTables, m_DlgLookUpTable, m_NewsTicker, m_InfoDisplay.
+    UiObject<CSplashWnd> m_Splash;
+    UiObject<CDialogBusyDisplay> m_DlgBusy;
+    UiObject<CDialogProgress> m_DlgProgress;
+    UiObject<CInfoDisplay> m_InfoDisplay;
 
 private:
     CString m_ControllerNames[3];

@@ -104,7 +104,7 @@ INT_PTR CDialog::DoModal()
     if (m_bEnded) {
         result = m_nResult;
     } else {
-        int shown = RunModalDialog(this);
+        int shown = RunModalDialog(this, m_pParentWnd ? m_pParentWnd->GetWidget() : nullptr);
         result = m_bEnded ? m_nResult : shown;
     }
     DestroyWindow();

@@ -1,6 +1,6 @@
 #include "platform/ui/CFileDialog.h"
 
-
+#include "platform/ui/CWnd.h"
 #include "platform/ui/FileDialogs.h"
 
 namespace {
@@ -14,9 +14,9 @@ size_t NameStart(const std::string& path)
 }  // namespace
 
 CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExt, const char* fileName, DWORD flags,
-                         const char* filter, CWnd* /*parent*/)
-    : m_Open(openFileDialog != FALSE), m_Flags(flags), m_DefaultExt(defaultExt ? defaultExt : ""),
-      m_FileName(fileName ? fileName : ""), m_Filter(filter ? filter : "")
+                         const char* filter, CWnd* parent)
+    : m_Open(openFileDialog != FALSE), m_Flags(flags), m_pParentWnd(parent),
+      m_DefaultExt(defaultExt ? defaultExt : ""), m_FileName(fileName ? fileName : ""), m_Filter(filter ? filter : "")
 {
 }
 
@@ -28,6 +28,7 @@ INT_PTR CFileDialog::DoModal()
     request.initialPath = m_FileName;
     request.filter = m_Filter;
     request.defaultExt = m_DefaultExt;
+    request.owner = m_pParentWnd ? m_pParentWnd->GetWidget() : nullptr;
     request.multiSelect = (m_Flags & OFN_ALLOWMULTISELECT) != 0;
     request.mustExist = (m_Flags & OFN_FILEMUSTEXIST) != 0;
     request.overwritePrompt = (m_Flags & OFN_OVERWRITEPROMPT) != 0;

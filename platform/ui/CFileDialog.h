@@ -1,5 +1,5 @@
 // The open and save file dialogs, through the file dialog service (FileDialogs.h): Qt's dialog on
-// the UI thread, or a script in tests.
+// the UI thread over the parent window, or a script in tests. Paths are the file system's bytes.
 #pragma once
 
 #include <string>
@@ -41,6 +41,7 @@ public:
 private:
     bool m_Open;
     DWORD m_Flags;
+    CWnd* m_pParentWnd;
     std::string m_DefaultExt;
     std::string m_FileName;
     std::string m_Filter;

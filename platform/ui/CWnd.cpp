@@ -179,17 +179,20 @@ BOOL CWnd::IsWindowEnabled() const
 
 void CWnd::Invalidate(BOOL /*erase*/)
 {
-    m_pWidget->update();
+    if (!m_bPainting)
+        m_pWidget->update();
 }
 
 void CWnd::UpdateWindow()
 {
-    if (m_pWidget->isVisible())
+    if (!m_bPainting && m_pWidget->isVisible())
         m_pWidget->repaint();
 }
 
 BOOL CWnd::RedrawWindow(const RECT* rect, UINT flags)
 {
+    if (m_bPainting)
+        return TRUE;
     if (flags & RDW_INVALIDATE) {
         if (rect)
             m_pWidget->update(CRect(*rect).ToQRect());
@@ -258,11 +261,10 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
 
 void CWnd::SetFont(CFont* font, BOOL redraw)
 {
-    if (!font || !font->IsCreated())
-        return;
-    if (m_pWidget->font() != font->GetQFont())
-        m_pWidget->setFont(font->GetQFont());
-    if (redraw)
+    if (!font || !font->IsCreated() || m_pWidget->font() == font->GetQFont())
+        return;  // the same font needs no redraw
+    m_pWidget->setFont(font->GetQFont());
+    if (redraw && !m_bPainting)
         m_pWidget->update();
 }
 

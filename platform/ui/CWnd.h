@@ -56,6 +56,8 @@ public:
     BOOL EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowVisible() const;
     BOOL IsWindowEnabled() const;
+    // A window's own Invalidate, UpdateWindow and RedrawWindow do nothing while it paints: the
+    // paint covers what they ask for, and a paint that invalidates would start the next one.
     void Invalidate(BOOL erase = TRUE);
     void UpdateWindow();
     BOOL RedrawWindow(const RECT* rect = nullptr, UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
@@ -66,6 +68,7 @@ public:
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
     // Centres the window over the given window, else over the main window, else on the screen.
     void CenterWindow(CWnd* alternateOwner = nullptr);
+    // Setting the font the window has already changes nothing and redraws nothing.
     void SetFont(CFont* font, BOOL redraw = TRUE);
 
     // Window timers: OnTimer(id) runs every elapse ms on the UI thread while the window exists.
@@ -106,6 +109,9 @@ protected:
     virtual void DestroyChildren() {}
     // The Qt widget's own painting, during a paint event.
     virtual void DefaultPaint() = 0;
+
+    // Set by the paint event while OnEraseBkgnd and OnPaint run.
+    bool m_bPainting = false;
 
 
 private:

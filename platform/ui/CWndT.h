@@ -17,6 +17,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override
     {
+        bool outerPainting = m_bPainting;
+        m_bPainting = true;
         if (this->isWindow()) {
             QPainter painter(this);
             CDC dc(&painter);
@@ -26,6 +28,7 @@ protected:
         m_pPaintEvent = event;
         OnPaint();
         m_pPaintEvent = outer;
+        m_bPainting = outerPainting;
     }
 
     void DefaultPaint() override

@@ -7,6 +7,7 @@
 #include "platform/gdi/Text1252.h"
 #include "platform/thread/UIThread.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/PathText.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ FileDialogAnswer RunQtDialog(const FileDialogRequest& request)
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     if (!request.title.empty())
         dialog.setWindowTitle(FromWindows1252(request.title));
-    QString initial = FromWindows1252(request.initialPath);
+    QString initial = PathToQString(request.initialPath);
     switch (request.kind) {
     case FileDialogRequest::Folder:
         dialog.setFileMode(QFileDialog::Directory);
@@ -50,10 +51,10 @@ FileDialogAnswer RunQtDialog(const FileDialogRequest& request)
         dialog.setNameFilters(filters);
 
     FileDialogAnswer answer;
-    if (RunModalDialog(&dialog) != QDialog::Accepted)
+    if (RunModalDialog(&dialog, request.owner) != QDialog::Accepted)
         return answer;
     for (const QString& path : dialog.selectedFiles())
-        answer.paths.push_back(ToWindows1252(path));
+        answer.paths.push_back(PathFromQString(path));
     answer.ok = !answer.paths.empty();
     return answer;
 }

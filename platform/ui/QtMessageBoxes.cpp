@@ -8,6 +8,7 @@
 #include "platform/ui/CWinApp.h"
 #include "platform/ui/CWnd.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/PathText.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void SetUpMessageBox(QMessageBox& box, const char* text, const char* caption, UI
     CWinApp* app = AfxGetApp();
     const char* title = caption && *caption ? caption : (app ? app->m_pszAppName : "VEXA");
     box.setWindowTitle(FromWindows1252(title));
-    box.setText(FromWindows1252(text));
+    box.setText(DisplayText(text ? std::string_view(text) : std::string_view()));
     box.setTextFormat(Qt::PlainText);
     switch (type & MB_ICONMASK) {
     case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;

@@ -6,8 +6,9 @@
 
 class QMessageBox;
 
-// Sets text and title (8-bit; an empty title is the program's name), icon, buttons and default
-// button of the type.
+// Sets text and title (8-bit; an empty title is the program's name; a path in the text shows
+// decoded as UTF-8, see DisplayText), icon, buttons and default button of the type. The box opens
+// over the window the user works in (RunModalDialog).
 void SetUpMessageBox(QMessageBox& box, const char* text, const char* caption, UINT type);
 // The answer of the button that closed the box; the type's default answer when none did.
 int MessageBoxAnswer(const QMessageBox& box, UINT type);

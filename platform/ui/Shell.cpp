@@ -6,7 +6,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "platform/gdi/Text1252.h"
+#include "platform/ui/PathText.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ BeepHandler g_Beep;
 
 int DesktopOpen(const char* target)
 {
-    QUrl url = QUrl::fromUserInput(FromWindows1252(target));
+    QUrl url = ShellOpenUrl(target);
     if (!url.isValid())
         return 2;
     return QDesktopServices::openUrl(url) ? 42 : 2;
@@ -38,6 +38,11 @@ BeepHandler SetBeepHandler(BeepHandler handler)
     BeepHandler previous = std::move(g_Beep);
     g_Beep = std::move(handler);
     return previous;
+}
+
+QUrl ShellOpenUrl(const char* target)
+{
+    return QUrl::fromUserInput(PathToQString(target));
 }
 
 int ShellOpen(const char* target)

@@ -6,6 +6,8 @@
 
 #include "platform/base/Types.h"
 
+class QUrl;
+
 // Result of an open: above 32 on success, as the code expects.
 using ShellOpenHandler = std::function<int(const char* target)>;
 using BeepHandler = std::function<void(UINT type)>;
@@ -14,6 +16,9 @@ using BeepHandler = std::function<void(UINT type)>;
 ShellOpenHandler SetShellOpenHandler(ShellOpenHandler handler);
 BeepHandler SetBeepHandler(BeepHandler handler);
 
-// Opens the 8-bit path or link; 0 for an empty or null target, 2 when the desktop refused.
+// Opens the path (the file system's bytes) or link; 0 for an empty or null target, 2 when the
+// desktop refused.
 int ShellOpen(const char* target);
+// The address the desktop opens for the target: a link as it stands, a path as a file address.
+QUrl ShellOpenUrl(const char* target);
 void MessageBeep(UINT type);

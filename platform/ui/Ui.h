@@ -21,6 +21,7 @@
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/ModalScript.h"
+#include "platform/ui/PathText.h"
 #include "platform/ui/QtMessageBoxes.h"
 #include "platform/ui/ScriptedFileDialogs.h"
 #include "platform/ui/ScriptedShell.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/ui/frame/TextFile.h"
+#include "app/core/TextFile.h"
 #include "platform/base/MessageBox.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/frame/CFrameApplication.h"
+#include "app/ui/frame/FrameBitmaps.h"
 #include "app/ui/frame/FrameIds.h"
 
 namespace {
@@ -14,6 +15,7 @@ constexpr int kLogoWidthBase = 500;  // the client width at which the logo is sh
 
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX)
 {
+    RegisterFrameBitmaps();
     m_Font.CreateFont(35, 0, 0, 900, 400, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, "Tahoma");
     m_Bitmap.LoadBitmap(IDB_VEXA_LOGO);
@@ -78,7 +80,10 @@ void CAboutDlg::DoDataExchange(CDataExchange* dx)
 BOOL CAboutDlg::OnInitDialog()
 {
     m_Link.SubclassDlgItem(IDC_LINK, this);
-    return CDialog::OnInitDialog();
+    BOOL result = CDialog::OnInitDialog();
+    // Set once: a font set in every paint would repaint without end.
+    m_Static.SetFont(&m_Font, TRUE);
+    return result;
 }
 
 BOOL CAboutDlg::OnEraseBkgnd(CDC* dc)
@@ -99,14 +104,4 @@ BOOL CAboutDlg::OnEraseBkgnd(CDC* dc)
     dc->StretchBlt(x, 10, width, height, &memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
     memory.SelectObject(previous);
     return TRUE;
-}
-
-void CAboutDlg::OnPaint()
-{
-    if (m_Static.GetSafeHwnd()) {
-        m_Static.SetFont(&m_Font, TRUE);
-        if (m_Static.text() != QStringLiteral("VEXA"))
-            m_Static.SetWindowText("VEXA");
-    }
-    CDialog::OnPaint();
 }

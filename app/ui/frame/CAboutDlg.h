@@ -22,5 +22,4 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     BOOL OnEraseBkgnd(CDC* dc) override;
-    void OnPaint() override;
 };

@@ -2,12 +2,14 @@
 
 #include <QGridLayout>
 
+#include "app/ui/frame/FrameBitmaps.h"
 #include "app/ui/frame/FrameIds.h"
 #include "platform/ui/CListBox.h"
 #include "platform/ui/CStatic.h"
 
 CDialogBusyDisplay::CDialogBusyDisplay() : CDialog(IDD_BUSY_DISPLAY)
 {
+    RegisterFrameBitmaps();
 }
 
 BOOL CDialogBusyDisplay::Open(const char* text, int bitmapId)

@@ -1,17 +1,32 @@
 #include "app/ui/frame/CDialogLogfileText.h"
 
-#include "app/ui/frame/FrameIds.h"
-#include "app/ui/frame/TextEntryLayout.h"
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 
-CDialogLogfileText::CDialogLogfileText() : CDialog(IDD_LOGFILE_TEXT)
+#include "app/ui/frame/FrameIds.h"
+#include "platform/ui/CEdit.h"
+
+CDialogLogfileText::CDialogLogfileText(CWnd* parent) : CDialog(IDD_LOGFILE_TEXT, parent)
 {
 }
 
 void CDialogLogfileText::BuildDialog()
 {
     SetWindowText("Logfile");
-    BuildTextEntryLayout(this, "Comment to be added to Logfile(s)", AddControl<CEdit>(IDC_EDIT_TEXT),
-                         AddButton(IDOK, "OK", true), AddButton(IDCANCEL, "Cancel"));
+    auto* layout = new QVBoxLayout(this);
+    auto* group = AddControl<QGroupBox>(0, "Comment to be added to Logfile(s)");
+    auto* inside = new QVBoxLayout(group);
+    auto* edit = AddControl<CEdit>(IDC_EDIT_TEXT);
+    edit->setMinimumWidth(320);
+    inside->addWidget(edit);
+    layout->addWidget(group);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(AddButton(IDOK, "OK", true));
+    buttons->addWidget(AddButton(IDCANCEL, "Cancel"));
+    layout->addLayout(buttons);
 }
 
 void CDialogLogfileText::DoDataExchange(CDataExchange* dx)

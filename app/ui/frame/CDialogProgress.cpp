@@ -2,10 +2,12 @@
 
 #include <QVBoxLayout>
 
+#include "app/ui/frame/FrameBitmaps.h"
 #include "app/ui/frame/FrameIds.h"
 
 CDialogProgress::CDialogProgress() : CDialog(IDD_PROGRESS)
 {
+    RegisterFrameBitmaps();
 }
 
 BOOL CDialogProgress::Open()

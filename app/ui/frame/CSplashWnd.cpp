@@ -1,9 +1,12 @@
 #include "app/ui/frame/CSplashWnd.h"
 
+#include "app/ui/frame/FrameBitmaps.h"
+
 CSplashWnd* CSplashWnd::c_pSplashWnd = nullptr;
 
 CSplashWnd::CSplashWnd()
 {
+    RegisterFrameBitmaps();
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
 }
 

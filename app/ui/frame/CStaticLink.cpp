@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 
+#include "app/ui/frame/FrameBitmaps.h"
 #include "app/ui/frame/FrameIds.h"
 #include "app/ui/frame/ShellRoutines.h"
 #include "platform/ui/CursorResources.h"
@@ -14,6 +15,7 @@ Qt::CursorShape CStaticLink::s_CursorShape = Qt::ArrowCursor;
 CStaticLink::CStaticLink(const char* link, bool deleteOnDestroy)
     : m_Link(link ? link : ""), m_bDeleteOnDestroy(deleteOnDestroy)
 {
+    RegisterFrameBitmaps();
 }
 
 void CStaticLink::OnPaint()

@@ -1,5 +1,5 @@
-// The public header of app/ui/frame: the main window's small windows, list controls, the text file
-// reader and the folder chooser.
+// The public header of app/ui/frame: the main window's small windows, list controls and the folder
+// chooser.
 #pragma once
 
 #include "app/ui/frame/CAboutDlg.h"
@@ -15,10 +15,7 @@
 #include "app/ui/frame/CMessageBox.h"
 #include "app/ui/frame/CSplashWnd.h"
 #include "app/ui/frame/CStaticLink.h"
-#include "app/ui/frame/ColourRecords.h"
 #include "app/ui/frame/FrameIds.h"
 #include "app/ui/frame/MiruvoCallbacks.h"
 #include "app/ui/frame/ProgressDialogUpdate.h"
 #include "app/ui/frame/ShellRoutines.h"
-#include "app/ui/frame/TextFile.h"
-#include "app/ui/frame/TimeSignatures.h"

@@ -1,6 +1,8 @@
 // The pictures of the small windows, drawn from recipes the first time a window shows them: the
 // VEXA logo, the About picture, the busy and progress pictures with their frame and background,
 // and the splash picture. The link cursor is registered here too.
+#include "app/ui/frame/FrameBitmaps.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -299,7 +301,9 @@ QImage Splash()
     return image;
 }
 
-bool RegisterPictures()
+}  // namespace
+
+void RegisterFrameBitmaps()
 {
     struct Picture {
         UINT id;
@@ -318,12 +322,11 @@ bool RegisterPictures()
         {IDB_PROGRESS_FRAME, 400, 170, &ProgressFrame},
         {IDB_PROGRESS_BACKGROUND, 396, 166, &ProgressBackground},
     };
-    for (const Picture& picture : pictures)
-        RegisterBitmapResource(picture.id, picture.width, picture.height, 24, picture.draw);
-    RegisterCursorResource(IDC_CURSOR_LINK, Qt::PointingHandCursor);
-    return true;
+    for (const Picture& picture : pictures) {
+        if (!FindBitmapResource(picture.id))
+            RegisterBitmapResource(picture.id, picture.width, picture.height, 24, picture.draw);
+    }
+    QCursor cursor;
+    if (!LoadCursorResource(IDC_CURSOR_LINK, &cursor))
+        RegisterCursorResource(IDC_CURSOR_LINK, Qt::PointingHandCursor);
 }
-
-[[maybe_unused]] const bool g_Registered = RegisterPictures();
-
-}  // namespace

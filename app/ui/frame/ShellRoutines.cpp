@@ -14,7 +14,7 @@ int ShellOpenFile(const char* target)
     return ShellOpen(target);
 }
 
-bool BrowseForFolder(HWND* /*owner*/, char* folder, int length, bool trailingSeparator)
+bool BrowseForFolder(HWND* owner, char* folder, int length, bool trailingSeparator)
 {
     if (!folder || length <= 0)
         return false;
@@ -22,6 +22,7 @@ bool BrowseForFolder(HWND* /*owner*/, char* folder, int length, bool trailingSep
     request.kind = FileDialogRequest::Folder;
     request.title = "Please choose a folder:";
     request.initialPath = std::string(folder, strnlen(folder, static_cast<size_t>(length)));
+    request.owner = owner ? *owner : nullptr;
     FileDialogAnswer answer = ShowFileDialog(request);
     if (!answer.ok || answer.paths.empty() || answer.paths.front().empty())
         return false;

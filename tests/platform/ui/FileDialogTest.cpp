@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include <QDir>
 #include <QFileDialog>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QWindow>
 
 #include "platform/ui/Ui.h"
 #include "tests/platform/ui/UiTestApp.h"
@@ -81,4 +86,135 @@ TEST(FileDialogs, QtFolderDialogIsDrivenLikeAUser)
 
     script.Push([](QDialog* window) { window->reject(); });
     EXPECT_FALSE(ShowFileDialog(request).ok);
+}
+
+namespace {
+
+// A shown top-level window that stands for the window that asks.
+struct OwnerWindow {
+    OwnerWindow()
+    {
+        window.resize(300, 200);
+        window.MarkCreated(false);
+        window.show();
+    }
+    ~OwnerWindow() { window.DestroyWindow(); }
+    QWindow* Handle() { return window.windowHandle(); }
+
+    CWndT<QWidget> window;
+};
+
+QWindow* OwnerOf(QDialog* dialog)
+{
+    return dialog->windowHandle() ? dialog->windowHandle()->transientParent() : nullptr;
+}
+
+}  // namespace
+
+TEST(FileDialogs, PathsAreTheFileSystemsBytesFromTheDialogToFopen)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // "Künstler/Кино" in UTF-8, made and opened by bytes.
+    const std::string folder = PathFromQString(dir.path()) + "/K\xC3\xBCnstler/\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE";
+    const std::string file = folder + "/Lied.mid";
+    std::filesystem::create_directories(folder);
+    if (FILE* out = std::fopen(file.c_str(), "wb")) {
+        std::fputs("MThd", out);
+        std::fclose(out);
+    }
+
+    ModalScript script;
+    QString shownFolder;
+    script.Push([&](QDialog* window) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        ASSERT_NE(dialog, nullptr);
+        shownFolder = dialog->directory().absolutePath();
+        dialog->selectFile(QString::fromUtf8(file.c_str()));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    CFileDialog open(TRUE, "mid", (folder + "/").c_str(), OFN_FILEMUSTEXIST, "MIDI Files (*.mid)|*.mid|");
+    ASSERT_EQ(open.DoModal(), IDOK);
+    EXPECT_EQ(shownFolder, QString::fromUtf8(folder.c_str()));  // the proposed path shown decoded as UTF-8
+    EXPECT_EQ(open.GetPathName().Str(), file);
+    EXPECT_EQ(open.GetFolderPath().Str(), folder);
+    FILE* in = std::fopen(open.GetPathName(), "rb");
+    ASSERT_NE(in, nullptr);
+    char head[5] = {};
+    EXPECT_EQ(std::fread(head, 1, 4, in), 4u);
+    std::fclose(in);
+    EXPECT_STREQ(head, "MThd");
+
+    // The folder dialog hands the folder back as its bytes too.
+    script.Push([&](QDialog* window) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(QString::fromUtf8(folder.c_str()));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Folder;
+    request.initialPath = PathFromQString(dir.path());
+    FileDialogAnswer answer = ShowFileDialog(request);
+    ASSERT_TRUE(answer.ok);
+    ASSERT_EQ(answer.paths.size(), 1u);
+    EXPECT_EQ(answer.paths[0], folder);
+    in = std::fopen((answer.paths[0] + "/Lied.mid").c_str(), "rb");
+    EXPECT_NE(in, nullptr);
+    if (in)
+        std::fclose(in);
+}
+
+TEST(FileDialogs, OpenOverTheWindowThatAsked)
+{
+    OwnerWindow asking;
+    OwnerWindow main;
+    CWnd* previousMain = TestApp()->m_pMainWnd;
+    TestApp()->m_pMainWnd = &main.window;
+    ModalScript script;
+    QWindow* owners[3] = {};
+    for (QWindow*& owner : owners)
+        script.Push([&owner](QDialog* dialog) {
+            owner = OwnerOf(dialog);
+            dialog->reject();
+        });
+
+    CFileDialog withParent(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST, nullptr, &asking.window);
+    EXPECT_EQ(withParent.DoModal(), IDCANCEL);
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Folder;
+    request.owner = asking.window.GetWidget();
+    EXPECT_FALSE(ShowFileDialog(request).ok);
+    // Asked for by no window: over the window the user works in (here the active one or the main
+    // window, never none).
+    request.owner = nullptr;
+    EXPECT_FALSE(ShowFileDialog(request).ok);
+    TestApp()->m_pMainWnd = previousMain;
+
+    EXPECT_EQ(owners[0], asking.Handle());
+    EXPECT_EQ(owners[1], asking.Handle());
+    EXPECT_NE(owners[2], nullptr);
+}
+
+TEST(Paths, ShownDecodedAsUtf8AndHandedOnUnchanged)
+{
+    const char* path = "/home/user/K\xC3\xBCnstler/\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE/Lied.mid";
+    EXPECT_EQ(PathToQString(path), QString::fromUtf8(path));
+    EXPECT_EQ(PathFromQString(PathToQString(path)), path);
+    EXPECT_EQ(ShellOpenUrl(path).toLocalFile(), QString::fromUtf8(path));
+    EXPECT_EQ(ShellOpenUrl("https://www.ostrix.example/vexa").toString(), QStringLiteral("https://www.ostrix.example/vexa"));
+
+    struct Case {
+        const char* text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"Cannot open file \"/data/K\xC3\xBCnstler/\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE.mid\" to read data!",
+         QString::fromUtf8("Cannot open file \"/data/K\xC3\xBCnstler/\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE.mid\" to read data!")},
+        {"Price: 5 \x80", QString::fromUtf8("Price: 5 \xE2\x82\xAC")},     // Windows-1252
+        {"K\xFCnstler", QString::fromUtf8("K\xC3\xBCnstler")},                // Windows-1252
+        {"plain", QStringLiteral("plain")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DisplayText(c.text), c.shown) << c.text;
 }

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 
 #include "platform/ui/Ui.h"
 #include "tests/platform/ui/UiTestApp.h"
@@ -73,4 +74,50 @@ TEST(QtMessageBox, ScriptedBoxesReplaceTheQtBoxesWhileTheyLive)
     script.PushClick(IDYES);
     EXPECT_EQ(AfxMessageBox("real again", MB_YESNO), IDYES);
     EXPECT_EQ(script.Shown(), 1);
+}
+
+TEST(QtMessageBox, OpensOverTheWindowThatAskedAndShowsPathsDecoded)
+{
+    CWndT<QWidget> main;
+    main.resize(400, 300);
+    main.MarkCreated(false);
+    main.show();
+    CWnd* previousMain = TestApp()->m_pMainWnd;
+    TestApp()->m_pMainWnd = &main;
+
+    ModalScript script;
+    QWindow* boxOwner = nullptr;
+    QString text;
+    script.Push([&](QDialog* box) {
+        boxOwner = box->windowHandle()->transientParent();
+        text = qobject_cast<QMessageBox*>(box)->text();
+        ClickDlgItem(box, IDOK);
+    });
+    AfxMessageBox("Cannot open file \"/data/K\xC3\xBCnstler/\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE.mid\" to read data!");
+    EXPECT_NE(boxOwner, nullptr);  // the main window, or the active window: never none
+    EXPECT_EQ(text, QString::fromUtf8("Cannot open file \"/data/K\xC3\xBCnstler/\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE.mid\" to read data!"));
+
+    // A box asked for while a dialog runs opens over that dialog; a dialog over its parent.
+    CDialog dialog(700, &main);
+    QWindow* dialogOwner = nullptr;
+    QWindow* dialogWindow = nullptr;
+    int answer = 0;
+    script.Push([&](QDialog* window) {
+        dialogWindow = window->windowHandle();
+        dialogOwner = dialogWindow->transientParent();
+        answer = AfxMessageBox("From the dialog", MB_YESNO);
+        window->accept();
+    });
+    script.Push([&](QDialog* box) {
+        boxOwner = box->windowHandle()->transientParent();
+        ClickDlgItem(box, IDNO);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_EQ(dialogOwner, main.windowHandle());
+    ASSERT_NE(dialogWindow, nullptr);
+    EXPECT_EQ(boxOwner, dialogWindow);
+
+    TestApp()->m_pMainWnd = previousMain;
+    main.DestroyWindow();
 }

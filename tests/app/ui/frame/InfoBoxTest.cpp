@@ -5,6 +5,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QWindow>
 
 #include "app/ui/frame/Frame.h"
 #include "platform/ui/Ui.h"
@@ -238,6 +240,30 @@ TEST(SmallDialogs, EditNameTakesTheTextOnOkOnly)
     EXPECT_STREQ(dialog.m_Text, "Grand \x80");
 }
 
+TEST(SmallDialogs, EditNameOpensOverItsParentAndFindsItsControlsById)
+{
+    CWndT<QWidget> parent;
+    parent.resize(400, 300);
+    parent.MarkCreated(false);
+    parent.show();
+    CDialogEditName dialog(&parent);
+    ModalScript script;
+    QWindow* owner = nullptr;
+    bool isDefault = false;
+    script.Push([&](QDialog* window) {
+        owner = window->windowHandle()->transientParent();
+        isDefault = qobject_cast<QPushButton*>(FindDlgItem(window, IDOK))->isDefault();
+        dialog.SetDlgItemText(IDC_EDIT_TEXT, "Strings \xC9tude");
+        SendKey(window, Qt::Key_Return);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(owner, parent.windowHandle());
+    EXPECT_TRUE(isDefault);
+    EXPECT_STREQ(dialog.m_Text, "Strings \xC9tude");
+    EXPECT_EQ(dialog.GetSafeHwnd(), nullptr);  // the window ends with the modal run
+    parent.DestroyWindow();
+}
+
 TEST(SmallDialogs, LogfileTextStartsEmptyAndTakesTheComment)
 {
     CDialogLogfileText dialog;
@@ -254,6 +280,27 @@ TEST(SmallDialogs, LogfileTextStartsEmptyAndTakesTheComment)
     EXPECT_EQ(title, QStringLiteral("Logfile"));
     EXPECT_EQ(group, QStringLiteral("Comment to be added to Logfile(s)"));
     EXPECT_STREQ(dialog.m_Comment, "Take 3 starts here");
+}
+
+TEST(MessageBoxWithTexts, OpensOverTheDialogThatRuns)
+{
+    CDialog dialog(700);
+    CMessageBox box;
+    ModalScript script;
+    QWindow* dialogWindow = nullptr;
+    QWindow* boxOwner = nullptr;
+    script.Push([&](QDialog* window) {
+        dialogWindow = window->windowHandle();
+        box.Show("Save the list?", "Save and Close", "Close without Saving", 40, MB_OKCANCEL);
+        window->accept();
+    });
+    script.Push([&](QDialog* window) {
+        boxOwner = window->windowHandle()->transientParent();
+        ClickDlgItem(window, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_NE(dialogWindow, nullptr);
+    EXPECT_EQ(boxOwner, dialogWindow);
 }
 
 TEST(MessageBoxWithTexts, RelabelsAndWidensOkAndCancel)

@@ -74,6 +74,92 @@ TEST(AboutBox, ShowsVersionProductAndLink)
     EXPECT_EQ(about.m_Link.GetSafeHwnd(), nullptr);
 }
 
+namespace {
+
+// Counts the paint events of a window and its controls.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* window) : m_Window(window) { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget && (widget == m_Window || m_Window->isAncestorOf(widget)))
+            ++m_Paints;
+        return false;
+    }
+
+    QWidget* m_Window;
+    int m_Paints = 0;
+};
+
+}  // namespace
+
+TEST(AboutBox, PaintsOnlyWhenSomethingChanged)
+{
+    FakeFrameApplication app;
+    CAboutDlg about;
+    ModalScript script;
+    int settled = -1;
+    int idle = -1;
+    int productPixels = 0;
+    script.Push([&](QDialog* window) {
+        PaintCounter counter(window);
+        ProcessUntil([] { return false; }, 150);  // shown and painted
+        settled = counter.m_Paints;
+        ProcessUntil([] { return false; }, 300);
+        idle = counter.m_Paints - settled;
+        productPixels = about.m_Static.font().pixelSize();
+        // The same font again: nothing to redraw.
+        about.m_Static.SetFont(&about.m_Font, TRUE);
+        int before = counter.m_Paints;
+        ProcessUntil([] { return false; }, 100);
+        EXPECT_EQ(counter.m_Paints, before);
+        ClickDlgItem(window, IDOK);
+    });
+    EXPECT_EQ(about.DoModal(), IDOK);
+    EXPECT_GT(settled, 0);
+    EXPECT_EQ(idle, 0);  // a paint never asks for the next one
+    EXPECT_EQ(productPixels, about.m_Font.GetQFont().pixelSize());
+}
+
+namespace {
+
+// Invalidates itself (also at once) in every paint.
+class SelfInvalidating : public CWndT<QWidget> {
+public:
+    int m_Paints = 0;
+
+protected:
+    void OnPaint() override
+    {
+        ++m_Paints;
+        Invalidate();
+        RedrawWindow();
+        UpdateWindow();
+        DefaultPaint();
+    }
+};
+
+}  // namespace
+
+TEST(Painting, AWindowsOwnInvalidationInItsPaintIsDropped)
+{
+    SelfInvalidating window;
+    window.resize(50, 50);
+    window.MarkCreated(false);
+    window.show();
+    ProcessUntil([&] { return window.m_Paints > 0; });
+    ProcessUntil([] { return false; }, 200);
+    int painted = window.m_Paints;
+    ProcessUntil([] { return false; }, 200);
+    EXPECT_EQ(window.m_Paints, painted);
+    window.Invalidate();  // outside a paint it still asks for one
+    EXPECT_TRUE(ProcessUntil([&] { return window.m_Paints > painted; }));
+    window.DestroyWindow();
+}
+
 TEST(AboutBox, LogoScalesWithTheClientWidth)
 {
     Exposed<CAboutDlg> about;

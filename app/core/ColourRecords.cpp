@@ -1,4 +1,4 @@
-#include "app/ui/frame/ColourRecords.h"
+#include "app/core/ColourRecords.h"
 
 void RgbSet(RGB_RECORD* record, BYTE red, BYTE green, BYTE blue)
 {

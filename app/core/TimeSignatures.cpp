@@ -1,4 +1,4 @@
-#include "app/ui/frame/TimeSignatures.h"
+#include "app/core/TimeSignatures.h"
 
 namespace {
 

@@ -1,10 +1,12 @@
-// The program's shape: one static application object whose members are windows, constructed
-// before main; Run is Qt's event loop, which drains the UI thread's queue.
+// The program's shape: main() makes the one application object on the main thread (never a static
+// object, whose Qt application would be torn down after Qt's own statics); its window members are
+// made after the Qt application; Run is Qt's event loop, which drains the UI thread's queue.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <thread>
 
+#include <QApplication>
 #include <QVBoxLayout>
 
 #include "platform/thread/Thread.h"
@@ -26,9 +28,9 @@ protected:
     }
 };
 
-class CStaticApp : public CWinApp {
+class CShapeApp : public CWinApp {
 public:
-    CStaticApp() : CWinApp("VEXA") {}
+    CShapeApp() : CWinApp("VEXA") {}
 
     CStepDialog m_Dialog;  // a window member, made after the Qt application
     int m_Steps = 0;
@@ -53,7 +55,7 @@ public:
     DECLARE_THREAD_MESSAGE_MAP()
 };
 
-BEGIN_THREAD_MESSAGE_MAP(CStaticApp, CWinThread)
+BEGIN_THREAD_MESSAGE_MAP(CShapeApp, CWinThread)
     ON_THREAD_MESSAGE(TM_UI_TEST_STEP, OnStep)
 END_THREAD_MESSAGE_MAP()
 
@@ -62,21 +64,32 @@ const bool g_Offscreen = [] {
     return true;
 }();
 
-CStaticApp theApp;
-
 }  // namespace
 
-TEST(StaticApplication, RunDrainsMessagesPostedFromOtherThreads)
+TEST(ApplicationShape, RunDrainsMessagesPostedFromOtherThreads)
 {
-    ASSERT_EQ(AfxGetApp(), &theApp);
+    ASSERT_TRUE(g_Offscreen);
+    CShapeApp app;
+    ASSERT_EQ(AfxGetApp(), &app);
     ASSERT_TRUE(IsUIThread());
     std::thread worker([] {
         for (WPARAM step = 1; step <= 3; ++step)
             EXPECT_TRUE(PostThreadMessage(GetUIThreadId(), TM_UI_TEST_STEP, step, 0));
     });
     worker.join();
-    EXPECT_EQ(theApp.Run(), 7);
-    EXPECT_EQ(theApp.m_Steps, 3);
-    EXPECT_TRUE(theApp.m_StepsOnUi);
-    EXPECT_EQ(theApp.m_DialogResult, IDOK);
+    EXPECT_EQ(app.Run(), 7);
+    EXPECT_EQ(app.m_Steps, 3);
+    EXPECT_TRUE(app.m_StepsOnUi);
+    EXPECT_EQ(app.m_DialogResult, IDOK);
+}
+
+TEST(ApplicationShape, TheQtApplicationLivesAsLongAsTheApplicationObject)
+{
+    {
+        CShapeApp app;
+        EXPECT_NE(QApplication::instance(), nullptr);
+        EXPECT_TRUE(IsUIThread());
+    }
+    EXPECT_EQ(QApplication::instance(), nullptr);
+    EXPECT_EQ(AfxGetApp(), nullptr);
 }

@@ -1,4 +1,4 @@
-#include "app/ui/frame/TextFile.h"
+#include "app/core/TextFile.h"
 
 #include <cstring>
 

@@ -1,0 +1,12 @@
+// VEXA: the one application object, made here on the main thread, runs start-up, the event loop
+// and shutdown.
+#include "app/main/CVexaApp.h"
+
+int main()
+{
+    CVexaApp app;
+    if (!app.InitInstance())
+        return app.ExitInstance();
+    app.Run();
+    return app.ExitInstance();
+}

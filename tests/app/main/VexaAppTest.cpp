@@ -1,0 +1,71 @@
+// The program's application class through its life: start-up, event loop, shutdown, end.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include "app/core/OperationMode.h"
+#include "app/main/CVexaApp.h"
+#include "app/ui/frame/CDialogProgress.h"
+#include "app/ui/frame/CSplashWnd.h"
+
+namespace {
+
+const bool g_Offscreen = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    return true;
+}();
+
+}  // namespace
+
+TEST(VexaApplication, StartsRunsUntilTheMainWindowClosesAndEndsCleanly)
+{
+    ASSERT_TRUE(g_Offscreen);
+    {
+        CVexaApp app;
+        EXPECT_EQ(AfxGetApp(), &app);
+        EXPECT_EQ(g_pMiruvoApp, nullptr);  // set by start-up, not before
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(g_pMiruvoApp, &app.m_App);
+        EXPECT_EQ(GetFrameApplication(), &app);
+        CWnd* frame = AfxGetMainWnd();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->GetWidget()->isVisible());
+
+        // Windows held by the application object: made by the UI side, deleted with it.
+        app.UpdateProgressDialog(0, 10, false);
+        ASSERT_TRUE(app.m_App.m_DlgProgress);
+        EXPECT_NE(app.m_App.m_DlgProgress->GetSafeHwnd(), nullptr);
+        app.UpdateProgressDialog(5, 10, false);
+        EXPECT_EQ(app.m_App.m_DlgProgress->m_LastPosition, 50);
+        app.m_App.m_Splash = MakeUiObject<CSplashWnd>();
+        EXPECT_TRUE(app.m_App.m_Splash->Create());
+
+        // The progress window stays open; closing the main window still ends the loop.
+        QTimer::singleShot(0, frame->GetWidget(), [frame] { frame->GetWidget()->close(); });
+        EXPECT_EQ(app.Run(), 0);
+        EXPECT_EQ(app.ExitInstance(), 0);
+        EXPECT_EQ(AfxGetMainWnd(), nullptr);
+        EXPECT_EQ(g_pMiruvoApp, nullptr);
+        EXPECT_EQ(GetFrameApplication(), nullptr);
+    }
+    EXPECT_EQ(AfxGetApp(), nullptr);
+    EXPECT_EQ(QApplication::instance(), nullptr);
+}
+
+TEST(VexaApplication, TheFrameInterfaceAnswersWithoutInstruments)
+{
+    CVexaApp app;
+    app.m_App.m_Settings.m_OperationMode = 4;
+    EXPECT_EQ(app.GetOperationMode(), 4);
+    EXPECT_STREQ(app.GetOperationModeName(4), OperationModeTable[4].Name);
+    EXPECT_STREQ(app.GetOperationModeName(7), "");
+    EXPECT_EQ(app.FindInstrument(1), nullptr);
+    EXPECT_FALSE(app.IsModelPortPresent(1));
+    // A total of 0 changes nothing: no window is made.
+    app.UpdateProgressDialog(0, 0, false);
+    EXPECT_FALSE(app.m_App.m_DlgProgress);
+}
