@@ -714,22 +714,11 @@ bool SectionOneFollows(READ_CONTEXT& ctx)
     return false;
 }
 
-} // namespace
-
-int CStyleZorvan::ReadFile(CString* path, bool dump, bool* flag, CString* logBase, bool headerOnly)
+// The read of an opened file (steps after the open): the rule logs' headings, the grid, the
+// sections, the keyword blocks and the final report.
+int ReadOpened(READ_CONTEXT& ctx, CString* path, bool dump, bool* flag, CString* logBase, bool headerOnly)
 {
-    ConversionErrorInit(&m_Errors);
-    if (flag)
-        *flag = false;
-    READ_CONTEXT ctx;
-    ctx.style = this;
-    ctx.fileName.Format("%s.%s", path ? static_cast<const char*>(*path) : "", "stl");
-    if (!ctx.file.Open(ctx.fileName, "rb")) {
-        CString text;
-        text.Format("Cannot open selected file\n\"%s\"!", static_cast<const char*>(ctx.fileName));
-        AfxMessageBox(text, MB_OK | MB_ICONERROR);
-        return READ_FAILED;
-    }
+    CStyleZorvan* style = ctx.style;
     if (logBase && !logBase->IsEmpty() && dump) {
         ctx.logs = true;
         ctx.logBase = *logBase;
@@ -745,11 +734,11 @@ int CStyleZorvan::ReadFile(CString* path, bool dump, bool* flag, CString* logBas
         }
     }
 
-    Free();
+    style->Free();
     if (!headerOnly)
-        Init(true);
+        style->Init(true);
     ctx.fileSize = ctx.file.Size();
-    if (dump && !headerOnly) {
+    if (dump && path) {
         CString dumpName;
         dumpName.Format("%s.txt", static_cast<const char*>(*path));
         if (ctx.dumpFile.Open(dumpName))
@@ -757,7 +746,7 @@ int CStyleZorvan::ReadFile(CString* path, bool dump, bool* flag, CString* logBas
     }
 
     int result = 0;
-    if (!headerOnly && !m_Songs)
+    if (!headerOnly && !style->m_Songs)
         result = Fail(ctx, READ_NO_MEMORY, "Cannot read file because of memory problems!");
     for (int section = 0; section < 2 && result == 0; ++section) {
         result = ReadSection(ctx, section, headerOnly);
@@ -770,7 +759,7 @@ int CStyleZorvan::ReadFile(CString* path, bool dump, bool* flag, CString* logBas
     }
     if (result == 0 && !headerOnly) {
         if (ctx.file.Tell() < ctx.fileSize)
-            StyleKeywordsRead(this, &ctx.file, ctx.fileSize, flag, ctx.dump);
+            StyleKeywordsRead(style, &ctx.file, ctx.fileSize, flag, ctx.dump);
         if (ctx.dump && ctx.file.Tell() >= ctx.fileSize)
             std::fprintf(ctx.dump, "\n        ============== END OF FILE ==============");
     }
@@ -786,4 +775,44 @@ int CStyleZorvan::ReadFile(CString* path, bool dump, bool* flag, CString* logBas
     ctx.file.Close();
     ProgressBarUpdate(50, 100);
     return result;
+}
+
+void CannotOpen(const CString& fileName)
+{
+    CString text;
+    text.Format("Cannot open selected file\n\"%s\"!", static_cast<const char*>(fileName));
+    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+}
+
+} // namespace
+
+int CStyleZorvan::ReadFile(CString* path, bool dump, bool* flag, CString* logBase, bool headerOnly)
+{
+    ConversionErrorInit(&m_Errors);
+    if (flag)
+        *flag = false;
+    READ_CONTEXT ctx;
+    ctx.style = this;
+    ctx.fileName.Format("%s.%s", path ? static_cast<const char*>(*path) : "", "stl");
+    if (!ctx.file.Open(ctx.fileName, "rb")) {
+        CannotOpen(ctx.fileName);
+        return READ_FAILED;
+    }
+    return ReadOpened(ctx, path, dump, flag, logBase, headerOnly);
+}
+
+int CStyleZorvan::ReadMemory(const unsigned char* data, size_t size, CString* path, bool dump, bool* flag,
+                             CString* logBase, bool headerOnly)
+{
+    ConversionErrorInit(&m_Errors);
+    if (flag)
+        *flag = false;
+    READ_CONTEXT ctx;
+    ctx.style = this;
+    ctx.fileName.Format("%s.%s", path ? static_cast<const char*>(*path) : "", "stl");
+    if (!ctx.file.OpenMemory(data, size)) {
+        CannotOpen(ctx.fileName);
+        return READ_FAILED;
+    }
+    return ReadOpened(ctx, path, dump, flag, logBase, headerOnly);
 }

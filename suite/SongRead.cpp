@@ -527,6 +527,10 @@ ReadPassResult ReadPass(CSongMIDI& song, CString* path, const CString& fileName,
     static const unsigned char expected[8] = {'M', 'T', 'h', 'd', 0, 0, 0, 6};
     for (int i = 0; i < 8; ++i) {
         int c = std::fgetc(file);
+        if (c == EOF) {
+            Report(log, "Unexpected end of file in the header.\nCannot read the file!");
+            return result(SMF_READ_BAD_HEADER);
+        }
         if (c != expected[i]) {
             Report(log, "Format of file not supported!\n(Byte %d in header is %d, but %d expected)", i + 1, c,
                    expected[i]);
@@ -541,7 +545,11 @@ ReadPassResult ReadPass(CSongMIDI& song, CString* path, const CString& fileName,
         return low == EOF ? -1 : high << 8 | low;
     };
     const int format = readWord();
-    if (format < 0 || format > 2) {
+    if (format < 0) {
+        Report(log, "Unexpected end of file in the header.\nCannot read the file!");
+        return result(SMF_READ_BAD_FORMAT);
+    }
+    if (format > 2) {
         Report(log, "Type %d of midi file not supported!", format);
         return result(SMF_READ_BAD_FORMAT);
     }
@@ -549,7 +557,7 @@ ReadPassResult ReadPass(CSongMIDI& song, CString* path, const CString& fileName,
         std::fprintf(log, "Format of file: %d\n", format);
     const int count = readWord();
     if (count < 0) {
-        Report(log, "%d tracks in MIDI file.\nFile format of midi file not supported!", count);
+        Report(log, "Unexpected end of file in the header.\nCannot read the file!");
         return result(SMF_READ_BAD_FORMAT);
     }
     if (log)

@@ -422,16 +422,17 @@ std::vector<Malformed> MalformedFiles()
 {
     const Bytes header = Header(0, 1, 96);
     return {
-        {"empty file", {}, SMF_READ_BAD_HEADER, "Format of file not supported!\n(Byte 1 in header is -1, but 77 expected)"},
-        {"header cut", Cat({Text("MThd"), {0, 0}}), SMF_READ_BAD_HEADER, "(Byte 7 in header is -1, but 0 expected)"},
+        {"empty file", {}, SMF_READ_BAD_HEADER, "Unexpected end of file in the header.\nCannot read the file!"},
+        {"header cut", Cat({Text("MThd"), {0, 0}}), SMF_READ_BAD_HEADER, "Unexpected end of file in the header."},
         {"header length 7", Cat({Text("MThd"), Be32(7)}), SMF_READ_BAD_HEADER, "(Byte 8 in header is 7, but 6 expected)"},
         {"header byte 5", Cat({Text("MThd"), {1, 0, 0, 6}}), SMF_READ_BAD_HEADER,
          "Format of file not supported!\n(Byte 5 in header is 1, but 0 expected)"},
         {"format word checked whole", Header(0x100, 1, 96), SMF_READ_BAD_FORMAT, "Type 256 of midi file not supported!"},
         {"format 3", Header(3, 1, 96), SMF_READ_BAD_FORMAT, "Type 3 of midi file not supported!"},
-        {"no format word", Cat({Text("MThd"), Be32(6), {0}}), SMF_READ_BAD_FORMAT, "Type -1 of midi file not supported!"},
+        {"no format word", Cat({Text("MThd"), Be32(6), {0}}), SMF_READ_BAD_FORMAT,
+         "Unexpected end of file in the header.\nCannot read the file!"},
         {"no track count", Cat({Text("MThd"), Be32(6), {0, 1}}), SMF_READ_BAD_FORMAT,
-         "-1 tracks in MIDI file.\nFile format of midi file not supported!"},
+         "Unexpected end of file in the header.\nCannot read the file!"},
         {"no division", Cat({Text("MThd"), Be32(6), {0, 1, 0, 1, 0}}), SMF_READ_BAD_DIVISION,
          "Resolution of MIDI file cannot be read"},
         {"division 0", Header(0, 1, 0), SMF_READ_BAD_DIVISION, "Resolution of 0 ticks per quarter note"},
