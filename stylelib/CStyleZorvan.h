@@ -52,7 +52,7 @@ public:
     // Writes the grid, tempo and time signature as "<path>.stl" (both sections, no keyword
     // blocks); the previous file is replaced only by a complete one. dump writes "<path>.txt";
     // flag (when given) is set to false. 0 on success; failures are shown as message boxes (or,
-    // with a dump, in the dump).
+    // with a dump, in the dump; a failed write of the file is shown as a box either way).
     int WriteFile(CString* path, bool dump, bool* flag);
 
     int m_Kinds;

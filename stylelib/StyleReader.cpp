@@ -3,6 +3,7 @@
 // keyword blocks that follow the patterns.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/base/MessageBox.h"
@@ -84,6 +85,34 @@ void AddEvent(CTrackMIDI* track, int ticks, unsigned char status, unsigned char 
     track->InsertEventReverse(&event, false);
 }
 
+// An event behind every event of its tick. The track is in time order, and the events after the
+// tick (ends of notes) are few: the place is searched from the tail.
+void AddEventLast(CTrackMIDI* track, int ticks, unsigned char status, unsigned char data1, unsigned char data2)
+{
+    CEventMIDI event;
+    event.m_Ticks = ticks;
+    event.SetData(status, data1, data2);
+    CList<CEventMIDI, const CEventMIDI&>& list = track->m_EventList;
+    POSITION after = nullptr;
+    for (POSITION pos = list.GetTailPosition(); pos;) {
+        POSITION here = pos;
+        if (list.GetPrev(pos).m_Ticks <= ticks) {
+            after = here;
+            break;
+        }
+    }
+    try {
+        if (after)
+            list.InsertAfter(after, event);
+        else
+            list.AddHead(event);
+    } catch (const std::bad_alloc&) {
+        return;  // the event is lost, as with AddEvent
+    }
+    track->m_CachedPos = nullptr;
+    track->m_Modified = 1;
+}
+
 // The two SysEx messages of an MFX switch block: 13 bytes from F0 to F7, the checksum in byte 11.
 void AddMfxSwitch(CTrackMIDI* track, int ticks, unsigned char part, unsigned char type)
 {
@@ -129,10 +158,7 @@ void ApplyBlock(READ_CONTEXT& ctx, CTrackMIDI* track, int t, const unsigned char
         if (!(b[4] == 128 && b[5] == 255)) {
             if (noteOn && b[5] == 0) {
                 // A note of no length ends right after its start, not before it.
-                CEventMIDI off;
-                off.m_Ticks = t;
-                off.SetData(0x80, kind, 0);
-                track->InsertEventSorted(&off);
+                AddEventLast(track, t, 0x80, kind, 0);
             } else {
                 AddEvent(track, t + b[5], 0x80, kind, 0);
             }
