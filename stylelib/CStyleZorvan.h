@@ -4,6 +4,8 @@
 // last read's conversion check.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/base/CString.h"
 #include "stylelib/ConversionErrors.h"
 #include "stylelib/StyleRecords.h"
@@ -43,10 +45,14 @@ public:
     // something to "<logBase>.<kind>.log"; headerOnly reads only tempo, time signature and header.
     // 0 on success; failures are shown as message boxes (or, with a dump, in the dump).
     int ReadFile(CString* path, bool dump, bool* flag, CString* logBase, bool headerOnly);
+    // Reads a style file held in memory (size bytes at data) as ReadFile reads "<path>.stl": path
+    // (may be null: then no dump) names the file in messages and logs and the dump "<path>.txt".
+    int ReadMemory(const unsigned char* data, size_t size, CString* path, bool dump, bool* flag, CString* logBase,
+                   bool headerOnly);
     // Writes the grid, tempo and time signature as "<path>.stl" (both sections, no keyword
     // blocks); the previous file is replaced only by a complete one. dump writes "<path>.txt";
     // flag (when given) is set to false. 0 on success; failures are shown as message boxes (or,
-    // with a dump, in the dump).
+    // with a dump, in the dump; a failed write of the file is shown as a box either way).
     int WriteFile(CString* path, bool dump, bool* flag);
 
     int m_Kinds;

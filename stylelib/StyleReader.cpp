@@ -3,6 +3,7 @@
 // keyword blocks that follow the patterns.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/base/MessageBox.h"
@@ -84,6 +85,34 @@ void AddEvent(CTrackMIDI* track, int ticks, unsigned char status, unsigned char 
     track->InsertEventReverse(&event, false);
 }
 
+// An event behind every event of its tick. The track is in time order, and the events after the
+// tick (ends of notes) are few: the place is searched from the tail.
+void AddEventLast(CTrackMIDI* track, int ticks, unsigned char status, unsigned char data1, unsigned char data2)
+{
+    CEventMIDI event;
+    event.m_Ticks = ticks;
+    event.SetData(status, data1, data2);
+    CList<CEventMIDI, const CEventMIDI&>& list = track->m_EventList;
+    POSITION after = nullptr;
+    for (POSITION pos = list.GetTailPosition(); pos;) {
+        POSITION here = pos;
+        if (list.GetPrev(pos).m_Ticks <= ticks) {
+            after = here;
+            break;
+        }
+    }
+    try {
+        if (after)
+            list.InsertAfter(after, event);
+        else
+            list.AddHead(event);
+    } catch (const std::bad_alloc&) {
+        return;  // the event is lost, as with AddEvent
+    }
+    track->m_CachedPos = nullptr;
+    track->m_Modified = 1;
+}
+
 // The two SysEx messages of an MFX switch block: 13 bytes from F0 to F7, the checksum in byte 11.
 void AddMfxSwitch(CTrackMIDI* track, int ticks, unsigned char part, unsigned char type)
 {
@@ -129,10 +158,7 @@ void ApplyBlock(READ_CONTEXT& ctx, CTrackMIDI* track, int t, const unsigned char
         if (!(b[4] == 128 && b[5] == 255)) {
             if (noteOn && b[5] == 0) {
                 // A note of no length ends right after its start, not before it.
-                CEventMIDI off;
-                off.m_Ticks = t;
-                off.SetData(0x80, kind, 0);
-                track->InsertEventSorted(&off);
+                AddEventLast(track, t, 0x80, kind, 0);
             } else {
                 AddEvent(track, t + b[5], 0x80, kind, 0);
             }
@@ -714,22 +740,11 @@ bool SectionOneFollows(READ_CONTEXT& ctx)
     return false;
 }
 
-} // namespace
-
-int CStyleZorvan::ReadFile(CString* path, bool dump, bool* flag, CString* logBase, bool headerOnly)
+// The read of an opened file (steps after the open): the rule logs' headings, the grid, the
+// sections, the keyword blocks and the final report.
+int ReadOpened(READ_CONTEXT& ctx, CString* path, bool dump, bool* flag, CString* logBase, bool headerOnly)
 {
-    ConversionErrorInit(&m_Errors);
-    if (flag)
-        *flag = false;
-    READ_CONTEXT ctx;
-    ctx.style = this;
-    ctx.fileName.Format("%s.%s", path ? static_cast<const char*>(*path) : "", "stl");
-    if (!ctx.file.Open(ctx.fileName, "rb")) {
-        CString text;
-        text.Format("Cannot open selected file\n\"%s\"!", static_cast<const char*>(ctx.fileName));
-        AfxMessageBox(text, MB_OK | MB_ICONERROR);
-        return READ_FAILED;
-    }
+    CStyleZorvan* style = ctx.style;
     if (logBase && !logBase->IsEmpty() && dump) {
         ctx.logs = true;
         ctx.logBase = *logBase;
@@ -745,11 +760,11 @@ int CStyleZorvan::ReadFile(CString* path, bool dump, bool* flag, CString* logBas
         }
     }
 
-    Free();
+    style->Free();
     if (!headerOnly)
-        Init(true);
+        style->Init(true);
     ctx.fileSize = ctx.file.Size();
-    if (dump && !headerOnly) {
+    if (dump && path) {
         CString dumpName;
         dumpName.Format("%s.txt", static_cast<const char*>(*path));
         if (ctx.dumpFile.Open(dumpName))
@@ -757,7 +772,7 @@ int CStyleZorvan::ReadFile(CString* path, bool dump, bool* flag, CString* logBas
     }
 
     int result = 0;
-    if (!headerOnly && !m_Songs)
+    if (!headerOnly && !style->m_Songs)
         result = Fail(ctx, READ_NO_MEMORY, "Cannot read file because of memory problems!");
     for (int section = 0; section < 2 && result == 0; ++section) {
         result = ReadSection(ctx, section, headerOnly);
@@ -770,7 +785,7 @@ int CStyleZorvan::ReadFile(CString* path, bool dump, bool* flag, CString* logBas
     }
     if (result == 0 && !headerOnly) {
         if (ctx.file.Tell() < ctx.fileSize)
-            StyleKeywordsRead(this, &ctx.file, ctx.fileSize, flag, ctx.dump);
+            StyleKeywordsRead(style, &ctx.file, ctx.fileSize, flag, ctx.dump);
         if (ctx.dump && ctx.file.Tell() >= ctx.fileSize)
             std::fprintf(ctx.dump, "\n        ============== END OF FILE ==============");
     }
@@ -786,4 +801,44 @@ int CStyleZorvan::ReadFile(CString* path, bool dump, bool* flag, CString* logBas
     ctx.file.Close();
     ProgressBarUpdate(50, 100);
     return result;
+}
+
+void CannotOpen(const CString& fileName)
+{
+    CString text;
+    text.Format("Cannot open selected file\n\"%s\"!", static_cast<const char*>(fileName));
+    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+}
+
+} // namespace
+
+int CStyleZorvan::ReadFile(CString* path, bool dump, bool* flag, CString* logBase, bool headerOnly)
+{
+    ConversionErrorInit(&m_Errors);
+    if (flag)
+        *flag = false;
+    READ_CONTEXT ctx;
+    ctx.style = this;
+    ctx.fileName.Format("%s.%s", path ? static_cast<const char*>(*path) : "", "stl");
+    if (!ctx.file.Open(ctx.fileName, "rb")) {
+        CannotOpen(ctx.fileName);
+        return READ_FAILED;
+    }
+    return ReadOpened(ctx, path, dump, flag, logBase, headerOnly);
+}
+
+int CStyleZorvan::ReadMemory(const unsigned char* data, size_t size, CString* path, bool dump, bool* flag,
+                             CString* logBase, bool headerOnly)
+{
+    ConversionErrorInit(&m_Errors);
+    if (flag)
+        *flag = false;
+    READ_CONTEXT ctx;
+    ctx.style = this;
+    ctx.fileName.Format("%s.%s", path ? static_cast<const char*>(*path) : "", "stl");
+    if (!ctx.file.OpenMemory(data, size)) {
+        CannotOpen(ctx.fileName);
+        return READ_FAILED;
+    }
+    return ReadOpened(ctx, path, dump, flag, logBase, headerOnly);
 }

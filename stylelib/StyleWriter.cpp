@@ -69,6 +69,20 @@ int Fail(WRITE_CONTEXT& ctx, int result, const char* text)
     return result;
 }
 
+// A write that failed (a full disk, a file too large): the error and its cause, with or without
+// a dump.
+void WriteError(WRITE_CONTEXT& ctx)
+{
+    CString text;
+    if (ctx.file.WriteError() != 0)
+        text.Format("Cannot write the selected file\n\"%s\"!\n%s.\nThe previous file is kept.",
+                    static_cast<const char*>(ctx.fileName), std::strerror(ctx.file.WriteError()));
+    else
+        text.Format("Cannot write the selected file\n\"%s\"!\nThe previous file is kept.",
+                    static_cast<const char*>(ctx.fileName));
+    Fail(ctx, 0, text);
+}
+
 // The song of every division slot of both sections must be there.
 bool GridComplete(CStyleZorvan* style)
 {
@@ -251,13 +265,13 @@ PENDING_BLOCK Block(int time, unsigned char kind, int b2, int b3, int b4, int b5
     return block;
 }
 
-// Turns the track's events into data blocks in list order. Bank selects wait for the program
-// change that carries them in its patch block (they stay controller blocks when none takes them
-// up); NRPN number controllers directly followed by a data entry become one NRPN block, and the
-// closing number reset that the reader adds after it belongs to that block.
+// Turns the track's events into data blocks in list order. Bank selects give no block: every
+// program change carries the last bank MSB and LSB of the track in its patch block (0xFF for one
+// never seen). NRPN number controllers directly followed by a data entry become one NRPN block,
+// and the closing number reset that the reader adds after it belongs to that block.
 int CollectBlocks(CTrackMIDI* track, std::vector<PENDING_BLOCK>* blocks, std::vector<CString>* messages)
 {
-    int bank[2] = {-1, -1};  // pending blocks of controllers 0 and 32
+    int bank[2] = {0xFF, 0xFF};  // the last values of controllers 0 and 32
     int number[2] = {-1, -1};  // pending blocks of controllers 99 and 98
     bool reset[2] = {false, false};  // a reset of 99 / 98 may follow the last NRPN block
     int resetTime = -1;
@@ -310,9 +324,7 @@ int CollectBlocks(CTrackMIDI* track, std::vector<PENDING_BLOCK>* blocks, std::ve
             const int c = e->m_Data1;
             const int v = e->m_Data2;
             if (c == 0 || c == 32) {
-                const int k = c == 0 ? 0 : 1;
-                bank[k] = static_cast<int>(blocks->size());  // an earlier one not taken up stays a block
-                blocks->push_back(Block(t, 0xE6, 0, 0, c, v));
+                bank[c == 0 ? 0 : 1] = v;
             } else if (c == 99 || c == 98) {
                 const int k = c == 99 ? 0 : 1;
                 if (reset[k] && v == 127 && t == resetTime) {
@@ -337,27 +349,9 @@ int CollectBlocks(CTrackMIDI* track, std::vector<PENDING_BLOCK>* blocks, std::ve
             }
             break;
         }
-        case 0xC0: {
-            int values[2] = {0xFF, 0xFF};
-            int first = -1;
-            for (int k = 0; k < 2; ++k) {
-                if (bank[k] >= 0) {
-                    PENDING_BLOCK& select = (*blocks)[static_cast<size_t>(bank[k])];
-                    values[k] = select.b[5];
-                    select.dropped = true;
-                    if (first < 0 || bank[k] < first)
-                        first = bank[k];
-                    bank[k] = -1;
-                }
-            }
-            const PENDING_BLOCK patch = Block(t, 0xE5, 0, values[1], e->m_Data1, values[0]);
-            // At the tick of its bank selects the patch block takes their place in the order.
-            if (first >= 0 && (*blocks)[static_cast<size_t>(first)].time == t)
-                (*blocks)[static_cast<size_t>(first)] = patch;
-            else
-                blocks->push_back(patch);
+        case 0xC0:
+            blocks->push_back(Block(t, 0xE5, 0, bank[1], e->m_Data1, bank[0]));
             break;
-        }
         case 0xE0:
             blocks->push_back(Block(t, 0xEB, 0, 0, e->m_Data1, e->m_Data2));
             break;
@@ -420,7 +414,7 @@ int LastEventTime(const CTrackMIDI& track)
 
 struct ENCODED {
     int blocks = 0;  // data blocks written with the end-of-division block
-    int end = 0;     // time of the end-of-division block: the pattern's length
+    int end = 0;     // time of the end-of-division block
 };
 
 // Writes one block; its bar gets counted.
@@ -438,9 +432,8 @@ int PutBlock(WRITE_CONTEXT& ctx, const unsigned char* b, int time, ENCODED* enco
     return 0;
 }
 
-// Writes the collected blocks with their delta times up to the end of the pattern, then the
-// end-of-division block. A gap above 255 ticks (around events without block) is bridged with
-// time extenders.
+// Writes the collected blocks with their delta times up to end, then the end-of-division block
+// at end. A gap above 255 ticks (around events without block) is bridged with time extenders.
 int WriteBlocks(WRITE_CONTEXT& ctx, const std::vector<PENDING_BLOCK>& blocks, const std::vector<CString>& messages,
                 int end, ENCODED* encoded)
 {
@@ -540,27 +533,36 @@ int WritePattern(WRITE_CONTEXT& ctx, int part, int slot, int chord)
     int result = CollectBlocks(track, &blocks, &messages);
     if (result != 0)
         return result;
-    for (const PENDING_BLOCK& block : blocks)
-        if (!block.dropped && block.message < 0 && block.time >= static_cast<long long>(bars) * ctx.barTicks)
+    int lastBlock = 0;
+    for (const PENDING_BLOCK& block : blocks) {
+        if (block.dropped || block.message >= 0)
+            continue;
+        if (block.time >= static_cast<long long>(bars) * ctx.barTicks)
             return WRITE_BARS;
+        lastBlock = std::max(lastBlock, block.time);
+    }
+    // The end-of-division block lies in the last bar, not at the length (the first tick of the
+    // bar after it): right after the last block, or at the last bar's start when the blocks end
+    // before it. The length table keeps the length.
+    const int endBlock = std::max(lastBlock, (bars - 1) * ctx.barTicks);
 
     if (ctx.dump)
         StyleDumpPatternTitle(ctx.dump, start, part, slot, chord);
     ENCODED encoded;
-    result = WriteBlocks(ctx, blocks, messages, end, &encoded);
+    result = WriteBlocks(ctx, blocks, messages, endBlock, &encoded);
     if (result != 0)
         return result;
     if (ctx.dump) {
         std::fputs("\n              ========= End of Pattern =========", ctx.dump);
         std::fprintf(ctx.dump, "\n\n  => Data blocks written: %d (each with 6 bytes)", encoded.blocks);
     }
-    track->m_StyleLength = encoded.end;
+    track->m_StyleLength = end;
     track->m_StyleSize = encoded.blocks * STYLE_BLOCK_BYTES;
 
-    // One bar record for every bar up to the one of the end-of-division block. The reader counts
-    // the same bars and computes their states up to the bar after them: at most 31 bars.
+    // One bar record for every bar up to the one of the end-of-division block: the bars of the
+    // length, as the reader counts them.
     const int records = encoded.end / ctx.barTicks + 1;
-    if (records >= STYLE_CARRY_BARS)
+    if (records > STYLE_CARRY_BARS)
         return Fail(ctx, WRITE_FAILED, "Too many bars in one section");
     BAR_STATE_RECORD state[STYLE_CARRY_BARS];
     if (StyleBarStateCompute(style, track, ctx.barTicks, state) != 0) {
@@ -678,13 +680,11 @@ int CStyleZorvan::WriteFile(CString* path, bool dump, bool* flag)
                              static_cast<unsigned>(ctx.sectionOffset));
         }
     }
-    if (result == 0 && !ctx.file.Commit()) {
-        CString text;
-        text.Format("Cannot write the selected file\n\"%s\"!\nThe previous file is kept.",
-                    static_cast<const char*>(ctx.fileName));
-        result = Fail(ctx, WRITE_FAILED, text);
-    }
+    if (result == 0 && !ctx.file.Commit())
+        result = WRITE_FAILED;
     ctx.file.Close();
+    if (result != 0 && ctx.file.WriteFailed())
+        WriteError(ctx);
     if (ctx.dump) {
         if (result != 0)
             std::fprintf(ctx.dump, "}n\n ERROR %d !!!!!!!!!!!!!!!!!!!!!!!!!!!", result);

@@ -33,15 +33,21 @@ inline stylefile::Pattern FullPattern(int part, int slot)
     return p;
 }
 
+// Both sections; section 0 full.
+inline stylefile::StyleFile FullStyle()
+{
+    stylefile::StyleFile file = stylefile::TwoSections();
+    for (int part = 0; part < 5; ++part)
+        for (int slot = 0; slot < 12; ++slot)
+            file.section0.patterns.push_back(FullPattern(part, slot));
+    return file;
+}
+
 class StyleFileOnDisk {
 public:
     explicit StyleFileOnDisk(const std::string& name) : m_Base(name + "-" + std::to_string(::getpid()))
     {
-        stylefile::StyleFile file = stylefile::TwoSections();
-        for (int part = 0; part < 5; ++part)
-            for (int slot = 0; slot < 12; ++slot)
-                file.section0.patterns.push_back(FullPattern(part, slot));
-        stylefile::WriteBytes(m_Base + ".stl", file.Build());
+        stylefile::WriteBytes(m_Base + ".stl", FullStyle().Build());
     }
     ~StyleFileOnDisk()
     {

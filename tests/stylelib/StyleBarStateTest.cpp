@@ -138,10 +138,14 @@ TEST(StyleBarState, CarriedNotesAndDecidedValues)
         CString path(folder.File("bars").c_str());
         ASSERT_EQ(style.WriteFile(&path, false, nullptr), 0);
         const std::vector<Elements> records = BarRecords(folder.File("bars.stl"));
-        ASSERT_EQ(static_cast<int>(records.size()), c.length / (c.numerator * 120) + 1);
+        // One record per bar of the length.
+        const int barTicks = c.numerator * 120;
+        ASSERT_EQ(static_cast<int>(records.size()), (c.length + barTicks - 1) / barTicks);
         for (const Carried& n : c.carried) {
             EXPECT_EQ(style.m_Carry[n.bar][n.key], n.velocity) << n.bar;
             EXPECT_EQ(style.m_Carry[n.bar][128 + n.key], n.ticks) << n.bar;
+            if (static_cast<size_t>(n.bar + 1) >= records.size())
+                continue;  // carried past the pattern's end: no record takes it
             const stylefile::Bytes triple = {static_cast<std::uint8_t>(n.key), static_cast<std::uint8_t>(n.velocity),
                                              static_cast<std::uint8_t>(n.ticks)};
             EXPECT_EQ(Contains(records[static_cast<size_t>(n.bar + 1)], triple), n.velocity != 0) << n.bar;

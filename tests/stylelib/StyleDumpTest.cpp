@@ -104,7 +104,7 @@ TEST(StyleDump, WriterDescribesWhatItWrites)
         "\n****** Header in Section 1 of File *****************************************************",
         "File Format:\n071 056  [G 8]\n\nUnknown:\n   o    u    t ",
         "\n   00000C3A   Track: Bass      Division: Main 1      Major",
-        "\n   0      1:  0000  01:01:000 Patch 006  008  003        Patch Change [PC: 005; CC00: 008; CC32 003]",
+        "\n   0      2:  0000  01:01:000 Patch 006  008  003        Patch Change [PC: 005; CC00: 008; CC32 003]",
         "\n   0      3:  0030  01:01:000 Note  060  100  030  C 4   Note: Start Duration 030  (End : 01:01:030) ",
         "Note  048  218  255  C 3   Note: Ext   Duration 255  (till: 02:01:060)  ==> overlap bar",
         "SysEx 020  003  002  024   MFX ON => MFX  A",

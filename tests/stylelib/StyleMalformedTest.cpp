@@ -136,13 +136,68 @@ TEST(StyleMalformed, EveryFaultIsAnErrorWithItsMessage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // From memory and from the file alike.
+        for (bool fromFile : {false, true}) {
+            SCOPED_TRACE(fromFile ? "file" : "memory");
+            StyleFolder folder;
+            ScriptedMessageBoxes boxes;
+            CStyleZorvan style;
+            EXPECT_EQ(fromFile ? ReadBytesFromFile(style, folder, c.make()) : ReadBytes(style, folder, c.make()),
+                      c.result);
+            ASSERT_EQ(boxes.Count(), 1u);
+            EXPECT_EQ(boxes.LastText().substr(0, c.message.size()), c.message);
+        }
+    }
+}
+
+TEST(StyleMalformed, MemoryReadsAsTheFileWithItsDumpAndLogs)
+{
+    StyleFile file = WithPattern({Controller(0, 1, 64), Note(255, 60, 100, 50), TimeExtender(245),
+                                  Note(0, 62, 100, 50)},
+                                 1440);
+    file.section0.patterns[0].barStates = {BarState{{0x80, 10}}};  // the check marks bar 1
+    file.keywords = Keywords{};
+    const Bytes bytes = file.Build();
+    std::string texts[2];
+    std::vector<Ev> events[2];
+    for (int fromFile = 0; fromFile < 2; ++fromFile) {
         StyleFolder folder;
         ScriptedMessageBoxes boxes;
         CStyleZorvan style;
-        EXPECT_EQ(ReadBytes(style, folder, c.make()), c.result);
-        ASSERT_EQ(boxes.Count(), 1u);
-        EXPECT_EQ(boxes.LastText().substr(0, c.message.size()), c.message);
+        const std::string logBase = folder.File("rules");
+        EXPECT_EQ(fromFile ? ReadBytesFromFile(style, folder, bytes, true, false, logBase.c_str())
+                           : ReadBytes(style, folder, bytes, true, false, logBase.c_str()),
+                  0);
+        EXPECT_EQ(boxes.Count(), 0u);
+        EXPECT_EQ(style.m_OtsTotalSize, 32);
+        events[fromFile] = TrackEvents(*PartTrack(style, 1, 0, 1));
+        // The folder's name differs: the texts name the file without it.
+        auto local = [&](std::string text) {
+            for (size_t at; (at = text.find(folder.Path())) != std::string::npos;)
+                text.replace(at, folder.Path().size(), "<folder>");
+            return text;
+        };
+        texts[fromFile] = local(ReadText(folder.File("style.txt"))) + local(ReadText(logBase + ".Error.log"));
     }
+    EXPECT_EQ(events[0], events[1]);
+    EXPECT_NE(texts[0].find("END OF FILE"), std::string::npos);
+    EXPECT_NE(texts[0].find("****** <folder>/style.stl"), std::string::npos);
+    EXPECT_NE(texts[0].find(" ==> ERROR "), std::string::npos);
+    EXPECT_EQ(texts[0], texts[1]);
+}
+
+TEST(StyleMalformed, MemoryWithoutBytesOrName)
+{
+    ScriptedMessageBoxes boxes;
+    CStyleZorvan style;
+    bool flag = true;
+    // No bytes: a file cut before its header.
+    EXPECT_EQ(style.ReadMemory(nullptr, 0, nullptr, true, &flag, nullptr, false), 58);
+    EXPECT_FALSE(flag);
+    EXPECT_EQ(boxes.LastText().rfind("Error in the structure of the file.\nError Code 58.", 0), 0u);
+    // A null address with a size is refused as a file that cannot be opened.
+    EXPECT_EQ(style.ReadMemory(nullptr, 10, nullptr, false, nullptr, nullptr, false), 1);
+    EXPECT_EQ(boxes.LastText(), "Cannot open selected file\n\".stl\"!");
 }
 
 TEST(StyleMalformed, MissingFileGivesItsMessage)

@@ -88,6 +88,27 @@ TEST_F(StyleReader, HeaderOnlyLeavesTheGridEmpty)
     EXPECT_EQ(m_Boxes.Count(), 0u);
 }
 
+TEST_F(StyleReader, HeaderOnlyWithDumpDumpsTheHeader)
+{
+    for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile);
+        std::remove(m_Folder.File("style.txt").c_str());
+        const Bytes bytes = OnePattern({Note(0, 60, 100, 10)}).Build();
+        ASSERT_EQ(fromFile ? ReadBytesFromFile(m_Style, m_Folder, bytes, true, true)
+                           : ReadBytes(m_Style, m_Folder, bytes, true, true),
+                  0);
+        const std::string dump = ReadText(m_Folder.File("style.txt"));
+        EXPECT_NE(dump.find("\n****** Header in Section 1 of File *****"), std::string::npos);
+        EXPECT_NE(dump.find("File Format:\n071 056  [G 8]"), std::string::npos);
+        EXPECT_NE(dump.find("\n\nTempo:\n"), std::string::npos);
+        // Only the header: no tables, no second section.
+        EXPECT_EQ(dump.find("Divisions in Section"), std::string::npos);
+        EXPECT_EQ(dump.find("Header in Section 2"), std::string::npos);
+        EXPECT_EQ(m_Style.GetSong(1, 0, 0), nullptr);
+    }
+    EXPECT_EQ(m_Boxes.Count(), 0u);
+}
+
 TEST_F(StyleReader, EveryBlockKindGivesItsEvents)
 {
     struct Case {
@@ -255,6 +276,7 @@ TEST_F(StyleReader, FlagIsClearedAndObjectReleasedBeforeReading)
     EXPECT_EQ(PartTrack(m_Style, 1, 0, 1)->m_EventList.GetCount(), 0);
     EXPECT_EQ(PlainEvents(*PartTrack(m_Style, 1, 0, 2)), (std::vector<Ev>{{0, 0xB0, 7, 1}}));
 
+    ASSERT_TRUE(WriteBytes(m_Folder.File("style.stl"), OnePattern({Controller(0, 7, 1)}, 2).Build()));
     CString path(m_Folder.File("style").c_str());
     bool flag = true;
     ASSERT_EQ(m_Style.ReadFile(&path, false, &flag, nullptr, false), 0);

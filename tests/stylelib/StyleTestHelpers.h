@@ -81,11 +81,22 @@ inline std::vector<Ev> PlainEvents(const CTrackMIDI& track)
     return out;
 }
 
-// Writes the bytes as "<folder>/<name>.stl" and reads them; the path without extension goes to
-// *base when asked.
+// Reads the bytes from memory as the file "<folder>/<name>.stl" (not written): messages, dump and
+// rule logs are named after it.
 inline int ReadBytes(CStyleZorvan& style, const StyleFolder& folder, const stylefile::Bytes& bytes,
                      bool dump = false, bool headerOnly = false, const char* logBase = nullptr,
                      const std::string& name = "style")
+{
+    CString path(folder.File(name).c_str());
+    CString logs(logBase ? logBase : "");
+    bool flag = true;
+    return style.ReadMemory(bytes.data(), bytes.size(), &path, dump, &flag, logBase ? &logs : nullptr, headerOnly);
+}
+
+// Writes the bytes as "<folder>/<name>.stl" and reads the file.
+inline int ReadBytesFromFile(CStyleZorvan& style, const StyleFolder& folder, const stylefile::Bytes& bytes,
+                             bool dump = false, bool headerOnly = false, const char* logBase = nullptr,
+                             const std::string& name = "style")
 {
     std::string base = folder.File(name);
     if (!stylefile::WriteBytes(base + ".stl", bytes))

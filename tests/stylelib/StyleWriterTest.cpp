@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -15,6 +19,7 @@ namespace {
 // each with its time), its table entries and its bar-state block.
 struct Written {
     std::vector<std::pair<int, Block>> blocks;
+    int end = 0;  // time of the end-of-division block
     int length = 0;
     int size = 0;
     Bytes barStates;
@@ -55,8 +60,10 @@ std::optional<Written> FindPattern(const Bytes& file, int part, int slot, int ch
     for (;;) {
         Block b{file[at], file[at + 1], file[at + 2], file[at + 3], file[at + 4], file[at + 5]};
         at += 6;
-        if (b.kind == 0x8F && b.delta == 0 && b.b3 == 0 && b.b4 == 0 && b.b5 == 0)
+        if (b.kind == 0x8F && b.delta == 0 && b.b3 == 0 && b.b4 == 0 && b.b5 == 0) {
+            w.end = time;
             break;
+        }
         w.blocks.emplace_back(time, b);
         time += b.delta;
     }
@@ -71,6 +78,39 @@ std::vector<std::vector<int>> Content(const std::vector<std::pair<int, Block>>& 
     for (const auto& [time, b] : blocks)
         if (!(b.kind == 0x80 && b.b2 == 0 && b.b3 == 0 && b.b4 == 0 && b.b5 == 0))
             out.push_back({time, b.kind, b.b2, b.b3, b.b4, b.b5});
+    return out;
+}
+
+// The number of bar records of a bar-state block: distance, first event, entries, 0xFF.
+int BarRecordCount(const Bytes& states)
+{
+    int records = 0;
+    for (size_t i = 0; i + 5 <= states.size(); ++records) {
+        size_t j = i + 5;
+        while (j < states.size() && states[j] != 0xFF) {
+            const int first = states[j];
+            j += first < 128 || first == 0x87 ? 3 : (first == 0x88 || first == 0xC0 ? 4 : 2);
+        }
+        i = j + 1;
+    }
+    return records;
+}
+
+// What an instrument plays from the events: a bank select only sets the bank that the next
+// program change selects, so each program change stands with the bank it selects and bank
+// selects themselves drop out.
+std::vector<Ev> Played(const std::vector<Ev>& events)
+{
+    std::vector<Ev> out;
+    int bank[2] = {-1, -1};
+    for (const Ev& e : events) {
+        if (e.status == 0xB0 && (e.data1 == 0 || e.data1 == 32))
+            bank[e.data1 == 0 ? 0 : 1] = e.data2;
+        else if (e.status == 0xC0)
+            out.push_back({e.ticks, 0xC0, e.data1, bank[0] * 1000 + bank[1]});
+        else
+            out.push_back(e);
+    }
     return out;
 }
 
@@ -155,6 +195,9 @@ TEST_F(StyleWriter, ReadWriteReadKeepsWhatTheReaderProduced)
         int numerator = 4;
         int exponent = 2;
         bool sameBlocks = true;  // the written blocks (time extenders aside) are the fixture's
+        // The events read back are the first read's; else they play the same (bank selects
+        // travel in the program changes).
+        bool sameEvents = true;
     };
     const Case cases[] = {
         {"short notes", {Note(0, 60, 100, 30), Note(100, 64, 90, 0), Note(20, 67, 80, 255)}},
@@ -162,12 +205,14 @@ TEST_F(StyleWriter, ReadWriteReadKeepsWhatTheReaderProduced)
         {"note across the bar line", {TimeExtender(200), Note(200, 62, 70, 250), Note(0, 50, 1, 1)}, 960},
         {"pattern starts after a rest", {TimeExtender(200), Note(0, 60, 1, 1)}},
         {"lone controllers", {Controller(10, 7, 100), Controller(0, 10, 64), Controller(5, 91, 40)}},
-        {"lone bank select", {Controller(10, 0, 8), Note(10, 60, 100, 10)}},
+        {"lone bank select", {Controller(10, 0, 8), Note(10, 60, 100, 10)}, 480, 4, 2, false, false},
         {"bank and program", {PatchChange(0, 5, 8, 3), Note(0, 60, 100, 10)}},
-        {"controller and patch change at one tick", {PatchChange(0, 5, 8, 3), Controller(0, 1, 64), Note(0, 60, 100, 10)}},
+        {"controller and patch change at one tick",
+         {PatchChange(0, 5, 8, 3), Controller(0, 1, 64), Note(0, 60, 100, 10)}, 480, 4, 2, false, false},
         {"program without bank", {PatchChange(0, 5, 0xFF, 0xFF), Note(0, 60, 100, 10)}},
         {"program with only its bank LSB", {PatchChange(0, 5, 0xFF, 3)}},
-        {"second program keeps its missing bank", {PatchChange(100, 5, 8, 3), PatchChange(0, 6, 0xFF, 0xFF)}},
+        {"second program after a bank select", {PatchChange(100, 5, 8, 3), PatchChange(0, 6, 0xFF, 0xFF)}, 480, 4, 2,
+         false, false},
         {"pitch wheel", {PitchWheel(10, 0, 64), PitchWheel(10, 127, 127)}},
         {"markers", {TrackMarker1(5, 5, 6), TrackMarker2(5, 3, 4), BarMarker(5, 1, 2)}},
         {"nrpn", {Nrpn(10, 1, 2, 64), Note(0, 60, 100, 10)}},
@@ -204,16 +249,26 @@ TEST_F(StyleWriter, ReadWriteReadKeepsWhatTheReaderProduced)
         CStyleZorvan second;
         ASSERT_EQ(ReadBack(second, Base("a/style")), 0);
         const CTrackMIDI* again = PartTrack(second, 1, 0, 1);
-        EXPECT_EQ(PlainEvents(*again), events);
+        if (c.sameEvents) {
+            EXPECT_EQ(PlainEvents(*again), events);
+        }
+        EXPECT_EQ(Played(PlainEvents(*again)), Played(events));
         EXPECT_EQ(again->m_StyleLength, c.length);
         EXPECT_EQ(again->m_StyleSize, pattern->size);
         EXPECT_EQ(second.m_Numerator, c.numerator);
         EXPECT_EQ(second.m_Denominator, 1 << c.exponent);
         EXPECT_EQ(second.m_Tempo, 120);
 
-        // Writing what was read back gives the same file.
+        // Writing what was read back gives the same file (the same blocks where a bank select
+        // moved into a program change).
         ASSERT_EQ(Write(second, Base("b/style")), 0);
-        EXPECT_TRUE(FileBytes("b/style.stl") == written);
+        if (c.sameEvents) {
+            EXPECT_TRUE(FileBytes("b/style.stl") == written);
+        } else {
+            std::optional<Written> again = FindPattern(FileBytes("b/style.stl"), 1, 1, 0);
+            ASSERT_TRUE(again.has_value());
+            EXPECT_EQ(Content(again->blocks), Content(pattern->blocks));
+        }
         ExpectNoBoxes();
     }
 }
@@ -324,6 +379,30 @@ TEST_F(StyleWriter, EncodingOfEvents)
          480, {{20, 0xE5, 0, 3, 5, 8}}},
         {"a program change without bank select carries 0xFF",
          [](CTrackMIDI* t) { AddEvent(t, 0, 0xC0, 5, 0); }, 480, {{0, 0xE5, 0, 0xFF, 5, 0xFF}}},
+        {"a later program change carries the bank selected before",
+         [](CTrackMIDI* t) {
+             AddEvent(t, 0, 0xB0, 0, 8);
+             AddEvent(t, 0, 0xB0, 32, 3);
+             AddEvent(t, 0, 0xC0, 5, 0);
+             AddEvent(t, 100, 0xC0, 6, 0);
+             AddEvent(t, 200, 0xB0, 0, 9);
+             AddEvent(t, 300, 0xC0, 7, 0);
+         },
+         480, {{0, 0xE5, 0, 3, 5, 8}, {100, 0xE5, 0, 3, 6, 8}, {300, 0xE5, 0, 3, 7, 9}}},
+        {"only the bank LSB seen",
+         [](CTrackMIDI* t) {
+             AddEvent(t, 0, 0xB0, 32, 3);
+             AddEvent(t, 10, 0xC0, 5, 0);
+         },
+         480, {{10, 0xE5, 0, 3, 5, 0xFF}}},
+        {"a bank select without a program change after it gives no block",
+         [](CTrackMIDI* t) {
+             AddEvent(t, 0, 0xB0, 0, 8);
+             AddNote(t, 10, 60, 100, 10);
+             AddEvent(t, 30, 0xB0, 32, 2);
+             AddEvent(t, 40, 0xB0, 7, 100);
+         },
+         480, {{10, 60, 0, 100, 0, 10}, {40, 0xE6, 0, 0, 7, 100}}},
         {"channel nibble is dropped",
          [](CTrackMIDI* t) {
              AddEvent(t, 0, 0xB3, 7, 90);
@@ -490,12 +569,6 @@ TEST_F(StyleWriter, ErrorResults)
              track(s)->m_StyleLength = 32 * 480;
          },
          1, "Too many bars in one section"},
-        {"a pattern of 31 whole bars: the reader would count 32",
-         [&](CStyleZorvan& s) {
-             AddEvent(track(s), 0, 0xB0, 7, 1);
-             track(s)->m_StyleLength = 31 * 480;
-         },
-         1, "Too many bars in one section"},
         {"events out of time order",
          [&](CStyleZorvan& s) {
              CEventMIDI e;
@@ -632,4 +705,143 @@ TEST_F(StyleWriter, ProgressRunsOverEveryPatternSlotOfTheSecondHalf)
     ASSERT_EQ(calls.size(), 432u);
     for (int i = 0; i < 432; ++i)
         EXPECT_EQ(calls[static_cast<size_t>(i)], std::make_pair(432 + i, 864));
+}
+
+TEST_F(StyleWriter, EndOfDivisionLiesInTheLastBarAndTheBarsStay)
+{
+    struct Case {
+        const char* name;
+        int numerator;
+        int length;  // ticks in the length table
+        std::function<void(CTrackMIDI*)> events;
+        int bars;
+    };
+    const Case cases[] = {
+        {"one bar", 4, 480, [](CTrackMIDI* t) { AddNote(t, 0, 60, 100, 30); }, 1},
+        {"four bars, a note in the first", 4, 1920, [](CTrackMIDI* t) { AddNote(t, 0, 60, 100, 30); }, 4},
+        {"four bars, a note at the end of the last", 4, 1920, [](CTrackMIDI* t) { AddNote(t, 1900, 60, 100, 20); }, 4},
+        {"31 bars", 4, 31 * 480,
+         [](CTrackMIDI* t) {
+             AddNote(t, 0, 60, 100, 30);
+             AddNote(t, 30 * 480, 62, 100, 30);
+         },
+         31},
+        {"a length not on a bar line", 4, 1000, [](CTrackMIDI* t) { AddNote(t, 0, 60, 100, 30); }, 3},
+        {"2/4: the blocks end two bars before the length", 2, 960, [](CTrackMIDI* t) { AddNote(t, 460, 60, 100, 30); },
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CStyleZorvan style;
+        EmptyStyle(style, c.numerator, 4);
+        CTrackMIDI* track = &style.GetSong(1, 0, 0)->m_Tracks[1];
+        c.events(track);
+        track->m_StyleLength = c.length;
+        const std::vector<Ev> events = PlainEvents(*track);
+        ASSERT_EQ(Write(style, Base("bars")), 0);
+        EXPECT_EQ(track->m_StyleLength, c.length);
+
+        std::optional<Written> w = FindPattern(FileBytes("bars.stl"), 1, 1, 0);
+        ASSERT_TRUE(w.has_value());
+        const int barTicks = c.numerator * 120;
+        EXPECT_EQ(w->length, c.length);
+        EXPECT_EQ(w->end / barTicks, c.bars - 1) << w->end;
+        EXPECT_EQ(BarRecordCount(w->barStates), c.bars);
+
+        // Read back, the pattern has as many bars (the dump's blocks per bar) and its events.
+        CStyleZorvan back;
+        ASSERT_EQ(ReadBack(back, Base("bars"), true), 0);
+        const std::string dump = ReadText(Base("bars.txt"));
+        int shown = 0;
+        for (size_t at = 0; (at = dump.find("\n            Bar ", at)) != std::string::npos; ++at)
+            ++shown;
+        EXPECT_EQ(shown, c.bars);
+        EXPECT_EQ(PlainEvents(*PartTrack(back, 1, 0, 1)), events);
+        EXPECT_EQ(PartTrack(back, 1, 0, 1)->m_StyleLength, c.length);
+    }
+    ExpectNoBoxes();
+}
+
+TEST_F(StyleWriter, TwoBarFixtureKeepsTwoBarRecordsThroughReadAndWrite)
+{
+    StyleFile fixture =
+        OnePattern({Note(255, 60, 100, 30), TimeExtender(245), Controller(0, 1, 20), Note(0, 62, 90, 10)}, 960);
+    fixture.section0.patterns[0].barStates = {BarState{{0x80, 20}}};
+    const Bytes original = fixture.Build();
+    ASSERT_EQ(BarRecordCount(FindPattern(original, 1, 1, 0)->barStates), 2);
+
+    CStyleZorvan style;
+    ASSERT_EQ(ReadBytes(style, m_Folder, original), 0);
+    ASSERT_EQ(Write(style, Base("two")), 0);
+    const Bytes written = FileBytes("two.stl");
+    std::optional<Written> w = FindPattern(written, 1, 1, 0);
+    ASSERT_TRUE(w.has_value());
+    EXPECT_EQ(w->length, 960);
+    EXPECT_EQ(BarRecordCount(w->barStates), 2);
+    EXPECT_GE(w->end, 480);
+    EXPECT_LT(w->end, 960);
+    // Again through read and write: the same file.
+    CStyleZorvan again;
+    ASSERT_EQ(ReadBack(again, Base("two")), 0);
+    std::filesystem::create_directories(Base("again"));
+    ASSERT_EQ(Write(again, Base("again/two")), 0);
+    EXPECT_TRUE(FileBytes("again/two.stl") == written);
+    ExpectNoBoxes();
+}
+
+namespace {
+
+// Files of this process may grow to at most limit bytes while it lives: a write beyond fails as on
+// a full disk (with "File too large").
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        m_Signal = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_Old);
+        rlimit small = m_Old;
+        small.rlim_cur = limit;
+        m_Set = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_Old);
+        std::signal(SIGXFSZ, m_Signal);
+    }
+    bool Set() const { return m_Set; }
+
+private:
+    rlimit m_Old{};
+    void (*m_Signal)(int) = nullptr;
+    bool m_Set = false;
+};
+
+} // namespace
+
+TEST_F(StyleWriter, AWriteErrorSaysSoAndKeepsTheOriginalFile)
+{
+    CStyleZorvan style;
+    EmptyStyle(style);
+    AddNote(PartTrack(style, 1, 0, 1), 0, 60, 100, 10);
+    PartTrack(style, 1, 0, 1)->m_StyleLength = 480;
+    ASSERT_EQ(Write(style, Base("full")), 0);
+    const Bytes original = FileBytes("full.stl");
+    AddNote(PartTrack(style, 1, 0, 1), 100, 62, 100, 10);
+    const std::string expected = "Cannot write the selected file\n\"" + Base("full") + ".stl\"!\n" +
+                                 std::strerror(EFBIG) + ".\nThe previous file is kept.";
+    for (bool dump : {false, true}) {
+        SCOPED_TRACE(dump);
+        m_Boxes.Clear();
+        int result = 0;
+        {
+            FileSizeLimit limit(4096);  // a section alone has 3130 bytes
+            ASSERT_TRUE(limit.Set());
+            result = Write(style, Base("full"), dump);
+        }
+        EXPECT_NE(result, 0);
+        // The box says what happened, with or without a dump.
+        ASSERT_EQ(m_Boxes.Count(), 1u);
+        EXPECT_EQ(m_Boxes.LastText(), expected);
+        EXPECT_TRUE(FileBytes("full.stl") == original);
+    }
 }
