@@ -1,23 +1,24 @@
 #include "platform/base/Clock.h"
 
-#include <chrono>
+#include <algorithm>
 #include <ctime>
+#include <shared_mutex>
+#include <thread>
 
 namespace {
+
+using Steady = std::chrono::steady_clock;
 
 class SystemClock : public IClock {
 public:
     DWORD Milliseconds() override
     {
-        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now().time_since_epoch());
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now().time_since_epoch());
         return static_cast<DWORD>(ms.count());
     }
     std::int64_t Counter() override
     {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now().time_since_epoch()).count();
     }
     std::int64_t CounterFrequency() override { return 1000000000; }
     SYSTEMTIME LocalTime() override
@@ -38,10 +39,44 @@ public:
             std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
         return st;
     }
+
+    ClockTime Now() override { return std::chrono::duration_cast<ClockTime>(Steady::now().time_since_epoch()); }
+    void SleepUntil(ClockTime deadline) override { std::this_thread::sleep_until(Steady::time_point(deadline)); }
+    bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cond, ClockTime deadline,
+                   WaitCondition condition) override
+    {
+        return cond.wait_until(lock, Steady::time_point(deadline), condition);
+    }
 };
 
 SystemClock g_SystemClock;
 std::atomic<IClock*> g_Clock{&g_SystemClock};
+
+// Held shared from reading the installed clock until it has counted the new user, and alone by a
+// clock that leaves: after that no thread starts to use the clock that left.
+std::shared_mutex& SwapLock()
+{
+    static std::shared_mutex* lock = new std::shared_mutex;  // usable to the very end of the process
+    return *lock;
+}
+
+// The installed clock, counted as used until the end of the scope.
+class ClockUse {
+public:
+    ClockUse()
+    {
+        std::shared_lock<std::shared_mutex> lock(SwapLock());
+        m_Clock = g_Clock.load();
+        m_Clock->AddUser();
+    }
+    ~ClockUse() { m_Clock->RemoveUser(); }
+    ClockUse(const ClockUse&) = delete;
+    ClockUse& operator=(const ClockUse&) = delete;
+    IClock* operator->() const { return m_Clock; }
+
+private:
+    IClock* m_Clock;
+};
 
 } // namespace
 
@@ -82,6 +117,29 @@ bool QueryPerformanceFrequency(std::int64_t* frequency)
     return true;
 }
 
+ClockTime ClockNow()
+{
+    return GetClock().Now();
+}
+
+ClockTime ClockDeadline(DWORD milliseconds)
+{
+    return GetClock().Now() + std::chrono::milliseconds(milliseconds);
+}
+
+void ClockSleepUntil(ClockTime deadline)
+{
+    ClockUse clock;
+    clock->SleepUntil(deadline);
+}
+
+bool ClockWaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cond, ClockTime deadline,
+                    WaitCondition condition)
+{
+    ClockUse clock;
+    return clock->WaitUntil(lock, cond, deadline, condition);
+}
+
 ManualClock::ManualClock()
 {
     m_Local.wYear = 2026;
@@ -93,11 +151,24 @@ ManualClock::~ManualClock()
 {
     if (g_Clock.load() == this)
         SetClock(nullptr);
+    // No thread starts to use this clock from here on; those that use it wake and leave.
+    { std::unique_lock<std::shared_mutex> barrier(SwapLock()); }
+    m_Retired = true;
+    WakeAll();
+    std::unique_lock<std::mutex> lock(m_WaitLock);
+    m_WaitChanged.wait(lock, [this] { return m_Users == 0 && m_Waiters.empty(); });
 }
 
 void ManualClock::Advance(DWORD milliseconds)
 {
     m_Ms += milliseconds;
+    WakeAll();
+}
+
+void ManualClock::SetMilliseconds(DWORD ms)
+{
+    m_Ms = ms;
+    WakeAll();
 }
 
 void ManualClock::SetLocalTime(const SYSTEMTIME& time)
@@ -110,4 +181,98 @@ SYSTEMTIME ManualClock::LocalTime()
 {
     std::lock_guard<std::mutex> lock(m_Lock);
     return m_Local;
+}
+
+void ManualClock::AddUser()
+{
+    std::lock_guard<std::mutex> lock(m_WaitLock);
+    ++m_Users;
+}
+
+void ManualClock::RemoveUser()
+{
+    std::lock_guard<std::mutex> lock(m_WaitLock);
+    --m_Users;
+    m_WaitChanged.notify_all();
+}
+
+void ManualClock::WakeAll()
+{
+    // Each waiter's mutex is taken before its condition is notified: a waiter holds it from its
+    // look at the time until it sleeps, so the wake-up cannot fall between the two. The registry's
+    // lock is not held meanwhile (a waiter takes it with its own mutex held); the count of
+    // notifications keeps each waiter registered, and so alive, until it is done.
+    std::vector<Waiter*> waiters;
+    {
+        std::lock_guard<std::mutex> lock(m_WaitLock);
+        waiters = m_Waiters;
+        for (Waiter* w : waiters)
+            ++w->notifying;
+    }
+    for (Waiter* w : waiters) {
+        std::lock_guard<std::mutex> lock(*w->mutex);
+        w->cond->notify_all();
+    }
+    std::lock_guard<std::mutex> lock(m_WaitLock);
+    for (Waiter* w : waiters)
+        --w->notifying;
+    m_WaitChanged.notify_all();
+}
+
+bool ManualClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cond, ClockTime deadline,
+                            WaitCondition condition)
+{
+    for (;;) {
+        if (condition())
+            return true;
+        if (Now() >= deadline || m_Retired)
+            return false;
+        Waiter waiter{lock.mutex(), &cond, deadline, 0};
+        {
+            std::lock_guard<std::mutex> registry(m_WaitLock);
+            m_Waiters.push_back(&waiter);
+            m_WaitChanged.notify_all();
+        }
+        // The waiter's mutex is held from here until the wait releases it, and Advance takes it
+        // before it notifies: a step of the clock cannot be missed.
+        while (!condition() && Now() < deadline && !m_Retired)
+            cond.wait(lock);
+        // Leave the registry without the waiter's mutex, which Advance may be waiting for.
+        lock.unlock();
+        {
+            std::unique_lock<std::mutex> registry(m_WaitLock);
+            m_WaitChanged.wait(registry, [&waiter] { return waiter.notifying == 0; });
+            m_Waiters.erase(std::find(m_Waiters.begin(), m_Waiters.end(), &waiter));
+            m_WaitChanged.notify_all();
+        }
+        lock.lock();
+    }
+}
+
+void ManualClock::SleepUntil(ClockTime deadline)
+{
+    std::mutex mutex;
+    std::condition_variable cond;
+    std::unique_lock<std::mutex> lock(mutex);
+    WaitUntil(lock, cond, deadline, [] { return false; });
+}
+
+size_t ManualClock::Waiters() const
+{
+    ClockTime now = std::chrono::milliseconds(m_Ms.load());
+    std::lock_guard<std::mutex> lock(m_WaitLock);
+    return static_cast<size_t>(
+        std::count_if(m_Waiters.begin(), m_Waiters.end(), [now](const Waiter* w) { return w->deadline > now; }));
+}
+
+bool ManualClock::WaitForWaiters(size_t count, DWORD realTimeoutMs) const
+{
+    auto until = Steady::now() + std::chrono::milliseconds(realTimeoutMs);
+    std::unique_lock<std::mutex> lock(m_WaitLock);
+    return m_WaitChanged.wait_until(lock, until, [&] {
+        ClockTime now = std::chrono::milliseconds(m_Ms.load());
+        return static_cast<size_t>(std::count_if(m_Waiters.begin(), m_Waiters.end(), [now](const Waiter* w) {
+                   return w->deadline > now;
+               })) >= count;
+    });
 }
