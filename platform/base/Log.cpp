@@ -52,23 +52,25 @@ ILogSink* SetLogSink(ILogSink* sink)
 
 void LogWrite(LogCategory category, const char* format, ...)
 {
-    char small[512];
+    char small[512] = "";
     std::string large;
     const char* text = small;
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    int length = std::vsnprintf(small, sizeof(small), format ? format : "", args);
-    if (length >= static_cast<int>(sizeof(small))) {
-        large.resize(static_cast<size_t>(length) + 1);
-        std::vsnprintf(large.data(), large.size(), format, again);
-        text = large.c_str();
-    } else if (length < 0) {
-        small[0] = 0;
+    if (format) {
+        va_list args;
+        va_start(args, format);
+        va_list again;
+        va_copy(again, args);
+        int length = std::vsnprintf(small, sizeof(small), format, args);
+        if (length >= static_cast<int>(sizeof(small))) {
+            large.resize(static_cast<size_t>(length) + 1);
+            std::vsnprintf(large.data(), large.size(), format, again);
+            text = large.c_str();
+        } else if (length < 0) {
+            small[0] = 0;
+        }
+        va_end(again);
+        va_end(args);
     }
-    va_end(again);
-    va_end(args);
 
     std::shared_lock<std::shared_mutex> lock(SinkLock());
     if (g_Sink)
