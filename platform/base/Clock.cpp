@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <shared_mutex>
 #include <thread>
 
 namespace {
@@ -52,21 +51,54 @@ public:
 SystemClock g_SystemClock;
 std::atomic<IClock*> g_Clock{&g_SystemClock};
 
-// Held shared from reading the installed clock until it has counted the new user, and alone by a
-// clock that leaves: after that no thread starts to use the clock that left.
-std::shared_mutex& SwapLock()
+// Reads of the installed clock are counted, so that a clock that leaves can wait until no thread
+// uses it any more. Each read counts itself in the slot of the current epoch; a clock that leaves
+// uninstalls itself, starts a new epoch and waits until the slot of the old one is empty. Reads
+// that start meanwhile count in the other slot and find the clock that is installed now.
+std::atomic<unsigned> g_Epoch{0};
+std::atomic<int> g_Reads[2];
+std::mutex g_DrainLock;  // one leaving clock at a time
+
+class ClockRead {
+public:
+    ClockRead()
+    {
+        for (;;) {
+            m_Slot = g_Epoch.load() & 1;
+            g_Reads[m_Slot].fetch_add(1);
+            if ((g_Epoch.load() & 1) == m_Slot)
+                break;
+            g_Reads[m_Slot].fetch_sub(1);
+        }
+        m_Clock = g_Clock.load();
+    }
+    ~ClockRead() { g_Reads[m_Slot].fetch_sub(1); }
+    ClockRead(const ClockRead&) = delete;
+    ClockRead& operator=(const ClockRead&) = delete;
+    IClock* operator->() const { return m_Clock; }
+    IClock* Get() const { return m_Clock; }
+
+private:
+    unsigned m_Slot;
+    IClock* m_Clock;
+};
+
+// After the clock has been uninstalled: returns once no read that may have found it is running.
+void DrainReads()
 {
-    static std::shared_mutex* lock = new std::shared_mutex;  // usable to the very end of the process
-    return *lock;
+    std::lock_guard<std::mutex> lock(g_DrainLock);
+    unsigned old = g_Epoch.fetch_add(1) & 1;
+    while (g_Reads[old].load() != 0)
+        std::this_thread::yield();
 }
 
-// The installed clock, counted as used until the end of the scope.
+// The installed clock, counted as used (AddUser) until the end of the scope.
 class ClockUse {
 public:
     ClockUse()
     {
-        std::shared_lock<std::shared_mutex> lock(SwapLock());
-        m_Clock = g_Clock.load();
+        ClockRead read;
+        m_Clock = read.Get();
         m_Clock->AddUser();
     }
     ~ClockUse() { m_Clock->RemoveUser(); }
@@ -92,20 +124,20 @@ IClock& GetClock()
 
 DWORD timeGetTime()
 {
-    return GetClock().Milliseconds();
+    return ClockRead()->Milliseconds();
 }
 
 void GetLocalTime(SYSTEMTIME* time)
 {
     if (time)
-        *time = GetClock().LocalTime();
+        *time = ClockRead()->LocalTime();
 }
 
 bool QueryPerformanceCounter(std::int64_t* count)
 {
     if (!count)
         return false;
-    *count = GetClock().Counter();
+    *count = ClockRead()->Counter();
     return true;
 }
 
@@ -113,18 +145,18 @@ bool QueryPerformanceFrequency(std::int64_t* frequency)
 {
     if (!frequency)
         return false;
-    *frequency = GetClock().CounterFrequency();
+    *frequency = ClockRead()->CounterFrequency();
     return true;
 }
 
 ClockTime ClockNow()
 {
-    return GetClock().Now();
+    return ClockRead()->Now();
 }
 
 ClockTime ClockDeadline(DWORD milliseconds)
 {
-    return GetClock().Now() + std::chrono::milliseconds(milliseconds);
+    return ClockRead()->Now() + std::chrono::milliseconds(milliseconds);
 }
 
 void ClockSleepUntil(ClockTime deadline)
@@ -152,7 +184,7 @@ ManualClock::~ManualClock()
     if (g_Clock.load() == this)
         SetClock(nullptr);
     // No thread starts to use this clock from here on; those that use it wake and leave.
-    { std::unique_lock<std::shared_mutex> barrier(SwapLock()); }
+    DrainReads();
     m_Retired = true;
     WakeAll();
     std::unique_lock<std::mutex> lock(m_WaitLock);

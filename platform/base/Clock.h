@@ -56,8 +56,11 @@ public:
     virtual void RemoveUser() {}
 };
 
-// Installs a clock (null: the system clock again). The caller keeps it alive while installed.
+// Installs a clock (null: the system clock again). The caller keeps it alive while installed; a
+// ManualClock may be destroyed while other threads read the time or wait (it waits for them).
 void SetClock(IClock* clock);
+// The installed clock, for a caller that knows it stays installed; the functions below are safe
+// against a clock that leaves meanwhile.
 IClock& GetClock();
 
 DWORD timeGetTime();

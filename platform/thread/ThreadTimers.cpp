@@ -64,6 +64,8 @@ public:
         for (size_t i = 0; i < m_Timers.size(); ++i) {
             if (m_Timers[i].id == id && m_Timers[i].owner == owner) {
                 m_Timers.erase(m_Timers.begin() + static_cast<std::ptrdiff_t>(i));
+                m_Changed = true;
+                m_Cond.notify_all();
                 return true;
             }
         }
@@ -73,7 +75,10 @@ public:
     void OwnerEnded(DWORD owner)
     {
         std::lock_guard<std::mutex> lock(m_Lock);
-        std::erase_if(m_Timers, [owner](const Timer& t) { return t.owner == owner; });
+        if (std::erase_if(m_Timers, [owner](const Timer& t) { return t.owner == owner; }) > 0) {
+            m_Changed = true;
+            m_Cond.notify_all();
+        }
     }
 
     // On the owner: the WM_TIMER arrived. The procedure of a live timer, or null.
@@ -114,7 +119,11 @@ private:
                     next = t.due;
                 ++i;
             }
-            ClockWaitUntil(lock, m_Cond, next, [this] { return m_Changed; });
+            // Without timers the service waits for one to be set, not on the clock.
+            if (m_Timers.empty())
+                m_Cond.wait(lock, [this] { return m_Changed; });
+            else
+                ClockWaitUntil(lock, m_Cond, next, [this] { return m_Changed; });
         }
     }
 

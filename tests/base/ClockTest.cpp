@@ -132,3 +132,35 @@ TEST(ManualClock, AWaitEndsWhenItsConditionIsMetWithoutTheClockMoving)
     second.join();
     EXPECT_EQ(0, result.load());
 }
+
+TEST(ManualClock, MayLeaveWhileOtherThreadsReadTheTime)
+{
+    // Readers never stop while manual clocks come and go; each clock leaves once a reader has seen
+    // its time. A read of a clock that has gone is what the address and thread sanitizers report.
+    std::atomic<bool> running{true};
+    std::atomic<DWORD> lastSeen{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r)
+        readers.emplace_back([&] {
+            while (running) {
+                lastSeen = timeGetTime();
+                (void)ClockNow();
+            }
+        });
+    int seen = 0;
+    for (int k = 1; k <= 200; ++k) {
+        auto clock = std::make_unique<ManualClock>();
+        const DWORD time = static_cast<DWORD>(k * 1000 + 7);
+        clock->SetMilliseconds(time);
+        clock->Install();
+        auto until = std::chrono::steady_clock::now() + 10s;
+        bool found = false;
+        while (!(found = lastSeen == time) && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        seen += found ? 1 : 0;
+    }  // each clock goes while the readers go on
+    running = false;
+    for (std::thread& t : readers)
+        t.join();
+    EXPECT_EQ(200, seen);
+}
