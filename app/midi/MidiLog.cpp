@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "suite/Miruvo.h"
+#include "platform/base/Log.h"
 
 namespace {
 std::atomic<MidiLogHook> g_Hook{nullptr};
@@ -25,5 +25,5 @@ void MidiLogWrite(const char* format, ...)
     if (MidiLogHook hook = g_Hook.load())
         hook(text);
     else
-        LogFileWrite(text);
+        LogWrite(LogCategory::Midi, "%s", text);
 }

@@ -1,6 +1,7 @@
 // Latency and throughput of the short-message road: a message injected at a virtual MIDI IN is
 // posted to a thread as MM_MIM_DATA, which sends it on with midiOutShortMsg to a virtual MIDI OUT,
-// where a peer notes the time it arrived.
+// where a peer notes the time it arrived. For comparison, the thread-message road alone: a plain
+// message and an owned text there and back through a worker thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -47,29 +48,31 @@ private:
     std::atomic<size_t> m_OutOfOrder{0};
 };
 
-// Owns the ports: opens them on its own thread and passes every short message on.
-class CForwarder : public CWinThread {
+// Owns the ports: a worker thread that opens them on its own thread when it is initialised and
+// passes every short message on.
+class CForwarder : public CWorkerThread {
 public:
-    bool InitInstance() override
+    void OnOpen(WPARAM wParam, LPARAM lParam)
     {
         if (midiInOpen(&m_In, 0, m_nThreadID, 0, CALLBACK_THREAD) != MMSYSERR_NOERROR ||
             midiOutOpen(&m_Out, 0, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR)
-            return false;
+            return;  // not ready: the owner gives up at the bound
         midiInStart(m_In);
-        ready.SetEvent();
-        return true;
-    }
-    int ExitInstance() override
-    {
-        midiInReset(m_In);
-        midiInClose(m_In);
-        midiOutClose(m_Out);
-        return 0;
+        OnInit(wParam, lParam);
     }
     void OnData(WPARAM, LPARAM message) { midiOutShortMsg(m_Out, static_cast<DWORD>(message)); }
-    void OnQuit(WPARAM, LPARAM) { AfxEndThread(0); }
 
-    CEvent ready{true, false};
+protected:
+    int ExitInstance() override
+    {
+        if (m_In) {
+            midiInReset(m_In);
+            midiInClose(m_In);
+        }
+        if (m_Out)
+            midiOutClose(m_Out);
+        return CWorkerThread::ExitInstance();
+    }
 
 private:
     HMIDIIN m_In = nullptr;
@@ -77,11 +80,9 @@ private:
     DECLARE_THREAD_MESSAGE_MAP()
 };
 
-constexpr UINT TM_BENCH_QUIT = WM_APP + 1;
-
-BEGIN_THREAD_MESSAGE_MAP(CForwarder, CWinThread)
+BEGIN_THREAD_MESSAGE_MAP(CForwarder, CWorkerThread)
+    ON_THREAD_MESSAGE(TM_WORKER_INIT, OnOpen)
     ON_THREAD_MESSAGE(MM_MIM_DATA, OnData)
-    ON_THREAD_MESSAGE(TM_BENCH_QUIT, OnQuit)
 END_THREAD_MESSAGE_MAP()
 
 struct Road {
@@ -94,17 +95,11 @@ struct Road {
         VirtualMidi::SetCapture("Bench Out", false);
         arrivals = std::make_shared<CArrivals>(capacity);
         VirtualMidi::AttachPeer("Bench Out", arrivals);
-        thread = new CForwarder;
-        thread->m_bAutoDelete = false;
-        thread->SetThreadPriority(THREAD_PRIORITY_TIME_CRITICAL);
-        thread->CreateThread();
-        WaitForSingleObject(&thread->ready, 5000);
+        thread = CWorkerThread::Start<CForwarder>(0, THREAD_PRIORITY_TIME_CRITICAL);
     }
     ~Road()
     {
-        thread->PostThreadMessage(TM_BENCH_QUIT, 0, 0);
-        WaitForSingleObject(thread->m_hThread.get(), 5000);
-        delete thread;
+        CWorkerThread::Stop(thread);
         VirtualMidi::Clear();
     }
     void Inject(size_t n)
@@ -131,6 +126,10 @@ void BM_ShortMessageLatency(benchmark::State& state)
 {
     constexpr size_t kMax = 1 << 20;
     Road road(kMax);
+    if (!road.thread) {
+        state.SkipWithError("the forwarding thread did not start");
+        return;
+    }
     std::vector<double> latencies;
     latencies.reserve(kMax);
     size_t n = 0;
@@ -158,6 +157,10 @@ void BM_ShortMessageThroughput(benchmark::State& state)
 {
     const size_t count = static_cast<size_t>(state.range(0));
     Road road(count);
+    if (!road.thread) {
+        state.SkipWithError("the forwarding thread did not start");
+        return;
+    }
     double perSecond = 0;
     double lost = 0;
     std::vector<double> latencies;
@@ -194,6 +197,10 @@ void BM_ShortMessagePaced(benchmark::State& state)
     constexpr size_t kCount = 100000;
     constexpr std::int64_t kGapNs = 10000;
     Road road(kCount);
+    if (!road.thread) {
+        state.SkipWithError("the forwarding thread did not start");
+        return;
+    }
     std::vector<double> latencies;
     std::vector<std::int64_t> sent(kCount);
     for (auto _ : state) {
@@ -218,6 +225,51 @@ void BM_ShortMessagePaced(benchmark::State& state)
     state.counters["p99.9_us"] = Percentile(latencies, 0.999);
 }
 BENCHMARK(BM_ShortMessagePaced)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A plain message to a worker thread and its answer back: the thread-message road without MIDI.
+void BM_ThreadEchoRoundTrip(benchmark::State& state)
+{
+    CMessageQueue* answers = CurrentThreadQueue();
+    CWorkerThread* worker = CWorkerThread::Start(GetCurrentThreadId(), THREAD_PRIORITY_TIME_CRITICAL);
+    if (!worker) {
+        state.SkipWithError("no worker");
+        return;
+    }
+    MSG msg;
+    WPARAM n = 0;
+    for (auto _ : state) {
+        worker->PostThreadMessage(TM_WORKER_ECHO, n++, 0);
+        if (!answers->Get(&msg, 5000)) {
+            state.SkipWithError("no answer");
+            break;
+        }
+    }
+    CWorkerThread::Stop(worker);
+}
+BENCHMARK(BM_ThreadEchoRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The same with an owned text that travels there and back (one allocation per text).
+void BM_ThreadTextRoundTrip(benchmark::State& state)
+{
+    CMessageQueue* answers = CurrentThreadQueue();
+    CWorkerThread* worker = CWorkerThread::Start(GetCurrentThreadId(), THREAD_PRIORITY_TIME_CRITICAL);
+    if (!worker) {
+        state.SkipWithError("no worker");
+        return;
+    }
+    const CString text = "  MIDI IN: Zorvan QL-4m: Init Thread";
+    MSG msg;
+    for (auto _ : state) {
+        PostThreadText(worker->m_nThreadID, TM_WORKER_TEXT, 0, text);
+        ThreadPayload payload;
+        if (!answers->Get(&msg, 5000, &payload) || !payload.Release<CString>()) {
+            state.SkipWithError("no answer");
+            break;
+        }
+    }
+    CWorkerThread::Stop(worker);
+}
+BENCHMARK(BM_ThreadTextRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -2,8 +2,8 @@
 
 #include <thread>
 
+#include "platform/base/Log.h"
 #include "platform/thread/CMessageQueue.h"
-#include "platform/thread/ThreadLog.h"
 #include "platform/thread/CWinThread.h"
 #include "platform/thread/UIThread.h"
 
@@ -58,12 +58,10 @@ bool CEvent::IsSet()
     return m_State;
 }
 
-DWORD CEvent::WaitRaw(std::chrono::steady_clock::time_point deadline, bool unbounded)
+DWORD CEvent::WaitRaw(ClockTime deadline)
 {
     std::unique_lock<std::mutex> lock(m_Lock);
-    if (unbounded)
-        m_Cond.wait(lock, [this] { return m_State; });
-    else if (!m_Cond.wait_until(lock, deadline, [this] { return m_State; }))
+    if (!ClockWaitUntil(lock, m_Cond, deadline, [this] { return m_State; }))
         return WAIT_TIMEOUT;
     if (!m_Manual)
         m_State = false;
@@ -86,11 +84,11 @@ DWORD WaitForSingleObject(CEvent* event, DWORD timeout)
         return WAIT_FAILED;
     bool unbounded = timeout == INFINITE;
     DWORD limit = unbounded ? g_InfiniteBound.load() : timeout;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
+    ClockTime deadline = ClockDeadline(limit);
     DWORD result;
     CMessageQueue* ui = IsUIThread() ? &GetUIThread()->Queue() : nullptr;
     if (!ui) {
-        result = event->WaitRaw(deadline, false);
+        result = event->WaitRaw(deadline);
     } else {
         // The pumping wait: run calls handed to the UI thread until the event is set.
         CMessageQueue* previous = event->Watch(ui);
@@ -101,7 +99,7 @@ DWORD WaitForSingleObject(CEvent* event, DWORD timeout)
             }
             if (RunPendingUICalls() > 0)
                 continue;
-            if (std::chrono::steady_clock::now() >= deadline) {
+            if (ClockNow() >= deadline) {
                 result = WAIT_TIMEOUT;
                 break;
             }
@@ -110,7 +108,7 @@ DWORD WaitForSingleObject(CEvent* event, DWORD timeout)
         event->Watch(previous);
     }
     if (result == WAIT_TIMEOUT && unbounded)
-        ThreadLogWrite("A wait without time limit ended after %u ms", limit);
+        LogWrite(LogCategory::Thread, "A wait without time limit ended after %u ms", limit);
     return result;
 }
 
@@ -119,5 +117,5 @@ void Sleep(DWORD milliseconds)
     if (milliseconds == 0)
         std::this_thread::yield();
     else
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        ClockSleepUntil(ClockDeadline(milliseconds));
 }

@@ -2,6 +2,8 @@
 
 #include "platform/base/Clock.h"
 
+#include <chrono>
+
 namespace {
 constexpr size_t kBlock = 256;  // nodes per pool block
 constexpr int kSpinMicroseconds = 20;
@@ -30,7 +32,7 @@ CMessageQueue::Node* CMessageQueue::NewNode()
     return node;
 }
 
-bool CMessageQueue::Post(UINT message, WPARAM wParam, LPARAM lParam)
+bool CMessageQueue::Append(UINT message, WPARAM wParam, LPARAM lParam, ThreadPayload* payload)
 {
     DWORD now = timeGetTime();
     WakeFunction wake = nullptr;
@@ -41,6 +43,8 @@ bool CMessageQueue::Post(UINT message, WPARAM wParam, LPARAM lParam)
             return false;
         Node* node = NewNode();
         node->msg = MSG{message, wParam, lParam, now};
+        if (payload)
+            node->payload = std::move(*payload);
         node->next = nullptr;
         if (m_Tail)
             m_Tail->next = node;
@@ -60,30 +64,48 @@ bool CMessageQueue::Post(UINT message, WPARAM wParam, LPARAM lParam)
     return true;
 }
 
-bool CMessageQueue::Get(MSG* msg, DWORD timeout)
+bool CMessageQueue::Post(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return Append(message, wParam, lParam, nullptr);
+}
+
+bool CMessageQueue::Post(UINT message, WPARAM wParam, ThreadPayload& payload)
+{
+    return Append(message, wParam, reinterpret_cast<LPARAM>(payload.Get()), &payload);
+}
+
+void CMessageQueue::TakeHead(MSG* msg, ThreadPayload* payload)
+{
+    Node* node = m_Head;
+    m_Head = node->next;
+    if (!m_Head)
+        m_Tail = nullptr;
+    if (msg)
+        *msg = node->msg;
+    *payload = std::move(node->payload);
+    node->next = m_Free;
+    m_Free = node;
+    m_Count.fetch_sub(1, std::memory_order_relaxed);
+}
+
+bool CMessageQueue::Get(MSG* msg, DWORD timeout, ThreadPayload* payload)
 {
     // A short spin before sleeping: a message that follows within microseconds is taken without
-    // the cost of waking the thread.
+    // the cost of waking the thread. It is a spin of real time, whatever clock is installed.
     if (m_Count.load(std::memory_order_relaxed) == 0 && timeout != 0) {
         auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicroseconds);
         while (m_Count.load(std::memory_order_relaxed) == 0 && std::chrono::steady_clock::now() < until) {
         }
     }
+    ThreadPayload dropped;  // freed after the lock is released
+    ThreadPayload* into = payload ? payload : &dropped;
     std::unique_lock<std::mutex> lock(m_Lock);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+    ClockTime deadline = timeout == INFINITE ? ClockTime::max() : ClockDeadline(timeout);
     for (;;) {
         if (m_Closed)
             return false;
         if (m_Head) {
-            Node* node = m_Head;
-            m_Head = node->next;
-            if (!m_Head)
-                m_Tail = nullptr;
-            if (msg)
-                *msg = node->msg;
-            node->next = m_Free;
-            m_Free = node;
-            m_Count.fetch_sub(1, std::memory_order_relaxed);
+            TakeHead(msg, into);
             return true;
         }
         if (m_Quit) {
@@ -94,18 +116,19 @@ bool CMessageQueue::Get(MSG* msg, DWORD timeout)
         ++m_Waiting;
         if (timeout == INFINITE) {
             m_Cond.wait(lock);
-        } else if (m_Cond.wait_until(lock, deadline) == std::cv_status::timeout) {
             --m_Waiting;
-            if (!m_Head && !m_Quit)
+        } else {
+            bool woken = ClockWaitUntil(lock, m_Cond, deadline, [this] { return m_Closed || m_Head || m_Quit; });
+            --m_Waiting;
+            if (!woken)
                 return false;
-            continue;
         }
-        --m_Waiting;
     }
 }
 
-bool CMessageQueue::Peek(MSG* msg, bool remove)
+bool CMessageQueue::Peek(MSG* msg, bool remove, ThreadPayload* payload)
 {
+    ThreadPayload dropped;
     std::lock_guard<std::mutex> lock(m_Lock);
     if (m_Closed)
         return false;
@@ -116,17 +139,10 @@ bool CMessageQueue::Peek(MSG* msg, bool remove)
             *msg = MSG{WM_QUIT, static_cast<WPARAM>(m_ExitCode), 0, timeGetTime()};
         return true;
     }
-    Node* node = m_Head;
-    if (msg)
-        *msg = node->msg;
-    if (remove) {
-        m_Head = node->next;
-        if (!m_Head)
-            m_Tail = nullptr;
-        node->next = m_Free;
-        m_Free = node;
-        m_Count.fetch_sub(1, std::memory_order_relaxed);
-    }
+    if (remove)
+        TakeHead(msg, payload ? payload : &dropped);
+    else if (msg)
+        *msg = m_Head->msg;
     return true;
 }
 
@@ -140,11 +156,14 @@ void CMessageQueue::Quit(int exitCode)
 
 void CMessageQueue::Close()
 {
+    std::vector<ThreadPayload> dropped;  // freed after the lock is released: a payload's destructor may post
     std::lock_guard<std::mutex> lock(m_Lock);
     m_Closed = true;
     while (m_Head) {
         Node* node = m_Head;
         m_Head = node->next;
+        if (node->payload)
+            dropped.push_back(std::move(node->payload));
         node->next = m_Free;
         m_Free = node;
     }
@@ -250,17 +269,17 @@ bool CMessageQueue::Cancel(CallRequest* request)
     return false;
 }
 
-bool CMessageQueue::WaitFinished(CallRequest* request, std::chrono::steady_clock::time_point deadline)
+bool CMessageQueue::WaitFinished(CallRequest* request, ClockTime deadline)
 {
     std::unique_lock<std::mutex> lock(m_Lock);
-    return m_CallDone.wait_until(lock, deadline, [request] { return request->finished; });
+    return ClockWaitUntil(lock, m_CallDone, deadline, [request] { return request->finished; });
 }
 
-bool CMessageQueue::WaitActivity(const std::function<bool()>& ready, std::chrono::steady_clock::time_point deadline)
+bool CMessageQueue::WaitActivity(const std::function<bool()>& ready, ClockTime deadline)
 {
     std::unique_lock<std::mutex> lock(m_Lock);
     ++m_Waiting;
-    m_Cond.wait_until(lock, deadline, [&] { return m_CallHead || m_Closed || ready(); });
+    ClockWaitUntil(lock, m_Cond, deadline, [&] { return m_CallHead || m_Closed || ready(); });
     --m_Waiting;
     return m_CallHead || ready();
 }

@@ -1,17 +1,18 @@
 // The message queue of one thread. Nodes come from a pool that grows in blocks and is reused, so a
 // post allocates nothing once the pool has held as many messages as the queue ever held at once.
-// Besides messages it carries synchronous calls (UIThreadCall) that the owner runs when it pumps or
-// waits.
+// A message may carry an owned payload, which the queue frees when it drops the message. Besides
+// messages it carries synchronous calls (UIThreadCall) that the owner runs when it pumps or waits.
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "platform/base/Clock.h"
+#include "platform/thread/ThreadPayload.h"
 #include "platform/thread/ThreadTypes.h"
 
 class CMessageQueue {
@@ -32,14 +33,20 @@ public:
 
     // Appends a message; false when the queue is closed.
     bool Post(UINT message, WPARAM wParam, LPARAM lParam);
-    // Takes the oldest message, waiting up to timeout ms (INFINITE: no limit). After Quit, WM_QUIT
-    // comes once the queue is empty. False on time-out or when the queue is closed.
-    bool Get(MSG* msg, DWORD timeout = INFINITE);
-    // The oldest message without waiting; removed when remove is set.
-    bool Peek(MSG* msg, bool remove);
+    // Appends a message that carries payload (its lParam is the payload's address). The queue takes
+    // the payload only when it returns true; otherwise the caller still holds it.
+    bool Post(UINT message, WPARAM wParam, ThreadPayload& payload);
+    // Takes the oldest message, waiting up to timeout ms of the installed clock (INFINITE: as long as
+    // it takes; this is the idle wait of a message loop). After Quit, WM_QUIT comes once the queue is
+    // empty. False on time-out or when the queue is closed. The message's payload moves to *payload;
+    // without one to receive it, it is freed.
+    bool Get(MSG* msg, DWORD timeout = INFINITE, ThreadPayload* payload = nullptr);
+    // The oldest message without waiting; removed when remove is set (its payload as with Get).
+    bool Peek(MSG* msg, bool remove, ThreadPayload* payload = nullptr);
     // Asks the loop to end: Get returns WM_QUIT (wParam = code) once the queue is empty.
     void Quit(int exitCode);
-    // Refuses further posts and drops what is queued; waiting calls are answered with 0.
+    // Refuses further posts and drops what is queued, freeing the payloads; waiting calls are answered
+    // with 0.
     void Close();
     bool IsClosed() const;
     size_t Count() const { return m_Count.load(std::memory_order_relaxed); }
@@ -57,20 +64,25 @@ public:
     CallRequest* TakeCall();
     void Finish(CallRequest* request, int result);
     bool Cancel(CallRequest* request);
-    // Waits for a submitted call to finish, up to the deadline; true when finished.
-    bool WaitFinished(CallRequest* request, std::chrono::steady_clock::time_point deadline);
+    // Waits for a submitted call to finish, up to the deadline (installed clock); true when finished.
+    bool WaitFinished(CallRequest* request, ClockTime deadline);
 
     // Waits until ready() holds (evaluated under the queue's lock), a call is pending, or the
-    // deadline passes. True when ready() or a call is pending. Notify wakes such a wait.
-    bool WaitActivity(const std::function<bool()>& ready, std::chrono::steady_clock::time_point deadline);
+    // deadline (installed clock) passes. True when ready() or a call is pending. Notify wakes such a
+    // wait.
+    bool WaitActivity(const std::function<bool()>& ready, ClockTime deadline);
     void Notify();
 
 private:
     struct Node {
         MSG msg;
+        ThreadPayload payload;
         Node* next;
     };
     Node* NewNode();  // under the lock
+    bool Append(UINT message, WPARAM wParam, LPARAM lParam, ThreadPayload* payload);
+    // Unlinks the head (there is one) into *msg and *payload.
+    void TakeHead(MSG* msg, ThreadPayload* payload);
 
     mutable std::mutex m_Lock;
     std::condition_variable m_Cond;      // the owner waits here

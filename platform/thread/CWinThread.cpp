@@ -60,6 +60,7 @@ CWinThread::~CWinThread()
     if (state.thread == this) {
         state.thread = nullptr;
         state.queue = state.own.get();
+        state.id = state.ownId;
     }
 }
 
@@ -118,12 +119,14 @@ int CWinThread::Run()
 {
     MSG msg;
     while (!m_EndRequested) {
-        if (!m_Queue.Get(&msg))
+        ThreadPayload payload;  // freed at the end of the turn unless the handler took it
+        if (!m_Queue.Get(&msg, INFINITE, &payload))
             break;
         if (msg.message == WM_QUIT) {
             m_ExitCode = static_cast<int>(msg.wParam);
             break;
         }
+        HandlingPayload handling(&payload);
         DispatchThreadMessage(msg);
     }
     return m_ExitCode;
@@ -132,6 +135,8 @@ int CWinThread::Run()
 bool CWinThread::DispatchThreadMessage(const MSG& msg)
 {
     if (msg.message == WM_TIMER && DispatchTimer(msg))
+        return true;
+    if (DispatchThreadCall(msg))
         return true;
     for (const THREAD_MESSAGE_MAP* map = GetMessageMap(); map; map = map->baseMap ? map->baseMap() : nullptr) {
         for (const THREAD_MESSAGE_ENTRY* entry = map->entries; entry->handler; ++entry) {
@@ -201,6 +206,8 @@ void CWinThread::ApplyName()
 void CWinThread::AttachToCurrentThread()
 {
     ThreadState& state = vexa_thread::Current();
+    if (!state.thread)
+        state.ownId = state.id;
     state.thread = this;
     state.queue = &m_Queue;
     state.id = m_nThreadID;
@@ -215,7 +222,7 @@ void CWinThread::DetachFromCurrentThread()
         return;
     state.thread = nullptr;
     state.queue = state.own.get();
-    state.id = 0;
+    state.id = state.ownId;  // the thread's own id again, under which its own queue is found
     m_Tid = 0;
 }
 
@@ -227,8 +234,10 @@ int CWinThread::PumpMessages(int limit)
         RunPendingCalls(&m_Queue);
         if (limit >= 0 && count >= limit)
             break;
-        if (!m_Queue.Peek(&msg, true) || msg.message == WM_QUIT)
+        ThreadPayload payload;
+        if (!m_Queue.Peek(&msg, true, &payload) || msg.message == WM_QUIT)
             break;
+        HandlingPayload handling(&payload);
         DispatchThreadMessage(msg);
         ++count;
     }

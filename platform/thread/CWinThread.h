@@ -15,6 +15,7 @@
 
 #include "platform/thread/CEvent.h"
 #include "platform/thread/CMessageQueue.h"
+#include "platform/thread/ThreadPayload.h"
 #include "platform/thread/ThreadTypes.h"
 
 class CWinThread;
@@ -78,10 +79,16 @@ public:
     virtual int ExitInstance() { return m_ExitCode; }
 
     // Runs the handler of the message from this class's table (or its bases'); false when none.
-    // WM_TIMER of a thread timer calls the timer's procedure.
+    // WM_TIMER of a thread timer calls the timer's procedure, WM_THREAD_CALL runs the posted call.
     bool DispatchThreadMessage(const MSG& msg);
 
     bool PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // See PostThreadPayload (ThreadPayload.h).
+    template <class T>
+    bool PostThreadPayload(UINT message, WPARAM wParam, std::unique_ptr<T> payload)
+    {
+        return ::PostThreadPayload(m_nThreadID, message, wParam, std::move(payload));
+    }
 
     // Recorded as set and applied as far as the system allows; never fails.
     bool SetThreadPriority(int priority);

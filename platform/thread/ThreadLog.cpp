@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/base/Log.h"
+
 namespace {
 std::atomic<ThreadLogHook> g_Hook{nullptr};
 }
@@ -20,9 +22,8 @@ void ThreadLogWrite(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof(text), format, args);
     va_end(args);
-    ThreadLogHook hook = g_Hook.load();
-    if (hook)
+    if (ThreadLogHook hook = g_Hook.load())
         hook(text);
     else
-        std::fprintf(stderr, "[thread] %s\n", text);
+        LogWrite(LogCategory::Thread, "%s", text);
 }

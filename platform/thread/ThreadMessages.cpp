@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/thread/CWinThread.h"
+#include "platform/thread/ThreadPayload.h"
 #include "platform/thread/ThreadState.h"
 
 namespace vexa_thread {
@@ -26,8 +27,8 @@ Registry& TheRegistry()
 ThreadState::~ThreadState()
 {
     if (own) {
-        Unregister(id);
-        TimersOfThreadEnded(id);
+        Unregister(ownQueueId);
+        TimersOfThreadEnded(ownQueueId);
         own->Close();
     }
 }
@@ -58,6 +59,16 @@ void Unregister(DWORD id)
     r.queues.erase(id);
 }
 
+bool DispatchThreadCall(const MSG& msg)
+{
+    if (msg.message != WM_THREAD_CALL)
+        return false;
+    if (std::unique_ptr<std::function<void()>> call = TakeThreadPayload<std::function<void()>>(msg.lParam))
+        if (*call)
+            (*call)();
+    return true;
+}
+
 } // namespace vexa_thread
 
 using namespace vexa_thread;
@@ -80,6 +91,35 @@ bool PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
     return it->second->Post(message, wParam, lParam);
 }
 
+bool PostThreadPayload(DWORD threadId, UINT message, WPARAM wParam, ThreadPayload payload)
+{
+    // A payload that is not posted is freed on return, after the registry's lock is released.
+    Registry& r = TheRegistry();
+    std::shared_lock<std::shared_mutex> lock(r.lock);
+    auto it = r.queues.find(threadId);
+    if (it == r.queues.end())
+        return false;
+    return it->second->Post(message, wParam, payload);
+}
+
+bool PostThreadText(DWORD threadId, UINT message, WPARAM wParam, const CString& text)
+{
+    return PostThreadPayload(threadId, message, wParam, std::make_unique<CString>(text));
+}
+
+void* TakeThreadPayload(LPARAM lParam, const std::type_info& type)
+{
+    ThreadPayload* handling = Current().handling;
+    if (!handling || !lParam || handling->Get() != reinterpret_cast<void*>(lParam))
+        return nullptr;
+    return handling->Release(type);
+}
+
+bool PostThreadCall(DWORD threadId, std::function<void()> call)
+{
+    return PostThreadPayload(threadId, WM_THREAD_CALL, 0, std::make_unique<std::function<void()>>(std::move(call)));
+}
+
 bool ThreadExists(DWORD threadId)
 {
     Registry& r = TheRegistry();
@@ -94,6 +134,7 @@ CMessageQueue* CurrentThreadQueue()
         GetCurrentThreadId();
         state.own = std::make_unique<CMessageQueue>();
         state.queue = state.own.get();
+        state.ownQueueId = state.id;
         Register(state.id, state.queue);
     }
     return state.queue;
@@ -101,14 +142,22 @@ CMessageQueue* CurrentThreadQueue()
 
 int GetMessage(MSG* msg)
 {
-    if (!CurrentThreadQueue()->Get(msg))
+    CMessageQueue* queue = CurrentThreadQueue();
+    ThreadState& state = Current();
+    state.lastTaken.Reset();  // the previous message's payload, not taken by its handler
+    if (!queue->Get(msg, INFINITE, &state.lastTaken))
         return -1;
     return msg->message == WM_QUIT ? 0 : 1;
 }
 
 bool PeekMessage(MSG* msg, UINT remove)
 {
-    return CurrentThreadQueue()->Peek(msg, remove == PM_REMOVE);
+    CMessageQueue* queue = CurrentThreadQueue();
+    if (remove != PM_REMOVE)
+        return queue->Peek(msg, false);
+    ThreadState& state = Current();
+    state.lastTaken.Reset();
+    return queue->Peek(msg, true, &state.lastTaken);
 }
 
 void PostQuitMessage(int exitCode)
@@ -120,7 +169,15 @@ bool DispatchMessage(const MSG* msg)
 {
     if (!msg)
         return false;
-    if (CWinThread* thread = Current().thread)
-        return thread->DispatchThreadMessage(*msg);
-    return DispatchTimer(*msg);
+    ThreadState& state = Current();
+    bool handled;
+    {
+        HandlingPayload handling(&state.lastTaken);
+        if (CWinThread* thread = state.thread)
+            handled = thread->DispatchThreadMessage(*msg);
+        else
+            handled = DispatchTimer(*msg) || DispatchThreadCall(*msg);
+    }
+    state.lastTaken.Reset();  // what the handler did not take
+    return handled;
 }

@@ -15,14 +15,16 @@ bool PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
 CMessageQueue* CurrentThreadQueue();
 
 // The calling thread's next message, waiting for it. 1: a message; 0: WM_QUIT; -1: the queue is
-// closed.
+// closed. A payload the message carries waits for DispatchMessage (TakeThreadPayload in the
+// handler); it is freed after the dispatch, or by the next GetMessage or PeekMessage.
 int GetMessage(MSG* msg);
 constexpr UINT PM_NOREMOVE = 0;
 constexpr UINT PM_REMOVE = 1;
 bool PeekMessage(MSG* msg, UINT remove);
 // Asks the calling thread's loop to end: GetMessage gives WM_QUIT once the queue is empty.
 void PostQuitMessage(int exitCode);
-// Runs a message on the calling thread: through its thread object's table, or a timer's procedure.
+// Runs a message on the calling thread: through its thread object's table, a timer's procedure or a
+// posted call.
 bool DispatchMessage(const MSG* msg);
 
 // Whether a thread with that id exists now.

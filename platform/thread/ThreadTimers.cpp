@@ -12,18 +12,17 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 struct Timer {
     UINT_PTR id;
     DWORD owner;
-    std::chrono::milliseconds interval;
-    Clock::time_point due;
+    ClockTime interval;
+    ClockTime due;  // on the installed clock
     TIMERPROC procedure;
     bool pending;  // a WM_TIMER is queued
 };
 
-// One service thread posts the WM_TIMER messages of all timers.
+// One service thread posts the WM_TIMER messages of all timers. It keeps time with the installed
+// clock, so a test's manual clock steps the timers.
 class TimerService {
 public:
     ~TimerService()
@@ -31,6 +30,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_Lock);
             m_Stop = true;
+            m_Changed = true;
             m_Cond.notify_all();
         }
         if (m_Thread.joinable())
@@ -42,19 +42,19 @@ public:
         std::lock_guard<std::mutex> lock(m_Lock);
         if (!m_Thread.joinable())
             m_Thread = std::thread([this] { Loop(); });
-        auto interval = std::chrono::milliseconds(elapse ? elapse : 1);
+        ClockTime interval = std::chrono::milliseconds(elapse ? elapse : 1);
+        m_Changed = true;
+        m_Cond.notify_all();
         for (Timer& t : m_Timers) {
             if (t.id == id && t.owner == owner) {
                 t.interval = interval;
-                t.due = Clock::now() + interval;
+                t.due = ClockNow() + interval;
                 t.procedure = procedure;
-                m_Cond.notify_all();
                 return id;
             }
         }
         UINT_PTR newId = ++m_LastId;
-        m_Timers.push_back(Timer{newId, owner, interval, Clock::now() + interval, procedure, false});
-        m_Cond.notify_all();
+        m_Timers.push_back(Timer{newId, owner, interval, ClockNow() + interval, procedure, false});
         return newId;
     }
 
@@ -64,6 +64,8 @@ public:
         for (size_t i = 0; i < m_Timers.size(); ++i) {
             if (m_Timers[i].id == id && m_Timers[i].owner == owner) {
                 m_Timers.erase(m_Timers.begin() + static_cast<std::ptrdiff_t>(i));
+                m_Changed = true;
+                m_Cond.notify_all();
                 return true;
             }
         }
@@ -73,7 +75,10 @@ public:
     void OwnerEnded(DWORD owner)
     {
         std::lock_guard<std::mutex> lock(m_Lock);
-        std::erase_if(m_Timers, [owner](const Timer& t) { return t.owner == owner; });
+        if (std::erase_if(m_Timers, [owner](const Timer& t) { return t.owner == owner; }) > 0) {
+            m_Changed = true;
+            m_Cond.notify_all();
+        }
     }
 
     // On the owner: the WM_TIMER arrived. The procedure of a live timer, or null.
@@ -94,13 +99,14 @@ private:
     {
         std::unique_lock<std::mutex> lock(m_Lock);
         while (!m_Stop) {
-            Clock::time_point next = Clock::now() + std::chrono::hours(1);
-            Clock::time_point now = Clock::now();
+            m_Changed = false;
+            ClockTime now = ClockNow();
+            ClockTime next = now + std::chrono::hours(1);
             for (size_t i = 0; i < m_Timers.size();) {
                 Timer& t = m_Timers[i];
                 if (t.due <= now) {
-                    while (t.due <= now)
-                        t.due += t.interval;
+                    // The next due time after now; ticks missed meanwhile are not made up.
+                    t.due += ((now - t.due) / t.interval + 1) * t.interval;
                     if (!t.pending) {
                         t.pending = true;
                         if (!PostThreadMessage(t.owner, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.procedure))) {
@@ -113,7 +119,11 @@ private:
                     next = t.due;
                 ++i;
             }
-            m_Cond.wait_until(lock, next);
+            // Without timers the service waits for one to be set, not on the clock.
+            if (m_Timers.empty())
+                m_Cond.wait(lock, [this] { return m_Changed; });
+            else
+                ClockWaitUntil(lock, m_Cond, next, [this] { return m_Changed; });
         }
     }
 
@@ -122,6 +132,7 @@ private:
     std::vector<Timer> m_Timers;
     UINT_PTR m_LastId = 0;
     bool m_Stop = false;
+    bool m_Changed = false;  // a timer was set, or the service stops
     std::thread m_Thread;
 };
 

@@ -14,6 +14,8 @@ struct MSG {
 constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_TIMER = 0x0113;
+// A call posted to a thread (PostThreadCall, UIThreadPost); its loop runs it.
+constexpr UINT WM_THREAD_CALL = 0x03F0;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 

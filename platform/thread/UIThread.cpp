@@ -2,10 +2,11 @@
 
 #include <atomic>
 
+#include "platform/base/Log.h"
 #include "platform/thread/CEvent.h"
 #include "platform/thread/CWinThread.h"
-#include "platform/thread/ThreadLog.h"
 #include "platform/thread/ThreadMessages.h"
+#include "platform/thread/ThreadPayload.h"
 
 namespace {
 std::atomic<CWinThread*> g_UIThread{nullptr};
@@ -69,17 +70,22 @@ int UIThreadCall(const std::function<int()>& function, int refused)
     if (!queue.Submit(&request))
         return refused;
     DWORD bound = GetInfiniteWaitBound();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound);
-    if (queue.WaitFinished(&request, deadline))
+    if (queue.WaitFinished(&request, ClockDeadline(bound)))
         return request.result;
     if (queue.Cancel(&request)) {
-        ThreadLogWrite("The UI thread did not take a call within %u ms", bound);
+        LogWrite(LogCategory::Thread, "The UI thread did not take a call within %u ms", bound);
         return refused;
     }
     // It runs (a box the user has not answered yet): wait for it.
-    while (!queue.WaitFinished(&request, std::chrono::steady_clock::now() + std::chrono::hours(24))) {
+    while (!queue.WaitFinished(&request, ClockDeadline(24 * 3600 * 1000))) {
     }
     return request.result;
+}
+
+bool UIThreadPost(std::function<void()> call)
+{
+    DWORD ui = GetUIThreadId();
+    return ui && PostThreadCall(ui, std::move(call));
 }
 
 int PumpUIThread()

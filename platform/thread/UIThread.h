@@ -2,8 +2,8 @@
 // attached with UIThreadAttach. Its queue is drained by PumpMessages: explicitly in tests, or by
 // an event loop that installs a wake-up callback and pumps when woken.
 //
-// Other threads hand work that must run on the UI thread (message boxes, file dialogs) to it with
-// UIThreadCall and wait for the answer; every wait of the UI thread (WaitForSingleObject) keeps
+// Other threads post window updates to it with UIThreadPost (no waiting), and hand work whose answer
+// they need (message boxes, file dialogs) to it with UIThreadCall and wait for the answer; every wait of the UI thread (WaitForSingleObject) keeps
 // running such calls, so it cannot deadlock on a thread that waits for one.
 #pragma once
 
@@ -24,6 +24,11 @@ bool IsUIThread();
 // itself, or without a UI thread, it runs at once. When the UI thread does not take the call within
 // the bound of waits without limit, a log line is written and `refused` is returned.
 int UIThreadCall(const std::function<int()>& function, int refused = 0);
+
+// Runs call on the UI thread after everything posted to it before (messages and calls), when its
+// queue is pumped; the caller does not wait. The way other threads update windows. On the UI thread
+// itself the call is queued as well. False without a UI thread: the call is freed unrun.
+bool UIThreadPost(std::function<void()> call);
 
 // Runs the calls waiting for the calling thread; returns how many ran.
 int RunPendingUICalls();

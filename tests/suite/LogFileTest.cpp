@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 
 #include "SuiteTestHelpers.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "suite/Miruvo.h"
 
@@ -182,6 +184,8 @@ TEST_F(LogFileTest, SecondStartWithinTheSameSecondFindsItsFolderTaken)
 
 TEST_F(LogFileTest, WritesFromOtherThreadsRaceStopAndStartSafely)
 {
+    // Writers keep writing while the log stops and starts 21 times. Each run is held open until a
+    // writer's line is in its file, so every run is raced; every line of every run must be whole.
     std::atomic<bool> running{true};
     std::vector<std::thread> writers;
     for (int w = 0; w < 3; ++w)
@@ -191,30 +195,57 @@ TEST_F(LogFileTest, WritesFromOtherThreadsRaceStopAndStartSafely)
             while (running)
                 LogFileWrite(line);
         });
-    CString path = Start(m_Folder.Path().c_str());
+    auto holdUntilWritten = [](const CString& path) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (ReadFile(std::string(path)).empty() && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    };
+    holdUntilWritten(Start(m_Folder.Path().c_str()));
     for (int i = 0; i < 20; ++i) {
         LogFileStop();
         SYSTEMTIME t;
         GetLocalTime(&t);
         t.wMinute = static_cast<WORD>(10 + i);  // a new run folder each time
         m_Clock.SetLocalTime(t);
-        Start(m_Folder.Path().c_str());
+        holdUntilWritten(Start(m_Folder.Path().c_str()));
     }
     running = false;
     for (std::thread& t : writers)
         t.join();
     LogFileStop();
     EXPECT_EQ(m_Boxes.Count(), 0u);
-    // Every line of every run is whole.
     int runs = 0;
     for (const auto& entry : fs::directory_iterator(m_Folder.Path() + "/Logfiles")) {
         ++runs;
         std::ifstream in(entry.path() / "Logfile.csv");
         std::string line;
-        while (std::getline(in, line))
-            EXPECT_TRUE(line.rfind(";  0:00:000  ; ;writer ", 0) == 0) << line;
+        int lines = 0;
+        while (std::getline(in, line)) {
+            ++lines;
+            EXPECT_TRUE(line.rfind(";  0:00:000  ; ;writer ", 0) == 0 && line.size() == 24) << line;
+        }
+        EXPECT_GT(lines, 0) << entry.path();
     }
     EXPECT_EQ(runs, 21);
+}
+
+TEST_F(LogFileTest, TheOneLogWritesIntoTheFileThroughItsSink)
+{
+    CString path = Start(m_Folder.Path().c_str());
+    CLogFileSink sink;
+    ILogSink* previous = SetLogSink(&sink);
+    LogWrite(LogCategory::General, "  Initialization of Main Frame\n");
+    m_Clock.Advance(1500);
+    LogWrite(LogCategory::Thread, "A wait without time limit ended after %u ms", 60000u);  // no line end of its own
+    LogWrite(LogCategory::General, "%s", "");  // a blank line
+    LogWrite(LogCategory::Midi, "  MIDI PROCESS:\x8D %s: \x90Terminate Thread   \n", "QL-4m");
+    SetLogSink(previous);
+    LogWrite(LogCategory::General, "not in the file\n");
+    EXPECT_EQ(ReadFile(std::string(path)),
+              ";  0:00:000  ; ;  Initialization of Main Frame\n"
+              ";  0:01:500  ; ;A wait without time limit ended after 60000 ms\n"
+              "\n"
+              ";  0:01:500  ; ;  MIDI PROCESS:\x8D QL-4m: \x90Terminate Thread   \n");
 }
 
 TEST(NameOfTool, StartsEmptyAndIsWritable)

@@ -8,37 +8,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/Log.h"
 #include "platform/thread/Thread.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::mutex g_LogLock;
-std::vector<std::string> g_Log;
-void CaptureLog(const char* text)
-{
-    std::lock_guard<std::mutex> lock(g_LogLock);
-    g_Log.push_back(text);
-}
-
-class LogCapture {
-public:
-    LogCapture() : m_Previous(SetThreadLogHook(CaptureLog))
-    {
-        std::lock_guard<std::mutex> lock(g_LogLock);
-        g_Log.clear();
-    }
-    ~LogCapture() { SetThreadLogHook(m_Previous); }
-    std::vector<std::string> Lines()
-    {
-        std::lock_guard<std::mutex> lock(g_LogLock);
-        return g_Log;
-    }
-
-private:
-    ThreadLogHook m_Previous;
-};
 
 class BoundGuard {
 public:
@@ -115,9 +90,16 @@ TEST(Event, AWaitWithoutLimitEndsAtTheBoundWithALogLine)
     BoundGuard bound(50);
     CEvent e(true, false);
     EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(&e, INFINITE));
-    auto lines = log.Lines();
+    auto lines = log.Texts(LogCategory::Thread);
     ASSERT_EQ(1u, lines.size());
-    EXPECT_NE(std::string::npos, lines[0].find("without time limit"));
+    EXPECT_EQ("A wait without time limit ended after 50 ms", lines[0]);
+}
+
+TEST(ThreadLog, TheFormerWriterForwardsToTheOneLog)
+{
+    LogCapture log;
+    ThreadLogWrite("MIDI back-end \"%s\" is not available", "jack");
+    EXPECT_EQ((std::vector<std::string>{"MIDI back-end \"jack\" is not available"}), log.Texts(LogCategory::Thread));
 }
 
 TEST_F(UIFixture, PostsToTheUIThreadWaitUntilPumpedAndWakeTheEventLoopOnce)
@@ -182,7 +164,7 @@ TEST_F(UIFixture, ACallTheUIThreadNeverTakesIsRefusedAtTheBound)
     EXPECT_EQ(-5, answer.load());
     EXPECT_EQ(0, PumpUIThread());
     EXPECT_FALSE(ran.load());
-    EXPECT_EQ(1u, log.Lines().size());
+    EXPECT_EQ(1u, log.CountContaining("did not take a call within 50 ms"));
 }
 
 TEST(UIThread, WithoutAUIThreadACallRunsAtOnce)

@@ -250,6 +250,32 @@ TEST(Thread, PostQuitMessageEndsAPlainLoopAfterWhatIsQueued)
     EXPECT_EQ(9, exitCode);
 }
 
+TEST(Thread, AThreadObjectAttachedForAWhileLeavesTheThreadItsOwnIdAndQueue)
+{
+    // As the UI thread of a test does: attach the application object, detach it, go on posting to
+    // the thread's own id.
+    std::thread plain([] {
+        CMessageQueue* own = CurrentThreadQueue();
+        DWORD ownId = GetCurrentThreadId();
+        for (int round = 0; round < 2; ++round) {
+            auto* app = new CRecorder;
+            app->AttachToCurrentThread();
+            EXPECT_EQ(app->m_nThreadID, GetCurrentThreadId());
+            EXPECT_EQ(&app->Queue(), CurrentThreadQueue());
+            if (round == 0)
+                app->DetachFromCurrentThread();
+            delete app;  // the second round ends attached
+            EXPECT_EQ(ownId, GetCurrentThreadId());
+            EXPECT_EQ(own, CurrentThreadQueue());
+            ASSERT_TRUE(PostThreadMessage(GetCurrentThreadId(), TM_A, static_cast<WPARAM>(round), 0));
+            MSG msg;
+            ASSERT_TRUE(own->Get(&msg, 0));
+            EXPECT_EQ(static_cast<WPARAM>(round), msg.wParam);
+        }
+    });
+    plain.join();
+}
+
 TEST(Thread, PrioritiesAreRecordedAsSetAndNeverFail)
 {
     auto* t = new CRecorder;
