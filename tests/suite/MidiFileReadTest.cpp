@@ -542,7 +542,9 @@ TEST(MidiFileRead, MemoryReadGivesWhatTheFileReadGives)
     };
     for (const Malformed& m : MalformedFiles())
         inputs.emplace_back(m.name, m.bytes);
-    for (const auto& [name, bytes] : inputs) {
+    for (const auto& input : inputs) {
+        const auto& name = input.first;
+        const auto& bytes = input.second;
         for (int mode : {0, SMF_READ_ALL_TO_MASTER, SMF_READ_REPAIR_SILENTLY}) {
             SCOPED_TRACE(testing::Message() << name << ", mode " << mode);
             SongFile file(bytes);

@@ -13,11 +13,22 @@
 #include "platform/base/Log.h"
 #include "platform/thread/Thread.h"
 
-// Counts the allocations of each thread, to show that plain messages make none.
+// Counts the allocations of each thread, to show that plain messages make none. The thread
+// sanitizer's runtime brings its own operator new, so that build does not count.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VEXA_NO_ALLOCATION_COUNT 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define VEXA_NO_ALLOCATION_COUNT 1
+#endif
+
 namespace {
 thread_local long t_Allocations = 0;
 }
 
+#ifndef VEXA_NO_ALLOCATION_COUNT
 void* operator new(std::size_t size)
 {
     ++t_Allocations;
@@ -33,6 +44,7 @@ void operator delete(void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+#endif
 
 namespace {
 
@@ -323,6 +335,9 @@ TEST(UIThreadPost, WindowUpdatesFromOtherThreadsRunOnTheUIThreadInOrderWithoutWa
 
 TEST(MessageQueue, PlainMessagesAllocateNothingOnceThePoolHasGrown)
 {
+#ifdef VEXA_NO_ALLOCATION_COUNT
+    GTEST_SKIP() << "allocations are not counted under the thread sanitizer";
+#endif
     auto* t = new CReceiver;
     t->m_bAutoDelete = false;
     MSG msg;
