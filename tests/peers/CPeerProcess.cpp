@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -23,6 +25,32 @@ using Steady = std::chrono::steady_clock;
 bool EndsAnswer(const std::string& line)
 {
     return line == "ok" || line == "end" || line.compare(0, 6, "error ") == 0;
+}
+
+// Writes all of text; false when the program is gone. A program that has ended must not end the
+// test with SIGPIPE: the signal is held back on this thread and taken away again.
+bool WriteAll(int fd, const std::string& text)
+{
+    sigset_t pipe;
+    sigset_t previous;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &previous);
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    if (done < text.size()) {
+        timespec none{0, 0};
+        sigtimedwait(&pipe, nullptr, &none);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return done == text.size();
 }
 
 } // namespace
@@ -93,10 +121,7 @@ void CPeerProcess::Stop()
 {
     if (m_Pid <= 0)
         return;
-    static const char quit[] = "quit\n";
-    if (write(m_ToChild, quit, sizeof(quit) - 1) < 0) {
-        // gone already; waited for below
-    }
+    WriteAll(m_ToChild, "quit\n");  // gone already when it fails; waited for below
     close(m_ToChild);
     m_ToChild = -1;
     bool ended = false;
@@ -147,8 +172,7 @@ std::vector<std::string> CPeerProcess::Command(const std::string& line, DWORD ti
     std::vector<std::string> answer;
     if (m_Pid <= 0)
         return answer;
-    std::string text = line + "\n";
-    if (write(m_ToChild, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    if (!WriteAll(m_ToChild, line + "\n"))
         return answer;
     auto deadline = Steady::now() + std::chrono::milliseconds(timeoutMs);
     std::string got;
