@@ -11,7 +11,6 @@
 // Reply, and call Close() first in their destructor.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -64,6 +63,7 @@ public:
 
     // Adds the virtual output and input of this name (those missing) and takes the output's
     // messages; replies go to the input. VEXA opens both as the instrument's ports.
+    // At most 31 characters, as devices are listed.
     void OpenVirtual(const std::string& name);
     // Another transport: send returns false when the bytes did not go out.
     void SetSender(std::function<bool(const BYTE*, size_t)> send);
