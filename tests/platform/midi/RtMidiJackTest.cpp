@@ -5,10 +5,6 @@
 
 #include <RtMidi.h>
 #include <jack/jack.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -23,10 +19,11 @@
 #include "platform/midi/Midi.h"
 #include "platform/thread/Thread.h"
 #include "platform/thread/ThreadLog.h"
+#include "tests/support/JackServer.h"
 
 namespace {
 
-pid_t g_Server = 0;
+JackDummyServer g_Jack;
 std::string g_SkipReason;
 
 void Quiet(RtMidiError::Type, const std::string&, void*)
@@ -35,54 +32,22 @@ void Quiet(RtMidiError::Type, const std::string&, void*)
 
 void StopServer()
 {
-    if (g_Server <= 0)
-        return;
-    kill(g_Server, SIGTERM);
-    for (int i = 0; i < 50; ++i) {
-        if (waitpid(g_Server, nullptr, WNOHANG) == g_Server) {
-            g_Server = 0;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    kill(g_Server, SIGKILL);
-    waitpid(g_Server, nullptr, 0);
-    g_Server = 0;
+    g_Jack.Stop();
 }
 
-// Starts jackd under a name of this process and makes the MIDI API use it; the reason when it
-// cannot, else empty.
+// Starts the test's JACK server and makes the MIDI API use it; the reason when it cannot, else
+// empty.
 std::string StartServer()
 {
-    std::string name = "vexa-test-" + std::to_string(getpid());
-    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-    setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-    pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
-        freopen("/dev/null", "w", stdout);
-        freopen("/dev/null", "w", stderr);
-        execlp("jackd", "jackd", "--no-realtime", "-n", name.c_str(), "-d", "dummy", "-r", "48000", "-p", "128",
-               static_cast<char*>(nullptr));
-        _exit(127);
+    std::string reason = g_Jack.Start();
+    if (!reason.empty())
+        return reason;
+    if (auto backend = CreateRtMidiBackend(RtMidiSystem::Jack)) {
+        MidiSetBackend(std::move(backend));
+        return "";
     }
-    if (pid < 0)
-        return "cannot start a process for jackd";
-    g_Server = pid;
-    for (int i = 0; i < 100; ++i) {
-        int status;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            g_Server = 0;
-            return "jackd (dummy driver) did not start";
-        }
-        if (auto backend = CreateRtMidiBackend(RtMidiSystem::Jack)) {
-            MidiSetBackend(std::move(backend));
-            return "";
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    StopServer();
-    return "no JACK server answered within 10 s";
+    g_Jack.Stop();
+    return "the RtMidi back-end cannot reach the JACK server";
 }
 
 class JackServer : public ::testing::Environment {

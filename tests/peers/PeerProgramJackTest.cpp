@@ -1,0 +1,250 @@
+// The vexa_peer program and VEXA's MIDI API as two processes on a JACK server that the test
+// starts (dummy driver). Skipped, with a message, where no JACK server can start.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/base/MidiBytes.h"
+#include "platform/midi/CRtMidiBackend.h"
+#include "platform/midi/Midi.h"
+#include "platform/thread/Thread.h"
+#include "tests/peers/CPeerProcess.h"
+#include "tests/support/JackServer.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+JackDummyServer g_Jack;
+std::string g_SkipReason;
+
+class JackEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        g_SkipReason = g_Jack.Start();
+        if (!g_SkipReason.empty())
+            return;
+        if (auto backend = CreateRtMidiBackend(RtMidiSystem::Jack))
+            MidiSetBackend(std::move(backend));
+        else
+            g_SkipReason = "the RtMidi back-end cannot reach the JACK server";
+    }
+    void TearDown() override
+    {
+        MidiSetBackend(nullptr);
+        g_Jack.Stop();
+    }
+};
+
+const auto* g_Environment = ::testing::AddGlobalTestEnvironment(new JackEnvironment);
+
+int Find(bool input, const std::string& name)
+{
+    UINT count = input ? midiInGetNumDevs() : midiOutGetNumDevs();
+    for (UINT i = 0; i < count; ++i) {
+        char listed[MAXPNAMELEN] = {};
+        if (input) {
+            MIDIINCAPS caps;
+            if (midiInGetDevCaps(i, &caps, sizeof(caps)) == MMSYSERR_NOERROR)
+                std::memcpy(listed, caps.szPname, sizeof(listed));
+        } else {
+            MIDIOUTCAPS caps;
+            if (midiOutGetDevCaps(i, &caps, sizeof(caps)) == MMSYSERR_NOERROR)
+                std::memcpy(listed, caps.szPname, sizeof(listed));
+        }
+        if (name == listed)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// VEXA's ports to the program, through the MIDI API on the RtMidi back-end.
+class VexaOnJack {
+public:
+    ~VexaOnJack()
+    {
+        if (m_In) {
+            midiInReset(m_In);
+            for (auto& h : m_Headers)
+                midiInUnprepareHeader(m_In, &h, sizeof(h));
+            midiInClose(m_In);
+        }
+        if (m_Out)
+            midiOutClose(m_Out);
+        MSG msg;
+        while (CurrentThreadQueue()->Get(&msg, 0)) {
+        }
+    }
+    void Open(const CPeerProcess& peer)
+    {
+        int out = Find(false, peer.InPort());
+        int in = Find(true, peer.OutPort());
+        ASSERT_GE(out, 0) << peer.InPort();
+        ASSERT_GE(in, 0) << peer.OutPort();
+        ASSERT_EQ(MMSYSERR_NOERROR, midiOutOpen(&m_Out, static_cast<UINT>(out), 0, 0, CALLBACK_NULL));
+        ASSERT_EQ(MMSYSERR_NOERROR, midiInOpen(&m_In, static_cast<UINT>(in), GetCurrentThreadId(), 0, CALLBACK_THREAD));
+        for (auto& h : m_Headers) {
+            h = MIDIHDR{};
+            h.lpData = m_Buffers[&h - m_Headers];
+            h.dwBufferLength = sizeof(m_Buffers[0]);
+            ASSERT_EQ(MMSYSERR_NOERROR, midiInPrepareHeader(m_In, &h, sizeof(h)));
+            ASSERT_EQ(MMSYSERR_NOERROR, midiInAddBuffer(m_In, &h, sizeof(h)));
+        }
+        ASSERT_EQ(MMSYSERR_NOERROR, midiInStart(m_In));
+    }
+    void Send(const Bytes& bytes)
+    {
+        if (bytes[0] != 0xF0) {
+            DWORD packed = 0;
+            for (size_t i = 0; i < bytes.size(); ++i)
+                packed |= static_cast<DWORD>(bytes[i]) << (8 * i);
+            EXPECT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(m_Out, packed));
+            return;
+        }
+        std::vector<char> data(bytes.begin(), bytes.end());
+        MIDIHDR h{};
+        h.lpData = data.data();
+        h.dwBufferLength = static_cast<DWORD>(data.size());
+        ASSERT_EQ(MMSYSERR_NOERROR, midiOutPrepareHeader(m_Out, &h, sizeof(h)));
+        EXPECT_EQ(MMSYSERR_NOERROR, midiOutLongMsg(m_Out, &h, sizeof(h)));
+        EXPECT_EQ(MMSYSERR_NOERROR, midiOutUnprepareHeader(m_Out, &h, sizeof(h)));
+    }
+    // The next message that arrives within timeoutMs (real time); false when none does.
+    bool Next(Bytes* bytes, int timeoutMs)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        MSG msg;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!CurrentThreadQueue()->Get(&msg, 50))
+                continue;
+            if (msg.message == MM_MIM_DATA) {
+                bytes->clear();
+                for (int i = 0; i < MidiMessageLength(static_cast<BYTE>(msg.lParam)); ++i)
+                    bytes->push_back(static_cast<BYTE>(msg.lParam >> (8 * i)));
+                return true;
+            }
+            if (msg.message == MM_MIM_LONGDATA) {
+                auto* h = reinterpret_cast<MIDIHDR*>(msg.lParam);
+                bytes->assign(h->lpData, h->lpData + h->dwBytesRecorded);
+                h->dwBytesRecorded = 0;
+                midiInAddBuffer(m_In, h, sizeof(*h));
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    HMIDIOUT m_Out = nullptr;
+    HMIDIIN m_In = nullptr;
+    MIDIHDR m_Headers[4];
+    char m_Buffers[4][1024];
+};
+
+// The report once the program has received at least count messages (up to 5 s).
+PeerProgramReport ReportAfter(CPeerProcess& peer, size_t count)
+{
+    PeerProgramReport report;
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_TRUE(peer.Report(&report));
+        size_t received = 0;
+        for (const PeerTraceEntry& e : report.trace)
+            received += e.direction == PeerDirection::Received;
+        if (received >= count)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return report;
+}
+
+const Bytes kIdentityRequest{0xF0, 0x7E, 0x10, 0x06, 0x01, 0xF7};
+const Bytes kIdentityReply{0xF0, 0x7E, 0x10, 0x06, 0x02, 0x41, 0x54, 0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0xF7};
+
+} // namespace
+
+TEST(PeerProgramJack, ThePeerProgramAnswersChecksAndTracesWhatVexaSends)
+{
+    if (!g_SkipReason.empty())
+        GTEST_SKIP() << "JACK tests skipped: " << g_SkipReason;
+    CPeerProcess peer;
+    ASSERT_TRUE(peer.Start({"--name", "QL", "--mode", "loopback", "--delay", "20"})) << peer.Error();
+    EXPECT_EQ("QL_in:in", peer.InPort());
+    EXPECT_EQ("QL_out:out", peer.OutPort());
+    VexaOnJack vexa;
+    vexa.Open(peer);
+    if (HasFatalFailure())
+        return;
+
+    // JACK makes new connections active in a later cycle: the request is repeated until the
+    // reply comes; late repeats are answered too.
+    Bytes got;
+    bool answered = false;
+    for (int attempt = 0; attempt < 20 && !answered; ++attempt) {
+        vexa.Send(kIdentityRequest);
+        answered = vexa.Next(&got, 500);
+    }
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(kIdentityReply, got);
+    while (vexa.Next(&got, 300))
+        EXPECT_EQ(kIdentityReply, got);
+    ASSERT_EQ(std::vector<std::string>{"ok"}, peer.Command("clear"));
+
+    // Short messages both ways, right and wrong data sets, a long one, the loop probe.
+    Bytes dump = MakeMakerSysEx({0x10, 0x00, 0x00, 0x54}, kMakerDT1, Bytes(600, 0x33));
+    const std::vector<Bytes> sent{
+        {0x90, 0x3C, 0x64},
+        {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7},
+        {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x42, 0xF7},
+        {0xF0, 0x41, 0x10, 0x00, 0x00, 0x54, 0x11, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x70, 0xF7},
+        dump,
+        {0xF0, 0x5F, 0x02, 0x01, 0xF7},
+    };
+    for (const Bytes& b : sent)
+        vexa.Send(b);
+    ASSERT_TRUE(vexa.Next(&got, 5000));
+    EXPECT_EQ(sent.back(), got);  // the probe, back after the delay
+    ASSERT_TRUE(peer.Send({0x80, 0x3C, 0x00}));
+    ASSERT_TRUE(vexa.Next(&got, 5000));
+    EXPECT_EQ((Bytes{0x80, 0x3C, 0x00}), got);
+
+    PeerProgramReport report = ReportAfter(peer, sent.size());
+    std::vector<Bytes> received;
+    std::chrono::nanoseconds probeIn{0};
+    std::chrono::nanoseconds probeOut{0};
+    for (const PeerTraceEntry& e : report.trace) {
+        if (e.direction == PeerDirection::Received) {
+            received.push_back(e.bytes);
+            probeIn = e.time;
+        } else if (e.bytes == sent.back()) {
+            probeOut = e.time;
+        }
+    }
+    EXPECT_EQ(sent, received);
+    EXPECT_EQ(4u, report.checked);
+    EXPECT_EQ(1u, report.wrong);
+    EXPECT_EQ(0u, report.malformed);
+    EXPECT_EQ(0u, report.unsent);
+    EXPECT_GE(probeOut - probeIn, std::chrono::milliseconds(20));
+}
+
+TEST(PeerProgramJack, UnknownOptionsStopTheProgramBeforeItOpensPorts)
+{
+    CPeerProcess peer;
+    EXPECT_FALSE(peer.Start({"--mode", "loud"}, 5000));
+    EXPECT_NE(std::string::npos, peer.Error().find("did not get its ports")) << peer.Error();
+}
+
+TEST(PeerProgramJack, AProgramThatHasEndedAnswersNothing)
+{
+    if (!g_SkipReason.empty())
+        GTEST_SKIP() << "JACK tests skipped: " << g_SkipReason;
+    CPeerProcess peer;
+    ASSERT_TRUE(peer.Start({"--name", "Cantara", "--mode", "silent"})) << peer.Error();
+    EXPECT_TRUE(peer.Command("quit").empty());
+    EXPECT_TRUE(peer.Command("trace").empty());  // into a closed pipe: no SIGPIPE
+    EXPECT_FALSE(peer.Send({0x90, 0x3C, 0x64}));
+}

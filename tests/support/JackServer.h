@@ -1,0 +1,83 @@
+// A JACK server of the test's own: jackd with the dummy driver (no sound card), under a name of
+// this process, which becomes the default server of this process and of the programs it starts.
+// Where jackd is missing or cannot start, Start says why, so that the test can skip with it.
+#pragma once
+
+#include <jack/jack.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+class JackDummyServer {
+public:
+    JackDummyServer() = default;
+    JackDummyServer(const JackDummyServer&) = delete;
+    JackDummyServer& operator=(const JackDummyServer&) = delete;
+    ~JackDummyServer() { Stop(); }
+
+    // Empty once a client can connect (within 10 s), else the reason.
+    std::string Start()
+    {
+        Stop();
+        std::string name = "vexa-test-" + std::to_string(getpid());
+        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        pid_t pid = fork();
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
+            if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
+                _exit(126);
+            execlp("jackd", "jackd", "--no-realtime", "-n", name.c_str(), "-d", "dummy", "-r", "48000", "-p", "128",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (pid < 0)
+            return "cannot start a process for jackd";
+        m_Pid = pid;
+        for (int i = 0; i < 100; ++i) {
+            int status;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                m_Pid = 0;
+                return WIFEXITED(status) && WEXITSTATUS(status) == 127 ? "jackd is not installed"
+                                                                       : "jackd (dummy driver) did not start";
+            }
+            if (jack_client_t* probe = jack_client_open("vexa-probe", JackNoStartServer, nullptr)) {
+                jack_client_close(probe);
+                return "";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        Stop();
+        return "no JACK server answered within 10 s";
+    }
+
+    // Ends the server: SIGTERM, SIGKILL after 5 s.
+    void Stop()
+    {
+        if (m_Pid <= 0)
+            return;
+        kill(m_Pid, SIGTERM);
+        for (int i = 0; i < 50; ++i) {
+            if (waitpid(m_Pid, nullptr, WNOHANG) == m_Pid) {
+                m_Pid = 0;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        kill(m_Pid, SIGKILL);
+        waitpid(m_Pid, nullptr, 0);
+        m_Pid = 0;
+    }
+
+    bool Running() const { return m_Pid > 0; }
+
+private:
+    pid_t m_Pid = 0;
+};
