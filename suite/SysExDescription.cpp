@@ -2,178 +2,14 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 namespace {
 
-// The column layout by group: checksum offset (index of the command byte), address end and
-// checksum mark.
-struct Layout {
-    int ChecksumOffset;
-    int AddressEnd;
-    int ChecksumMark;
-};
-
-constexpr Layout LayoutOf(int group)
-{
-    switch (group) {
-    case SYSEX_GROUP_GS:
-    case SYSEX_GROUP_REPLY:
-    case SYSEX_GROUP_DISPLAY:
-    case SYSEX_GROUP_REQUEST:
-        return {3, 7, 2};
-    case SYSEX_GROUP_MODULE:
-    case SYSEX_GROUP_MODULE_PART:
-        return {5, 10, 2};
-    case SYSEX_GROUP_UNIVERSAL:
-        return {-10, 4, -1};
-    default:
-        return {-1, -1, -1};
-    }
-}
-
-// Rows whose byte 21 is part of the match.
-constexpr int MatchByteOf(int code)
-{
-    if (code >= 0x20000 && code <= 0x20003)
-        return 81;
-    if (code == 0x2000F)
-        return 80;
-    if (code == 0x20012)
-        return 48;
-    return -1;
-}
-
-constexpr SYSEX_DESCRIPTION_TYPE Row(int code, const char* name, unsigned char blankLine = 0, int length = 0,
-                                     std::initializer_list<unsigned char> bytes = {})
-{
-    SYSEX_DESCRIPTION_TYPE row{};
-    row.Code = code;
-    row.Length = length;
-    for (int i = 0; name[i] && i < 31; ++i)
-        row.Name[i] = name[i];
-    Layout layout = LayoutOf(SysExGroup(code));
-    row.ChecksumOffset = layout.ChecksumOffset;
-    row.AddressEnd = layout.AddressEnd;
-    row.ChecksumMark = layout.ChecksumMark;
-    row.MatchByte = MatchByteOf(code);
-    row.SystemFlag = blankLine;
-    int i = 0;
-    for (unsigned char b : bytes)
-        row.Bytes[i++] = b;
-    return row;
-}
-
-// A reply of the arranger's display area: F0 41 10 42 12 00 00 6E, the type byte, zeros, and the
-// row's own bytes from index 25 on.
-constexpr SYSEX_DESCRIPTION_TYPE DisplayRow(int code, const char* name, int length,
-                                            std::initializer_list<unsigned char> tail, unsigned char type = 0)
-{
-    SYSEX_DESCRIPTION_TYPE row = Row(code, name, 0, length, {0xF0, 0x41, 0x10, 0x42, 0x12, 0x00, 0x00, 0x6E, type});
-    int i = 25;
-    for (unsigned char b : tail)
-        row.Bytes[i++] = b;
-    return row;
-}
-
-constexpr SYSEX_DESCRIPTION_TYPE GsRows[] = {
-    Row(0x10000, "GS: GS Reset"),        Row(0x10001, "GS: Exit GS Mode"),    Row(0x10002, "GS Common"),
-    Row(0x10003, "GS Common Eff."),      Row(0x10004, "Song Part Drums:"),    Row(0x10005, "Song Part  1:"),
-    Row(0x10006, "Song Part  2:"),       Row(0x10007, "Song Part  3:"),       Row(0x10008, "Song Part  4:"),
-    Row(0x10009, "Song Part  5:"),       Row(0x1000A, "Song Part  6:"),       Row(0x1000B, "Song Part  7:"),
-    Row(0x1000C, "Song Part  8:"),       Row(0x1000D, "Song Part  9:"),       Row(0x1000E, "Song Part 11:"),
-    Row(0x1000F, "Song Part 12:"),       Row(0x10010, "Song Part 13:"),       Row(0x10011, "Song Part 14:"),
-    Row(0x10012, "Song Part 15:"),       Row(0x10013, "Song Part 16:"),       Row(0x10014, "GS Common"),
-    Row(0x10015, "GS Common Eff."),      Row(0x10016, "Style DRUMS:"),        Row(0x10017, "Style BASS:"),
-    Row(0x10018, "Style ACC 1:"),        Row(0x10019, "Style ACC 2:"),        Row(0x1001A, "Style ACC 3:"),
-    Row(0x1001B, "Style ACC 4:"),        Row(0x1001C, "Style ACC 5:"),        Row(0x1001D, "Style ACC 6:"),
-    Row(0x1001E, "Tone UP 1:"),          Row(0x1001F, "Tone UP 2:"),          Row(0x10020, "Tone UP 3:"),
-    Row(0x10021, "Tone LW 1:"),          Row(0x10022, "Tone LW 2:"),          Row(0x10023, "Tone MBS:"),
-    Row(0x10024, "Tone HV:"),            Row(0x10025, "Tone WHOLE:"),         Row(0x10026, "GS DT1", 1),
-    Row(0x10027, "GS RQ1", 1),
-};
-
-constexpr SYSEX_DESCRIPTION_TYPE ReplyRows[] = {
-    Row(0x20000, "Tone Change"),          Row(0x20001, "Style Selected Intern"),
-    Row(0x20002, "Style Selected USB"),   Row(0x20003, "Style Change"),
-    Row(0x20004, "Mute Tone Parts on panel"), Row(0x20005, "Arranger Settings"),
-    Row(0x20006, "Performances in List"), Row(0x20007, "Performance List"),
-    Row(0x20008, "Tone Key Parts"),       Row(0x20009, "Style Status"),
-    Row(0x2000A, "Version of OS in QL"),  Row(0x2000B, "Chord of Arranger"),
-    Row(0x2000C, "Tone Key Part Change"), Row(0x2000D, "Performance Selected"),
-    Row(0x2000E, "Change Mode"),          Row(0x2000F, "QL 6 Data"),
-    Row(0x20010, "RQ1 Data Request"),     Row(0x20011, "QL Special Info"),
-    Row(0x20012, "Scale Tuning"),
-};
-
-constexpr SYSEX_DESCRIPTION_TYPE DisplayRows[] = {
-    DisplayRow(0x40000, "Connection Confirmed", 27, {0x10, 0x40}),
-    DisplayRow(0x40001, "GS: Lyrics Display", 27, {0x10, 0x60}),
-    DisplayRow(0x40002, "Realtime 12 00", 27, {0x12, 0x00}),
-    DisplayRow(0x40003, "GS: Chord 1 (Song)", 28, {0x11, 0x00, 0x00}),
-    DisplayRow(0x40004, "GS: Chord 2 (Song)", 28, {0x11, 0x00, 0x10}),
-    DisplayRow(0x40005, "GS: Name of Song", 27, {0x11, 0x20}),
-    DisplayRow(0x40006, "GS: Bar / Beat", 27, {0x11, 0x40}),
-    DisplayRow(0x40007, "GS: Tempo", 27, {0x12, 0x20}),
-    DisplayRow(0x40008, "GS Default Answer", 27, {0x10, 0x40}, 0x01),
-    DisplayRow(0x40009, "Display Info (10)", 26, {0x10}),
-    DisplayRow(0x4000A, "Display Info (11)", 26, {0x11}),
-    DisplayRow(0x4000B, "Display Info (12)", 26, {0x12}),
-    DisplayRow(0x4000C, "Display Info", 26, {0x00}),
-    Row(0x4000D, "GS Realtime Info", 0, 9, {0xF0, 0x41, 0x10, 0x42, 0x12, 0x00, 0x00, 0x6E, 0x00}),
-};
-
-constexpr SYSEX_DESCRIPTION_TYPE ModuleRows[] = {
-    Row(0x100000, "SYSTEM COMMON"),           Row(0x100001, "Effect On/Off"),
-    Row(0x100002, "Performance Common"),      Row(0x100003, "Effect Settings MFX 1:"),
-    Row(0x100004, "Effect Settings MFX 2:"),  Row(0x100005, "Effect Settings Reverb:"),
-    Row(0x100006, "Effect Settings Chorus:"), Row(0x100007, "Effect Settings MFX A:"),
-    Row(0x100008, "Effect Settings MFX B:"),  Row(0x100009, "Effect Settings MFX C:"),
-    Row(0x10000A, "Perform. Part"),           Row(0x10000B, "WQ Message"),
-};
-
-constexpr SYSEX_DESCRIPTION_TYPE ModulePartRows[] = {
-    Row(0x1000000, "WQ (T 24): Part"),         Row(0x1000001, "Vantrel: Sound Settings"),
-    Row(0x1000002, "Vantrel: Drum Kit Settings"), Row(0x1000003, "Vantrel: Drum Kit Keys"),
-    Row(0x1000004, "Vantrel: EQ Settings"),    Row(0x1000005, "Vantrel: MFX Assignment"),
-    Row(0x1000006, "Vantrel: MFX A Settings"), Row(0x1000007, "Vantrel: MFX B Settings"),
-};
-
-constexpr SYSEX_DESCRIPTION_TYPE UniversalRows[] = {
-    Row(0x8000000, "Identity Request", 0, 6, {0xF0, 0x7E, 0x10, 0x06, 0x01, 0xF7}),
-    Row(0x8000001, "GM System Off", 1, 6, {0xF0, 0x7E, 0x7F, 0x09, 0x02, 0xF7}),
-    Row(0x8000002, "GM2 System On", 1, 6, {0xF0, 0x7E, 0x7F, 0x09, 0x03, 0xF7}),
-    Row(0x8000003, "GM1 System On", 1, 6, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}),
-    Row(0x8000004, "Broadcast: Master Volume", 0, 5, {0xF0, 0x7F, 0x7F, 0x04, 0x01}),
-    Row(0x8000005, "Broadcast: Fine Tuning", 0, 5, {0xF0, 0x7F, 0x7F, 0x04, 0x03}),
-    Row(0x8000006, "Broadcast: Coarse Tuning", 0, 5, {0xF0, 0x7F, 0x7F, 0x04, 0x04}),
-    Row(0x8000007, "Global Parameter: Reverb", 0, 5, {0xF0, 0x7F, 0x7F, 0x04, 0x05}),
-    Row(0x8000008, "Global Parameter: Chorus", 0, 5, {0xF0, 0x7F, 0x7F, 0x04, 0x06}),
-    Row(0x8000009, "Realtime Broadcasting", 0, 3, {0xF0, 0x7F, 0x7F}),
-    Row(0x800000A, "Universal Non Realtime", 0, 2, {0xF0, 0x7E}),
-    Row(0x800000B, "Universal Realtime Mess.", 0, 2, {0xF0, 0x7F}),
-};
-
-constexpr SYSEX_DESCRIPTION_TYPE RequestRows[] = {
-    Row(0x10000000, "RQ1: Connection Status", 0, 13,
-        {0xF0, 0x41, 0x10, 0x42, 0x11, 0x00, 0x00, 0x6E, 0x01, 0x00, 0x00, 0x11, 0xF7}),
-    Row(0x10000001, "RQ1: Configuration Status", 0, 13,
-        {0xF0, 0x41, 0x10, 0x42, 0x12, 0x00, 0x00, 0x6E, 0x03, 0x00, 0x00, 0x0F, 0xF7}),
-    Row(0x10000002, "RQ1: Name of Performance List", 0, 13,
-        {0xF0, 0x41, 0x10, 0x42, 0x11, 0x00, 0x00, 0x6E, 0x01, 0x00, 0x00, 0x00, 0xF7}),
-    Row(0x10000003, "RQ1: Performances in List", 0, 13,
-        {0xF0, 0x41, 0x10, 0x42, 0x11, 0x00, 0x00, 0x6E, 0x07, 0x00, 0x00, 0x00, 0xF7}),
-    Row(0x10000004, "RQ1: Version Operating System", 0, 13,
-        {0xF0, 0x41, 0x10, 0x42, 0x11, 0x00, 0x00, 0x6E, 0x05, 0x00, 0x00, 0x0D, 0xF7}),
-    Row(0x10000005, "RQ1: Scale Tune", 0, 13,
-        {0xF0, 0x41, 0x10, 0x42, 0x12, 0x00, 0x00, 0x6E, 0x02, 0x00, 0x00, 0x00, 0xF7}),
-};
-
-constexpr SYSEX_DESCRIPTION_TYPE OwnRows[] = {
-    Row(0x20000000, "Check Soft THRU (Supervision)", 0, 5, {0xF0, 0x5F, 0x01, 0x01, 0xF7}),
-    Row(0x20000001, "Check Soft THRU (Mode Enter)", 0, 5, {0xF0, 0x5F, 0x02, 0x01, 0xF7}),
-    Row(0x20000002, "Check Soft THRU (Boot App)", 0, 5, {0xF0, 0x5F, 0x03, 0x01, 0xF7}),
-    Row(0x20000003, "Check Soft THRU (Msg Received)", 0, 5, {0xF0, 0x5F, 0x04, 0x01, 0xF7}),
-};
+// The shared rows; exports write an empty line before GS DT1 and RQ1 and before the GM modes.
+// The display rows' distinguishing bytes stand from index 25 on.
+constexpr auto GsRows = SysExRowsFlagged(SysExGsRows, {0x10026, 0x10027});
+constexpr auto DisplayRows = SysExDisplayRows(25);
 
 struct Group {
     int Code;
@@ -181,17 +17,21 @@ struct Group {
     int Count;
 };
 
-template <size_t N>
-constexpr Group MakeGroup(int code, const SYSEX_DESCRIPTION_TYPE (&rows)[N])
+template <class Rows>
+constexpr Group MakeGroup(int code, const Rows& rows)
 {
-    return {code, rows, static_cast<int>(N)};
+    return {code, std::data(rows), static_cast<int>(std::size(rows))};
 }
 
 constexpr Group Groups[] = {
-    MakeGroup(SYSEX_GROUP_GS, GsRows),           MakeGroup(SYSEX_GROUP_REPLY, ReplyRows),
-    MakeGroup(SYSEX_GROUP_DISPLAY, DisplayRows), MakeGroup(SYSEX_GROUP_MODULE, ModuleRows),
-    MakeGroup(SYSEX_GROUP_MODULE_PART, ModulePartRows), MakeGroup(SYSEX_GROUP_UNIVERSAL, UniversalRows),
-    MakeGroup(SYSEX_GROUP_REQUEST, RequestRows), MakeGroup(SYSEX_GROUP_OWN, OwnRows),
+    MakeGroup(SYSEX_GROUP_GS, GsRows),
+    MakeGroup(SYSEX_GROUP_REPLY, SysExReplyRows),
+    MakeGroup(SYSEX_GROUP_DISPLAY, DisplayRows),
+    MakeGroup(SYSEX_GROUP_MODULE, SysExModuleRows),
+    MakeGroup(SYSEX_GROUP_MODULE_PART, SysExModulePartRows),
+    MakeGroup(SYSEX_GROUP_UNIVERSAL, SysExUniversalRows),
+    MakeGroup(SYSEX_GROUP_REQUEST, SysExRequestRows),
+    MakeGroup(SYSEX_GROUP_OWN, SysExOwnRows),
 };
 
 const Group* FindGroup(int group)
@@ -236,57 +76,6 @@ bool Equals(const unsigned char* m, std::initializer_list<unsigned char> bytes)
             return false;
     return true;
 }
-
-const char* const GsSystemNames[6] = {
-    "Master Tune", "Master Tune", "Master Tune", "Master Tune", "Master Volume", "Master Key Shift",
-};
-
-const char* const GsCommonNames[91] = {
-    "Name of Patch", "Name of Patch", "Name of Patch", "Name of Patch", "Name of Patch", "Name of Patch",
-    "Name of Patch", "Name of Patch", "Name of Patch", "Name of Patch", "Name of Patch", "Name of Patch",
-    "Name of Patch", "Name of Patch", "Name of Patch", "Name of Patch", "Voice Reserve Part 10",
-    "Voice Reserve Part 1", "Voice Reserve Part 2", "Voice Reserve Part 3", "Voice Reserve Part 4",
-    "Voice Reserve Part 5", "Voice Reserve Part 6", "Voice Reserve Part 7", "Voice Reserve Part 8",
-    "Voice Reserve Part 9", "Voice Reserve Part 11", "Voice Reserve Part 12", "Voice Reserve Part 13",
-    "Voice Reserve Part 14", "Voice Reserve Part 15", "Voice Reserve Part 16", "", "", "", "", "", "", "", "",
-    "", "", "", "", "", "", "", "", "Reverb Macro", "Reverb Character", "Reverb Pre - LPF", "Reverb Level",
-    "Reverb Time", "Reverb Delay Feedback", " ", "Reverb Pre - Delay Time", "Chorus Macro",
-    "Chorus Pre - LPF", "Chorus Level", "Chorus Feedback", "Chorus Delay", "Chorus Rate", "Chorus Depth",
-    "Chorus Send Level Reverb", "Chorus Send Level Delay", "", "", "", "", "", "", "", "", "", "", "", "", "",
-    "", "", "Delay Macro", "Delay Pre - LPF", "Delay Time Center", "Delay Time Rartio Left",
-    "Delay Time Rartio Right", "Delay Level Center", "Delay Level Rartio Lef", "Delay Level Rartio Right",
-    "Delay Level", "Delay Feedback", "Delay Send Level Reverb",
-};
-
-const char* const GsPartParameterNames[108] = {
-    "Bank Select MSB", "Bank Select PC", "Rx Channel ", "Rx : Pitch Bend", "Rx : Ch Pressure",
-    "Rx : Program Change", "Rx : Control Change", "Rx : Poly Pressure", "Rx : Note Message", "Rx : RPN",
-    "Rx : NRPN", "Rx : Modulation", "R : Volume", "Rx : Pan", "Rx : Espression", "Rx : Hold - 1",
-    "Rx : Portamento", "Rx : Sostenuto", "Rx : Soft", "Mono / Poly", "Assign Mode", "Use for Rhythm",
-    "Pitch Key Shift", "Pitch Offset Fine", "Pitch Offset Fine", "Part Level", "Velocity Sens Depth",
-    "Velocity Sens Offset", "Pan", "Key Range Low", "Key Range High", "CC 1 Controller Number",
-    "CC 2 Controller Number", "Chorus Send Level", "Reverb Send Level", "Rx : Bank Select",
-    "Rx : Bank Select LSB", "Tone Remain", "Pitch Fine Tune", "Pitch Fine Tune", "", "",
-    "Bank Select LSB Range(from)", "Bank Select LSB Range(to)", "Pitch Fine Tune", "Pitch Fine Tune", "", "",
-    "Vibrato Rate", "Vibrato Depth", "Cutoff", "Resonance", "Attack", "Decay", "Release", "Vibrato Delay", "",
-    "", "", "", "", "", "", "", "Scale Tuning C ", "Scale Tuning C#", "Scale Tuning D", "Scale Tuning D#",
-    "Scale Tuning E", "Scale Tuning F", "Scale Tuning F'", "Scale Tuning G", "Scale Tuning G#",
-    "Scale Tuning A", "Scale Tuning A#", "Scale Tuning B", "", "", "", "", "", "", "", "", "", "", "", "", "",
-    "", "", "", "", "", "", "", "Scale Tuning Range C", "Scale Tuning Range  C#", "Scale Tuning Range  D",
-    "Scale Tuning Range  D#", "Scale Tuning Range  E", "Scale Tuning Range  F", "Scale Tuning Range  F'",
-    "Scale Tuning Range  G", "Scale Tuning Range  G#", "Scale Tuning Range  A", "Scale Tuning Range  A#",
-    "Scale Tuning Range  B",
-};
-
-const char* const SongPartNames[16] = {
-    "Part 1", "Part 2", "Part 3", "Part 4", "Part 5", "Part 6", "Part 7", "Part 8", "Part 9", "Part 10",
-    "Part 11", "Part 12", "Part 13", "Part 14", "Part 15", "Part 16",
-};
-
-const char* const ArrangerPartNames[24] = {
-    "ACC 1", "BASS", "ACC 2", "---", "ACC 3", "---", "ACC 4", "ACC 5", "ACC 6", "DRUMS", "---", "---", "---",
-    "---", "---", "", "UP 1", "UP 2", "LWR", "MBS", "UP 3", "LW 2", "HV", "FULL",
-};
 
 } // namespace
 
@@ -518,7 +307,7 @@ int SysExDescribeGsParameter(const unsigned char* address, CString* partText, CS
         if (partByte == 0x00) {
             partName = "Common";
             if (low < 6)
-                parameter = GsSystemNames[low];
+                parameter = SysExGsSystemNames[low];
             else if (low == 0x7F && data == 0x00)
                 parameter = "GS Reset";
             else if (low == 0x7F && data == 0x7F)
@@ -527,7 +316,7 @@ int SysExDescribeGsParameter(const unsigned char* address, CString* partText, CS
         } else if (partByte == 0x01) {
             partName = "Common";
             if (low < 91)
-                parameter = GsCommonNames[low];
+                parameter = SysExGsCommonNames[low];
             result = 0;
         } else if (partByte >= 0x10 && partByte <= 0x1F) {
             int code = -1;
@@ -536,16 +325,16 @@ int SysExDescribeGsParameter(const unsigned char* address, CString* partText, CS
             if (code == -1 || part == -1) {
                 result = 2;
             } else if (block == 0x40 && part < 16) {
-                partName.Format("Song %s", SongPartNames[part]);
+                partName.Format("Song %s", SysExSongPartNames[part]);
                 result = 0;
             } else if (block == 0x50 && part < 24) {
                 const bool style = part <= 2 || part == 4 || (part >= 6 && part <= 9);
                 const bool tone = part >= 16;
-                partName.Format(style ? "Style %s" : tone ? "Tone %s" : "%s", ArrangerPartNames[part]);
+                partName.Format(style ? "Style %s" : tone ? "Tone %s" : "%s", SysExArrangerPartNames[part]);
                 result = 0;
             }
             if (result == 0 && low < 108)
-                parameter = GsPartParameterNames[low];
+                parameter = SysExGsPartParameterNames[low];
         }
     }
     if (partText)

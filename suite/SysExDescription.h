@@ -9,23 +9,11 @@
 
 #include "platform/base/CString.h"
 #include "suite/NamePacking.h"
+#include "suite/SysExRows.h"
 
 class CEventMIDI;
 
 using SYSEX_DESCRIPTION_TYPE = MIDI_SYS_EX_TYPE;
-
-// Code groups (code & 0xFFFF0000); the row is code & 0xFFFF.
-constexpr int SYSEX_GROUP_GS = 0x10000;            // GS part blocks of model 42
-constexpr int SYSEX_GROUP_REPLY = 0x20000;         // the arranger's replies
-constexpr int SYSEX_GROUP_DISPLAY = 0x40000;       // display and realtime information
-constexpr int SYSEX_GROUP_DUMP = 0x80000;          // the arranger's data dumps
-constexpr int SYSEX_GROUP_MODULE = 0x100000;       // the sound module
-constexpr int SYSEX_GROUP_MODULE_PART = 0x1000000; // further module messages
-constexpr int SYSEX_GROUP_UNIVERSAL = 0x8000000;
-constexpr int SYSEX_GROUP_REQUEST = 0x10000000;
-constexpr int SYSEX_GROUP_OWN = 0x20000000;        // the program's loop probe
-
-constexpr int SysExGroup(int code) { return static_cast<int>(static_cast<unsigned>(code) & 0xFFFF0000u); }
 
 // One kind of the arranger's data dumps.
 struct SYSEX_DUMP_TYPE {
