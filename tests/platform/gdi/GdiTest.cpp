@@ -7,11 +7,13 @@
 #include <QGuiApplication>
 
 #include "platform/gdi/Gdi.h"
+#include "tests/support/UiTestWorld.h"
 
 namespace {
 
-// Text needs the font database, which needs a QGuiApplication.
-class Gdi : public ::testing::Test {
+// Text needs the font database, which needs a QGuiApplication. Each test starts without bitmap
+// resources.
+class Gdi : public UiWorldTest {
 protected:
     static void SetUpTestSuite()
     {
