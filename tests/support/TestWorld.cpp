@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include "platform/midi/MidiApi.h"
 #include "platform/midi/MidiBackend.h"
@@ -45,7 +44,8 @@ unsigned ResetProcessRegistries()
 }
 
 TestWorld::TestWorld()
-    : m_SavedWaitBound(GetInfiniteWaitBound()), m_SavedUiThread(GetUIThread()), m_Folder("world")
+    : m_SavedWaitBound(GetInfiniteWaitBound()), m_SavedUiThread(GetUIThread()), m_Folder("world"),
+      m_ProfileFolder("profile")
 {
     ResetProcessRegistries();
     if (const char* dir = std::getenv(kProfileDir)) {
@@ -57,8 +57,7 @@ TestWorld::TestWorld()
     m_Log = std::make_unique<LogCapture>();
     m_Boxes = std::make_unique<ScriptedMessageBoxes>();
 
-    m_Profile.m_Path = m_Folder.File("profile");
-    std::filesystem::create_directory(m_Profile.m_Path);
+    m_Profile.m_Path = m_ProfileFolder.Path();
     ::setenv(kProfileDir, m_Profile.m_Path.c_str(), 1);
     SetRegistryKey("Ostrix");
     SetProfileName("VEXA");

@@ -1,8 +1,8 @@
 // The shared test world: what a test of VEXA runs in instead of the user's machine. While a
 // TestWorld lives:
-//   - Folder(): a temporary folder of its own (TempFolder.h);
-//   - Profile(): the per-user profile in a folder of its own (VEXA_PROFILE_DIR), the profile
-//     "Ostrix" / "VEXA" chosen and empty;
+//   - Folder(): an empty temporary folder of its own (TempFolder.h);
+//   - Profile(): the per-user profile in another one (VEXA_PROFILE_DIR), the profile "Ostrix" /
+//     "VEXA" chosen and empty;
 //   - Boxes(): message boxes answered by script and recorded (default answer once the script ends);
 //   - Log(): every line of the one log captured (printed when the test has failed);
 //   - the system clock, or the manual clock once the test asks for it (UseManualClock());
@@ -86,6 +86,7 @@ private:
     DWORD m_SavedWaitBound;
     CWinThread* m_SavedUiThread;
     TempFolder m_Folder;
+    TempFolder m_ProfileFolder;
     TestProfile m_Profile;
     std::unique_ptr<LogCapture> m_Log;
     std::unique_ptr<ScriptedMessageBoxes> m_Boxes;

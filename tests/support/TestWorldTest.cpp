@@ -48,6 +48,7 @@ QImage Picture()
 TEST(TestWorld, WhatATestRegisteredIsGoneForTheNext)
 {
     std::string folder;
+    std::string profileFolder;
     {
         UiTestWorld world;
         folder = world.Folder().Path();
@@ -61,10 +62,12 @@ TEST(TestWorld, WhatATestRegisteredIsGoneForTheNext)
         VirtualMidi::FailNext(MidiOp::OutOpen, MMSYSERR_ALLOCATED);
         EXPECT_TRUE(WriteProfileInt("Settings", "Song Mode", 3));
         EXPECT_TRUE(fs::exists(world.Profile().File()));
-        EXPECT_EQ(fs::path(world.Profile().Path()).parent_path(), fs::path(folder));
+        EXPECT_TRUE(fs::is_empty(world.Folder().Path()));
+        profileFolder = world.Profile().Path();
         NameOfTool = "VEXA";
     }
     EXPECT_FALSE(fs::exists(folder));
+    EXPECT_FALSE(fs::exists(profileFolder));
     EXPECT_TRUE(GetProfileFilePath().IsEmpty());
     EXPECT_TRUE(NameOfTool.IsEmpty());
 

@@ -461,9 +461,7 @@ TEST_F(ProfileTest, AProfileThatCannotBeReadIsNeverOverwritten)
         {"a folder", [&] { fs::create_directory(file); },
          [&] { return fs::is_directory(fs::symlink_status(file)) && fs::is_empty(file); }, false},
     };
-    // Others may write the folder (and pass through the world's folder to it), so that only the
-    // profile file itself stands in the way.
-    fs::permissions(m_World.Folder().Path(), fs::perms::others_exec, fs::perm_options::add);
+    // Others may write the folder, so that only the profile file itself stands in the way.
     fs::permissions(m_Profile.Path(), fs::perms::all);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
