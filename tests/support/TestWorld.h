@@ -8,9 +8,10 @@
 //   - the system clock, or the manual clock once the test asks for it (UseManualClock());
 //   - MIDI: the virtual back-end without devices; the test adds named devices and peers.
 // Before and after, it puts the process-wide registries of the Qt-free layers back as a fresh
-// process has them (ResetProcessRegistries); what the test program installed for all its tests (a UI
-// thread, a message-box handler, a log sink) it leaves as it found it. A test that left MIDI ports
-// open fails. UiTestWorld.h adds the windows' side.
+// process has them (ResetProcessRegistries); what the test program set for all its tests (the UI
+// thread, the message-box handler, the log sink, the bound of waits without limit, MIRUVO's tool
+// name, VEXA_PROFILE_DIR) it leaves as it found it. A test that left MIDI ports open fails.
+// UiTestWorld.h adds the windows' side.
 //
 // Use it as the fixture (class MyTest : public WorldTest {}; then m_World.Boxes() ...) or as an
 // object in a test (TestWorld world;). One world at a time, made on the test's main thread.
