@@ -11,6 +11,7 @@
 
 #include "platform/base/Files.h"
 #include "platform/base/MessageBox.h"
+#include "platform/base/MidiBytes.h"
 #include "suite/CSongMIDI.h"
 #include "suite/Callbacks.h"
 #include "suite/MidiFile.h"
@@ -300,8 +301,7 @@ void ChunkReader::Progress()
 
 int ChunkReader::ChannelEvent(unsigned char status, int ticks)
 {
-    const unsigned char kind = status & 0xF0;
-    const uint32_t n = kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+    const uint32_t n = static_cast<uint32_t>(MidiDataBytes(status));
     if (int error = Need(n))
         return error;
     CEventMIDI e;
@@ -518,7 +518,8 @@ private:
     std::vector<unsigned char> m_Body;
 };
 
-// One chunk (the steps of CSongMIDI::ReadTrack).
+// One chunk: its header (a chunk other than "MTrk" is skipped with a message), then its events into
+// the song's tracks; the log gets the chunk's header, its events and its result.
 int ReadChunk(CSongMIDI& song, ChunkSource& source, int index, bool allToMaster, bool byChannel, int progressFactor,
               FILE* log)
 {
@@ -589,8 +590,10 @@ struct ReadPassResult {
     bool Repair;  // mixed channels found and the repair accepted: read again by channel
 };
 
-// Header and chunks of one pass over the file's bytes (steps 3 to 8 of the read); fileName, when
-// given, names the file in the log.
+// One pass over the file's bytes: checks the header ("MThd", length 6, format 0 to 2, a division in
+// ticks per quarter note), reads the announced chunks into the tracks, then gives each track its
+// channel; a track whose events use several channels is read again by channel when the user (or the
+// mode) agrees. fileName, when given, names the file in the log.
 ReadPassResult ReadPass(CSongMIDI& song, const unsigned char* bytes, size_t size, int mode, bool& byChannel,
                         int progressFactor, FILE* log, const char* fileName)
 {
@@ -728,7 +731,8 @@ const CEventMIDI* FirstMeta(const CTrackMIDI& track, unsigned char type)
     return nullptr;
 }
 
-// Time signature and tempo from the master track (steps 11 and 12).
+// The song's time signature and tempo from the first such meta events of the master track; a song
+// without them is 4/4 at 120 BPM.
 int ReadMeter(CSongMIDI& song, FILE* log)
 {
     if (const CEventMIDI* e = FirstMeta(song.m_MasterTrack, 0x58)) {

@@ -5,6 +5,7 @@
 
 #include "platform/base/Files.h"
 #include "platform/base/MessageBox.h"
+#include "platform/base/MidiBytes.h"
 #include "suite/CSongMIDI.h"
 #include "suite/MidiFile.h"
 #include "suite/MidiFileLog.h"
@@ -42,12 +43,6 @@ void PutBytes(FILE* file, const unsigned char* bytes, int count)
 {
     if (count > 0)
         std::fwrite(bytes, 1, static_cast<size_t>(count), file);
-}
-
-int DataBytesOfClass(unsigned char status)
-{
-    const unsigned char kind = status & 0xF0;
-    return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
 }
 
 bool HasMeta(const CTrackMIDI& track, unsigned char type)
@@ -105,7 +100,8 @@ bool CopyExisting(const char* path, FILE* to)
 
 int CSongMIDI::WriteChannelEvent(FILE* file, const CDataMIDI* data, int channel, int* dataBytes, int* statusBytes)
 {
-    const int n = DataBytesOfClass(data->m_Status);
+    // A status that is no channel message (the writer passes none) keeps two data bytes.
+    const int n = data->m_Status >= 0x80 && data->m_Status < 0xF0 ? MidiDataBytes(data->m_Status) : 2;
     Put(file, static_cast<unsigned char>((data->m_Status & 0xF0) | (channel & 0x0F)));
     Put(file, data->m_Data1);
     if (n == 2)

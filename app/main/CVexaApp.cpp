@@ -35,10 +35,16 @@ CVexaApp::~CVexaApp()
     if (GetFrameApplication() == this)
         SetFrameApplication(nullptr);
     m_pMainWnd = nullptr;
+    RemoveLogSink();
 }
 
 bool CVexaApp::InitInstance()
 {
+    // The lines of the one log go into MIRUVO's log file (while one is open).
+    if (!m_LogSinkInstalled) {
+        m_PreviousLogSink = SetLogSink(&m_LogSink);
+        m_LogSinkInstalled = true;
+    }
     g_pMiruvoApp = &m_App;
     SetFrameApplication(this);
 
@@ -64,7 +70,16 @@ int CVexaApp::ExitInstance()
     m_MainWindow.reset();
     SetFrameApplication(nullptr);
     g_pMiruvoApp = nullptr;
+    RemoveLogSink();
     return m_RunResult;
+}
+
+void CVexaApp::RemoveLogSink()
+{
+    if (m_LogSinkInstalled) {
+        SetLogSink(m_PreviousLogSink);
+        m_LogSinkInstalled = false;
+    }
 }
 
 void CVexaApp::UpdateProgressDialog(int position, int total, bool pictureOnly)

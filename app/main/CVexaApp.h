@@ -12,6 +12,7 @@
 #include "app/core/CMiruvoApp.h"
 #include "app/ui/frame/CFrameApplication.h"
 #include "platform/ui/CWinApp.h"
+#include "suite/LogFile.h"
 
 
 class CVexaApp : public CWinApp, public CFrameApplication {
@@ -19,11 +20,11 @@ public:
     CVexaApp();
     ~CVexaApp() override;
 
-    // Start-up: installs the application object and shows the main window. False ends the program
-    // without a main window.
+    // Start-up: installs MIRUVO's log file as the sink of the one log and the application object,
+    // and shows the main window. False ends the program without a main window.
     bool InitInstance() override;
-    // Shutdown: closes the main window and uninstalls the application object; returns the exit
-    // code of the event loop.
+    // Shutdown: closes the main window, uninstalls the application object and the log sink; returns
+    // the exit code of the event loop.
     int ExitInstance() override;
     // The event loop; its exit code is what ExitInstance returns.
     int Run() override;
@@ -44,4 +45,9 @@ private:
     // Stands in for the main frame until it exists; closing it ends the event loop.
     std::unique_ptr<CWnd> m_MainWindow;
     int m_RunResult = 0;
+    CLogFileSink m_LogSink;
+    ILogSink* m_PreviousLogSink = nullptr;
+    bool m_LogSinkInstalled = false;
+
+    void RemoveLogSink();
 };

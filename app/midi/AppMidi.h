@@ -4,7 +4,7 @@
 #include "app/midi/CDeviceListMIDI.h"
 #include "app/midi/CDeviceMIDI.h"
 #include "app/midi/MessageRing.h"
-#include "app/midi/MidiLog.h"
+#include "platform/base/Log.h"
 #include "app/midi/MidiPortTypes.h"
 #include "app/midi/MidiPorts.h"
 #include "app/midi/RecordResets.h"

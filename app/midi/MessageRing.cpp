@@ -3,7 +3,7 @@
 #include <cstring>
 #include <thread>
 
-#include "app/midi/MidiLog.h"
+#include "platform/base/Log.h"
 
 MESSAGE_RING OutputRings[4];
 MESSAGE_RING InputRings[8];
@@ -84,7 +84,8 @@ DWORD MessageRingWrite(MESSAGE_RING* ring, const BYTE* data, int length)
     if (!ring || length < 0 || (length > 0 && !data))
         return 0;
     if (length > MESSAGE_RING_SLOT_SIZE) {
-        MidiLogWrite("Long MIDI message of %d bytes refused: a message ring slot holds 256 bytes\n", length);
+        LogWrite(LogCategory::Midi, "Long MIDI message of %d bytes refused: a message ring slot holds 256 bytes\n",
+                 length);
         return 0;
     }
     DWORD number = ring->written.fetch_add(1, std::memory_order_relaxed) + 1;

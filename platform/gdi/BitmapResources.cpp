@@ -38,6 +38,13 @@ std::shared_ptr<CBitmapData> FindBitmapResource(unsigned id)
     return found == registry.pictures.end() ? nullptr : found->second;
 }
 
+void ResetBitmapResources()
+{
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.lock);
+    registry.pictures.clear();
+}
+
 BOOL CBitmap::LoadBitmap(UINT id)
 {
     if (m_Data)

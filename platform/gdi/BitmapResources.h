@@ -10,3 +10,5 @@
 bool RegisterBitmapResource(unsigned id, int width, int height, int bitsPixel, CBitmapData::Recipe recipe);
 // The picture of the id; null when none is registered.
 std::shared_ptr<CBitmapData> FindBitmapResource(unsigned id);
+// Forgets every registered picture (bitmaps that loaded one keep it); the ids are free again.
+void ResetBitmapResources();

@@ -2,7 +2,7 @@
 
 #include "platform/base/MidiBytes.h"
 #include "platform/midi/MidiApi.h"
-#include "platform/thread/ThreadLog.h"
+#include "platform/base/Log.h"
 #include "platform/thread/ThreadMessages.h"
 
 CMidiInPort::CMidiInPort(HMIDIIN handle, DWORD callbackThread, DWORD_PTR instance, DWORD flags)
@@ -107,7 +107,7 @@ void CMidiInPort::SysExByte(BYTE b)
     if (!m_First || m_PendingCount) {
         if (m_PendingCount == m_Pending.size()) {
             if (!m_Overflow)
-                ThreadLogWrite("MIDI IN: SysEx overflow, no buffer queued; bytes are lost");
+                LogWrite(LogCategory::Midi, "MIDI IN: SysEx overflow, no buffer queued; bytes are lost");
             m_Overflow = true;
             return;
         }

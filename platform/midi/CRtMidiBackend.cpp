@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/thread/ThreadLog.h"
+#include "platform/base/Log.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ public:
     {
         std::string text = Take();
         if (!text.empty() && text != m_Logged)
-            ThreadLogWrite("MIDI %s: %s", m_What.c_str(), text.c_str());
+            LogWrite(LogCategory::Midi, "MIDI %s: %s", m_What.c_str(), text.c_str());
         m_Logged = text;
     }
 
@@ -216,14 +216,14 @@ private:
         }
         Recovered();
         m_Reason = reason;
-        ThreadLogWrite("MIDI OUT \"%s\": a message of %zu bytes was not sent: %s", m_Name.c_str(), length,
-                       reason.c_str());
+        LogWrite(LogCategory::Midi, "MIDI OUT \"%s\": a message of %zu bytes was not sent: %s", m_Name.c_str(),
+                 length, reason.c_str());
     }
     void Recovered()
     {
         if (m_Repeated)
-            ThreadLogWrite("MIDI OUT \"%s\": %d more messages were not sent: %s", m_Name.c_str(), m_Repeated,
-                           m_Reason.c_str());
+            LogWrite(LogCategory::Midi, "MIDI OUT \"%s\": %d more messages were not sent: %s", m_Name.c_str(),
+                     m_Repeated, m_Reason.c_str());
         m_Repeated = 0;
         m_Reason.clear();
     }
@@ -277,7 +277,7 @@ public:
             result->Take(std::move(in));
             *input = std::move(result);
         } catch (const RtMidiError& e) {
-            ThreadLogWrite("MIDI IN \"%s\": %s", full.c_str(), e.getMessage().c_str());
+            LogWrite(LogCategory::Midi, "MIDI IN \"%s\": %s", full.c_str(), e.getMessage().c_str());
             return MMSYSERR_ERROR;
         }
         return MMSYSERR_NOERROR;
@@ -309,7 +309,7 @@ public:
             result->Take(std::move(out));
             *output = std::move(result);
         } catch (const RtMidiError& e) {
-            ThreadLogWrite("MIDI OUT \"%s\": %s", full.c_str(), e.getMessage().c_str());
+            LogWrite(LogCategory::Midi, "MIDI OUT \"%s\": %s", full.c_str(), e.getMessage().c_str());
             return MMSYSERR_ERROR;
         }
         return MMSYSERR_NOERROR;

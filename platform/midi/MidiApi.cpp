@@ -44,6 +44,16 @@ public:
         std::lock_guard<std::mutex> lock(m_Lock);
         m_Ports.erase(handle);
     }
+    // Empties the table; the ports go once their last user lets them go, outside the lock.
+    UINT Drop()
+    {
+        std::map<HANDLE, std::shared_ptr<PORT>> ports;
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            ports.swap(m_Ports);
+        }
+        return static_cast<UINT>(ports.size());
+    }
 
 private:
     std::mutex m_Lock;
@@ -194,3 +204,8 @@ MMRESULT midiOutUnprepareHeader(HMIDIOUT handle, MIDIHDR* header, UINT size) { V
 MMRESULT midiOutShortMsg(HMIDIOUT handle, DWORD message) { VEXA_OUT_CALL(ShortMsg(message)); }
 MMRESULT midiOutLongMsg(HMIDIOUT handle, MIDIHDR* header, UINT size) { VEXA_OUT_CALL(LongMsg(header, size)); }
 MMRESULT midiOutReset(HMIDIOUT handle) { VEXA_OUT_CALL(Reset()); }
+
+UINT MidiDropOpenPorts()
+{
+    return Inputs().Drop() + Outputs().Drop();
+}

@@ -35,3 +35,8 @@ MMRESULT midiOutLongMsg(HMIDIOUT handle, MIDIHDR* header, UINT size);
 // Sends All Notes Off on every channel that had a note on since the last reset; MMSYSERR_ERROR
 // when one of them could not be sent.
 MMRESULT midiOutReset(HMIDIOUT handle);
+
+// Forgets every port still open, without notifications and without touching its headers, and
+// returns how many there were: for the end of a test that left ports open, whose headers may be
+// gone. Their handles become invalid; the back-end's devices are let go.
+UINT MidiDropOpenPorts();

@@ -9,7 +9,7 @@
 
 #include "platform/midi/CRtMidiBackend.h"
 #include "platform/midi/VirtualMidi.h"
-#include "platform/thread/ThreadLog.h"
+#include "platform/base/Log.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ std::unique_ptr<IMidiBackend> Choose()
     if (wanted && *wanted) {
         if (auto backend = MidiCreateBackend(wanted))
             return backend;
-        ThreadLogWrite("MIDI back-end \"%s\" is not available", wanted);
+        LogWrite(LogCategory::Midi, "MIDI back-end \"%s\" is not available", wanted);
     }
     if (HasAlsaSequencer())
         if (auto backend = CreateRtMidiBackend(RtMidiSystem::Alsa))

@@ -1,10 +1,8 @@
 #include "platform/profile/Profile.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,24 +16,9 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Files.h"
+#include "platform/base/Log.h"
 
 namespace {
-
-std::atomic<ProfileLogHook> g_LogHook{nullptr};
-
-void ProfileLogWrite(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void ProfileLogWrite(const char* format, ...)
-{
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    if (ProfileLogHook hook = g_LogHook.load())
-        hook(text);
-    else
-        std::fprintf(stderr, "[profile] %s\n", text);
-}
 
 std::string ErrorText(int error)
 {
@@ -185,8 +168,9 @@ public:
         std::string problem;
         if (!ReadProfileFile(Path, &text, &problem)) {
             if (problem != Unreadable)
-                ProfileLogWrite("The profile \"%s\" cannot be read (%s): its values are not used and it is not written",
-                                Path.c_str(), problem.c_str());
+                LogWrite(LogCategory::Profile,
+                         "The profile \"%s\" cannot be read (%s): its values are not used and it is not written",
+                         Path.c_str(), problem.c_str());
             Unreadable = std::move(problem);
             Data.Clear();
             for (const PendingWrite& p : Pending)
@@ -212,16 +196,17 @@ public:
         bool ok = false;
         if (Path.empty()) {
         } else if (!CreateDirectoryTree(Folder.c_str())) {
-            ProfileLogWrite("The profile \"%s\" is not written: its folder cannot be made (%s)", Path.c_str(),
-                            ErrorText(errno).c_str());
+            LogWrite(LogCategory::Profile, "The profile \"%s\" is not written: its folder cannot be made (%s)",
+                     Path.c_str(), ErrorText(errno).c_str());
         } else {
             WriterLock lock;
             if (!lock.Acquire(Path + ".lock")) {
-                ProfileLogWrite("The profile \"%s\" is not written: another process held its lock for %u ms",
-                                Path.c_str(), static_cast<unsigned>(ProfileLockWait));
+                LogWrite(LogCategory::Profile,
+                         "The profile \"%s\" is not written: another process held its lock for %u ms", Path.c_str(),
+                         static_cast<unsigned>(ProfileLockWait));
             } else if (!Refresh()) {  // another process may have written since
-                ProfileLogWrite("The profile \"%s\" is not written: it cannot be read (%s)", Path.c_str(),
-                                Unreadable.c_str());
+                LogWrite(LogCategory::Profile, "The profile \"%s\" is not written: it cannot be read (%s)",
+                         Path.c_str(), Unreadable.c_str());
             } else {
                 std::string text = Data.Format();
                 AtomicFile file;
@@ -232,8 +217,8 @@ public:
                 if (ok)
                     FileText = std::move(text);
                 else
-                    ProfileLogWrite("The profile \"%s\" could not be written (%s)", Path.c_str(),
-                                    error ? ErrorText(error).c_str() : "write error");
+                    LogWrite(LogCategory::Profile, "The profile \"%s\" could not be written (%s)", Path.c_str(),
+                             error ? ErrorText(error).c_str() : "write error");
             }
         }
         Pending.clear();
@@ -267,11 +252,6 @@ public:
 };
 
 } // namespace
-
-ProfileLogHook SetProfileLogHook(ProfileLogHook hook)
-{
-    return g_LogHook.exchange(hook);
-}
 
 void SetRegistryKey(LPCTSTR company)
 {

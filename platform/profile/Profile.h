@@ -13,8 +13,9 @@
 // another process wrote as soon as its rename is done. All functions may be called from any thread.
 //
 // A file that is there but cannot be read (no permission, not a regular file, a read error) gives
-// the defaults and is never written: every write fails, with a log line that says why. A writer
-// waits for the lock file at most ProfileLockWait milliseconds of the process clock, then fails.
+// the defaults and is never written: every write fails, with a line in the one log (category
+// Profile) that says why. A writer waits for the lock file at most ProfileLockWait milliseconds of
+// the process clock, then fails.
 #pragma once
 
 #include <vector>
@@ -25,12 +26,6 @@
 
 // How long a write waits for another process's lock on the profile before it fails.
 constexpr DWORD ProfileLockWait = 5000;
-
-// Diagnostic lines of the profile (a file that cannot be read or written, a lock held too long).
-// They go to stderr until the program installs its log writer.
-using ProfileLogHook = void (*)(const char* text);
-// Installs the writer (null: stderr again) and returns the previous one.
-ProfileLogHook SetProfileLogHook(ProfileLogHook hook);
 
 // Choose the profile; an empty name (or one holding '/', or "." or "..") leaves no profile chosen,
 // so that reads give their defaults and writes fail.

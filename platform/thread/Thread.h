@@ -5,7 +5,6 @@
 #include "platform/thread/CMessageQueue.h"
 #include "platform/thread/CWinThread.h"
 #include "platform/thread/CWorkerThread.h"
-#include "platform/thread/ThreadLog.h"
 #include "platform/thread/ThreadMessages.h"
 #include "platform/thread/ThreadPayload.h"
 #include "platform/thread/ThreadTimers.h"

@@ -24,3 +24,9 @@ bool LoadCursorResource(unsigned id, QCursor* cursor)
         *cursor = QCursor(found->second);
     return true;
 }
+
+void ResetCursorResources()
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    g_Cursors.clear();
+}

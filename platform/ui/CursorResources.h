@@ -7,3 +7,5 @@
 bool RegisterCursorResource(unsigned id, Qt::CursorShape shape);
 // False when no cursor of the id is registered.
 bool LoadCursorResource(unsigned id, QCursor* cursor);
+// Forgets every registered cursor; the ids are free again.
+void ResetCursorResources();

@@ -15,7 +15,7 @@ using Elements = std::vector<stylefile::Bytes>;
 // Main 1, major, the only pattern of the file).
 std::vector<Elements> BarRecords(const std::string& path)
 {
-    const std::string file = ReadText(path);
+    const std::string file = ReadWholeFile(path);
     auto at = [&](size_t i) { return static_cast<unsigned char>(file[i]); };
     const size_t entry = (1 * 16 + 1) * 3;
     const size_t start = at(58 + 4 * entry) | at(58 + 4 * entry + 1) << 8 | at(58 + 4 * entry + 2) << 16;
@@ -124,7 +124,7 @@ TEST(StyleBarState, CarriedNotesAndDecidedValues)
          {{2, 4, 50}, {1, 4, 255}}},
     };
     ScriptedMessageBoxes boxes;
-    StyleFolder folder;
+    TempFolder folder("style");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CStyleZorvan style;

@@ -37,10 +37,10 @@ void ExpectAll(const std::string& text, const std::vector<std::string>& parts)
 TEST(StyleDump, ReaderDescribesHeadersTablesBlocksAndAddresses)
 {
     ScriptedMessageBoxes boxes;
-    StyleFolder folder;
+    TempFolder folder("style");
     CStyleZorvan style;
     ASSERT_EQ(ReadBytes(style, folder, EveryKind().Build(), true), 0);
-    const std::string dump = ReadText(folder.File("style.txt"));
+    const std::string dump = ReadWholeFile(folder.File("style.txt"));
     ExpectAll(dump, {
         "\n****** Header in Section 1 of File *****************************************************",
         "File Address: 00000000\n\nFile Format:\n071 056  [G 8]\n\nUnknown:\n   F    I    X    T ",
@@ -94,12 +94,12 @@ TEST(StyleDump, ReaderDescribesHeadersTablesBlocksAndAddresses)
 TEST(StyleDump, WriterDescribesWhatItWrites)
 {
     ScriptedMessageBoxes boxes;
-    StyleFolder folder;
+    TempFolder folder("style");
     CStyleZorvan style;
     ASSERT_EQ(ReadBytes(style, folder, EveryKind().Build()), 0);
     CString path(folder.File("out").c_str());
     ASSERT_EQ(style.WriteFile(&path, true, nullptr), 0);
-    const std::string dump = ReadText(folder.File("out.txt"));
+    const std::string dump = ReadWholeFile(folder.File("out.txt"));
     ExpectAll(dump, {
         "\n****** Header in Section 1 of File *****************************************************",
         "File Format:\n071 056  [G 8]\n\nUnknown:\n   o    u    t ",
@@ -135,7 +135,7 @@ TEST(StyleDump, WriterDescribesWhatItWrites)
 TEST(StyleDump, RuleLogGetsTheBlockLinesOfTheMarkedPattern)
 {
     ScriptedMessageBoxes boxes;
-    StyleFolder folder;
+    TempFolder folder("style");
     StyleFile file = TwoSections();
     Pattern p;
     p.part = 1;
@@ -147,7 +147,7 @@ TEST(StyleDump, RuleLogGetsTheBlockLinesOfTheMarkedPattern)
     CStyleZorvan style;
     const std::string base = folder.File("rules");
     ASSERT_EQ(ReadBytes(style, folder, file.Build(), true, false, base.c_str()), 0);
-    const std::string log = ReadText(base + ".Error.log");
+    const std::string log = ReadWholeFile(base + ".Error.log");
     ExpectAll(log, {"Track: Bass ", "\n   0      1:  0000  01:01:000 Ctrl  001  064             Controller Modulation",
                     "========= End of Pattern =========", " ==> ERROR "});
     EXPECT_EQ(boxes.Count(), 0u);

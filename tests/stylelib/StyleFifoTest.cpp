@@ -5,7 +5,7 @@
 
 TEST(StyleMalformed, AFifoInPlaceOfTheFileIsRefusedWithoutWaiting)
 {
-    StyleFolder folder;
+    TempFolder folder("style");
     std::string fifo = folder.File("piped") + ".stl";
     ASSERT_TRUE(MakeFifo(fifo));
     ScriptedMessageBoxes boxes;

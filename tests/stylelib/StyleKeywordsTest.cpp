@@ -4,15 +4,16 @@
 
 #include "data/patchcharts/PatchCharts.h"
 #include "tests/stylelib/StyleTestHelpers.h"
+#include "tests/support/TestWorld.h"
 
 using namespace stylefile;
 
 namespace {
 
-class StyleKeywords : public ::testing::Test {
+class StyleKeywords : public WorldTest {
 protected:
-    StyleFolder m_Folder;
-    ScriptedMessageBoxes m_Boxes;
+    TempFolder& m_Folder = m_World.Folder();
+    ScriptedMessageBoxes& m_Boxes = m_World.Boxes();
     CStyleZorvan m_Style;
 
     static StyleFile WithKeywords(const Keywords& keywords)
@@ -184,7 +185,7 @@ TEST_F(StyleKeywords, DumpDescribesEveryBlock)
     ASSERT_EQ(Read(k, true), 0);
     PatchChartsRemove();
     EXPECT_EQ(m_Boxes.Count(), 0u);
-    std::string dump = ReadText(m_Folder.File("style.txt"));
+    std::string dump = ReadWholeFile(m_Folder.File("style.txt"));
     for (const char* text : {"STYLE OTS", "  Volume    UP  1   ", "Terminator", "Vantrel Block for Part DRUMS with 1 Tone Definition",
                              "Vantrel Block for Part ACC 6 with 1 Tone Definition", "Data for selected (i.e. used) keys",
                              "Vantrel Block Common", "STYLE EQUALIZER", "Nr of Equalizer Settings: 10",

@@ -139,7 +139,7 @@ TEST(StyleMalformed, EveryFaultIsAnErrorWithItsMessage)
         // From memory and from the file alike.
         for (bool fromFile : {false, true}) {
             SCOPED_TRACE(fromFile ? "file" : "memory");
-            StyleFolder folder;
+            TempFolder folder("style");
             ScriptedMessageBoxes boxes;
             CStyleZorvan style;
             EXPECT_EQ(fromFile ? ReadBytesFromFile(style, folder, c.make()) : ReadBytes(style, folder, c.make()),
@@ -161,7 +161,7 @@ TEST(StyleMalformed, MemoryReadsAsTheFileWithItsDumpAndLogs)
     std::string texts[2];
     std::vector<Ev> events[2];
     for (int fromFile = 0; fromFile < 2; ++fromFile) {
-        StyleFolder folder;
+        TempFolder folder("style");
         ScriptedMessageBoxes boxes;
         CStyleZorvan style;
         const std::string logBase = folder.File("rules");
@@ -177,7 +177,7 @@ TEST(StyleMalformed, MemoryReadsAsTheFileWithItsDumpAndLogs)
                 text.replace(at, folder.Path().size(), "<folder>");
             return text;
         };
-        texts[fromFile] = local(ReadText(folder.File("style.txt"))) + local(ReadText(logBase + ".Error.log"));
+        texts[fromFile] = local(ReadWholeFile(folder.File("style.txt"))) + local(ReadWholeFile(logBase + ".Error.log"));
     }
     EXPECT_EQ(events[0], events[1]);
     EXPECT_NE(texts[0].find("END OF FILE"), std::string::npos);
@@ -202,7 +202,7 @@ TEST(StyleMalformed, MemoryWithoutBytesOrName)
 
 TEST(StyleMalformed, MissingFileGivesItsMessage)
 {
-    StyleFolder folder;
+    TempFolder folder("style");
     ScriptedMessageBoxes boxes;
     CStyleZorvan style;
     CString path(folder.File("absent").c_str());
@@ -212,7 +212,7 @@ TEST(StyleMalformed, MissingFileGivesItsMessage)
 
 TEST(StyleMalformed, AddressesBeyondTheFileAreNoPatterns)
 {
-    StyleFolder folder;
+    TempFolder folder("style");
     ScriptedMessageBoxes boxes;
     CStyleZorvan style;
 
@@ -266,7 +266,7 @@ TEST(StyleMalformed, BlocksThatAreNoMidiAreReportedAndSkipped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        StyleFolder folder;
+        TempFolder folder("style");
         ScriptedMessageBoxes boxes;
         CStyleZorvan style;
         ASSERT_EQ(ReadBytes(style, folder, WithPattern({c.block, Note(0, 60, 100, 10)}).Build()), 0);
@@ -280,13 +280,13 @@ TEST(StyleMalformed, BlocksThatAreNoMidiAreReportedAndSkipped)
 
 TEST(StyleMalformed, WithADumpTheFailureGoesIntoTheDump)
 {
-    StyleFolder folder;
+    TempFolder folder("style");
     ScriptedMessageBoxes boxes;
     CStyleZorvan style;
     StyleFile file = WithPattern({{0, 0x99, 1, 2, 3, 4}, Note(0, 60, 100, 10), Note(0, 61, 100, 10)});
     EXPECT_EQ(ReadBytes(style, folder, Cut(file, 3130 + 13), true), -101);
     EXPECT_EQ(boxes.Count(), 0u);
-    std::string dump = ReadText(folder.File("style.txt"));
+    std::string dump = ReadWholeFile(folder.File("style.txt"));
     EXPECT_NE(dump.find("Unknown event 153  001  002  003  004"), std::string::npos);
     EXPECT_EQ(dump.substr(dump.size() - 6), " ERROR");
 }

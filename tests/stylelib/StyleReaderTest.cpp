@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "tests/stylelib/StyleTestHelpers.h"
+#include "tests/support/TestWorld.h"
 
 using namespace stylefile;
 
 namespace {
 
-class StyleReader : public ::testing::Test {
+class StyleReader : public WorldTest {
 protected:
-    StyleFolder m_Folder;
-    ScriptedMessageBoxes m_Boxes;
+    TempFolder& m_Folder = m_World.Folder();
+    ScriptedMessageBoxes& m_Boxes = m_World.Boxes();
     CStyleZorvan m_Style;
 
     int Read(const StyleFile& file, bool dump = false, const char* logBase = nullptr)
@@ -97,7 +98,7 @@ TEST_F(StyleReader, HeaderOnlyWithDumpDumpsTheHeader)
         ASSERT_EQ(fromFile ? ReadBytesFromFile(m_Style, m_Folder, bytes, true, true)
                            : ReadBytes(m_Style, m_Folder, bytes, true, true),
                   0);
-        const std::string dump = ReadText(m_Folder.File("style.txt"));
+        const std::string dump = ReadWholeFile(m_Folder.File("style.txt"));
         EXPECT_NE(dump.find("\n****** Header in Section 1 of File *****"), std::string::npos);
         EXPECT_NE(dump.find("File Format:\n071 056  [G 8]"), std::string::npos);
         EXPECT_NE(dump.find("\n\nTempo:\n"), std::string::npos);
@@ -324,7 +325,7 @@ TEST_F(StyleReader, ConversionCheckCountsDifferencesWhileDumping)
             EXPECT_EQ(m_Style.m_Errors.counts[c.row][c.slot], 1);
             EXPECT_EQ(m_Style.m_Errors.counts[c.row][CONVERSION_TOTAL], 1);
         }
-        std::string dump = ReadText(m_Folder.File("style.txt"));
+        std::string dump = ReadWholeFile(m_Folder.File("style.txt"));
         EXPECT_NE(dump.find("Parameter : |     Reference"), std::string::npos);
         if (c.mark) {
             EXPECT_NE(dump.find(c.mark), std::string::npos);
@@ -347,13 +348,13 @@ TEST_F(StyleReader, RuleLogsGetTheReadAndTheMarkedPattern)
     ASSERT_EQ(Read(CheckedPattern({0x80, 70}), true, base.c_str()), 0);
     const char* kinds[] = {"Error", "Rules.Ignored", "FinalBar", "Decision"};
     for (const char* kind : kinds) {
-        std::string log = ReadText(base + "." + kind + ".log");
+        std::string log = ReadWholeFile(base + "." + kind + ".log");
         EXPECT_NE(log.find("\n\n ****** " + m_Folder.File("style.stl") + " \n"), std::string::npos) << kind;
     }
-    std::string error = ReadText(base + ".Error.log");
+    std::string error = ReadWholeFile(base + ".Error.log");
     EXPECT_NE(error.find("Track: Bass "), std::string::npos);
     EXPECT_NE(error.find(" ==> ERROR "), std::string::npos);
-    EXPECT_EQ(ReadText(base + ".Decision.log").find("Track:"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(base + ".Decision.log").find("Track:"), std::string::npos);
     // The second pass leaves the pattern's events once, without control events.
     EXPECT_EQ(TrackEvents(*PartTrack(m_Style, 1, 0, 1)).size(), 5u);
 }

@@ -1,11 +1,6 @@
-// Helpers of the style library's tests: a scratch folder, reading built files, the events of a
-// track.
+// Helpers of the style library's tests: reading built files, the events of a track.
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -14,36 +9,7 @@
 #include "stylelib/Zorvan.h"
 #include "suite/Miruvo.h"
 #include "tests/stylelib/StyleFileBuilder.h"
-
-class StyleFolder {
-public:
-    StyleFolder()
-    {
-        std::string pattern = (std::filesystem::current_path() / "tmp-style-XXXXXX").string();
-        const char* made = ::mkdtemp(pattern.data());
-        m_Path = made ? made : "";
-    }
-    ~StyleFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_Path, ec);
-    }
-    StyleFolder(const StyleFolder&) = delete;
-    StyleFolder& operator=(const StyleFolder&) = delete;
-    const std::string& Path() const { return m_Path; }
-    std::string File(const std::string& name) const { return m_Path + "/" + name; }
-
-private:
-    std::string m_Path;
-};
-
-inline std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+#include "tests/support/TempFolder.h"
 
 struct Ev {
     int ticks;
@@ -83,7 +49,7 @@ inline std::vector<Ev> PlainEvents(const CTrackMIDI& track)
 
 // Reads the bytes from memory as the file "<folder>/<name>.stl" (not written): messages, dump and
 // rule logs are named after it.
-inline int ReadBytes(CStyleZorvan& style, const StyleFolder& folder, const stylefile::Bytes& bytes,
+inline int ReadBytes(CStyleZorvan& style, const TempFolder& folder, const stylefile::Bytes& bytes,
                      bool dump = false, bool headerOnly = false, const char* logBase = nullptr,
                      const std::string& name = "style")
 {
@@ -94,7 +60,7 @@ inline int ReadBytes(CStyleZorvan& style, const StyleFolder& folder, const style
 }
 
 // Writes the bytes as "<folder>/<name>.stl" and reads the file.
-inline int ReadBytesFromFile(CStyleZorvan& style, const StyleFolder& folder, const stylefile::Bytes& bytes,
+inline int ReadBytesFromFile(CStyleZorvan& style, const TempFolder& folder, const stylefile::Bytes& bytes,
                              bool dump = false, bool headerOnly = false, const char* logBase = nullptr,
                              const std::string& name = "style")
 {

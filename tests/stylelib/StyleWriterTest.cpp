@@ -10,6 +10,7 @@
 
 #include "platform/base/Files.h"
 #include "tests/stylelib/StyleTestHelpers.h"
+#include "tests/support/TestWorld.h"
 
 using namespace stylefile;
 
@@ -165,15 +166,15 @@ void EmptyStyle(CStyleZorvan& style, int numerator = 4, int denominator = 4)
     style.m_Denominator = denominator;
 }
 
-class StyleWriter : public ::testing::Test {
+class StyleWriter : public WorldTest {
 protected:
-    StyleFolder m_Folder;
-    ScriptedMessageBoxes m_Boxes;
+    TempFolder& m_Folder = m_World.Folder();
+    ScriptedMessageBoxes& m_Boxes = m_World.Boxes();
 
     std::string Base(const std::string& name) const { return m_Folder.File(name); }
     Bytes FileBytes(const std::string& name) const
     {
-        std::string text = ReadText(Base(name));
+        std::string text = ReadWholeFile(Base(name));
         return Bytes(text.begin(), text.end());
     }
     void ExpectNoBoxes()
@@ -669,7 +670,7 @@ TEST_F(StyleWriter, AFailedWriteKeepsTheOriginalFile)
     EXPECT_EQ(Write(style, Base("keep"), true), 432);
     EXPECT_TRUE(FileBytes("keep.stl") == original);
     EXPECT_EQ(m_Boxes.Count(), 0u);
-    const std::string dump = ReadText(Base("keep.txt"));
+    const std::string dump = ReadWholeFile(Base("keep.txt"));
     EXPECT_NE(dump.find("}n\n ERROR 432 !!!!!!!!!!!!!!!!!!!!!!!!!!!"), std::string::npos);
     // A file that cannot take the place of the old one.
     std::filesystem::create_directories(Base("dir.stl"));
@@ -751,7 +752,7 @@ TEST_F(StyleWriter, EndOfDivisionLiesInTheLastBarAndTheBarsStay)
         // Read back, the pattern has as many bars (the dump's blocks per bar) and its events.
         CStyleZorvan back;
         ASSERT_EQ(ReadBack(back, Base("bars"), true), 0);
-        const std::string dump = ReadText(Base("bars.txt"));
+        const std::string dump = ReadWholeFile(Base("bars.txt"));
         int shown = 0;
         for (size_t at = 0; (at = dump.find("\n            Bar ", at)) != std::string::npos; ++at)
             ++shown;

@@ -20,14 +20,6 @@ using Bytes = std::vector<unsigned char>;
 constexpr int SENT = 0x80;
 constexpr int RECEIVED = 0x81;
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 CEventMIDI SysEx(int ticks, const Bytes& bytes)
 {
     return MakeExtended(ticks, 0xF0, 0, std::string(bytes.begin(), bytes.end()));
@@ -128,11 +120,11 @@ void ExpectGolden(const std::string& golden, const std::string& written)
 {
     std::filesystem::path path = Fixtures() / golden;
     if (std::getenv("VEXA_UPDATE_GOLDEN")) {
-        std::ofstream(path, std::ios::binary) << ReadFile(written);
+        std::ofstream(path, std::ios::binary) << ReadWholeFile(written);
         return;
     }
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
-    EXPECT_EQ(ReadFile(written), ReadFile(path.string())) << golden;
+    EXPECT_EQ(ReadWholeFile(written), ReadWholeFile(path.string())) << golden;
 }
 
 } // namespace
@@ -330,7 +322,7 @@ TEST(ExportEvent, NullStreamWritesIntoTheLog)
     ExportEventASCII(nullptr, -120, -1, -1, -1, -1, &event, nullptr, nullptr, nullptr, true, 0, false, false, false,
                      false, false, 0);
     LogFileStop();
-    EXPECT_EQ(ReadFile(path.Str()), " 00:00:000;;1;CONTROL;Volume ;7;64;\n");
+    EXPECT_EQ(ReadWholeFile(path.Str()), " 00:00:000;;1;CONTROL;Volume ;7;64;\n");
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
@@ -387,7 +379,7 @@ TEST(ExportTrack, OnePassEqualsEventByEvent)
         CEventMIDI& e = track.m_EventList.GetNext(pos);
         expected += counted.Of(e, nullptr, &track, pos);
     }
-    EXPECT_EQ(ReadFile(folder.Path() + "/track.csv"), expected);
+    EXPECT_EQ(ReadWholeFile(folder.Path() + "/track.csv"), expected);
 }
 
 TEST(ExportTrack, ModesAndFailures)
@@ -412,7 +404,7 @@ TEST(ExportTrack, ModesAndFailures)
 
     // Without a track: the header only.
     ExporterTrackASCII(&base, EXPORT_MODE_CSV, -120, -1, -1, -1, -1, nullptr, nullptr, true, false, false, false);
-    EXPECT_EQ(ReadFile(folder.Path() + "/x.csv"),
+    EXPECT_EQ(ReadWholeFile(folder.Path() + "/x.csv"),
               "Time;Sent;MIDI;Data;Further; ; ;\n[min:sec:msec];Before;Channel;Type;Info; ; ;\n");
 }
 
@@ -463,10 +455,10 @@ TEST(ExporterFile, ReplacesTheFileOnlyWhenClosed)
     CEventMIDI e = MakeEvent(0, 0xB0, 7, 100);
     ExportEventASCII(&f, -120, -1, -1, -1, -1, &e, nullptr, nullptr, nullptr, true, 0, false, false, false, false,
                      false, 0);
-    EXPECT_EQ(ReadFile(path), "previous");
+    EXPECT_EQ(ReadWholeFile(path), "previous");
     ExporterFileClose(&f);
     EXPECT_EQ(f, nullptr);
-    EXPECT_EQ(ReadFile(path), "Location;Sent;MIDI;Data;Further; ; ;\n[bar:beat:ticks];Before;Channel;Type;Info; ; ;\n"
+    EXPECT_EQ(ReadWholeFile(path), "Location;Sent;MIDI;Data;Further; ; ;\n[bar:beat:ticks];Before;Channel;Type;Info; ; ;\n"
                               " 00:00:000;;1;CONTROL;Volume ;7;64;\n");
     ExporterFileClose(&f);  // closed: only the address is cleared
     ExporterFileClose(nullptr);
@@ -474,7 +466,7 @@ TEST(ExporterFile, ReplacesTheFileOnlyWhenClosed)
     std::string messages = folder.Path() + "/m.mmh";
     f = ExporterFileOpen(messages.data(), EXPORT_MODE_MESSAGES_HEX);
     ExporterFileClose(&f);
-    EXPECT_EQ(ReadFile(messages), "");
+    EXPECT_EQ(ReadWholeFile(messages), "");
     EXPECT_EQ(boxes.Count(), 0u);
 
     std::string missing = folder.Path() + "/no/such.csv";
@@ -506,7 +498,7 @@ TEST(ExporterFile, DumpNumbersCountPerStream)
     write(&b);
     ExporterFileClose(&a);
     ExporterFileClose(&b);
-    EXPECT_EQ(ReadFile(first), "\n    {;   0,;   0, ;   0, ;   0 ;;}, //;  0 ;   \n"
+    EXPECT_EQ(ReadWholeFile(first), "\n    {;   0,;   0, ;   0, ;   0 ;;}, //;  0 ;   \n"
                                "\n    {;   1,;   0, ;   0, ;   0 ;;}, //;  0 ;   \n");
-    EXPECT_EQ(ReadFile(second), "\n    {;   0,;   0, ;   0, ;   0 ;;}, //;  0 ;   \n");
+    EXPECT_EQ(ReadWholeFile(second), "\n    {;   0,;   0, ;   0, ;   0 ;;}, //;  0 ;   \n");
 }

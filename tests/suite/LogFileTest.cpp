@@ -14,24 +14,16 @@
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "suite/Miruvo.h"
+#include "tests/support/TestWorld.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class LogFileTest : public ::testing::Test {
+class LogFileTest : public WorldTest {
 protected:
     void SetUp() override
     {
-        m_Clock.Install();
         m_Clock.SetMilliseconds(1000000);
         SYSTEMTIME t;
         t.wYear = 2026;
@@ -42,7 +34,6 @@ protected:
         t.wSecond = 9;
         m_Clock.SetLocalTime(t);
     }
-    void TearDown() override { LogFileStop(); }
 
     // Starts the log under the test's folder; the file path.
     CString Start(CString directory, int* startTime = nullptr)
@@ -52,9 +43,9 @@ protected:
         return path;
     }
 
-    ManualClock m_Clock;
-    TempFolder m_Folder;
-    ScriptedMessageBoxes m_Boxes;
+    ManualClock& m_Clock = m_World.UseManualClock();
+    TempFolder& m_Folder = m_World.Folder();
+    ScriptedMessageBoxes& m_Boxes = m_World.Boxes();
 };
 
 } // namespace
@@ -125,7 +116,7 @@ TEST_F(LogFileTest, LinesCarryTheTimeSinceTheStart)
     LogFileWrite("");
     m_Clock.Advance(999);
     LogFileWrite("100% done\n");
-    EXPECT_EQ(ReadFile(std::string(path)),  // flushed after every timed line
+    EXPECT_EQ(ReadWholeFile(std::string(path)),  // flushed after every timed line
               ";  0:00:000  ; ;first\n"
               ";  65:03:500  ; ;second\n\n"
               "\n"
@@ -134,7 +125,7 @@ TEST_F(LogFileTest, LinesCarryTheTimeSinceTheStart)
     LogFileStop();
     LogFileWrite("after the stop\n");
     LogFileStop();
-    EXPECT_EQ(ReadFile(std::string(path)).find("after"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(std::string(path)).find("after"), std::string::npos);
 }
 
 TEST_F(LogFileTest, StartWhileOpenChangesNothing)
@@ -152,7 +143,7 @@ TEST_F(LogFileTest, StartWhileOpenChangesNothing)
     EXPECT_EQ(start, -1);
     EXPECT_FALSE(fs::exists(m_Folder.Path() + "/elsewhere"));
     LogFileWrite("still the first\n");
-    EXPECT_EQ(ReadFile(std::string(path)), ";  0:05:000  ; ;still the first\n");
+    EXPECT_EQ(ReadWholeFile(std::string(path)), ";  0:05:000  ; ;still the first\n");
 }
 
 TEST_F(LogFileTest, SecondStartWithinTheSameSecondFindsItsFolderTaken)
@@ -168,7 +159,7 @@ TEST_F(LogFileTest, SecondStartWithinTheSameSecondFindsItsFolderTaken)
               "Cannot open logfile\n\"" + std::string(second) + "\"\nto write the data.\nLogfile will be disabled!");
     EXPECT_EQ(start, 1000300);  // the start time is taken all the same
     LogFileWrite("lost\n");
-    EXPECT_EQ(ReadFile(std::string(first)), "");  // the earlier file is not replaced
+    EXPECT_EQ(ReadWholeFile(std::string(first)), "");  // the earlier file is not replaced
 
     // A second later a new run folder opens.
     m_Clock.Advance(1000);
@@ -179,7 +170,7 @@ TEST_F(LogFileTest, SecondStartWithinTheSameSecondFindsItsFolderTaken)
     CString third = Start(m_Folder.Path().c_str());
     EXPECT_EQ(std::string(third), m_Folder.Path() + "/Logfiles/VEXA 2026-12-13 14-05-10/Logfile.csv");
     LogFileWrite("found\n");
-    EXPECT_EQ(ReadFile(std::string(third)), ";  0:00:000  ; ;found\n");
+    EXPECT_EQ(ReadWholeFile(std::string(third)), ";  0:00:000  ; ;found\n");
 }
 
 TEST_F(LogFileTest, WritesFromOtherThreadsRaceStopAndStartSafely)
@@ -197,7 +188,7 @@ TEST_F(LogFileTest, WritesFromOtherThreadsRaceStopAndStartSafely)
         });
     auto holdUntilWritten = [](const CString& path) {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (ReadFile(std::string(path)).empty() && std::chrono::steady_clock::now() < until)
+        while (ReadWholeFile(std::string(path)).empty() && std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
     };
     holdUntilWritten(Start(m_Folder.Path().c_str()));
@@ -241,7 +232,7 @@ TEST_F(LogFileTest, TheOneLogWritesIntoTheFileThroughItsSink)
     LogWrite(LogCategory::Midi, "  MIDI PROCESS:\x8D %s: \x90Terminate Thread   \n", "QL-4m");
     SetLogSink(previous);
     LogWrite(LogCategory::General, "not in the file\n");
-    EXPECT_EQ(ReadFile(std::string(path)),
+    EXPECT_EQ(ReadWholeFile(std::string(path)),
               ";  0:00:000  ; ;  Initialization of Main Frame\n"
               ";  0:01:500  ; ;A wait without time limit ended after 60000 ms\n"
               "\n"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "SuiteTestHelpers.h"
+#include "MidiFileTestHelpers.h"
 #include "platform/base/MessageBox.h"
 #include "suite/Miruvo.h"
 
@@ -16,15 +16,26 @@ TEST(SongMIDI, ConstructedEmptyWithDefaultParameters)
     EXPECT_EQ(song.m_MarkerCount, 0);
     EXPECT_EQ(song.m_Markers, nullptr);
     EXPECT_FALSE(song.GetModifiedFlag());
-    const CSongPara* para = song.GetParaPtr();
-    EXPECT_EQ(para->m_Tempo, 60);
-    EXPECT_EQ(para->m_Resolution, 120);
-    EXPECT_EQ(para->m_Numerator, 4);
-    EXPECT_EQ(para->m_Denominator, 4);
+    EXPECT_EQ(song.GetTicksPerBar(), 480);
     song.SetModifiedFlag();
     EXPECT_TRUE(song.GetModifiedFlag());
     song.ResetModifiedFlag();
     EXPECT_FALSE(song.GetModifiedFlag());
+}
+
+TEST(SongMIDI, ANewSongIsAFileOf120TicksPerQuarterAt60BpmIn4By4)
+{
+    SongFile file;
+    ScriptedMessageBoxes boxes;
+    CSongMIDI song;
+    ASSERT_EQ(file.Write(song, 0), SMF_WRITE_OK);
+    const Bytes meter = {0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08, 0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40};
+    EXPECT_EQ(LoadBytes(file.BasePath() + ".mid"), Cat({Header(0, 1, 120), Track(meter)}));
+
+    CSongMIDI back;
+    ASSERT_EQ(file.Read(back), SMF_READ_OK);
+    EXPECT_EQ(back.GetTicksPerBar(), song.GetTicksPerBar());
+    EXPECT_EQ(back.GetParaPtr()->m_Tempo, song.GetParaPtr()->m_Tempo);
 }
 
 TEST(SongMIDI, TicksPerBarIgnoresTheDenominator)

@@ -14,28 +14,7 @@
 #include <sys/resource.h>
 
 #include "suite/Miruvo.h"
-
-// A fresh folder under the test's working folder (in the build tree), removed afterwards.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::current_path() / "tmp-suite-XXXXXX").string();
-        const char* made = ::mkdtemp(pattern.data());
-        m_Path = made ? made : "";
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_Path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& Path() const { return m_Path; }
-
-private:
-    std::string m_Path;
-};
+#include "tests/support/TempFolder.h"
 
 // While it lives, no file of the process grows beyond bytes: writes beyond fail as on a full disk.
 class FileSizeLimit {

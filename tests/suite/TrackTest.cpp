@@ -21,7 +21,7 @@ TEST(TrackMIDI, ConstructedEmpty)
     EXPECT_EQ(t.m_StyleLength, -1);
     EXPECT_EQ(t.m_StyleSize, -1);
     EXPECT_EQ(t.m_Modified, 0);
-    EXPECT_EQ(t.m_Channel, 120);
+    EXPECT_EQ(t.m_Channel, TRACK_CHANNEL_UNDEFINED);
     EXPECT_EQ(t.GetFirstEventPos(), nullptr);
     EXPECT_EQ(t.GetNumberEvents(0), 0);
 }

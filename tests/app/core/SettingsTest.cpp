@@ -2,7 +2,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include <unistd.h>
 
 #include "CoreTestFixture.h"
+#include "platform/profile/Profile.h"
 
 namespace fs = std::filesystem;
 
@@ -104,14 +104,6 @@ void ChangeEveryStoredValue(CWorkspaceSettings& s, APP_STORED_VALUES& app)
     s.GetInstrumentSettings(1)->m_AnswerExternalStylesQL = 77;
 }
 
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A profile as VEXA writes it, with every value away from its default.
 const fs::path StoredSettings = fs::path(__FILE__).parent_path() / "StoredSettings.ini";
 
@@ -149,7 +141,7 @@ TEST_F(SettingsTest, ANewRecordSavedAndLoadedOverAnotherGivesANewRecord)
     const APP_STORED_VALUES freshApp;
     ASSERT_TRUE(fresh.SaveToRegistry(false, &freshApp));
 
-    ProfileTestFolder::Reopen();
+    TestProfile::Reopen();
     CWorkspaceSettings s;
     APP_STORED_VALUES app;
     ChangeEveryStoredValue(s, app);
@@ -189,7 +181,7 @@ TEST_F(SettingsTest, AnEmptyProfileKeepsTheDefaultsAndIsIncomplete)
     for (int id : StoredIds)
         s.GetInstrumentSettings(id)->m_ConfigurationNeed = 0;
     EXPECT_TRUE(s == CWorkspaceSettings());
-    EXPECT_FALSE(fs::exists(m_Folder.File()));  // reading writes nothing
+    EXPECT_FALSE(fs::exists(m_Profile.File()));  // reading writes nothing
 }
 
 TEST_F(SettingsTest, SaveThenLoadGivesTheSameRecord)
@@ -199,7 +191,7 @@ TEST_F(SettingsTest, SaveThenLoadGivesTheSameRecord)
     SetEveryStoredValue(saved, savedApp);
     ASSERT_TRUE(saved.SaveToRegistry(false, &savedApp));
 
-    ProfileTestFolder::Reopen();
+    TestProfile::Reopen();
     CWorkspaceSettings loaded;
     APP_STORED_VALUES loadedApp;
     EXPECT_TRUE(loaded.LoadFromRegistry(&loadedApp));
@@ -223,10 +215,10 @@ TEST_F(SettingsTest, SaveThenLoadGivesTheSameRecord)
 
 TEST_F(SettingsTest, AStoredProfileLoadsAndIsWrittenBackAsItWas)
 {
-    const std::string stored = ReadText(StoredSettings);
+    const std::string stored = ReadWholeFile(StoredSettings);
     ASSERT_FALSE(stored.empty()) << StoredSettings;
-    m_Folder.WriteFile(stored);
-    ProfileTestFolder::Reopen();
+    m_Profile.WriteFile(stored);
+    TestProfile::Reopen();
     EXPECT_TRUE(m_App.LoadSettings());
     const CWorkspaceSettings& s = m_App.m_Settings;
     EXPECT_EQ(s.m_FolderPerformanceLists, "M\xc3\xbasica/Listen");
@@ -239,11 +231,11 @@ TEST_F(SettingsTest, AStoredProfileLoadsAndIsWrittenBackAsItWas)
 
     // Written over itself, and written afresh: the same text, every value in its documented place.
     ASSERT_TRUE(m_App.SaveSettings(false));
-    EXPECT_EQ(m_Folder.ReadFile(), stored);
-    fs::remove(m_Folder.File());
-    ProfileTestFolder::Reopen();
+    EXPECT_EQ(m_Profile.ReadFile(), stored);
+    fs::remove(m_Profile.File());
+    TestProfile::Reopen();
     ASSERT_TRUE(m_App.SaveSettings(false));
-    EXPECT_EQ(m_Folder.ReadFile(), stored);
+    EXPECT_EQ(m_Profile.ReadFile(), stored);
 
     // The log lists the values in the same order.
     std::string expected;
@@ -279,7 +271,7 @@ TEST_F(SettingsTest, TheApplicationSavesAndLoadsItsOwnValuesWithTheSettings)
     EXPECT_EQ(GetProfileString("Settings", "Limitation Info 4"), "16");
     EXPECT_EQ(GetProfileString("Settings\\Controller 3", "NAME_CONTROLLER"), "Drum Pads");
 
-    ProfileTestFolder::Reopen();
+    TestProfile::Reopen();
     CMiruvoApp other;
     other.SetControllerName(-101, "Keys");
     other.LoadSettings();
@@ -348,12 +340,12 @@ TEST_F(SettingsTest, SavingToTheLogWritesLinesAndNoProfile)
     EXPECT_LT(log.find("; Screen Size ;"), log.find("; Screen Size Factor ;"));
     EXPECT_LT(log.find("Settings\\Zorvan QL-4m ;"), log.find("Settings\\Zorvan QL-6 ;"));
     EXPECT_LT(log.find("Settings\\Zorvan QL-6 ;"), log.find("Settings\\Zorvan QL-3 ;"));
-    EXPECT_FALSE(fs::exists(m_Folder.File()));
+    EXPECT_FALSE(fs::exists(m_Profile.File()));
 
     // Without the application's values nothing is saved.
     EXPECT_FALSE(s.SaveToRegistry(false, nullptr));
     EXPECT_FALSE(s.SaveToRegistry(true, nullptr));
-    EXPECT_FALSE(fs::exists(m_Folder.File()));
+    EXPECT_FALSE(fs::exists(m_Profile.File()));
 }
 
 TEST_F(SettingsTest, ValuesOfTheWrongKindOrOutOfRangeLoadWithTheirDefaults)
@@ -406,8 +398,8 @@ TEST_F(SettingsTest, ValuesOfTheWrongKindOrOutOfRangeLoadWithTheirDefaults)
     std::string text;
     for (const auto& [name, lines] : sections)
         text += "[" + name + "]\n" + lines;
-    m_Folder.WriteFile(text);
-    ProfileTestFolder::Reopen();
+    m_Profile.WriteFile(text);
+    TestProfile::Reopen();
     StartLog();
 
     s.LoadFromRegistry(&app);
@@ -431,11 +423,11 @@ TEST_F(SettingsTest, AProfileCutShortLoadsWhatIsComplete)
     APP_STORED_VALUES app;
     SetEveryStoredValue(saved, app);
     ASSERT_TRUE(saved.SaveToRegistry(false, &app));
-    std::string file = m_Folder.ReadFile();
+    std::string file = m_Profile.ReadFile();
     size_t cut = file.find("Directory Style Zorvan STL=\"/stl \\\"quo");
     ASSERT_NE(cut, std::string::npos);
-    m_Folder.WriteFile(file.substr(0, cut + 30));
-    ProfileTestFolder::Reopen();
+    m_Profile.WriteFile(file.substr(0, cut + 30));
+    TestProfile::Reopen();
 
     CWorkspaceSettings loaded;
     EXPECT_FALSE(loaded.LoadFromRegistry(nullptr));  // no instrument section made it
@@ -451,7 +443,7 @@ TEST_F(SettingsTest, ASaveThatFailsLeavesThePreviousProfile)
     CWorkspaceSettings first;
     const APP_STORED_VALUES firstApp;
     ASSERT_TRUE(first.SaveToRegistry(false, &firstApp));
-    const std::string before = m_Folder.ReadFile();
+    const std::string before = m_Profile.ReadFile();
 
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -467,7 +459,7 @@ TEST_F(SettingsTest, ASaveThatFailsLeavesThePreviousProfile)
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save did not report its failure";
-    EXPECT_EQ(m_Folder.ReadFile(), before);
+    EXPECT_EQ(m_Profile.ReadFile(), before);
 
     CWorkspaceSettings loaded;
     loaded.LoadFromRegistry(nullptr);
@@ -499,8 +491,8 @@ TEST_F(SettingsTest, IncompleteSettingsAndTheOlderSystemFolder)
         for (const char* section : {"Zorvan Cantara-2", "Zorvan QL-3", "Zorvan QL-6", "Controller 1", "Controller 2",
                                     "Controller 3"})
             text += std::string("[Settings\\") + section + "]\nENABLED=\"0\"\n";
-        m_Folder.WriteFile(text);
-        ProfileTestFolder::Reopen();
+        m_Profile.WriteFile(text);
+        TestProfile::Reopen();
         CWorkspaceSettings s;
         EXPECT_EQ(s.LoadFromRegistry(nullptr), c.complete) << c.text;
         EXPECT_EQ(s.GetInstrumentSettings(1)->m_ConfigurationNeed, c.needQL4m) << c.text;
@@ -508,13 +500,13 @@ TEST_F(SettingsTest, IncompleteSettingsAndTheOlderSystemFolder)
     }
 
     // Complete: the three values present and every enabled record with its devices.
-    m_Folder.WriteFile(
+    m_Profile.WriteFile(
         "[Settings]\nWindow Pos and Size=\"0 0 800 600\"\nPart Window Mode=1\nSong Mode=1\n"
         "[Settings\\Zorvan QL-4m]\nENABLED=\"1\"\nMIDI DEVICE OUT NAME=\"out\"\nMIDI DEVICE IN NAME=\"in\"\n"
         "[Settings\\Zorvan Cantara-2]\nENABLED=\"0\"\n[Settings\\Zorvan QL-3]\nENABLED=\"0\"\n"
         "[Settings\\Zorvan QL-6]\nENABLED=\"0\"\n[Settings\\Controller 1]\nENABLED=\"0\"\n"
         "[Settings\\Controller 2]\nENABLED=\"0\"\n[Settings\\Controller 3]\nENABLED=\"1\"\nMIDI DEVICE IN NAME=\"c\"\n");
-    ProfileTestFolder::Reopen();
+    TestProfile::Reopen();
     CWorkspaceSettings s;
     EXPECT_TRUE(s.LoadFromRegistry(nullptr));
 }
@@ -537,8 +529,8 @@ TEST_F(SettingsTest, SwitchesReadFromTheirNumbers)
         {"Monitor MIDI Docking", "\"right\"", [](auto& s) { return s.m_MonitorDocking; }, 'r'},
     };
     for (const Case& c : cases) {
-        m_Folder.WriteFile(std::string("[Settings]\n") + c.entry + "=" + c.value + "\n");
-        ProfileTestFolder::Reopen();
+        m_Profile.WriteFile(std::string("[Settings]\n") + c.entry + "=" + c.value + "\n");
+        TestProfile::Reopen();
         CWorkspaceSettings s;
         s.m_LogfileHex = 1;
         s.LoadFromRegistry(nullptr);
@@ -587,19 +579,19 @@ TEST_F(SettingsTest, RememberFolderStoresTheFolderOfItsKind)
     };
     // An empty path changes and saves nothing.
     m_App.RememberFolder("", 2);
-    EXPECT_FALSE(fs::exists(m_Folder.File()));
+    EXPECT_FALSE(fs::exists(m_Profile.File()));
 
     for (const Case& c : cases) {
         m_App.m_Settings.m_FolderSongsSMF = "unchanged";
         CWorkspaceSettings before = m_App.m_Settings;
-        fs::remove(m_Folder.File());
+        fs::remove(m_Profile.File());
         m_App.RememberFolder(c.path, c.kind);
         if (c.field) {
             EXPECT_EQ(m_App.m_Settings.*c.field, c.folder) << c.kind;
             before.*c.field = c.folder;
         }
         EXPECT_TRUE(m_App.m_Settings == before) << c.kind;
-        EXPECT_TRUE(fs::exists(m_Folder.File())) << c.kind;  // saved in every case
+        EXPECT_TRUE(fs::exists(m_Profile.File())) << c.kind;  // saved in every case
     }
     CWorkspaceSettings loaded;
     loaded.LoadFromRegistry(nullptr);

@@ -11,6 +11,9 @@
 #include "app/main/CVexaApp.h"
 #include "app/ui/frame/CDialogProgress.h"
 #include "app/ui/frame/CSplashWnd.h"
+#include "platform/base/Log.h"
+#include "suite/LogFile.h"
+#include "tests/support/TestWorld.h"
 
 namespace {
 
@@ -68,4 +71,37 @@ TEST(VexaApplication, TheFrameInterfaceAnswersWithoutInstruments)
     // A total of 0 changes nothing: no window is made.
     app.UpdateProgressDialog(0, 0, false);
     EXPECT_FALSE(app.m_App.m_DlgProgress);
+}
+
+TEST(VexaApplication, WhileItRunsTheOneLogWritesIntoMiruvosLogFile)
+{
+    TestWorld world;
+    CString directory(world.Folder().Path().c_str());
+    CString path;
+    CString run;
+    LogFileStart(true, &directory, "VEXA", &path, &run, nullptr);
+    {
+        CVexaApp app;
+        LogWrite(LogCategory::General, "before start-up\n");
+        ASSERT_TRUE(app.InitInstance());
+        LogWrite(LogCategory::Midi, "MIDI back-end \"%s\" is not available", "jack");
+        app.ExitInstance();
+        LogWrite(LogCategory::General, "after shutdown\n");
+    }
+    {
+        CVexaApp app;  // ends without ExitInstance
+        ASSERT_TRUE(app.InitInstance());
+        LogWrite(LogCategory::General, "second run\n");
+    }
+    LogWrite(LogCategory::General, "after the end\n");
+    LogFileStop();
+
+    std::string text = ReadWholeFile(path.GetString());
+    EXPECT_NE(text.find(" ; ;MIDI back-end \"jack\" is not available\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" ; ;second run\n"), std::string::npos) << text;
+    for (const char* elsewhere : {"before start-up", "after shutdown", "after the end"}) {
+        EXPECT_EQ(text.find(elsewhere), std::string::npos) << elsewhere;
+        EXPECT_EQ(world.Log().CountContaining(elsewhere), 1u) << elsewhere;
+    }
+    EXPECT_EQ(world.Log().Count(), 3u);
 }

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,14 +11,6 @@
 #include "app/midi/AppMidi.h"
 
 namespace {
-
-std::mutex g_LogLock;
-std::vector<std::string> g_Log;
-void CaptureLog(const char* text)
-{
-    std::lock_guard<std::mutex> lock(g_LogLock);
-    g_Log.push_back(text);
-}
 
 std::vector<BYTE> Message(DWORD tag, int length)
 {
@@ -63,15 +54,15 @@ TEST(MessageRing, TheFirstMessageAfterAResetLandsInSlotOneAndThe65thReusesIt)
 
 TEST(MessageRing, AMessageLongerThanASlotIsRefusedWithALogLine)
 {
-    MidiLogHook previous = SetMidiLogHook(CaptureLog);
-    g_Log.clear();
+    LogCapture log;
     MESSAGE_RING& ring = ThruRings[0];
     MessageRingReset(&ring);
     auto big = Message(0, 257);
     EXPECT_EQ(0u, MessageRingWrite(&ring, big.data(), 257));
     EXPECT_EQ(0, ring.index);
-    ASSERT_EQ(1u, g_Log.size());
-    EXPECT_NE(std::string::npos, g_Log[0].find("257 bytes refused"));
+    std::vector<std::string> lines = log.Texts(LogCategory::Midi);
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_NE(std::string::npos, lines[0].find("257 bytes refused"));
     auto full = Message(0, 256);
     DWORD number = MessageRingWrite(&ring, full.data(), 256);
     ASSERT_NE(0u, number);
@@ -81,7 +72,6 @@ TEST(MessageRing, AMessageLongerThanASlotIsRefusedWithALogLine)
     EXPECT_EQ(256, length);
     EXPECT_EQ(0, std::memcmp(out, full.data(), 256));
     EXPECT_EQ(0u, MessageRingWrite(&ring, nullptr, 5));
-    SetMidiLogHook(previous);
 }
 
 TEST(MessageRing, AReaderThatFellBehindCountsTheLossInsteadOfReadingTheNewerMessage)

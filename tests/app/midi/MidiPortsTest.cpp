@@ -12,23 +12,19 @@
 #include "app/midi/AppMidi.h"
 #include "platform/base/MessageBox.h"
 #include "platform/thread/Thread.h"
+#include "tests/support/TestWorld.h"
 
 namespace {
 
 const char* const kLongName = "Zorvan QL-4m USB MIDI Interface Port 1";  // 38 characters
 
-class PortLayerTest : public ::testing::Test {
+class PortLayerTest : public WorldTest {
 protected:
     void SetUp() override
     {
-        VirtualMidi::Clear();
-        MidiSetBackend(VirtualMidi::CreateBackend());
-        VirtualMidi::AddInput("Keyboard");
-        VirtualMidi::AddInput(kLongName);
-        VirtualMidi::AddOutput("Synth");
-        VirtualMidi::AddOutput("Module");
+        m_World.AddMidiInputs({"Keyboard", kLongName});
+        m_World.AddMidiOutputs({"Synth", "Module"});
         CurrentThreadQueue();
-        Drain();
         std::memset(&m_In, 0x33, sizeof(m_In));
         std::memset(&m_Out, 0x33, sizeof(m_Out));
         MidiInContextReset(&m_In);
@@ -42,8 +38,6 @@ protected:
     {
         MidiInContextClose(&m_In);
         MidiOutContextClose(&m_Out);
-        Drain();
-        VirtualMidi::Clear();
     }
     static std::vector<MSG> Drain()
     {

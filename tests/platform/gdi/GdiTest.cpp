@@ -7,23 +7,35 @@
 #include <QGuiApplication>
 
 #include "platform/gdi/Gdi.h"
+#include "tests/support/UiTestWorld.h"
 
 namespace {
 
-// Text needs the font database, which needs a QGuiApplication.
-class Gdi : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
+// Text needs the font database, which needs a QGuiApplication: one for the whole program, made
+// before the first test. (Made for some tests only, it found Qt's thread pool started by the
+// pictures that other tests drew on threads without it, and its end left that pool's parts
+// behind.)
+class GuiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
     {
-        if (!QGuiApplication::instance()) {
-            setenv("QT_QPA_PLATFORM", "offscreen", 0);
-            static int argc = 1;
-            static char name[] = "test_gdi";
-            static char* argv[] = {name, nullptr};
-            s_App = std::make_unique<QGuiApplication>(argc, argv);
-        }
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "test_gdi";
+        static char* argv[] = {name, nullptr};
+        m_App = std::make_unique<QGuiApplication>(argc, argv);
     }
-    static void TearDownTestSuite() { s_App.reset(); }
+    void TearDown() override { m_App.reset(); }
+
+private:
+    std::unique_ptr<QGuiApplication> m_App;
+};
+
+[[maybe_unused]] ::testing::Environment* const g_Gui = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+// Each test starts without bitmap resources.
+class Gdi : public UiWorldTest {
+protected:
 
     static QImage White(int width, int height)
     {
@@ -39,10 +51,7 @@ protected:
                 n += image.pixel(x, y) == colour;
         return n;
     }
-
-    static std::unique_ptr<QGuiApplication> s_App;
 };
-std::unique_ptr<QGuiApplication> Gdi::s_App;
 
 // A 4 × 2 picture: left half red, right half blue.
 QImage TwoColours()

@@ -10,20 +10,18 @@
 #include "platform/midi/CRtMidiBackend.h"
 #include "platform/midi/Midi.h"
 #include "platform/thread/Thread.h"
+#include "tests/support/TestWorld.h"
 
 namespace {
 
-class VirtualMidiTest : public ::testing::Test {
+class VirtualMidiTest : public WorldTest {
 protected:
     void SetUp() override
     {
-        VirtualMidi::Clear();
-        MidiSetBackend(VirtualMidi::CreateBackend());
-        VirtualMidi::AddInput("Keyboard");
-        VirtualMidi::AddOutput("Synth");
+        m_World.AddMidiInputs({"Keyboard"});
+        m_World.AddMidiOutputs({"Synth"});
         m_Thread = GetCurrentThreadId();
         CurrentThreadQueue();
-        Drain();
     }
     void TearDown() override
     {
@@ -31,8 +29,6 @@ protected:
             midiInReset(m_In);
             midiInClose(m_In);
         }
-        Drain();
-        VirtualMidi::Clear();
     }
 
     void OpenIn(const char* name = "Keyboard", int headers = 0)

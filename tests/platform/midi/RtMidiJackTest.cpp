@@ -10,15 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/base/Log.h"
 #include "platform/midi/CRtMidiBackend.h"
 #include "platform/midi/Midi.h"
 #include "platform/thread/Thread.h"
-#include "platform/thread/ThreadLog.h"
 #include "tests/support/JackServer.h"
 
 namespace {
@@ -118,35 +117,6 @@ bool Next(MSG* msg, UINT wanted, int timeoutMs = 5000)
     return false;
 }
 
-// The log lines written while it lives.
-class LogCapture {
-public:
-    LogCapture() { m_Previous = SetThreadLogHook(&LogCapture::Write); }
-    ~LogCapture() { SetThreadLogHook(m_Previous); }
-    std::vector<std::string> Lines()
-    {
-        std::lock_guard<std::mutex> lock(s_Lock);
-        return s_Lines;
-    }
-
-private:
-    static void Write(const char* text)
-    {
-        std::lock_guard<std::mutex> lock(s_Lock);
-        s_Lines.push_back(text);
-    }
-    static inline std::mutex s_Lock;
-    static inline std::vector<std::string> s_Lines;
-    ThreadLogHook m_Previous;
-
-public:
-    void Clear()
-    {
-        std::lock_guard<std::mutex> lock(s_Lock);
-        s_Lines.clear();
-    }
-};
-
 bool Contains(const std::string& text, const char* part)
 {
     return text.find(part) != std::string::npos;
@@ -242,7 +212,7 @@ TEST(RtMidiJack, ASendToAPortThatIsGoneFailsAndTheLogSaysWhy)
     HMIDIOUT hout = nullptr;
     ASSERT_EQ(MMSYSERR_NOERROR, midiOutOpen(&hout, static_cast<UINT>(out), 0, 0, CALLBACK_NULL));
     EXPECT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(hout, 0x64409A));
-    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_TRUE(log.Texts(LogCategory::Midi).empty());
 
     echo.reset();  // the port goes
     EXPECT_EQ(MMSYSERR_ERROR, midiOutShortMsg(hout, 0x64409A));
@@ -253,13 +223,13 @@ TEST(RtMidiJack, ASendToAPortThatIsGoneFailsAndTheLogSaysWhy)
     ASSERT_EQ(MMSYSERR_NOERROR, midiOutPrepareHeader(hout, &header, sizeof(header)));
     EXPECT_EQ(MMSYSERR_ERROR, midiOutLongMsg(hout, &header, sizeof(header)));
     EXPECT_EQ(MMSYSERR_ERROR, midiOutReset(hout));  // the All Notes Off of channel 11 is lost too
-    std::vector<std::string> lines = log.Lines();
+    std::vector<std::string> lines = log.Texts(LogCategory::Midi);
     ASSERT_EQ(1u, lines.size());  // a run of failures for one reason: its first only
     EXPECT_TRUE(Contains(lines[0], "echo_in:in")) << lines[0];
     EXPECT_TRUE(Contains(lines[0], "not sent: the port is gone")) << lines[0];
     EXPECT_EQ(MMSYSERR_NOERROR, midiOutUnprepareHeader(hout, &header, sizeof(header)));
     EXPECT_EQ(MMSYSERR_NOERROR, midiOutClose(hout));
-    lines = log.Lines();
+    lines = log.Texts(LogCategory::Midi);
     ASSERT_EQ(2u, lines.size());  // and the count when the output closes
     EXPECT_TRUE(Contains(lines[1], "2 more messages were not sent: the port is gone")) << lines[1];
 }
@@ -288,7 +258,7 @@ TEST(RtMidiJack, ASendOverAConnectionSomeoneRemovedFails)
     jack_client_close(patchbay);
 
     EXPECT_EQ(MMSYSERR_ERROR, midiOutShortMsg(hout, 0x64409A));
-    std::vector<std::string> lines = log.Lines();
+    std::vector<std::string> lines = log.Texts(LogCategory::Midi);
     ASSERT_EQ(1u, lines.size());
     EXPECT_TRUE(Contains(lines[0], "connection to the port was removed")) << lines[0];
     EXPECT_EQ(MMSYSERR_NOERROR, midiOutClose(hout));
@@ -315,7 +285,7 @@ TEST(RtMidiJack, ASendAfterTheServerStoppedFails)
         result = midiOutShortMsg(hout, 0x64409A);
     }
     EXPECT_EQ(MMSYSERR_ERROR, result);
-    std::vector<std::string> lines = log.Lines();
+    std::vector<std::string> lines = log.Texts(LogCategory::Midi);
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(Contains(lines.back(), "the JACK server has stopped")) << lines.back();
     EXPECT_EQ(MMSYSERR_NOERROR, midiOutClose(hout));

@@ -1,20 +1,22 @@
 #include <gtest/gtest.h>
 
-#include "ProfileTestFolder.h"
 #include "platform/profile/Profile.h"
 #include "tests/support/FifoGuard.h"
+#include "tests/support/TestWorld.h"
 
 TEST(ProfileFile, AFifoInPlaceOfTheProfileIsNeitherReadNorReplaced)
 {
-    ProfileTestFolder folder;
-    ASSERT_TRUE(MakeFifo(folder.File()));
-    ProfileTestFolder::Reopen();
+    TestWorld world;
+    TestProfile& profile = world.Profile();
+    ASSERT_TRUE(MakeFifo(profile.File()));
+    TestProfile::Reopen();
     CString value;
-    EXPECT_TRUE(ReturnsWithoutBlocking(folder.File(), [&] { value = GetProfileString("Settings", "Name", "none"); }));
+    EXPECT_TRUE(ReturnsWithoutBlocking(profile.File(), [&] { value = GetProfileString("Settings", "Name", "none"); }));
     EXPECT_EQ(std::string(value.GetString()), "none");
     BOOL written = TRUE;
     EXPECT_TRUE(
-        ReturnsWithoutBlocking(folder.File(), [&] { written = WriteProfileString("Settings", "Name", "new"); }));
+        ReturnsWithoutBlocking(profile.File(), [&] { written = WriteProfileString("Settings", "Name", "new"); }));
     EXPECT_FALSE(written);
-    EXPECT_TRUE(IsFifo(folder.File()));
+    EXPECT_TRUE(IsFifo(profile.File()));
+    EXPECT_GT(world.Log().CountContaining("it is not a regular file"), 0u);
 }

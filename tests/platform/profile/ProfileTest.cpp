@@ -16,9 +16,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "ProfileTestFolder.h"
 #include "platform/base/Clock.h"
 #include "platform/profile/Profile.h"
+#include "tests/support/TestWorld.h"
 
 namespace fs = std::filesystem;
 
@@ -43,44 +43,9 @@ std::string Bytes(const std::vector<BYTE>& data)
     return std::string(data.begin(), data.end());
 }
 
-// The profile's log lines while it lives.
-class ProfileLogCapture {
-public:
-    ProfileLogCapture() : m_Previous(SetProfileLogHook(Capture)) { Text().clear(); }
-    ~ProfileLogCapture() { SetProfileLogHook(m_Previous); }
-    ProfileLogCapture(const ProfileLogCapture&) = delete;
-    ProfileLogCapture& operator=(const ProfileLogCapture&) = delete;
-
-    std::string Lines()
-    {
-        std::lock_guard<std::mutex> guard(Lock());
-        return Text();
-    }
-
-private:
-    static std::mutex& Lock()
-    {
-        static std::mutex lock;
-        return lock;
-    }
-    static std::string& Text()
-    {
-        static std::string text;
-        return text;
-    }
-    static void Capture(const char* line)
-    {
-        std::lock_guard<std::mutex> guard(Lock());
-        Text() += line;
-        Text() += '\n';
-    }
-
-    ProfileLogHook m_Previous;
-};
-
-class ProfileTest : public ::testing::Test {
+class ProfileTest : public WorldTest {
 protected:
-    ProfileTestFolder m_Folder;
+    TestProfile& m_Profile = m_World.Profile();
 };
 
 } // namespace
@@ -114,7 +79,7 @@ TEST(ProfileLocation, FolderComesFromTheEnvironment)
 
 TEST(ProfileLocation, NoProfileChosenGivesDefaultsAndRefusesWrites)
 {
-    ProfileTestFolder folder;
+    TestWorld world;
     for (const char* name : {"", ".", "..", "a/b"}) {
         SetProfileName(name);
         EXPECT_TRUE(GetProfileFilePath().IsEmpty()) << name;
@@ -122,7 +87,7 @@ TEST(ProfileLocation, NoProfileChosenGivesDefaultsAndRefusesWrites)
         EXPECT_EQ(GetProfileInt("Settings", "Song Mode", 77), 77);
         EXPECT_EQ(GetProfileString("Settings", "Song Mode", "x"), "x");
     }
-    EXPECT_TRUE(fs::is_empty(folder.Path()));
+    EXPECT_TRUE(fs::is_empty(world.Profile().Path()));
 }
 
 TEST_F(ProfileTest, EveryKindOfValueSurvivesTheFile)
@@ -154,7 +119,7 @@ TEST_F(ProfileTest, EveryKindOfValueSurvivesTheFile)
         ASSERT_TRUE(WriteProfileBinary("Settings", ("Block " + std::to_string(i)).c_str(),
                                        reinterpret_cast<const BYTE*>(blocks[i].data()), static_cast<UINT>(blocks[i].size())));
 
-    ProfileTestFolder::Reopen();
+    TestProfile::Reopen();
     for (size_t i = 0; i < texts.size(); ++i) {
         std::string name = "Text " + std::to_string(i);
         EXPECT_EQ(GetProfileString(QL4m, name.c_str(), "absent").Str(), texts[i]) << name;
@@ -167,7 +132,7 @@ TEST_F(ProfileTest, EveryKindOfValueSurvivesTheFile)
         EXPECT_TRUE(GetProfileBinary("Settings", ("Block " + std::to_string(i)).c_str(), &data));
         EXPECT_EQ(Bytes(data), blocks[i]);
     }
-    std::string file = m_Folder.ReadFile();
+    std::string file = m_Profile.ReadFile();
     EXPECT_NE(file.find("[Settings\\Zorvan QL-4m]\n"), std::string::npos);
     EXPECT_NE(file.find("\nNumber 1=-1\n"), std::string::npos);
     EXPECT_NE(file.find("\nBlock 1=hex:000102\n"), std::string::npos);
@@ -177,16 +142,16 @@ TEST_F(ProfileTest, NamesMatchWithoutCaseAndAWriteReplacesTheValue)
 {
     ASSERT_TRUE(WriteProfileString("Settings", "Song Mode", "1"));
     ASSERT_TRUE(WriteProfileString("SETTINGS", "song mode", "0"));
-    ProfileTestFolder::Reopen();
+    TestProfile::Reopen();
     EXPECT_EQ(GetProfileString("settings", "SONG MODE"), "0");
-    std::string file = m_Folder.ReadFile();
+    std::string file = m_Profile.ReadFile();
     EXPECT_EQ(file, "[Settings]\nSong Mode=\"0\"\n");
 }
 
 TEST_F(ProfileTest, ValuesOfOneKindReadAsAnother)
 {
-    m_Folder.WriteFile("[S]\nint=42\ntext=\"42\"\nspaced=\" 42\"\nword=abc\nblock=hex:2a\n");
-    ProfileTestFolder::Reopen();
+    m_Profile.WriteFile("[S]\nint=42\ntext=\"42\"\nspaced=\" 42\"\nword=abc\nblock=hex:2a\n");
+    TestProfile::Reopen();
     struct Case {
         const char* entry;
         int asInt;
@@ -207,7 +172,7 @@ TEST_F(ProfileTest, ValuesOfOneKindReadAsAnother)
 
 TEST_F(ProfileTest, AFileEditedByHandIsReadLineByLine)
 {
-    m_Folder.WriteFile(
+    m_Profile.WriteFile(
         "orphan=1\r\n"
         "; a comment\r\n"
         "# another\r\n"
@@ -230,7 +195,7 @@ TEST_F(ProfileTest, AFileEditedByHandIsReadLineByLine)
         "ENABLED=1\r\n"
         "[Settings]\r\n"
         "Later=3");
-    ProfileTestFolder::Reopen();
+    TestProfile::Reopen();
     EXPECT_EQ(GetProfileValueType("Settings", "orphan"), ProfileType::None);
     EXPECT_EQ(GetProfileInt("Settings", "Song Mode", 5), 0);
     EXPECT_EQ(GetProfileString("Settings", "Folder"), "C:\\Data\\Songs");
@@ -251,11 +216,11 @@ TEST_F(ProfileTest, AFileEditedByHandIsReadLineByLine)
     EXPECT_EQ(GetProfileInt("Settings", "Later", 0), 3);
 
     // A write keeps what was typed by hand, unreadable values included, as it was typed.
-    const std::string before = m_Folder.ReadFile();
+    const std::string before = m_Profile.ReadFile();
     ASSERT_TRUE(WriteProfileInt("Settings", "New", 1));
-    std::string file = m_Folder.ReadFile();
+    std::string file = m_Profile.ReadFile();
     EXPECT_EQ(file, before + "\r\nNew=1\r\n") << file;
-    ProfileTestFolder::Reopen();
+    TestProfile::Reopen();
     EXPECT_EQ(GetProfileString("Settings", "Folder"), "C:\\Data\\Songs");
     EXPECT_EQ(GetProfileValueType("Settings", "Open"), ProfileType::Invalid);
 }
@@ -272,13 +237,13 @@ TEST_F(ProfileTest, NamesThatCannotBeStoredAreRefused)
         EXPECT_FALSE(WriteProfileString(section, entry, "x")) << section << "/" << entry;
     }
     EXPECT_FALSE(WriteProfileString("Settings", "a", nullptr));
-    EXPECT_FALSE(fs::exists(m_Folder.File()));
+    EXPECT_FALSE(fs::exists(m_Profile.File()));
 }
 
 TEST_F(ProfileTest, ABatchWritesTheFileOnceAtItsEnd)
 {
     ASSERT_TRUE(WriteProfileInt("Settings", "Before", 1));
-    std::string before = m_Folder.ReadFile();
+    std::string before = m_Profile.ReadFile();
     {
         CProfileBatch outer;
         {
@@ -287,11 +252,11 @@ TEST_F(ProfileTest, ABatchWritesTheFileOnceAtItsEnd)
             EXPECT_TRUE(inner.Commit());
         }
         EXPECT_TRUE(WriteProfileString("Settings\\Controller 1", "B", "x"));
-        EXPECT_EQ(m_Folder.ReadFile(), before);
+        EXPECT_EQ(m_Profile.ReadFile(), before);
         EXPECT_EQ(GetProfileInt("Settings", "A", 0), 2);  // this process sees its queued values
         EXPECT_TRUE(outer.Commit());
     }
-    ProfileTestFolder::Reopen();
+    TestProfile::Reopen();
     EXPECT_EQ(GetProfileInt("Settings", "Before", 0), 1);
     EXPECT_EQ(GetProfileInt("Settings", "A", 0), 2);
     EXPECT_EQ(GetProfileString("Settings\\Controller 1", "B"), "x");
@@ -306,7 +271,7 @@ TEST_F(ProfileTest, WhatAnotherProcessWroteIsReadAtOnce)
     // A value written here afterwards keeps the other process's value.
     ASSERT_EQ(InChild([] { return WriteProfileInt("Settings", "Other", 3) ? 0 : 1; }), 0);
     ASSERT_TRUE(WriteProfileInt("Settings", "Mine", 4));
-    ProfileTestFolder::Reopen();
+    TestProfile::Reopen();
     EXPECT_EQ(GetProfileInt("Settings", "Other", 0), 3);
     EXPECT_EQ(GetProfileInt("Settings", "Mine", 0), 4);
 }
@@ -362,7 +327,7 @@ TEST_F(ProfileTest, AReaderNeverSeesAFileCutShort)
     while (!done && fault.empty()) {
         done = ::waitpid(pid, &status, WNOHANG) == pid;
         CProfileData data;
-        data.Parse(m_Folder.ReadFile());
+        data.Parse(m_Profile.ReadFile());
         const ProfileValue* first = data.Find("Settings", "Value 0");
         for (int i = 0; i < values && fault.empty(); ++i) {
             const ProfileValue* v = data.Find("Settings", "Value " + std::to_string(i));
@@ -381,10 +346,10 @@ TEST_F(ProfileTest, AReaderNeverSeesAFileCutShort)
 TEST_F(ProfileTest, AWriteThatFailsLeavesThePreviousFile)
 {
     ASSERT_TRUE(WriteProfileString("Settings", "Kept", "old"));
-    const std::string before = m_Folder.ReadFile();
+    const std::string before = m_Profile.ReadFile();
     // The child may write files of at most 64 bytes: the new file breaks off part-way.
     int result = InChild([] {
-        ProfileLogCapture log;
+        LogCapture log;
         ::signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit = {64, 64};
         ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -395,13 +360,13 @@ TEST_F(ProfileTest, AWriteThatFailsLeavesThePreviousFile)
         // After the failures this process reads what the file holds.
         bool readsOld = GetProfileString("Settings", "Kept") == "old" &&
                         GetProfileValueType("Settings", "Long") == ProfileType::None;
-        bool logged = log.Lines().find("could not be written (File too large)") != std::string::npos;
+        bool logged = log.CountContaining("could not be written (File too large)") > 0;
         return !written && !committed && readsOld && logged ? 0 : 1;
     });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(m_Folder.ReadFile(), before);
+    EXPECT_EQ(m_Profile.ReadFile(), before);
     std::vector<std::string> leftovers;
-    for (const auto& entry : fs::directory_iterator(m_Folder.Path()))
+    for (const auto& entry : fs::directory_iterator(m_Profile.Path()))
         if (entry.path().filename() != "VEXA.ini" && entry.path().filename() != "VEXA.ini.lock")
             leftovers.push_back(entry.path().filename());
     EXPECT_TRUE(leftovers.empty()) << leftovers.front();
@@ -421,7 +386,7 @@ TEST_F(ProfileTest, ThreadsWriteAndReadTogether)
     }
     for (std::thread& t : threads)
         t.join();
-    ProfileTestFolder::Reopen();
+    TestProfile::Reopen();
     for (int t = 0; t < 4; ++t)
         for (int i = 0; i < 10; ++i)
             EXPECT_EQ(GetProfileInt("Settings", ("T" + std::to_string(t) + " " + std::to_string(i)).c_str(), -1), i);
@@ -451,16 +416,16 @@ TEST_F(ProfileTest, AFileEditedByHandKeepsItsContentThroughWrites)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_Folder.WriteFile(c.before);
-        ProfileTestFolder::Reopen();
+        m_Profile.WriteFile(c.before);
+        TestProfile::Reopen();
         EXPECT_EQ(GetProfileInt("Settings", "Kept", -1), 7);
         EXPECT_EQ(GetProfileInt("Settings", "Song Mode", -1), 1);
         EXPECT_TRUE(WriteProfileString("Settings", "Song Mode", "0"));
         EXPECT_TRUE(WriteProfileInt("Settings", "New", 1));
         EXPECT_TRUE(WriteProfileInt("Other", "X", 2));
-        EXPECT_EQ(m_Folder.ReadFile(), c.after);
+        EXPECT_EQ(m_Profile.ReadFile(), c.after);
 
-        ProfileTestFolder::Reopen();
+        TestProfile::Reopen();
         EXPECT_EQ(GetProfileInt("Settings", "Kept", -1), 7);
         EXPECT_EQ(GetProfileInt("Settings", "Song Mode", -1), 0);
         EXPECT_EQ(GetProfileInt("Settings", "New", -1), 1);
@@ -472,7 +437,7 @@ TEST_F(ProfileTest, AFileEditedByHandKeepsItsContentThroughWrites)
 
 TEST_F(ProfileTest, AProfileThatCannotBeReadIsNeverOverwritten)
 {
-    const std::string file = m_Folder.File();
+    const std::string file = m_Profile.File();
     struct Case {
         const char* name;
         std::function<void()> make;
@@ -481,12 +446,12 @@ TEST_F(ProfileTest, AProfileThatCannotBeReadIsNeverOverwritten)
     } cases[] = {
         {"no permission to read",
          [&] {
-             m_Folder.WriteFile("[Settings]\nKept=7\n");
+             m_Profile.WriteFile("[Settings]\nKept=7\n");
              fs::permissions(file, fs::perms::owner_write);
          },
          [&] {
              fs::permissions(file, fs::perms::owner_read);
-             return m_Folder.ReadFile() == "[Settings]\nKept=7\n";
+             return m_Profile.ReadFile() == "[Settings]\nKept=7\n";
          },
          ::geteuid() == 0},
         {"a symbolic link to itself", [&] { fs::create_symlink("VEXA.ini", file); },
@@ -497,7 +462,7 @@ TEST_F(ProfileTest, AProfileThatCannotBeReadIsNeverOverwritten)
          [&] { return fs::is_directory(fs::symlink_status(file)) && fs::is_empty(file); }, false},
     };
     // Others may write the folder, so that only the profile file itself stands in the way.
-    fs::permissions(m_Folder.Path(), fs::perms::all);
+    fs::permissions(m_Profile.Path(), fs::perms::all);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.make();
@@ -506,22 +471,21 @@ TEST_F(ProfileTest, AProfileThatCannotBeReadIsNeverOverwritten)
             ::alarm(20);  // a read that waits for a writer ends here
             if (asAnotherUser && (::setgid(65534) != 0 || ::setuid(65534) != 0))
                 return 3;
-            ProfileLogCapture log;
-            ProfileTestFolder::Reopen();
+            LogCapture log;
+            TestProfile::Reopen();
             bool defaults = GetProfileInt("Settings", "Kept", -1) == -1;
             bool written = WriteProfileInt("Settings", "New", 1);
             CProfileBatch batch;
             WriteProfileString("Settings", "Other", "x");
             bool committed = batch.Commit();
-            std::string lines = log.Lines();
-            bool logged = lines.find("is not written: it cannot be read (") != std::string::npos;
+            bool logged = log.CountContaining("is not written: it cannot be read (") > 0;
             if (!defaults || written || committed)
                 return 1;
             return logged ? 0 : 2;
         });
         EXPECT_EQ(result, 0) << "1: written over, 2: no log line, 3: no other user, -1: hung";
         EXPECT_TRUE(c.unchanged());
-        for (const auto& entry : fs::directory_iterator(m_Folder.Path()))
+        for (const auto& entry : fs::directory_iterator(m_Profile.Path()))
             EXPECT_TRUE(entry.path().filename() == "VEXA.ini" || entry.path().filename() == "VEXA.ini.lock")
                 << entry.path();
         fs::remove(file);
@@ -531,14 +495,14 @@ TEST_F(ProfileTest, AProfileThatCannotBeReadIsNeverOverwritten)
 TEST_F(ProfileTest, ALockHeldByAnotherProcessFailsTheWriteAfterABoundedWait)
 {
     ASSERT_TRUE(WriteProfileInt("Settings", "Kept", 7));
-    const std::string before = m_Folder.ReadFile();
+    const std::string before = m_Profile.ReadFile();
 
     // The other process holds the writers' lock until it is told to end (at most 20 s).
     int ready[2];
     int release[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(release), 0);
-    const std::string lockPath = m_Folder.File() + ".lock";
+    const std::string lockPath = m_Profile.File() + ".lock";
     pid_t holder = ::fork();
     if (holder == 0) {
         ::close(ready[0]);
@@ -558,8 +522,7 @@ TEST_F(ProfileTest, ALockHeldByAnotherProcessFailsTheWriteAfterABoundedWait)
     ::close(ready[0]);
     ASSERT_EQ(locked, 1);
 
-    ManualClock clock;
-    clock.Install();
+    ManualClock& clock = m_World.UseManualClock();
     std::atomic<bool> done{false};
     std::thread time([&] {
         while (!done.load()) {
@@ -567,18 +530,17 @@ TEST_F(ProfileTest, ALockHeldByAnotherProcessFailsTheWriteAfterABoundedWait)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    ProfileLogCapture log;
+    m_World.Log().Clear();
     const DWORD start = clock.Milliseconds();
     bool written = WriteProfileInt("Settings", "New", 1);
     const DWORD waited = clock.Milliseconds() - start;
     done = true;
     time.join();
-    SetClock(nullptr);
 
     EXPECT_FALSE(written);
     EXPECT_GE(waited, ProfileLockWait);
-    EXPECT_NE(log.Lines().find("is not written: another process held its lock for"), std::string::npos) << log.Lines();
-    EXPECT_EQ(m_Folder.ReadFile(), before);
+    EXPECT_EQ(m_World.Log().CountContaining("is not written: another process held its lock for"), 1u);
+    EXPECT_EQ(m_Profile.ReadFile(), before);
 
     ::close(release[1]);
     int status = 0;

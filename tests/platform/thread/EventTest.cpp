@@ -95,13 +95,6 @@ TEST(Event, AWaitWithoutLimitEndsAtTheBoundWithALogLine)
     EXPECT_EQ("A wait without time limit ended after 50 ms", lines[0]);
 }
 
-TEST(ThreadLog, TheFormerWriterForwardsToTheOneLog)
-{
-    LogCapture log;
-    ThreadLogWrite("MIDI back-end \"%s\" is not available", "jack");
-    EXPECT_EQ((std::vector<std::string>{"MIDI back-end \"jack\" is not available"}), log.Texts(LogCategory::Thread));
-}
-
 TEST_F(UIFixture, PostsToTheUIThreadWaitUntilPumpedAndWakeTheEventLoopOnce)
 {
     static std::atomic<int> wakes{0};

@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "platform/ui/Ui.h"
-#include "tests/platform/ui/UiTestApp.h"
+#include "tests/support/UiTestApp.h"
 
 namespace {
 

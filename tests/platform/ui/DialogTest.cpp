@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/Ui.h"
-#include "tests/platform/ui/UiTestApp.h"
+#include "tests/support/UiTestApp.h"
 
 namespace {
 

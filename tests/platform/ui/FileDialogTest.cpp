@@ -10,7 +10,7 @@
 #include <QWindow>
 
 #include "platform/ui/Ui.h"
-#include "tests/platform/ui/UiTestApp.h"
+#include "tests/support/UiTestApp.h"
 
 TEST(FileDialogs, FilterTextsBecomeNameFilters)
 {

@@ -6,7 +6,7 @@
 #include <QWindow>
 
 #include "platform/ui/Ui.h"
-#include "tests/platform/ui/UiTestApp.h"
+#include "tests/support/UiTestApp.h"
 
 TEST(QtMessageBox, ShowsTheTypesButtonsAndReturnsTheAnswer)
 {

@@ -9,7 +9,7 @@
 
 #include "platform/thread/Thread.h"
 #include "platform/ui/Ui.h"
-#include "tests/platform/ui/UiTestApp.h"
+#include "tests/support/UiTestApp.h"
 
 // A worker asks for a box while the UI thread waits for that worker: the pumping wait shows the
 // box on the UI thread, the script answers it, and both go on.

@@ -10,7 +10,7 @@
 #include "app/instruments/KeyAssignment.h"
 #include "platform/base/Files.h"
 #include "platform/base/MessageBox.h"
-#include "tests/platform/profile/ProfileTestFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -236,7 +236,7 @@ TEST(KeyAssignment, ReadsFromAStreamThatCannotSeek)
 
 TEST(KeyAssignment, WritesThroughAnAtomicFile)
 {
-    ProfileTestFolder folder;
+    TempFolder folder("keys");
     const std::string path = folder.Path() + "/Controller.mvd";
     const KEY_ASSIGNMENT original = Assigned("Pad", {{0, 5}, {127, 9}});
     {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/instruments/ParameterValueText.h"
-#include "tests/platform/profile/ProfileTestFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ public:
     const std::string& Name() const { return m_Name; }
 
 private:
-    ProfileTestFolder m_Folder;
+    TempFolder m_Folder{"locale"};
     std::string m_Previous;
     std::string m_Name;
     bool m_LocPath = false;

@@ -9,7 +9,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/Ui.h"
 #include "tests/app/ui/frame/FrameTestSupport.h"
-#include "tests/platform/ui/UiTestApp.h"
+#include "tests/support/UiTestApp.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "app/ui/frame/Frame.h"
 #include "platform/ui/Ui.h"
 #include "tests/app/ui/frame/FrameTestSupport.h"
-#include "tests/platform/ui/UiTestApp.h"
+#include "tests/support/UiTestApp.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "app/ui/frame/Frame.h"
 #include "platform/ui/Ui.h"
-#include "tests/platform/ui/UiTestApp.h"
+#include "tests/support/UiTestApp.h"
 
 TEST(BrowseForFolder, ChosenFolderWithOrWithoutTheFinalSeparator)
 {

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <functional>
 #include <grp.h>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,6 +21,7 @@
 
 #include "platform/base/Files.h"
 #include "tests/support/FifoGuard.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -33,40 +33,16 @@ constexpr int kCannotDropRoot = 125;
 // A fresh folder in the test's working folder, removed afterwards.
 class SaveFolder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::current_path() / "tmp-files-XXXXXX").string();
-        const char* made = ::mkdtemp(pattern.data());
-        ASSERT_NE(made, nullptr);
-        m_Dir = made;
-    }
-    void TearDown() override
-    {
-        // Folders made read-only by a test are opened again so that a non-root run can remove them.
-        std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(m_Dir, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec))
-            if (it->is_directory(ec))
-                ::chmod(it->path().c_str(), 0755);
-        fs::remove_all(m_Dir, ec);
-    }
-    std::string Path(const std::string& name) const { return m_Dir + "/" + name; }
+    std::string Path(const std::string& name) const { return m_Folder.File(name); }
 
-    std::string m_Dir;
+    TempFolder m_Folder{"files"};
+    const std::string& m_Dir = m_Folder.Path();
 };
 
 void Put(const std::string& path, const std::string& text, mode_t mode = 0644)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     ::chmod(path.c_str(), mode);
-}
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // A whole save; errno tells why it failed.
@@ -134,7 +110,7 @@ TEST_F(SaveFolder, ReplacementKeepsTheTargetsPermissionsAndANewFileFollowsTheUma
         std::string target = Path("kept-" + std::to_string(mode) + ".mid");
         Put(target, "old", mode);
         ASSERT_TRUE(Save(target, "new")) << std::oct << mode;
-        EXPECT_EQ(Slurp(target), "new");
+        EXPECT_EQ(ReadWholeFile(target), "new");
         EXPECT_EQ(Mode(target), mode) << std::oct << mode;
     }
     for (mode_t umaskValue : {022, 027, 077}) {
@@ -185,7 +161,7 @@ TEST_F(SaveFolder, SavingThroughASymbolicLinkReplacesItsTargetAndKeepsTheLink)
         for (const auto& [link, held] : c.links)
             ASSERT_EQ(::symlink(held.c_str(), Path(link).c_str()), 0);
         ASSERT_TRUE(Save(Path(c.saved), "new")) << std::strerror(errno);
-        EXPECT_EQ(Slurp(Path(c.real)), "new");
+        EXPECT_EQ(ReadWholeFile(Path(c.real)), "new");
         if (exists) {
             EXPECT_EQ(Mode(Path(c.real)), 0640u);
         }
@@ -233,7 +209,7 @@ TEST_F(SaveFolder, AReadOnlyFileIsNotReplaced)
             return 1;
         if (errno != EACCES)
             return 2;
-        if (Slurp(target) != "old" || Mode(target) != 0444)
+        if (ReadWholeFile(target) != "old" || Mode(target) != 0444)
             return 3;
         if (Entries(dir) != std::vector<std::string>{"locked.mid"})
             return 4;
@@ -261,7 +237,7 @@ TEST_F(SaveFolder, ASaveIntoAReadOnlyFolderFails)
             code = 2;
         else if (Save(folder + "/fresh.mid", "new"))
             code = 3;
-        else if (Slurp(folder + "/song.mid") != "old" || Entries(folder) != std::vector<std::string>{"song.mid"})
+        else if (ReadWholeFile(folder + "/song.mid") != "old" || Entries(folder) != std::vector<std::string>{"song.mid"})
             code = 4;
         ::chmod(folder.c_str(), 0755);
         return code;
@@ -286,7 +262,7 @@ TEST_F(SaveFolder, LongNamesSaveUpToTheFileSystemsLimit)
             ASSERT_EQ(fs::path(target).filename().string().size(), bytes);
             EXPECT_TRUE(Save(target, "first")) << bytes << " " << std::strerror(errno);
             EXPECT_TRUE(Save(target, "second")) << bytes;
-            EXPECT_EQ(Slurp(target), "second") << bytes;
+            EXPECT_EQ(ReadWholeFile(target), "second") << bytes;
             EXPECT_EQ(Entries(m_Dir).size(), 1u) << bytes;
             fs::remove(target);
         }
@@ -303,8 +279,8 @@ TEST_F(SaveFolder, LongNamesSaveUpToTheFileSystemsLimit)
     std::fputs("two", two.Stream());
     ASSERT_TRUE(two.Commit());
     ASSERT_TRUE(one.Commit());
-    EXPECT_EQ(Slurp(Path(common + "1.mid")), "one");
-    EXPECT_EQ(Slurp(Path(common + "2.mid")), "two");
+    EXPECT_EQ(ReadWholeFile(Path(common + "1.mid")), "one");
+    EXPECT_EQ(ReadWholeFile(Path(common + "2.mid")), "two");
     EXPECT_EQ(Entries(m_Dir).size(), 2u);
 }
 
@@ -328,10 +304,10 @@ TEST_F(SaveFolder, TheTemporaryFileOfAKilledSaveGoesAtTheNextSave)
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status));
         ASSERT_EQ(Entries(m_Dir).size(), 2u);  // the target and the killed save's temporary file
-        EXPECT_EQ(Slurp(target), "old");
+        EXPECT_EQ(ReadWholeFile(target), "old");
 
         ASSERT_TRUE(Save(target, "new"));
-        EXPECT_EQ(Slurp(target), "new");
+        EXPECT_EQ(ReadWholeFile(target), "new");
         EXPECT_EQ(Entries(m_Dir), std::vector<std::string>{name});
         fs::remove(target);
     }
@@ -346,9 +322,9 @@ TEST_F(SaveFolder, SavesOfOneTargetAtOnceKeepTheirOwnTemporaryFiles)
     std::fputs("first", first.Stream());
     std::fputs("second", second.Stream());
     ASSERT_TRUE(second.Commit());
-    EXPECT_EQ(Slurp(target), "second");
+    EXPECT_EQ(ReadWholeFile(target), "second");
     ASSERT_TRUE(first.Commit());
-    EXPECT_EQ(Slurp(target), "first");
+    EXPECT_EQ(ReadWholeFile(target), "first");
     EXPECT_EQ(Entries(m_Dir), std::vector<std::string>{"both.mid"});
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/base/Base.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -79,14 +80,8 @@ TEST(ThreadLocalData, EachThreadHasItsOwnZeroedBlock)
 
 class FilesTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_Dir = fs::temp_directory_path() / ("vexa-files-" + std::to_string(::getpid()));
-        fs::remove_all(m_Dir);
-        fs::create_directories(m_Dir);
-    }
-    void TearDown() override { fs::remove_all(m_Dir); }
-    fs::path m_Dir;
+    TempFolder m_Folder{"files"};
+    fs::path m_Dir = m_Folder.Path();
 };
 
 TEST_F(FilesTest, DirectoryCreation)

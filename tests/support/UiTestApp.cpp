@@ -1,4 +1,4 @@
-#include "tests/platform/ui/UiTestApp.h"
+#include "tests/support/UiTestApp.h"
 
 #include <cstdlib>
 #include <memory>
