@@ -559,7 +559,9 @@ std::vector<BYTE> CQLArrangerPeer::Selection(BYTE type) const
 
 std::vector<std::vector<BYTE>> CQLArrangerPeer::ChannelSelection() const
 {
-    BYTE channel = static_cast<BYTE>(m_Ql.secondStyleChannel & 0x0F);
+    if (m_Ql.secondStyleChannel < 0 || m_Ql.secondStyleChannel > 15)
+        return {};
+    BYTE channel = static_cast<BYTE>(m_Ql.secondStyleChannel);
     BYTE msb, lsb, program;
     if (m_State.selection == QLSelection::Performance) {
         msb = kPerformanceBank;
@@ -599,7 +601,7 @@ std::vector<BYTE> CQLArrangerPeer::Finish(std::vector<BYTE> message) const
 
 bool CQLArrangerPeer::SendAll(const std::vector<std::vector<BYTE>>& messages)
 {
-    bool sent = true;
+    bool sent = !messages.empty();
     for (const Bytes& m : messages)
         sent = Send(m) && sent;
     return sent;
@@ -644,10 +646,12 @@ bool CQLArrangerPeer::PanelLoadList(int number, const std::string& name, std::ve
         m_State.listNumber = std::clamp(number, 0, 16383);
         m_ListName = name;
         m_Names = std::move(names);
-        BYTE channel = static_cast<BYTE>(m_Ql.listChannel & 0x0F);
-        out = {{BYTE(0xB0 | channel), 0, kPerformanceBank},
-               {BYTE(0xB0 | channel), 32, Seven(m_State.listNumber >> 7)},
-               {BYTE(0xC0 | channel), Seven(m_State.listNumber)}};
+        if (m_Ql.listChannel >= 0 && m_Ql.listChannel < 16) {
+            BYTE channel = static_cast<BYTE>(m_Ql.listChannel);
+            out = {{BYTE(0xB0 | channel), 0, kPerformanceBank},
+                   {BYTE(0xB0 | channel), 32, Seven(m_State.listNumber >> 7)},
+                   {BYTE(0xC0 | channel), Seven(m_State.listNumber)}};
+        }
     }
     return SendAll(out);
 }

@@ -12,10 +12,12 @@
 //   Own data sets (F0 41 dev 00 00 54 12 a1 a2 a3 a4 data): any address; the effect switches
 //     01 00 00 xx, effect blocks 18 00 02 (MFX 1), 08 (MFX 2), 04 (chorus), 06 (reverb), 72, 74,
 //     76 (MFX A, B, C), performance parts 18 00 2x yy. Data sets to an MFX unit the model lacks
-//     (MFX 2 but on the QL-6, MFX C on the QL-3) are refused: counted, not stored.
+//     (MFX 2 except on the QL-6, MFX C on the QL-3) are refused: counted, not stored.
 //   Arranger messages (F0 41 dev 42 12 00 00 6E t data): the data of the last one of each type t;
-//     types 0 (tone change), 1 (style), 2 (part switches), 3 (commands) and 20 (performance) also
-//     change the state.
+//     types 0 (tone change: part code, MSB, LSB, program), 1 (style: LSB, MSB, LSB, variation),
+//     2 (part switches), 20 (performance: d3 LSB, d4 program) and 3 (commands by d0: 0 status
+//     reply, 1 to 4 variation with fill-in auto d1, 5 intro off, 6 ending off, 8 bass inversion d1,
+//     9 arranger mode d1, 12 sync d1, 13 tempo d1 * 128 + d2) also change the state.
 //   Multi-byte data go to consecutive addresses (seven bits a byte, carried into the next).
 //
 // Messages on channels (0-based, as the settings say)
@@ -39,7 +41,7 @@
 //   RQ1 00 00 6E 07                   | type 21  | 26+p  | one per performance k: m[11] k / 128,
 //                                     | each     |       | m[12] k % 128, m[22] 51, name from m[23];
 //                                     |          |       | gap between them (namesPerBurst at once)
-//   RQ1 00 00 54 a1..a4 s1..s4        | own DT1  | 14+s  | the memory (s at most 128)
+//   RQ1 00 00 54 a1..a4 s1..s4        | own DT1  | 13+s  | the memory (s at most 128)
 //   RQ1 42 a0 a1 a2 s0 s1 s2          | GS DT1   | 10+s  | the memory (s at most 128)
 //   Identity request                  | identity | 15    | as the base peer
 //   panel: status                     | type 3   | 28    | as the reply
@@ -60,8 +62,8 @@
 // p: the packed name, 8-bit characters and a closing zero in 7-bit bytes (highest bit first),
 // at most 120 characters. Unused bytes are 0. Replies wait for the reply delay and are dropped
 // while silent; the panel's messages go at once. A fault set with SetReplyFault changes the
-// arranger messages (replies and panel) of its type: cut short (checksum and F7 kept), marker
-// m[22] 52, or checksum one off.
+// arranger messages (replies and panel) of its type, or everything the peer sends with type -1:
+// cut short (checksum and F7 kept), marker m[22] 52, or checksum one off.
 #pragma once
 
 #include <array>
@@ -80,7 +82,8 @@ struct QLPeerSettings {
     QLModel model = QLModel::QL4m;
     PeerSettings peer;          // device, identity, mode, reply delay
     std::string osVersion;      // "d.dd"; empty: "1.07" on the QL-4m, "1.00" on the others
-    int styleControlChannel = 9;  // 0-based, receives the style-control programs
+    // 0-based; -1 off.
+    int styleControlChannel = 9;  // receives the style-control programs
     int secondStyleChannel = 9;   // sends selections by channel
     int performanceChannel = 12;  // receives performance selections
     int listChannel = 12;         // sends list changes
@@ -123,7 +126,7 @@ struct QLArrangerState {
 // Changes a reply or panel message of one type on its way out.
 struct QLReplyFault {
     int type = -1;        // the arranger message type; -1 every message the peer sends
-    size_t cutTo = 0;     // total length, at least 8; 0 whole
+    size_t cutTo = 0;     // total length (at least the header, one byte, checksum and F7); 0 whole
     bool wrongMarker = false;
     bool wrongChecksum = false;
 };
@@ -135,7 +138,8 @@ public:
 
     QLModel Model() const { return m_Model; }
 
-    // The arranger's performance list: its name and the performance names (read on request 7).
+    // The arranger's performance list: its name (sent on request 1) and the performance names
+    // (request 7).
     void SetPerformanceList(const std::string& name, std::vector<std::string> names);
     void SetNameGap(DWORD gapMs, size_t namesPerBurst = 1);
     void SetFirstNameNumber(int number);

@@ -628,6 +628,19 @@ TEST_F(QLPeerTest, ThePanelReportsSelectionsListsAndDataSets)
     EXPECT_EQ(0x50, peer->PartByte(0x50, 18, 0x19));
 }
 
+TEST_F(QLPeerTest, ThePanelSendsNothingOnAChannelThatIsOff)
+{
+    QLPeerSettings settings;
+    settings.secondStyleChannel = -1;
+    settings.listChannel = 16;
+    auto peer = MakePeer(settings);
+    EXPECT_FALSE(peer->PanelSelectPerformance(3, QLReport::Channel));
+    EXPECT_FALSE(peer->PanelLoadList(2, "L", {}));
+    EXPECT_TRUE(m_Wire.Take().empty());
+    EXPECT_EQ(3, peer->State().performance);
+    EXPECT_EQ(2, peer->State().listNumber);
+}
+
 TEST_F(QLPeerTest, ThePanelsFaultsApplyToItsMessagesToo)
 {
     auto peer = MakePeer();
