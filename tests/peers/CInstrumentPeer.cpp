@@ -247,13 +247,13 @@ void CInstrumentPeer::AddTrace(PeerDirection direction, const std::vector<BYTE>&
     m_TraceChanged.notify_all();
 }
 
-void CInstrumentPeer::Reply(std::vector<BYTE> bytes)
+void CInstrumentPeer::Reply(std::vector<BYTE> bytes, DWORD gapMs)
 {
     if (m_Settings.mode == PeerMode::Silent || m_Closed || bytes.empty())
         return;
     ClockTime due = ClockNow() + std::chrono::milliseconds(m_Settings.replyDelayMs);
     if (!m_Outbox.empty())
-        due = std::max(due, m_Outbox.back().due);  // in order
+        due = std::max(due, m_Outbox.back().due + std::chrono::milliseconds(gapMs));  // in order
     m_Outbox.push_back({due, std::move(bytes)});
     if (!m_Timer.joinable())
         m_Timer = std::thread(&CInstrumentPeer::RunTimer, this);

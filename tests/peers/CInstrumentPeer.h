@@ -107,8 +107,9 @@ protected:
     virtual void OnOtherMessage(const BYTE* data, size_t length);
 
     // Sends after the reply delay, in order; dropped while silent. With PeerLock() held, as in the
-    // handlers.
-    void Reply(std::vector<BYTE> bytes);
+    // handlers. gapMs: at least that long after the reply queued before it, while that one still
+    // waits (a series of replies with gaps between them).
+    void Reply(std::vector<BYTE> bytes, DWORD gapMs = 0);
     // Guards the trace, the counters and whatever a derived peer keeps; held during handlers.
     std::mutex& PeerLock() const { return m_Lock; }
 

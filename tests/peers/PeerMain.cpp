@@ -2,6 +2,9 @@
 // two processes. VEXA sends to "<name>_in:in" and receives from "<name>_out:out".
 //
 //   vexa_peer [--name NAME] [--mode normal|silent|loopback] [--delay MS] [--device HEX]
+//             [--ql QL-4m|QL-3|QL-6]
+//
+// With --ql it is a QL arranger of that model (tests/peers/CQLArrangerPeer.h).
 //
 // Once its ports exist it prints "ready <input port> <output port>", then takes commands, one a
 // line, on its standard input:
@@ -11,6 +14,16 @@
 //   clear               empties the trace and the counters   -> "ok"
 //   mode <mode>, delay <ms>                                  -> "ok" or "error <why>"
 //   quit                ends it, as does the end of the input.
+// A QL arranger also takes:
+//   state               "state <name> <value> ..." (the style control, selection, performance, list)
+//                       and "end"
+//   memory              one line per written address ("gs a0 a1 a2 v", "own a1 a2 a3 a4 v",
+//                       "arranger t data..."), "counts gsresets <n> refused <n>", "end"
+//   list <count> [name] a performance list of count names "Performance 1" ...  -> "ok"
+//   gap <ms> [burst]    between the name replies; first <number>: the first name's number
+//   fault none|<type>|all [cut <length>] [marker] [checksum]
+//   select performance <n> dataset5|dataset7|channel, select style <number> <msb> <lsb> <how>,
+//   select list <n>, status: what the musician does on the panel         -> "ok" or "error <why>"
 #include <RtMidi.h>
 
 #include <atomic>
@@ -19,17 +32,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/peers/CInstrumentPeer.h"
+#include "tests/peers/CQLArrangerPeer.h"
 
 namespace {
 
 void Usage()
 {
-    std::fprintf(stderr, "usage: vexa_peer [--name NAME] [--mode normal|silent|loopback] [--delay MS] [--device HEX]\n");
+    std::fprintf(stderr, "usage: vexa_peer [--name NAME] [--mode normal|silent|loopback] [--delay MS] [--device HEX]"
+                         " [--ql QL-4m|QL-3|QL-6]\n");
 }
 
 bool ParseMode(const std::string& text, PeerMode* mode)
@@ -101,6 +117,127 @@ void PrintTrace(const CInstrumentPeer& peer, ClockTime start)
                 peer.WrongChecksums(), peer.Malformed(), peer.Unsent());
 }
 
+bool ParseReport(const std::string& text, QLReport* how)
+{
+    if (text == "dataset5")
+        *how = QLReport::DataSet5;
+    else if (text == "dataset7")
+        *how = QLReport::DataSet7;
+    else if (text == "channel")
+        *how = QLReport::Channel;
+    else
+        return false;
+    return true;
+}
+
+void PrintState(const CQLArrangerPeer& peer)
+{
+    QLArrangerState s = peer.State();
+    const char* selection = s.selection == QLSelection::Style         ? "style"
+                            : s.selection == QLSelection::Performance ? "performance"
+                                                                      : "none";
+    std::printf("state variation %d intro %d introvariation %d ending %d endingvariation %d fillin %d bass %d "
+                "mode %d sync %d tempo %d indicator %d\n",
+                s.variation, s.intro, s.introVariation, s.ending, s.endingVariation, s.fillInAuto, s.bassInversion,
+                s.arrangerMode, s.sync, s.tempo, s.styleIndicator);
+    std::printf("state selection %s style %02X %02X %02X stylenumber %d performance %d list %d\nend\n", selection,
+                s.styleBytes[0], s.styleBytes[1], s.styleBytes[2], s.styleNumber, s.performance, s.listNumber);
+}
+
+// A command only a QL arranger takes; false when word is none of them.
+bool QLCommand(const std::string& word, std::istringstream& words, CQLArrangerPeer& peer)
+{
+    unsigned long a;
+    unsigned long b;
+    unsigned long c;
+    std::string text;
+    if (word == "state") {
+        PrintState(peer);
+    } else if (word == "memory") {
+        for (const std::string& line : peer.MemoryLines())
+            std::printf("%s\n", line.c_str());
+        std::printf("counts gsresets %zu refused %zu\nend\n", peer.GsResets(), peer.Refused());
+    } else if (word == "list") {
+        if (!(words >> text) || !ParseNumber(text, 10, 16384, &a)) {
+            std::printf("error list <count> [name]\n");
+        } else {
+            std::string name;
+            std::getline(words >> std::ws, name);
+            std::vector<std::string> names;
+            for (unsigned long i = 1; i <= a; ++i)
+                names.push_back("Performance " + std::to_string(i));
+            peer.SetPerformanceList(name, std::move(names));
+            std::printf("ok\n");
+        }
+    } else if (word == "gap") {
+        b = 1;
+        if (words >> text && ParseNumber(text, 10, 60000, &a) && (!(words >> text) || ParseNumber(text, 10, 16384, &b))) {
+            peer.SetNameGap(static_cast<DWORD>(a), b);
+            std::printf("ok\n");
+        } else {
+            std::printf("error gap <ms> [burst]\n");
+        }
+    } else if (word == "first") {
+        if (words >> text && ParseNumber(text, 10, 16383, &a)) {
+            peer.SetFirstNameNumber(static_cast<int>(a));
+            std::printf("ok\n");
+        } else {
+            std::printf("error first <0 to 16383>\n");
+        }
+    } else if (word == "fault") {
+        QLReplyFault fault;
+        bool ok = static_cast<bool>(words >> text);
+        if (ok && text != "none" && text != "all") {
+            ok = ParseNumber(text, 10, 127, &a);
+            fault.type = static_cast<int>(a);
+        }
+        while (ok && text != "none" && words >> text) {
+            if (text == "marker")
+                fault.wrongMarker = true;
+            else if (text == "checksum")
+                fault.wrongChecksum = true;
+            else if (text == "cut" && words >> text && ParseNumber(text, 10, 65536, &a))
+                fault.cutTo = a;
+            else
+                ok = false;
+        }
+        if (ok) {
+            peer.SetReplyFault(fault);
+            std::printf("ok\n");
+        } else {
+            std::printf("error fault none|<type>|all [cut <length>] [marker] [checksum]\n");
+        }
+    } else if (word == "select") {
+        QLReport how;
+        std::string what;
+        bool sent = false;
+        bool ok = static_cast<bool>(words >> what);
+        if (ok && what == "performance") {
+            ok = words >> text && ParseNumber(text, 10, 16383, &a) && words >> text && ParseReport(text, &how);
+            sent = ok && peer.PanelSelectPerformance(static_cast<int>(a), how);
+        } else if (ok && what == "style") {
+            std::string number;
+            ok = words >> number && ParseNumber(number, 10, 16383, &a) && words >> text && ParseNumber(text, 16, 0x7F, &b) &&
+                 words >> text && ParseNumber(text, 16, 0x7F, &c) && words >> text && ParseReport(text, &how);
+            sent = ok && peer.PanelSelectStyle(static_cast<int>(a), static_cast<BYTE>(b), static_cast<BYTE>(c), how);
+        } else if (ok && what == "list") {
+            ok = words >> text && ParseNumber(text, 10, 16383, &a);
+            sent = ok && peer.PanelLoadList(static_cast<int>(a), "", {});
+        } else {
+            ok = false;
+        }
+        if (!ok)
+            std::printf("error select performance|style|list ...\n");
+        else
+            std::printf(sent ? "ok\n" : "error not sent\n");
+    } else if (word == "status") {
+        std::printf(peer.PanelSendStatus() ? "ok\n" : "error not sent\n");
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // Runs one command; false to end.
 bool Command(const std::string& line, CInstrumentPeer& peer, ClockTime start)
 {
@@ -142,7 +279,7 @@ bool Command(const std::string& line, CInstrumentPeer& peer, ClockTime start)
         } else {
             std::printf("error delay is 0 to 60000 ms\n");
         }
-    } else {
+    } else if (auto* ql = dynamic_cast<CQLArrangerPeer*>(&peer); !ql || !QLCommand(word, words, *ql)) {
         std::printf("error unknown command %s\n", word.c_str());
     }
     std::fflush(stdout);
@@ -155,6 +292,8 @@ int main(int argc, char** argv)
 {
     std::string name = "vexa_peer";
     PeerSettings settings;
+    bool arranger = false;
+    QLModel model = QLModel::QL4m;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
         std::string value = i + 1 < argc ? argv[i + 1] : "";
@@ -168,6 +307,8 @@ int main(int argc, char** argv)
             settings.replyDelayMs = static_cast<DWORD>(number);
         else if (ok && option == "--device" && ParseNumber(value, 16, 0x7F, &number))
             settings.device = static_cast<BYTE>(number);
+        else if (ok && option == "--ql" && ParseQLModel(value, &model))
+            arranger = true;
         else
             ok = false;
         if (!ok) {
@@ -177,7 +318,16 @@ int main(int argc, char** argv)
         ++i;
     }
 
-    CInstrumentPeer peer(settings);
+    std::unique_ptr<CInstrumentPeer> instrument;
+    if (arranger) {
+        QLPeerSettings ql;
+        ql.model = model;
+        ql.peer = settings;
+        instrument = std::make_unique<CQLArrangerPeer>(ql);
+    } else {
+        instrument = std::make_unique<CInstrumentPeer>(settings);
+    }
+    CInstrumentPeer& peer = *instrument;
     ClockTime start = ClockNow();
     try {
         RtMidiOut out(RtMidi::UNIX_JACK, name + "_out");

@@ -2,9 +2,11 @@
 // starts (dummy driver). Skipped, with a message, where no JACK server can start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/MidiBytes.h"
@@ -247,4 +249,71 @@ TEST(PeerProgramJack, AProgramThatHasEndedAnswersNothing)
     EXPECT_TRUE(peer.Command("quit").empty());
     EXPECT_TRUE(peer.Command("trace").empty());  // into a closed pipe: no SIGPIPE
     EXPECT_FALSE(peer.Send({0x90, 0x3C, 0x64}));
+}
+
+TEST(PeerProgramJack, AsAQLArrangerItKeepsStateAndAnswersItsRequests)
+{
+    if (!g_SkipReason.empty())
+        GTEST_SKIP() << "JACK tests skipped: " << g_SkipReason;
+    CPeerProcess peer;
+    ASSERT_TRUE(peer.Start({"--name", "QL6", "--ql", "QL-6"})) << peer.Error();
+    VexaOnJack vexa;
+    vexa.Open(peer);
+    if (HasFatalFailure())
+        return;
+
+    // The version request, repeated until the connection is active.
+    const Bytes versionRequest{0xF0, 0x41, 0x10, 0x42, 0x11, 0x00, 0x00, 0x6E, 0x05, 0x00, 0x00, 0x0D, 0xF7};
+    Bytes got;
+    bool answered = false;
+    for (int attempt = 0; attempt < 20 && !answered; ++attempt) {
+        vexa.Send(versionRequest);
+        answered = vexa.Next(&got, 500);
+    }
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(35u, got.size());
+    EXPECT_EQ("1.00", std::string(got.begin() + 29, got.begin() + 33));
+    while (vexa.Next(&got, 300)) {
+    }
+
+    // Tempo 200 and an MFX 2 setting, which the QL-6 has.
+    Bytes tempo{0x00, 0x00, 0x6E, 0x03, 13, 1, 72};
+    tempo.resize(16, 0);
+    tempo.insert(tempo.end(), {0x00, 0x00, 0x51});
+    vexa.Send(MakeMakerSysEx({0x10, 0x42}, kMakerDT1, tempo));
+    vexa.Send(MakeMakerSysEx({0x10, 0x00, 0x00, 0x54}, kMakerDT1, {0x18, 0x00, 0x08, 0x00, 0x05}));
+    std::vector<std::string> state;
+    for (int i = 0; i < 50; ++i) {
+        state = peer.Command("state");
+        if (state.size() == 3 && state[0].find(" tempo 200 ") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(3u, state.size());
+    EXPECT_NE(std::string::npos, state[0].find(" tempo 200 ")) << state[0];
+    std::vector<std::string> memory = peer.Command("memory");
+    EXPECT_NE(memory.end(), std::find(memory.begin(), memory.end(), "own 18 00 08 00 05"));
+    EXPECT_NE(memory.end(), std::find(memory.begin(), memory.end(), "counts gsresets 0 refused 0"));
+
+    // Two performances on request 7, a selection from the panel.
+    ASSERT_EQ(std::vector<std::string>{"ok"}, peer.Command("list 2 Gig"));
+    vexa.Send({0xF0, 0x41, 0x10, 0x42, 0x11, 0x00, 0x00, 0x6E, 0x07, 0x00, 0x00, 0x0B, 0xF7});
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(vexa.Next(&got, 5000)) << i;
+        ASSERT_GT(got.size(), 13u);
+        EXPECT_EQ(0x15, got[8]);
+        EXPECT_EQ(i, got[12] * 128 + got[13]);
+    }
+    ASSERT_EQ(std::vector<std::string>{"ok"}, peer.Command("select performance 300 channel"));
+    for (const Bytes& expected : {Bytes{0xB9, 0x00, 0x7A}, Bytes{0xB9, 0x20, 0x02}, Bytes{0xC9, 0x2C}}) {
+        ASSERT_TRUE(vexa.Next(&got, 5000));
+        EXPECT_EQ(expected, got);
+    }
+    EXPECT_EQ(std::vector<std::string>{"error select performance|style|list ..."}, peer.Command("select nothing"));
+}
+
+TEST(PeerProgramJack, AnUnknownModelStopsTheProgram)
+{
+    CPeerProcess peer;
+    EXPECT_FALSE(peer.Start({"--ql", "QL-5"}, 5000));
 }
