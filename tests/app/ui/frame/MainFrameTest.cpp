@@ -549,3 +549,23 @@ TEST(MainFrame, Screenshots)
         EXPECT_FALSE(shot.isNull());
     }
 }
+
+TEST(MainFrame, AFloatingOutputPaneKeepsItsPlaceInTheSettings)
+{
+    FakeFrameApplication app;
+    MainFrameUnderTest test;
+    COutputWnd* monitor = test.frame->GetMonitorWnd();
+    monitor->SetAutoHideMode(FALSE, Qt::LeftDockWidgetArea);
+    monitor->setFloating(true);
+    monitor->show();
+    monitor->setGeometry(120, 80, 450, 600);
+    QApplication::processEvents();
+    QRect place = monitor->geometry();
+    EXPECT_EQ(app.m_Settings.m_MonitorRect, (WINDOW_RECT{place.x(), place.y(), place.width(), place.height()}));
+    // Docked panes leave it as it is.
+    WINDOW_RECT kept = app.m_Settings.m_MonitorRect;
+    monitor->setFloating(false);
+    test.frame->resizeDocks({monitor}, {300}, Qt::Horizontal);
+    QApplication::processEvents();
+    EXPECT_EQ(app.m_Settings.m_MonitorRect, kept);
+}
