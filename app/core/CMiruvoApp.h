@@ -21,6 +21,9 @@
 
 class CSplashWnd;
 class CDialogBusyDisplay;
+class CPartView;
+class CTrackView;
+class CTableView;
 class CDialogProgress;
 class CInfoDisplay;
 
@@ -90,6 +93,16 @@ public:
 
     // Id of the QL arranger whose processing thread gets the input threads' messages; -120 none.
     std::atomic<int> m_ActiveArrangerId{-120};
+
+    // timeGetTime() when the initial configuration of the start-up completed: the time base of
+    // monitor rows and recorded MIDI.
+    std::atomic<DWORD> m_MonitorTimeBase{0};
+
+    // The main window's Part, Track and Table View panes, set when the main window makes them
+    // (owned by it); null before.
+    CPartView* m_pPartView = nullptr;
+    CTrackView* m_pTrackView = nullptr;
+    CTableView* m_pTableView = nullptr;
 
     // Windows of the UI side, null until it makes them; in the documented order of the members.
     // The main frame joins them (made by start-up, destroyed by shutdown), and the modeless dialogs

@@ -1,27 +1,10 @@
 #include "app/main/CVexaApp.h"
 
-#include <QCloseEvent>
-#include <QMainWindow>
-
 #include "app/core/OperationMode.h"
 #include "app/ui/frame/CDialogProgress.h"
+#include "app/ui/frame/CMainFrame.h"
 #include "app/ui/frame/ProgressDialogUpdate.h"
 #include "platform/thread/UIThread.h"
-#include "platform/ui/CWndT.h"
-
-namespace {
-
-class CPlaceholderFrame : public CWndT<QMainWindow> {
-protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        event->accept();
-        if (CWinApp* app = AfxGetApp())
-            app->Quit(0);
-    }
-};
-
-}  // namespace
 
 CVexaApp::CVexaApp() : CWinApp("VEXA")
 {
@@ -30,6 +13,8 @@ CVexaApp::CVexaApp() : CWinApp("VEXA")
 CVexaApp::~CVexaApp()
 {
     // What ExitInstance undoes, in case it did not run.
+    m_pMainWnd = nullptr;
+    m_MainFrame.reset();
     if (g_pMiruvoApp == &m_App)
         g_pMiruvoApp = nullptr;
     if (GetFrameApplication() == this)
@@ -48,13 +33,21 @@ bool CVexaApp::InitInstance()
     g_pMiruvoApp = &m_App;
     SetFrameApplication(this);
 
-    auto frame = std::make_unique<CPlaceholderFrame>();
-    frame->setWindowTitle(QStringLiteral("VEXA"));
-    frame->resize(800, 600);
-    frame->MarkCreated(false);
-    frame->show();
+    // The main window and its panes; the instruments, their threads and the stored settings join
+    // with the start-up sequence.
+    auto frame = std::make_unique<CMainFrame>();
+    if (!frame->LoadFrame())
+        return false;
     m_pMainWnd = frame.get();
-    m_MainWindow = std::move(frame);
+    m_MainFrame = std::move(frame);
+    // A start with toolbars is complete once the main window exists.
+    if (m_App.m_Settings.m_ToolbarsDisplay == 2)
+        m_App.m_Settings.m_ToolbarsDisplay = 1;
+    m_MainFrame->InitPaneLayout();
+    m_MainFrame->ShowToolbars();
+    m_MainFrame->OnRefreshToolbarCombos();
+    m_MainFrame->show();
+    m_App.SetTaskState(1);
     return true;
 }
 
@@ -67,7 +60,10 @@ int CVexaApp::Run()
 int CVexaApp::ExitInstance()
 {
     m_pMainWnd = nullptr;
-    m_MainWindow.reset();
+    m_MainFrame.reset();
+    m_App.m_pPartView = nullptr;
+    m_App.m_pTrackView = nullptr;
+    m_App.m_pTableView = nullptr;
     SetFrameApplication(nullptr);
     g_pMiruvoApp = nullptr;
     RemoveLogSink();
@@ -138,4 +134,98 @@ void CVexaApp::GetVersion(int* major, int* minor, int* build)
         *minor = 0;
     if (build)
         *build = 0;
+}
+
+void CVexaApp::GetDisplayScale(float* x, float* y)
+{
+    // 1.0 until start-up measures the screen.
+    if (x)
+        *x = 1.0f;
+    if (y)
+        *y = 1.0f;
+}
+
+bool CVexaApp::QueryDiscardChanges(bool /*performanceListManager*/, bool /*songAndStyle*/, bool /*arrangerLists*/)
+{
+    // No song, style or performance list is loaded yet.
+    return true;
+}
+
+void CVexaApp::PrepareExit()
+{
+    m_App.SetTaskState(11);
+}
+
+void CVexaApp::UpdateStatusPanes(bool monitor)
+{
+    if (!m_MainFrame || m_App.m_TaskState.load() == 0)
+        return;
+    m_MainFrame->SetOutputPaneAutoHide(TRUE, monitor ? 1 : 0, m_App.m_Settings.m_MonitorDocking);
+    m_MainFrame->ShowOutputPane(FALSE, monitor ? 1 : 0);
+}
+
+bool CVexaApp::GetCurrentStyleElement(int* /*division*/, int* /*variation*/, int* /*chordType*/)
+{
+    return false;  // no style is loaded
+}
+
+void CVexaApp::SetPaneViews(CPartView* partView, CTrackView* trackView, CTableView* tableView)
+{
+    m_App.m_pPartView = partView;
+    m_App.m_pTrackView = trackView;
+    m_App.m_pTableView = tableView;
+}
+
+bool CVexaApp::GetInstrumentNamesById(int /*instrumentId*/, CString* familyName, CString* modelName)
+{
+    if (familyName)
+        familyName->Empty();
+    if (modelName)
+        modelName->Empty();
+    return false;
+}
+
+bool CVexaApp::GetInstrumentBaseColour(int /*instrumentId*/, DWORD* /*colour*/)
+{
+    return false;
+}
+
+MONITOR_STATE_TYPE* CVexaApp::GetMonitorState(int /*instrumentId*/)
+{
+    return nullptr;
+}
+
+DWORD CVexaApp::GetMidiThreadId(int /*instrumentId*/, bool /*output*/)
+{
+    return 0;
+}
+
+bool CVexaApp::GetSoundName(int /*instrumentId*/, int /*program*/, int /*bankMsb*/, int /*bankLsb*/, CString* /*name*/)
+{
+    return false;
+}
+
+bool CVexaApp::IsArranger(int /*instrumentId*/)
+{
+    return false;
+}
+
+bool CVexaApp::IsStyleControlChannel(int /*instrumentId*/, int /*channel*/)
+{
+    return false;
+}
+
+bool CVexaApp::IsPerformanceChannel(int /*instrumentId*/, int /*channel*/)
+{
+    return false;
+}
+
+bool CVexaApp::GetStyleNameByBank(int /*instrumentId*/, int /*bankMsb*/, int /*bankLsb*/, CString* /*name*/)
+{
+    return false;
+}
+
+bool CVexaApp::SaveRecording(int /*instrumentId*/, bool /*merge*/, bool /*ask*/, char /*format*/, CTrackMIDI* /*track*/)
+{
+    return false;  // the recording writer comes with the application's commands
 }

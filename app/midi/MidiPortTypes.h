@@ -49,26 +49,32 @@ struct THRU_TARGET {
     BYTE channelMask[16];  // stored with the target, read by nobody
 };
 
-// Filled by the instrument before its ports open; its MIDI threads only read it.
+// Filled by the instrument before its ports open; its MIDI threads read it. The MIDI monitor's
+// switches (what it shows, and whether the MIDI IN and MIDI OUT monitors run) are changed by the
+// user-interface thread while the threads read them, so they are atomic.
 struct MONITOR_STATE_TYPE {
     std::int32_t instrumentId;
-    BYTE controller;             // 1: a received SysEx reaches the processing threads only while monitoring or recording
-    BYTE forwardClock;           // from the instrument's settings
-    BYTE forwardActiveSensing;   // from the instrument's settings
+    BYTE controller;                         // 1: a received SysEx reaches the processing threads only while monitoring or recording
+    std::atomic<BYTE> forwardClock;          // from the instrument's settings; the monitor's "MIDI Clock"
+    std::atomic<BYTE> forwardActiveSensing;  // from the instrument's settings; the monitor's "Active Sensing"
     std::int32_t spare;
-    BYTE echoNotes;
-    BYTE echoProgramChanges;
-    BYTE echoControlChanges;
-    BYTE echoPolyPressure;
-    BYTE echoChannelPressure;
-    BYTE echoPitchBend;
-    BYTE echoSysEx;
-    BYTE echoRequests;
+    std::atomic<BYTE> echoNotes;             // the monitor shows notes
+    std::atomic<BYTE> echoProgramChanges;    // program changes
+    std::atomic<BYTE> echoControlChanges;    // controllers
+    std::atomic<BYTE> echoPolyPressure;      // polyphonic key pressure
+    std::atomic<BYTE> echoChannelPressure;   // channel key pressure
+    std::atomic<BYTE> echoPitchBend;         // pitch bend
+    std::atomic<BYTE> echoSysEx;             // SysEx
+    std::atomic<BYTE> echoRequests;          // the program's request messages
     MESSAGE_RING* inputRing;
     MESSAGE_RING* outputRing;
     MESSAGE_RING* thruRing;
     std::int32_t keyCount;
     std::int32_t keyOperation[128];
+    // The MIDI monitor's MIDI IN (received messages reach it) and MIDI OUT (sent messages are
+    // echoed to it) monitors; 0 until the monitor pane starts them.
+    std::atomic<BYTE> monitorIn{0};
+    std::atomic<BYTE> monitorOut{0};
 };
 
 // The MIDI IN port of an input thread.

@@ -1,8 +1,9 @@
-// The public header of app/ui/frame: the main window's small windows, list controls and the folder
-// chooser.
+// The public header of app/ui/frame: the main window with its panes and services, the message
+// window and MIDI monitor, the small windows, list controls and the folder chooser.
 #pragma once
 
 #include "app/ui/frame/CAboutDlg.h"
+#include "app/ui/frame/CChildFrame.h"
 #include "app/ui/frame/CDialogBusyDisplay.h"
 #include "app/ui/frame/CDialogEditName.h"
 #include "app/ui/frame/CDialogLogfileText.h"
@@ -12,10 +13,15 @@
 #include "app/ui/frame/CIconListBox.h"
 #include "app/ui/frame/CInfoDisplay.h"
 #include "app/ui/frame/CLimitationInfo.h"
+#include "app/ui/frame/CMainFrame.h"
 #include "app/ui/frame/CMessageBox.h"
+#include "app/ui/frame/COutputTab.h"
+#include "app/ui/frame/COutputWnd.h"
+#include "app/ui/frame/COutputWndToolBar.h"
 #include "app/ui/frame/CSplashWnd.h"
 #include "app/ui/frame/CStaticLink.h"
 #include "app/ui/frame/FrameIds.h"
+#include "app/ui/frame/MainFrameIds.h"
 #include "app/ui/frame/MiruvoCallbacks.h"
 #include "app/ui/frame/ProgressDialogUpdate.h"
 #include "app/ui/frame/ShellRoutines.h"

@@ -9,6 +9,9 @@
 
 #include "app/core/OperationMode.h"
 #include "app/main/CVexaApp.h"
+#include "app/ui/frame/CMainFrame.h"
+#include "app/ui/frame/COutputWnd.h"
+#include "platform/base/MessageBox.h"
 #include "app/ui/frame/CDialogProgress.h"
 #include "app/ui/frame/CSplashWnd.h"
 #include "platform/base/Log.h"
@@ -37,6 +40,11 @@ TEST(VexaApplication, StartsRunsUntilTheMainWindowClosesAndEndsCleanly)
         CWnd* frame = AfxGetMainWnd();
         ASSERT_NE(frame, nullptr);
         EXPECT_TRUE(frame->GetWidget()->isVisible());
+        // The main window with its panes, which the application object knows.
+        ASSERT_EQ(frame, app.GetMainFrame());
+        EXPECT_EQ(app.m_App.m_pPartView, app.GetMainFrame()->GetPartView());
+        EXPECT_NE(app.m_App.m_pTableView, nullptr);
+        EXPECT_EQ(app.m_App.m_Settings.m_ToolbarsDisplay, 1);  // the start with toolbars is complete
 
         // Windows held by the application object: made by the UI side, deleted with it.
         app.UpdateProgressDialog(0, 10, false);
@@ -47,9 +55,13 @@ TEST(VexaApplication, StartsRunsUntilTheMainWindowClosesAndEndsCleanly)
         app.m_App.m_Splash = MakeUiObject<CSplashWnd>();
         EXPECT_TRUE(app.m_App.m_Splash->Create());
 
-        // The progress window stays open; closing the main window still ends the loop.
+        // The progress window stays open; closing the main window (after its question) still ends
+        // the loop.
+        ScriptedMessageBoxes boxes({IDYES});
         QTimer::singleShot(0, frame->GetWidget(), [frame] { frame->GetWidget()->close(); });
         EXPECT_EQ(app.Run(), 0);
+        EXPECT_EQ(boxes.Shown().at(0).text, "Do you really want to quit?");
+        EXPECT_EQ(app.m_App.m_TaskState.load(), 11);  // the exit was prepared
         EXPECT_EQ(app.ExitInstance(), 0);
         EXPECT_EQ(AfxGetMainWnd(), nullptr);
         EXPECT_EQ(g_pMiruvoApp, nullptr);
@@ -71,6 +83,25 @@ TEST(VexaApplication, TheFrameInterfaceAnswersWithoutInstruments)
     // A total of 0 changes nothing: no window is made.
     app.UpdateProgressDialog(0, 0, false);
     EXPECT_FALSE(app.m_App.m_DlgProgress);
+    EXPECT_TRUE(app.QueryDiscardChanges(true, true, true));
+    EXPECT_FALSE(app.GetMonitorState(1));
+    EXPECT_EQ(app.GetMidiThreadId(1, false), 0u);
+}
+
+TEST(VexaApplication, HidingAnOutputPaneWaitsForTheStartToEnd)
+{
+    CVexaApp app;
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.GetMainFrame();
+    ASSERT_TRUE(frame->IsOutputPaneVisible(1));
+    app.m_App.SetTaskState(0);
+    app.UpdateStatusPanes(true);
+    EXPECT_TRUE(frame->IsOutputPaneVisible(1));
+    app.m_App.SetTaskState(1);
+    app.UpdateStatusPanes(true);
+    EXPECT_FALSE(frame->IsOutputPaneVisible(1));
+    EXPECT_TRUE(frame->GetMonitorWnd()->IsAutoHideMode());
+    app.ExitInstance();
 }
 
 TEST(VexaApplication, WhileItRunsTheOneLogWritesIntoMiruvosLogFile)

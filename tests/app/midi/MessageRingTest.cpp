@@ -286,7 +286,7 @@ TEST(MessageRing, ResetAndFreeClearEveryRing)
 TEST(RecordResets, MonitorStateDefaultsAndClear)
 {
     MONITOR_STATE_TYPE state;
-    std::memset(&state, 0x5A, sizeof(state));
+    std::memset(static_cast<void*>(&state), 0x5A, sizeof(state));  // its switches are atomic bytes
     MonitorStateInit(&state);
     EXPECT_EQ(0x5A5A5A5A, state.keyOperation[17]);  // untouched by the init
     EXPECT_EQ(0, MonitorStateClear(&state));

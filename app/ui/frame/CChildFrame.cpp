@@ -1,0 +1,7 @@
+#include "app/ui/frame/CChildFrame.h"
+
+CChildFrame::CChildFrame()
+{
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+}

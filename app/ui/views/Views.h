@@ -1,0 +1,6 @@
+// The public header of app/ui/views: the Part, Track and Table View panes.
+#pragma once
+
+#include "app/ui/views/CPartView.h"
+#include "app/ui/views/CTableView.h"
+#include "app/ui/views/CTrackView.h"
