@@ -18,7 +18,7 @@
 #include "platform/thread/UIThread.h"
 #include "platform/ui/Ui.h"
 #include "tests/app/ui/frame/FrameTestSupport.h"
-#include "tests/platform/profile/ProfileTestFolder.h"
+#include "tests/support/TestWorld.h"
 #include "tests/support/UiTestApp.h"
 
 namespace {
@@ -414,7 +414,7 @@ TEST(MainFrame, DocumentTabsActivateByTitleIgnoringCaseAndTakeColours)
 
 TEST(MainFrame, ApplicationLookRoundTripsThroughTheProfile)
 {
-    ProfileTestFolder profile;
+    TestWorld world;
     FakeFrameApplication app;
     {
         MainFrameUnderTest test;
@@ -430,7 +430,7 @@ TEST(MainFrame, ApplicationLookRoundTripsThroughTheProfile)
         EXPECT_TRUE(black.isChecked());
         EXPECT_FALSE(blue.isChecked());
     }
-    ProfileTestFolder::Reopen();
+    TestProfile::Reopen();
     {
         MainFrameUnderTest test;
         EXPECT_EQ(test.frame->GetApplicationLook(), 216u);
