@@ -2,9 +2,10 @@
 // two processes. VEXA sends to "<name>_in:in" and receives from "<name>_out:out".
 //
 //   vexa_peer [--name NAME] [--mode normal|silent|loopback] [--delay MS] [--device HEX]
-//             [--ql QL-4m|QL-3|QL-6]
+//             [--ql QL-4m|QL-3|QL-6 | --cantara]
 //
-// With --ql it is a QL arranger of that model (tests/peers/CQLArrangerPeer.h).
+// With --ql it is a QL arranger of that model (tests/peers/CQLArrangerPeer.h), with --cantara the
+// Cantara-2 sound module (tests/peers/CCantaraPeer.h).
 //
 // Once its ports exist it prints "ready <input port> <output port>", then takes commands, one a
 // line, on its standard input:
@@ -24,6 +25,10 @@
 //   fault none|<type>|all [cut <length>] [marker] [checksum]
 //   select performance <n> dataset5|dataset7|channel, select style <number> <msb> <lsb> <how>,
 //   select list <n>, status: what the musician does on the panel         -> "ok" or "error <why>"
+// The Cantara-2 also takes:
+//   memory              one line per written address ("own a1 a2 a3 a4 v", "gs a0 a1 a2 v"), the
+//                       boards in slots A to D ("slots b1 b2 b3 b4"),
+//                       "counts gsresets <n> loads <n> refused <n>", "end"
 #include <RtMidi.h>
 
 #include <atomic>
@@ -37,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/peers/CCantaraPeer.h"
 #include "tests/peers/CInstrumentPeer.h"
 #include "tests/peers/CQLArrangerPeer.h"
 
@@ -45,7 +51,7 @@ namespace {
 void Usage()
 {
     std::fprintf(stderr, "usage: vexa_peer [--name NAME] [--mode normal|silent|loopback] [--delay MS] [--device HEX]"
-                         " [--ql QL-4m|QL-3|QL-6]\n");
+                         " [--ql QL-4m|QL-3|QL-6 | --cantara]\n");
 }
 
 bool ParseMode(const std::string& text, PeerMode* mode)
@@ -238,6 +244,18 @@ bool QLCommand(const std::string& word, std::istringstream& words, CQLArrangerPe
     return true;
 }
 
+// A command only the Cantara-2 takes; false when word is none of them.
+bool CantaraCommand(const std::string& word, CCantaraPeer& peer)
+{
+    if (word != "memory")
+        return false;
+    for (const std::string& line : peer.MemoryLines())
+        std::printf("%s\n", line.c_str());
+    std::printf("counts gsresets %zu loads %zu refused %zu\nend\n", peer.GsResets(), peer.BoardLoads(),
+                peer.RefusedLoads());
+    return true;
+}
+
 // Runs one command; false to end.
 bool Command(const std::string& line, CInstrumentPeer& peer, ClockTime start)
 {
@@ -279,8 +297,12 @@ bool Command(const std::string& line, CInstrumentPeer& peer, ClockTime start)
         } else {
             std::printf("error delay is 0 to 60000 ms\n");
         }
-    } else if (auto* ql = dynamic_cast<CQLArrangerPeer*>(&peer); !ql || !QLCommand(word, words, *ql)) {
-        std::printf("error unknown command %s\n", word.c_str());
+    } else {
+        auto* ql = dynamic_cast<CQLArrangerPeer*>(&peer);
+        auto* cantara = dynamic_cast<CCantaraPeer*>(&peer);
+        bool known = (ql && QLCommand(word, words, *ql)) || (cantara && CantaraCommand(word, *cantara));
+        if (!known)
+            std::printf("error unknown command %s\n", word.c_str());
     }
     std::fflush(stdout);
     return true;
@@ -293,11 +315,16 @@ int main(int argc, char** argv)
     std::string name = "vexa_peer";
     PeerSettings settings;
     bool arranger = false;
+    bool cantara = false;
     QLModel model = QLModel::QL4m;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
         std::string value = i + 1 < argc ? argv[i + 1] : "";
         unsigned long number;
+        if (option == "--cantara" && !arranger) {
+            cantara = true;
+            continue;
+        }
         bool ok = i + 1 < argc;
         if (ok && option == "--name" && !value.empty())
             name = value;
@@ -307,7 +334,7 @@ int main(int argc, char** argv)
             settings.replyDelayMs = static_cast<DWORD>(number);
         else if (ok && option == "--device" && ParseNumber(value, 16, 0x7F, &number))
             settings.device = static_cast<BYTE>(number);
-        else if (ok && option == "--ql" && ParseQLModel(value, &model))
+        else if (ok && option == "--ql" && !cantara && ParseQLModel(value, &model))
             arranger = true;
         else
             ok = false;
@@ -324,6 +351,10 @@ int main(int argc, char** argv)
         ql.model = model;
         ql.peer = settings;
         instrument = std::make_unique<CQLArrangerPeer>(ql);
+    } else if (cantara) {
+        PeerSettings module = settings;
+        module.identity = CCantaraPeer::DefaultSettings().identity;
+        instrument = std::make_unique<CCantaraPeer>(module);
     } else {
         instrument = std::make_unique<CInstrumentPeer>(settings);
     }

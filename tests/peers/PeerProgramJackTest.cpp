@@ -316,4 +316,43 @@ TEST(PeerProgramJack, AnUnknownModelStopsTheProgram)
 {
     CPeerProcess peer;
     EXPECT_FALSE(peer.Start({"--ql", "QL-5"}, 5000));
+    CPeerProcess both;
+    EXPECT_FALSE(both.Start({"--cantara", "--ql", "QL-3"}, 5000));
+}
+
+TEST(PeerProgramJack, AsTheCantaraItKeepsItsMemoryAndLoadsBoards)
+{
+    if (!g_SkipReason.empty())
+        GTEST_SKIP() << "JACK tests skipped: " << g_SkipReason;
+    CPeerProcess peer;
+    ASSERT_TRUE(peer.Start({"--name", "Cantara2", "--cantara"})) << peer.Error();
+    VexaOnJack vexa;
+    vexa.Open(peer);
+    if (HasFatalFailure())
+        return;
+
+    // The identity request, repeated until the connection is active.
+    const Bytes identity{0xF0, 0x7E, 0x10, 0x06, 0x02, 0x41, 0x64, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0xF7};
+    Bytes got;
+    bool answered = false;
+    for (int attempt = 0; attempt < 20 && !answered; ++attempt) {
+        vexa.Send(kIdentityRequest);
+        answered = vexa.Next(&got, 500);
+    }
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(identity, got);
+    while (vexa.Next(&got, 300)) {
+    }
+
+    // A part's volume by data set, its pan by controller, two boards; then the volume asked for.
+    vexa.Send(MakeMakerSysEx({0x10, 0x00, 0x00, 0x64}, kMakerDT1, {0x18, 0x00, 0x22, 0x09, 0x64}));
+    vexa.Send({0xB2, 0x0A, 0x20});
+    vexa.Send(MakeMakerSysEx({0x10, 0x00, 0x00, 0x64}, kMakerRQ1, {0x0F, 0x00, 0x30, 0x00, 0x03, 0x00, 0x11, 0x00}));
+    vexa.Send(MakeMakerSysEx({0x10, 0x00, 0x00, 0x64}, kMakerRQ1, {0x18, 0x00, 0x22, 0x09, 0x00, 0x00, 0x00, 0x01}));
+    ASSERT_TRUE(vexa.Next(&got, 5000));
+    EXPECT_EQ((Bytes{0xF0, 0x41, 0x10, 0x00, 0x00, 0x64, 0x12, 0x18, 0x00, 0x22, 0x09, 0x64, 0x59, 0xF7}), got);
+    const std::vector<std::string> memory{"own 18 00 22 09 64", "own 18 00 22 10 20", "slots 03 00 11 00",
+                                          "counts gsresets 0 loads 1 refused 0", "end"};
+    EXPECT_EQ(memory, peer.Command("memory"));
+    EXPECT_EQ(std::vector<std::string>{"error unknown command state"}, peer.Command("state"));
 }
