@@ -299,10 +299,10 @@ void CInstrument::AssignRings()
         k = 7;
     else if (IsController())
         k = 4 + (INSTRUMENT_CONTROLLER_1 - m_TypeId);
-    else
+    else if (m_TypeId >= 0 && m_TypeId <= 3)
         k = m_TypeId;
-    if (k < 0 || k > 7)
-        return;
+    else
+        return;  // no rings: the instrument sends nothing
     m_InputRing = &InputRings[k];
     if (m_TypeId != INSTRUMENT_GM && k < 7)
         m_ThruRing = &ThruRings[k];

@@ -158,6 +158,8 @@ void CInstrument::InjectInputMessage(bool muteNotes, const CEventMIDI* event, in
     if (!event || !GetInputThread())
         return;
     BYTE status = event->GetStatus();
+    if (status == 0xF0 || status == 0xF7 || status == 0xFF)
+        return;  // system exclusive and meta events are not handed over
     BYTE data1 = event->GetData1();
     BYTE data2 = event->GetData2();
     BYTE sent = status;
