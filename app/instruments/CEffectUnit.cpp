@@ -12,7 +12,7 @@ CEffectUnit::CEffectUnit()
 void CEffectUnit::Reset()
 {
     m_Valid = 1;
-    m_Name = " ";
+    m_Name = CString(' ');
     for (PARAMETER_MESSAGE_TYPE& message : m_Messages)
         ParameterMessageInit(&message);
     SetIndexes(-1, -1, -1);

@@ -94,10 +94,10 @@ void CInstrument::SendChecked(MIDI_MESSAGE* message, int checksumStart, int part
         return;
 
     // Which road: decided before the slots are claimed (a claim may wait), checked again when posting.
-    bool routed;
-    {
+    bool routed = false;
+    if (partKind != 0) {
         std::lock_guard<std::mutex> lock(m_ThreadLock);
-        routed = partKind != 0 && routedNow();
+        routed = routedNow();
     }
     bool framed = !routed && m_Framing == 1;
     Claimed claimed[3];

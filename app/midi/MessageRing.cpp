@@ -66,6 +66,7 @@ void MessageRingReset(MESSAGE_RING* ring)
     }
     ring->written.store(0);
     ring->lost.store(0);
+    ring->wakeAt.store(0);
 }
 
 void LongMessageRingsReset()
@@ -135,6 +136,9 @@ DWORD WriteAs(MESSAGE_RING* ring, DWORD number, const BYTE* data, int length)
     return number;
 }
 
+// Messages a waiting writer lets the reader take beyond the one it waits for before it is woken.
+constexpr DWORD kWakeSlack = 16;
+
 // The message that holds the slot of number before it (0: none), when it has not been taken.
 DWORD UntakenHolder(MESSAGE_RING* ring, DWORD number)
 {
@@ -153,8 +157,11 @@ void MarkTaken(MESSAGE_RING* ring, DWORD number)
     while ((!previous || Later(number, previous)) &&
            !ring->taken[index].compare_exchange_weak(previous, number))
         ;
-    if (ring->waiters.load() > 0)
-        ring->slotTaken.SetEvent();
+    if (ring->waiters.load() > 0) {
+        DWORD target = ring->wakeAt.load();
+        if (!target || !Later(target, number))
+            ring->slotTaken.SetEvent();
+    }
 }
 
 } // namespace
@@ -171,7 +178,11 @@ DWORD MessageRingWriteWaiting(MESSAGE_RING* ring, const BYTE* data, int length, 
     if (!LengthAccepted(ring, data, length))
         return 0;
     DWORD number = NextNumber(ring);
-    if (DWORD holder = UntakenHolder(ring, number)) {
+    DWORD holder = UntakenHolder(ring, number);
+    if (holder) {
+        // Woken once the reader has taken a few more: a full ring then fills by that many at once
+        // instead of one message per wake-up.
+        ring->wakeAt.store(holder + kWakeSlack);
         ring->waiters.fetch_add(1);
         ClockTime deadline = ClockDeadline(bound);
         bool expired = false;

@@ -42,6 +42,7 @@ struct MESSAGE_RING {
     std::atomic<DWORD> taken[MESSAGE_RING_SLOTS];
     std::atomic<DWORD> abandoned[MESSAGE_RING_SLOTS];
     std::atomic<int> waiters;  // writers waiting for a slot to be taken
+    std::atomic<DWORD> wakeAt;  // the message whose taking wakes them (0: any)
     CEvent slotTaken{true, false};
 };
 
