@@ -18,6 +18,7 @@ public:
     static bool IsStylePart(int part);
     static bool IsTonePart(int part, int partCount, int* channelPart);
     static int MapTonePartToChannelPart(int part);
+    using CInstrument::IsTonePart;
 
     // Model set-up (per model); 0 success.
     int InitModel(CInstrumentApplication* app, int argument);  // the arranger's model issue fills it in
