@@ -8,5 +8,5 @@
 #include "app/midi/MidiPortTypes.h"
 #include "app/midi/MidiPorts.h"
 #include "app/midi/RecordResets.h"
-#include "app/midi/ThreadMessageIds.h"
+#include "app/midi/ThreadMessages.h"
 #include "platform/base/MidiBytes.h"

@@ -1,5 +1,6 @@
 #include "app/midi/MessageRing.h"
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -55,6 +56,8 @@ void MessageRingReset(MESSAGE_RING* ring)
     Store(ring->index, 0);
     for (int i = 0; i < MESSAGE_RING_SLOTS; ++i) {
         ring->sequence[i].store(0, std::memory_order_relaxed);
+        ring->taken[i].store(0, std::memory_order_relaxed);
+        ring->abandoned[i].store(0, std::memory_order_relaxed);
         for (BYTE& b : ring->slot[i])
             Store(b, BYTE{0});
         Store(ring->length[i], std::int16_t{0});
@@ -62,6 +65,7 @@ void MessageRingReset(MESSAGE_RING* ring)
     }
     ring->written.store(0);
     ring->lost.store(0);
+    ring->wakeAt.store(0);
 }
 
 void LongMessageRingsReset()
@@ -79,18 +83,31 @@ void LongMessageRingsFree()
     LongMessageRingsReset();
 }
 
-DWORD MessageRingWrite(MESSAGE_RING* ring, const BYTE* data, int length)
+namespace {
+
+bool LengthAccepted(MESSAGE_RING* ring, const BYTE* data, int length)
 {
     if (!ring || length < 0 || (length > 0 && !data))
-        return 0;
+        return false;
     if (length > MESSAGE_RING_SLOT_SIZE) {
         LogWrite(LogCategory::Midi, "Long MIDI message of %d bytes refused: a message ring slot holds 256 bytes\n",
                  length);
-        return 0;
+        return false;
     }
+    return true;
+}
+
+DWORD NextNumber(MESSAGE_RING* ring)
+{
     DWORD number = ring->written.fetch_add(1, std::memory_order_relaxed) + 1;
     if (number == 0)  // after 2^32 messages: 0 means "no message"
         number = ring->written.fetch_add(1, std::memory_order_relaxed) + 1;
+    return number;
+}
+
+// Copies the message into the slot of number.
+DWORD WriteAs(MESSAGE_RING* ring, DWORD number, const BYTE* data, int length)
+{
     int index = MessageRingSlotIndex(number);
     std::atomic<std::uint64_t>& sequence = ring->sequence[index];
 
@@ -119,13 +136,117 @@ DWORD MessageRingWrite(MESSAGE_RING* ring, const BYTE* data, int length)
     return number;
 }
 
+// Messages a waiting writer lets the reader take beyond the one it waits for before it is woken.
+constexpr DWORD kWakeSlack = 16;
+
+// The message that holds the slot of number before it (0: none), when it has not been taken.
+DWORD UntakenHolder(MESSAGE_RING* ring, DWORD number)
+{
+    int index = MessageRingSlotIndex(number);
+    DWORD holder = static_cast<DWORD>(ring->sequence[index].load(std::memory_order_acquire));
+    if (!holder || !Later(number, holder))
+        return 0;
+    return ring->taken[index].load() == holder ? 0 : holder;
+}
+
+void MarkTaken(MESSAGE_RING* ring, DWORD number)
+{
+    int index = MessageRingSlotIndex(number);
+    DWORD previous = ring->taken[index].load(std::memory_order_relaxed);
+    // A late release of an older message must not hide a newer one.
+    while ((!previous || Later(number, previous)) &&
+           !ring->taken[index].compare_exchange_weak(previous, number))
+        ;
+    if (ring->waiters.load() > 0) {
+        DWORD target = ring->wakeAt.load();
+        if (!target || !Later(target, number))
+            ring->slotTaken.SetEvent();
+    }
+}
+
+} // namespace
+
+DWORD MessageRingWrite(MESSAGE_RING* ring, const BYTE* data, int length)
+{
+    if (!LengthAccepted(ring, data, length))
+        return 0;
+    return WriteAs(ring, NextNumber(ring), data, length);
+}
+
+DWORD MessageRingWriteWaiting(MESSAGE_RING* ring, const BYTE* data, int length, DWORD bound)
+{
+    if (!LengthAccepted(ring, data, length))
+        return 0;
+    DWORD number = NextNumber(ring);
+    DWORD holder = UntakenHolder(ring, number);
+    if (holder) {
+        // Woken once the reader has taken a few more: a full ring then fills by that many at once
+        // instead of one message per wake-up.
+        ring->wakeAt.store(holder + kWakeSlack);
+        ring->waiters.fetch_add(1);
+        ClockTime deadline = ClockDeadline(bound);
+        bool expired = false;
+        for (;;) {
+            ring->slotTaken.ResetEvent();
+            if (!UntakenHolder(ring, number))
+                break;
+            ClockTime now = ClockNow();
+            if (now >= deadline) {
+                expired = true;
+                break;
+            }
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
+            WaitForSingleObject(&ring->slotTaken, static_cast<DWORD>(std::min<long long>(left, 20)));
+        }
+        ring->waiters.fetch_sub(1);
+        if (expired && (holder = UntakenHolder(ring, number)) != 0) {
+            ring->abandoned[MessageRingSlotIndex(number)].store(holder);
+            ring->lost.fetch_add(1);
+            LogWrite(LogCategory::Midi,
+                     "Message ring slot %d: message %u was not taken within %u ms; it is lost and the slot reused",
+                     MessageRingSlotIndex(number), holder, bound);
+        }
+    }
+    return WriteAs(ring, number, data, length);
+}
+
+void MessageRingRelease(MESSAGE_RING* ring, DWORD number)
+{
+    if (ring && number)
+        MarkTaken(ring, number);
+}
+
+void MessageRingReleaseAll(MESSAGE_RING* ring)
+{
+    if (!ring)
+        return;
+    for (int i = 0; i < MESSAGE_RING_SLOTS; ++i) {
+        DWORD holder = static_cast<DWORD>(ring->sequence[i].load(std::memory_order_acquire));
+        if (holder)
+            MarkTaken(ring, holder);
+    }
+}
+
+bool MessageRingSlotFree(MESSAGE_RING* ring, DWORD number)
+{
+    if (!ring || !number)
+        return false;
+    int index = MessageRingSlotIndex(number);
+    DWORD holder = static_cast<DWORD>(ring->sequence[index].load(std::memory_order_acquire));
+    return !holder || ring->taken[index].load() == holder;
+}
+
 bool MessageRingRead(MESSAGE_RING* ring, DWORD number, BYTE* buffer, int* length)
 {
     if (!ring || !number || !buffer)
         return false;
     int index = MessageRingSlotIndex(number);
+    auto countLoss = [&] {
+        if (ring->abandoned[index].load() != number)  // a waiting writer counted it already
+            ring->lost.fetch_add(1);
+    };
     if (ring->sequence[index].load(std::memory_order_acquire) != number) {
-        ring->lost.fetch_add(1);
+        countLoss();
         return false;
     }
     int n = Load(ring->length[index]);
@@ -136,11 +257,12 @@ bool MessageRingRead(MESSAGE_RING* ring, DWORD number, BYTE* buffer, int* length
         buffer[i] = Load(slot[i]);
     // Still the same message after the copy (a releasing read-modify-write keeps the copy before it)?
     if (ring->sequence[index].fetch_add(0, std::memory_order_acq_rel) != number) {
-        ring->lost.fetch_add(1);
+        countLoss();
         return false;
     }
     if (length)
         *length = n;
+    MarkTaken(ring, number);
     return true;
 }
 

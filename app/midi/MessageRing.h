@@ -11,12 +11,19 @@
 // only for one that is 64 messages ahead of it and still copying). The slot bytes, lengths and
 // index are read and written as atomics (std::atomic_ref), so that a reader copying a slot while
 // a writer refills it is no data race; the numbers tell the reader whether its copy is whole.
+//
+// A reader takes a message by reading it (MessageRingRead); a reader that drops a message posted to
+// it unread releases it (MessageRingRelease). MessageRingWrite reuses a slot whatever its message;
+// MessageRingWriteWaiting, the writer of the instruments' output rings, waits (bounded) until the
+// message in the slot has been taken, so that a full ring makes its writer wait instead of
+// overwriting an unsent message.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
 #include "platform/base/Types.h"
+#include "platform/thread/CEvent.h"
 
 constexpr int MESSAGE_RING_SLOTS = 64;
 constexpr int MESSAGE_RING_SLOT_SIZE = 256;
@@ -30,6 +37,13 @@ struct MESSAGE_RING {
     std::atomic<std::uint64_t> sequence[MESSAGE_RING_SLOTS];
     std::atomic<DWORD> written;                                  // numbers given out since the reset
     std::atomic<DWORD> lost;                                     // messages readers found overwritten
+    // The number of the message last taken from (or released in) each slot, and of the message a
+    // waiting writer gave up on (its loss is counted already).
+    std::atomic<DWORD> taken[MESSAGE_RING_SLOTS];
+    std::atomic<DWORD> abandoned[MESSAGE_RING_SLOTS];
+    std::atomic<int> waiters;  // writers waiting for a slot to be taken
+    std::atomic<DWORD> wakeAt;  // the message whose taking wakes them (0: any)
+    CEvent slotTaken{true, false};
 };
 
 constexpr std::uint64_t MESSAGE_RING_WRITING = std::uint64_t{1} << 32;
@@ -52,8 +66,19 @@ DWORD MessageRingWrite(MESSAGE_RING* ring, const BYTE* data, int length);
 inline int MessageRingSlotIndex(DWORD number) { return static_cast<int>(number % MESSAGE_RING_SLOTS); }
 inline BYTE* MessageRingSlot(MESSAGE_RING* ring, DWORD number) { return ring->slot[MessageRingSlotIndex(number)]; }
 
-// Copies message number out of the ring (buffer of 256 bytes). False, and the loss counted, when
-// the slot holds another message by now.
+// As MessageRingWrite, but a slot whose message has not been taken yet is not reused before it is:
+// the writer waits up to bound ms (installed clock; a pumping wait on the UI thread). When the bound
+// runs out, a log line says so, the old message counts as lost and the slot is reused.
+DWORD MessageRingWriteWaiting(MESSAGE_RING* ring, const BYTE* data, int length, DWORD bound);
+// Marks message number as taken without reading it (a post that failed, a reader that drops it).
+void MessageRingRelease(MESSAGE_RING* ring, DWORD number);
+// Marks every message in the ring as taken: for a ring whose reader has ended.
+void MessageRingReleaseAll(MESSAGE_RING* ring);
+// Whether the message in the slot of number, if any, has been taken.
+bool MessageRingSlotFree(MESSAGE_RING* ring, DWORD number);
+
+// Copies message number out of the ring (buffer of 256 bytes) and marks it taken. False, and the
+// loss counted, when the slot holds another message by now.
 bool MessageRingRead(MESSAGE_RING* ring, DWORD number, BYTE* buffer, int* length);
 // The same for a slot known by its address; false also when the address is no slot of a ring.
 bool MessageRingReadSlot(const void* slotAddress, DWORD number, BYTE* buffer, int* length);

@@ -17,6 +17,9 @@ CEvent::CEvent(bool manualReset, bool initialState) : m_State(initialState), m_M
 
 bool CEvent::SetEvent()
 {
+    // The watcher is read under the lock: once it is released, a waiter may return and destroy the
+    // event, so nothing of it is touched afterwards.
+    CMessageQueue* queue;
     {
         std::lock_guard<std::mutex> lock(m_Lock);
         m_State = true;
@@ -24,8 +27,9 @@ bool CEvent::SetEvent()
             m_Cond.notify_all();
         else
             m_Cond.notify_one();
+        queue = m_Watcher.load();
     }
-    if (CMessageQueue* queue = m_Watcher.load())
+    if (queue)
         queue->Notify();
     return true;
 }

@@ -7,7 +7,7 @@
 
 #include "app/core/CWorkspaceSettings.h"
 #include "app/midi/MidiPortTypes.h"
-#include "app/midi/ThreadMessageIds.h"
+#include "app/midi/ThreadMessages.h"
 #include "app/ui/frame/CFrameApplication.h"
 #include "app/ui/frame/MainFrameIds.h"
 #include "platform/base/Log.h"

@@ -95,6 +95,18 @@ TEST(Event, AWaitWithoutLimitEndsAtTheBoundWithALogLine)
     EXPECT_EQ("A wait without time limit ended after 50 ms", lines[0]);
 }
 
+TEST(Event, AWaiterMayDestroyTheEventAsSoonAsItIsSet)
+{
+    // The setter touches nothing of the event once a waiter can return from its wait.
+    for (int round = 0; round < 2000; ++round) {
+        auto* event = new CEvent(true, false);
+        std::thread setter([event] { event->SetEvent(); });
+        WaitForSingleObject(event, 10000);
+        delete event;
+        setter.join();
+    }
+}
+
 TEST_F(UIFixture, PostsToTheUIThreadWaitUntilPumpedAndWakeTheEventLoopOnce)
 {
     static std::atomic<int> wakes{0};

@@ -1,0 +1,323 @@
+// One MIDI instrument the program drives: the sound module (0), the QL arrangers (1 to 3, as the
+// base of CInstrumentQL), the GM and GM2 reference instruments (-1, -2) and the external controllers
+// (-101 to -103, as CController). Behaviour that differs by model is chosen by the type id.
+//
+// The class is split by concern: CInstrument.cpp (object, set-up, parts and rings),
+// CInstrumentParts.cpp (operations on the parts), CInstrumentPorts.cpp (ports and MIDI threads),
+// CInstrumentSend.cpp (message sending), CInstrumentParameters.cpp (part-parameter messages),
+// CInstrumentSounds.cpp (sound lists and look-up).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+
+#include "app/instruments/InstrumentTypes.h"
+#include "app/instruments/KeyAssignment.h"
+#include "app/instruments/MessageTables.h"
+#include "app/instruments/ParameterMessage.h"
+#include "app/instruments/SoundRecord.h"
+#include "app/midi/MidiPortTypes.h"
+#include "app/songs/CEditorTrack.h"
+#include "platform/base/CString.h"
+#include "platform/thread/CEvent.h"
+
+class CController;
+class CInstrument;
+class CDeviceListMIDI;
+class CEditorSong;
+class CInputMIDI;
+class CInstrumentApplication;
+class CInstrumentPart;
+class CInstrumentQL;
+class CMiruvoView;
+class COutputMIDI;
+class CPatchINS;
+class CSubstitute;
+class CWinThread;
+class CWorkspaceSettings;
+class CEventMIDI;
+struct INSTRUMENT_SETTINGS;
+struct PART_LUT;
+struct SUBPART_LUT;
+
+// The hand-shake events, each set by the thread named and reset before the command is posted.
+enum InstrumentEvent {
+    EVENT_TABLES_RESET = 0,       // input thread, table command 16
+    EVENT_RECEIVED_CLEARED = 1,   // input thread, command 18
+    EVENT_DEFINED_CLEARED = 2,    // input thread, command 19
+    EVENT_INPUT_READY = 3,        // input thread at TM_IN_INIT
+    EVENT_OUTPUT_READY = 4,       // output thread at TM_OUT_INIT
+    EVENT_PROCESS_ACK = 5,        // processing thread
+    EVENT_PORT_OPENED = 6,        // after TM_IN_CONNECT / TM_OUT_CONNECT
+    EVENT_PORT_CLOSED = 7,        // after TM_IN_DISCONNECT / TM_OUT_DISCONNECT
+    EVENT_THRU_SWITCHED = 8,      // after TM_IN_THRU
+    EVENT_SPARE = 9,
+    EVENT_INPUT_ENDED = 10,       // input thread at TM_IN_TERMINATE
+    EVENT_OUTPUT_ENDED = 11,      // output thread at TM_OUT_TERMINATE
+    EVENT_COUNT = 12
+};
+
+// Connection state.
+constexpr int CONNECTION_DISABLED = 0;     // the user gave the instrument up
+constexpr int CONNECTION_WITHOUT = 1;      // the user chose to go on without a connection
+constexpr int CONNECTION_UNCHECKED = 2;    // no check done yet
+constexpr int CONNECTION_CONNECTED = 3;    // both assigned devices are present
+
+constexpr int INSTRUMENT_GROUP_LABELS = 11;
+constexpr int INSTRUMENT_COLOURS = 12;
+constexpr int ARRANGER_STATE_SIZE = 1800;
+constexpr int CHANNEL_PARTS_ROW = 32;
+
+// Three pointers to an instrument: its settings record, the object and the sound module.
+struct INSTRUMENT_REF {
+    INSTRUMENT_SETTINGS* Settings = nullptr;
+    CInstrument* Instrument = nullptr;
+    CInstrument* SoundModule = nullptr;
+};
+void InstrumentRefClear(INSTRUMENT_REF* ref);
+void InstrumentRefSet(INSTRUMENT_REF* ref, CInstrumentApplication* app, int id);
+
+class CInstrument {
+public:
+    CInstrument();
+    ~CInstrument();
+    CInstrument(const CInstrument&) = delete;
+    CInstrument& operator=(const CInstrument&) = delete;
+
+    // Object, set-up, parts and rings.
+    int Reset(bool names);
+    void Clear();
+    // 0 success, 1 failure.
+    int InitByType(CInstrumentApplication* app, int type, int argument);
+    static CInstrument* CreateGM();
+    static void DestroyGM(CInstrument* instrument);
+    int InitGeneralMidi(int id);
+    // 0 success (1 to 25 parts, or none for 0 and for 26 or more after the message), 1 failure.
+    int AllocateParts(int count, CInstrumentApplication* app);
+    void FreeParts();
+    void AttachPart(CInstrumentPart* part, int number);
+    void InitPart(CInstrumentPart* part, int number, CInstrumentApplication* app);
+    void AssignRings();
+    bool IsArrangerQL() const { return IsArrangerId(m_TypeId); }
+    bool IsArranger() const { return IsArrangerQL(); }
+    CInstrumentQL* AsArrangerQL();
+    CInstrument* AsSoundModule() { return m_TypeId == INSTRUMENT_SOUND_MODULE ? this : nullptr; }
+    bool IsController() const { return IsControllerId(m_TypeId); }
+    CController* GetController(CInstrumentApplication* app);
+    DWORD GetColour(int kind, int subKind) const;
+    DWORD GetBaseColour() const { return m_Colours[0]; }
+    void SetModified(CInstrumentApplication* app);
+    void NotifyDataChanged(CInstrumentApplication* app);
+    // Page operations of a panel view, handed on to the arranger of this id; 0 for other instruments.
+    int ForwardPageCommand(CInstrumentApplication* app, CMiruvoView* view);
+    int ForwardPageMouse(CInstrumentApplication* app, CMiruvoView* view, int x, int y, UINT flags, int control);
+    int ForwardPageDraw(CInstrumentApplication* app, CMiruvoView* view);
+    int ForwardPageHitTest(CInstrumentApplication* app, CMiruvoView* view, int x, int y, UINT flags, int control);
+    int ForwardPageLayout(CInstrumentApplication* app, CMiruvoView* view);
+
+    // Operations on the parts (numbers outside the part range give the result stated, never an access).
+    bool IsSongPart(int part);
+    bool IsStylePart(int part);
+    bool IsTonePart(int part, int* mappedPart);
+    bool IsPartActiveInMode(int part, CInstrumentApplication* app);
+    bool IsChannelOfFixedParts(int channel);
+    bool IsArrangerModeActive(const CWorkspaceSettings* settings, CInstrumentApplication* app);
+    bool SupportsFeature(const CWorkspaceSettings* settings, int feature);
+    bool HasPageForMode(const PANEL_PAGE_TYPE* page, int argument, CInstrumentApplication* app);
+    void GetPartName(int part, int variant, CString* text);
+    void FormatPartLabel(int labelKind, CString* text, bool shortForm, int number, int subPart,
+                         const CWorkspaceSettings* settings);
+    int MapPartIndex(int argument, int part);
+    int MapSoundIndex(int part, CInstrumentApplication* app);
+    void UpdatePartEnables(int part, int modeKind);
+    void BuildChannelPartMap(int channel);
+    void SetPartRxChannel(CEditorSong* song, int part, int current, int channel, CInstrumentApplication* app);
+    int SendPartSubstitutions(CEditorSong* song, CSubstitute* substitute, bool all, bool second);
+    int GetActiveSubPart(int part);
+    int GetSubPartCount(int part);
+    int HasSubParts(CInstrumentPart* part, int subPart);
+    // The sub-table is used under its table's lock (CPartLutLock on the PART_LUT).
+    SUBPART_LUT* GetSubPartLut(int part, int subPart);
+    int GetPartLut(PART_LUT** lut, int part);
+    int GetPartLuts(PART_LUT** lut, SUBPART_LUT** defaultSub, SUBPART_LUT** chosenSub, int part, int subPart);
+    int InitPartSubParts(CInstrumentPart* part, int count);
+    void ResetPartSubParts(CInstrumentPart* part);
+    void ResetPartLut(CInstrumentPart* part, PART_LUT* lut, int a, int b, int c, CInstrumentApplication* app);
+    void MarkPartChanged(int part);
+    void SetPartModified(int part);
+    int MarkPartSoundChanged(int part);
+    void ShowPartInViews(int part, int subPart, bool onlyWhenDifferent, CMiruvoView* view,
+                         CInstrumentApplication* app);
+    void RunMidiCheck(CInstrumentApplication* app);
+    // The input thread's table command 16: the tables of all parts (or of the style parts only) to
+    // their defaults, receive switches, channels and controller mode kept.
+    void ResetPartLuts(PART_LUT* luts, int count, bool styleOnly, CInstrumentApplication* app);
+
+    // Ports and MIDI threads.
+    void StartMidiThreads(CInstrumentApplication* app);
+    void StopMidiThreads(bool wait, CInstrumentApplication* app);
+    void StartThreads(CInstrumentApplication* app);
+    void StopThreads(bool wait, CInstrumentApplication* app);
+    void BindPortThreads(CInstrumentApplication* app);
+    void BindThreads(CInstrumentApplication* app);
+    void PreparePortContext(CWorkspaceSettings* settings);
+    // 0 success; 1 no settings record, device missing or no output thread; 2 no input thread; 3 OUT
+    // port error; 4 IN port error.
+    int OpenPorts(bool openIn, bool openOut, CInstrumentApplication* app, CWorkspaceSettings* settings, bool checkFirst);
+    void ClosePorts(bool closeIn, bool closeOut, bool noWait, CInstrumentApplication* app);
+    void CheckConnection(CDeviceListMIDI* devices, CWorkspaceSettings* settings, CInstrumentApplication* app);
+    bool ChooseMidiDevices(CInstrumentApplication* app);
+    void CheckControlledInstruments(CWorkspaceSettings* settings, CInstrumentApplication* app);
+    void ReportPortError(int code, CInstrumentApplication* app);
+    // 0 done or nothing to do; 1 no input thread to switch on; 2 no settings record; 23 no settings.
+    int SetMidiThru(CWorkspaceSettings* settings, bool switchOff);
+    bool GetPortStatus(int mode, int* count, CWorkspaceSettings* settings);
+    void GetOpenPorts(bool* inOpen, bool* outOpen);
+    bool ArePortsOpen(bool needOut, bool needIn);
+    bool IsEnabled(const CWorkspaceSettings* settings) const;
+    void StopInputCapture();
+    void StopOutputEcho();
+    void CleanLookUpTables(CInstrumentApplication* app, bool allParts, bool defaults);
+    void ClearReceivedValues();
+    void ClearDefinedFlags();
+
+    // The threads, set and read by the instrument and its threads. A thread that ends clears its own
+    // pointer with Release...Thread (only while the pointer is still that thread).
+    CInputMIDI* GetInputThread() const { return m_pInputThread.load(); }
+    COutputMIDI* GetOutputThread() const { return m_pOutputThread.load(); }
+    CWinThread* GetProcessThread() const { return m_pProcessThread.load(); }
+    void SetInputThread(CInputMIDI* thread);
+    void SetOutputThread(COutputMIDI* thread);
+    void SetProcessThread(CWinThread* thread) { m_pProcessThread.store(thread); }
+    CWinThread* TakeProcessThread() { return m_pProcessThread.exchange(nullptr); }
+    void ReleaseInputThread(CInputMIDI* thread);
+    void ReleaseOutputThread(COutputMIDI* thread);
+    void ReleaseProcessThread(CWinThread* thread);
+    CEvent* GetEvent(int event) { return event >= 0 && event < EVENT_COUNT ? &m_Events[event] : nullptr; }
+    // Posts to the input or output thread, if any; false when there is none or the post failed.
+    bool PostToInput(UINT message, WPARAM wParam, LPARAM lParam);
+    bool PostToOutput(UINT message, WPARAM wParam, LPARAM lParam);
+    // Names the processing thread "MIDI Processing: %s" (model name).
+    void SetProcessThreadName();
+
+    // Bounds of the waits for the port threads (5000 ms) and for an output-ring slot (1000 ms);
+    // each setter returns the previous bound.
+    static DWORD SetPortWaitBound(DWORD milliseconds);
+    static DWORD SetSlotWaitBound(DWORD milliseconds);
+    static DWORD GetPortWaitBound();
+    static DWORD GetSlotWaitBound();
+
+    // Message sending.
+    void SendMessage(MIDI_MESSAGE* message, int checksumStart, int part, int subPart, int partKind);
+    bool SendPredefinedMessage(int code);
+    void InjectInputMessage(bool muteNotes, const CEventMIDI* event, int* channel);
+    void SendLoopProbe(int probe, CInstrumentApplication* app);
+    void RequestVersionInfo(CInstrumentApplication* app);
+
+    // Part-parameter messages. bytes: three values (bank MSB, program, bank LSB) or none.
+    int SendPartParameter(int part, int subPart, int entry, int value, const int* bytes,
+                          PARAMETER_MESSAGE_TYPE* message, CInstrumentApplication* app);
+    int SendPartParameterFull(int part, int subPart, int entry, int value, const int* bytes,
+                              PARAMETER_MESSAGE_TYPE* message, CInstrumentApplication* app);
+    bool PrepareSpecialParameter(int* kind, int* entry, PARAMETER_MESSAGE_TYPE* message);
+    void ApplyPartParameter(CInstrumentPart* partObject, int part, int subPart, int entry, int value,
+                            PARAMETER_MESSAGE_TYPE* message, CInstrumentApplication* app, FILE* report,
+                            int reportMode);
+    int SelectPartSound(CInstrumentPart* partObject, int part, int subPart, const int* key, const BYTE* patch,
+                        bool store, int mode, CInstrumentApplication* app);
+    int SendConfiguration(int selector1, int selector2, int selector3, int selector4, CInstrumentApplication* app,
+                          int reportMode, FILE* report, int option);
+
+    // Sound lists and look-up.
+    int AllocateSounds(int count);
+    void FreeSounds();
+    void FreeBanks();
+    SOUND_TYPE* GetSound(int index);
+    // patch: bank MSB, bank LSB, program.
+    SOUND_TYPE* FindSound(const BYTE* patch, bool exact);
+    SOUND_TYPE* FindSoundByKey(int key, bool exact);
+    int FindSoundIndex(int program, int bankMSB, int bankLSB);
+    int FindSoundIndexByKey(int key);
+    // 0 consistent, 1 after a message.
+    int ValidateSoundList();
+
+    // Data.
+    CString m_ModelName;
+    CString m_MakerName;
+    std::int16_t m_TypeId = INSTRUMENT_NONE;
+    std::int32_t m_Initialised = 0;
+    CString m_GroupLabels[INSTRUMENT_GROUP_LABELS];
+    std::int32_t m_AllocatedParts = 0;
+    std::int32_t m_PartCount = 0;
+    CInstrumentPart** m_Parts = nullptr;
+    std::int32_t* m_PartOrder = nullptr;
+    std::int32_t m_BankCount = 0;
+    CPatchINS** m_Banks = nullptr;
+    std::int32_t m_DrumSetCount = 0;
+    std::int32_t m_MelodicCount = 0;
+    std::int32_t m_SoundCount = 0;
+    SOUND_TYPE** m_Sounds = nullptr;
+    KEY_ASSIGNMENT m_KeyAssignment;
+    std::int32_t m_LayoutValues[2] = {9, 9};
+    std::atomic<BYTE> m_Modified{0};
+    BYTE m_ArrangerState[ARRANGER_STATE_SIZE] = {};
+    std::atomic<BYTE> m_InDeviceAvailable{0};
+    std::atomic<BYTE> m_InPortOpen{0};
+    std::atomic<BYTE> m_OutDeviceAvailable{0};
+    std::atomic<BYTE> m_OutPortOpen{0};
+    std::atomic<int> m_ConnectionState{CONNECTION_UNCHECKED};
+    MESSAGE_RING* m_InputRing = nullptr;
+    CEditorTrack m_InRecordTrack;
+    CString m_InPortTexts[10];
+    MESSAGE_RING* m_OutputRing = nullptr;
+    CEditorTrack m_OutRecordTrack;
+    CString m_OutPortTexts[5];
+    std::atomic<BYTE> m_InRecording{0};
+    std::atomic<BYTE> m_OutRecording{0};
+    BYTE m_ConnectionCheck = 0;
+    MIDI_MESSAGE m_CheckMessage;
+    MESSAGE_RING* m_ThruRing = nullptr;
+    std::int32_t m_ChannelValues[2][16] = {};
+    BYTE m_ChannelFlags[16] = {};
+    BYTE m_ChannelInUse[16] = {};
+    MONITOR_STATE_TYPE m_MonitorState{};
+    std::int16_t*** m_SoundTable = nullptr;  // [program][bank MSB][bank LSB]; not owned
+    std::int16_t* m_SoundRemap = nullptr;
+    std::int32_t m_SoundRemapCount = 0;
+    BYTE m_ChannelParts[16][CHANNEL_PARTS_ROW] = {};
+    DWORD m_ConnectTime = 0;
+    std::int32_t m_MakerId = 0;
+    std::int32_t m_ModelByte = 0;
+    std::int32_t m_DeviceId = 16;
+    BYTE m_Framing = 0;
+    MIDI_MESSAGE m_FramingMessages[2];
+    DWORD m_Colours[INSTRUMENT_COLOURS] = {};
+    std::int32_t m_SpecialBankMsb = -1;
+
+protected:
+    // Routes and hands over one message; the output thread is known.
+    void SendChecked(MIDI_MESSAGE* message, int checksumStart, int part, int subPart, int partKind);
+    // Copies a long message into an output-ring slot and posts it; false when nothing was posted.
+    bool PostLong(UINT msg, DWORD threadId, const BYTE* bytes, int length, WPARAM low);
+    // Sends a built part-parameter message after checking its data bytes.
+    void SendBuilt(MIDI_MESSAGE* message, int checksumStart, int part, int subPart, int partKind);
+    // Waits for a hand-shake event; true when it was set in time.
+    bool WaitEvent(int event, DWORD timeout);
+    bool PartExists(int part) const { return part >= 0 && part < m_PartCount && m_Parts && m_Parts[part]; }
+    CInstrumentApplication* AppOrCurrent(CInstrumentApplication* app) const;
+    bool IsOwnSettingsEnabled(const CWorkspaceSettings* settings) const;
+    int WriteGeneralMidiSounds(bool gm2);
+
+    bool m_ArrangerObject = false;  // the object is a CInstrumentQL
+    std::atomic<CInputMIDI*> m_pInputThread{nullptr};
+    std::atomic<COutputMIDI*> m_pOutputThread{nullptr};
+    std::atomic<CWinThread*> m_pProcessThread{nullptr};
+    // Held while a sender uses the thread pointers and while they are cleared, so that no message
+    // goes to a thread that has been told to end.
+    std::mutex m_ThreadLock;
+    CEvent m_Events[EVENT_COUNT] = {CEvent(true), CEvent(true), CEvent(true), CEvent(true), CEvent(true),
+                                    CEvent(true), CEvent(true), CEvent(true), CEvent(true), CEvent(true),
+                                    CEvent(true), CEvent(true)};
+};

@@ -1,0 +1,95 @@
+// What the instruments use of the application: its objects, state and settings, the MIDI threads
+// it starts, its message boxes and device dialogs, its status display and its views. The
+// application object implements it; tests give a fake.
+//
+// The instruments reach it by the application argument of their operations; a null argument means
+// "without an application" as each operation states. The installed application serves where an
+// operation falls back on the program's current application.
+#pragma once
+
+#include <cstdio>
+
+#include "platform/base/CString.h"
+#include "platform/base/Types.h"
+
+class CController;
+class CDeviceListMIDI;
+class CEditorSong;
+class CEvent;
+class CInputMIDI;
+class CInstrument;
+class CInstrumentQL;
+class CMiruvoView;
+class COutputMIDI;
+class CWorkspaceSettings;
+struct PANEL_PAGE_TYPE;
+
+class CInstrumentApplication {
+public:
+    virtual ~CInstrumentApplication() = default;
+
+    // Objects. The instrument of an id (0 sound module, 1 to 3 QL, -1 GM, -2 GM2, controllers);
+    // the QL arranger of 1, 2 or 3; the controller of -101 to -103; null for other ids.
+    virtual CInstrument* FindInstrument(int id) = 0;
+    virtual CInstrumentQL* FindArrangerQL(int id) = 0;
+    virtual CController* FindController(int id) = 0;
+    virtual CWorkspaceSettings* GetWorkspaceSettings() = 0;
+    virtual CDeviceListMIDI* GetMidiDevices() = 0;
+    // The song or style whose substitutes keep a part's settings (the transport's settings owner);
+    // null when none.
+    virtual CEditorSong* GetSettingsOwner(int substitute) = 0;
+
+    // State.
+    virtual int GetOperationMode() = 0;
+    virtual int GetTaskState() = 0;
+    // 1 from the beginning of start-up until it is complete.
+    virtual bool IsStartingUp() = 0;
+    // Set by an input thread after TM_IN_RESET_COUNTERS.
+    virtual CEvent* GetInputAckEvent() = 0;
+    // Written between the cells of configuration reports (';' by default).
+    virtual char GetReportSeparator() = 0;
+
+    // Settings: the device names of an instrument's record (empty when none), its enable byte (which
+    // recomputes the active arranger), and saving them.
+    virtual void GetMidiInDeviceName(int id, CString* name) = 0;
+    virtual void GetMidiOutDeviceName(int id, int output, CString* name) = 0;
+    virtual void SetInstrumentFlag(int id, BYTE value) = 0;
+    virtual bool SaveSettings() = 0;
+
+    // The MIDI threads: a started thread of its class (null when it cannot start), and binding it to
+    // an instrument. AttachInputThread stores the thread, names it ("MIDI IN:  %s") and, when
+    // asked, links each part to its table in the thread (else unlinks them).
+    virtual CInputMIDI* BeginInputThread() = 0;
+    virtual COutputMIDI* BeginOutputThread() = 0;
+    virtual void AttachInputThread(CInputMIDI* thread, CInstrument* instrument, bool linkParts);
+    virtual void AttachOutputThread(COutputMIDI* thread, CInstrument* instrument);
+
+    // Boxes and dialogs. ShowMessageBox may be called from any thread. ShowNotice shows notice n for
+    // an instrument (its answer as CMiruvoApp::ShowNotice gives it). ShowDisconnectedDialog shows
+    // why an instrument is not connected: 1 go on without connection, 2 choose devices, 3 disable,
+    // anything else try again. ChooseMidiDevices shows the device dialog (kind 0 instrument, 2
+    // controller) with the names given and, when confirmed, hands back the chosen ones.
+    virtual int ShowMessageBox(const char* text, UINT style) = 0;
+    virtual int ShowNotice(int notice, int bits, int id) = 0;
+    virtual int ShowDisconnectedDialog(bool inFound, bool outFound, const char* text, const char* title) = 0;
+    virtual bool ChooseMidiDevices(int kind, int id, CString* outName, CString* inName) = 0;
+    virtual void ShowBusyDisplay(int step, const char* text) = 0;
+
+    // Status, logs and views.
+    virtual void ReportProgress(const char* text, int options, int id) = 0;
+    // The text into the traffic logs of an input and an output instrument (-120 none).
+    virtual void WriteLogMarker(const char* text, int inId, int outId, bool withTime) = 0;
+    virtual void SetPartPaneDirty() = 0;
+    virtual void RefreshLookUpTableDialog() = 0;
+    virtual void UpdatePartPane(int id, int part) = 0;
+    virtual void UpdatePartDocuments(const PANEL_PAGE_TYPE& page) = 0;
+    virtual void RequestTableViewUpdate(int id, int part, int subPart) = 0;
+    // The page a panel view shows; false without a view.
+    virtual bool GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) = 0;
+    // An opened configuration report file (mode 1 CSV, 2 binary body), or null.
+    virtual FILE* ChooseConfigurationFile(int mode, CInstrument* instrument) = 0;
+};
+
+// The program's current application (AfxGetApp for the instruments); null before it is installed.
+void SetInstrumentApplication(CInstrumentApplication* app);
+CInstrumentApplication* GetInstrumentApplication();

@@ -1,0 +1,18 @@
+// The public header of app/instruments: instruments, parts, look-up tables, sounds and the
+// messages they send.
+#pragma once
+
+#include "app/instruments/CEffectUnit.h"
+#include "app/instruments/CInstrument.h"
+#include "app/instruments/CInstrumentApplication.h"
+#include "app/instruments/CInstrumentPart.h"
+#include "app/instruments/CPatchINS.h"
+#include "app/instruments/InstrumentTypes.h"
+#include "app/instruments/KeyAssignment.h"
+#include "app/instruments/MessageTables.h"
+#include "app/instruments/ParameterMessage.h"
+#include "app/instruments/ParameterValueText.h"
+#include "app/instruments/SysExAddressMaps.h"
+#include "app/instruments/PartLut.h"
+#include "app/instruments/SoundModule.h"
+#include "app/instruments/SoundRecord.h"

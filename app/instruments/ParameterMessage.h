@@ -1,0 +1,47 @@
+// A parameter change to be sent or shown, and the page descriptor of a panel document; with their
+// small operations.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/base/Types.h"
+
+constexpr int PARAMETER_KIND_NONE = -69;
+
+struct PARAMETER_MESSAGE_TYPE {
+    std::int32_t Kind = PARAMETER_KIND_NONE;  // kind code (CInstrument::SendPartParameter)
+    std::int32_t Value1 = 0;                  // address or message bytes, by kind
+    std::int32_t Value2 = 0;
+    std::int32_t Value3 = 0;
+    std::int32_t Value4 = 0;
+    std::int16_t ValueWord = 0;  // an extra value kept with the message
+    BYTE Flag = 1;               // 0 in the controller, program and sound messages the instrument builds
+    std::int32_t Id = -1;        // the parameter's number (a Controller4Parts entry or a model code)
+};
+
+// Kind none, the four values 0, value word 0, flag 1, id -1.
+void ParameterMessageInit(PARAMETER_MESSAGE_TYPE* message);
+void ParameterMessageCopy(PARAMETER_MESSAGE_TYPE* target, const PARAMETER_MESSAGE_TYPE* source);
+// Kind, the four values and the value word; null outputs are skipped.
+void ParameterMessageGet(const PARAMETER_MESSAGE_TYPE* message, int* kind, int* value1, int* value2, int* value3,
+                         int* value4, int* valueWord);
+// A negative argument leaves its member unchanged.
+void ParameterMessageSet(PARAMETER_MESSAGE_TYPE* message, int kind, int value1, int value2, int value3, int value4,
+                         int valueWord);
+void ParameterMessageSetId(PARAMETER_MESSAGE_TYPE* message, int id);
+int ParameterMessageGetId(const PARAMETER_MESSAGE_TYPE* message);
+void ParameterMessageSetFlag(PARAMETER_MESSAGE_TYPE* message, BYTE flag);
+BYTE ParameterMessageGetFlag(const PARAMETER_MESSAGE_TYPE* message);
+int ParameterMessageGetKind(const PARAMETER_MESSAGE_TYPE* message);
+void ParameterMessageSetKind(PARAMETER_MESSAGE_TYPE* message, int kind);
+
+// The page a panel document shows.
+struct PANEL_PAGE_TYPE {
+    std::int32_t ViewKind = 0;   // 0 none, 1 instrument, 2 part "Main", 3 part "Misc", 4 instrument page
+    std::int32_t Page = -1;      // part or subpage
+    std::int32_t SubPart = -1;
+    std::int32_t InstrumentId = -120;
+    std::int32_t Extra = 0;
+};
+
+void PanelPageInit(PANEL_PAGE_TYPE* page);

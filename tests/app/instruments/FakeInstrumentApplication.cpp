@@ -1,0 +1,179 @@
+#include "tests/app/instruments/FakeInstrumentApplication.h"
+
+#include "platform/base/MessageBox.h"
+
+FakeInstrumentApplication::FakeInstrumentApplication()
+{
+    PanelPageInit(&m_ViewPage);
+}
+
+FakeInstrumentApplication::~FakeInstrumentApplication()
+{
+    if (GetInstrumentApplication() == this)
+        SetInstrumentApplication(nullptr);
+}
+
+CInstrument* FakeInstrumentApplication::FindInstrument(int id)
+{
+    auto it = m_Instruments.find(id);
+    return it == m_Instruments.end() ? nullptr : it->second;
+}
+
+CInstrumentQL* FakeInstrumentApplication::FindArrangerQL(int id)
+{
+    auto it = m_Arrangers.find(id);
+    return it == m_Arrangers.end() ? nullptr : it->second;
+}
+
+CController* FakeInstrumentApplication::FindController(int id)
+{
+    auto it = m_Controllers.find(id);
+    return it == m_Controllers.end() ? nullptr : it->second;
+}
+
+void FakeInstrumentApplication::GetMidiInDeviceName(int id, CString* name)
+{
+    const INSTRUMENT_SETTINGS* record = m_Settings.GetInstrumentSettings(id);
+    *name = record ? record->m_MidiInDeviceName : CString();
+}
+
+void FakeInstrumentApplication::GetMidiOutDeviceName(int id, int, CString* name)
+{
+    const INSTRUMENT_SETTINGS* record = m_Settings.GetInstrumentSettings(id);
+    *name = record ? record->m_MidiOutDeviceName : CString();
+}
+
+void FakeInstrumentApplication::SetInstrumentFlag(int id, BYTE value)
+{
+    m_Settings.SetInstrumentFlag(id, value, nullptr);
+}
+
+bool FakeInstrumentApplication::SaveSettings()
+{
+    ++m_Saves;
+    return true;
+}
+
+CInputMIDI* FakeInstrumentApplication::BeginInputThread()
+{
+    return m_MakeInput ? m_MakeInput() : nullptr;
+}
+
+COutputMIDI* FakeInstrumentApplication::BeginOutputThread()
+{
+    return m_MakeOutput ? m_MakeOutput() : nullptr;
+}
+
+int FakeInstrumentApplication::ShowMessageBox(const char* text, UINT style)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Boxes.push_back({text ? text : "", style});
+    if (m_BoxAnswers.empty())
+        return MessageBoxDefaultAnswer(style);
+    int answer = m_BoxAnswers.front();
+    m_BoxAnswers.pop_front();
+    return answer;
+}
+
+int FakeInstrumentApplication::ShowNotice(int notice, int, int)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Notices.push_back(notice);
+    return m_NoticeAnswer;
+}
+
+int FakeInstrumentApplication::ShowDisconnectedDialog(bool inFound, bool outFound, const char* text, const char* title)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Dialogs.push_back({inFound, outFound, text, title});
+    if (m_DialogAnswers.empty())
+        return 1;
+    int answer = m_DialogAnswers.front();
+    m_DialogAnswers.pop_front();
+    return answer;
+}
+
+bool FakeInstrumentApplication::ChooseMidiDevices(int, int, CString* outName, CString* inName)
+{
+    if (!m_ChooseAnswer)
+        return false;
+    *outName = m_ChosenOut;
+    *inName = m_ChosenIn;
+    return true;
+}
+
+void FakeInstrumentApplication::ShowBusyDisplay(int, const char* text)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Progress.push_back(std::string("busy: ") + (text ? text : ""));
+}
+
+void FakeInstrumentApplication::ReportProgress(const char* text, int, int)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Progress.push_back(text ? text : "");
+}
+
+void FakeInstrumentApplication::WriteLogMarker(const char* text, int, int, bool)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_LogMarkers.push_back(text ? text : "");
+}
+
+void FakeInstrumentApplication::UpdatePartPane(int id, int part)
+{
+    m_PartPaneUpdates.emplace_back(id, part);
+}
+
+void FakeInstrumentApplication::UpdatePartDocuments(const PANEL_PAGE_TYPE& page)
+{
+    m_Documents.push_back(page);
+}
+
+void FakeInstrumentApplication::RequestTableViewUpdate(int id, int part, int subPart)
+{
+    m_TableViewUpdates.push_back({id, part, subPart});
+}
+
+bool FakeInstrumentApplication::GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page)
+{
+    if (!view)
+        return false;
+    *page = m_ViewPage;
+    return true;
+}
+
+FILE* FakeInstrumentApplication::ChooseConfigurationFile(int, CInstrument*)
+{
+    return m_ConfigurationFile;
+}
+
+std::vector<FakeInstrumentApplication::Box> FakeInstrumentApplication::Boxes() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Boxes;
+}
+
+std::vector<std::string> FakeInstrumentApplication::Progress() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Progress;
+}
+
+std::vector<std::string> FakeInstrumentApplication::LogMarkers() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_LogMarkers;
+}
+
+std::vector<FakeInstrumentApplication::Dialog> FakeInstrumentApplication::Dialogs() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Dialogs;
+}
+
+std::vector<int> FakeInstrumentApplication::Notices() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Notices;
+}

@@ -1,0 +1,113 @@
+// The application as the instruments see it, for tests: objects by id, settings and device lists of
+// its own, scripted answers for boxes, notices and device dialogs, and a record of what was asked.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/core/CWorkspaceSettings.h"
+#include "app/instruments/Instruments.h"
+#include "app/midi/CDeviceListMIDI.h"
+#include "platform/thread/CEvent.h"
+
+class FakeInstrumentApplication : public CInstrumentApplication {
+public:
+    struct Box {
+        std::string text;
+        UINT style;
+    };
+    struct Dialog {
+        bool inFound;
+        bool outFound;
+        std::string text;
+        std::string title;
+    };
+
+    FakeInstrumentApplication();
+    ~FakeInstrumentApplication() override;
+
+    // Makes this the program's current application while it lives.
+    void Install() { SetInstrumentApplication(this); }
+
+    CInstrument* FindInstrument(int id) override;
+    CInstrumentQL* FindArrangerQL(int id) override;
+    CController* FindController(int id) override;
+    CWorkspaceSettings* GetWorkspaceSettings() override { return &m_Settings; }
+    CDeviceListMIDI* GetMidiDevices() override { return &m_Devices; }
+    CEditorSong* GetSettingsOwner(int) override { return m_SettingsOwner; }
+    int GetOperationMode() override { return m_Settings.m_OperationMode.load(); }
+    int GetTaskState() override { return m_TaskState; }
+    bool IsStartingUp() override { return m_StartingUp; }
+    CEvent* GetInputAckEvent() override { return &m_InputAck; }
+    char GetReportSeparator() override { return ';'; }
+    void GetMidiInDeviceName(int id, CString* name) override;
+    void GetMidiOutDeviceName(int id, int output, CString* name) override;
+    void SetInstrumentFlag(int id, BYTE value) override;
+    bool SaveSettings() override;
+    CInputMIDI* BeginInputThread() override;
+    COutputMIDI* BeginOutputThread() override;
+    int ShowMessageBox(const char* text, UINT style) override;
+    int ShowNotice(int notice, int bits, int id) override;
+    int ShowDisconnectedDialog(bool inFound, bool outFound, const char* text, const char* title) override;
+    bool ChooseMidiDevices(int kind, int id, CString* outName, CString* inName) override;
+    void ShowBusyDisplay(int step, const char* text) override;
+    void ReportProgress(const char* text, int options, int id) override;
+    void WriteLogMarker(const char* text, int inId, int outId, bool withTime) override;
+    void SetPartPaneDirty() override { ++m_PartPaneDirty; }
+    void RefreshLookUpTableDialog() override { ++m_LookUpTableRefreshes; }
+    void UpdatePartPane(int id, int part) override;
+    void UpdatePartDocuments(const PANEL_PAGE_TYPE& page) override;
+    void RequestTableViewUpdate(int id, int part, int subPart) override;
+    bool GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) override;
+    FILE* ChooseConfigurationFile(int mode, CInstrument* instrument) override;
+
+    std::vector<Box> Boxes() const;
+    std::vector<std::string> Progress() const;
+    std::vector<std::string> LogMarkers() const;
+    std::vector<Dialog> Dialogs() const;
+    std::vector<int> Notices() const;
+
+    // Objects by id.
+    std::map<int, CInstrument*> m_Instruments;
+    std::map<int, CInstrumentQL*> m_Arrangers;
+    std::map<int, CController*> m_Controllers;
+    CWorkspaceSettings m_Settings;
+    CDeviceListMIDI m_Devices;
+    CEvent m_InputAck{true, false};
+    int m_TaskState = 1;
+    bool m_StartingUp = false;
+    CEditorSong* m_SettingsOwner = nullptr;
+
+    // The threads Begin... gives (null: none can start).
+    std::function<CInputMIDI*()> m_MakeInput;
+    std::function<COutputMIDI*()> m_MakeOutput;
+
+    // Scripted answers; past the script: boxes their default answer, the disconnected dialog 1
+    // (go on without connection), notices m_NoticeAnswer.
+    std::deque<int> m_BoxAnswers;
+    std::deque<int> m_DialogAnswers;
+    int m_NoticeAnswer = 1;
+    bool m_ChooseAnswer = false;
+    CString m_ChosenIn;
+    CString m_ChosenOut;
+    int m_Saves = 0;
+    int m_PartPaneDirty = 0;
+    int m_LookUpTableRefreshes = 0;
+    std::vector<PANEL_PAGE_TYPE> m_Documents;
+    std::vector<std::vector<int>> m_TableViewUpdates;
+    std::vector<std::pair<int, int>> m_PartPaneUpdates;
+    PANEL_PAGE_TYPE m_ViewPage;
+    FILE* m_ConfigurationFile = nullptr;
+
+private:
+    mutable std::mutex m_Lock;
+    std::vector<Box> m_Boxes;
+    std::vector<std::string> m_Progress;
+    std::vector<std::string> m_LogMarkers;
+    std::vector<Dialog> m_Dialogs;
+    std::vector<int> m_Notices;
+};
