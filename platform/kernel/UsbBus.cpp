@@ -19,7 +19,7 @@ struct Pipe {
 };
 
 // The bus's record of one plugged device: the extension of its physical device object.
-struct PdoData : IUsbTransferSink {
+struct PdoData final : IUsbTransferSink {
     IUsbDevice* device = nullptr;
     DEVICE_OBJECT* pdo = nullptr;
     std::mutex lock;
