@@ -165,10 +165,11 @@ struct IO_STACK_LOCATION {
     UCHAR Flags;
     UCHAR Control;
     union {
+        // Pointer-aligned, so that Others.Argument1 and 2 leave the control code (Argument3) alone.
         struct {
-            ULONG OutputBufferLength;
-            ULONG InputBufferLength;
-            ULONG IoControlCode;
+            alignas(PVOID) ULONG OutputBufferLength;
+            alignas(PVOID) ULONG InputBufferLength;
+            alignas(PVOID) ULONG IoControlCode;
             PVOID Type3InputBuffer;
         } DeviceIoControl;
         struct {

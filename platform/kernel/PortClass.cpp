@@ -205,6 +205,23 @@ public:
             previous->Release();
     }
 
+    // The subdevice goes: the port lets go of its miniport, which holds the port in turn.
+    void Close()
+    {
+        IMiniportMidi* miniport = m_Miniport;
+        IServiceGroup* group = m_ServiceGroup;
+        IServiceGroup* registered = m_Registered.exchange(nullptr);
+        m_Miniport = nullptr;
+        m_ServiceGroup = nullptr;
+        m_Description = nullptr;
+        if (registered)
+            registered->Release();
+        if (group)
+            group->Release();
+        if (miniport)
+            miniport->Release();
+    }
+
     const PCFILTER_DESCRIPTOR* Description() const { return m_Description; }
     ULONG Notifications() const { return m_Notifications.load(); }
 
@@ -255,8 +272,15 @@ void ReleaseAll(PcDevice* pc)
         power = pc->power;
         pc->power = nullptr;
     }
-    for (Subdevice& s : subdevices)
+    for (Subdevice& s : subdevices) {
+        PVOID port = nullptr;
+        if (NT_SUCCESS(s.unknown->QueryInterface(IID_IPortMidi, &port)) && port) {
+            auto* midi = static_cast<CPortMidiModel*>(static_cast<IPortMidi*>(port));
+            midi->Close();
+            midi->Release();
+        }
         s.unknown->Release();
+    }
     if (power)
         power->Release();
 }
