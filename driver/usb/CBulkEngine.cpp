@@ -27,7 +27,12 @@ bool CBulkEngine::AllocateRequests()
 
 void CBulkEngine::FreeRequests()
 {
-    if (Hung) {
+    bool busy;
+    {
+        CSpinLockGuard guard(&Lock);
+        busy = Pool.First.Busy != 0;
+    }
+    if (busy) {
         // The bus still holds the request: freeing it would hand it memory that is gone.
         LogWrite(LogCategory::Driver, "A transfer request still held by the bus is not freed");
     } else {
@@ -72,10 +77,6 @@ bool CBulkEngine::CancelAndWait()
     }
     CSpinLockGuard guard(&Lock);
     Closing = 0;
-    if (!ended)
-        Hung = true;
-    else if (Pool.InFlight.load() == 0)
-        Hung = false;
     return ended;
 }
 

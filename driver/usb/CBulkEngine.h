@@ -47,7 +47,6 @@ public:
     CUsbMidiDevice* Device = nullptr;
     ULONG PacketsPerTransfer = 0;  // transfer size / 4
     ULONG ErrorCount = 0;          // 0 to 100
-    bool Hung = false;             // a cancel did not end within the bound: the request is not freed
 
 protected:
     void Prepare(CTransferRequest* request);

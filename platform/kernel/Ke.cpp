@@ -408,29 +408,38 @@ NTSTATUS KeWaitForMultipleObjects(ULONG count, PVOID objects[], WAIT_TYPE type, 
         unbounded = false;
     std::unique_lock<std::mutex> lock(g_Dispatcher);
     NTSTATUS result = STATUS_TIMEOUT;
-    auto satisfied = [&] {
+    // The condition only looks (a clock may evaluate it more than once); the wait that it ends
+    // takes a synchronization event afterwards.
+    auto signalled = [&] {
         if (type == WaitAny) {
             for (ULONG i = 0; i < count; ++i)
-                if (TrySatisfy(HeaderOf(objects[i]), true)) {
+                if (HeaderOf(objects[i])->SignalState > 0) {
                     result = STATUS_WAIT_0 + static_cast<NTSTATUS>(i);
                     return true;
                 }
             return false;
         }
         for (ULONG i = 0; i < count; ++i)
-            if (!TrySatisfy(HeaderOf(objects[i]), false))
+            if (HeaderOf(objects[i])->SignalState <= 0)
                 return false;
-        for (ULONG i = 0; i < count; ++i)
-            TrySatisfy(HeaderOf(objects[i]), true);
         result = STATUS_WAIT_0;
         return true;
     };
-    if (satisfied())
+    auto take = [&] {
+        if (type == WaitAny) {
+            TrySatisfy(HeaderOf(objects[result - STATUS_WAIT_0]), true);
+        } else {
+            for (ULONG i = 0; i < count; ++i)
+                TrySatisfy(HeaderOf(objects[i]), true);
+        }
         return result;
+    };
+    if (signalled())
+        return take();
     if (poll)
         return STATUS_TIMEOUT;
-    if (ClockWaitUntil(lock, g_WaitCond, deadline, satisfied))
-        return result;
+    if (ClockWaitUntil(lock, g_WaitCond, deadline, signalled))
+        return take();
     if (unbounded)
         LogWrite(LogCategory::Driver, "A wait without time limit ended after %u ms", g_WaitBound.load());
     return STATUS_TIMEOUT;

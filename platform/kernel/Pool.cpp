@@ -26,6 +26,8 @@ std::map<PVOID, Block>& Blocks()
     return *blocks;
 }
 std::vector<Failure> g_Failures;
+std::map<ULONG, ULONG> g_Allocations;
+ULONG g_AllAllocations = 0;
 
 bool ShouldFail(ULONG tag)
 {
@@ -58,6 +60,8 @@ PVOID ExAllocatePoolWithTag(POOL_TYPE type, SIZE_T bytes, ULONG tag)
     if (type == PagedPool && KeGetCurrentIrql() >= DISPATCH_LEVEL)
         KmViolation("paged pool allocated above passive level");
     std::lock_guard<std::mutex> lock(g_PoolLock);
+    ++g_Allocations[tag];
+    ++g_AllAllocations;
     if (ShouldFail(tag))
         return nullptr;
     // Not zero-filled, as the original: fill with a pattern so that reads of unset bytes show.
@@ -105,6 +109,12 @@ ULONG KmPoolBlocks(ULONG tag)
         if (tag == KM_ANY_TAG || info.tag == tag)
             ++n;
     return n;
+}
+
+ULONG KmPoolAllocations(ULONG tag)
+{
+    std::lock_guard<std::mutex> lock(g_PoolLock);
+    return tag == KM_ANY_TAG ? g_AllAllocations : g_Allocations[tag];
 }
 
 std::string KmPoolReport()

@@ -18,6 +18,8 @@ void ExFreePoolWithTag(PVOID block, ULONG tag);
 
 // Blocks not freed yet: all of them, or those with one tag.
 ULONG KmPoolBlocks(ULONG tag = KM_ANY_TAG);
+// Allocations made so far with this tag (KM_ANY_TAG: all), freed or not.
+ULONG KmPoolAllocations(ULONG tag = KM_ANY_TAG);
 // "tag size" lines of the blocks not freed yet, for test failure messages.
 std::string KmPoolReport();
 // The nth allocation from now (1: the next) with this tag fails, once. KM_ANY_TAG counts all.

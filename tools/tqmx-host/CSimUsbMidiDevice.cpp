@@ -320,6 +320,7 @@ USBD_STATUS CSimUsbMidiDevice::SubmitBulk(ULONGLONG id, UCHAR endpoint, UCHAR* b
         if (!m_Connected)
             return USBD_STATUS_DEVICE_GONE;
         m_Pending[id] = Transfer{endpoint, buffer, length};
+        m_Changed.notify_all();
         if (USB_ENDPOINT_DIRECTION_IN(endpoint)) {
             m_InLengths.push_back(length);
             ServeIn();
