@@ -253,8 +253,9 @@ USBD_STATUS CSimUsbMidiDevice::GetDescriptor(UCHAR type, UCHAR, USHORT, UCHAR* b
         source = &m_DeviceDescriptor;
     } else if (type == USB_CONFIGURATION_DESCRIPTOR_TYPE) {
         source = &m_Configuration;
-        // The first read (9 bytes or a small scratch) is whole; the long one may be cut.
-        if (length > 136)
+        // The first reads (the 9-byte head, the 136-byte scratch) are whole; the read of the
+        // whole configuration may be cut.
+        if (length != 9 && length != 136)
             limit = m_ConfigurationLimit;
     } else {
         return USBD_STATUS_STALL_PID;
