@@ -136,6 +136,32 @@ void CPacketEncoder::PutByte(UCHAR b)
     }
 }
 
+ULONG CPacketEncoder::PacketsFor(UCHAR b) const
+{
+    if (b >= 0xF8)
+        return 1;
+    if (b >= 0x80)
+        return (m_Status == 0xF0 ? 1 : 0) + (b == 0xF6 ? 1 : 0);
+    switch (m_Status >= 0xF0 ? m_Status : (m_Status & 0xF0)) {
+    case 0xC0:
+    case 0xD0:
+    case 0xF1:
+    case 0xF3:
+        return 1;
+    case 0x80:
+    case 0x90:
+    case 0xA0:
+    case 0xB0:
+    case 0xE0:
+    case 0xF2:
+        return m_Count >= 1 ? 1 : 0;
+    case 0xF0:
+        return m_Count >= 2 ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
 ENCODER_STATE CPacketEncoder::PutBytes(ENCODER_STATE state, const UCHAR** cursor, ULONG* remaining)
 {
     bool room = m_Sink->HasRoom();
@@ -146,7 +172,9 @@ ENCODER_STATE CPacketEncoder::PutBytes(ENCODER_STATE state, const UCHAR** cursor
     Load(state);
     ULONG blocked = ENCODER_NOT_BLOCKED;
     while (*remaining != 0) {
-        if (!m_Sink->HasRoom()) {
+        // A byte may close an open SysEx and send a message of its own: room for both.
+        ULONG packets = PacketsFor(**cursor);
+        if (!(packets > 1 ? m_Sink->HasRoomFor(packets) : m_Sink->HasRoom())) {
             blocked = ENCODER_CUT_SHORT;
             break;
         }
@@ -159,9 +187,11 @@ ENCODER_STATE CPacketEncoder::PutBytes(ENCODER_STATE state, const UCHAR** cursor
 
 ENCODER_STATE CPacketEncoder::PutShortMessage(ENCODER_STATE state, ULONG message)
 {
-    if (!m_Sink->HasRoom())
-        return (state & 0xFFFFFFFFull) | static_cast<ENCODER_STATE>(ENCODER_REFUSED) << 32;
     Load(state);
+    // A message that closes an open SysEx sends two packets: room for both, or none is sent.
+    bool closes = EncoderStatus(state) == 0xF0 && (message & 0xFF) < 0xF8;
+    if (!(closes ? m_Sink->HasRoomFor(2) : m_Sink->HasRoom()))
+        return (state & 0xFFFFFFFFull) | static_cast<ENCODER_STATE>(ENCODER_REFUSED) << 32;
     auto b0 = static_cast<UCHAR>(message & 0xFF);
     auto b1 = static_cast<UCHAR>((message >> 8) & 0xFF);
     auto b2 = static_cast<UCHAR>((message >> 16) & 0xFF);

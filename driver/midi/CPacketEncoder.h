@@ -57,6 +57,8 @@ public:
     ENCODER_STATE Store(ULONG blocked) const;
 
 private:
+    // Packets the byte will send in the current state (0 to 2).
+    ULONG PacketsFor(UCHAR b) const;
     void Emit(UCHAR cin, UCHAR b1, UCHAR b2, UCHAR b3);
     void EndSysEx();
     // A channel or system-common message with its data test: a data byte with bit 7 set emits

@@ -195,6 +195,37 @@ TEST(PacketRing, RoomAtFiveAndFourFreePackets)
     EXPECT_EQ(encoder4.PutShortMessage(0x90, 0x403C90), 0x90 | 1ull << 32);
 }
 
+TEST(PacketRing, AMessageThatClosesASysExNeedsRoomForBothPackets)
+{
+    const ENCODER_STATE insideSysEx = 0xF0 | 0x41 << 8 | 1u << 24;
+    for (ULONG free : {5u, 6u}) {
+        SCOPED_TRACE(free);
+        auto engine = RingWithFree(free);
+        CRingSink sink(engine.get());
+        CPacketEncoder encoder(&sink, 0);
+        ENCODER_STATE state = encoder.PutShortMessage(insideSysEx, 0x403C90);
+        std::vector<UCHAR> bytes = {0xF6};
+        const UCHAR* cursor = bytes.data();
+        ULONG remaining = 1;
+        auto other = RingWithFree(free);
+        CRingSink otherSink(other.get());
+        CPacketEncoder byByte(&otherSink, 0);
+        ENCODER_STATE byteState = byByte.PutBytes(insideSysEx, &cursor, &remaining);
+        if (free == 5) {
+            EXPECT_EQ(EncoderBlocked(state), ENCODER_REFUSED);
+            EXPECT_EQ(engine->Ring.Free(), 5u);
+            EXPECT_EQ(remaining, 1u);
+            EXPECT_EQ(other->Ring.Free(), 5u);
+            EXPECT_EQ(EncoderStatus(byteState), 0xF0);
+        } else {
+            EXPECT_EQ(EncoderBlocked(state), 0u);
+            EXPECT_EQ(engine->Ring.Free(), 4u);
+            EXPECT_EQ(remaining, 0u);
+            EXPECT_EQ(other->Ring.Free(), 4u);
+        }
+    }
+}
+
 TEST(PacketRing, AResetWithoutRoomForAll32PacketsSendsNothing)
 {
     for (ULONG free : {35u, 36u}) {
