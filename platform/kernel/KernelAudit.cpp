@@ -1,5 +1,7 @@
 #include "platform/kernel/KernelAudit.h"
 
+#include <utility>
+
 #include "platform/kernel/Io.h"
 #include "platform/kernel/Pool.h"
 #include "platform/kernel/PortClass.h"
@@ -14,15 +16,22 @@ bool KmAuditReport::Clean() const
 
 std::string KmAuditReport::Text() const
 {
-    std::string text = "pool " + std::to_string(poolBlocks) + ", devices " + std::to_string(devices) + ", links " +
-                       std::to_string(links) + ", timers " + std::to_string(timers) + ", threads " +
-                       std::to_string(threads) + ", handles " + std::to_string(handles) + ", shutdown " +
-                       std::to_string(shutdownRegistrations) + ", port-class " + std::to_string(portClassObjects) +
-                       ", bus interfaces " + std::to_string(busInterfaces) + ", transfers " +
-                       std::to_string(pendingTransfers) + ", timer resolution " + std::to_string(timerResolution) +
-                       ", violations " + std::to_string(violations);
+    const std::pair<const char*, long long> parts[] = {
+        {"pool", poolBlocks},           {"devices", devices},
+        {"links", links},               {"timers", timers},
+        {"threads", threads},           {"handles", handles},
+        {"shutdown", shutdownRegistrations}, {"port-class", portClassObjects},
+        {"bus interfaces", busInterfaces}, {"transfers", pendingTransfers},
+        {"timer resolution", timerResolution}, {"violations", violations},
+    };
+    std::string text;
+    for (const auto& [name, value] : parts) {
+        if (!text.empty())
+            text.append(", ");
+        text.append(name).append(" ").append(std::to_string(value));
+    }
     if (poolBlocks)
-        text += "\n" + KmPoolReport();
+        text.append("\n").append(KmPoolReport());
     return text;
 }
 

@@ -53,18 +53,17 @@ std::string Trimmed(std::string path)
 
 std::string FilePath()
 {
+    char path[4096];
     const char* dir = std::getenv("VEXA_KERNEL_REGISTRY_DIR");
-    if (dir && *dir)
-        return std::string(dir) + "/KernelRegistry.ini";
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (config && *config)
-        base = config;
-    else if (const char* home = std::getenv("HOME"))
-        base = std::string(home) + "/.config";
+    const char* home = std::getenv("HOME");
+    if (dir && *dir)
+        std::snprintf(path, sizeof(path), "%s/KernelRegistry.ini", dir);
+    else if (config && *config)
+        std::snprintf(path, sizeof(path), "%s/VEXA/KernelRegistry.ini", config);
     else
-        base = ".";
-    return base + "/VEXA/KernelRegistry.ini";
+        std::snprintf(path, sizeof(path), "%s/.config/VEXA/KernelRegistry.ini", home ? home : ".");
+    return path;
 }
 
 int Hex(char c)
