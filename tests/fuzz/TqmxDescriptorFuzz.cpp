@@ -18,14 +18,23 @@
 namespace {
 
 CTqmxHost* g_Host = nullptr;
+char g_Folder[] = "./tmp-fuzz-kreg-XXXXXX";
+
+// The registry folder goes with the process.
+void RemoveFolder()
+{
+    std::remove((std::string(g_Folder) + "/KernelRegistry.ini").c_str());
+    ::rmdir(g_Folder);
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char pattern[] = "./tmp-fuzz-kreg-XXXXXX";
-    if (const char* dir = ::mkdtemp(pattern))
+    if (const char* dir = ::mkdtemp(g_Folder)) {
         ::setenv("VEXA_KERNEL_REGISTRY_DIR", dir, 1);
+        std::atexit(RemoveFolder);
+    }
     KmRegistryReload();
     g_Host = new CTqmxHost;
     if (!NT_SUCCESS(g_Host->Load()))
