@@ -99,6 +99,7 @@ public:
     ULONGLONG SettleRequests = 0;
     ULONGLONG SettleDone = 0;
     bool Changed = false;
+    bool Held = false;  // DPCs wait in their queue (tests)
     std::thread::id Id;
 
 private:
@@ -128,7 +129,7 @@ private:
             }
             if (signalled)
                 g_WaitCond.notify_all();
-            while (!Dpcs.empty()) {
+            while (!Dpcs.empty() && !Held) {
                 KDPC* dpc = Dpcs.front();
                 Dpcs.pop_front();
                 dpc->Queued = false;
@@ -153,7 +154,7 @@ private:
             if (earliest <= ClockNow().count() && !m_Stopping)
                 continue;
             ClockWaitUntil(lock, g_TimerCond, ClockTime(earliest), [this, settle] {
-                return m_Stopping || Changed || SettleRequests != settle || !Dpcs.empty();
+                return m_Stopping || Changed || SettleRequests != settle || (!Dpcs.empty() && !Held);
             });
             Changed = false;
         }
@@ -599,6 +600,22 @@ bool KmSettleTimers()
     return g_DoneCond.wait_for(lock, std::chrono::seconds(10), [&] {
         return clocks.SettleDone >= request && clocks.Dpcs.empty();
     });
+}
+
+void KmHoldDpcs(bool hold)
+{
+    std::lock_guard<std::mutex> lock(g_Dispatcher);
+    ClockThread& clocks = Clocks();
+    clocks.Held = hold;
+    clocks.Changed = true;
+    clocks.EnsureRunning();
+    g_TimerCond.notify_all();
+}
+
+bool KmQueuedDpcs()
+{
+    std::lock_guard<std::mutex> lock(g_Dispatcher);
+    return !Clocks().Dpcs.empty();
 }
 
 ULONG KmTimersSet()

@@ -145,6 +145,9 @@ LONG KmTimerResolutionRequests();
 // For tests: runs every timer that is due on the process clock, and every DPC queued until then,
 // and returns when they are done (bounded by 10 s of real time).
 bool KmSettleTimers();
+// While held, DPCs stay in their queue (timers still expire); for tests of what runs when.
+void KmHoldDpcs(bool hold);
+bool KmQueuedDpcs();
 // Number of timers set, threads running, handles open.
 ULONG KmTimersSet();
 ULONG KmThreadsRunning();

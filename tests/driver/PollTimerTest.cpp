@@ -1,12 +1,14 @@
 // The poll timer and the worker thread: stop means stopped, also while the DPC runs.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <new>
 #include <random>
 #include <thread>
 
 #include "driver/CDeviceContext.h"
+#include "platform/base/Clock.h"
 #include "platform/kernel/KernelAudit.h"
 #include "platform/kernel/Pool.h"
 
@@ -50,6 +52,47 @@ TEST(PollTimer, AStopWhileTheDpcRunsLeavesNoDpcAndNoTimer)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
     EXPECT_EQ(KmTimersSet(), 0u);
+}
+
+// The timer has expired and its DPC waits in the queue when the stop comes: the stop returns only
+// after that DPC has run, so nothing of the timer touches its context afterwards.
+TEST(PollTimer, AStopWaitsForADpcThatIsAlreadyQueued)
+{
+    ManualClock clock;
+    clock.Install();
+    CDeviceContext* context = NewContext();
+    CBulkOut& out = context->Usb.Out();
+    {
+        CSpinLockGuard guard(&out.Lock);
+        out.Error = 1;
+    }
+    PollTimerArm(&context->PollTimer);
+    KmHoldDpcs(true);
+    clock.Advance(1);
+    ASSERT_TRUE([] {
+        for (int i = 0; i < 5000 && !KmQueuedDpcs(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return KmQueuedDpcs();
+    }());
+    std::atomic<bool> stopped{false};
+    ULONG countAtStop = 0;
+    std::thread stopper([&] {
+        PollTimerStop(&context->PollTimer);
+        CSpinLockGuard guard(&out.Lock);
+        countAtStop = out.ErrorCount;
+        stopped = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(stopped.load());
+    KmHoldDpcs(false);
+    stopper.join();
+    ASSERT_TRUE(KmSettleTimers());
+    CSpinLockGuard guard(&out.Lock);
+    EXPECT_EQ(out.ErrorCount, 1u);
+    EXPECT_EQ(countAtStop, out.ErrorCount);
+    guard.Release();
+    EXPECT_EQ(KmTimersSet(), 0u);
+    DeleteContext(context);
 }
 
 TEST(PollTimer, ArmingTwiceSetsOneTimerAndStoppingTwiceDoesNothing)
