@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,8 +20,11 @@ namespace {
 
 volatile std::sig_atomic_t g_Quit = 0;
 
+// The first signal ends the host in order; a second one while it ends does at once.
 void OnSignal(int)
 {
+    if (g_Quit)
+        std::_Exit(1);
     g_Quit = 1;
 }
 
