@@ -1,0 +1,111 @@
+#include "driver/midi/PortSlots.h"
+
+#include "driver/usb/CBulkEngine.h"
+#include "driver/usb/CUsbMidiDevice.h"
+
+namespace tqmx {
+
+bool COutputPortSlot::Open()
+{
+    {
+        CSpinLockGuard guard(&Engine->Lock);
+        if (OpenCount >= PORT_OPEN_LIMIT)
+            return false;
+        ++OpenCount;
+    }
+    if (Engine->Device)
+        Engine->Device->TimerResolutionAcquire();
+    return true;
+}
+
+void COutputPortSlot::Close()
+{
+    bool closed = false;
+    {
+        CSpinLockGuard guard(&Engine->Lock);
+        if (OpenCount > 0) {
+            --OpenCount;
+            closed = true;
+        }
+    }
+    if (closed && Engine->Device)
+        Engine->Device->TimerResolutionRelease();
+}
+
+bool COutputPortSlot::InUse()
+{
+    CSpinLockGuard guard(&Engine->Lock);
+    return OpenCount != 0;
+}
+
+bool CInputPortList::Open()
+{
+    {
+        CSpinLockGuard guard(&Engine->Lock);
+        if (OpenCount >= PORT_OPEN_LIMIT)
+            return false;
+        ++OpenCount;
+    }
+    if (Engine->Device)
+        Engine->Device->TimerResolutionAcquire();
+    return true;
+}
+
+void CInputPortList::Close()
+{
+    bool closed = false;
+    {
+        CSpinLockGuard guard(&Engine->Lock);
+        if (OpenCount > 0) {
+            --OpenCount;
+            closed = true;
+        }
+    }
+    if (closed && Engine->Device)
+        Engine->Device->TimerResolutionRelease();
+}
+
+bool CInputPortList::InUse()
+{
+    CSpinLockGuard guard(&Engine->Lock);
+    return OpenCount != 0;
+}
+
+void CInputPortList::Append(CByteRing* reader)
+{
+    reader->Next = nullptr;
+    CByteRing** link = &Head;
+    while (*link)
+        link = &(*link)->Next;
+    *link = reader;
+}
+
+CByteRing* CInputPortList::Remove(CByteRing* reader)
+{
+    for (CByteRing** link = &Head; *link; link = &(*link)->Next)
+        if (*link == reader) {
+            *link = reader->Next;
+            reader->Next = nullptr;
+            return reader;
+        }
+    return nullptr;
+}
+
+bool CInputPortList::FindReader(const CByteRing* reader) const
+{
+    for (CByteRing* r = Head; r; r = r->Next)
+        if (r == reader)
+            return true;
+    return false;
+}
+
+NTSTATUS QueryReader(CInputPortList* list, ULONG_PTR clientId, ULONG* result)
+{
+    if (!list->FindReader(reinterpret_cast<const CByteRing*>(clientId)))
+        return STATUS_INVALID_HANDLE;
+    if (result)
+        *result = 0;
+    return STATUS_SUCCESS;
+}
+
+} // namespace tqmx

@@ -1,0 +1,284 @@
+// The kernel model: its rules, dispatcher objects on the process clock, requests, registry, USB helpers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "platform/base/Clock.h"
+#include "platform/base/Log.h"
+#include "platform/kernel/Client.h"
+#include "platform/kernel/Io.h"
+#include "platform/kernel/Pool.h"
+#include "platform/kernel/Registry.h"
+#include "platform/kernel/Usb.h"
+
+namespace {
+
+struct ViolationScope {
+    ViolationScope() { KmResetViolations(); }
+    ~ViolationScope() { KmResetViolations(); }
+};
+
+} // namespace
+
+TEST(KernelRules, WaitsAboveDispatchAndRecursiveSpinLocksAreCountedNotHung)
+{
+    ViolationScope scope;
+    LogCapture log;
+    KSPIN_LOCK lock;
+    KeInitializeSpinLock(&lock);
+    KIRQL old = KeAcquireSpinLockRaiseToDpc(&lock);
+    EXPECT_EQ(KeGetCurrentIrql(), DISPATCH_LEVEL);
+    KEVENT event;
+    KeInitializeEvent(&event, NotificationEvent, FALSE);
+    EXPECT_EQ(KeWaitForSingleObject(&event, Executive, KernelMode, FALSE, nullptr), STATUS_INVALID_PARAMETER);
+    LARGE_INTEGER zero{0};
+    EXPECT_EQ(KeWaitForSingleObject(&event, Executive, KernelMode, FALSE, &zero), STATUS_TIMEOUT);  // a poll is fine
+    KeAcquireSpinLockRaiseToDpc(&lock);  // twice: counted, not taken
+    HANDLE key = nullptr;
+    OBJECT_ATTRIBUTES attributes;
+    UNICODE_STRING name;
+    RtlInitUnicodeString(&name, u"\\Registry\\Machine");
+    InitializeObjectAttributes(&attributes, &name, 0, nullptr, nullptr);
+    EXPECT_NE(ZwOpenKey(&key, KEY_READ, &attributes), STATUS_SUCCESS);
+    KeReleaseSpinLock(&lock, old);
+    EXPECT_EQ(KeGetCurrentIrql(), PASSIVE_LEVEL);
+    EXPECT_EQ(KmViolations(), 3u);
+    EXPECT_EQ(log.CountContaining("Kernel rule broken"), 3u);
+}
+
+TEST(KernelEvents, SynchronizationEventsWakeOneWaitNotificationEventsStay)
+{
+    KEVENT sync, notify;
+    KeInitializeEvent(&sync, SynchronizationEvent, TRUE);
+    KeInitializeEvent(&notify, NotificationEvent, TRUE);
+    LARGE_INTEGER zero{0};
+    EXPECT_EQ(KeWaitForSingleObject(&sync, Executive, KernelMode, FALSE, &zero), STATUS_SUCCESS);
+    EXPECT_EQ(KeWaitForSingleObject(&sync, Executive, KernelMode, FALSE, &zero), STATUS_TIMEOUT);
+    EXPECT_EQ(KeWaitForSingleObject(&notify, Executive, KernelMode, FALSE, &zero), STATUS_SUCCESS);
+    EXPECT_EQ(KeWaitForSingleObject(&notify, Executive, KernelMode, FALSE, &zero), STATUS_SUCCESS);
+    PVOID both[2] = {&sync, &notify};
+    EXPECT_EQ(KeWaitForMultipleObjects(2, both, WaitAny, Executive, KernelMode, FALSE, &zero, nullptr),
+              STATUS_WAIT_0 + 1);
+    // Set from another thread while waiting.
+    std::thread setter([&] { KeSetEvent(&sync, 0, FALSE); });
+    LARGE_INTEGER second{-10 * 1000 * 1000};
+    EXPECT_EQ(KeWaitForSingleObject(&sync, Executive, KernelMode, FALSE, &second), STATUS_SUCCESS);
+    setter.join();
+    EXPECT_EQ(KeReadStateEvent(&sync), 0);
+}
+
+namespace {
+
+int g_DpcRuns = 0;
+void CountDpc(KDPC*, PVOID context, PVOID, PVOID)
+{
+    ++*static_cast<int*>(context);
+    EXPECT_EQ(KeGetCurrentIrql(), DISPATCH_LEVEL);
+}
+
+} // namespace
+
+TEST(KernelTimers, TimersExpireOnTheManualClockAndRunTheirDpcAtDispatchLevel)
+{
+    ManualClock clock;
+    clock.Install();
+    KTIMER timer;
+    KDPC dpc;
+    int runs = 0;
+    KeInitializeTimer(&timer);
+    KeInitializeDpc(&dpc, CountDpc, &runs);
+    LARGE_INTEGER due{-5 * 10000};  // 5 ms
+    EXPECT_FALSE(KeSetTimer(&timer, due, &dpc));
+    clock.Advance(4);
+    ASSERT_TRUE(KmSettleTimers());
+    EXPECT_FALSE(KeReadStateTimer(&timer));
+    clock.Advance(1);
+    ASSERT_TRUE(KmSettleTimers());
+    EXPECT_TRUE(KeReadStateTimer(&timer));
+    KeFlushQueuedDpcs();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(KmTimersSet(), 0u);
+    EXPECT_FALSE(KeSetTimer(&timer, due, &dpc));
+    EXPECT_TRUE(KeCancelTimer(&timer));
+    EXPECT_FALSE(KeCancelTimer(&timer));
+    (void)g_DpcRuns;
+}
+
+TEST(KernelWaits, AWaitWithoutTimeLimitEndsAtTheBoundWithALogLine)
+{
+    ManualClock clock;
+    clock.Install();
+    LogCapture log;
+    ULONG previous = KmSetWaitBound(100);
+    KEVENT event;
+    KeInitializeEvent(&event, NotificationEvent, FALSE);
+    NTSTATUS result = STATUS_SUCCESS;
+    std::thread waiter([&] { result = KeWaitForSingleObject(&event, Executive, KernelMode, FALSE, nullptr); });
+    ASSERT_TRUE(clock.WaitForWaiters(1));
+    clock.Advance(100);
+    waiter.join();
+    KmSetWaitBound(previous);
+    EXPECT_EQ(result, STATUS_TIMEOUT);
+    EXPECT_EQ(log.CountContaining("without time limit"), 1u);
+}
+
+namespace {
+
+NTSTATUS Keep(DEVICE_OBJECT*, IRP* irp, PVOID context)
+{
+    *static_cast<NTSTATUS*>(context) = irp->IoStatus.Status;
+    return STATUS_MORE_PROCESSING_REQUIRED;
+}
+
+IRP* g_Held = nullptr;
+void Cancel(DEVICE_OBJECT*, IRP* irp)
+{
+    IoReleaseCancelSpinLock(irp->CancelIrql);
+    irp->IoStatus.Status = STATUS_CANCELLED;
+    IofCompleteRequest(irp, IO_NO_INCREMENT);
+}
+
+NTSTATUS Dispatch(DEVICE_OBJECT*, IRP* irp)
+{
+    IO_STACK_LOCATION* stack = IoGetCurrentIrpStackLocation(irp);
+    if (stack->MajorFunction == IRP_MJ_DEVICE_CONTROL) {
+        // Buffered: the answer goes into the system buffer, longer than the caller's output.
+        std::memset(irp->AssociatedIrp.SystemBuffer, 0x5A, stack->Parameters.DeviceIoControl.OutputBufferLength);
+        irp->IoStatus.Information = 64;
+    } else if (stack->MajorFunction == IRP_MJ_READ) {
+        IoMarkIrpPending(irp);
+        g_Held = irp;
+        IoSetCancelRoutine(irp, Cancel);
+        return STATUS_PENDING;
+    }
+    irp->IoStatus.Status = STATUS_SUCCESS;
+    IofCompleteRequest(irp, IO_NO_INCREMENT);
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS Entry(DRIVER_OBJECT* driver, UNICODE_STRING*)
+{
+    for (UCHAR major : {IRP_MJ_CREATE, IRP_MJ_CLOSE, IRP_MJ_CLEANUP, IRP_MJ_DEVICE_CONTROL, IRP_MJ_READ})
+        driver->MajorFunction[major] = Dispatch;
+    return STATUS_SUCCESS;
+}
+
+} // namespace
+
+TEST(KernelRequests, CompletionRoutinesKeepTheRequestAndCancelReachesItsRoutine)
+{
+    std::string dir = (std::filesystem::current_path() / "tmp-kreg-requests").string();
+    std::filesystem::create_directories(dir);
+    ::setenv("VEXA_KERNEL_REGISTRY_DIR", dir.c_str(), 1);
+    KmRegistryReload();
+    DRIVER_OBJECT* driver = nullptr;
+    ASSERT_EQ(KmLoadDriver(u"ModelTest", Entry, &driver), STATUS_SUCCESS);
+    UNICODE_STRING name, link;
+    RtlInitUnicodeString(&name, u"\\Device\\ModelTest");
+    RtlInitUnicodeString(&link, u"\\DosDevices\\ModelTest");
+    DEVICE_OBJECT* device = nullptr;
+    ASSERT_EQ(IoCreateDevice(driver, 16, &name, FILE_DEVICE_UNKNOWN, 0, FALSE, &device), STATUS_SUCCESS);
+    EXPECT_EQ(IoCreateDevice(driver, 16, &name, FILE_DEVICE_UNKNOWN, 0, FALSE, &device), STATUS_OBJECT_NAME_COLLISION);
+    ASSERT_EQ(IoCreateSymbolicLink(&link, &name), STATUS_SUCCESS);
+
+    // Buffered I/O: only the caller's output length comes back.
+    HANDLE handle = nullptr;
+    ASSERT_EQ(KmOpenFile(u"\\\\.\\ModelTest", &handle), STATUS_SUCCESS);
+    UCHAR out[8] = {};
+    UCHAR in[4] = {1, 2, 3, 4};
+    ULONG returned = 0;
+    EXPECT_EQ(KmDeviceIoControl(handle, CTL_CODE(FILE_DEVICE_UNKNOWN, 1, METHOD_BUFFERED, 0), in, 4, out, 8, &returned),
+              STATUS_SUCCESS);
+    EXPECT_EQ(returned, 8u);
+    EXPECT_EQ(out[7], 0x5A);
+
+    // A driver's own request with a completion routine that keeps it.
+    IRP* irp = IoAllocateIrp(static_cast<CCHAR>(device->StackSize + 1), FALSE);
+    ASSERT_NE(irp, nullptr);
+    NTSTATUS seen = 0;
+    IoGetNextIrpStackLocation(irp)->MajorFunction = IRP_MJ_READ;
+    IoSetCompletionRoutine(irp, Keep, &seen, TRUE, TRUE, TRUE);
+    EXPECT_EQ(IofCallDriver(device, irp), STATUS_PENDING);
+    EXPECT_EQ(g_Held, irp);
+    EXPECT_TRUE(IoCancelIrp(irp));
+    EXPECT_EQ(seen, STATUS_CANCELLED);
+    EXPECT_TRUE(irp->Cancel);
+    // Still ours: reused and freed.
+    IoReuseIrp(irp, STATUS_SUCCESS);
+    EXPECT_FALSE(irp->Cancel);
+    EXPECT_FALSE(IoCancelIrp(irp));
+    IoFreeIrp(irp);
+
+    EXPECT_EQ(KmCloseFile(handle), STATUS_SUCCESS);
+    EXPECT_EQ(KmUnloadDriver(driver), STATUS_UNSUCCESSFUL);
+    IoDeleteSymbolicLink(&link);
+    IoDeleteDevice(device);
+    EXPECT_EQ(KmUnloadDriver(driver), STATUS_SUCCESS);
+    EXPECT_EQ(KmPoolBlocks(), 0u);
+    EXPECT_EQ(KmHandlesOpen(), 0u);
+    ::unsetenv("VEXA_KERNEL_REGISTRY_DIR");
+    KmRegistryReload();
+    std::filesystem::remove_all(dir);
+}
+
+TEST(KernelRegistry, KeysAndValuesLiveInTheIniFile)
+{
+    std::string dir = (std::filesystem::current_path() / "tmp-kreg-values").string();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    ::setenv("VEXA_KERNEL_REGISTRY_DIR", dir.c_str(), 1);
+    KmRegistryReload();
+    KmRegistryEnsureKey(u"\\Registry\\Machine\\Services\\X");
+    OBJECT_ATTRIBUTES attributes;
+    UNICODE_STRING name;
+    HANDLE root = nullptr, key = nullptr;
+    RtlInitUnicodeString(&name, u"\\REGISTRY\\Machine\\Services\\x");
+    InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
+    ASSERT_EQ(ZwOpenKey(&root, KEY_ALL_ACCESS, &attributes), STATUS_SUCCESS);
+    RtlInitUnicodeString(&name, u"Deeper\\Still");
+    InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, root, nullptr);
+    EXPECT_EQ(ZwCreateKey(&key, KEY_ALL_ACCESS, &attributes, 0, nullptr, 0, nullptr), STATUS_OBJECT_NAME_NOT_FOUND);
+    RtlInitUnicodeString(&name, u"Parameters");
+    ULONG disposition = 0;
+    ASSERT_EQ(ZwCreateKey(&key, KEY_ALL_ACCESS, &attributes, 0, nullptr, 0, &disposition), STATUS_SUCCESS);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    UNICODE_STRING value;
+    RtlInitUnicodeString(&value, u"Level");
+    ULONG data = 0x10001;
+    ASSERT_EQ(ZwSetValueKey(key, &value, 0, REG_DWORD, &data, 4), STATUS_SUCCESS);
+    ZwClose(key);
+    ZwClose(root);
+
+    KmRegistryReload();  // as a new process: from the file
+    ULONG type = 0;
+    std::vector<UCHAR> bytes;
+    ASSERT_TRUE(KmRegistryGetValue(u"\\Registry\\Machine\\Services\\X\\Parameters", u"LEVEL", &type, &bytes));
+    EXPECT_EQ(type, REG_DWORD);
+    ASSERT_EQ(bytes.size(), 4u);
+    std::memcpy(&data, bytes.data(), 4);
+    EXPECT_EQ(data, 0x10001u);
+    EXPECT_EQ(KmHandlesOpen(), 0u);
+    ::unsetenv("VEXA_KERNEL_REGISTRY_DIR");
+    KmRegistryReload();
+    std::filesystem::remove_all(dir);
+}
+
+TEST(KernelUsb, DescriptorHelpersStayWithinTheBytes)
+{
+    std::vector<UCHAR> c = {9, 2, 32, 0, 1, 1, 0, 0x80, 50, 9, 4, 0, 0, 2, 0xFF, 0, 0, 0,
+                            7, 5, 0x01, 2, 64, 0, 0, 7, 5, 0x82, 2, 64, 0, 0};
+    auto* config = reinterpret_cast<USB_CONFIGURATION_DESCRIPTOR*>(c.data());
+    USB_INTERFACE_DESCRIPTOR* i = UsbdParseInterface(config, 32, 0, 0);
+    ASSERT_NE(i, nullptr);
+    ASSERT_NE(UsbdParseEndpoint(config, 32, i, 1), nullptr);
+    EXPECT_EQ(UsbdParseEndpoint(config, 30, i, 1), nullptr);  // the second endpoint is cut
+    EXPECT_EQ(UsbdParseInterface(config, 17, 0, 0), nullptr);
+    c[9] = 0;  // bLength 0: the walk stops
+    EXPECT_EQ(UsbdParseInterface(config, 32, 0, 0), nullptr);
+    c[9] = 9;
+    c[2] = 200;  // wTotalLength beyond the buffer: the length given bounds the walk
+    EXPECT_NE(UsbdParseInterface(config, 32, 0, 0), nullptr);
+    EXPECT_EQ(UsbdParseInterface(config, 32, 0, 1), nullptr);
+}
