@@ -1,6 +1,9 @@
 // The kernel model: its rules, dispatcher objects on the process clock, requests, registry, USB helpers.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -115,9 +118,17 @@ TEST(KernelWaits, AWaitWithoutTimeLimitEndsAtTheBoundWithALogLine)
     KEVENT event;
     KeInitializeEvent(&event, NotificationEvent, FALSE);
     NTSTATUS result = STATUS_SUCCESS;
-    std::thread waiter([&] { result = KeWaitForSingleObject(&event, Executive, KernelMode, FALSE, nullptr); });
-    ASSERT_TRUE(clock.WaitForWaiters(1));
-    clock.Advance(100);
+    std::atomic<bool> ended{false};
+    std::thread waiter([&] {
+        result = KeWaitForSingleObject(&event, Executive, KernelMode, FALSE, nullptr);
+        ended = true;
+    });
+    // The kernel's clock thread may be waiting on the clock too: step until the waiter is through.
+    for (int step = 0; step < 10000 && !ended; ++step) {
+        clock.WaitForWaiters(1);
+        clock.Advance(100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     waiter.join();
     KmSetWaitBound(previous);
     EXPECT_EQ(result, STATUS_TIMEOUT);
