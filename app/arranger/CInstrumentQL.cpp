@@ -1,6 +1,8 @@
 #include "app/arranger/CInstrumentQL.h"
 
+#include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/MessageTables.h"
+#include "app/instruments/SoundRecord.h"
 
 CInstrumentQL::CInstrumentQL()
 {
@@ -46,6 +48,35 @@ int CInstrumentQL::MapTonePartToChannelPart(int part)
     if (part >= 16 && part < 24)
         return kChannelParts[part - 16];
     return part;
+}
+
+bool CInstrumentQL::IsSoundAllowedForPart(const SOUND_TYPE* sound, const CInstrumentPart* part) const
+{
+    // The filters of CInstrumentPart::AllocateFilters: 0 the categories, 1 one category, 5 and 6 one
+    // program each.
+    constexpr int kCategories = 0, kOneCategory = 1, kProgramA = 5, kProgramB = 6;
+    if (!sound || !part)
+        return true;
+    auto first = [part](int filter, std::int32_t* value) {
+        if (part->m_FilterCounts[filter] < 1 || !part->m_Filters[filter])
+            return false;
+        *value = part->m_Filters[filter][0];
+        return true;
+    };
+    std::int32_t value = 0;
+    switch (part->m_SoundFilterMode) {
+    case 1:
+        return !first(kOneCategory, &value) || sound->Category == value;
+    case 2:
+        return sound->Category >= part->m_FilterCounts[kCategories] || !part->m_Filters[kCategories] ||
+               part->m_Filters[kCategories][sound->Category] != 0;
+    case 3:
+        return !first(kProgramA, &value) || sound->Patch.Program == value;
+    case 4:
+        return !first(kProgramB, &value) || sound->Patch.Program == value;
+    default:
+        return true;
+    }
 }
 
 int CInstrumentQL::InitModel(CInstrumentApplication*, int)

@@ -25,6 +25,11 @@ public:
     void InitPart(CInstrumentPart* part, int number, CInstrumentApplication* app);  // model issue
     void InitPartMapRecord(CInstrumentPart* part, PART_LUT* lut, int a, int b, int c,
                            CInstrumentApplication* app);  // model issue
+    // Whether the part's sound filter lets the sound through: filter mode 1 one category (the
+    // first entry of the one-entry category filter), 2 a set of categories (a category beyond the
+    // filter passes), 3 and 4 one program (the first entry of the sixth and of the seventh filter);
+    // any other mode lets every sound through.
+    bool IsSoundAllowedForPart(const SOUND_TYPE* sound, const CInstrumentPart* part) const;
     // Part names and labels.
     void GetPartName(int part, int variant, CString* text);  // model issue
     void FormatPartName(int labelKind, CString* text, bool shortForm, int number, int subPart,

@@ -5,7 +5,9 @@
 // The class is split by concern: CInstrument.cpp (object, set-up, parts and rings),
 // CInstrumentParts.cpp (operations on the parts), CInstrumentPorts.cpp (ports and MIDI threads),
 // CInstrumentSend.cpp (message sending), CInstrumentParameters.cpp (part-parameter messages),
-// CInstrumentSounds.cpp (sound lists and look-up).
+// CInstrumentSounds.cpp (sound lists, banks, remap and look-up), CInstrumentSoundParts.cpp (the
+// sounds of the parts: part sound, boards, filters) and CInstrumentPatchScript.cpp (the patch-name
+// script).
 #pragma once
 
 #include <atomic>
@@ -233,15 +235,44 @@ public:
     // Sound lists and look-up.
     int AllocateSounds(int count);
     void FreeSounds();
+    // Grows (or cuts) the bank list to count entries, new ones empty; 0 frees it. 0 ok; 1 for a
+    // negative count, or no memory (after a message, the list freed).
+    int AllocateBanks(int count);
     void FreeBanks();
+    // Collects the distinct banks (MSB, LSB) of the sound list in list order; each sound's board
+    // byte becomes its bank's index - 24. Nothing for the GM, GM2 and sound-module instruments.
+    void BuildBankList();
+    // A remap of count entries, all -1 (none for count <= 0); 0 ok, 1 no memory.
+    int AllocateSoundRemap(int count);
+    // Entry k := the index of the first sound whose number (list index) is k, else -1.
+    void BuildSoundRemap();
     SOUND_TYPE* GetSound(int index);
+    // The sound of a sound number, through the remap when there is one.
+    SOUND_TYPE* GetSoundByNumber(int number);
     // patch: bank MSB, bank LSB, program.
     SOUND_TYPE* FindSound(const BYTE* patch, bool exact);
     SOUND_TYPE* FindSoundByKey(int key, bool exact);
+    SOUND_TYPE* FindSoundByPatch(const MIDI_PATCH_TYPE* patch, bool exact);
+    // The sound of the sub-part's defined key, else of its received key (not exact).
+    SOUND_TYPE* FindPartSound(int part, int subPart);
+    // The sound of exactly these bytes (QL-4m: LSB 4 of the MSB in its place); none for a byte
+    // outside 0 to 127.
+    SOUND_TYPE* FindSoundEntry(int program, int bankMSB, int bankLSB);
     int FindSoundIndex(int program, int bankMSB, int bankLSB);
     int FindSoundIndexByKey(int key);
+    // As FindSoundIndex within the drum sets (drumSets 1) or the melodic sounds; the list is
+    // searched from the range's first index to its end.
+    int FindSoundIndexInRange(int program, int bankMSB, int bankLSB, int drumSets);
     // 0 consistent, 1 after a message.
     int ValidateSoundList();
+    // The number of parts whose current sound lies on the board (-1: parts without a sound); the
+    // first such part's number + 1 into *firstPart (0 when none).
+    int CountPartsOnBoard(int board, int* firstPart);
+    // Marks every sound shown or hidden by the part's filters.
+    void ApplySoundFilters(int part, int subPart);
+    // Writes the patch-name script of the sound list for an outside sequencer, with the names of
+    // the reference instrument's sounds 0 to 127 as group names; false when it was not written.
+    bool WriteCubasePatchScript(const char* path, CInstrument* reference);
 
     // Data.
     CString m_ModelName;

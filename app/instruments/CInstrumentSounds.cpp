@@ -1,6 +1,8 @@
-// CInstrument: sound lists, sound look-up and the GM and GM2 reference instruments.
+// CInstrument: sound lists, banks, the sound-number remap, sound look-up and the GM and GM2
+// reference instruments.
 #include "app/instruments/CInstrument.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -24,6 +26,11 @@ struct GENERAL_MIDI_ROW {
 };
 
 constexpr int kBoardGM = 29;
+
+bool IsDataByte(int value)
+{
+    return value >= 0 && value < 128;
+}
 constexpr int kBoardGM2 = 30;
 
 constexpr GENERAL_MIDI_ROW kGeneralMidi[] = {
@@ -140,6 +147,103 @@ void CInstrument::FreeSounds()
     m_SoundCount = 0;
 }
 
+int CInstrument::AllocateBanks(int count)
+{
+    if (count < 0)
+        return 1;
+    if (count == 0) {
+        FreeBanks();
+        return 0;
+    }
+    const int kept = m_BankCount < count ? m_BankCount : count;
+    CPatchINS** banks = new (std::nothrow) CPatchINS*[count]();
+    bool failed = !banks;
+    for (int i = kept; !failed && i < count; ++i) {
+        banks[i] = new (std::nothrow) CPatchINS;
+        failed = !banks[i];
+    }
+    if (failed) {
+        if (banks)
+            for (int i = kept; i < count; ++i)
+                delete banks[i];
+        delete[] banks;
+        FreeBanks();
+        AfxMessageBox("Not enough memory (2)", MB_OK | MB_ICONERROR);
+        return 1;
+    }
+    for (int i = 0; i < kept; ++i)
+        banks[i] = m_Banks[i];
+    for (int i = kept; i < m_BankCount; ++i)
+        delete m_Banks[i];
+    delete[] m_Banks;
+    m_Banks = banks;
+    m_BankCount = count;
+    return 0;
+}
+
+void CInstrument::BuildBankList()
+{
+    if (m_TypeId == INSTRUMENT_GM || m_TypeId == INSTRUMENT_GM2 || m_TypeId == INSTRUMENT_SOUND_MODULE)
+        return;
+    for (int k = 0; k < m_SoundCount; ++k) {
+        SOUND_TYPE* sound = m_Sounds[k];
+        int bank = -1;
+        for (int b = 0; b < m_BankCount; ++b) {
+            if (m_Banks[b]->m_Patch.BankMSB == sound->Patch.BankMSB && m_Banks[b]->m_Patch.BankLSB == sound->Patch.BankLSB) {
+                bank = b;
+                break;
+            }
+        }
+        if (bank < 0) {
+            if (AllocateBanks(m_BankCount + 1) != 0) {
+                FreeBanks();
+                return;
+            }
+            bank = m_BankCount - 1;
+            PatchSetValues(&m_Banks[bank]->m_Patch, 0xFF, sound->Patch.BankMSB, sound->Patch.BankLSB);
+        }
+        SoundSetBoardIndex(sound, bank - 24);
+    }
+}
+
+int CInstrument::AllocateSoundRemap(int count)
+{
+    delete[] m_SoundRemap;
+    m_SoundRemap = nullptr;
+    m_SoundRemapCount = 0;
+    if (count <= 0)
+        return 0;
+    m_SoundRemap = new (std::nothrow) std::int16_t[count];
+    if (!m_SoundRemap)
+        return 1;
+    std::fill(m_SoundRemap, m_SoundRemap + count, static_cast<std::int16_t>(-1));
+    m_SoundRemapCount = count;
+    return 0;
+}
+
+void CInstrument::BuildSoundRemap()
+{
+    if (!m_SoundRemap)
+        return;
+    std::fill(m_SoundRemap, m_SoundRemap + m_SoundRemapCount, static_cast<std::int16_t>(-1));
+    for (int k = 0; k < m_SoundCount; ++k) {
+        const int number = m_Sounds[k]->ListIndex;
+        if (number >= 0 && number < m_SoundRemapCount && m_SoundRemap[number] < 0)
+            m_SoundRemap[number] = static_cast<std::int16_t>(k);
+    }
+}
+
+SOUND_TYPE* CInstrument::GetSoundByNumber(int number)
+{
+    int index = number;
+    if (m_SoundRemap && m_SoundRemapCount >= 1) {
+        if (number < 0 || number >= m_SoundRemapCount)
+            return nullptr;
+        index = m_SoundRemap[number];
+    }
+    return GetSound(index);
+}
+
 void CInstrument::FreeBanks()
 {
     if (m_Banks) {
@@ -216,6 +320,52 @@ SOUND_TYPE* CInstrument::FindSoundByKey(int key, bool exact)
     const BYTE patch[3] = {static_cast<BYTE>(key >> 8 & 0xFF), static_cast<BYTE>(key >> 16 & 0xFF),
                            static_cast<BYTE>(key & 0xFF)};
     return FindSound(patch, exact);
+}
+
+SOUND_TYPE* CInstrument::FindSoundByPatch(const MIDI_PATCH_TYPE* patch, bool exact)
+{
+    if (!patch)
+        return nullptr;
+    const BYTE bytes[3] = {patch->BankMSB, patch->BankLSB, patch->Program};
+    return FindSound(bytes, exact);
+}
+
+SOUND_TYPE* CInstrument::FindSoundEntry(int program, int bankMSB, int bankLSB)
+{
+    if (!IsDataByte(program) || !IsDataByte(bankMSB) || !IsDataByte(bankLSB))
+        return nullptr;
+    if (m_SoundTable) {
+        int index = m_SoundTable[program][bankMSB][bankLSB];
+        if (index < 0 && m_TypeId == INSTRUMENT_QL_4M)
+            index = m_SoundTable[program][bankMSB][4];
+        return index >= 0 ? GetSound(index) : nullptr;
+    }
+    for (int k = 0; k < m_SoundCount; ++k) {
+        const MIDI_PATCH_TYPE& patch = m_Sounds[k]->Patch;
+        if (patch.Program == program && patch.BankMSB == bankMSB && patch.BankLSB == bankLSB)
+            return m_Sounds[k];
+    }
+    return nullptr;
+}
+
+int CInstrument::FindSoundIndexInRange(int program, int bankMSB, int bankLSB, int drumSets)
+{
+    const int first = drumSets == 1 ? m_MelodicCount : 0;
+    const int end = drumSets == 1 ? m_SoundCount : m_MelodicCount;
+    // The table is indexed only with bytes 0 to 127 (an unset byte is 0xFF).
+    if (m_SoundTable && IsDataByte(program) && IsDataByte(bankMSB) && IsDataByte(bankLSB)) {
+        const int index = m_SoundTable[program][bankMSB][bankLSB];
+        if (index >= first && index < end && index < m_SoundCount)
+            return index;
+    }
+    for (int k = first < 0 ? 0 : first; k < m_SoundCount; ++k) {
+        const MIDI_PATCH_TYPE& patch = m_Sounds[k]->Patch;
+        if (patch.Program != program)
+            continue;
+        if (m_TypeId == INSTRUMENT_GM || (patch.BankMSB == bankMSB && patch.BankLSB == bankLSB))
+            return k;
+    }
+    return -1;
 }
 
 int CInstrument::FindSoundIndex(int program, int bankMSB, int bankLSB)

@@ -1,5 +1,5 @@
-// The public header of app/instruments: instruments, parts, look-up tables, sounds and the
-// messages they send.
+// The public header of app/instruments: instruments, parts, look-up tables, sounds, user-defined
+// instruments, the substitution table and the messages they send.
 #pragma once
 
 #include "app/instruments/CEffectUnit.h"
@@ -7,6 +7,7 @@
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/CPatchINS.h"
+#include "app/instruments/CSoundBox.h"
 #include "app/instruments/InstrumentTypes.h"
 #include "app/instruments/KeyAssignment.h"
 #include "app/instruments/MessageTables.h"
@@ -16,3 +17,4 @@
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SoundModule.h"
 #include "app/instruments/SoundRecord.h"
+#include "app/instruments/SubstitutionTable.h"

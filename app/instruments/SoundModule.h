@@ -1,5 +1,6 @@
 // The sound module's own model code that the generic instrument code calls (instrument 0). The
-// sound-module page fills these in; until then they do nothing and say so by their results.
+// sound filter and the value texts are in place; the sound-module page fills in the rest, which
+// until then does nothing and says so by its results.
 #pragma once
 
 #include "platform/base/CString.h"
@@ -15,9 +16,11 @@ struct SOUND_TYPE;
 int SoundModuleInitInstrument(CInstrumentApplication* app);
 // Sets up one part of the module.
 void SoundModuleInitPart(CInstrumentPart* part, int number, CInstrumentApplication* app);
-// Whether the module offers the sound to the part.
+// Whether the module offers the sound to the part: its bank filter (by the board byte) and its
+// category filter (related categories folded together) may hide it.
 bool SoundModuleIsParameterAvailable(const SOUND_TYPE* sound, const CInstrumentPart* part);
-// True when it made a text for one of the module's own display types.
+// True when it made a text for one of the module's own display types (16, 18, 38, 56); unit
+// appends " Hz" to the filter frequencies.
 bool SoundModuleFormatValue(int type, int value, bool unit, CString* text);
 // The module's label of a part.
 void SoundModuleGetPartName(int labelKind, CString* text, bool shortForm, int number, int subPart,

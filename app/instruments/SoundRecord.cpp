@@ -43,6 +43,42 @@ const SOUND_CATEGORY_TYPE SOUND_CATEGORY[SOUND_CATEGORY_COUNT] = {
     {37, "Special", "Special Sound"},
 };
 
+SOUND_BANK_TYPE SOUND_BANK[SOUND_BANK_COUNT] = {
+    {0, "Tone Pre A", "Tone Technology Preset A", {0, 0, 0, 1}, {}},
+    {1, "Tone User A", "Tone Technology User A", {0, 0, 0, 0}, {}},
+    {2, "Tone Pre B", "Tone Technology Preset B", {0, 0, 0, 1}, {}},
+    {3, "Tone User B", "Tone Technology User B", {0, 0, 0, 0}, {}},
+    {4, "Tone Kit Pre", "Tone Technology Drum Kits Preset", {0, 0, 0, 1}, {}},
+    {5, "Tone Kit User", "Tone Technology Drum Kits User", {0, 0, 0, 0}, {}},
+    {6, "Smpl Pre", "Sampled Tones Preset", {0, 0, 0, 1}, {}},
+    {7, "Smpl User", "Sampled Tones User", {0, 0, 0, 0}, {}},
+    {8, "Smpl Kit Pre", "Sampled Drum Kits Preset", {0, 0, 0, 1}, {}},
+    {9, "Smpl Kit User", "Sampled Drum Kits User", {0, 0, 0, 0}, {}},
+    {10, "SX-01 Piano", "Sample Expansion 01 Piano Collection", {0, 0, 0, 1}, {}},
+    {11, "SX-02 Strings", "Sample Expansion 02 String Sections", {0, 0, 0, 1}, {}},
+    {12, "SX-03 Brass", "Sample Expansion 03 Brass and Reeds", {0, 0, 0, 1}, {}},
+    {13, "SX-04 Guitar", "Sample Expansion 04 Guitars", {0, 0, 0, 1}, {}},
+    {14, "SX-05 Organ", "Sample Expansion 05 Organs", {0, 0, 0, 1}, {}},
+    {15, "SX-06 Choir", "Sample Expansion 06 Voices and Choirs", {0, 0, 0, 1}, {}},
+    {16, "SX-07 World", "Sample Expansion 07 World Instruments", {0, 0, 0, 1}, {}},
+    {17, "SX-08 Vintage", "Sample Expansion 08 Vintage Keyboards", {0, 0, 0, 1}, {}},
+    {18, "SX-09 Drums", "Sample Expansion 09 Studio Drums", {0, 0, 0, 1}, {}},
+    {19, "SX-10 Orch", "Sample Expansion 10 Orchestra", {0, 0, 0, 1}, {}},
+    {20, "SX-11 Synth", "Sample Expansion 11 Analog Synths", {0, 0, 0, 1}, {}},
+    {21, "SX-12 Bass", "Sample Expansion 12 Basses", {0, 0, 0, 1}, {}},
+    {22, "TX-01 Keys", "Tone Expansion 01 Keys", {0, 0, 0, 1}, {}},
+    {23, "TX-02 Pads", "Tone Expansion 02 Pads", {0, 0, 0, 1}, {}},
+    {24, "TX-03 Leads", "Tone Expansion 03 Leads", {0, 0, 0, 1}, {}},
+    {25, "TX-04 Ensembl", "Tone Expansion 04 Ensembles", {0, 0, 0, 1}, {}},
+    {26, "TX-05 Rhythm", "Tone Expansion 05 Rhythm", {0, 0, 0, 1}, {}},
+    {27, "TX-06 FX", "Tone Expansion 06 Effects", {0, 0, 0, 1}, {}},
+    {28, "SX Extra", "Sample Expansion Extra", {0, 0, 0, 1}, {}},
+    {29, "GM", "General MIDI", {0, 0, 0, 1}, {}},
+    {30, "GM2", "General MIDI 2", {0, 0, 0, 1}, {}},
+    {31, "Tone Tech", "Tone Technology", {0, 0, 0, 1}, {}},
+    {32, "Sampled Tech", "Sampled Technology", {0, 0, 0, 1}, {}},
+};
+
 void SoundInit(SOUND_TYPE* sound)
 {
     if (!sound)
@@ -109,7 +145,7 @@ int SoundGetBoardIndex(const SOUND_TYPE* sound)
 {
     if (!sound)
         return 255;
-    return sound->Board <= 33 ? sound->Board : 255;
+    return sound->Board < SOUND_BANK_COUNT ? sound->Board : 255;
 }
 
 void SoundSetCategory(SOUND_TYPE* sound, int category)

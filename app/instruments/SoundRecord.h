@@ -1,4 +1,5 @@
-// One sound of an instrument's sound list, its small operations, and the table of sound categories.
+// One sound of an instrument's sound list, its small operations, and the two tables its category
+// and board bytes index: the sound categories and the sound module's banks.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,8 @@
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 #include "suite/Patch.h"
+
+class CBitmap;
 
 constexpr int SOUND_NAME_SIZE = 32;  // name field, NUL included
 constexpr int SOUND_KEY_TEXTS = 128;
@@ -38,7 +41,7 @@ void SoundSetName(SOUND_TYPE* sound, const char* name);
 // "%s" of the record's first field, its name.
 void RecordGetName(const SOUND_TYPE* sound, CString* name);
 void SoundSetBoardIndex(SOUND_TYPE* sound, int board);
-// The board byte when it is at most 33, else 255.
+// The board byte when it is a row of SOUND_BANK (0 to 32), else 255.
 int SoundGetBoardIndex(const SOUND_TYPE* sound);
 void SoundSetCategory(SOUND_TYPE* sound, int category);
 // Long and short name of the category row; "Unknown" outside the table.
@@ -66,3 +69,21 @@ constexpr int SOUND_CATEGORY_UNKNOWN = 0;
 constexpr int SOUND_CATEGORY_DRUM_SET = 34;
 
 extern const SOUND_CATEGORY_TYPE SOUND_CATEGORY[SOUND_CATEGORY_COUNT];
+
+// The sound module's banks, one row per bank (the board byte of its sounds): rows 0 to 5 the
+// internal banks of the tone technology and rows 6 to 9 the internal sampled banks, preset and
+// user alternating; 10 to 21 the sample-expansion boards, 22 to 27 the tone-expansion boards, 28 a
+// further sampled expansion, 29 and 30 the General MIDI and GM2 sets, 31 and 32 the two
+// technologies as a whole.
+struct SOUND_BANK_TYPE {
+    std::uint32_t Row;
+    char ShortName[14];
+    char LongName[40];
+    BYTE Flags[4];         // Flags[3]: 1 a preset bank (shown in a new part's bank filter), 0 a user bank
+    CBitmap* Bitmaps[3];   // the bank's pictures, set by the sound module's set-up; none before
+};
+
+constexpr int SOUND_BANK_COUNT = 33;
+constexpr int SOUND_BANK_PRESET_FLAG = 3;
+
+extern SOUND_BANK_TYPE SOUND_BANK[SOUND_BANK_COUNT];

@@ -87,7 +87,9 @@ TEST(SoundRecord, AFreshRecordAndItsAccessors)
     SoundSetBoardIndex(&sound, 34);
     EXPECT_EQ(255, SoundGetBoardIndex(&sound));
     SoundSetBoardIndex(&sound, 33);
-    EXPECT_EQ(33, SoundGetBoardIndex(&sound));
+    EXPECT_EQ(255, SoundGetBoardIndex(&sound));  // SOUND_BANK has rows 0 to 32
+    SoundSetBoardIndex(&sound, 32);
+    EXPECT_EQ(32, SoundGetBoardIndex(&sound));
     for (int board : {1, 3, 5, 7, 9}) {
         SoundSetBoardIndex(&sound, board);
         EXPECT_FALSE(SoundCheckKind(&sound)) << board;
