@@ -291,7 +291,14 @@ TEST(PeerProgramJack, AsAQLArrangerItKeepsStateAndAnswersItsRequests)
     }
     ASSERT_EQ(3u, state.size());
     EXPECT_NE(std::string::npos, state[0].find(" tempo 200 ")) << state[0];
-    std::vector<std::string> memory = peer.Command("memory");
+    // The data set went out after the tempo: it may arrive a moment later.
+    std::vector<std::string> memory;
+    for (int i = 0; i < 50; ++i) {
+        memory = peer.Command("memory");
+        if (std::find(memory.begin(), memory.end(), "own 18 00 08 00 05") != memory.end())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     EXPECT_NE(memory.end(), std::find(memory.begin(), memory.end(), "own 18 00 08 00 05"));
     EXPECT_NE(memory.end(), std::find(memory.begin(), memory.end(), "counts gsresets 0 refused 0"));
 
