@@ -88,6 +88,54 @@ public:
     virtual bool GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) = 0;
     // An opened configuration report file (mode 1 CSV, 2 binary body), or null.
     virtual FILE* ChooseConfigurationFile(int mode, CInstrument* instrument) = 0;
+
+    // What the MIDI threads use. Each has a plain default, so that an implementer gives only what
+    // differs; the defaults post to the UI thread of platform/thread.
+    //
+    // The two MIDI switches (MIDI IN, MIDI OUT); on by default.
+    virtual bool IsMidiInActive() { return true; }
+    virtual bool IsMidiOutActive() { return true; }
+    // Sets the task state; ExchangeTaskState sets it only while it is `expected` (false otherwise).
+    virtual void SetTaskState(int state) { (void)state; }
+    virtual bool ExchangeTaskState(int expected, int state);
+    // The QL arranger whose processing thread takes the received messages (null: none).
+    virtual CInstrumentQL* GetActiveArranger() { return nullptr; }
+    // The id of the processing thread of an arranger or controller (0: none).
+    virtual DWORD GetProcessThreadId(int instrumentId) { (void)instrumentId; return 0; }
+    // An arranger's channel of a kind: 0 and 1 its two style-control channels, 2 its performance
+    // channel, 3 its second performance channel; 0 to 15, -1 off or unknown.
+    virtual int GetArrangerChannel(int arrangerId, int kind) { (void)arrangerId; (void)kind; return -1; }
+    // Posts to the UI thread; a text travels as an owned copy (TakeThreadPayload<CString>).
+    virtual bool PostToUserInterface(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual bool PostTextToUserInterface(UINT message, WPARAM wParam, const CString& text);
+    // A row of the MIDI monitor (direction 0 IN, 1 OUT); it is posted, nobody waits for the UI.
+    virtual void AddMonitorEvent(int instrumentId, const BYTE* bytes, int length, int direction)
+    {
+        (void)instrumentId, (void)bytes, (void)length, (void)direction;
+    }
+    // The Re-Draw of all views (after a MIDI Stop); posted.
+    virtual void RequestRedraw() {}
+    // The log file: whether it is written, the folder of this run (with its closing separator), the
+    // time base of the traffic logs (timeGetTime at start) and the marker text n (0 to 29).
+    virtual bool IsLogging() { return false; }
+    virtual CString GetLogFolder() { return CString(); }
+    virtual DWORD GetStartTime() { return 0; }
+    virtual CString GetLogMarkerText(int n) { (void)n; return CString(); }
+    // A save-file dialog (shown on the UI thread; the caller waits): true with the chosen path.
+    // filter as "CSV File (*.csv)|*.csv|".
+    virtual bool ChooseSaveFile(const char* title, const char* filter, const char* defaultExtension,
+                                const char* initialFolder, const char* initialName, CString* path)
+    {
+        (void)title, (void)filter, (void)defaultExtension, (void)initialFolder, (void)initialName, (void)path;
+        return false;
+    }
+    // Opens a file with the program the system associates with it (the shell's open).
+    virtual bool ShellOpenFile(const char* path) { (void)path; return false; }
+    // Stores the folder of the CSV exports in the settings (on the UI thread).
+    virtual void SetCsvExportFolder(const CString& folder) { (void)folder; }
+    // The SysEx composer's job record and its pause and cancel flag (null: none).
+    virtual struct SYSEX_JOB_TYPE* GetSysExJob() { return nullptr; }
+    virtual struct SYSEX_JOB_CONTROL* GetSysExJobControl() { return nullptr; }
 };
 
 // The program's current application (AfxGetApp for the instruments); null before it is installed.
