@@ -186,6 +186,7 @@ int COutputMIDI::Initialise(LPARAM lParam)
     m_pMonitorState = instrument ? &instrument->m_MonitorState : nullptr;
     if (!instrument || !m_pSettings) {
         m_pBound = nullptr;
+        m_Initialised.store(0);
         CString text;
         text.Format("Cannot start output thread for instrument %d", id);
         WriteLogLine(text, true);
