@@ -37,7 +37,6 @@ constexpr char kSep = ';';
 constexpr const char* kProgramName = "VEXA";
 
 // Flags of OperationModeTable.
-constexpr int kFlagStyleParts = 0;
 constexpr int kFlagThruProgram = 3;
 constexpr int kFlagThruReceived = 4;
 constexpr int kFlagInstrumentControls = 5;

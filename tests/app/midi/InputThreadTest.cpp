@@ -35,6 +35,7 @@ protected:
     }
     std::vector<StandInPost> Processed()
     {
+        SyncRecorders();
         std::vector<StandInPost> posts = m_ProcLog->Posts(TM_PROC_MIDI_IN);
         m_ProcLog->Clear();
         return posts;

@@ -195,6 +195,7 @@ TEST_F(OutputThreadTest, EchoesWhatItSentToTheArrangersProcessingThread)
     MidiMessageSet(&request, rq1.data(), static_cast<int>(rq1.size()));
     m_QL.SendMessage(&request, -100, -1, -1, 0);
     Out();
+    SyncRecorders();
     EXPECT_EQ(2u, m_ProcLog->Posts(TM_PROC_MIDI_OUT_ECHO).size());
     // A disconnect turns every echo off.
     m_QL.ClosePorts(false, true, false, &m_App);

@@ -34,6 +34,7 @@ TEST_F(ThreadLifeTest, PerformanceSelectionsAndListChoices)
     EXPECT_EQ(1u, m_ProcLog->Posts(TM_PROC_PERFORMANCE_SELECT).size());
     // Bank MSB 122 on the second performance channel chooses a list.
     Play(m_QL, "QL-4m", {0xB6, 0x00, 0x7A, 0xC6, 0x03});
+    SyncRecorders();
     auto lists = m_ProcLog->Posts(TM_PROC_PERFORMANCE_LIST_ID);
     ASSERT_EQ(1u, lists.size());
     EXPECT_EQ(0x03 | 0x7A << 8 | 0xFF << 16, lists[0].lParam);

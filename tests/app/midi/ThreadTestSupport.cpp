@@ -232,3 +232,12 @@ void MidiThreadsTest::SyncOutput(CInstrument& instrument)
     ASSERT_TRUE(PostThreadCall(output->m_nThreadID, [done] { done->SetEvent(); }));
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(done, 10000));
 }
+
+void MidiThreadsTest::SyncRecorders()
+{
+    for (CWorkerThread* recorder : m_Recorders) {
+        CEvent done{true, false};
+        ASSERT_TRUE(PostThreadCall(recorder->m_nThreadID, [&done] { done.SetEvent(); }));
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(&done, 10000));
+    }
+}

@@ -78,6 +78,8 @@ protected:
     void Play(CInstrument& instrument, const std::string& input, const Bytes& bytes);
     // Waits until the output thread handled what was posted to it before.
     void SyncOutput(CInstrument& instrument);
+    // Waits until every processing-thread stand-in handled what was posted to it before.
+    void SyncRecorders();
     // The table of a part in the instrument's input thread.
     PART_LUT* Lut(CInstrument& instrument, int part);
     static void SetChannel(CInstrumentPart* part, PART_LUT* lut, int channel);
