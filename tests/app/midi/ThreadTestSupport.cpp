@@ -113,7 +113,8 @@ PART_LUT* MidiThreadsTest::Lut(CInstrument& instrument, int part)
     return input ? input->GetPartLut(part) : nullptr;
 }
 
-void MidiThreadsTest::Prepare(CInstrument& instrument, int id, const char* model, int parts, const std::string& device)
+void MidiThreadsTest::Prepare(CInstrument& instrument, int id, const char* model, int parts, const std::string& device,
+                              const std::string& outDevice)
 {
     instrument.m_TypeId = static_cast<std::int16_t>(id);
     instrument.m_MakerName = IsControllerId(id) ? "MIDI" : "Zorvan";
@@ -130,7 +131,7 @@ void MidiThreadsTest::Prepare(CInstrument& instrument, int id, const char* model
     ASSERT_NE(nullptr, record);
     record->m_Enabled = 1;
     record->m_MidiInDeviceName = device.c_str();
-    record->m_MidiOutDeviceName = IsControllerId(id) ? "" : device.c_str();
+    record->m_MidiOutDeviceName = IsControllerId(id) ? "" : (outDevice.empty() ? device : outDevice).c_str();
     instrument.StartMidiThreads(&m_App);
     ASSERT_NE(nullptr, instrument.GetInputThread());
     m_Prepared.push_back(&instrument);

@@ -55,8 +55,10 @@ protected:
     // Sets an instrument up as start-up does: record enabled with the device names, threads started
     // (real ones), TM_IN_INIT and TM_OUT_INIT answered, threads bound, parts on their channels (song
     // parts 0 to 15 on the channel of their number, tone parts on 3, 5, 10 to 15), ports opened.
-    // Parts 0 when the instrument has its parts already. device "" opens no port.
-    void Prepare(CInstrument& instrument, int id, const char* model, int parts, const std::string& device);
+    // Parts 0 when the instrument has its parts already. device "" opens no port; outDevice, when
+    // given, names the MIDI OUT device apart.
+    void Prepare(CInstrument& instrument, int id, const char* model, int parts, const std::string& device,
+                 const std::string& outDevice = "");
     // The arranger QL-4m (id 1) with 24 parts on the device "QL-4m" and its peer there.
     void PrepareArranger();
     // The sound module (id 0) with 16 parts on "Cantara" and its peer there.
