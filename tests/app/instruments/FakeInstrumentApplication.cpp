@@ -329,6 +329,7 @@ std::vector<std::string> FakeInstrumentApplication::ShellOpens() const
 void FakeInstrumentApplication::ClearRecords()
 {
     std::lock_guard<std::mutex> lock(m_Lock);
+    m_Boxes.clear();
     m_UiPosts.clear();
     m_MonitorRows.clear();
     m_SaveDialogs.clear();
