@@ -29,15 +29,14 @@ BEGIN_THREAD_MESSAGE_MAP(CMessageThread, CWorkerThread)
     ON_THREAD_MESSAGE(TM_MSG_TERMINATE, OnTerminateMessages)
 END_THREAD_MESSAGE_MAP()
 
-CMessageThread::CMessageThread() : m_pApp(GetInstrumentApplication())
+CMessageThread::CMessageThread(CInstrumentApplication* app) : m_pApp(app ? app : GetInstrumentApplication())
 {
 }
 
 CMessageThread* CMessageThread::Start(CInstrumentApplication* app)
 {
-    if (app && !GetInstrumentApplication())
-        SetInstrumentApplication(app);
-    CMessageThread* thread = CWorkerThread::Start<CMessageThread>(0, THREAD_PRIORITY_BELOW_NORMAL);
+    CMessageThread* thread =
+        CWorkerThread::Start<CMessageThread>(0, THREAD_PRIORITY_BELOW_NORMAL, CWorkerThread::kReadyBound, app);
     if (thread)
         thread->SetThreadName("Messages");
     return thread;

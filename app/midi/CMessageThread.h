@@ -16,7 +16,9 @@ struct SYSEX_JOB_CONTROL;
 
 class CMessageThread : public CWorkerThread {
 public:
-    CMessageThread();
+    // app: the application whose boxes, job record and UI thread the thread uses (default: the
+    // installed one).
+    explicit CMessageThread(CInstrumentApplication* app = nullptr);
 
     // Starts the thread (below normal priority, named "Messages"); null when it does not start.
     static CMessageThread* Start(CInstrumentApplication* app);
