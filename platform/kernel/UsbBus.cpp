@@ -503,7 +503,7 @@ KmUsbPort* KmUsbPlug(DRIVER_OBJECT* driver, IUsbDevice* device)
     auto* port = new KmUsbPort;
     port->pdo = pdo;
     port->instance = TakeInstance();
-    char digits[8];
+    char digits[16];
     std::snprintf(digits, sizeof(digits), "%04d", port->instance);
     pdo->DriverKey = u"\\Registry\\Machine\\System\\CurrentControlSet\\Control\\Class\\Media\\" + NarrowToWide(digits);
     port->data = new PdoData;

@@ -359,3 +359,17 @@ TEST_F(DriverStreams, AFailedInitGivesBackThePortReference)
     EXPECT_EQ(midiPort->Release(), 0u);
     EXPECT_EQ(KmPortClassObjects(), 0);
 }
+
+// Notes written one at a time, each waited for at the device, as a program playing live sends them.
+TEST_F(DriverStreams, NotesWrittenOneAtATimeAllReachTheDevice)
+{
+    int slot = PlugNew();
+    KmMidiPin* pin = OpenPin(slot, false);
+    ASSERT_NE(pin, nullptr);
+    for (int i = 0; i < 3000; ++i) {
+        UCHAR note[] = {0x90, static_cast<UCHAR>(i % 128), static_cast<UCHAR>(1 + i % 126)};
+        ASSERT_EQ(KmMidiPinWrite(pin, note, 3), 3u);
+        ASSERT_TRUE(Sim(0).WaitOutBytes(static_cast<size_t>(i + 1) * 4, 2000)) << i;
+    }
+    KmMidiPinClose(pin);
+}

@@ -369,7 +369,9 @@ std::vector<uint8_t> CControlServer::Execute(Connection& c, const ControlRequest
     reply.Information = returned;
     reply.OutputLength = returned;
     auto head = tqmxctl::EncodeReplyHeader(reply);
-    std::vector<uint8_t> bytes(head.begin(), head.end());
-    bytes.insert(bytes.end(), output.begin(), output.begin() + returned);
+    std::vector<uint8_t> bytes(head.size() + returned);
+    std::memcpy(bytes.data(), head.data(), head.size());
+    if (returned)
+        std::memcpy(bytes.data() + head.size(), output.data(), returned);
     return bytes;
 }
