@@ -266,25 +266,30 @@ TEST_F(DriverControl, InformationRequests)
     EXPECT_EQ(length, 20u);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(name + 8), 10), u"NoHostName");
 
-    // InfPath from the device's driver key; without the value the request fails.
+    // InfPath from the device's driver key, as the host wrote it when the device came.
     UCHAR inf[48];
-    EXPECT_EQ(Ioctl(handle, IOCTL_GET_INF_PATH, &inf), kMissing);
-    std::u16string key = KmUsbPhysicalDevice(m_Host.Port(slot))->DriverKey;
-    ASSERT_FALSE(key.empty());
-    KmRegistryEnsureKey(key);
-    const char16_t value[] = u"Tqmx4402.inf";
-    ASSERT_TRUE(KmRegistrySetValue(key, u"InfPath", REG_SZ,
-                                   std::vector<UCHAR>(reinterpret_cast<const UCHAR*>(value),
-                                                      reinterpret_cast<const UCHAR*>(value) + sizeof(value))));
     std::memset(inf, 0xCD, sizeof(inf));
     EXPECT_EQ(Ioctl(handle, IOCTL_GET_INF_PATH, &inf), STATUS_SUCCESS);
     EXPECT_EQ(inf[0], 0xCD);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(inf + 4)), u"Tqmx4402.inf");
+    DEVICE_OBJECT* pdo = KmUsbPhysicalDevice(m_Host.Port(slot));
+    std::u16string key = pdo->DriverKey;
+    ASSERT_FALSE(key.empty());
+    const char16_t value[] = u"oem7.inf";
+    ASSERT_TRUE(KmRegistrySetValue(key, u"InfPath", REG_SZ,
+                                   std::vector<UCHAR>(reinterpret_cast<const UCHAR*>(value),
+                                                      reinterpret_cast<const UCHAR*>(value) + sizeof(value))));
+    EXPECT_EQ(Ioctl(handle, IOCTL_GET_INF_PATH, &inf), STATUS_SUCCESS);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(inf + 4)), u"oem7.inf");
+    // A driver key without the value: the request fails.
+    pdo->DriverKey = key + u"9";
+    EXPECT_EQ(Ioctl(handle, IOCTL_GET_INF_PATH, &inf), kMissing);
+    pdo->DriverKey = key;
     // An output too short for the whole value gets what fits.
     UCHAR shortInf[10];
     std::memset(shortInf, 0xCD, sizeof(shortInf));
     EXPECT_EQ(Ioctl(handle, IOCTL_GET_INF_PATH, &shortInf), STATUS_SUCCESS);
-    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(shortInf + 4), 3), u"Tqm");
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(shortInf + 4), 3), u"oem");
 
     // A code without effect reports its output length and gives the caller its input back.
     UCHAR echo[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
