@@ -17,6 +17,7 @@
 #include "platform/thread/Thread.h"
 #include "tests/driver/DriverWorld.h"
 #include "tests/support/JackServer.h"
+#include "tools/tqmx-host/CAlsaMidiBridge.h"
 #include "tools/tqmx-host/CJackMidiBridge.h"
 
 namespace {
@@ -256,4 +257,60 @@ TEST_F(EndToEnd, ASecondArrangerIsQL4m2AndAnUnpluggedOneLeavesTheLists)
         return devices.FindDevice("QL-4m", CDeviceListMIDI::TYPE_IN) < 0;
     }));
     EXPECT_GE(devices.FindDevice("QL-4m 2", CDeviceListMIDI::TYPE_OUT), 0);
+}
+
+// The same road over the ALSA sequencer, where the system has one.
+TEST(EndToEndAlsa, VexaSeesTheArrangerAsQL4mOnTheSequencerAndTalksToIt)
+{
+    if (!CAlsaMidiBridge::Available())
+        GTEST_SKIP() << "no ALSA sequencer (/dev/snd/seq)";
+    auto backend = CreateRtMidiBackend(RtMidiSystem::Alsa);
+    if (!backend)
+        GTEST_SKIP() << "the RtMidi back-end cannot reach the ALSA sequencer";
+    RegistryFolder registry;
+    CTqmxHost host;
+    ASSERT_EQ(host.Load(), STATUS_SUCCESS);
+    CAlsaMidiBridge bridge;
+    ASSERT_TRUE(bridge.Start());
+    host.AddObserver(&bridge);
+    CSimUsbMidiDevice sim;
+    ASSERT_GE(host.Plug(&sim), 0);
+    MidiSetBackend(std::move(backend));
+    {
+        CDeviceListMIDI devices;
+        ASSERT_TRUE(WaitFor([&] {
+            devices.Enumerate(false);
+            return devices.FindDevice("QL-4m", CDeviceListMIDI::TYPE_OUT) >= 0 &&
+                   devices.FindDevice("QL-4m", CDeviceListMIDI::TYPE_IN) >= 0;
+        }));
+        DWORD me = GetCurrentThreadId();
+        CurrentThreadQueue();
+        HMIDIOUT hout = nullptr;
+        HMIDIIN hin = nullptr;
+        ASSERT_EQ(midiOutOpen(&hout, static_cast<UINT>(devices.FindDevice("QL-4m", CDeviceListMIDI::TYPE_OUT)), me, 0,
+                              CALLBACK_THREAD),
+                  MMSYSERR_NOERROR);
+        ASSERT_EQ(midiInOpen(&hin, static_cast<UINT>(devices.FindDevice("QL-4m", CDeviceListMIDI::TYPE_IN)), me, 0,
+                             CALLBACK_THREAD),
+                  MMSYSERR_NOERROR);
+        ASSERT_EQ(midiInStart(hin), MMSYSERR_NOERROR);
+        bool arrived = false;
+        for (int attempt = 0; attempt < 20 && !arrived; ++attempt) {
+            ASSERT_EQ(midiOutShortMsg(hout, 0x00403C90), MMSYSERR_NOERROR);
+            arrived = sim.WaitOutBytes(4, 500);
+        }
+        EXPECT_TRUE(arrived);
+        ASSERT_TRUE(sim.WaitInPending());
+        sim.InjectIn({0x09, 0x91, 0x40, 0x7F});
+        MSG msg;
+        ASSERT_TRUE(Next(&msg, MM_MIM_DATA));
+        EXPECT_EQ(msg.lParam, 0x7F4091);
+        midiInReset(hin);
+        midiInClose(hin);
+        midiOutClose(hout);
+    }
+    MidiSetBackend(nullptr);
+    host.RemoveObserver(&bridge);
+    bridge.Stop();
+    EXPECT_TRUE(host.Unload());
 }
