@@ -265,6 +265,12 @@ TEST_F(DriverControl, InformationRequests)
     std::memcpy(&length, name + 4, 4);
     EXPECT_EQ(length, 20u);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(name + 8), 10), u"NoHostName");
+    // No memory for the query: the request fails and nothing comes back.
+    KmPoolFailAllocation(KM_UNTAGGED);
+    std::memset(name, 0xAB, sizeof(name));
+    EXPECT_EQ(Ioctl(handle, IOCTL_GET_HOST_NAME, &name), StatusCode(0xFFFFFFFF));
+    KmPoolClearFailures();
+    EXPECT_EQ(name[4], 0xAB);
 
     // InfPath from the device's driver key, as the host wrote it when the device came.
     UCHAR inf[48];
