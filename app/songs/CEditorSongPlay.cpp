@@ -59,7 +59,9 @@ bool CEditorSong::SendDueEvents(const int* position, const int* filter, const in
             }
             continue;
         }
-        if (track.SendDueEvents(&p, track.IsMuted(), &f, &next))
+        // A track that has sent its last event still takes part: playing ends by stop or pause
+        // while the song has a used track.
+        if (track.SendDueEvents(&p, track.IsMuted(), &f, &next) || track.m_NextTick >= 0)
             ++pending;
     }
     if (pendingCount)

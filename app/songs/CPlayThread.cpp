@@ -104,9 +104,26 @@ bool CPlayThread::SetPlayState(int state)
         if ((state == PLAY_STATE_STOP || state == PLAY_STATE_PAUSE) && current != PLAY_STATE_PREPARING &&
             current != PLAY_STATE_PLAYING)
             return false;
-        if (m_PlayState.compare_exchange_weak(current, state))
+        if (m_PlayState.compare_exchange_weak(current, state)) {
+            if (state == PLAY_STATE_STOP || state == PLAY_STATE_PAUSE)
+                Interrupt();
             return true;
+        }
     }
+}
+
+void CPlayThread::Interrupt()
+{
+    std::lock_guard<std::mutex> lock(m_WakeLock);
+    m_WakeRequested = true;
+    m_Wake.notify_all();
+}
+
+void CPlayThread::SleepUntil(ClockTime deadline)
+{
+    std::unique_lock<std::mutex> lock(m_WakeLock);
+    auto requested = [this] { return m_WakeRequested; };
+    ClockWaitUntil(lock, m_Wake, deadline, requested);
 }
 
 void CPlayThread::OnCommandMessage(WPARAM wParam, LPARAM lParam)
@@ -173,6 +190,10 @@ void CPlayThread::PlayRun(int start, LPARAM selection)
     int idle = PLAY_STATE_IDLE;
     if (!m_PlayState.compare_exchange_strong(idle, PLAY_STATE_PREPARING))
         return;
+    {
+        std::lock_guard<std::mutex> lock(m_WakeLock);
+        m_WakeRequested = false;
+    }
     SetThreadPriority(THREAD_PRIORITY_NORMAL);
 
     const std::uint32_t word = static_cast<std::uint32_t>(selection);
@@ -266,13 +287,13 @@ void CPlayThread::RunLoop(CEditorSong* played, int start, int filter, int usedTr
         // Sleep while the next thing to do is more than half a millisecond away, waking before it;
         // then spin to it. With nothing due the report period bounds the sleep.
         if (wake - t > kSpinAhead) {
-            ClockSleepUntil(zero + wake - kSpinAhead);
+            SleepUntil(zero + wake - kSpinAhead);
             stillReadings = 0;
             continue;
         }
         if (now == lastRead) {
             if (++stillReadings >= kStandStill) {
-                ClockSleepUntil(zero + std::max(wake, t + ClockTime(1)));
+                SleepUntil(zero + std::max(wake, t + ClockTime(1)));
                 stillReadings = 0;
                 continue;
             }

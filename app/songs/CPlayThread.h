@@ -10,7 +10,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 #include "app/instruments/InstrumentTypes.h"
 #include "platform/base/Clock.h"
@@ -65,7 +67,8 @@ public:
     CPlayThread(CSongApplication* app, CEditorPlayer* player);
 
     // From the user-interface thread: nothing while a stop or pause is requested; 0 always; 3 and
-    // 4 only while preparing or playing; other values as given. True when the state was taken.
+    // 4 only while preparing or playing (a sleeping loop wakes at once); other values as given.
+    // True when the state was taken.
     bool SetPlayState(int state);
     int GetPlayState() const { return m_PlayState.load(); }
 
@@ -103,11 +106,17 @@ private:
     // The timing loop; returns when playing ends.
     void RunLoop(CEditorSong* played, int start, int filter, int usedTrackCount, std::int64_t ticksPerMinute);
     void SendClick(const MIDI_MESSAGE& click);
+    // Sleeps on the platform clock until the deadline or a stop or pause request.
+    void SleepUntil(ClockTime deadline);
+    void Interrupt();
 
     CSongApplication* const m_pApp;
     CEditorPlayer* const m_pPlayer;
     std::atomic<int> m_PlayState{PLAY_STATE_IDLE};
     bool m_ClickSounding = false;
+    std::mutex m_WakeLock;
+    std::condition_variable m_Wake;
+    bool m_WakeRequested = false;  // under m_WakeLock
 
     DECLARE_THREAD_MESSAGE_MAP()
 };
