@@ -47,7 +47,9 @@ bool SubPartHasSound(CInstrument* instrument, int part, int subPart)
     if (!lut)
         return false;
     CPartLutLock lock(lut);
-    const std::int32_t key = PartLutGetSubPart(lut, subPart)->DefinedKey;
+    if (subPart < 0 || subPart >= lut->SubPartCount)
+        return false;  // the sub-part is not there, nor its sound
+    const std::int32_t key = lut->SubParts[subPart].DefinedKey;
     return key >= 0 && (key & 0xFF) != 0xFF;
 }
 

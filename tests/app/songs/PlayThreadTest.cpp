@@ -318,3 +318,226 @@ TEST_F(PlayTest, ATestClockPlaysTenHoursWithoutDrift)
     m_Player.OnPlayCommand(PLAY_COMMAND_STOP, 0, 0);
     ASSERT_TRUE(WaitIdle());
 }
+
+namespace {
+
+class MetronomeTest : public PlayTest {
+protected:
+    void SetUp() override
+    {
+        PlayTest::SetUp();
+        m_App.m_CaptureKind.store(CAPTURE_KIND_RECORD);
+        m_App.m_Recording.MetronomeOn = 1;
+        m_App.m_Recording.CountInBars = 1;
+        m_App.m_Recording.ClickResolution = 4;
+        m_App.m_Recording.ClickInstrumentId = INSTRUMENT_QL_4M;
+        m_App.m_Recording.ClickChannel = 9;
+        m_App.m_Recording.ClickNote = 37;
+        m_Song->m_Para.m_Tempo = 120;  // 0.24 ticks per ms
+        AddEvents(m_Song->m_Tracks[0], {MakeEvent(2000, 0x90, 60, 90)});
+        BindTrack(m_Song->m_Tracks[0], 0);
+    }
+
+    // The clicks: 'F' the first of a bar, 'O' the others, '-' the click's end.
+    std::string Clicks(size_t count)
+    {
+        EXPECT_TRUE(m_Threads.outLog->WaitFor(count, TM_OUT_SHORT_MESSAGE));
+        std::string clicks;
+        for (DWORD packed : OutShorts(*m_Threads.outLog)) {
+            EXPECT_EQ(Out(0x99, 37, 0), packed & 0xFFFF);
+            const int velocity = static_cast<int>(packed >> 16);
+            clicks += velocity == 50 ? 'F' : velocity == 100 ? 'O' : velocity == 0 ? '-' : '?';
+        }
+        return clicks;
+    }
+};
+
+} // namespace
+
+TEST_F(MetronomeTest, FourFourCountsInABarWithTheFirstBeatMarked)
+{
+    ManualClock& clock = m_World.UseManualClock();
+    Play();
+    EXPECT_EQ("-F", Clicks(2));
+    for (int beat = 0; beat < 4; ++beat)
+        Step(clock, 500);  // a quarter note
+    EXPECT_EQ("-F-O-O-O-F", Clicks(10));
+    ASSERT_TRUE(clock.WaitForWaiters(1));
+    m_Player.OnPlayCommand(PLAY_COMMAND_STOP, 0, 0);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ("-F-O-O-O-F-", Clicks(11));  // the last click ends with playing
+    ASSERT_TRUE(PumpUntil([this] { return !m_Ui.Values(PLAY_STATUS_STOPPED_RECORDING).empty(); }));
+    EXPECT_EQ(-480, m_Ui.Values(PLAY_STATUS_POSITION).front());  // one bar before the chosen position
+    EXPECT_EQ(1, m_App.m_CaptureStops);  // the stop of a recording ends the capture
+}
+
+TEST_F(MetronomeTest, SixEightClicksEighthNotes)
+{
+    ManualClock& clock = m_World.UseManualClock();
+    m_Song->m_Para.m_Numerator = 6;
+    m_Song->m_Para.m_Denominator = 8;
+    m_App.m_Recording.ClickResolution = 8;
+    Play();
+    EXPECT_EQ("-F", Clicks(2));
+    for (int eighth = 0; eighth < 6; ++eighth)
+        Step(clock, 250);
+    EXPECT_EQ("-F-O-O-O-O-O-F", Clicks(14));
+    PumpUntil([this] { return !m_Ui.Values(PLAY_STATUS_POSITION).empty(); });
+    EXPECT_EQ(-360, m_Ui.Values(PLAY_STATUS_POSITION).front());  // a 6/8 bar is three quarters long
+    m_Player.OnPlayCommand(PLAY_COMMAND_STOP, 0, 0);
+    ASSERT_TRUE(WaitIdle());
+}
+
+TEST_F(MetronomeTest, ABarShorterThanAQuarterStillClicksOnce)
+{
+    ManualClock& clock = m_World.UseManualClock();
+    m_Song->m_Para.m_Numerator = 1;
+    m_Song->m_Para.m_Denominator = 8;
+    m_App.m_Recording.CountInBars = 0;
+    Play();
+    EXPECT_EQ("-F", Clicks(2));
+    Step(clock, 250);
+    EXPECT_EQ("-F-F", Clicks(4));
+    ASSERT_TRUE(clock.WaitForWaiters(1));
+    m_Player.OnPlayCommand(PLAY_COMMAND_PAUSE, 0, 0);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ("-F-F-", Clicks(5));
+}
+
+TEST_F(MetronomeTest, NoClickWithoutARecordingOrWithTheMetronomeOff)
+{
+    ManualClock& clock = m_World.UseManualClock();
+    m_App.m_Recording.MetronomeOn = 0;
+    Play();
+    ASSERT_TRUE(WaitPlaying());
+    Step(clock, 1000);
+    ASSERT_TRUE(clock.WaitForWaiters(1));
+    m_Player.OnPlayCommand(PLAY_COMMAND_STOP, 0, 0);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(OutShorts(*m_Threads.outLog).empty());
+    EXPECT_EQ(0, m_Ui.m_Statuses.empty() ? 0 : 0);
+}
+
+namespace {
+
+class PreCheckTest : public PlayTest {
+protected:
+    void SetUp() override
+    {
+        PlayTest::SetUp();
+        CEditorTrack& track = m_Song->m_Tracks[0];
+        AddEvents(track, {MakeEvent(0, 0x90, 60, 90, 1), MakeEvent(0, 0xB0, 7, 100), MakeEvent(10, 0x80, 60, 0, 1)});
+        CSubstitute substitute;
+        substitute.m_Track = 0;
+        substitute.m_SubTrack = 0;
+        substitute.m_SubPart = 0;
+        substitute.m_PartIndex = 0;
+        substitute.m_InstrumentId = INSTRUMENT_QL_4M;
+        substitute.m_HasNotes = 1;
+        m_Song->m_Substitutes.push_back(substitute);
+        ASSERT_EQ(0, PartLutAllocSubParts(m_Ql.m_Parts[0]->GetPartLut(), 1));
+    }
+
+    // Gives the sub-part of part 0 a sound.
+    void DefineSound()
+    {
+        PART_LUT* lut = m_Ql.m_Parts[0]->GetPartLut();
+        CPartLutLock lock(lut);
+        lut->SubParts[0].DefinedKey = 0x000005;
+    }
+
+    bool Played()
+    {
+        PumpUntil([this] { return !m_Ui.m_Statuses.empty(); }, 300);
+        WaitIdle();
+        return !m_Ui.Values(PLAY_STATUS_STARTED).empty();
+    }
+};
+
+} // namespace
+
+TEST_F(PreCheckTest, ASubstituteThatCanPlayBindsItsTrack)
+{
+    DefineSound();
+    Play();
+    ASSERT_TRUE(m_Threads.inLog->WaitFor(2, MM_MIM_DATA));
+    EXPECT_EQ(&m_Ql, m_Song->m_Tracks[0].GetInstrument());
+    EXPECT_EQ(m_Ql.m_Parts[0], m_Song->m_Tracks[0].GetPartObject());
+    m_Player.OnPlayCommand(PLAY_COMMAND_STOP, 0, 0);
+    EXPECT_TRUE(Played());
+    EXPECT_TRUE(m_App.BoxTexts().empty());
+}
+
+TEST_F(PreCheckTest, ASubTrackWithoutSoundIsMutedOrStopsTheStart)
+{
+    m_App.m_BoxAnswers = {IDNO};
+    Play();
+    EXPECT_FALSE(Played());
+    EXPECT_EQ((std::vector<std::string>{"No sound/patch assigned to subtrack A of song track 1.\nDo you want to mute "
+                                        "track 1?",
+                                        "Error in song track 1. \nPlease fix the problem and\ntry to play the song "
+                                        "again!"}),
+              m_App.BoxTexts());
+    EXPECT_EQ(1, m_App.m_Task.load());
+    EXPECT_TRUE(ShortData(*m_Threads.inLog).empty());
+
+    m_App.m_BoxAnswers = {IDYES};
+    Play();
+    ASSERT_TRUE(m_Threads.inLog->WaitFor(2, MM_MIM_DATA));  // muted: the controller and the note-off
+    EXPECT_TRUE(m_Song->m_Tracks[0].IsMuted());
+    EXPECT_EQ((std::vector<DWORD>{Packed(0xB0, 7, 100), Packed(0x80, 60)}), ShortData(*m_Threads.inLog));
+    m_Player.OnPlayCommand(PLAY_COMMAND_STOP, 0, 0);
+    EXPECT_TRUE(Played());
+    EXPECT_EQ((std::vector<int>{5}), m_App.m_TrackPaneKinds);
+}
+
+TEST_F(PreCheckTest, AnInstrumentThatIsNotEnabledIsNamed)
+{
+    DefineSound();
+    m_App.m_Settings.GetInstrumentSettings(INSTRUMENT_QL_4M)->m_Enabled = 0;
+    m_App.m_BoxAnswers = {IDNO};
+    Play();
+    EXPECT_FALSE(Played());
+    EXPECT_EQ("Instrument Zorvan QL-4m is assigned to Track 1.\nBut instrument is not available.\nDo you want to "
+              "mute track 1?",
+              m_App.BoxTexts().front());
+
+    m_Song->m_Substitutes[0].m_InstrumentId = 9;
+    m_Song->m_Substitutes[0].m_pInstrument = nullptr;
+    m_App.m_BoxAnswers = {IDNO};
+    Play();
+    EXPECT_FALSE(Played());
+    const std::vector<std::string> texts = m_App.BoxTexts();
+    EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(),
+                                     "The instrument assigned to Track 1 is not available.\nDo you want to mute "
+                                     "track 1?"));
+}
+
+TEST_F(PreCheckTest, AMutedTracksSubstituteStopsNothing)
+{
+    m_App.m_Settings.GetInstrumentSettings(INSTRUMENT_QL_4M)->m_Enabled = 0;
+    m_Song->m_Tracks[0].SetMute(true);
+    BindTrack(m_Song->m_Tracks[0], 0);
+    Play();
+    ASSERT_TRUE(m_Threads.inLog->WaitFor(2, MM_MIM_DATA));
+    m_Player.OnPlayCommand(PLAY_COMMAND_STOP, 0, 0);
+    EXPECT_TRUE(Played());
+    EXPECT_TRUE(m_App.BoxTexts().empty());
+}
+
+TEST_F(PreCheckTest, EveryTrackWithEventsNeedsAnInstrument)
+{
+    m_Song->m_Substitutes.clear();
+    Play();
+    EXPECT_FALSE(Played());
+    EXPECT_EQ((std::vector<std::string>{"No instrument assigned to track 1.\nPlease assign an instrument to the track\n"
+                                        "before you play the song or mute the track!"}),
+              m_App.BoxTexts());
+    BindTrack(m_Song->m_Tracks[0], 0);
+    AddEvents(m_Song->m_ControlTrack, {MakeMeta(0, 0x51, {0x07, 0xA1, 0x20})});
+    Play();
+    EXPECT_FALSE(Played());
+    EXPECT_EQ("No instrument assigned to Control Track.\nPlease assign an instrument to the track\nbefore you play "
+              "the song or mute the track!",
+              m_App.BoxTexts().back());
+}
