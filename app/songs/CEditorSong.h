@@ -142,6 +142,8 @@ public:
 
 private:
     int CountUsedTracks() const;
+    // The suite song file at the path as it is named.
+    int ReadOwnSongPath(const char* fileName);
     // Writes the song as a Standard MIDI File of format 1 to an open stream: 0, else 1.
     int WriteMidiBody(FILE* file) const;
     // Format 0 carries one track: the control track merged with every track, channel messages on

@@ -1,8 +1,10 @@
 // CEditorSong: loading and saving, Standard MIDI Files and the suite song file.
 #include "app/songs/CEditorSong.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CSongApplication.h"
@@ -37,6 +39,26 @@ CString WithoutExtension(const char* path)
     return p.GetLength() > 4 ? p.Left(p.GetLength() - 4) : CString();
 }
 
+// The whole file at the path as it is named (a regular file only); false when it cannot be read.
+bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes)
+{
+    FILE* file = FOpenForReading(path);
+    if (!file)
+        return false;
+    unsigned char block[1 << 16];
+    size_t got;
+    bool ok = true;
+    try {
+        while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+            bytes.insert(bytes.end(), block, block + got);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    ok = ok && !std::ferror(file);
+    std::fclose(file);
+    return ok;
+}
+
 CEventMIDI MetaEvent(unsigned char type, const unsigned char* payload, int size)
 {
     CEventMIDI e;
@@ -55,6 +77,30 @@ bool HasMeta(const CTrackMIDI& track, unsigned char type)
             return true;
     }
     return false;
+}
+
+// Merges time-ordered tracks into one list: at equal ticks the earlier source first. Channel
+// messages of a source whose channel byte is a channel take that channel (as the track's chunk
+// would be written).
+void MergeTracks(const std::vector<const CTrackMIDI*>& sources, bool ownChannels, CList<CEventMIDI>& merged)
+{
+    std::vector<POSITION> at;
+    for (const CTrackMIDI* source : sources)
+        at.push_back(source->m_EventList.GetHeadPosition());
+    for (;;) {
+        int pick = -1;
+        for (size_t i = 0; i < sources.size(); ++i)
+            if (at[i] && (pick < 0 || sources[i]->m_EventList.GetAt(at[i]).m_Ticks <
+                                          sources[static_cast<size_t>(pick)]->m_EventList.GetAt(at[static_cast<size_t>(pick)]).m_Ticks))
+                pick = static_cast<int>(i);
+        if (pick < 0)
+            break;
+        const CTrackMIDI* source = sources[static_cast<size_t>(pick)];
+        POSITION added = merged.AddTail(source->m_EventList.GetNext(at[static_cast<size_t>(pick)]));
+        CEventMIDI& e = merged.GetAt(added);
+        if (!ownChannels && e.m_Status >= 0x80 && e.m_Status < 0xF0 && source->m_Channel <= 15)
+            e.SetChannel(source->m_Channel);
+    }
 }
 
 int Log2(int value)
@@ -103,13 +149,29 @@ int CEditorSong::LoadSong(const char* path, int readMode, bool log)
         if (readMode == 0) {
             result = LOAD_READ_MODE_ZERO;
         } else {
+            // The file as it is named (its extension in any case); the reader takes its bytes.
+            std::vector<unsigned char> bytes;
             auto song = std::make_unique<CSongMIDI>();
-            CString readPath = base;
-            result = song->Read(&readPath, readMode, 0, log, 1);
+            if (!ReadWholeFile(path, bytes)) {
+                CString text;
+                text.Format("Cannot open selected file\n\"%s\"!", path);
+                SongBox(m_pApp, text, MB_OK | MB_ICONEXCLAMATION);
+                result = SMF_READ_NOT_OPENED;
+            } else {
+                FILE* logFile = nullptr;
+                if (log) {
+                    CString logName;
+                    logName.Format("%s.Read.log", base.GetString());
+                    logFile = std::fopen(logName, "w");
+                }
+                result = song->ReadMemory(bytes.data(), bytes.size(), readMode, 1, logFile);
+                if (logFile)
+                    std::fclose(logFile);
+            }
             if (result == 0)
                 CopyFromSong(song.get());
         }
-    } else if (ReadOwnSongFile(base) != 0) {
+    } else if (ReadOwnSongPath(path) != 0) {
         result = LOAD_SUITE_SONG_FAILED;
     }
 
@@ -168,31 +230,31 @@ int CEditorSong::ReadOwnSongFile(const char* basePath)
 {
     CString fileName;
     fileName.Format("%s.mvs", basePath ? basePath : "");
-    FILE* file = FOpenForReading(fileName);
-    if (!file) {
+    return ReadOwnSongPath(fileName);
+}
+
+int CEditorSong::ReadOwnSongPath(const char* fileName)
+{
+    std::vector<unsigned char> bytes;
+    if (!ReadWholeFile(fileName, bytes)) {
         SongBox(m_pApp, "Cacnnot open selected file!", MB_OK | MB_ICONEXCLAMATION);
         return 1;
     }
     m_PathName = fileName;
-    unsigned char word[4];
-    const size_t got = std::fread(word, 1, sizeof word, file);
-    unsigned char more;
-    const bool hasBody = got == sizeof word && std::fread(&more, 1, 1, file) == 1;
-    std::fclose(file);
-    const std::int32_t version = static_cast<std::int32_t>(static_cast<std::uint32_t>(word[0]) |
-                                                           static_cast<std::uint32_t>(word[1]) << 8 |
-                                                           static_cast<std::uint32_t>(word[2]) << 16 |
-                                                           static_cast<std::uint32_t>(word[3]) << 24);
+    std::int32_t version = 0;
+    if (bytes.size() >= 4)
+        version = static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+                                            static_cast<std::uint32_t>(bytes[2]) << 16 |
+                                            static_cast<std::uint32_t>(bytes[3]) << 24);
     // A file too short for its version word, or of a version this one does not read, is no song.
-    if (got < sizeof word || version < 1 || version >= 2) {
+    if (bytes.size() < 4 || version < 1 || version >= 2) {
         SongBox(m_pApp, "File Format not supported!\nCannot read selected file", MB_OK | MB_ICONEXCLAMATION);
         return SUITE_SONG_UNSUPPORTED;
     }
-
     auto song = std::make_unique<CSongMIDI>();
-    if (hasBody) {
-        CString base = basePath;
-        const int read = song->Read(&base, SMF_READ_REPAIR_SILENTLY, SUITE_SONG_BODY, false, 1);
+    if (bytes.size() > static_cast<size_t>(SUITE_SONG_BODY)) {
+        const int read = song->ReadMemory(bytes.data() + SUITE_SONG_BODY, bytes.size() - SUITE_SONG_BODY,
+                                          SMF_READ_REPAIR_SILENTLY, 1, nullptr);
         if (read != 0)
             return read;
     }
@@ -229,12 +291,22 @@ int CEditorSong::WriteMidiBody(FILE* file) const
         song->m_MasterTrack.PrependEvent(&signature);
     }
 
-    int count = 1;
-    for (const CTrackMIDI& track : song->m_Tracks)
-        if (!track.m_EventList.IsEmpty())
-            ++count;
-    if (!song->m_SuiteTrack.m_EventList.IsEmpty())
-        ++count;
+    // Chunk k holds song track k, so that the reader (which fills track k from chunk k) gives every
+    // track back at its place: chunk 0 carries the control track and the processing data with track
+    // 0 (tempo, time signature and the program's records go back to their own tracks). At least
+    // two chunks: a file of one chunk would be read by channel.
+    int last = 0;
+    for (int i = 0; i < SONG_TRACKS; ++i)
+        if (!song->m_Tracks[i].m_EventList.IsEmpty())
+            last = i;
+    const int count = std::max(2, last + 1);
+    CList<CEventMIDI> first;
+    MergeTracks({&song->m_MasterTrack, &song->m_SuiteTrack}, true, first);
+    CTrackMIDI head;
+    for (POSITION pos = first.GetHeadPosition(); pos;)
+        head.m_EventList.AddTail(first.GetNext(pos));
+    song->m_MasterTrack.m_EventList.RemoveAll();
+    MergeTracks({&head, &song->m_Tracks[0]}, false, song->m_MasterTrack.m_EventList);
     const unsigned char header[14] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1,
                                       static_cast<unsigned char>(count >> 8), static_cast<unsigned char>(count),
                                       static_cast<unsigned char>(para.m_Resolution >> 8),
@@ -243,11 +315,9 @@ int CEditorSong::WriteMidiBody(FILE* file) const
         return 1;
     if (song->WriteTrack(file, -1, nullptr) != 0)
         return 1;
-    for (int i = 0; i < SONG_TRACKS; ++i)
-        if (!song->m_Tracks[i].m_EventList.IsEmpty() && song->WriteTrack(file, i, nullptr) != 0)
+    for (int i = 1; i < count; ++i)
+        if (song->WriteTrack(file, i, nullptr) != 0)
             return 1;
-    if (!song->m_SuiteTrack.m_EventList.IsEmpty() && song->WriteTrack(file, -2, nullptr) != 0)
-        return 1;
     return std::ferror(file) ? 1 : 0;
 }
 
@@ -283,31 +353,12 @@ int CEditorSong::WriteOwnSongFile(const char* basePath)
 
 void CEditorSong::MergeIntoMaster(CSongMIDI* song) const
 {
-    // A merge of the time-ordered lists: at equal ticks the control track first, then the tracks
-    // in their order.
-    const CEditorTrack* sources[SONG_TRACKS + 1];
-    POSITION at[SONG_TRACKS + 1];
-    sources[0] = &m_ControlTrack;
-    for (int i = 0; i < SONG_TRACKS; ++i)
-        sources[i + 1] = &m_Tracks[i];
-    for (int i = 0; i <= SONG_TRACKS; ++i)
-        at[i] = sources[i]->m_EventList.GetHeadPosition();
+    std::vector<const CTrackMIDI*> sources = {&m_ControlTrack};
+    for (const CEditorTrack& track : m_Tracks)
+        sources.push_back(&track);
     CList<CEventMIDI>& merged = song->m_MasterTrack.m_EventList;
     merged.RemoveAll();
-    for (;;) {
-        int pick = -1;
-        for (int i = 0; i <= SONG_TRACKS; ++i)
-            if (at[i] && (pick < 0 || sources[i]->m_EventList.GetAt(at[i]).m_Ticks <
-                                          sources[pick]->m_EventList.GetAt(at[pick]).m_Ticks))
-                pick = i;
-        if (pick < 0)
-            break;
-        const CEditorTrack* track = sources[pick];
-        POSITION add = merged.AddTail(track->m_EventList.GetNext(at[pick]));
-        CEventMIDI& e = merged.GetAt(add);
-        if (pick > 0 && e.IsChannelMessage() && e.m_Status >= 0x80 && track->m_Channel <= 15)
-            e.SetChannel(track->m_Channel);
-    }
+    MergeTracks(sources, false, merged);
     song->m_MasterTrack.m_CachedPos = nullptr;
     for (CTrackMIDI& track : song->m_Tracks)
         track.m_EventList.RemoveAll();
