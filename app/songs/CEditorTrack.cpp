@@ -42,6 +42,15 @@ CEventMIDI* NoteEnd(CList<CEventMIDI>& list, const CEventMIDI& noteOn, POSITION 
     return nullptr;
 }
 
+// A program change or bank select on any channel (the suite's IsPatchSelect knows channel 1 only).
+bool IsSoundSelect(const CEventMIDI& e)
+{
+    if (!e.IsChannelMessage() || e.m_Status < 0x80)
+        return false;
+    const int kind = e.m_Status & 0xF0;
+    return kind == 0xC0 || (kind == 0xB0 && (e.m_Data1 == 0 || e.m_Data1 == 32));
+}
+
 bool OfSubTrack(const CEventMIDI& e, int number)
 {
     return number == 0 || e.m_SubChannel == number;
@@ -403,7 +412,7 @@ void CEditorTrack::DeleteSubTrackEvents(int number, bool all)
             m_EventList.GetNext(pos);
             continue;
         }
-        if (all || !e.IsPatchSelect()) {
+        if (all || !IsSoundSelect(e)) {
             pos = RemoveEventAt(pos);
             deleted = true;
         } else {
@@ -429,7 +438,7 @@ int CEditorTrack::CopySubTrackEvents(const CEditorTrack* source, int number)
     bool copied = false;
     for (POSITION pos = source->m_EventList.GetHeadPosition(); pos;) {
         const CEventMIDI& e = source->m_EventList.GetNext(pos);
-        if (number > 0 && ((e.m_SubChannel != number && e.m_SubChannel != 0) || e.IsPatchSelect()))
+        if (number > 0 && ((e.m_SubChannel != number && e.m_SubChannel != 0) || IsSoundSelect(e)))
             continue;
         m_EventList.AddTail(e);
         copied = true;
@@ -648,7 +657,7 @@ bool CEditorTrack::RemovePatchEvents()
 {
     bool deleted = false;
     for (POSITION pos = m_EventList.GetHeadPosition(); pos;) {
-        if (m_EventList.GetAt(pos).IsPatchSelect()) {
+        if (IsSoundSelect(m_EventList.GetAt(pos))) {
             pos = RemoveEventAt(pos);
             deleted = true;
         } else {
