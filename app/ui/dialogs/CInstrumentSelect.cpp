@@ -36,8 +36,16 @@ void CInstrumentSelect::BuildDialog()
     buttons->addWidget(AddButton(IDOK, "OK", true));
     buttons->addWidget(AddButton(IDCANCEL, "Cancel"));
     layout->addLayout(buttons);
+}
 
-    QObject::connect(combo, &QComboBox::currentIndexChanged, this, [this](int) { TakeSelection(); });
+BOOL CInstrumentSelect::OnInitDialog()
+{
+    const BOOL result = CDialog::OnInitDialog();
+    // The bound combo box (after the data exchange) takes each change of the selection at once.
+    QObject::disconnect(m_SelectionChanged);
+    m_SelectionChanged =
+        QObject::connect(&m_Instruments, &QComboBox::currentIndexChanged, this, [this](int) { TakeSelection(); });
+    return result;
 }
 
 void CInstrumentSelect::DoDataExchange(CDataExchange* dx)

@@ -22,6 +22,7 @@ public:
 
 protected:
     void BuildDialog() override;
+    BOOL OnInitDialog() override;
     // Fills combo box 1022 with the enabled instruments ("%s %s": family, model; item data the id),
     // selects the current choice and takes the selection.
     void DoDataExchange(CDataExchange* dx) override;
@@ -34,4 +35,5 @@ private:
     CWorkspaceSettings* m_pSettings;
     std::int16_t m_InstrumentId = -120;
     CComboBox m_Instruments;
+    QMetaObject::Connection m_SelectionChanged;
 };
