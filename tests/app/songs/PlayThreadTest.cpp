@@ -42,12 +42,12 @@ public:
 protected:
     void OnForward(WPARAM wParam, LPARAM lParam)
     {
+        if (m_Counts->record.load()) {
+            midiOutShortMsg(m_Out, static_cast<DWORD>(lParam) & 0x00FFFFFF);
+            OnShortData(wParam, lParam);  // recorded once it is on the output
+        }
         m_Counts->last.store(static_cast<DWORD>(lParam));
         m_Counts->count.fetch_add(1);
-        if (!m_Counts->record.load())
-            return;
-        OnShortData(wParam, lParam);
-        midiOutShortMsg(m_Out, static_cast<DWORD>(lParam) & 0x00FFFFFF);
     }
 
 private:
@@ -151,7 +151,7 @@ TEST_F(PlayTest, ASongArrivesInOrderOnItsPartsChannelsAndEndsWithSoundOff)
     const std::vector<VirtualMidiMessage> timed = VirtualMidi::Captured("Synth");
     for (size_t i = 1; i < timed.size(); ++i)
         EXPECT_LE(timed[i - 1].timeNs, timed[i].timeNs);
-    ASSERT_TRUE(PumpUntil([this] { return !m_Ui.Values(PLAY_STATUS_STOPPED).empty(); }));
+    ASSERT_TRUE(WaitEnded(1));  // stopped, then the position (0 after a stop)
     EXPECT_EQ(PLAY_STATUS_STARTED, m_Ui.m_Statuses.front().first);
     EXPECT_EQ(0, m_Ui.Values(PLAY_STATUS_POSITION).back());
     EXPECT_EQ(0, SongPosition.load());
@@ -194,6 +194,7 @@ TEST_F(PlayTest, StopAndPauseActAtOnceInALongGapAndAfterTheLastEvent)
     m_Player.OnPlayCommand(PLAY_COMMAND_PAUSE, 0, 0);
     ASSERT_TRUE(WaitIdle());  // without any further time
     EXPECT_EQ(120, SongPosition.load());  // a pause keeps the position (60 BPM: 0.12 ticks per ms)
+    ASSERT_TRUE(WaitEnded(1));
     EXPECT_EQ(1, m_App.m_Task.load());
 
     Play();  // on from the position; the note-off is far away still
@@ -217,7 +218,7 @@ TEST_F(PlayTest, StopAndPauseActAtOnceInALongGapAndAfterTheLastEvent)
     ASSERT_TRUE(PumpUntil([&] { return m_Ui.Values(PLAY_STATUS_POSITION).size() == reports + 5; }));
     m_Player.OnPlayCommand(PLAY_COMMAND_STOP, 0, 0);
     ASSERT_TRUE(WaitIdle());
-    ASSERT_TRUE(PumpUntil([this] { return m_Ui.Values(PLAY_STATUS_STOPPED).size() == 3; }));
+    ASSERT_TRUE(WaitEnded(3));
     EXPECT_EQ(0, m_Ui.Values(PLAY_STATUS_POSITION).back());
 }
 
@@ -248,8 +249,7 @@ TEST_F(PlayTest, NothingPlaysOutsideTheEditorModes)
 TEST_F(PlayTest, AnEmptySongEndsAtOnce)
 {
     Play();
-    ASSERT_TRUE(PumpUntil([this] { return !m_Ui.Values(PLAY_STATUS_STOPPED).empty(); }));
-    ASSERT_TRUE(PumpUntil([this] { return m_Ui.m_Statuses.back().first == PLAY_STATUS_POSITION; }));
+    ASSERT_TRUE(WaitEnded(1));
     EXPECT_EQ(PLAY_STATUS_STARTED, m_Ui.m_Statuses.front().first);
     EXPECT_EQ(1, m_App.m_Task.load());
 }
@@ -366,7 +366,7 @@ TEST_F(MetronomeTest, FourFourCountsInABarWithTheFirstBeatMarked)
     m_Player.OnPlayCommand(PLAY_COMMAND_STOP, 0, 0);
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ("-F-O-O-O-F-", Clicks(11));  // the last click ends with playing
-    ASSERT_TRUE(PumpUntil([this] { return !m_Ui.Values(PLAY_STATUS_STOPPED_RECORDING).empty(); }));
+    ASSERT_TRUE(WaitEnded(1));
     EXPECT_EQ(-480, m_Ui.Values(PLAY_STATUS_POSITION).front());  // one bar before the chosen position
     EXPECT_EQ(1, m_App.m_CaptureStops);  // the stop of a recording ends the capture
 }

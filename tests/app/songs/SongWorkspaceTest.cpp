@@ -146,8 +146,8 @@ TEST_F(WorkspaceTest, RecordingNeedsAnEmptyTrackWithAnInstrument)
     EXPECT_STREQ("Keys", target.DeviceName);
     ASSERT_TRUE(PumpUntil([this] { return !m_Ui.m_Statuses.empty(); }));  // playing started
     m_Player.OnPlayCommand(PLAY_COMMAND_STOP, 0, 0);
-    ASSERT_TRUE(WaitIdle());
-    ASSERT_TRUE(PumpUntil([this] { return !m_Ui.Values(PLAY_STATUS_STOPPED_RECORDING).empty(); }));
+    ASSERT_TRUE(WaitEnded(1));
+    EXPECT_EQ(1u, m_Ui.Values(PLAY_STATUS_STOPPED_RECORDING).size());
     EXPECT_EQ(1, m_App.m_CaptureStops);
 
     ResetRecordTarget(&target);

@@ -128,14 +128,15 @@ TEST_F(TransportTest, AStopWhenPlayingEndsMeanwhileLeavesTheTaskStateReady)
     };
     m_Player.OnPlayCommand(PLAY_COMMAND_STOP, 0, 0);
     m_App.m_BeforeTaskChange = nullptr;
-    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(1, m_App.m_Task.load());
+    ASSERT_TRUE(WaitEnded(1));
     EXPECT_EQ(1, m_App.m_Task.load());
 
     m_Player.OnPlayCommand(PLAY_COMMAND_PLAY, -1, 0);  // and playing starts again
     ASSERT_TRUE(WaitState(PLAY_STATE_PLAYING));
     ASSERT_TRUE(clock.WaitForWaiters(1));
     m_Player.OnPlayCommand(PLAY_COMMAND_PAUSE, 0, 0);
-    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(WaitEnded(2));
     EXPECT_EQ(1, m_App.m_Task.load());
 }
 
