@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <thread>
 
 #include "app/core/CWorkspaceSettings.h"
 #include "app/core/OperationMode.h"
@@ -276,6 +277,7 @@ void CPlayThread::PlayRun(int start, LPARAM selection)
 void CPlayThread::RunLoop(CEditorSong* played, int start, int filter, int usedTrackCount, std::int64_t ticksPerMinute)
 {
     const ClockTime zero = ClockNow();
+    m_LoopStart.store(zero.count());
     ClockTime nextEventAt(0);
     ClockTime nextClickAt = m_pClickInstrument ? PlayTimeOfTicks(m_NextClickTick - start, ticksPerMinute) : kNever;
     ClockTime reportAt(0);
@@ -303,6 +305,9 @@ void CPlayThread::RunLoop(CEditorSong* played, int start, int filter, int usedTr
             lastRead = now;
             stillReadings = 0;
         }
+        // While spinning the thread gives its processor to any other that is ready there, such as an
+        // input thread just woken by the last event sent.
+        std::this_thread::yield();
 
         // An event plays once the position has reached its tick: the tracks get the first tick not
         // yet reached.

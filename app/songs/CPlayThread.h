@@ -71,6 +71,9 @@ public:
     // True when the state was taken.
     bool SetPlayState(int state);
     int GetPlayState() const { return m_PlayState.load(); }
+    // The time (of the platform clock) at which the current or last timing loop started: an event
+    // at tick t of a play from start s is due PlayTimeOfTicks(t - s, tempo x resolution) after it.
+    ClockTime GetLoopStart() const { return ClockTime(m_LoopStart.load()); }
 
     // The thread's side (also called directly by tests on the thread that owns the object).
     void ExecuteCommand(int command, LPARAM argument);
@@ -113,6 +116,7 @@ private:
     CSongApplication* const m_pApp;
     CEditorPlayer* const m_pPlayer;
     std::atomic<int> m_PlayState{PLAY_STATE_IDLE};
+    std::atomic<std::int64_t> m_LoopStart{0};
     bool m_ClickSounding = false;
     std::mutex m_WakeLock;
     std::condition_variable m_Wake;
