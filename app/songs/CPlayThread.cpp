@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <thread>
 
 #include "app/core/CWorkspaceSettings.h"
@@ -180,6 +181,17 @@ void CPlayThread::PostStatus(int kind, int value)
     ::PostThreadMessage(m_AnswerThread, TM_UI_PLAY_STATUS, static_cast<WPARAM>(kind), static_cast<LPARAM>(value));
 }
 
+void CPlayThread::PostToWindows(CEditorSong* song, std::function<void(CSongApplication*)> update)
+{
+    // Run on the UI thread later: by then the song may have been closed, and then nothing is shown.
+    CSongApplication* app = m_pApp;
+    CEditorPlayer* player = m_pPlayer;
+    UIThreadPost([app, player, song, update = std::move(update)] {
+        if (player->GetSong() == song)
+            update(app);
+    });
+}
+
 void CPlayThread::SendClick(const MIDI_MESSAGE& click)
 {
     if (!m_pClickInstrument)
@@ -231,8 +243,7 @@ void CPlayThread::PlayRun(int start, LPARAM selection)
         const int sounds = CheckTrackSounds(played, settings, &used, m_SoloTrack, m_SoloSubTrack);
         const int instruments = CheckTrackInstruments(played, settings, used);
         PrepareMetronome(settings, &start);
-        CSongApplication* app = m_pApp;
-        UIThreadPost([app, settings] { app->PlayPanelSetSong(settings); });
+        PostToWindows(settings, [settings](CSongApplication* app) { app->PlayPanelSetSong(settings); });
         failed = sounds != 0 || instruments != 0 || ticksPerMinute <= 0;
     }
 
@@ -413,8 +424,7 @@ int CPlayThread::CheckTrackSounds(CEditorSong* played, CEditorSong* settings, in
             text.AppendFormat("\nDo you want to mute track %d?", number);
             if (SongBox(m_pApp, text, MB_YESNO | MB_ICONQUESTION) == IDYES) {
                 track->SetMute(true);
-                CSongApplication* app = m_pApp;
-                UIThreadPost([app, played] { app->UpdateTrackPane(played, nullptr, nullptr, 5); });
+                PostToWindows(played, [played](CSongApplication* app) { app->UpdateTrackPane(played, nullptr, nullptr, 5); });
                 failure = 0;
                 continue;
             }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "app/instruments/InstrumentTypes.h"
@@ -109,6 +110,8 @@ private:
     // The timing loop; returns when playing ends.
     void RunLoop(CEditorSong* played, int start, int filter, int usedTrackCount, std::int64_t ticksPerMinute);
     void SendClick(const MIDI_MESSAGE& click);
+    // A window update of the song, posted to the user-interface thread.
+    void PostToWindows(CEditorSong* song, std::function<void(CSongApplication*)> update);
     // Sleeps on the platform clock until the deadline or a stop or pause request.
     void SleepUntil(ClockTime deadline);
     void Interrupt();

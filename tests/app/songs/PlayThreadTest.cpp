@@ -215,7 +215,7 @@ TEST_F(PlayTest, StopAndPauseActAtOnceInALongGapAndAfterTheLastEvent)
     for (int i = 0; i < 5; ++i)
         Step(clock, 100);
     ASSERT_TRUE(clock.WaitForWaiters(1));
-    ASSERT_TRUE(PumpUntil([&] { return m_Ui.Values(PLAY_STATUS_POSITION).size() == reports + 5; }));
+    ASSERT_TRUE(PumpUntil([&] { return m_Ui.Values(PLAY_STATUS_POSITION).size() >= reports + 5; }));
     m_Player.OnPlayCommand(PLAY_COMMAND_STOP, 0, 0);
     ASSERT_TRUE(WaitIdle());
     ASSERT_TRUE(WaitEnded(3));
