@@ -440,3 +440,20 @@ TEST_F(TrackTest, ATrackExportsAsAMidiFile)
     EXPECT_NE(0, track.WriteMidiFile(m_World.File("missing/folder/x").c_str()));
     EXPECT_NE(std::string::npos, m_World.Boxes().LastText().find("Error during export of data to MIDI file."));
 }
+
+TEST_F(TrackTest, ASnapshotCopyKeepsItsElementMask)
+{
+    CPatchMIDI snapshot;
+    EXPECT_EQ(0, snapshot.m_ElementMask);
+    snapshot.m_ElementMask = 0x15;
+    CPatchMIDI other;
+    other.SetPatch(3, 1, 7);
+    other.SetSubIndex(4);
+    other.AddUseCount(2);
+    other.m_ElementMask = 0x2;
+    snapshot.Copy(&other);
+    EXPECT_TRUE(snapshot.IsSamePatch(&other));
+    EXPECT_EQ(4, snapshot.GetSubIndex());
+    EXPECT_EQ(2, snapshot.GetUseCount());
+    EXPECT_EQ(0x15, snapshot.m_ElementMask);
+}
