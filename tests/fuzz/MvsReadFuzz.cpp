@@ -57,11 +57,14 @@ bool SameEvents(const CTrackMIDI& a, const CTrackMIDI& b)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-    static TempFolder* folder = [] {
+    static const bool quiet = [] {
         // Boxes are answered at once with their default button (overwrite: yes), silently.
         SetMessageBoxHandler([](const MessageBoxRequest& r) { return MessageBoxDefaultAnswer(r.type); });
-        return new TempFolder("mvs");
+        return true;
     }();
+    (void)quiet;
+    static TempFolder folderOfRun("mvs");  // removed when the run ends
+    TempFolder* folder = &folderOfRun;
     if (size > kMaxInput)
         return 0;
     const std::string base = folder->File("input");
