@@ -309,7 +309,7 @@ void CInstrumentPart::SetDefinedKeyFromSubstitute(const CSubstitute* substitute,
         return;
     {
         CPartLutLock lock(lut);
-        PartLutGetSubPart(lut, subPart)->DefinedKey = substitute->m_SelectedKey;
+        PartLutGetSubPart(lut, subPart)->DefinedKey = substitute->m_SelectedSound;
     }
     if (mark)
         m_Redraw[PART_REDRAW_SOUND] = m_Redraw[PART_REDRAW_CONTROLLER] = m_Redraw[PART_REDRAW_SUBSTITUTE] = 1;
@@ -455,7 +455,7 @@ int CInstrumentPart::FindSubstitution(CEditorSong* song, int instrumentId, int p
         return -1;
     auto matches = [&](int i) {
         const CSubstitute& s = song->m_Substitutes[static_cast<size_t>(i)];
-        return s.m_InstrumentId == instrumentId && s.m_Part == partIndex && s.m_SubPart == subPart;
+        return s.m_InstrumentId == instrumentId && s.m_PartIndex == partIndex && s.m_SubPart == subPart;
     };
     int count = static_cast<int>(song->m_Substitutes.size());
     if (m_SubstitutionCache >= 0 && m_SubstitutionCache < count && matches(m_SubstitutionCache))
@@ -735,7 +735,7 @@ int CInstrumentPart::SendSubstitutions(CEditorSong* song, const int* oldChannel,
     if (!song)
         return 0;
     for (const CSubstitute& substitute : song->m_Substitutes) {
-        if (substitute.m_Part != m_Index)
+        if (substitute.m_PartIndex != m_Index)
             continue;
         if (!(subPart < 0 || subPart == substitute.m_SubPart || all))
             continue;
@@ -744,8 +744,8 @@ int CInstrumentPart::SendSubstitutions(CEditorSong* song, const int* oldChannel,
             WPARAM wParam = static_cast<WPARAM>(substitute.m_OriginalPatch.ID & 0xFFFFFF) << 8 | static_cast<WPARAM>(channel);
             m_pOwner->PostToInput(TM_IN_LUT_SET_CC, wParam, sub);
         }
-        if (substitute.m_SelectedKey >= 0) {
-            WPARAM wParam = static_cast<WPARAM>(substitute.m_SelectedKey & 0xFFFFFF) << 8 | static_cast<WPARAM>(channel);
+        if (substitute.m_SelectedSound >= 0) {
+            WPARAM wParam = static_cast<WPARAM>(substitute.m_SelectedSound & 0xFFFFFF) << 8 | static_cast<WPARAM>(channel);
             m_pOwner->PostToInput(TM_IN_LUT_SET_CC, wParam, sub | 1);
         }
     }
