@@ -1,0 +1,31 @@
+// CInstrumentQL: the long sends as jobs of the arranger's worker thread.
+#include "app/arranger/CInstrumentQL.h"
+
+#include "app/arranger/ArrangerJobs.h"
+
+bool CInstrumentQL::RunJob(std::function<void()> job, const char* name)
+{
+    if (!m_Jobs)
+        m_Jobs = std::make_unique<CArrangerJobs>();
+    return m_Jobs->Run(std::move(job), name);
+}
+
+bool CInstrumentQL::IsBusy() const
+{
+    return m_Jobs && m_Jobs->IsBusy();
+}
+
+bool CInstrumentQL::WaitForJobs(DWORD milliseconds)
+{
+    return !m_Jobs || m_Jobs->WaitIdle(milliseconds);
+}
+
+bool CInstrumentQL::IsJobThread() const
+{
+    return m_Jobs && m_Jobs->IsJobThread();
+}
+
+bool CInstrumentQL::IsJobStopping() const
+{
+    return m_Jobs && m_Jobs->IsStopping();
+}
