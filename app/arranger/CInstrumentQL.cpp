@@ -430,23 +430,17 @@ int CInstrumentQL::InitModel(int type, CInstrumentApplication* app)
     return 0;
 }
 
-void CInstrumentQL::InitPart(CInstrumentPart* part, int number, CInstrumentApplication*)
+void CInstrumentQL::InitPart(CInstrumentPart* part, int number, CInstrumentApplication* app)
 {
     if (!part)
         return;
     AttachPart(part, number);
-    part->m_Kind = PART_KIND_SONG;
     CInputMIDI* input = GetInputThread();
     PART_LUT* lut = input && number < INSTRUMENT_MAX_PARTS ? input->GetPartLut(number) : nullptr;
     part->SetPartLut(lut);
 
-    // The receive channels: the song side for every part, the tone side for tone parts, the style
-    // side for style parts (the table's values, without asking or sending).
-    int channel = MapTonePartToChannelPart(number) & 0x0F;
-    part->SetControllerValue(PART_PARAMETER_CHANNEL_SONG, -1, channel, false);
-    bool tone = IsTonePart(number, 24, nullptr);
-    if (tone || IsStylePart(number))
-        part->SetControllerValue(PART_PARAMETER_CHANNEL_STYLE_TONE, -1, channel, false);
+    const bool tone = IsTonePart(number, 24, nullptr);
+    const bool style = IsStylePart(number);
     if (tone && number != 22)
         part->SetOutputPort(1, 0);
     if (!tone || number == 22) {
@@ -455,10 +449,20 @@ void CInstrumentQL::InitPart(CInstrumentPart* part, int number, CInstrumentAppli
     } else {
         part->SetMfxModule(2, 0);
     }
-    part->m_Kind = tone ? PART_KIND_TONE : IsStylePart(number) ? PART_KIND_STYLE : PART_KIND_SONG;
+    part->m_Kind = tone ? PART_KIND_TONE : style ? PART_KIND_STYLE : PART_KIND_SONG;
     int block = 0, address = 0;
     if (GetPartAddress(number, nullptr, &block, &address))
         part->m_Number = address;
+    // A new model's part starts from the table defaults.
+    if (lut)
+        InitPartMapRecord(part, lut, 0, number == 9 ? 1 : 0, 0, app);
+
+    // The receive channels: the song side for every part, the tone side for tone parts, the style
+    // side for style parts (the table's values, without asking or sending).
+    const int channel = MapTonePartToChannelPart(number) & 0x0F;
+    part->SetControllerValue(PART_PARAMETER_CHANNEL_SONG, -1, channel, false);
+    if (tone || style)
+        part->SetControllerValue(PART_PARAMETER_CHANNEL_STYLE_TONE, -1, channel, false);
     if (lut) {
         CPartLutLock lock(lut);
         lut->DrumFlag = number == 9 ? 1 : 0;
