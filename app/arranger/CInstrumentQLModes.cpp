@@ -414,7 +414,8 @@ void CInstrumentQL::SendLocalControl(int kind, CInstrumentApplication* app)
         lut->DefaultSubPart.DefinedValues[PART_PARAMETER_RX_SONG] = remembered[p][0];
         lut->DefaultSubPart.DefinedValues[PART_PARAMETER_RX_STYLE_TONE] = remembered[p][1];
     }
-    sendRx();
+    if (kind == 1 || kind == 2)
+        sendRx();
     Separator(app);
 }
 

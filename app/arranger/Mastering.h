@@ -35,9 +35,9 @@ struct MASTERING_COMPRESSOR {
 void MasteringCompressorInit(MASTERING_EQUALIZER* equalizer, MASTERING_COMPRESSOR* compressor);
 // Preset 0 to 5 sets value A, B, the band values and value C; other numbers change nothing.
 void MasteringEqualizerPreset(MASTERING_EQUALIZER* equalizer, int preset);
-// The address bytes of the sends, in the order they go out (10 and 18 messages).
+// The address bytes of the sends, in the order they go out (10 and 20 messages).
 constexpr int MASTERING_EQUALIZER_MESSAGES = 10;
-constexpr int MASTERING_COMPRESSOR_MESSAGES = 18;
+constexpr int MASTERING_COMPRESSOR_MESSAGES = 20;
 // Each value as kind 350 at 02 00 02 <address> (value word 569): the equalizer in the order switch,
 // B, A, band 1 first and second, band 2, band 3, C; the compressor switch, C, B, the five values of
 // bands 1 to 3, E, D.
