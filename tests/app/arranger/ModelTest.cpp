@@ -516,3 +516,22 @@ TEST_F(ArrangerModelTest, StylePatchNameScript)
     EXPECT_FALSE(ql.ExportCubaseScript(""));
     EXPECT_NE(std::string::npos, std::string(CInstrumentQL::StyleScriptPath()).find("/Temp/CubasePatchNames Styles.txt"));
 }
+
+// The check goes out as a request (no echo unless requests are echoed), with the checksum of the
+// configuration-status request it becomes.
+TEST_F(ArrangerModelTest, ConnectionCheckIsARequestWithItsOwnChecksum)
+{
+    CInstrumentQL ql;
+    MakeModel(ql);
+    ql.SendConnectionCheck(false);
+    ASSERT_TRUE(m_Threads.outLog->WaitFor(1, TM_OUT_LONG_MESSAGE));
+    std::vector<StandInPost> posts = m_Threads.outLog->Posts(TM_OUT_LONG_MESSAGE);
+    ASSERT_EQ(1u, posts.size());
+    EXPECT_EQ((Bytes{0xF0, 0x41, 0x10, 0x42, 0x11, 0x00, 0x00, 0x6E, 0x03, 0x00, 0x00, 0x0F, 0xF7}), posts[0].bytes);
+    EXPECT_NE(0u, posts[0].wParam & OUT_MESSAGE_NO_ECHO);
+    // The stored message itself stays the connection-status request.
+    EXPECT_EQ(0x01, ql.m_CheckMessage.Data[8]);
+    ql.m_ConnectionCheck = 0;
+    ql.SendConnectionCheck(false);
+    EXPECT_EQ(1u, m_Threads.outLog->Posts(TM_OUT_LONG_MESSAGE).size());
+}
