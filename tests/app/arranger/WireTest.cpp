@@ -89,6 +89,11 @@ TEST_P(FullSendTest, EveryGroupReachesTheArrangerOfTheModel)
         EXPECT_NE(-1, m_Peer->PartByte(part < 16 ? 0x50 : 0x50, part, 0x02)) << part;
     EXPECT_EQ(-1, m_Peer->PartByte(0x50, 22, 0x02));
     EXPECT_EQ(-1, m_Peer->PartByte(0x40, 3, 0x02));
+    // A part's own-address parameters (output port, equalizer) land in its performance part,
+    // 18 00 2p xx, nowhere else.
+    EXPECT_NE(-1, m_Peer->PerformancePartByte(9, 0x29));
+    EXPECT_NE(-1, m_Peer->PerformancePartByte(9, 0x44));
+    EXPECT_EQ(0u, Count(received, [](const Bytes& m) { return IsOwn(m, {0x00, -1, -1, -1}); }));
     // Style, arranger, mastering, setup and part switches.
     EXPECT_EQ(120, m_Peer->State().tempo);
     EXPECT_EQ(127, m_Peer->OwnByte(0x02, 0x00, 0x02, 0x0B));
