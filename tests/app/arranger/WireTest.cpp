@@ -544,3 +544,24 @@ TEST_F(ArrangerWireTest, TimedConnectionChecksOnAManualClock)
     EXPECT_EQ(0u, m_Peer->WrongChecksums());
     ExpectCleanWire();
 }
+
+// A part parameter that only the instrument's own address holds goes to the part's performance
+// part 18 00 2p (it used to go to 00 20 2p).
+TEST_F(ArrangerWireTest, OwnAddressParametersOfAPartGoToItsPerformancePart)
+{
+    Prepare();
+    m_App.m_Settings.m_OperationMode.store(4);
+    int mode = 4;
+    ASSERT_EQ(0, m_QL.ConfigureForOperationMode(&mode, true, false, m_App.m_Settings.GetInstrumentSettings(1), &m_App));
+    PART_LUT* lut = m_QL.m_Parts[2]->GetPartLut();
+    {
+        CPartLutLock lock(lut);
+        lut->DefaultSubPart.DefinedValues[PART_PARAMETER_PITCH_FINE] = 90;
+        lut->DefaultSubPart.DefinedFlags[PART_PARAMETER_PITCH_FINE] = 1;
+    }
+    ASSERT_TRUE(m_QL.SendConfiguration(QL_SEND_SONG_SETTINGS, 2, -1, 0, &m_App, 0, nullptr, false));
+    Flush();
+    EXPECT_EQ(90, m_Peer->PerformancePartByte(2, 0x0C));
+    EXPECT_EQ(0u, Count(Received(), [](const Bytes& m) { return IsOwn(m, {0x00, -1, -1, -1}); }));
+    ExpectCleanWire();
+}
