@@ -74,11 +74,17 @@ void ArrangerWireTest::TearDown()
 
 void ArrangerWireTest::Prepare(int type)
 {
-    m_Type = type;
     QLPeerSettings settings;
     settings.model = static_cast<QLModel>(type);
     m_Peer = std::make_shared<CQLArrangerPeer>(settings);
     m_Peer->OpenVirtual(ModelName(type));
+    PrepareOn(type, ModelName(type), ModelName(type));
+    m_Peer->ClearTrace();
+}
+
+void ArrangerWireTest::PrepareOn(int type, const std::string& inDevice, const std::string& outDevice)
+{
+    m_Type = type;
     m_App.m_Devices.Enumerate(false);
 
     m_QL.m_TypeId = static_cast<std::int16_t>(type);
@@ -88,8 +94,8 @@ void ArrangerWireTest::Prepare(int type)
     INSTRUMENT_SETTINGS* record = m_App.m_Settings.GetInstrumentSettings(type);
     ASSERT_NE(nullptr, record);
     record->m_Enabled = 1;
-    record->m_MidiInDeviceName = ModelName(type);
-    record->m_MidiOutDeviceName = ModelName(type);
+    record->m_MidiInDeviceName = inDevice.c_str();
+    record->m_MidiOutDeviceName = outDevice.c_str();
 
     // As start-up: the threads, then the model, then the ports.
     m_QL.StartMidiThreads(&m_App);
@@ -110,7 +116,6 @@ void ArrangerWireTest::Prepare(int type)
     m_QL.m_OutDeviceAvailable.store(1);
     m_QL.m_ConnectionState.store(CONNECTION_CONNECTED);
     ASSERT_EQ(0, m_QL.OpenPorts(true, true, &m_App, &m_App.m_Settings, false));
-    m_Peer->ClearTrace();
 }
 
 void ArrangerWireTest::Flush()
@@ -140,8 +145,10 @@ std::vector<Bytes> ArrangerWireTest::ReceivedWith(const Bytes& prefix) const
 
 void ArrangerWireTest::ExpectCleanWire() const
 {
-    EXPECT_EQ(0u, m_Peer->WrongChecksums());
-    EXPECT_EQ(0u, m_Peer->Malformed());
-    EXPECT_EQ(0u, m_Peer->Refused());
+    if (m_Peer) {
+        EXPECT_EQ(0u, m_Peer->WrongChecksums());
+        EXPECT_EQ(0u, m_Peer->Malformed());
+        EXPECT_EQ(0u, m_Peer->Refused());
+    }
     EXPECT_EQ(0u, OutputRings[m_Type].lost.load());
 }

@@ -86,6 +86,8 @@ protected:
     void TearDown() override;
     // The arranger of a model with its peer on the device of the model's name, ports open.
     void Prepare(int type = INSTRUMENT_QL_4M);
+    // The arranger of a model on these devices (its peer is the test's), ports open.
+    void PrepareOn(int type, const std::string& inDevice, const std::string& outDevice);
     // Waits for the arranger's jobs and until the output thread has sent what it was handed.
     void Flush();
     // What the peer received since the last ClearTrace.
