@@ -535,3 +535,69 @@ TEST_F(ArrangerModelTest, ConnectionCheckIsARequestWithItsOwnChecksum)
     ql.SendConnectionCheck(false);
     EXPECT_EQ(1u, m_Threads.outLog->Posts(TM_OUT_LONG_MESSAGE).size());
 }
+
+namespace {
+
+// A check page that applies as the pages' own tests say and answers as scripted.
+class ScriptedCheckPage : public CMidiCheckPage {
+public:
+    ScriptedCheckPage(int page, int mode, std::vector<int>* shown, int* cancelAt)
+        : m_Page(page), m_Mode(mode), m_Shown(shown), m_CancelAt(cancelAt)
+    {
+    }
+    bool GetRequiredChecks() override { return MidiCheckPageApplies(m_Page, m_Mode); }
+    INT_PTR DoModal() override
+    {
+        m_Shown->push_back(m_Page);
+        return m_Page == *m_CancelAt ? IDCANCEL : IDOK;
+    }
+
+private:
+    int m_Page, m_Mode;
+    std::vector<int>* m_Shown;
+    int* m_CancelAt;
+};
+
+} // namespace
+
+TEST_F(ArrangerModelTest, MidiCheckShowsThePagesOfTheMode)
+{
+    CInstrumentQL ql;
+    MakeModel(ql);
+    std::vector<int> shown;
+    int cancelAt = -1;
+    m_App.m_MakeCheckPage = [&](int page, CInstrumentQL* arranger) -> CMidiCheckPage* {
+        EXPECT_EQ(&ql, arranger);
+        return new ScriptedCheckPage(page, m_App.GetOperationMode(), &shown, &cancelAt);
+    };
+    using P = QL_MIDI_CHECK_PAGE;
+    const std::vector<int> expected[7] = {
+        {P::MIDI_CHECK_SYSTEM_PARAMETER, P::MIDI_CHECK_SYSTEM_STYLE, P::MIDI_CHECK_SYSTEM_BASIC, P::MIDI_CHECK_PARTS_TONE_RX},
+        {P::MIDI_CHECK_SYSTEM_PARAMETER, P::MIDI_CHECK_SYSTEM_SYNC, P::MIDI_CHECK_SYSTEM_STYLE, P::MIDI_CHECK_SYSTEM_BASIC,
+         P::MIDI_CHECK_PARTS_STYLE_TX, P::MIDI_CHECK_PARTS_SONG_RX, P::MIDI_CHECK_PARTS_TONE_RX},
+        {P::MIDI_CHECK_SYSTEM_PARAMETER, P::MIDI_CHECK_SYSTEM_BASIC, P::MIDI_CHECK_PARTS_SONG_RX},
+        {P::MIDI_CHECK_SYSTEM_PARAMETER, P::MIDI_CHECK_SYSTEM_BASIC, P::MIDI_CHECK_PARTS_TONE_RX},
+        {P::MIDI_CHECK_SYSTEM_PARAMETER, P::MIDI_CHECK_SYSTEM_SYNC, P::MIDI_CHECK_SYSTEM_BASIC, P::MIDI_CHECK_PARTS_SONG_TX,
+         P::MIDI_CHECK_PARTS_SONG_RX, P::MIDI_CHECK_PARTS_TONE_RX},
+        {P::MIDI_CHECK_SYSTEM_PARAMETER, P::MIDI_CHECK_SYSTEM_BASIC, P::MIDI_CHECK_PARTS_SONG_RX},
+        {P::MIDI_CHECK_SYSTEM_PARAMETER, P::MIDI_CHECK_SYSTEM_BASIC, P::MIDI_CHECK_PARTS_SONG_RX},
+    };
+    for (int mode = 0; mode < 7; ++mode) {
+        m_App.m_Settings.m_OperationMode.store(mode);
+        shown.clear();
+        EXPECT_EQ(static_cast<int>(expected[mode].size()), ql.RunMidiCheckWizard(&m_App)) << mode;
+        EXPECT_EQ(expected[mode], shown) << mode;
+    }
+    // Cancel on a page ends the check.
+    m_App.m_Settings.m_OperationMode.store(1);
+    shown.clear();
+    cancelAt = MIDI_CHECK_SYSTEM_PARAMETER;
+    EXPECT_EQ(1, ql.RunMidiCheckWizard(&m_App));
+    EXPECT_EQ(std::vector<int>{MIDI_CHECK_SYSTEM_PARAMETER}, shown);
+    shown.clear();
+    cancelAt = MIDI_CHECK_SYSTEM_BASIC;
+    EXPECT_EQ(4, ql.RunMidiCheckWizard(&m_App));
+    // Without pages from the windows nothing is shown.
+    m_App.m_MakeCheckPage = nullptr;
+    EXPECT_EQ(0, ql.RunMidiCheckWizard(&m_App));
+}
