@@ -7,8 +7,8 @@ vexa_bench(bench_arranger_send SOURCES ${CMAKE_CURRENT_LIST_DIR}/arranger/Config
            ${PROJECT_SOURCE_DIR}/tests/peers/CQLArrangerPeer.cpp
            DEPENDS vexa_app_model)
 # GCC 12 at -O3 sees a copy past a two-byte initializer list in the peer's message builder that the
-# code does not make (its -Warray-bounds false positive on std::vector::insert).
+# code does not make (its -Warray-bounds and -Wstringop-overread false positives on std::vector::insert).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/peers/MakerSysEx.cpp PROPERTIES COMPILE_OPTIONS
-    -Wno-array-bounds)
+    "-Wno-array-bounds;-Wno-stringop-overread")
 endif()
