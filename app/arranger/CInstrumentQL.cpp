@@ -483,7 +483,8 @@ void CInstrumentQL::InitPartMapRecord(CInstrumentPart* part, PART_LUT* lut, int 
         PartLutInit(lut, true, true, true);
     constexpr int kKeepRxAndChannels = LUT_SKIP_CHANNEL_SONG | LUT_SKIP_CHANNEL_STYLE | LUT_SKIP_RX_SONG |
                                        LUT_SKIP_RX_STYLE | LUT_SKIP_CONTROLLER_MODE;  // 307
-    PartLutInitDefaults(lut, kKeepRxAndChannels, static_cast<BYTE>(drumFlag), part, true, true, app);
+    // The defined half only: what was received stays as it is (unset after the clearing).
+    PartLutInitDefaults(lut, kKeepRxAndChannels, static_cast<BYTE>(drumFlag), part, false, true, app);
 }
 
 int CInstrumentQL::GetPartMapState(int part)

@@ -194,7 +194,8 @@ public:
     // or when sounds or parts cannot be had.
     int InitModel(int type, CInstrumentApplication* app);
     void InitPart(CInstrumentPart* part, int number, CInstrumentApplication* app);
-    // Unless keep, the table cleared; then filled with the defaults, entries 164 to 168 kept.
+    // Unless keep, the table cleared; then its defined half filled with the defaults (entries 164
+    // to 168 kept), the drum flag as given.
     void InitPartMapRecord(CInstrumentPart* part, PART_LUT* lut, int keep, int drumFlag, int unused,
                            CInstrumentApplication* app);
     // The flag byte of the part's table in the input thread; 0 for a bad part or no table.
