@@ -85,7 +85,7 @@ bool MidiCheckPageApplies(int page, int mode)
     }
 }
 
-CInstrumentQL::CInstrumentQL()
+CInstrumentQL::CInstrumentQL() : m_Jobs(std::make_unique<CArrangerJobs>())
 {
     m_ArrangerObject = true;
     MasteringCompressorInit(&m_MasteringEqualizer, &m_MasteringCompressor);
@@ -311,7 +311,6 @@ int CInstrumentQL::InitModel(int type, CInstrumentApplication* app)
         int unit;
         PARAMETER_MESSAGE_TYPE messages[3];
         int indexes[3];
-        int number;
         const char* name;
         int startType;
         int rectSlot;
@@ -322,27 +321,27 @@ int CInstrumentQL::InitModel(int type, CInstrumentApplication* app)
     const UnitSetUp units[QL_EFFECT_UNITS] = {
         {QL_UNIT_MFX_1,
          {Descriptor(350, 1, 0, 0, 51), Descriptor(QL_CODE_MFX_1, 24, 0, 2, 0), Descriptor(374, 24, 0, 2, 17)},
-         {1, 2, 3}, 0, "MFX 1", 0, 0, {260, 400, 490, 564}, {22, 290, 253, 745}},
+         {1, 2, 3}, "MFX 1", 0, 0, {260, 400, 490, 564}, {22, 290, 253, 745}},
         {QL_UNIT_MFX_2,
          {Descriptor(350, 1, 0, 0, 52), Descriptor(QL_CODE_MFX_2, 24, 0, 8, 0), Descriptor(374, 24, 0, 8, 17)},
-         {1, 2, 3}, 1, "MFX 2", 0, 0, {282, 260, 710, 420}, {253, 290, 484, 745}},
+         {1, 2, 3}, "MFX 2", 0, 0, {282, 260, 710, 420}, {253, 290, 484, 745}},
         {QL_UNIT_MFX_A,
          {Descriptor(350, 1, 0, 0, 60), Descriptor(QL_CODE_MFX_A, 24, 0, 114, 0), Descriptor(374, 24, 0, 114, 17)},
-         {1, 2, 3}, 3, "MFX A", 0, 5, {290, 210, 520, 370}, {484, 290, 715, 745}},
+         {1, 2, 3}, "MFX A", 0, 5, {290, 210, 520, 370}, {484, 290, 715, 745}},
         {QL_UNIT_MFX_B,
          {Descriptor(350, 1, 0, 0, 61), Descriptor(QL_CODE_MFX_B, 24, 0, 116, 0), Descriptor(374, 24, 0, 116, 17)},
-         {1, 2, 3}, 4, "MFX B", 0, 5, {40, 380, 270, 560}, {715, 290, 946, 745}},
+         {1, 2, 3}, "MFX B", 0, 5, {40, 380, 270, 560}, {715, 290, 946, 745}},
         {QL_UNIT_MFX_C,
          {Descriptor(350, 1, 0, 0, 62), Descriptor(QL_CODE_MFX_C, 24, 0, 118, 0), Descriptor(374, 24, 0, 118, 17)},
-         {1, 2, 3}, 5, "MFX C", 0, 5, {290, 380, 520, 560}, {946, 290, 1177, 745}},
+         {1, 2, 3}, "MFX C", 0, 5, {290, 380, 520, 560}, {946, 290, 1177, 745}},
         {QL_UNIT_SONG_CHORUS, {none, Descriptor(QL_CODE_SONG_CHORUS, 0, 0, 0, 0), Descriptor(407, 64, 1, 57, 0)},
-         {-1, -1, -1}, -1, "Chorus", 1, 5, {40, 570, 290, 750}, {721, 140, 952, 270}},
+         {-1, -1, -1}, "Chorus", 1, 5, {40, 570, 290, 750}, {721, 140, 952, 270}},
         {QL_UNIT_SONG_REVERB, {none, Descriptor(QL_CODE_SONG_REVERB, 0, 0, 0, 0), Descriptor(407, 64, 1, 49, 0)},
-         {-1, -1, -1}, -1, "Reverb", 1, 5, {40, 570, 290, 750}, {490, 140, 721, 270}},
+         {-1, -1, -1}, "Reverb", 1, 5, {40, 570, 290, 750}, {490, 140, 721, 270}},
         {QL_UNIT_TONE_CHORUS, {none, Descriptor(QL_CODE_TONE_CHORUS, 24, 0, 4, 0), Descriptor(374, 24, 0, 4, 4)},
-         {1, 3, -1}, -1, "Chorus", 4, 0, {496, 570, 720, 750}, {253, 140, 484, 270}},
+         {1, 3, -1}, "Chorus", 4, 0, {496, 570, 720, 750}, {253, 140, 484, 270}},
         {QL_UNIT_TONE_REVERB, {none, Descriptor(QL_CODE_TONE_REVERB, 24, 0, 6, 0), Descriptor(374, 24, 0, 6, 3)},
-         {1, -1, -1}, -1, "Reverb", 3, 0, {260, 570, 490, 750}, {22, 140, 253, 270}},
+         {1, -1, -1}, "Reverb", 3, 0, {260, 570, 490, 750}, {22, 140, 253, 270}},
     };
     for (const UnitSetUp& setUp : units) {
         CEffectUnit& unit = m_EffectUnits[setUp.unit];
@@ -498,10 +497,7 @@ int CInstrumentQL::GetPartMapState(int part)
 
 void CInstrumentQL::StopThreads()
 {
-    if (m_Jobs) {
-        m_Jobs->Stop();
-        m_Jobs.reset();
-    }
+    m_Jobs->Stop();
     {
         auto data = LockData();
         for (int kind = 0; kind < STYLE_KINDS; ++kind)

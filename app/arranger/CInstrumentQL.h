@@ -454,5 +454,5 @@ private:
     std::atomic<bool> m_CheckDone{false};
     std::atomic<DWORD> m_LastCheckTime{0};
     std::atomic<DWORD> m_LastSentCount{0};
-    std::unique_ptr<CArrangerJobs> m_Jobs;
+    const std::unique_ptr<CArrangerJobs> m_Jobs;  // its worker starts with the first job
 };

@@ -5,27 +5,25 @@
 
 bool CInstrumentQL::RunJob(std::function<void()> job, const char* name)
 {
-    if (!m_Jobs)
-        m_Jobs = std::make_unique<CArrangerJobs>();
     return m_Jobs->Run(std::move(job), name);
 }
 
 bool CInstrumentQL::IsBusy() const
 {
-    return m_Jobs && m_Jobs->IsBusy();
+    return m_Jobs->IsBusy();
 }
 
 bool CInstrumentQL::WaitForJobs(DWORD milliseconds)
 {
-    return !m_Jobs || m_Jobs->WaitIdle(milliseconds);
+    return m_Jobs->WaitIdle(milliseconds);
 }
 
 bool CInstrumentQL::IsJobThread() const
 {
-    return m_Jobs && m_Jobs->IsJobThread();
+    return m_Jobs->IsJobThread();
 }
 
 bool CInstrumentQL::IsJobStopping() const
 {
-    return m_Jobs && m_Jobs->IsStopping();
+    return m_Jobs->IsStopping();
 }
