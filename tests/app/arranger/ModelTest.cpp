@@ -110,6 +110,10 @@ TEST_F(ArrangerModelTest, InitModelSetsEachModelUp)
         EXPECT_EQ(4, ql.m_EffectUnits[QL_UNIT_TONE_CHORUS].m_Type);
         EXPECT_EQ(1, ql.m_EffectUnits[QL_UNIT_SONG_REVERB].m_Type);
         EXPECT_STREQ("MFX 1", ql.m_EffectUnits[QL_UNIT_MFX_1].m_Name);
+        // The QL-3's tone reverb takes the second table's types, and its names with them.
+        const EFFECT_TYPE_RECORD* reverbs =
+            QLEffectTable(type == INSTRUMENT_QL_3 ? EFFECT_TABLE_REVERB_2 : EFFECT_TABLE_REVERB_1, nullptr);
+        EXPECT_STREQ(reverbs[2].Name, ql.GetReverbTypeName(true, 2));
         ql.SelectEffectType(QL_CODE_TONE_REVERB, -1, 11, false, true, false, nullptr, &m_App, 0);
         EXPECT_EQ(type == INSTRUMENT_QL_3 ? 3 : 11, ql.m_EffectUnits[QL_UNIT_TONE_REVERB].m_Type);
         // Part tables: DRUMS on the drum flag and the drum key, channels on their slots.

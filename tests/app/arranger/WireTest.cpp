@@ -66,6 +66,8 @@ TEST_P(FullSendTest, EveryGroupReachesTheArrangerOfTheModel)
         m_QL.m_MasteringCompressor.SectionSwitch = 1;
     }
     ASSERT_TRUE(m_QL.SendConfiguration(QL_SEND_ALL, -1, -1, 0, &m_App, 0, nullptr, false));
+    EXPECT_TRUE(m_QL.IsBusy() || !m_Peer->Received().empty());
+    EXPECT_EQ(1, m_App.GetTaskState());  // the send leaves the task state alone
     Flush();
     ExpectCleanWire();
     const std::vector<Bytes> received = Received();
