@@ -6,6 +6,7 @@
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
+#include "app/instruments/InstrumentPause.h"
 #include "app/instruments/SysExAddressMaps.h"
 #include "app/instruments/PartLut.h"
 #include "app/midi/ThreadMessages.h"
@@ -564,7 +565,7 @@ bool CInstrumentPart::SendSettings(CInstrumentApplication* app, FILE* report, CI
         if (!report)
             return false;
         if (ql)
-            ql->SendSinglePartParameter(this, subPart, entry, 1, report, app);
+            ql->SendSinglePartParameter(this, subPart, entry, 1, report, static_cast<DWORD>(option), app);
         return true;
     }
     if (mode != 0)
@@ -584,7 +585,7 @@ bool CInstrumentPart::SendSettings(CInstrumentApplication* app, FILE* report, CI
         message.Value3 = 2;
         inst->SendPartParameterFull(m_Index, -1, -1, value, nullptr, &message, app);
     }
-    Sleep(20);
+    InstrumentPause(20);
     if (ql) {
         int key;
         {
@@ -592,9 +593,9 @@ bool CInstrumentPart::SendSettings(CInstrumentApplication* app, FILE* report, CI
             key = PartLutGetSubPart(lut, -1)->DefinedKey;
         }
         ql->SetPartSound(this, key, app);
-        Sleep(20);
-        ql->SendSinglePartParameter(this, subPart, -1, 0, nullptr, app);
-        Sleep(20);
+        InstrumentPause(20);
+        ql->SendSinglePartParameter(this, subPart, -1, 0, nullptr, static_cast<DWORD>(option), app);
+        InstrumentPause(20);
     }
     if (subPart == -1) {
         if (ql && m_Kind != PART_KIND_TONE) {
@@ -606,8 +607,8 @@ bool CInstrumentPart::SendSettings(CInstrumentApplication* app, FILE* report, CI
                 PARAMETER_MESSAGE_TYPE message;
                 ParameterMessageInit(&message);
                 message.Kind = 450;
-                message.Value1 = eq.OwnAddress[1];
-                message.Value2 = eq.OwnAddress[2];
+                message.Value1 = eq.OwnAddress[0];  // 18 00 <part's byte> <offset>
+                message.Value2 = eq.OwnAddress[1];
                 message.Value3 = system;
                 message.Value4 = eq.OwnAddress[3];
                 inst->SendPartParameterFull(m_Index, -1, PART_PARAMETER_EQ_ENABLED,
@@ -615,9 +616,9 @@ bool CInstrumentPart::SendSettings(CInstrumentApplication* app, FILE* report, CI
                                             &message, app);
             }
         }
-        Sleep(20);
+        InstrumentPause(20);
     } else {
-        Sleep(20);
+        InstrumentPause(20);
     }
     return true;
 }

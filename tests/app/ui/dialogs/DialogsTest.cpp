@@ -12,15 +12,13 @@
 #include "platform/ui/ModalScript.h"
 #include "tests/app/instruments/FakeInstrumentApplication.h"
 #include "tests/support/UiTestWorld.h"
+#include "tests/support/Screenshot.h"
 
 namespace {
 
 void Shoot(QDialog* window, const char* name)
 {
-    const char* folder = std::getenv("VEXA_SHOTS_DIR");
-    if (!folder || !*folder)
-        return;
-    window->grab().toImage().save(QString::fromUtf8(folder) + "/" + QString::fromLatin1(name) + ".png");
+    GrabWindow(window, name);
 }
 
 bool IsShown(QDialog* window, int id)
