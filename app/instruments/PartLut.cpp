@@ -467,8 +467,8 @@ int PartControllerBuildMessage(int entry, int instrumentType, int partIndex, int
             return -5;
         ParameterMessageInit(message);
         message->Kind = 351;
-        message->Value1 = row.OwnAddress[1];
-        message->Value2 = row.OwnAddress[2];
+        message->Value1 = row.OwnAddress[0];
+        message->Value2 = row.OwnAddress[1];
         message->Value3 = PartToSystemAddressByte(partIndex, 0x18);
         message->Value4 = row.OwnAddress[3];
         message->ValueWord = -1;

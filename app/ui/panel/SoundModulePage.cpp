@@ -211,14 +211,20 @@ bool Listed(const SOUND_TYPE* sound, bool drum)
     return sound && (drum || sound->Shown == 1);
 }
 
+// The message of a part parameter: the module's own data set where the parameter has one, else a
+// controller's control change on the part's channel.
 void MakeMessage(PARAMETER_MESSAGE_TYPE* message, int entry, int part, const CInstrumentPart* partObject)
 {
     ParameterMessageInit(message);
     if (PartControllerBuildMessage(entry, INSTRUMENT_SOUND_MODULE, part, partObject ? partObject->m_Kind : 0,
-                                   message) != 0)
+                                   message) != 0) {
         ParameterMessageInit(message);
-    else
-        message->Id = entry;
+        if (entry < 0 || entry > 127)
+            return;
+        message->Kind = 176;
+        message->Flag = 0;
+    }
+    message->Id = entry;
 }
 
 // Fonts of the page by height, weight and zoom, made once.
