@@ -98,7 +98,7 @@ constexpr RECT kCategoryArea{350, 312, 1170, 560};
 constexpr RECT kEqualizerArea{20, 572, 450, 785};
 constexpr RECT kToneArea{460, 572, 1170, 785};
 constexpr RECT kSlotInfoArea{30, 87, 500, 300};
-constexpr RECT kBoardArea{20, 312, 1180, 790};
+constexpr RECT kBoardArea{20, 312, 1180, 784};
 
 RECT ListRect(int index)
 {
@@ -119,8 +119,8 @@ RECT PagingRect(int hotSpot)
 
 RECT SettingRect(int row)
 {
-    const int y = 340 + row * 38;
-    return RECT{150, y, 330, y + 30};
+    const int y = 336 + row * 34;
+    return RECT{150, y, 330, y + 28};
 }
 
 POINT CategoryPlace(int k)
@@ -147,7 +147,7 @@ constexpr int kKnobRadius = 24;
 RECT BoardRect(int k)
 {
     const int x = 42 + (k % 9) * 126;
-    const int y = 350 + (k / 9) * 210;
+    const int y = 362 + (k / 9) * 214;
     return RECT{x, y, x + PANEL_DRAG_WIDTH, y + PANEL_DRAG_HEIGHT};
 }
 
@@ -213,6 +213,23 @@ bool Listed(const SOUND_TYPE* sound, bool drum)
 
 // The message of a part parameter: the module's own data set where the parameter has one, else a
 // controller's control change on the part's channel.
+// The part's sound: its defined key, else its received key, when it names a sound of the module.
+const SOUND_TYPE* CurrentSound(CInstrument* module, int part, int subPart)
+{
+    PART_LUT* lut = nullptr;
+    if (!module || module->GetPartLut(&lut, part) != 0 || !lut)
+        return nullptr;
+    int key;
+    {
+        CPartLutLock lock(lut);
+        const SUBPART_LUT* sub = subPart >= 0 && subPart < lut->SubPartCount && lut->SubParts
+                                     ? &lut->SubParts[subPart]
+                                     : PartLutGetSubPart(lut, subPart);
+        key = sub->DefinedKey >= 0 ? sub->DefinedKey : sub->ReceivedKey;
+    }
+    return key >= 0 ? module->FindSoundByKey(key, true) : nullptr;
+}
+
 void MakeMessage(PARAMETER_MESSAGE_TYPE* message, int entry, int part, const CInstrumentPart* partObject)
 {
     ParameterMessageInit(message);
@@ -332,7 +349,7 @@ int LayoutPartPage(CMiruvoView* view, CInstrument* module, int part, int subPart
         CPanelDisplay* display = view->GetDisplay(kFirstSettingDisplay + k);
         const RECT r = SettingRect(k);
         display->SetArea(r.left, r.top, r.right, r.bottom);
-        display->SetTextPosition(r.left + 10, r.top + 6);
+        display->SetTextPosition(r.left + 10, r.top + 5);
         display->BindPart(module, part, k == 0 ? PANEL_SUBPART_DEFAULT : table, setting.Entry);
         display->SetRange(0, 0);
         display->SetDisplayType(setting.DisplayType);
@@ -434,7 +451,7 @@ int LayoutPartPage(CMiruvoView* view, CInstrument* module, int part, int subPart
         knob->BindPart(module, part, table, kKnobs[k].Entry);
         knob->SetDisplayType(parameter.DisplayType);
         knob->SetValueTextMode(1, 0);
-        knob->SetTextRect(c.x - 44, c.y + 28, c.x + 44, c.y + 46, c.x - 16, c.y + 28);
+        knob->SetTextRect(c.x - 44, c.y + 28, c.x + 44, c.y + 46, c.x - 12, c.y + 28);
         knob->SetFont(205, 218, 230, 255, 255, 255, 15);
         PARAMETER_MESSAGE_TYPE message;
         MakeMessage(&message, kKnobs[k].Entry, part, partObject);
@@ -463,6 +480,11 @@ int LayoutExpansionPage(CMiruvoView* view)
 }
 
 // ---- Drawing ---------------------------------------------------------------------------------------
+
+// The page's own face over the background's working area; the background's frame and title strip
+// stay.
+constexpr RECT kFace{12, 60, 1188, 790};
+constexpr COLORREF kFaceColour = RGB(24, 29, 37);
 
 void DrawTitle(const PageDraw& draw, const CString& text)
 {
@@ -506,7 +528,8 @@ void DrawPartPage(CDC* dc, CMiruvoView* view)
     module->FormatPartLabel(windows ? windows->GetOperationMode() : 0, &label, false, part + 1, subPart,
                             windows ? windows->GetSettings() : nullptr);
     const bool subParts = ListsSubParts(module, part, subPart);
-    const SOUND_TYPE* current = subParts ? nullptr : module->FindPartSound(part, subPart);
+    const SOUND_TYPE* current = subParts ? nullptr : CurrentSound(module, part, subPart);
+    draw.Fill(kFace, kFaceColour);
     DrawTitle(draw, current ? label + "   " + current->Name : label);
 
     // Paging.
@@ -532,7 +555,7 @@ void DrawPartPage(CDC* dc, CMiruvoView* view)
         if (subParts) {
             module->FormatPartLabel(windows ? windows->GetOperationMode() : 0, &text, false, part + 1, value,
                                     windows ? windows->GetSettings() : nullptr);
-            if (const SOUND_TYPE* sound = module->FindPartSound(part, value))
+            if (const SOUND_TYPE* sound = CurrentSound(module, part, value))
                 text += CString("  ") + sound->Name;
         } else if (const SOUND_TYPE* sound = module->GetSound(value)) {
             text = sound->Name;
@@ -549,7 +572,7 @@ void DrawPartPage(CDC* dc, CMiruvoView* view)
     draw.Section(kSettingsArea, "PART");
     for (int k = 0; k < 5; ++k) {
         const RECT r = SettingRect(k);
-        draw.Text(kSettings[k].Label, 34, r.top + 6, 16, 700, kText);
+        draw.Text(kSettings[k].Label, 34, r.top + 5, 16, 700, kText);
         draw.Box(r, kField, kFrame, 4);
     }
     draw.Text("Banks", 98, 525, 15, 700, kText);
@@ -600,6 +623,7 @@ void DrawExpansionPage(CDC* dc, CMiruvoView* view)
     CInstrument* module = view->GetInstrument();
     const PageDraw draw(dc, view->GetZoom());
     const SOUND_MODULE_DATA& data = SoundModuleData();
+    draw.Fill(kFace, kFaceColour);
     DrawTitle(draw, "Expansion   " + module->m_ModelName);
 
     draw.Section(kSlotInfoArea, "EXPANSION SLOTS");
