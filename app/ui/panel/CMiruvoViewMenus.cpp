@@ -279,10 +279,8 @@ void CMiruvoView::DispatchMenuCommand(int code, int* menuId)
             SendMenuValue(part, -1, code);
         break;
     case 12:
-        if (CEffectUnit* chorus = ArrangerEffectBlockByType(arranger, 4)) {
-            chorus->SetParameter(1, code);
+        if (ArrangerSetToneChorusOutput(arranger, code))
             SendMenuValue(-1, -1, code);
-        }
         break;
     case 13:
         if (!partObject)

@@ -45,6 +45,8 @@ void ArrangerSelectEffectType(CInstrumentQL* arranger, int effectKind, int subPa
                               CInstrumentApplication* app);
 void ArrangerUpdatePartEffect(CInstrumentQL* arranger, CInstrumentApplication* app, CMiruvoView* view, int part,
                               int subPart);
+// The output of the tone parts' chorus (its parameter 1); false without one.
+bool ArrangerSetToneChorusOutput(CInstrumentQL* arranger, int output);
 void ArrangerSendPartStatus(CInstrumentQL* arranger, int code, int part, CInstrumentApplication* app);
 // The arranger member that menu code sets (28, 29, 32, 33, 34, 42, 44, 45, 46, 55, 57, 60 to 65;
 // index: the flag, controller or slot), and, for code 43 and 52, the effect block's control

@@ -306,3 +306,114 @@ TEST_F(PanelMenuTest, MenuCode56OpensThePartsMainPageInsteadOfAMenu)
     m_View->GetPanelDocument()->GetPage(&part, nullptr, nullptr, nullptr);
     EXPECT_EQ(4, part);
 }
+
+class ArrangerMenuTest : public PanelTest {
+protected:
+    void SetUp() override
+    {
+        PanelTest::SetUp();
+        PrepareArranger(m_Arranger, INSTRUMENT_QL_4M);
+        ParameterMessageInit(&m_Message);
+    }
+
+    // The menu of the code on a page of the arranger's part.
+    QMenu* Menu(CMiruvoView* view, int code)
+    {
+        view->ShowContextMenu(code, &m_Message, CPoint(20, 20), RECT{0, 0, 10, 10});
+        return view->GetOpenMenu();
+    }
+
+    PARAMETER_MESSAGE_TYPE m_Message;
+};
+
+TEST_F(ArrangerMenuTest, EffectMenusTakeTheArrangersTypeNamesAndSelectTheType)
+{
+    CMiruvoView* tone = Open(2, 16, -1, INSTRUMENT_QL_4M);
+    ASSERT_NE(nullptr, tone);
+    QMenu* reverbs = Menu(tone, 19);
+    ASSERT_NE(nullptr, reverbs);
+    EXPECT_EQ(QString("PanelMenu561"), reverbs->objectName());
+    EXPECT_EQ(12, reverbs->actions().size());
+    QAction* hall = FindItem(reverbs, m_Arranger.GetReverbTypeName(true, 4).GetString());
+    ASSERT_NE(nullptr, hall);
+    hall->trigger();
+    EXPECT_EQ(4, m_Arranger.GetEffectUnit(QL_UNIT_TONE_REVERB).m_Type);
+    EXPECT_EQ(-1, tone->GetMenuCode());
+
+    CMiruvoView* song = Open(2, 0, -1, INSTRUMENT_QL_4M);
+    QMenu* mfx = Menu(song, 14);
+    ASSERT_NE(nullptr, mfx);
+    EXPECT_EQ(QString("PanelMenu565"), mfx->objectName());
+    QAction* chorus = FindItem(mfx, m_Arranger.GetMfxTypeName(15).GetString());
+    ASSERT_NE(nullptr, chorus);
+    chorus->trigger();
+    EXPECT_EQ(15, m_Arranger.GetEffectUnit(QL_UNIT_MFX_1).m_Type);
+    // Every MFX type 1 to 83 can be chosen from the menu.
+    mfx = Menu(song, 14);
+    for (int type = 1; type <= 83; ++type)
+        EXPECT_NE(nullptr, FindItem(mfx, m_Arranger.GetMfxTypeName(type).GetString())) << type;
+    mfx->close();
+}
+
+TEST_F(ArrangerMenuTest, ChorusOutputAndMfxAssignmentByPartKind)
+{
+    CMiruvoView* tone = Open(2, 16, -1, INSTRUMENT_QL_4M);
+    QMenu* output = Menu(tone, 12);
+    ASSERT_NE(nullptr, output);
+    EXPECT_EQ(QString("PanelMenu776"), output->objectName());
+    FindItem(output, "Reverb Out")->trigger();
+    EXPECT_EQ(1, m_Arranger.GetEffectUnit(QL_UNIT_TONE_CHORUS).GetParameter(1));
+
+    QMenu* assignment = Menu(tone, 13);
+    ASSERT_NE(nullptr, assignment);
+    EXPECT_EQ(QString(m_Arranger.m_ToneMfxCount == 1 ? "PanelMenu570" : "PanelMenu572"), assignment->objectName());
+    FindItem(assignment, "OFF (Direct Output)")->trigger();
+    EXPECT_EQ(1, m_Arranger.m_Parts[16]->GetControllerValue(PART_PARAMETER_OUTPUT_PORT, -1, nullptr, false));
+
+    CMiruvoView* song = Open(2, 2, -1, INSTRUMENT_QL_4M);
+    const size_t boxes = m_App.Boxes().size();
+    EXPECT_EQ(nullptr, Menu(song, 12));
+    EXPECT_EQ(boxes + 1, m_App.Boxes().size());
+    assignment = Menu(song, 13);
+    ASSERT_NE(nullptr, assignment);
+    EXPECT_EQ(QString(m_Arranger.m_SongMfxCount == 2 ? "PanelMenu571" : "PanelMenu563"), assignment->objectName());
+    FindItem(assignment, QString::fromLatin1(m_Arranger.m_SongMfxCount == 2 ? "OFF Direct Output)"
+                                                                             : "OFF (Direct Output)"))
+        ->trigger();
+    EXPECT_EQ(3, m_Arranger.m_Parts[2]->GetControllerValue(PART_PARAMETER_OUTPUT_PORT, -1, nullptr, false));
+}
+
+TEST_F(ArrangerMenuTest, ControllerSlotsOutsideZeroToThreeChangeNothing)
+{
+    CMiruvoView* view = Open(4, 8, -1, INSTRUMENT_QL_4M);
+    ASSERT_NE(nullptr, view);
+    const int before[4] = {m_Arranger.m_SystemControllers[0], m_Arranger.m_SystemControllers[1],
+                           m_Arranger.m_SystemControllers[2], m_Arranger.m_SystemControllers[3]};
+    m_Message.Value4 = 36;  // i = 4
+    QMenu* menu = Menu(view, 44);
+    ASSERT_NE(nullptr, menu);
+    FindItem(menu, "7    (Volume)")->trigger();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(before[i], m_Arranger.m_SystemControllers[i]);
+    EXPECT_EQ(-1, view->GetMenuCode());
+    m_Message.Value4 = 33;  // i = 1
+    menu = Menu(view, 44);
+    FindItem(menu, "7    (Volume)")->trigger();
+    EXPECT_EQ(7, m_Arranger.m_SystemControllers[1]);
+    menu = Menu(view, 34);
+    FindItem(menu, "Gospel")->trigger();
+    EXPECT_EQ(10, m_Arranger.m_HarmonyType);
+}
+
+TEST_F(ArrangerMenuTest, ThePartMenuShowsTheChosenPart)
+{
+    m_App.m_Settings.m_OperationMode.store(2);
+    CMiruvoView* view = Open(2, 0, -1, INSTRUMENT_QL_4M);
+    QMenu* menu = Menu(view, 2);
+    ASSERT_NE(nullptr, menu);
+    EXPECT_EQ(QString("PanelMenu628"), menu->objectName());
+    FindItem(menu, "UP 2")->trigger();
+    ASSERT_FALSE(m_App.m_Documents.empty());
+    EXPECT_EQ(17, m_App.m_Documents.back().Page);
+    EXPECT_EQ(-1, m_App.m_Documents.back().SubPart);
+}

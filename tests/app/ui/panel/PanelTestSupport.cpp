@@ -86,20 +86,24 @@ void PanelTest::PrepareModule()
 void PanelTest::PrepareArranger(CInstrumentQL& arranger, int id)
 {
     arranger.m_TypeId = static_cast<std::int16_t>(id);
-    arranger.m_MakerName = "Zorvan";
-    arranger.m_ModelName = id == INSTRUMENT_QL_3 ? "QL-3" : id == INSTRUMENT_QL_6 ? "QL-6" : "QL-4m";
-    arranger.m_MakerId = 0x41;
-    arranger.m_ModelByte = 0x54;
     m_App.m_Arrangers[id] = &arranger;
     m_App.m_Instruments[id] = &arranger;
-    ASSERT_EQ(0, arranger.AllocateParts(24, &m_App));
-    arranger.AssignRings();
     INSTRUMENT_SETTINGS* record = m_App.m_Settings.GetInstrumentSettings(id);
     ASSERT_NE(nullptr, record);
     record->m_Enabled = 1;
     arranger.StartMidiThreads(&m_App);
     m_Prepared.push_back(&arranger);
     arranger.BindPortThreads(&m_App);
+    const bool starting = m_App.m_StartingUp;
+    m_App.m_StartingUp = true;
+    ASSERT_EQ(0, arranger.InitModel(id, &m_App));
+    m_App.m_StartingUp = starting;
+    for (int i = 0; i < arranger.m_PartCount; ++i) {
+        CInstrumentPart* part = arranger.m_Parts[i];
+        if (PART_LUT* lut = part->GetPartLut())
+            PartLutInitDefaults(lut, 0, 0, part, false, true, &m_App);
+        part->SetEnabled(true);
+    }
 }
 
 CMiruvoView* PanelTest::Open(int viewKind, int part, int subPart, int id)
