@@ -380,7 +380,8 @@ void CMiruvoView::SendControlParameter(int id, int value, PARAMETER_MESSAGE_TYPE
             part = 0;
             break;
         case 7:
-            part = app && m_pArranger ? app->GetArrangerChannel(m_pArranger->m_TypeId, 2) : -1;
+            // The performance-selection channel stands for the part.
+            part = m_pArranger ? m_pArranger->m_PerformanceChannel.load() : -1;
             break;
         default:
             break;

@@ -392,3 +392,32 @@ TEST_F(PanelTest, TitlesByKindPartAndSubpage)
     EXPECT_EQ(77, id);
     EXPECT_EQ(0, empty.IsPageSet());
 }
+
+TEST_F(PanelTest, ArrangerSubpagesAddressTheirListPartOrThePerformanceChannel)
+{
+    PrepareArranger(m_Arranger, INSTRUMENT_QL_4M);
+    m_Arranger.SetStyleListPosition(1, 6);
+    m_Arranger.m_PerformanceChannel.store(12);
+    struct Case {
+        int subpage;
+        int flaggedPart;
+    };
+    for (const Case& c : {Case{1, 6}, Case{7, 12}, Case{4, 0}, Case{8, -1}}) {
+        for (int part = 0; part < m_Arranger.m_PartCount; ++part) {
+            CPartLutLock lock(m_Arranger.m_Parts[part]->GetPartLut());
+            m_Arranger.m_Parts[part]->GetPartLut()->DefaultSubPart.DefinedFlags[7] = 0;
+        }
+        CMiruvoView* view = Open(4, c.subpage, -1, INSTRUMENT_QL_4M);
+        ASSERT_NE(nullptr, view);
+        PARAMETER_MESSAGE_TYPE message;
+        ParameterMessageInit(&message);
+        message.Kind = 176;
+        message.Id = 7;
+        view->SendControlParameter(7, 90, &message);
+        for (int part = 0; part < m_Arranger.m_PartCount; ++part) {
+            int flag = 0;
+            m_Arranger.m_Parts[part]->GetControllerValue(7, -1, &flag, false);
+            EXPECT_EQ(part == c.flaggedPart ? 1 : 0, flag) << c.subpage << " part " << part;
+        }
+    }
+}
