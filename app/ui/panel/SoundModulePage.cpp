@@ -211,8 +211,6 @@ bool Listed(const SOUND_TYPE* sound, bool drum)
     return sound && (drum || sound->Shown == 1);
 }
 
-// The message of a part parameter: the module's own data set where the parameter has one, else a
-// controller's control change on the part's channel.
 // The part's sound: its defined key, else its received key, when it names a sound of the module.
 const SOUND_TYPE* CurrentSound(CInstrument* module, int part, int subPart)
 {
@@ -230,6 +228,8 @@ const SOUND_TYPE* CurrentSound(CInstrument* module, int part, int subPart)
     return key >= 0 ? module->FindSoundByKey(key, true) : nullptr;
 }
 
+// The message of a part parameter: the module's own data set where the parameter has one, else a
+// controller's control change on the part's channel.
 void MakeMessage(PARAMETER_MESSAGE_TYPE* message, int entry, int part, const CInstrumentPart* partObject)
 {
     ParameterMessageInit(message);

@@ -143,3 +143,51 @@ TEST_F(PanelTest, AnInstrumentsWindowsCloseWithOrWithoutItsInstrumentPage)
     EXPECT_EQ(0, TabCount(m_Frame.get()));
     EXPECT_TRUE(m_Windows->GetDocuments().empty());
 }
+
+TEST_F(PanelTest, PagesOfMissingPartsOrInstrumentsDrawNothingAndIgnoreTheMouse)
+{
+    PrepareModule();
+    m_App.m_Settings.m_PartWindowMode = 0;
+    struct Case {
+        int kind;
+        int part;
+        int id;
+        bool bound;
+    };
+    for (const Case& c : {Case{2, 20, INSTRUMENT_SOUND_MODULE, true}, Case{3, -1, INSTRUMENT_SOUND_MODULE, true},
+                          Case{4, 11, INSTRUMENT_SOUND_MODULE, true}, Case{2, 0, 77, false}}) {
+        CMiruvoDoc* document = m_Windows->OpenInstrumentWindow(PageOf(c.kind, c.part, -1, c.id));
+        ASSERT_NE(nullptr, document);
+        auto* view = dynamic_cast<CMiruvoView*>(document->GetFirstView());
+        ASSERT_NE(nullptr, view);
+        EXPECT_EQ(c.bound, view->BindPage()) << c.kind << "/" << c.part;
+        EXPECT_EQ(0, view->GetDisplayCount() + view->GetSwitchCount() + view->GetKnobCount());
+        Render(view);
+        Press(view, 600, 400);
+        Move(view, 610, 410);
+        Release(view, 600, 400);
+        view->SendControlParameter(7, 100, nullptr);
+        EXPECT_EQ(-1, view->GetMenuCode());
+    }
+}
+
+TEST_F(PanelTest, AWindowClosedWithItsMenuOpenLeavesNothingBehind)
+{
+    PrepareModule();
+    CMiruvoView* view = Open(2, 0);
+    ASSERT_NE(nullptr, view);
+    bool opened = false;
+    for (int i = 0; i < view->GetDisplayCount() && !opened; ++i) {
+        CPanelDisplay* display = view->GetDisplay(i);
+        if (display->GetMenuCode() <= 0 || !display->IsVisible())
+            continue;
+        const RECT area = display->GetRedrawRect();
+        Press(view, (area.left + area.right) / 2, (area.top + area.bottom) / 2);
+        opened = view->GetOpenMenu() != nullptr;
+    }
+    ASSERT_TRUE(opened);
+    m_Frame->CloseAllChildFrames();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(m_Windows->GetDocuments().empty());
+}
