@@ -50,24 +50,8 @@ void CMiruvoView::ShowContextMenu(int menuCode, const PARAMETER_MESSAGE_TYPE* me
     PANEL_MENU menu = PanelBuildMenu(menuId, ArrangerMenuNames(m_pArranger));
     if (menuId == 764) {
         std::string names[5];
-        if (!ArrangerMfxSlotNames(m_pArranger, ArrangerEffectType(m_pArranger, &m_MenuMessage), names))
-            return;
-        bool any = false;
-        for (PANEL_MENU_ENTRY& entry : menu.Entries) {
-            if (entry.Kind != PANEL_MENU_ENTRY::Type::Item || entry.Code < 1 || entry.Code > 5)
-                continue;
-            const std::string& name = names[entry.Code - 1];
-            any = any || !name.empty();
-            entry.Text = name;
-            if (entry.Code == 5) {
-                // The fifth slot is never chosen: greyed with a name, disabled without one.
-                entry.Greyed = !name.empty();
-                entry.Enabled = false;
-            } else {
-                entry.Greyed = name.empty();
-            }
-        }
-        if (!any)
+        if (!ArrangerMfxSlotNames(m_pArranger, ArrangerEffectType(m_pArranger, &m_MenuMessage), names) ||
+            !PanelFillSlotMenu(&menu, names))
             return;
     }
     if (m_pMenu)

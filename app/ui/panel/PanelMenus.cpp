@@ -421,6 +421,27 @@ UINT PanelMenuCommandOfCode(int menuId, int code)
     return 0;
 }
 
+bool PanelFillSlotMenu(PANEL_MENU* menu, const std::string names[5])
+{
+    if (!menu || !names)
+        return false;
+    bool any = false;
+    for (PANEL_MENU_ENTRY& entry : menu->Entries) {
+        if (entry.Kind != PANEL_MENU_ENTRY::Type::Item || entry.Code < 1 || entry.Code > 5)
+            continue;
+        const std::string& name = names[entry.Code - 1];
+        any = any || !name.empty();
+        entry.Text = name;
+        if (entry.Code == 5) {
+            entry.Greyed = !name.empty();
+            entry.Enabled = false;
+        } else {
+            entry.Greyed = name.empty();
+        }
+    }
+    return any;
+}
+
 QMenu* PanelMakeQMenu(const PANEL_MENU& menu, QWidget* parent, const std::function<void(UINT)>& command)
 {
     auto* popup = new QMenu(parent);

@@ -40,6 +40,10 @@ struct PANEL_MENU_NAMES {
 // The menu of an id with its items (menus 561 and 565 take the names given); empty Entries for
 // an id that names no menu.
 PANEL_MENU PanelBuildMenu(int menuId, const PANEL_MENU_NAMES& names = {});
+// Fills the five parameter items of menu 764 with the names of control slots 1 to 5 (empty: none):
+// items 1 to 4 greyed without a name, item 5 never chosen (greyed with a name, disabled without).
+// False when no slot has a name (no menu is shown then).
+bool PanelFillSlotMenu(PANEL_MENU* menu, const std::string names[5]);
 // Every menu id of the tables.
 const std::vector<int>& PanelMenuIds();
 

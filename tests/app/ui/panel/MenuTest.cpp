@@ -74,6 +74,55 @@ TEST(PanelMenus, CommandIdsCarryTheirCodes)
     EXPECT_EQ(32776u, PanelMenuCommandOfCode(592, 3));
 }
 
+TEST(PanelMenus, TheControlSlotMenuShowsTheNamedSlots)
+{
+    // Slots 1 and 2 named: two names, two greyed empty items and a fifth item that cannot be chosen.
+    PANEL_MENU menu = PanelBuildMenu(764);
+    const std::string twoSlots[5] = {"Rate", "Depth", "", "", ""};
+    ASSERT_TRUE(PanelFillSlotMenu(&menu, twoSlots));
+    const std::vector<const PANEL_MENU_ENTRY*> items = Items(menu.Entries);
+    ASSERT_EQ(6u, items.size());
+    EXPECT_EQ("OFF", items[0]->Text);
+    EXPECT_TRUE(items[0]->Enabled && !items[0]->Greyed);
+    EXPECT_EQ("Rate", items[1]->Text);
+    EXPECT_EQ("Depth", items[2]->Text);
+    EXPECT_TRUE(items[1]->Enabled && !items[1]->Greyed && items[2]->Enabled && !items[2]->Greyed);
+    EXPECT_TRUE(items[3]->Text.empty() && items[3]->Greyed);
+    EXPECT_TRUE(items[4]->Text.empty() && items[4]->Greyed);
+    EXPECT_FALSE(items[5]->Enabled);
+    EXPECT_FALSE(items[5]->Greyed);
+
+    // A fifth slot with a name is shown greyed, still not chosen.
+    PANEL_MENU fifth = PanelBuildMenu(764);
+    const std::string fiveSlots[5] = {"", "", "", "", "Level"};
+    ASSERT_TRUE(PanelFillSlotMenu(&fifth, fiveSlots));
+    EXPECT_EQ("Level", Items(fifth.Entries)[5]->Text);
+    EXPECT_TRUE(Items(fifth.Entries)[5]->Greyed);
+    EXPECT_FALSE(Items(fifth.Entries)[5]->Enabled);
+
+    // No slot: no menu.
+    PANEL_MENU none = PanelBuildMenu(764);
+    const std::string noSlots[5] = {};
+    EXPECT_FALSE(PanelFillSlotMenu(&none, noSlots));
+
+    // The popup: the items not to be chosen are disabled, only enabled items run their command.
+    QWidget owner;
+    std::vector<UINT> run;
+    QMenu* popup = PanelMakeQMenu(menu, &owner, [&run](UINT id) { run.push_back(id); });
+    std::vector<QAction*> actions;
+    for (QAction* action : popup->actions()) {
+        if (!action->isSeparator())
+            actions.push_back(action);
+    }
+    ASSERT_EQ(6u, actions.size());
+    EXPECT_TRUE(actions[1]->isEnabled());
+    EXPECT_FALSE(actions[3]->isEnabled());
+    EXPECT_FALSE(actions[5]->isEnabled());
+    actions[2]->trigger();
+    actions[5]->trigger();
+    EXPECT_EQ((std::vector<UINT>{33874}), run);
+}
+
 TEST(PanelMenus, ItemsAndTheirCodes)
 {
     EXPECT_EQ((std::vector<int>{60, 61, 62, 63, 64, 65, 66, 67, 68}), Codes(593));
