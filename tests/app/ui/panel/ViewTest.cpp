@@ -183,6 +183,49 @@ TEST_F(PanelTest, AFaderDragSendsUntilTheNextButtonEventWhereverTheMouseGoes)
     EXPECT_EQ(1, definedFlag);
 }
 
+TEST_F(PanelTest, KnobsOfPageKindsGoToThePageOthersAreSent)
+{
+    PrepareModule();
+    struct Case {
+        int viewKind, page;
+        int kind;  // -1: the part's own message
+        bool sent;
+    };
+    const Case cases[] = {
+        {4, 4, -1, true}, {4, 4, 378, false}, {4, 4, 379, false}, {4, 4, PARAMETER_KIND_NONE, false},
+        {3, 0, -1, false},  // every knob of a Misc page goes to the page
+    };
+    for (const Case& c : cases) {
+        m_Peer->ClearTrace();
+        CMiruvoView* view = Open(c.viewKind, c.page);
+        ASSERT_NE(nullptr, view);
+        ASSERT_EQ(0, view->CreateControls(0, 0, 0, 0, 0, 0, 1));
+        CPanelKnob* knob = view->GetKnob(0);
+        knob->SetPosition(300, 300, 30);
+        knob->SetRange(0, 30);
+        knob->BindPart(&m_Module, 0, PANEL_SUBPART_DEFAULT, 156);  // EQ low gain
+        CPanelValue start;
+        start.BindPart(&m_Module, 0, PANEL_SUBPART_DEFAULT, 156);
+        ASSERT_TRUE(start.Write(10));
+        PARAMETER_MESSAGE_TYPE message = PartMessage(156, 0);
+        if (c.kind != -1)
+            message.Kind = c.kind;
+        knob->CopyMessage(&message);
+        Press(view, 320, 280);  // right of the centre: moving down turns clockwise
+        ASSERT_EQ(knob, view->GetTrackedKnob());
+        Move(view, 320, 290);
+        EXPECT_EQ(20, knob->GetValue()) << c.kind;
+        Release(view, 320, 290);
+        SyncOutput();
+        if (c.sent)
+            EXPECT_TRUE(m_Peer->WaitForTrace(1, PeerDirection::Received, 10000)) << c.kind;
+        else
+            EXPECT_TRUE(m_Peer->Received().empty()) << c.viewKind << " " << c.kind;
+        m_Frame->CloseAllChildFrames();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(PanelTest, AutoRepeatStepsAtOnceAndEndsWithTheReleaseAnywhere)
 {
     CMiruvoView* view = Open(1, 0);
