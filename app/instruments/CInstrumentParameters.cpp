@@ -278,7 +278,7 @@ int CInstrument::SendPartParameterFull(int part, int subPart, int entry, int val
     if (SendPartParameter(part, subPart, entry, value, bytes, message, app))
         return 1;
     if (m_TypeId == INSTRUMENT_SOUND_MODULE) {
-        SoundModuleSendParameter(PartExists(part) ? m_Parts[part] : nullptr, subPart, entry, value, message);
+        SoundModuleSendParameter(this, PartExists(part) ? m_Parts[part] : nullptr, subPart, entry, value, message, app);
     } else if (IsArrangerQL()) {
         CInstrumentApplication* current = AppOrCurrent(app);
         CInstrumentQL* arranger = current ? current->FindArrangerQL(m_TypeId) : AsArrangerQL();

@@ -97,7 +97,7 @@ bool CInstrument::SupportsFeature(const CWorkspaceSettings* settings, int featur
 bool CInstrument::HasPageForMode(const PANEL_PAGE_TYPE* page, int argument, CInstrumentApplication* app)
 {
     if (m_TypeId == INSTRUMENT_SOUND_MODULE)
-        return SoundModuleCheckModePage(page);
+        return SoundModuleCheckModePage(AppOrCurrent(app));
     app = AppOrCurrent(app);
     if (IsArrangerQL() && app) {
         CInstrumentQL* arranger = app->FindArrangerQL(m_TypeId);
@@ -126,7 +126,7 @@ void CInstrument::FormatPartLabel(int labelKind, CString* text, bool shortForm, 
         return;
     }
     if (m_TypeId == INSTRUMENT_SOUND_MODULE) {
-        SoundModuleGetPartName(labelKind, text, shortForm, number, subPart, settings);
+        SoundModuleGetPartName(this, labelKind, text, shortForm, number, subPart, settings);
         return;
     }
     CString numberText;

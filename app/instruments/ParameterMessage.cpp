@@ -6,6 +6,11 @@ void ParameterMessageInit(PARAMETER_MESSAGE_TYPE* message)
         *message = PARAMETER_MESSAGE_TYPE{};
 }
 
+void ParameterMessageReset(PARAMETER_MESSAGE_TYPE* message)
+{
+    ParameterMessageInit(message);
+}
+
 void ParameterMessageCopy(PARAMETER_MESSAGE_TYPE* target, const PARAMETER_MESSAGE_TYPE* source)
 {
     if (target && source)
@@ -46,7 +51,28 @@ void ParameterMessageSet(PARAMETER_MESSAGE_TYPE* message, int kind, int value1, 
         message->Value3 = value3;
     if (value4 >= 0)
         message->Value4 = value4;
-    if (valueWord >= 0)
+    if (static_cast<std::int16_t>(valueWord) >= 0)
+        message->ValueWord = static_cast<std::int16_t>(valueWord);
+}
+
+void ParameterMessageAddOffsets(PARAMETER_MESSAGE_TYPE* message, const int* offset1, const int* offset2,
+                                const int* offset3, const int* offset4)
+{
+    if (!message)
+        return;
+    if (offset1)
+        message->Value1 += *offset1;
+    if (offset2)
+        message->Value2 += *offset2;
+    if (offset3)
+        message->Value3 += *offset3;
+    if (offset4)
+        message->Value4 += *offset4;
+}
+
+void ParameterMessageSetWord(PARAMETER_MESSAGE_TYPE* message, int valueWord)
+{
+    if (message)
         message->ValueWord = static_cast<std::int16_t>(valueWord);
 }
 

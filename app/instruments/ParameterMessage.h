@@ -19,15 +19,21 @@ struct PARAMETER_MESSAGE_TYPE {
     std::int32_t Id = -1;        // the parameter's number (a Controller4Parts entry or a model code)
 };
 
-// Kind none, the four values 0, value word 0, flag 1, id -1.
+// Kind none, the four values 0, value word 0, flag 1, id -1. Reset is the same.
 void ParameterMessageInit(PARAMETER_MESSAGE_TYPE* message);
+void ParameterMessageReset(PARAMETER_MESSAGE_TYPE* message);
 void ParameterMessageCopy(PARAMETER_MESSAGE_TYPE* target, const PARAMETER_MESSAGE_TYPE* source);
 // Kind, the four values and the value word; null outputs are skipped.
 void ParameterMessageGet(const PARAMETER_MESSAGE_TYPE* message, int* kind, int* value1, int* value2, int* value3,
                          int* value4, int* valueWord);
-// A negative argument leaves its member unchanged.
+// A negative argument leaves its member unchanged (the value word compared as a 16-bit number);
+// flag and id are not touched.
 void ParameterMessageSet(PARAMETER_MESSAGE_TYPE* message, int kind, int value1, int value2, int value3, int value4,
                          int valueWord);
+// Adds each offset given to its value; a null offset leaves its value alone.
+void ParameterMessageAddOffsets(PARAMETER_MESSAGE_TYPE* message, const int* offset1, const int* offset2,
+                                const int* offset3, const int* offset4);
+void ParameterMessageSetWord(PARAMETER_MESSAGE_TYPE* message, int valueWord);
 void ParameterMessageSetId(PARAMETER_MESSAGE_TYPE* message, int id);
 int ParameterMessageGetId(const PARAMETER_MESSAGE_TYPE* message);
 void ParameterMessageSetFlag(PARAMETER_MESSAGE_TYPE* message, BYTE flag);

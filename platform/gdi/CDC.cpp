@@ -371,6 +371,30 @@ BOOL CDC::Rectangle(int left, int top, int right, int bottom)
     return TRUE;
 }
 
+BOOL CDC::Ellipse(int left, int top, int right, int bottom)
+{
+    if (!m_Painter)
+        return FALSE;
+    m_Painter->save();
+    m_Painter->setPen(m_Pen && m_Pen->IsCreated() ? m_Pen->GetQPen() : QPen(Qt::black));
+    m_Painter->setBrush(m_Brush && m_Brush->IsCreated() ? m_Brush->GetQBrush() : QBrush(Qt::white));
+    m_Painter->drawEllipse(QRectF(left, top, right - left - 1, bottom - top - 1));
+    m_Painter->restore();
+    return TRUE;
+}
+
+BOOL CDC::RoundRect(int left, int top, int right, int bottom, int width, int height)
+{
+    if (!m_Painter)
+        return FALSE;
+    m_Painter->save();
+    m_Painter->setPen(m_Pen && m_Pen->IsCreated() ? m_Pen->GetQPen() : QPen(Qt::black));
+    m_Painter->setBrush(m_Brush && m_Brush->IsCreated() ? m_Brush->GetQBrush() : QBrush(Qt::white));
+    m_Painter->drawRoundedRect(QRectF(left, top, right - left - 1, bottom - top - 1), width / 2.0, height / 2.0);
+    m_Painter->restore();
+    return TRUE;
+}
+
 CPoint CDC::MoveTo(int x, int y)
 {
     CPoint previous = m_Position;

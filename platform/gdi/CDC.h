@@ -93,6 +93,9 @@ public:
     void DrawFocusRect(const RECT* rect);
     // Outline with the pen, filled with the brush (none selected: white).
     BOOL Rectangle(int left, int top, int right, int bottom);
+    BOOL Ellipse(int left, int top, int right, int bottom);
+    // Corners rounded with ellipses of width by height.
+    BOOL RoundRect(int left, int top, int right, int bottom, int width, int height);
     CPoint MoveTo(int x, int y);
     BOOL LineTo(int x, int y);
 

@@ -155,7 +155,9 @@ TEST_F(SoundPartsTest, TheModulesBankCategoryAndFavouriteFiltersHideSounds)
     EXPECT_EQ((std::vector<int>{0, 4}), Shown(m_Module));
 
     EXPECT_FALSE(SoundModuleIsParameterAvailable(m_Module.GetSound(1), part));
-    EXPECT_TRUE(SoundModuleIsParameterAvailable(m_Module.GetSound(1), m_Module.m_Parts[1]));  // no filters
+    // A new part of the module hides the user banks and shows the preset ones.
+    EXPECT_FALSE(SoundModuleIsParameterAvailable(m_Module.GetSound(1), m_Module.m_Parts[1]));
+    EXPECT_TRUE(SoundModuleIsParameterAvailable(m_Module.GetSound(0), m_Module.m_Parts[1]));
 
     // A drum part's list is left as it is.
     {

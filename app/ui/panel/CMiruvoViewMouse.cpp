@@ -1,0 +1,410 @@
+// CMiruvoView: hit test, press, release and move, and sending a control's parameter.
+#include "app/ui/panel/CMiruvoView.h"
+
+#include <algorithm>
+
+#include <QMenu>
+
+#include "app/arranger/CInstrumentQL.h"
+#include "app/instruments/CInstrument.h"
+#include "app/instruments/CInstrumentApplication.h"
+#include "app/instruments/CInstrumentPart.h"
+#include "app/instruments/PartLut.h"
+#include "app/ui/panel/CPanelWindows.h"
+#include "app/ui/panel/PanelArranger.h"
+#include "app/ui/panel/SoundModulePage.h"
+
+namespace {
+
+constexpr int kLastPartParameter = 169;
+
+} // namespace
+
+int CMiruvoView::PageMouse(int action, int index, int value, int* slot)
+{
+    if (slot)
+        *slot = -1;
+    if (!m_pInstrument)
+        return 0;
+    if (IsSoundModulePage())
+        return SoundModulePageMouse(m_pInstrument, action, m_ViewKind, m_Part, m_SubPart, index, value, this, slot);
+    return m_pInstrument->ForwardPageMouse(m_pWindows ? m_pWindows->GetApplication() : nullptr, this, action, index,
+                                           static_cast<UINT>(value), 0);
+}
+
+void CMiruvoView::InvalidateDisplay(const CPanelDisplay* display)
+{
+    if (!display)
+        return;
+    InvalidateControlRect(display->GetRedrawRect());
+    if (display->HasSecondRect())
+        InvalidateControlRect(display->GetSecondRect());
+    if (display->HasThirdRect())
+        InvalidateControlRect(display->GetThirdRect());
+}
+
+void CMiruvoView::ReleaseControls(bool faders, bool knob, bool display, bool switchToo, bool hotSpot)
+{
+    if (faders) {
+        if (m_pTrackedHorizontalFader && m_pTrackedHorizontalFader->IsHighlighted()) {
+            InvalidateControlRect(m_pTrackedHorizontalFader->GetRedrawRect());
+            if (m_pTrackedHorizontalFader->IsValueTextShown())
+                InvalidateControlRect(m_pTrackedHorizontalFader->GetTextRect());
+            m_pTrackedHorizontalFader->SetHighlighted(0);
+        }
+        if (m_pTrackedVerticalFader && m_pTrackedVerticalFader->IsHighlighted()) {
+            InvalidateControlRect(m_pTrackedVerticalFader->GetRedrawRect());
+            if (m_pTrackedVerticalFader->IsValueTextShown())
+                InvalidateControlRect(m_pTrackedVerticalFader->GetTextRect());
+            m_pTrackedVerticalFader->SetHighlighted(0);
+        }
+        m_pTrackedHorizontalFader = nullptr;
+        m_pTrackedVerticalFader = nullptr;
+    }
+    if (knob) {
+        if (m_pTrackedKnob && m_pTrackedKnob->IsHighlighted()) {
+            // The value text goes with the highlight: its area is repainted with the knob.
+            const bool textShown = m_pTrackedKnob->IsValueTextShown();
+            m_pTrackedKnob->SetHighlighted(0);
+            InvalidateControlRect(m_pTrackedKnob->GetRedrawRect());
+            if (textShown)
+                InvalidateControlRect(m_pTrackedKnob->GetTextRect());
+        }
+        m_pTrackedKnob = nullptr;
+    }
+    if (display) {
+        if (m_pTrackedDisplay && m_pTrackedDisplay->IsHighlighted()) {
+            m_pTrackedDisplay->SetHighlighted(0);
+            InvalidateControlRect(m_pTrackedDisplay->GetRedrawRect());
+        }
+        m_pTrackedDisplay = nullptr;
+        m_Dragging = false;
+    }
+    if (switchToo)
+        m_pTrackedSwitch = nullptr;
+    if (hotSpot)
+        m_pTrackedHotSpot = nullptr;
+}
+
+void CMiruvoView::HitTestControls(CPoint point, CPoint windowPoint, bool press, bool faders, bool switches,
+                                  bool hotSpots, bool displays, bool knobs)
+{
+    if (!m_pInstrument)
+        return;
+    ReleaseControls(true, true, true, false, false);
+    CInstrumentApplication* app = m_pWindows ? m_pWindows->GetApplication() : nullptr;
+    if (m_PageHitTest == 1 && press) {
+        if (m_pInstrument->ForwardPageHitTest(app, this, point.x, point.y, 0, 0) >= 0) {
+            // The page repaints what it took.
+        }
+    }
+    if (knobs) {
+        for (auto& knob : m_Knobs) {
+            if (!knob->IsVisible() || !knob->HitTest(point))
+                continue;
+            ReleaseAll();
+            m_pTrackedKnob = knob.get();
+            knob->SetHighlighted(1);
+            InvalidateControlRect(knob->GetRedrawRect());
+            if (knob->IsValueTextShown())
+                InvalidateControlRect(knob->GetTextRect());
+            return;
+        }
+    }
+    if (faders) {
+        for (auto& fader : m_HorizontalFaders) {
+            if (!fader->IsVisible() || !fader->HitTest(point))
+                continue;
+            ReleaseAll();
+            m_pTrackedHorizontalFader = fader.get();
+            fader->SetHighlighted(1);
+            return;
+        }
+        for (auto& fader : m_VerticalFaders) {
+            if (!fader->IsVisible() || !fader->HitTest(point))
+                continue;
+            ReleaseAll();
+            m_pTrackedVerticalFader = fader.get();
+            fader->SetHighlighted(1);
+            return;
+        }
+    }
+    if (switches) {
+        for (auto& item : m_Switches) {
+            if (!item->IsVisible() || !item->HitTest(point))
+                continue;
+            if (m_ViewKind == 3)
+                PageMouse(PANEL_ACTION_SWITCH, item->GetIndex(), item->GetValue());
+            ReleaseAll();
+            m_pTrackedSwitch = item.get();
+            return;
+        }
+        m_pTrackedSwitch = nullptr;
+    }
+    if (hotSpots) {
+        for (auto& spot : m_HotSpots) {
+            if ((spot->FiresOnPress() != 0) != press || !spot->IsVisible() || !spot->HitTest(point))
+                continue;
+            PageMouse(PANEL_ACTION_HOT_SPOT, spot->GetIndex(), spot->GetId());
+            ReleaseAll();
+            m_pTrackedHotSpot = spot.get();
+            return;
+        }
+        m_pTrackedHotSpot = nullptr;
+    }
+    if (!displays)
+        return;
+    CPanelDisplay* hit = nullptr;
+    for (auto& display : m_Displays) {
+        if (display->HitTest(point, m_ViewKind, m_Part)) {
+            hit = display.get();
+            break;
+        }
+    }
+    ReleaseAll();
+    if (!hit)
+        return;
+    const int type = hit->GetDisplayType();
+    if (type == PANEL_DISPLAY_SELECTOR_9 || type == PANEL_DISPLAY_SELECTOR_10 || type == PANEL_DISPLAY_SELECTOR_11) {
+        if (!press)
+            return;
+        PageMouse(PANEL_ACTION_DISPLAY, hit->GetIndex(), hit->GetValue());
+        InvalidateDisplay(hit);
+        const int selected = type == PANEL_DISPLAY_SELECTOR_9    ? m_SelectedDisplay9
+                             : type == PANEL_DISPLAY_SELECTOR_10 ? m_SelectedDisplay10
+                                                                 : m_SelectedDisplay11;
+        if (CPanelDisplay* previous = GetDisplay(selected))
+            InvalidateDisplay(previous);
+        if (type == PANEL_DISPLAY_SELECTOR_10 && hit->RefreshesPartPane() && app)
+            app->UpdatePartPane(m_pInstrument->m_TypeId, m_Part);
+        return;
+    }
+    if (type == 48 || type == 49 || type == 50) {
+        PageMouse(PANEL_ACTION_DISPLAY, hit->GetIndex(), hit->GetValue());
+        return;
+    }
+    if (press && hit->GetMenuCode() != 0) {
+        if (hit->GetMenuCode() < 0 || !hit->IsVisible())
+            return;
+        hit->SetHighlighted(1);
+        m_pTrackedDisplay = hit;
+        InvalidateControlRect(hit->GetRedrawRect());
+        ShowContextMenu(hit->GetMenuCode(), hit->GetMessage(), windowPoint, hit->GetRedrawRect(),
+                        hit->HasSecondRect() ? &hit->GetSecondRect() : nullptr,
+                        hit->HasThirdRect() ? &hit->GetThirdRect() : nullptr);
+        return;
+    }
+    m_pTrackedDisplay = hit;
+}
+
+void CMiruvoView::OnLButtonDown(UINT flags, CPoint windowPoint)
+{
+    const CPoint point = PanelPoint(windowPoint);
+    const bool hotSpots = m_ViewKind == 4 && (m_Part == 0 || m_Part == 4);
+    HitTestControls(point, windowPoint, true, true, false, hotSpots, true, true);
+    if (IsSoundModulePage() && m_pTrackedDisplay && m_pTrackedDisplay->GetDisplayType() == PANEL_DISPLAY_SOUND_BANK)
+        BeginBankDrag(m_pTrackedDisplay, point);
+    CScrollView::OnLButtonDown(flags, windowPoint);
+}
+
+void CMiruvoView::OnLButtonUp(UINT flags, CPoint windowPoint)
+{
+    const CPoint point = PanelPoint(windowPoint);
+    // A context menu that is open takes the release (it is modal for the view).
+    if (m_pMenu && m_pMenu->isVisible())
+        return;
+    // The release ends this view's repeat, wherever the mouse is: the view holds the mouse while
+    // its button repeats.
+    if (IsRepeating()) {
+        StopRepeat();
+        ReleaseControls(true, true, false, false, false);
+        return;
+    }
+    ReleaseControls(true, true, false, false, false);
+    if (IsSoundModulePage())
+        EndBankDrag(point);
+    const bool knobs = m_ViewKind == 3 && m_pArranger;
+    HitTestControls(point, windowPoint, false, false, true, true, true, knobs);
+    if (CPanelSwitch* item = m_pTrackedSwitch) {
+        item->Toggle();
+        if (m_pInstrument)
+            PageMouse(PANEL_ACTION_SWITCH, item->GetIndex(), 0);
+        for (const RECT& rect : item->m_Rects) {
+            if (rect.bottom >= 0)
+                InvalidateControlRect(rect);
+        }
+        if (item->GetMessageKind() != PARAMETER_KIND_NONE)
+            SendControlParameter(item->GetMessageId(), item->GetValue(), item->GetMessage());
+        m_pTrackedSwitch = nullptr;
+    }
+    if (CPanelDisplay* display = m_pTrackedDisplay) {
+        if (IsSoundModulePage() && display->GetDisplayType() == PANEL_DISPLAY_SOUND_BANK) {
+            int slot = -1;
+            PageMouse(PANEL_ACTION_DISPLAY, display->GetIndex(), display->GetValue(), &slot);
+            SoundModuleAssignSlot(m_pInstrument, this, display, slot);
+            display->SetHighlighted(0);
+            InvalidateDisplay(display);
+        } else {
+            InvalidateDisplay(display);
+            SendControlParameter(display->GetMessageId(), display->GetValue(), display->GetMessage());
+        }
+    }
+    if (CPanelKnob* knob = m_pTrackedKnob)
+        PageMouse(PANEL_ACTION_KNOB, knob->GetIndex(), knob->GetValue());
+    CScrollView::OnLButtonUp(flags, windowPoint);
+}
+
+void CMiruvoView::OnMouseMove(UINT flags, CPoint windowPoint)
+{
+    const CPoint point = PanelPoint(windowPoint);
+    if (CPanelFaderHorizontal* fader = m_pTrackedHorizontalFader) {
+        const RECT before = fader->GetRedrawRect();
+        if (fader->Drag(point)) {
+            SendControlParameter(fader->GetMessageId(), fader->GetValue(), fader->GetMessage());
+            InvalidateControlRect(before);
+            InvalidateControlRect(fader->GetRedrawRect());
+            InvalidateControlRect(fader->GetTextRect());
+        }
+    }
+    if (CPanelFaderVertical* fader = m_pTrackedVerticalFader) {
+        const RECT before = fader->GetRedrawRect();
+        if (fader->Drag(point)) {
+            SendControlParameter(fader->GetMessageId(), fader->GetValue(), fader->GetMessage());
+            InvalidateControlRect(before);
+            InvalidateControlRect(fader->GetRedrawRect());
+            InvalidateControlRect(fader->GetTextRect());
+        }
+    }
+    if (CPanelKnob* knob = m_pTrackedKnob) {
+        if (knob->Drag(point.x, point.y)) {
+            const int kind = knob->GetMessageKind();
+            if (kind == PARAMETER_KIND_NONE || kind == 378 || kind == 379 || m_ViewKind == 3)
+                PageMouse(PANEL_ACTION_KNOB, knob->GetIndex(), knob->GetValue());
+            else
+                SendControlParameter(knob->GetMessageId(), knob->GetValue(), knob->GetMessage());
+            InvalidateControlRect(knob->GetRedrawRect());
+            InvalidateControlRect(knob->GetTextRect());
+            if (knob->HasExtraRect())
+                InvalidateControlRect(knob->GetExtraRect());
+        }
+    }
+    if (m_Dragging)
+        MoveBankDrag(point);
+    CScrollView::OnMouseMove(flags, windowPoint);
+}
+
+// ---- Dragging a sound bank ---------------------------------------------------------------------------
+
+void CMiruvoView::BeginBankDrag(CPanelDisplay* display, CPoint point)
+{
+    int x = 0;
+    int y = 0;
+    display->GetTextPosition(&x, &y);
+    display->SetHighlighted(1);
+    m_DragX = x;
+    m_DragY = y;
+    m_DragGrabX = point.x - x;
+    m_DragGrabY = point.y - y;
+    m_DragMouse = point;
+    m_Dragging = true;
+    InvalidateDisplay(display);
+}
+
+void CMiruvoView::MoveBankDrag(CPoint point)
+{
+    if (!m_pTrackedDisplay || !m_pTrackedDisplay->IsHighlighted())
+        return;
+    const int x = point.x - m_DragGrabX;
+    const int y = point.y - m_DragGrabY;
+    m_DragMouse = point;
+    if (x == m_DragX && y == m_DragY)
+        return;
+    // The old place is repainted without the picture, the new one with it (at the next paint).
+    InvalidatePanelRect(m_DragX, m_DragY, m_DragX + PANEL_DRAG_WIDTH, m_DragY + PANEL_DRAG_HEIGHT);
+    m_DragX = x;
+    m_DragY = y;
+    InvalidatePanelRect(std::max(0, x), std::max(0, y), std::max(0, x + PANEL_DRAG_WIDTH),
+                        std::max(0, y + PANEL_DRAG_HEIGHT));
+    // The slots under the mouse change their look as the picture passes.
+    InvalidatePanelRect(SOUND_MODULE_SLOT_AREA.left, SOUND_MODULE_SLOT_AREA.top, SOUND_MODULE_SLOT_AREA.right,
+                        SOUND_MODULE_SLOT_AREA.bottom);
+}
+
+void CMiruvoView::EndBankDrag(CPoint point)
+{
+    CPanelDisplay* display = m_pTrackedDisplay;
+    if (display && display->IsHighlighted()) {
+        int slot = -1;
+        if (SoundModuleFindSlot(display, point, &slot))
+            SoundModuleAssignSlot(m_pInstrument, this, display, slot);
+    }
+    if (m_Dragging) {
+        InvalidatePanelRect(std::max(0, m_DragX - 10), std::max(0, m_DragY - 10),
+                            std::max(0, m_DragX + PANEL_DRAG_WIDTH + 10), std::max(0, m_DragY + PANEL_DRAG_HEIGHT + 10));
+        m_Dragging = false;
+    }
+    if (display && display->IsHighlighted()) {
+        display->SetHighlighted(0);
+        InvalidateDisplay(display);
+    }
+}
+
+// ---- Sending ------------------------------------------------------------------------------------------
+
+void CMiruvoView::SendControlParameter(int id, int value, PARAMETER_MESSAGE_TYPE* message)
+{
+    if (!m_pInstrument || id == -1)
+        return;
+    ParameterMessageSetWord(message, 1);
+    CInstrumentApplication* app = m_pWindows ? m_pWindows->GetApplication() : nullptr;
+    int part = -1;
+    switch (m_ViewKind) {
+    case 2:
+    case 3:
+        part = m_Part;
+        break;
+    case 4:
+        switch (m_Part) {
+        case 0:
+            if (message && id == 354)
+                ParameterMessageSet(message, 413, -1, -1, -1, -1, -1);
+            else if (message && id == 355)
+                part = message->Value4;
+            break;
+        case 1:
+        case 2:
+        case 5:
+            part = ArrangerStyleListPosition(m_pArranger, m_Part);
+            break;
+        case 4:
+            part = 0;
+            break;
+        case 7:
+            // The performance-selection channel stands for the part.
+            part = m_pArranger ? m_pArranger->m_PerformanceChannel.load() : -1;
+            break;
+        default:
+            break;
+        }
+        break;
+    default:
+        return;
+    }
+    CInstrumentPart* partObject = part >= 0 && part < m_pInstrument->m_PartCount && m_pInstrument->m_Parts
+                                      ? m_pInstrument->m_Parts[part]
+                                      : nullptr;
+    if (partObject && id >= 0 && id <= kLastPartParameter) {
+        // The parameter counts as set by the user, in the part's table and its active sub-part's.
+        if (PART_LUT* lut = partObject->GetPartLut()) {
+            CPartLutLock lock(lut);
+            lut->DefaultSubPart.DefinedFlags[id] = 1;
+            if (lut->SubPartCount > 0 && lut->ActiveSubPart >= 0 && lut->ActiveSubPart < lut->SubPartCount &&
+                lut->SubParts)
+                lut->SubParts[lut->ActiveSubPart].DefinedFlags[id] = 1;
+        }
+    }
+    if (partObject && !m_pInstrument->IsTonePart(part, nullptr))
+        m_pInstrument->ApplyPartParameter(partObject, part, m_SubPart, id, value, message, app, nullptr, 0);
+    else
+        m_pInstrument->SendPartParameterFull(part, m_SubPart, id, value, nullptr, message, app);
+}

@@ -1,0 +1,231 @@
+#include "app/ui/panel/PanelArranger.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "app/arranger/CInstrumentQL.h"
+#include "app/instruments/CEffectUnit.h"
+
+namespace {
+
+// The MFX types of menu 565 by submenu (a type may stand in more than one), and the type at the
+// end of its top level.
+struct MFX_GROUP {
+    const char* Caption;
+    std::vector<int> Types;
+};
+
+const std::vector<MFX_GROUP>& MfxGroups()
+{
+    static const std::vector<MFX_GROUP> groups = {
+        {"Equalizer / Filter", {1, 2, 42, 43, 44, 45, 8, 65, 77}},
+        {"Enhancer", {3, 4, 33, 34, 35}},
+        {"Reverb", {25, 26}},
+        {"Chorus", {12, 13, 14, 15, 75, 36, 38, 39, 41}},
+        {"Flanger", {16, 17, 76, 37, 40, 28, 31}},
+        {"Delay", {18, 19, 20, 21, 22, 56, 57, 58, 59, 60, 61, 74}},
+        {"3D Effects", {73, 74}},
+        {"Dynamics", {10, 11, 70, 71, 72}},
+        {"Overdrive", {5, 27, 28, 29}},
+        {"Distortion", {6, 30, 31, 32, 53, 54, 55}},
+        {"Modulation", {46, 47, 48, 50}},
+        {"Rotary", {9, 78}},
+        {"Pan", {49, 50}},
+        {"Phaser", {7, 62, 63, 64}},
+        {"Pitch", {23, 24, 66, 67, 68, 69}},
+        {"LoFi", {51, 52}},
+        {"Piano", {79, 80, 82, 83}},
+    };
+    return groups;
+}
+
+constexpr int kLastMfxType = 81;
+
+} // namespace
+
+int ArrangerStyleListPosition(CInstrumentQL* arranger, int subpage)
+{
+    return arranger ? arranger->GetStyleListPosition(subpage) : -1;
+}
+
+void ArrangerSetStyleListPosition(CInstrumentQL* arranger, int subpage, int position)
+{
+    if (arranger)
+        arranger->SetStyleListPosition(subpage, position);
+}
+
+int ArrangerEffectType(CInstrumentQL* arranger, const PARAMETER_MESSAGE_TYPE* message)
+{
+    return arranger ? arranger->GetEffectType(message) : -1;
+}
+
+CEffectUnit* ArrangerEffectBlock(CInstrumentQL* arranger, const PARAMETER_MESSAGE_TYPE* message)
+{
+    return arranger ? arranger->GetEffectBlock(message, nullptr) : nullptr;
+}
+
+CEffectUnit* ArrangerEffectBlockByType(CInstrumentQL* arranger, int code)
+{
+    return arranger ? arranger->GetEffectBlockByType(code) : nullptr;
+}
+
+void ArrangerEnableMfx(CInstrumentQL* arranger, int code, const std::function<bool()>& ask)
+{
+    CEffectUnit* block = ArrangerEffectBlockByType(arranger, code);
+    if (!block)
+        return;
+    bool on;
+    {
+        auto data = arranger->LockData();
+        on = block->m_Valid != 0;
+    }
+    // The question is asked without the data lock: a job may need it meanwhile.
+    if (!on && ask && ask())
+        on = true;
+    auto data = arranger->LockData();
+    block->m_Valid = on ? 1 : 0;
+    const int type = block->m_Type < 0 ? -block->m_Type : block->m_Type;
+    block->m_Type = on ? type : -type;
+}
+
+bool ArrangerHasOneToneMfx(CInstrumentQL* arranger)
+{
+    return arranger && arranger->m_ToneMfxCount == 1;
+}
+
+bool ArrangerHasTwoSongMfx(CInstrumentQL* arranger)
+{
+    return arranger && arranger->m_SongMfxCount == 2;
+}
+
+PANEL_MENU_NAMES ArrangerMenuNames(CInstrumentQL* arranger)
+{
+    PANEL_MENU_NAMES names;
+    if (!arranger)
+        return names;
+    names.ToneReverbTypes = [arranger] {
+        std::vector<std::string> types;
+        for (int i = 0; i < 12; ++i) {
+            const CString name = arranger->GetReverbTypeName(true, i);
+            if (name.IsEmpty())
+                break;
+            types.emplace_back(name.GetString());
+        }
+        return types;
+    };
+    names.MfxTypes = [arranger](const char* group) {
+        std::vector<std::pair<int, std::string>> types;
+        for (const MFX_GROUP& entry : MfxGroups()) {
+            if (std::strcmp(entry.Caption, group) != 0)
+                continue;
+            for (int type : entry.Types) {
+                const CString name = arranger->GetMfxTypeName(type);
+                if (!name.IsEmpty())
+                    types.emplace_back(type, name.GetString());
+            }
+        }
+        return types;
+    };
+    names.LastMfxType = [arranger] {
+        const CString name = arranger->GetMfxTypeName(kLastMfxType);
+        return std::pair<int, std::string>(name.IsEmpty() ? 0 : kLastMfxType, name.GetString());
+    };
+    return names;
+}
+
+bool ArrangerMfxSlotNames(CInstrumentQL*, int, std::string[5])
+{
+    // The arranger's MFX type table names each type's parameters but gives them no control slot:
+    // there is nothing the five items of the menu could stand for.
+    return false;
+}
+
+void ArrangerSetStyleControlChannels(CInstrumentQL* arranger, int channel, int secondChannel)
+{
+    if (arranger)
+        arranger->SetStyleControlChannels(channel, secondChannel);
+}
+
+void ArrangerSetPerformanceChannels(CInstrumentQL* arranger, int channel, int listChannel)
+{
+    if (arranger)
+        arranger->SetPerformanceChannels(channel, listChannel);
+}
+
+void ArrangerSelectEffectType(CInstrumentQL* arranger, int effectKind, int subPart, int type, CMiruvoView* view,
+                              CInstrumentApplication* app)
+{
+    if (arranger)
+        arranger->SelectEffectType(effectKind, subPart, type, true, true, true, view, app, 1);
+}
+
+void ArrangerUpdatePartEffect(CInstrumentQL* arranger, CInstrumentApplication* app, CMiruvoView* view, int part,
+                              int subPart)
+{
+    if (arranger)
+        arranger->UpdatePartEffect(app, view, part, subPart, 1, true);
+}
+
+bool ArrangerSetToneChorusOutput(CInstrumentQL* arranger, int output)
+{
+    CEffectUnit* chorus = ArrangerEffectBlockByType(arranger, QL_CODE_TONE_CHORUS);
+    if (!chorus)
+        return false;
+    auto data = arranger->LockData();
+    chorus->SetParameter(1, output);
+    return true;
+}
+
+void ArrangerSendPartStatus(CInstrumentQL* arranger, int code, int part, CInstrumentApplication* app)
+{
+    if (arranger)
+        arranger->SendPartStatus(code, part, app);
+}
+
+bool ArrangerSetMenuValue(CInstrumentQL* arranger, int menuCode, int index, int value, const PARAMETER_MESSAGE_TYPE*)
+{
+    if (!arranger)
+        return false;
+    auto data = arranger->LockData();
+    switch (menuCode) {
+    case 28:
+        arranger->m_Control.m_ArrangerMode = value;
+        return true;
+    case 33:
+        arranger->m_TransposeMode = value;
+        return true;
+    case 34:
+        arranger->m_HarmonyType = value;
+        return true;
+    case 44:
+        if (index < 0 || index > 3)
+            return false;
+        arranger->m_SystemControllers[index] = value;
+        return true;
+    case 45:
+        if (index < 0 || index > 3)
+            return false;
+        arranger->m_ToneControllers[index] = value;
+        return true;
+    case 46:
+        arranger->m_ToneControlMode = value;
+        return true;
+    case 55:
+        arranger->m_MasteringCompressor.ValueA = value;
+        return true;
+    case 57:
+        arranger->m_MasteringEqualizer.Preset = value;
+        return true;
+    default:
+        // The arranger keeps no member for the other codes' values (style-part choice, control
+        // flags, MIDI set, an effect block's control channel, sources and destinations, the
+        // mastering frequencies).
+        return false;
+    }
+}
+
+int ArrangerPageCommand(CInstrumentQL* arranger, CMiruvoView* view, int action, int index, int value,
+                        CInstrumentApplication*)
+{
+    return arranger ? arranger->DispatchPageCommand(view, action, index, static_cast<UINT>(value), 0) : 0;
+}

@@ -1,0 +1,457 @@
+#include "app/ui/panel/PanelMenus.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include <QAction>
+#include <QMenu>
+
+#include "platform/gdi/Text1252.h"
+
+namespace {
+
+using Entry = PANEL_MENU_ENTRY;
+using Entries = std::vector<PANEL_MENU_ENTRY>;
+
+Entry Item(std::string text, int code)
+{
+    Entry entry;
+    entry.Text = std::move(text);
+    entry.Code = code;
+    return entry;
+}
+
+Entry Separator()
+{
+    Entry entry;
+    entry.Kind = Entry::Type::Separator;
+    return entry;
+}
+
+Entry Popup(std::string text, Entries children)
+{
+    Entry entry;
+    entry.Kind = Entry::Type::Popup;
+    entry.Text = std::move(text);
+    entry.Children = std::move(children);
+    return entry;
+}
+
+// The texts in order, with the codes from first on.
+Entries List(std::initializer_list<const char*> texts, int first = 0)
+{
+    Entries entries;
+    for (const char* text : texts)
+        entries.push_back(Item(text, first++));
+    return entries;
+}
+
+std::string Format(const char* format, int value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// Numbers first to last, each its own code, in submenus of ten.
+Entries NumberPopups(int first, int last, const char* firstCaption)
+{
+    Entries popups;
+    for (int from = first; from <= last; from += 10) {
+        const int to = std::min(from + 9, last);
+        Entries numbers;
+        for (int n = from; n <= to; ++n)
+            numbers.push_back(Item(Format("%d", n), n));
+        const std::string caption = from == first && firstCaption
+                                        ? std::string(firstCaption)
+                                        : std::to_string(from) + " ... " + std::to_string(to);
+        popups.push_back(Popup(caption, std::move(numbers)));
+    }
+    return popups;
+}
+
+const char* ControllerName(int n)
+{
+    switch (n) {
+    case 1: return "(Modulation)";
+    case 2: return "(Breath)";
+    case 4: return "(Foot Type)";
+    case 5: return "(Portamento Time)";
+    case 6: return "(Data Entry)";
+    case 7: return "(Volume)";
+    case 8: return "(Balance)";
+    case 10: return "(Pan)";
+    case 11: return "(Expression)";
+    case 16: return "(General 1)";
+    case 17: return "(General 2)";
+    case 18: return "(General 3)";
+    case 19: return "(General 4)";
+    case 38: return "(Data Entry)";
+    case 64: return "(Hold - 1)";
+    case 65: return "(Portamento)";
+    case 66: return "(Sostenuto)";
+    case 67: return "(Soft)";
+    case 68: return "(Legato)";
+    case 69: return "(Hold - 2)";
+    case 71: return "(Resonance)";
+    case 72: return "(Release Time)";
+    case 73: return "(Attack Time)";
+    case 74: return "(Cutoff Freq)";
+    case 75: return "(Decay Time)";
+    case 76: return "(Vibrato Rate)";
+    case 77: return "(Vibrato Depth)";
+    case 78: return "(Vibrato Delay)";
+    case 80: return "(General - 5)";
+    case 81: return "(General - 6)";
+    case 82: return "(General - 7)";
+    case 83: return "(General - 8)";
+    case 84: return "(Portamento Ctrl)";
+    case 91: return "Send Level  Reverb";
+    case 92: return "Send Level Tremolo";
+    case 93: return "Send Level Chorus";
+    case 94: return "Celeste";
+    case 95: return "Phaser";
+    default: return nullptr;
+    }
+}
+
+// The controller menus 763, 765 and 810.
+Entries ControllerMenu(bool systemControls)
+{
+    Entries entries{Item("OFF", 0), Separator()};
+    if (systemControls) {
+        for (int i = 1; i <= 4; ++i)
+            entries.push_back(Item(Format("System Control %d", i), 97 + i));
+        entries.push_back(Separator());
+    }
+    entries.push_back(Item("Aftertouch", 97));
+    entries.push_back(Item("Pitch Bender", 96));
+    entries.push_back(Separator());
+    for (int from = 1; from <= 95; from = from == 1 ? 10 : from + 10) {
+        const int to = from == 1 ? 9 : std::min(from + 9, 95);
+        Entries controllers;
+        for (int n = from; n <= to; ++n) {
+            std::string text = Format("%d", n);
+            if (const char* name = ControllerName(n))
+                text += std::string("    ") + name;
+            controllers.push_back(Item(text, n));
+        }
+        std::string caption;
+        if (from == 1)
+            caption = "CC    1 ... 9";
+        else if (from == 10)
+            caption = "CC   10 ... 19";
+        else
+            caption = "CC    " + std::to_string(from) + " ... " + std::to_string(to);
+        entries.push_back(Popup(caption, std::move(controllers)));
+    }
+    return entries;
+}
+
+Entries TonePartItems()
+{
+    return {Item("UP 1", 17), Item("UP 2", 18), Item("UP 3", 21), Item("LWR", 19), Item("LW 2", 22), Item("MBS", 20)};
+}
+
+Entries StylePartItems()
+{
+    return {Item("DRUMS  (Style)", 10),    Item("BASS      (Style)", 2), Item("ACC 1    (Style)", 1),
+            Item("ACC 2    (Style)", 3),   Item("ACC 3    (Style)", 5), Item("ACC 4    (Style)", 7),
+            Item("ACC 5    (Style)", 8),   Item("ACC 6    (Style)", 9)};
+}
+
+void Append(Entries& to, Entries from)
+{
+    std::move(from.begin(), from.end(), std::back_inserter(to));
+}
+
+const char* const kMfxGroups[] = {"Equalizer / Filter", "Enhancer", "Reverb", "Chorus", "Flanger", "Delay",
+                                  "3D Effects", "Dynamics", "Overdrive", "Distortion", "Modulation", "Rotary",
+                                  "Pan", "Phaser", "Pitch", "LoFi", "Piano"};
+
+// Separators of menu 565 stand after these groups.
+bool SeparatorAfter(const char* group)
+{
+    static const char* const kAfter[] = {"Enhancer", "3D Effects", "Distortion", "Phaser", "LoFi"};
+    return std::any_of(std::begin(kAfter), std::end(kAfter),
+                       [group](const char* name) { return std::string(name) == group; });
+}
+
+Entries MenuEntries(int id, const PANEL_MENU_NAMES& names)
+{
+    switch (id) {
+    case 524: {
+        Entries entries;
+        for (int channel = 1; channel <= 16; ++channel)
+            entries.push_back(Item(Format("%02d", channel), channel));
+        return entries;
+    }
+    case 525: return List({"90 Hz", "150 Hz", "180 Hz", "300 Hz", "360 Hz", "600 Hz"});
+    case 526: return List({"200 Hz", "400 Hz"});
+    case 527:
+        return List({"200 Hz", "250 Hz", "315 Hz", "400 Hz", "500 Hz", "630 Hz", "800 Hz", "1000 Hz", "1250 Hz",
+                     "1600 Hz", "2000 Hz", "2500 Hz", "3150 Hz", "4000 Hz", "5000 Hz", "6300 Hz", "8000 Hz"});
+    case 528: return List({"1000 Hz", "2000 Hz", "3000 Hz", "4000 Hz", "6000 Hz", "8000 Hz", "12000 Hz"});
+    case 529: return List({"2000 Hz", "4000 Hz", "8000 Hz"});
+    case 530: return List({"0.5", "1.0", "2.0", "4.0", "8.0"});
+    case 531: {
+        Entries entries = List({"A", "B", "C", "D"});
+        Append(entries, List({"1", "2", "3", "4", "5", "6", "7", "8"}, 4));
+        return entries;
+    }
+    case 532: return List({"Mono", "Poly", "Tone"});
+    case 533: return List({"OFF", "ON", "Tone"});
+    case 552: return NumberPopups(0, 64, " 0 ...  9");
+    case 561: {
+        Entries entries;
+        if (names.ToneReverbTypes) {
+            int code = 0;
+            for (const std::string& name : names.ToneReverbTypes())
+                entries.push_back(Item(name, code++));
+        }
+        return entries;
+    }
+    case 563: return {Item("OFF (Direct Output)", 0), Item("MFX A", 114), Item("MFX B", 116), Item("MFX C", 118)};
+    case 565: {
+        Entries entries{Item("Thru", 0), Separator()};
+        for (const char* group : kMfxGroups) {
+            Entries types;
+            if (names.MfxTypes) {
+                for (const auto& [type, name] : names.MfxTypes(group))
+                    types.push_back(Item(name, type));
+            }
+            entries.push_back(Popup(group, std::move(types)));
+            if (SeparatorAfter(group))
+                entries.push_back(Separator());
+        }
+        if (names.LastMfxType) {
+            const auto [type, name] = names.LastMfxType();
+            if (type > 0)
+                entries.push_back(Item(name, type));
+        }
+        return entries;
+    }
+    case 567: return List({"Chorus 1 *", "Chorus 2 *", "Chorus 3 *", "Flanger *", "GM2 Chorus", "Delay"});
+    case 570: return {Item("OFF (Direct Output)", 0), Item("MFX 1", 2)};
+    case 571: return {Item("OFF Direct Output)", 0), Item("MFX A", 114), Item("MFX B", 116)};
+    case 572: return {Item("OFF (Direct Output)", 0), Item("MFX 1", 2), Item("MFX 2 ", 8)};
+    case 575: return List({"Room 1", "Room 2", "Room 3", "Hall 1", "Hall 2", "Plate", "Delay", "Panning Delay"});
+    case 576:
+        return List({"Chorus 1", "Chorus 2", "Chorus 3", "Chorus 4", "Feedback Chorus", "Flanger", "Short Delay",
+                     "Short Delay (FB)"});
+    case 590:
+        return List({"Off", "Filter Up", "Filter Dowm", "Modulation", "Pitch Up", "Pitch Down", "Volume Up",
+                     "Volume Down"});
+    case 591: return List({"Auto", "On", "Off"});
+    case 592: return List({"Mono", "Poly"});
+    case 593: return List({"-4", "-3", "-2", "-1", "0", "+1", "+2", "+3", "+4"}, 60);
+    case 594: return NumberPopups(0, 95, " 0 ...  9");
+    case 595:
+        return {Item("Stanndard", 0),      Item("Intelligent", 7),    Item("Easy", 8),
+                Separator(),               Item("Pianist 1", 1),      Item("Pianist 2", 2),
+                Separator(),               Item("Accordeonist 1", 3), Item("Accordeonist 2", 4),
+                Item("Accordeonist 3", 5), Separator(),               Item("Guitarist", 6)};
+    case 596:
+        return {Item("OFF", 0),    Item("DRUMS", 10), Item("BASS", 2),  Item("ACC 1", 1), Item("ACC 2", 3),
+                Item("ACC 3", 5),  Item("ACC 4", 7),  Item("ACC 5", 8), Item("ACC 6", 9)};
+    case 598:
+        return List({"Duet", "Organ", "Combo", "Strings", "Choir", "Block", "Big Band", "Country", "Traditional",
+                     "Broadway", "Gospel", "Romance", "Latin", "Country Guitar", "Country Ballad", "Waltz Organ",
+                     "Octave Type 1", "Octave Type 2"});
+    case 599: return List({"Song and StyleParts *", "Tone Parts*", "Song, Style, and Tone Parts"});
+    case 628: {
+        Entries entries = TonePartItems();
+        entries.push_back(Separator());
+        Append(entries, StylePartItems());
+        return entries;
+    }
+    case 629: {
+        Entries entries = TonePartItems();
+        entries.push_back(Separator());
+        for (int part = 1; part <= 16; ++part)
+            entries.push_back(Item(Format("Song Part %d", part), part));
+        return entries;
+    }
+    case 632: {
+        Entries entries = TonePartItems();
+        Append(entries, StylePartItems());
+        entries.push_back(Separator());
+        Entries songParts{Item("Song Part 4", 4), Item("Song Part 6", 6)};
+        for (int part = 11; part <= 16; ++part)
+            songParts.push_back(Item(Format("Song Part %d", part), part));
+        entries.push_back(Popup("Song Parts", std::move(songParts)));
+        return entries;
+    }
+    case 633: return List({"System Exclusive", "Control Change"});
+    case 640:
+        return {Item("5: Premium Class; Excellent", 5), Item("4: Very good", 4),
+                Item("3: Gool; Better than Standard", 3), Item("2: Standard Quality", 2),
+                Item("1: Below Atandard", 1)};
+    case 642: return List({"-3", "-2", "-1", "0", "+1", "+2", "+3"}, 61);
+    case 643: {
+        Entries entries;
+        for (int n = 0; n <= 24; ++n)
+            entries.push_back(Item(Format("%d", n), n));
+        entries.push_back(Item("Tone", 25));
+        return entries;
+    }
+    case 644: return List({"Off", "On", "Tone"});
+    case 760: {
+        Entries entries{Item("Disabled", 8), Separator()};
+        for (int set = 1; set <= 8; ++set)
+            entries.push_back(Item(Format("MIDI SET %d", set), set - 1));
+        return entries;
+    }
+    case 763:
+    case 810: return ControllerMenu(true);
+    case 764: {
+        Entries entries{Item("OFF", 0), Separator()};
+        for (int slot = 1; slot <= 5; ++slot)
+            entries.push_back(Item("", slot));
+        return entries;
+    }
+    case 765: return ControllerMenu(false);
+    case 775: return {Item("Enable EQ", 1), Item("Disable EQ", 0)};
+    case 776: return {Item("Main Out", 0), Item("Main Out + Reverb Out", 2), Item("Reverb Out", 1)};
+    case 777: return {Item("MFX Out", 0), Item("Dry Out (Parts)", 1), Item("Dry Out (Backing)", 3)};
+    case 803:
+        return List({"Hard Comp", "Soft Comp", "Low Boost", "Mid Boost", "High Boost", "Standard", "User-defined"});
+    case 804: return List({"Flat", "Rock", "Pop", "Jazz", "Classic", "Standard", "User-Defined"});
+    case 805: return List({"50 Hz", "80 Hz", "100 Hz", "150 Hz", "200 Hz", "250 Hz", "300 Hz", "4000 Hz"});
+    case 806:
+        return List({"20000 Hz", "3000 Hz", "4000 Hz", "5000 Hz", "6000 Hz", "7000 Hz", "8000 Hz", "9000 Hz",
+                     "10000 Hz", "11000 Hz", "12000 Hz"});
+    case 807:
+        return List({"2000 Hz", "2500 Hz", "3150 Hz", "4000 Hz", "5000 Hz", "6800 Hz", "8000 Hz", "10000 Hz",
+                     "12000 Hz"});
+    case 808:
+        return List({"80 Hz", "100 Hz", "150 Hz", "200 Hz", "250 Hz", "315 Hz", "400 Hz", "500 Hz", "680 Hz", "800 Hz"});
+    case 811: return {Item("Use System Controllers", 0), Item("Use Individual Tone Controllers", 1)};
+    default:
+        return {};
+    }
+}
+
+// Command ids and the codes they carry, in ranges.
+struct COMMAND_RANGE {
+    UINT First;
+    UINT Last;
+    int Code;  // of First; the following ids count up
+};
+
+constexpr COMMAND_RANGE kCommands[] = {
+    {32773, 32789, 0},  {32902, 32949, 17}, {33170, 33170, 65}, {33172, 33172, 66}, {33171, 33171, 67},
+    {33173, 33184, 68}, {33188, 33188, 80}, {33185, 33187, 81}, {33303, 33314, 84}, {33867, 33872, 96},
+    {33931, 33931, 114}, {33932, 33932, 116}, {33933, 33933, 118}, {33880, 33880, 0}, {33873, 33873, 1},
+    {33874, 33874, 2}, {33879, 33879, 3}, {33876, 33876, 4}, {33877, 33877, 5}, {33851, 33858, 128},
+    {33336, 33336, -1},
+};
+
+// The items of menu 764, by code.
+constexpr UINT kSlotCommands[6] = {33880, 33873, 33874, 33879, 33876, 33877};
+
+void AddEntries(QMenu* menu, const Entries& entries, const std::function<void(UINT)>& command, int menuId)
+{
+    for (const Entry& entry : entries) {
+        switch (entry.Kind) {
+        case Entry::Type::Separator:
+            menu->addSeparator();
+            break;
+        case Entry::Type::Popup: {
+            QMenu* sub = menu->addMenu(FromWindows1252(entry.Text));
+            AddEntries(sub, entry.Children, command, menuId);
+            break;
+        }
+        case Entry::Type::Item: {
+            QAction* action = menu->addAction(FromWindows1252(entry.Text));
+            const UINT id = PanelMenuCommandOfCode(menuId, entry.Code);
+            action->setData(static_cast<int>(id));
+            action->setEnabled(entry.Enabled && !entry.Greyed);
+            if (entry.Enabled)
+                QObject::connect(action, &QAction::triggered, menu, [command, id] { command(id); });
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
+PANEL_MENU PanelBuildMenu(int menuId, const PANEL_MENU_NAMES& names)
+{
+    PANEL_MENU menu;
+    menu.Id = menuId;
+    menu.Entries = MenuEntries(menuId, names);
+    return menu;
+}
+
+const std::vector<int>& PanelMenuIds()
+{
+    static const std::vector<int> ids = {524, 525, 526, 527, 528, 529, 530, 531, 532, 533, 552, 561, 563,
+                                         565, 567, 570, 571, 572, 575, 576, 590, 591, 592, 593, 594, 595,
+                                         596, 598, 599, 628, 629, 632, 633, 640, 642, 643, 644, 760, 763,
+                                         764, 765, 775, 776, 777, 803, 804, 805, 806, 807, 808, 810, 811};
+    return ids;
+}
+
+bool PanelMenuCodeOfCommand(UINT id, int* code)
+{
+    for (const COMMAND_RANGE& range : kCommands) {
+        if (id >= range.First && id <= range.Last) {
+            if (code)
+                *code = range.Code + static_cast<int>(id - range.First);
+            return true;
+        }
+    }
+    return false;
+}
+
+UINT PanelMenuCommandOfCode(int menuId, int code)
+{
+    if (menuId == 764 && code >= 0 && code <= 5)
+        return kSlotCommands[code];
+    for (const COMMAND_RANGE& range : kCommands) {
+        if (range.First >= 33873 && range.First <= 33880)
+            continue;  // the ids of menu 764
+        const int last = range.Code + static_cast<int>(range.Last - range.First);
+        if (code >= range.Code && code <= last && range.Code >= 0)
+            return range.First + static_cast<UINT>(code - range.Code);
+    }
+    return 0;
+}
+
+bool PanelFillSlotMenu(PANEL_MENU* menu, const std::string names[5])
+{
+    if (!menu || !names)
+        return false;
+    bool any = false;
+    for (PANEL_MENU_ENTRY& entry : menu->Entries) {
+        if (entry.Kind != PANEL_MENU_ENTRY::Type::Item || entry.Code < 1 || entry.Code > 5)
+            continue;
+        const std::string& name = names[entry.Code - 1];
+        any = any || !name.empty();
+        entry.Text = name;
+        if (entry.Code == 5) {
+            entry.Greyed = !name.empty();
+            entry.Enabled = false;
+        } else {
+            entry.Greyed = name.empty();
+        }
+    }
+    return any;
+}
+
+QMenu* PanelMakeQMenu(const PANEL_MENU& menu, QWidget* parent, const std::function<void(UINT)>& command)
+{
+    auto* popup = new QMenu(parent);
+    popup->setObjectName(QStringLiteral("PanelMenu%1").arg(menu.Id));
+    AddEntries(popup, menu.Entries, command, menu.Id);
+    return popup;
+}
+
+const std::vector<const char*>& PanelMfxGroups()
+{
+    static const std::vector<const char*> groups(std::begin(kMfxGroups), std::end(kMfxGroups));
+    return groups;
+}

@@ -1,0 +1,955 @@
+#include "app/ui/panel/SoundModulePage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <tuple>
+
+#include "app/core/CWorkspaceSettings.h"
+#include "app/instruments/CInstrument.h"
+#include "app/instruments/CInstrumentApplication.h"
+#include "app/instruments/CInstrumentPart.h"
+#include "app/instruments/PartLut.h"
+#include "app/instruments/SoundModule.h"
+#include "app/instruments/SoundRecord.h"
+#include "app/ui/panel/CMiruvoView.h"
+#include "app/ui/panel/CPanelWindows.h"
+#include "app/ui/panel/PanelDrawing.h"
+#include "platform/gdi/CBrush.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CPen.h"
+
+namespace {
+
+// ---- The part page's controls ---------------------------------------------------------------------
+
+// Switches: 0 bank filter, 1 favourite filter, 2 equalizer on, 3 to 33 the categories.
+constexpr int kSwitchBanks = 0;
+constexpr int kSwitchFavourites = 1;
+constexpr int kSwitchEqualizer = 2;
+constexpr int kFirstCategorySwitch = 3;
+constexpr int kPartSwitches = 34;
+// Displays: 0 to 34 the sound list, 35 to 39 the part's settings, 40 to 43 the equalizer.
+constexpr int kFirstSettingDisplay = 35;
+constexpr int kFirstEqualizerDisplay = 40;
+constexpr int kPartDisplays = 44;
+// Hot spots: 0 next, 1 previous, 2 first, 3 last screen; 5 to 7 back to the sub-parts.
+constexpr int kPartHotSpots = 8;
+constexpr int kEqualizerFaders = 3;
+constexpr int kToneKnobs = 12;
+// The expansion page: one display for each expansion board.
+constexpr int kBoards = SOUND_MODULE_LAST_BOARD_ROW - SOUND_MODULE_FIRST_BOARD_ROW + 1;
+
+// The part's filters (CInstrumentPart::AllocateFilters order).
+constexpr int kCategoryFilter = 2;
+constexpr int kBankFilter = 3;
+constexpr int kFavoriteFilter = 4;
+
+// The categories the category switches stand for: every category that no other one takes along.
+constexpr int kCategorySwitches[31] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 16,
+                                       17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 31, 33, 34};
+
+struct SETTING {
+    const char* Label;
+    int Entry;
+    int DisplayType;
+    int MenuCode;
+};
+constexpr SETTING kSettings[5] = {
+    {"Channel", PART_PARAMETER_CHANNEL_SONG, 2, 1},
+    {"Mono/Poly", 135, 39, 24},
+    {"Legato", 136, 40, 50},
+    {"Octave", 162, 64, 25},
+    {"Output", PART_PARAMETER_OUTPUT_PORT, 38, 11},
+};
+
+struct EQUALIZER {
+    const char* Label;
+    int Entry;
+    int DisplayType;
+    int MenuCode;
+};
+constexpr EQUALIZER kEqualizerDisplays[4] = {
+    {"Low Freq", 155, 16, 4},
+    {"Mid Freq", 157, 17, 6},
+    {"Mid Q", 159, 19, 9},
+    {"High Freq", 160, 18, 7},
+};
+constexpr int kEqualizerGains[kEqualizerFaders] = {156, 158, 161};
+constexpr const char* kEqualizerGainLabels[kEqualizerFaders] = {"Low", "Mid", "High"};
+
+struct KNOB {
+    const char* Label;
+    int Entry;
+};
+constexpr KNOB kKnobs[kToneKnobs] = {
+    {"Volume", 7},      {"Pan", 10},         {"Reverb", 91},      {"Chorus", 93},
+    {"Cutoff", 74},     {"Resonance", 71},   {"Attack", 73},      {"Decay", 75},
+    {"Release", 72},    {"Vib. Rate", 76},   {"Vib. Depth", 77},  {"Vib. Delay", 78},
+};
+
+// ---- Places (panel units) -------------------------------------------------------------------------
+
+constexpr RECT kTitle{16, 14, 690, 58};
+constexpr RECT kPagingArea{20, 66, 160, 300};
+constexpr RECT kSettingsArea{20, 312, 340, 560};
+constexpr RECT kCategoryArea{350, 312, 1170, 560};
+constexpr RECT kEqualizerArea{20, 572, 450, 785};
+constexpr RECT kToneArea{460, 572, 1170, 785};
+constexpr RECT kSlotInfoArea{30, 87, 500, 300};
+constexpr RECT kBoardArea{20, 312, 1180, 784};
+
+RECT ListRect(int index)
+{
+    const int column = index / 7;
+    const int row = index % 7;
+    const int x = 176 + column * 199;
+    const int y = 72 + row * 32;
+    return RECT{x, y, x + 193, y + 28};
+}
+
+RECT PagingRect(int hotSpot)
+{
+    // Top to bottom: first, previous, next, last.
+    static constexpr int kRow[4] = {2, 1, 0, 3};
+    const int y = 78 + kRow[hotSpot] * 55;
+    return RECT{28, y, 152, y + 46};
+}
+
+RECT SettingRect(int row)
+{
+    const int y = 336 + row * 34;
+    return RECT{150, y, 330, y + 28};
+}
+
+POINT CategoryPlace(int k)
+{
+    return POINT{364 + (k % 6) * 134, 340 + (k / 6) * 36};
+}
+
+constexpr int kFaderX[kEqualizerFaders] = {120, 180, 240};
+constexpr int kFaderTop = 598;
+constexpr int kFaderBottom = 752;
+
+RECT EqualizerDisplayRect(int row)
+{
+    const int y = 602 + row * 44;
+    return RECT{300, y + 18, 440, y + 44};
+}
+
+POINT KnobCentre(int k)
+{
+    return POINT{520 + (k % 6) * 122, 648 + (k / 6) * 94};
+}
+constexpr int kKnobRadius = 24;
+
+RECT BoardRect(int k)
+{
+    const int x = 42 + (k % 9) * 126;
+    const int y = 362 + (k / 9) * 214;
+    return RECT{x, y, x + PANEL_DRAG_WIDTH, y + PANEL_DRAG_HEIGHT};
+}
+
+// ---- Colours ---------------------------------------------------------------------------------------
+
+constexpr COLORREF kText = RGB(205, 218, 230);
+constexpr COLORREF kDimText = RGB(120, 134, 150);
+constexpr COLORREF kAccent = RGB(80, 165, 225);
+constexpr COLORREF kSection = RGB(28, 34, 43);
+constexpr COLORREF kFrame = RGB(84, 100, 118);
+constexpr COLORREF kField = RGB(14, 18, 24);
+constexpr COLORREF kStrip = RGB(19, 23, 30);
+constexpr COLORREF kCurrent = RGB(44, 98, 148);
+
+// ---- Helpers -----------------------------------------------------------------------------------------
+
+CInstrumentPart* PartOf(CInstrument* module, int part)
+{
+    return module && part >= 0 && part < module->m_PartCount && module->m_Parts ? module->m_Parts[part] : nullptr;
+}
+
+CInstrumentApplication* AppOf(const CMiruvoView* view)
+{
+    CPanelWindows* windows = view ? view->GetWindows() : nullptr;
+    return windows ? windows->GetApplication() : nullptr;
+}
+
+bool IsDrumPart(CInstrument* module, int part)
+{
+    PART_LUT* lut = nullptr;
+    if (!module || module->GetPartLut(&lut, part) != 0 || !lut)
+        return false;
+    CPartLutLock lock(lut);
+    return lut->DrumFlag == 1;
+}
+
+// Sub-parts of the part (0 none, -1 no table).
+int SubPartCount(CInstrument* module, int part)
+{
+    PART_LUT* lut = nullptr;
+    if (!module || module->GetPartLut(&lut, part) != 0 || !lut)
+        return -1;
+    CPartLutLock lock(lut);
+    return lut->SubPartCount;
+}
+
+bool ListsSubParts(CInstrument* module, int part, int subPart)
+{
+    return subPart < 0 && SubPartCount(module, part) > 0;
+}
+
+// The last index of the range the part's list pages through.
+int RangeEnd(CInstrument* module, int part)
+{
+    return (IsDrumPart(module, part) ? module->m_SoundCount : std::min(module->m_MelodicCount, module->m_SoundCount)) -
+           1;
+}
+
+bool Listed(const SOUND_TYPE* sound, bool drum)
+{
+    return sound && (drum || sound->Shown == 1);
+}
+
+// The part's sound: its defined key, else its received key, when it names a sound of the module.
+const SOUND_TYPE* CurrentSound(CInstrument* module, int part, int subPart)
+{
+    PART_LUT* lut = nullptr;
+    if (!module || module->GetPartLut(&lut, part) != 0 || !lut)
+        return nullptr;
+    int key;
+    {
+        CPartLutLock lock(lut);
+        const SUBPART_LUT* sub = subPart >= 0 && subPart < lut->SubPartCount && lut->SubParts
+                                     ? &lut->SubParts[subPart]
+                                     : PartLutGetSubPart(lut, subPart);
+        key = sub->DefinedKey >= 0 ? sub->DefinedKey : sub->ReceivedKey;
+    }
+    return key >= 0 ? module->FindSoundByKey(key, true) : nullptr;
+}
+
+// The message of a part parameter: the module's own data set where the parameter has one, else a
+// controller's control change on the part's channel.
+void MakeMessage(PARAMETER_MESSAGE_TYPE* message, int entry, int part, const CInstrumentPart* partObject)
+{
+    ParameterMessageInit(message);
+    if (PartControllerBuildMessage(entry, INSTRUMENT_SOUND_MODULE, part, partObject ? partObject->m_Kind : 0,
+                                   message) != 0) {
+        ParameterMessageInit(message);
+        if (entry < 0 || entry > 127)
+            return;
+        message->Kind = 176;
+        message->Flag = 0;
+    }
+    message->Id = entry;
+}
+
+// Fonts of the page by height, weight and zoom, made once.
+CFont* PageFont(int height, int weight, double zoom)
+{
+    static std::map<std::tuple<int, int, double>, std::unique_ptr<CFont>> fonts;
+    auto& font = fonts[{height, weight, zoom}];
+    if (!font) {
+        font = std::make_unique<CFont>();
+        PanelCreateFont(font.get(), std::max(1, PanelScale(height, zoom)), weight);
+    }
+    return font.get();
+}
+
+class PageDraw {
+public:
+    PageDraw(CDC* dc, double zoom) : m_DC(dc), m_Zoom(zoom) {}
+
+    int S(int v) const { return PanelScale(v, m_Zoom); }
+
+    void Fill(const RECT& r, COLORREF colour) const
+    {
+        m_DC->FillSolidRect(S(r.left), S(r.top), S(r.right) - S(r.left), S(r.bottom) - S(r.top), colour);
+    }
+
+    void Box(const RECT& r, COLORREF fill, COLORREF frame, int radius = 8) const
+    {
+        CPen pen(PS_SOLID, std::max(1, S(2)), frame);
+        CBrush brush(fill);
+        CPen* oldPen = m_DC->SelectObject(&pen);
+        CBrush* oldBrush = m_DC->SelectObject(&brush);
+        m_DC->RoundRect(S(r.left), S(r.top), S(r.right), S(r.bottom), S(radius * 2), S(radius * 2));
+        m_DC->SelectObject(oldPen);
+        m_DC->SelectObject(oldBrush);
+    }
+
+    void Text(const CString& text, int x, int y, int height, int weight, COLORREF colour) const
+    {
+        PanelDrawText(m_DC, PageFont(height, weight, m_Zoom), colour, x, y, m_Zoom, text);
+    }
+
+    // Centred in the rectangle (panel units).
+    void CentredText(const CString& text, const RECT& r, int height, int weight, COLORREF colour) const
+    {
+        CFont* previous = m_DC->SelectObject(PageFont(height, weight, m_Zoom));
+        const int mode = m_DC->SetBkMode(TRANSPARENT);
+        const COLORREF old = m_DC->SetTextColor(colour);
+        RECT scaled{S(r.left), S(r.top), S(r.right), S(r.bottom)};
+        m_DC->DrawText(text, &scaled, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        m_DC->SetTextColor(old);
+        m_DC->SetBkMode(mode);
+        m_DC->SelectObject(previous);
+    }
+
+    void Section(const RECT& r, const char* caption) const
+    {
+        Box(r, kSection, kFrame);
+        if (caption && *caption)
+            Text(caption, r.left + 12, r.top + 6, 14, 700, kAccent);
+    }
+
+    void Line(int x1, int y1, int x2, int y2, COLORREF colour, int width) const
+    {
+        CPen pen(PS_SOLID, std::max(1, S(width)), colour);
+        CPen* old = m_DC->SelectObject(&pen);
+        m_DC->MoveTo(S(x1), S(y1));
+        m_DC->LineTo(S(x2), S(y2));
+        m_DC->SelectObject(old);
+    }
+
+    void Picture(const CBitmap* bitmap, const RECT& r) const
+    {
+        PanelStretchBitmap(m_DC, bitmap, S(r.left), S(r.top), S(r.right) - S(r.left), S(r.bottom) - S(r.top));
+    }
+
+    CDC* Dc() const { return m_DC; }
+
+private:
+    CDC* m_DC;
+    double m_Zoom;
+};
+
+// ---- Layouts ----------------------------------------------------------------------------------------
+
+int LayoutPartPage(CMiruvoView* view, CInstrument* module, int part, int subPart)
+{
+    CInstrumentPart* partObject = PartOf(module, part);
+    if (!partObject)
+        return 0;
+    if (view->CreateControls(0, kPartSwitches, 0, kEqualizerFaders, kPartHotSpots, kPartDisplays, kToneKnobs) != 0)
+        return 1;
+    // A control of a part value reads the part's table: the chosen sub-part's, else the default one.
+    const int table = subPart >= 0 ? subPart : PANEL_SUBPART_DEFAULT;
+
+    for (int i = 0; i < SOUND_MODULE_SCREEN; ++i) {
+        CPanelDisplay* display = view->GetDisplay(i);
+        const RECT r = ListRect(i);
+        display->SetArea(r.left, r.top, r.right, r.bottom);
+        display->SetDisplayType(PANEL_DISPLAY_SELECTOR_10);
+        display->SetRange(0, 0);
+        display->SetValue(-1);
+    }
+    for (int k = 0; k < 5; ++k) {
+        const SETTING& setting = kSettings[k];
+        CPanelDisplay* display = view->GetDisplay(kFirstSettingDisplay + k);
+        const RECT r = SettingRect(k);
+        display->SetArea(r.left, r.top, r.right, r.bottom);
+        display->SetTextPosition(r.left + 10, r.top + 5);
+        display->BindPart(module, part, k == 0 ? PANEL_SUBPART_DEFAULT : table, setting.Entry);
+        display->SetRange(0, 0);
+        display->SetDisplayType(setting.DisplayType);
+        display->SetMenuCode(setting.MenuCode);
+        display->SetValueTextMode(1, 0);
+        display->SetFont(205, 218, 230, 255, 255, 255, 17);
+        if (k > 0) {
+            PARAMETER_MESSAGE_TYPE message;
+            MakeMessage(&message, setting.Entry, part, partObject);
+            display->CopyMessage(&message);
+            display->SetMessageId(-1);  // sent by the menu, not by a release
+        }
+    }
+    for (int k = 0; k < 4; ++k) {
+        const EQUALIZER& eq = kEqualizerDisplays[k];
+        CPanelDisplay* display = view->GetDisplay(kFirstEqualizerDisplay + k);
+        const RECT r = EqualizerDisplayRect(k);
+        display->SetArea(r.left, r.top, r.right, r.bottom);
+        display->SetTextPosition(r.left + 10, r.top + 5);
+        display->BindPart(module, part, table, eq.Entry);
+        display->SetRange(0, 0);
+        display->SetDisplayType(eq.DisplayType);
+        display->SetFormatArgument(-1);
+        display->SetMenuCode(eq.MenuCode);
+        display->SetValueTextMode(1, 0);
+        display->SetFont(205, 218, 230, 255, 255, 255, 16);
+        PARAMETER_MESSAGE_TYPE message;
+        MakeMessage(&message, eq.Entry, part, partObject);
+        display->CopyMessage(&message);
+        display->SetMessageId(-1);
+    }
+
+    // Paging and the way back to the sub-parts.
+    for (int i = 0; i < 4; ++i) {
+        CPanelHotSpot* spot = view->GetHotSpot(i);
+        const RECT r = PagingRect(i);
+        spot->SetArea(r.left, r.top, r.right, r.bottom);
+        spot->SetId(i);
+    }
+    view->GetHotSpot(4)->SetVisible(0);
+    for (int i = 5; i < kPartHotSpots; ++i) {
+        CPanelHotSpot* spot = view->GetHotSpot(i);
+        spot->SetArea(kTitle.left, kTitle.top, kTitle.right, kTitle.bottom);
+        spot->SetId(i);
+        spot->SetVisible(i == 5 && subPart >= 0 ? 1 : 0);
+    }
+
+    // Filters.
+    CPanelSwitch* banks = view->GetSwitch(kSwitchBanks);
+    banks->SetDrawMode(0, 1);
+    banks->SetGeometry(40, 518, 88, 548, 40, 518, -1, 48);
+    banks->SetState(partObject->IsBankFilterActive() ? 1 : 0);
+    CPanelSwitch* favourites = view->GetSwitch(kSwitchFavourites);
+    favourites->SetDrawMode(0, 1);
+    favourites->SetGeometry(180, 518, 228, 548, 180, 518, -1, 48);
+    favourites->SetState(partObject->IsFavoriteFilterActive() ? 1 : 0);
+    for (int k = 0; k < 31; ++k) {
+        CPanelSwitch* item = view->GetSwitch(kFirstCategorySwitch + k);
+        const POINT p = CategoryPlace(k);
+        item->SetDrawMode(0, 1);
+        item->SetGeometry(p.x, p.y, p.x + 124, p.y + 28, p.x, p.y, -1, 42);
+        const int category = kCategorySwitches[k];
+        if (partObject->m_Filters[kCategoryFilter] && category < partObject->m_FilterCounts[kCategoryFilter])
+            item->BindInt(&partObject->m_Filters[kCategoryFilter][category]);
+    }
+
+    // Equalizer.
+    CPanelSwitch* equalizer = view->GetSwitch(kSwitchEqualizer);
+    equalizer->SetDrawMode(0, 1);
+    equalizer->SetGeometry(36, 604, 84, 634, 36, 604, -1, 48);
+    equalizer->BindPart(module, part, table, PART_PARAMETER_EQ_ENABLED);
+    PARAMETER_MESSAGE_TYPE eqMessage;
+    MakeMessage(&eqMessage, PART_PARAMETER_EQ_ENABLED, part, partObject);
+    equalizer->CopyMessage(&eqMessage);
+    for (int k = 0; k < kEqualizerFaders; ++k) {
+        CPanelFaderVertical* fader = view->GetVerticalFader(k);
+        fader->SetRange(0, 30);
+        fader->SetDefault(15);
+        fader->SetCapSize(24, 40);
+        fader->BindPart(module, part, table, kEqualizerGains[k]);
+        fader->SetTrack(kFaderTop, kFaderBottom, kFaderX[k]);
+        PARAMETER_MESSAGE_TYPE message;
+        MakeMessage(&message, kEqualizerGains[k], part, partObject);
+        fader->SetMessage(message.Kind, message.Value1, message.Value2, message.Value3, message.Value4, message.Id);
+        fader->SetDisplayType(20);
+        fader->SetValueTextMode(0, 1);
+        fader->SetTextRect(kFaderX[k] - 30, 752, kFaderX[k] + 30, 772, kFaderX[k] - 22, 754);
+        fader->SetFont(205, 218, 230, 255, 255, 255, 14);
+    }
+
+    // Tone knobs.
+    for (int k = 0; k < kToneKnobs; ++k) {
+        CPanelKnob* knob = view->GetKnob(k);
+        const POINT c = KnobCentre(k);
+        const PART_PARAMETER_TYPE& parameter = Controller4Parts[kKnobs[k].Entry];
+        knob->SetPosition(c.x, c.y, kKnobRadius);
+        knob->SetRange(0, 127);
+        knob->SetDefault(parameter.Default & 0xFF);
+        knob->BindPart(module, part, table, kKnobs[k].Entry);
+        knob->SetDisplayType(parameter.DisplayType);
+        knob->SetValueTextMode(1, 0);
+        knob->SetTextRect(c.x - 44, c.y + 28, c.x + 44, c.y + 46, c.x - 12, c.y + 28);
+        knob->SetFont(205, 218, 230, 255, 255, 255, 15);
+        PARAMETER_MESSAGE_TYPE message;
+        MakeMessage(&message, kKnobs[k].Entry, part, partObject);
+        knob->CopyMessage(&message);
+    }
+
+    // The equalizer's controls show while it is on.
+    SoundModulePageMouse(module, PANEL_ACTION_SWITCH, 2, part, subPart, kSwitchEqualizer, 0, view, nullptr);
+    SoundModuleFillSoundList(view);
+    return 0;
+}
+
+int LayoutExpansionPage(CMiruvoView* view)
+{
+    if (view->CreateControls(0, 0, 0, 0, 0, kBoards, 0) != 0)
+        return 1;
+    for (int k = 0; k < kBoards; ++k) {
+        CPanelDisplay* display = view->GetDisplay(k);
+        const RECT r = BoardRect(k);
+        display->SetArea(r.left, r.top, r.right, r.bottom);
+        display->SetDisplayType(PANEL_DISPLAY_SOUND_BANK);
+        display->SetRange(0, 0);
+        display->SetValue(SOUND_MODULE_FIRST_BOARD_ROW + k);
+    }
+    return 0;
+}
+
+// ---- Drawing ---------------------------------------------------------------------------------------
+
+// The page's own face over the background's working area; the background's frame and title strip
+// stay.
+constexpr RECT kFace{12, 60, 1188, 790};
+constexpr COLORREF kFaceColour = RGB(24, 29, 37);
+
+void DrawTitle(const PageDraw& draw, const CString& text)
+{
+    draw.Fill(kTitle, kStrip);
+    draw.Text(text, 32, 22, 24, 700, kAccent);
+}
+
+void DrawDial(const PageDraw& draw, POINT c)
+{
+    CDC* dc = draw.Dc();
+    CPen rim(PS_SOLID, std::max(1, draw.S(2)), RGB(96, 110, 126));
+    CBrush face(RGB(22, 24, 28));
+    CPen* oldPen = dc->SelectObject(&rim);
+    CBrush* oldBrush = dc->SelectObject(&face);
+    const int r = kKnobRadius + 4;
+    dc->Ellipse(draw.S(c.x - r), draw.S(c.y - r), draw.S(c.x + r), draw.S(c.y + r));
+    dc->SelectObject(oldPen);
+    dc->SelectObject(oldBrush);
+    // The scale: from -128 to +126 degrees, as the knob turns over 0 to 127.
+    for (int t = 0; t <= 10; ++t) {
+        const double angle = (-128.0 + t * 25.4) * 0.017452777;
+        const double s = std::sin(angle);
+        const double k = std::cos(angle);
+        draw.Line(c.x + static_cast<int>(s * (r + 3)), c.y - static_cast<int>(k * (r + 3)),
+                  c.x + static_cast<int>(s * (r + 8)), c.y - static_cast<int>(k * (r + 8)), kDimText, 1);
+    }
+}
+
+void DrawPartPage(CDC* dc, CMiruvoView* view)
+{
+    CInstrument* module = view->GetInstrument();
+    const int part = view->GetPart();
+    const int subPart = view->GetSubPart();
+    CInstrumentPart* partObject = PartOf(module, part);
+    if (!partObject)
+        return;
+    const PageDraw draw(dc, view->GetZoom());
+    CPanelWindows* windows = view->GetWindows();
+
+    CString label;
+    module->FormatPartLabel(windows ? windows->GetOperationMode() : 0, &label, false, part + 1, subPart,
+                            windows ? windows->GetSettings() : nullptr);
+    const bool subParts = ListsSubParts(module, part, subPart);
+    const SOUND_TYPE* current = subParts ? nullptr : CurrentSound(module, part, subPart);
+    draw.Fill(kFace, kFaceColour);
+    DrawTitle(draw, current ? label + "   " + current->Name : label);
+
+    // Paging.
+    draw.Section(kPagingArea, "");
+    static const char* const kPaging[4] = {"Next", "Previous", "First", "Last"};
+    for (int i = 0; i < 4; ++i) {
+        const RECT r = PagingRect(i);
+        draw.Picture(PanelController(0, 7), r);
+        draw.CentredText(kPaging[i], r, 16, 700, subParts ? RGB(110, 110, 110) : RGB(24, 24, 24));
+    }
+
+    // The sound list (or the sub-parts).
+    draw.Box(SOUND_MODULE_LIST_AREA, kField, kFrame, 6);
+    view->m_SelectedDisplay10 = -1;
+    for (int i = 0; i < SOUND_MODULE_SCREEN; ++i) {
+        const CPanelDisplay* display = view->GetDisplay(i);
+        const int value = display ? display->GetValue() : -1;
+        if (value < 0)
+            continue;
+        const RECT r = ListRect(i);
+        CString text;
+        bool selected = false;
+        if (subParts) {
+            module->FormatPartLabel(windows ? windows->GetOperationMode() : 0, &text, false, part + 1, value,
+                                    windows ? windows->GetSettings() : nullptr);
+            if (const SOUND_TYPE* sound = CurrentSound(module, part, value))
+                text += CString("  ") + sound->Name;
+        } else if (const SOUND_TYPE* sound = module->GetSound(value)) {
+            text = sound->Name;
+            selected = sound == current;
+        }
+        if (selected) {
+            view->m_SelectedDisplay10 = i;
+            draw.Fill(RECT{r.left, r.top, r.right, r.bottom}, kCurrent);
+        }
+        draw.Text(text, r.left + 6, r.top + 5, 16, selected ? 700 : 400, selected ? RGB(255, 255, 255) : kText);
+    }
+
+    // The part's settings and the filters.
+    draw.Section(kSettingsArea, "PART");
+    for (int k = 0; k < 5; ++k) {
+        const RECT r = SettingRect(k);
+        draw.Text(kSettings[k].Label, 34, r.top + 5, 16, 700, kText);
+        draw.Box(r, kField, kFrame, 4);
+    }
+    draw.Text("Banks", 98, 525, 15, 700, kText);
+    draw.Text("Favourites", 238, 525, 15, 700, kText);
+
+    draw.Section(kCategoryArea, "CATEGORIES");
+    for (int k = 0; k < 31; ++k) {
+        const POINT p = CategoryPlace(k);
+        SOUND_TYPE probe{};
+        probe.Category = static_cast<BYTE>(kCategorySwitches[k]);
+        CString name;
+        SoundGetCategoryName(&probe, &name);
+        draw.Text(name, p.x + 48, p.y + 6, 14, 700, kText);
+    }
+
+    // Equalizer.
+    draw.Section(kEqualizerArea, "EQUALIZER");
+    draw.Text("On", 48, 640, 14, 700, kText);
+    const bool equalizerShown = view->GetVerticalFader(0) && view->GetVerticalFader(0)->IsVisible();
+    for (int k = 0; k < kEqualizerFaders; ++k) {
+        const int x = kFaderX[k];
+        draw.Fill(RECT{x - 3, kFaderTop + 6, x + 3, kFaderBottom - 6}, RGB(8, 10, 12));
+        for (int t = 0; t <= 6; ++t) {
+            const int y = kFaderTop + 20 + t * (kFaderBottom - kFaderTop - 40) / 6;
+            draw.Line(x - 16, y, x - 9, y, kDimText, 1);
+        }
+        draw.CentredText(kEqualizerGainLabels[k], RECT{x - 30, 766, x + 30, 782}, 14, 700,
+                         equalizerShown ? kText : kDimText);
+    }
+    for (int k = 0; k < 4; ++k) {
+        const RECT r = EqualizerDisplayRect(k);
+        draw.Text(kEqualizerDisplays[k].Label, r.left, r.top - 18, 14, 700, equalizerShown ? kText : kDimText);
+        if (equalizerShown)
+            draw.Box(r, kField, kFrame, 4);
+    }
+
+    // Tone knobs.
+    draw.Section(kToneArea, "TONE");
+    for (int k = 0; k < kToneKnobs; ++k) {
+        const POINT c = KnobCentre(k);
+        DrawDial(draw, c);
+        draw.CentredText(kKnobs[k].Label, RECT{c.x - 56, c.y - 50, c.x + 56, c.y - 34}, 14, 700, kText);
+    }
+}
+
+void DrawExpansionPage(CDC* dc, CMiruvoView* view)
+{
+    CInstrument* module = view->GetInstrument();
+    const PageDraw draw(dc, view->GetZoom());
+    const SOUND_MODULE_DATA& data = SoundModuleData();
+    draw.Fill(kFace, kFaceColour);
+    DrawTitle(draw, "Expansion   " + module->m_ModelName);
+
+    draw.Section(kSlotInfoArea, "EXPANSION SLOTS");
+    draw.Text("Drag a board onto a slot to load it.", 44, 120, 17, 400, kText);
+    draw.Text("Click a board to choose its slot.", 44, 146, 17, 400, kText);
+    for (int slot = 0; slot < SOUND_MODULE_SLOTS; ++slot) {
+        const int row = data.Slots[slot];
+        CString line;
+        line.Format("Slot %c:  %s", 'A' + slot,
+                    row >= 0 && row < SOUND_BANK_COUNT ? SOUND_BANK[row].LongName : "---");
+        draw.Text(line, 44, 184 + slot * 26, 16, 700, row >= 0 ? kText : kDimText);
+    }
+
+    // The slots; the one under a dragged board lights up.
+    int hovered = -1;
+    if (view->IsDragging()) {
+        if (const CPanelDisplay* display = view->GetTrackedDisplay())
+            SoundModuleFindSlot(display, view->GetDragMouse(), &hovered);
+    }
+    for (int slot = 0; slot < SOUND_MODULE_SLOTS; ++slot) {
+        const int x = SOUND_MODULE_SLOT_AREA.left + slot * SOUND_MODULE_SLOT_PITCH;
+        const RECT r{x, SOUND_MODULE_SLOT_AREA.top, x + SOUND_MODULE_SLOT_WIDTH, SOUND_MODULE_SLOT_AREA.bottom};
+        draw.Box(r, kField, slot == hovered ? kAccent : kFrame, 6);
+        const int row = data.Slots[slot];
+        if (row >= 0)
+            draw.Picture(PanelSoundBank(row, 0), RECT{x + 4, r.top + 5, x + 144, r.top + 176});
+        else
+            draw.CentredText("empty", r, 16, 400, kDimText);
+        CString caption;
+        caption.Format("Slot %c", 'A' + slot);
+        draw.CentredText(caption, RECT{x, 272, x + SOUND_MODULE_SLOT_WIDTH, 296}, 16, 700,
+                         slot == hovered ? kAccent : kText);
+    }
+
+    // The boards.
+    draw.Section(kBoardArea, "EXPANSION BOARDS");
+    for (int k = 0; k < view->GetDisplayCount(); ++k) {
+        const CPanelDisplay* display = view->GetDisplay(k);
+        const int row = display->GetValue();
+        if (row < 0 || row >= SOUND_BANK_COUNT)
+            continue;
+        const RECT r = display->GetRedrawRect();
+        if (display->IsHighlighted())
+            draw.Box(RECT{r.left - 4, r.top - 4, r.right + 4, r.bottom + 4}, kSection, kAccent, 6);
+        draw.Picture(PanelSoundBank(row, 1), r);
+        const bool placed = std::find(std::begin(data.Slots), std::end(data.Slots), row) != std::end(data.Slots);
+        draw.CentredText(SOUND_BANK[row].ShortName, RECT{r.left - 12, r.bottom + 4, r.right + 12, r.bottom + 22}, 14,
+                         700, placed ? kAccent : kText);
+    }
+}
+
+bool InSlot(POINT point, int* slot)
+{
+    *slot = -1;
+    if (point.y < SOUND_MODULE_SLOT_AREA.top || point.y > SOUND_MODULE_SLOT_AREA.bottom)
+        return false;
+    for (int n = 0; n < SOUND_MODULE_SLOTS; ++n) {
+        const int left = SOUND_MODULE_SLOT_AREA.left + n * SOUND_MODULE_SLOT_PITCH;
+        if (point.x >= left && point.x <= left + SOUND_MODULE_SLOT_WIDTH) {
+            *slot = n;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The sound list moved: the list and the title are drawn anew.
+void InvalidateList(CMiruvoView* view)
+{
+    SoundModuleFillSoundList(view);
+    view->InvalidatePanelRect(SOUND_MODULE_LIST_AREA.left, SOUND_MODULE_LIST_AREA.top, SOUND_MODULE_LIST_AREA.right,
+                              SOUND_MODULE_LIST_AREA.bottom);
+    view->InvalidatePanelRect(kTitle.left, kTitle.top, kTitle.right, kTitle.bottom);
+}
+
+// The paging hot spots of the part page.
+void Page(CInstrument* module, CInstrumentPart* partObject, int part, int hotSpot, CMiruvoView* view)
+{
+    const int end = RangeEnd(module, part);
+    if (end < 0)
+        return;
+    const int first = partObject->m_SoundPage[0];
+    const int last = partObject->m_SoundPage[1];
+    int position = first;
+    switch (hotSpot) {
+    case 0:
+        if (last + 1 <= end)
+            position = last + 1;
+        break;
+    case 1:
+        if (first > 0)
+            position = partObject->StepBackInSoundList(module->m_Sounds, end + 1, first - 1, SOUND_MODULE_SCREEN);
+        break;
+    case 2:
+        position = 0;
+        break;
+    case 3:
+        if (last <= end)
+            position = partObject->StepBackInSoundList(module->m_Sounds, end + 1, end, SOUND_MODULE_SCREEN);
+        break;
+    default:
+        return;
+    }
+    if (position == first)
+        return;
+    partObject->m_SoundPage[0] = position;
+    if (view)
+        InvalidateList(view);
+}
+
+} // namespace
+
+RECT SoundModuleSlotRect(int slot)
+{
+    const int left = SOUND_MODULE_SLOT_AREA.left + slot * SOUND_MODULE_SLOT_PITCH;
+    return RECT{left - 1, 86, left + SOUND_MODULE_SLOT_WIDTH + 1, 300};
+}
+
+int SoundModulePageLayout(CMiruvoView* view)
+{
+    CInstrument* module = view ? view->GetInstrument() : nullptr;
+    if (!module)
+        return 0;
+    view->DestroyControls();
+    if (view->GetViewKind() == 2)
+        return LayoutPartPage(view, module, view->GetPart(), view->GetSubPart());
+    if (view->GetViewKind() == 4 && view->GetPart() == 3)
+        return LayoutExpansionPage(view);
+    return 0;
+}
+
+void SoundModulePageDraw(CDC* dc, CMiruvoView* view)
+{
+    if (!dc || !view || !view->GetInstrument())
+        return;
+    if (QPainter* painter = dc->GetPainter())
+        painter->setRenderHint(QPainter::Antialiasing);
+    if (view->GetViewKind() == 2)
+        DrawPartPage(dc, view);
+    else if (view->GetViewKind() == 4 && view->GetPart() == 3)
+        DrawExpansionPage(dc, view);
+}
+
+void SoundModuleFillSoundList(CMiruvoView* view)
+{
+    CInstrument* module = view ? view->GetInstrument() : nullptr;
+    const int part = view ? view->GetPart() : -1;
+    const int subPart = view ? view->GetSubPart() : -1;
+    CInstrumentPart* partObject = PartOf(module, part);
+    if (!partObject || view->GetViewKind() != 2 || view->GetDisplayCount() < SOUND_MODULE_SCREEN)
+        return;
+    int values[SOUND_MODULE_SCREEN];
+    std::fill(std::begin(values), std::end(values), -1);
+    const int subParts = SubPartCount(module, part);
+    if (subParts > 0 && subPart < 0) {
+        for (int k = 0; k < subParts && k < SOUND_MODULE_SCREEN; ++k)
+            values[k] = k;
+    } else if (subParts >= 0) {
+        module->ApplySoundFilters(part, subPart);
+        const bool drum = IsDrumPart(module, part);
+        const int end = RangeEnd(module, part);
+        const int first = std::clamp(partObject->m_SoundPage[0], 0, std::max(0, end));
+        int filled = 0;
+        int last = first;
+        for (int i = first; i <= end && filled < SOUND_MODULE_SCREEN; ++i) {
+            if (Listed(module->GetSound(i), drum)) {
+                values[filled++] = i;
+                last = i;
+            }
+        }
+        partObject->m_SoundPage[0] = first;
+        partObject->m_SoundPage[1] = filled > 0 ? last : end;
+    }
+    for (int k = 0; k < SOUND_MODULE_SCREEN; ++k)
+        view->GetDisplay(k)->SetValue(values[k]);
+}
+
+bool SoundModuleFindSlot(const CPanelDisplay* display, POINT point, int* slot)
+{
+    int found = -1;
+    bool hit = display && display->GetDisplayType() == PANEL_DISPLAY_SOUND_BANK && InSlot(point, &found);
+    if (slot)
+        *slot = hit ? found : -1;
+    return hit;
+}
+
+void SoundModuleDrawDragImage(int bankRow, CDC* dc, int imageX, int imageY, int mouseX, int mouseY,
+                              const CMiruvoView* view)
+{
+    int slot = -1;
+    const CBitmap* picture = PanelSoundBank(bankRow, InSlot(POINT{mouseX, mouseY}, &slot) ? 0 : 2);
+    if (!dc || !picture)
+        return;
+    const double z = view ? view->GetZoom() : 1.0;
+    const int mode = dc->SetBkMode(TRANSPARENT);
+    PanelStretchBitmap(dc, picture, PanelScale(imageX, z), PanelScale(imageY, z), PanelScale(PANEL_DRAG_WIDTH, z),
+                       PanelScale(PANEL_DRAG_HEIGHT, z));
+    dc->SetBkMode(mode);
+}
+
+void SoundModuleAssignSlot(CInstrument* module, CMiruvoView* view, CPanelDisplay* display, int slot)
+{
+    if (!module || !display || slot < 0 || slot >= SOUND_MODULE_SLOTS)
+        return;
+    SOUND_MODULE_DATA& data = SoundModuleData();
+    const int previous = data.Slots[slot];
+    data.Slots[slot] = display->GetValue();
+    if (view) {
+        view->InvalidateControlRect(display->GetRedrawRect());
+        view->InvalidateControlRect(SoundModuleSlotRect(slot));
+        view->InvalidatePanelRect(kSlotInfoArea.left, kSlotInfoArea.top, kSlotInfoArea.right, kSlotInfoArea.bottom);
+        if (previous >= 0) {
+            for (int k = 0; k < view->GetDisplayCount(); ++k) {
+                const CPanelDisplay* other = view->GetDisplay(k);
+                if (other->GetValue() == previous) {
+                    view->InvalidateControlRect(other->GetRedrawRect());
+                    break;
+                }
+            }
+        }
+    }
+    PARAMETER_MESSAGE_TYPE message;
+    ParameterMessageInit(&message);
+    message.Kind = PARAMETER_KIND_SOUND_MODULE;
+    module->SendPartParameterFull(-1, -1, -1, 0, nullptr, &message, AppOf(view));
+}
+
+int SoundModulePageMouse(CInstrument* module, int controlKind, int viewKind, int part, int subPart, int index,
+                         int value, CMiruvoView* view, int* slot)
+{
+    if (slot)
+        *slot = -1;
+    if (!module)
+        return 0;
+    CInstrumentApplication* app = AppOf(view);
+    CPanelWindows* windows = view ? view->GetWindows() : nullptr;
+    if (viewKind == 4) {
+        if (part == 3 && controlKind == PANEL_ACTION_DISPLAY && windows && windows->m_ExpansionSlotDialog) {
+            const int chosen = windows->m_ExpansionSlotDialog(module, value);
+            if (slot && chosen >= 0 && chosen < SOUND_MODULE_SLOTS)
+                *slot = chosen;
+        } else if (part == 5 && controlKind == PANEL_ACTION_SWITCH && index >= 18 && index <= 33 && view) {
+            for (int k = 18; k <= 33; ++k) {
+                CPanelSwitch* other = k == index ? nullptr : view->GetSwitch(k);
+                if (!other)
+                    continue;
+                other->SetState(0);
+                for (const RECT& rect : other->m_Rects) {
+                    if (rect.bottom >= 0)
+                        view->InvalidateControlRect(rect);
+                }
+            }
+        }
+        return 0;
+    }
+    if (viewKind != 2 && viewKind != 3)
+        return 0;
+    CInstrumentPart* partObject = PartOf(module, part);
+    if (!partObject || module->GetPartLuts(nullptr, nullptr, nullptr, part, subPart) != 0 || viewKind != 2)
+        return 0;
+
+    if (controlKind == PANEL_ACTION_SWITCH) {
+        if (index == kSwitchBanks || index == kSwitchFavourites) {
+            const int filter = index == kSwitchBanks ? kBankFilter : kFavoriteFilter;
+            const int limit = index == kSwitchBanks ? SOUND_MODULE_BANK_ENTRIES : SOUND_MODULE_FAVORITE_ENTRIES;
+            const auto& dialog = windows ? (index == kSwitchBanks ? windows->m_BankFilterDialog
+                                                                  : windows->m_FavoriteFilterDialog)
+                                         : std::function<bool(CInstrumentPart*, std::int32_t*, int)>();
+            std::int32_t* switches = partObject->m_Filters[filter];
+            const int count = std::min(partObject->m_FilterCounts[filter], limit);
+            if (dialog && switches && count > 0) {
+                std::vector<std::int32_t> copy(switches, switches + count);
+                if (dialog(partObject, copy.data(), count)) {
+                    std::copy(copy.begin(), copy.end(), switches);
+                    module->ApplySoundFilters(part, subPart);
+                    if (view)
+                        InvalidateList(view);
+                }
+            }
+            if (view) {
+                if (CPanelSwitch* item = view->GetSwitch(index)) {
+                    const bool active = index == kSwitchBanks ? partObject->IsBankFilterActive()
+                                                              : partObject->IsFavoriteFilterActive();
+                    item->SetState(active ? 1 : 0);
+                    view->InvalidateControlRect(item->GetStateRect());
+                }
+            }
+        } else if (index == kSwitchEqualizer) {
+            const bool on = partObject->GetControllerValue(PART_PARAMETER_EQ_ENABLED, -1, nullptr, false) != 0;
+            if (view) {
+                for (int k = 0; k < kEqualizerFaders; ++k) {
+                    if (CPanelFaderVertical* fader = view->GetVerticalFader(k))
+                        fader->SetVisible(on ? 1 : 0);
+                }
+                for (int k = 0; k < 4; ++k) {
+                    if (CPanelDisplay* display = view->GetDisplay(kFirstEqualizerDisplay + k))
+                        display->SetVisible(on ? 1 : 0);
+                }
+                view->InvalidatePanelRect(kEqualizerArea.left, kEqualizerArea.top, kEqualizerArea.right,
+                                          kEqualizerArea.bottom);
+            }
+        } else if (index >= kFirstCategorySwitch && index <= 33) {
+            module->ApplySoundFilters(part, subPart);
+            if (view)
+                InvalidateList(view);
+        }
+        return 0;
+    }
+    if (controlKind == PANEL_ACTION_DISPLAY && index >= 0 && index < SOUND_MODULE_SCREEN && value >= 0) {
+        if (ListsSubParts(module, part, subPart)) {
+            module->ShowPartInViews(part, value, false, view, app);
+        } else if (const SOUND_TYPE* sound = module->GetSound(value)) {
+            const int key = static_cast<int>(sound->Patch.ID);
+            module->SelectPartSound(partObject, part, subPart, &key, nullptr, true, 1, app);
+            if (view)
+                InvalidateList(view);
+        }
+        return 0;
+    }
+    if (controlKind == PANEL_ACTION_HOT_SPOT) {
+        if (index >= 0 && index <= 3) {
+            if (!ListsSubParts(module, part, subPart))
+                Page(module, partObject, part, index, view);
+        } else if (index >= 5 && index <= 7 && subPart >= 0) {
+            module->ShowPartInViews(part, -1, false, view, app);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,154 @@
+// Full redraws of panel windows, offscreen, as the view paints its whole drawing area:
+//   - BM_ModulePartPage: the sound module's part page with its 100 or so controls and its sound
+//     list;
+//   - BM_ArrangerSubpage: the QL-3's main subpage, a background picture of 2400 x 1600 with the
+//     model badge.
+// Each at 100 % and 200 % zoom (the argument, in per cent); the goal is below 16 ms a redraw.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include <QApplication>
+#include <QImage>
+
+#include "app/arranger/CInstrumentQL.h"
+#include "app/core/CWorkspaceSettings.h"
+#include "app/instruments/Instruments.h"
+#include "app/instruments/SoundModule.h"
+#include "app/midi/AppMidi.h"
+#include "app/midi/ThreadMessages.h"
+#include "app/ui/panel/CMiruvoDoc.h"
+#include "app/ui/panel/CMiruvoView.h"
+#include "app/ui/panel/CPanelWindows.h"
+#include "app/ui/panel/PanelDrawing.h"
+#include "platform/thread/Thread.h"
+#include "platform/ui/CMDIFrameWndEx.h"
+#include "platform/ui/CWinApp.h"
+#include "tests/app/instruments/FakeInstrumentApplication.h"
+
+namespace {
+
+struct World {
+    FakeInstrumentApplication app;
+    CInstrument module;
+    CInstrumentQL arranger;
+    std::unique_ptr<CMDIFrameWndEx> frame;
+    std::unique_ptr<CPanelWindows> windows;
+};
+World* g_World = nullptr;
+
+bool StartThreads(CInstrument& instrument, int id)
+{
+    g_World->app.m_Settings.GetInstrumentSettings(id)->m_Enabled = 1;
+    instrument.StartMidiThreads(&g_World->app);
+    if (!instrument.GetInputThread())
+        return false;
+    instrument.GetEvent(EVENT_INPUT_READY)->ResetEvent();
+    instrument.PostToInput(TM_IN_INIT, 0, id);
+    if (WaitForSingleObject(instrument.GetEvent(EVENT_INPUT_READY), 7500) != WAIT_OBJECT_0)
+        return false;
+    instrument.BindPortThreads(&g_World->app);
+    return true;
+}
+
+CMiruvoView* Open(int zoom, int kind, int part, int id)
+{
+    World& world = *g_World;
+    world.frame->CloseAllChildFrames();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    world.windows->SetZoom(zoom / 100.0);
+    world.frame->resize(PanelScale(1200, zoom / 100.0) + 60, PanelScale(800, zoom / 100.0) + 120);
+    PANEL_PAGE_TYPE page;
+    PanelPageInit(&page);
+    page.ViewKind = kind;
+    page.Page = part;
+    page.InstrumentId = id;
+    CMiruvoDoc* document = world.windows->OpenInstrumentWindow(page);
+    auto* view = document ? dynamic_cast<CMiruvoView*>(document->GetFirstView()) : nullptr;
+    if (view)
+        view->BindPage();
+    QApplication::processEvents();
+    return view;
+}
+
+void Redraw(benchmark::State& state, int kind, int part, int id)
+{
+    const int zoom = static_cast<int>(state.range(0));
+    CMiruvoView* view = Open(zoom, kind, part, id);
+    if (!view) {
+        state.SkipWithError("no view");
+        return;
+    }
+    QImage image(view->viewport()->size(), QImage::Format_RGB32);
+    view->viewport()->render(&image);  // the scaled pictures are made once, before the measure
+    for (auto _ : state) {
+        view->viewport()->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["controls"] = view->GetSwitchCount() + view->GetDisplayCount() + view->GetKnobCount() +
+                                 view->GetVerticalFaderCount() + view->GetHotSpotCount();
+    state.counters["pixels"] = image.width() * image.height();
+}
+
+void BM_ModulePartPage(benchmark::State& state)
+{
+    Redraw(state, 2, 0, INSTRUMENT_SOUND_MODULE);
+}
+
+void BM_ArrangerSubpage(benchmark::State& state)
+{
+    Redraw(state, 4, 0, INSTRUMENT_QL_3);
+}
+
+BENCHMARK(BM_ModulePartPage)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrangerSubpage)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    CWinApp app("VEXA");
+    LongMessageRingsReset();
+    auto world = std::make_unique<World>();
+    g_World = world.get();
+    world->app.Install();
+    world->app.m_StartingUp = true;
+    world->app.m_MakeInput = [] { return AfxBeginThread<CInputMIDI>(THREAD_PRIORITY_NORMAL); };
+    world->app.m_MakeOutput = [] { return AfxBeginThread<COutputMIDI>(THREAD_PRIORITY_NORMAL); };
+    world->app.m_Settings.m_OperationMode.store(6);
+    world->app.m_Instruments[INSTRUMENT_SOUND_MODULE] = &world->module;
+    world->app.m_Instruments[INSTRUMENT_QL_3] = &world->arranger;
+    world->app.m_Arrangers[INSTRUMENT_QL_3] = &world->arranger;
+    if (SoundModuleInitInstrument(&world->app) != 0)
+        return 1;
+    world->module.AssignRings();
+    world->arranger.m_TypeId = INSTRUMENT_QL_3;
+    if (!StartThreads(world->module, INSTRUMENT_SOUND_MODULE) || !StartThreads(world->arranger, INSTRUMENT_QL_3) ||
+        world->arranger.InitModel(INSTRUMENT_QL_3, &world->app) != 0)
+        return 1;
+    for (int i = 0; i < world->module.m_PartCount; ++i) {
+        CInstrumentPart* part = world->module.m_Parts[i];
+        PartLutInitDefaults(part->GetPartLut(), 0, 0, part, false, true, &world->app);
+        part->SetEnabled(true);
+    }
+    world->frame = std::make_unique<CMDIFrameWndEx>();
+    world->frame->show();
+    world->windows = std::make_unique<CPanelWindows>(&world->app, world->frame.get());
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    world->frame->CloseAllChildFrames();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    world->windows.reset();
+    world->frame.reset();
+    world->module.StopMidiThreads(true, &world->app);
+    world->arranger.StopMidiThreads(true, &world->app);
+    g_World = nullptr;
+    return 0;
+}
