@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include <QDir>
 #include <QWidget>
 
 #include "app/core/OperationMode.h"
 #include "app/ui/frame/CMainFrame.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/UiTestApp.h"
 #include "platform/ui/CWinApp.h"
 #include "app/midi/RecordResets.h"
@@ -214,11 +214,7 @@ bool FakeFrameApplication::SaveRecording(int instrumentId, bool merge, bool ask,
 
 QImage SaveScreenshot(QWidget* widget, const char* name)
 {
-    QApplication::processEvents();
-    QImage image = widget->grab().toImage();
-    QDir().mkpath(QStringLiteral("screenshots"));
-    image.save(QStringLiteral("screenshots/%1.png").arg(QString::fromLatin1(name)));
-    return image;
+    return GrabWindow(widget, name);
 }
 
 int CountPixels(const QImage& image, QRgb colour, const QRect& area, int tolerance)
