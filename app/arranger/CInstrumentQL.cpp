@@ -905,32 +905,7 @@ void CInstrumentQL::SendConnectionCheck(bool timed)
     SendMessage(&message, -100, -1, -1, 0);
 }
 
-// ---- Pages and threads (filled by later issues) -------------------------------------------------
-
-bool CInstrumentQL::IsPageAvailable(const PANEL_PAGE_TYPE*, int, CInstrumentApplication*)
-{
-    return false;
-}
-
-int CInstrumentQL::DispatchPageCommand(CMiruvoView*, int, int, UINT, int)
-{
-    return 0;
-}
-
-int CInstrumentQL::DrawPage(CMiruvoView*)
-{
-    return 0;
-}
-
-int CInstrumentQL::GetPageLayout(CMiruvoView*)
-{
-    return 0;
-}
-
-int CInstrumentQL::RefreshPartStrip(CMiruvoView*)
-{
-    return 0;
-}
+// ---- Threads -----------------------------------------------------------------------------------
 
 int CInstrumentQL::MixerControlHitTest(CMiruvoView*, int, int, UINT, int)
 {

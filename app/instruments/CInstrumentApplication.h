@@ -117,6 +117,26 @@ public:
     // caller; null where the windows have none.
     virtual CMidiCheckPage* MakeMidiCheckPage(int, CInstrumentQL*) { return nullptr; }
 
+    // The arrangers' style control, pages and performance commands (user-interface thread). The
+    // defaults stand for a program without these windows.
+    //
+    // The open panel view of an instrument page (view kind, subpage or part, part -1); null: none.
+    virtual CMiruvoView* FindInstrumentView(int /*id*/, int /*viewKind*/, int /*page*/, int /*part*/) { return nullptr; }
+    // The track and table panes need rebuilding (the part pane has SetPartPaneDirty).
+    virtual void SetTrackAndTablePanesDirty() {}
+    // The windows of the page redrawn; a document of it without a view is closed and opened again.
+    virtual void RedrawOrReopenDocument(const PANEL_PAGE_TYPE& /*page*/) {}
+    // Every open window of an instrument page showing the editors (pages 4 and 7).
+    virtual void RedrawEditorPages() {}
+    // The notice that a style chosen in VEXA cannot be sent to the arranger (dialog 646);
+    // *dontShowAgain gets its check box. The dialog's result.
+    virtual int ShowExternalStyleSendNotice(int /*instrumentId*/, bool* dontShowAgain)
+    {
+        if (dontShowAgain)
+            *dontShowAgain = false;
+        return 2;
+    }
+
     // What the MIDI threads use.
     //
     // The two MIDI switches (MIDI IN, MIDI OUT).

@@ -9,12 +9,14 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/Instruments.h"
 #include "app/midi/CDeviceListMIDI.h"
 #include "app/midi/SysExJob.h"
+#include "platform/base/MessageBox.h"
 #include "platform/thread/CEvent.h"
 
 class FakeInstrumentApplication : public CInstrumentApplication {
@@ -90,6 +92,33 @@ public:
     void WriteLogSeparator(int id) override;
     bool ShowInstrumentModeChanges(CInstrument* instrument, int newMode, int (*columns)[16]) override;
     CMidiCheckPage* MakeMidiCheckPage(int page, CInstrumentQL* arranger) override;
+
+    // The arrangers' style control, pages and performance commands (user-interface thread): the
+    // views by (id, kind, page), counters of the redraws asked for, scripted notice ticks.
+    CMiruvoView* FindInstrumentView(int id, int viewKind, int page, int) override
+    {
+        auto found = m_Views.find({id, viewKind, page});
+        return found == m_Views.end() ? nullptr : found->second;
+    }
+    void SetTrackAndTablePanesDirty() override { ++m_TrackTablePanesDirty; }
+    void RedrawOrReopenDocument(const PANEL_PAGE_TYPE& page) override { m_Reopened.push_back(page); }
+    void RedrawEditorPages() override { ++m_EditorPageRedraws; }
+    int ShowExternalStyleSendNotice(int id, bool* dontShowAgain) override
+    {
+        m_SendNotices.push_back(id);
+        bool tick = !m_SendNoticeTicks.empty() && m_SendNoticeTicks.front();
+        if (!m_SendNoticeTicks.empty())
+            m_SendNoticeTicks.pop_front();
+        if (dontShowAgain)
+            *dontShowAgain = tick;
+        return IDOK;
+    }
+    std::map<std::tuple<int, int, int>, CMiruvoView*> m_Views;
+    int m_TrackTablePanesDirty = 0;
+    std::vector<PANEL_PAGE_TYPE> m_Reopened;
+    int m_EditorPageRedraws = 0;
+    std::vector<int> m_SendNotices;       // the instrument ids, per showing
+    std::deque<bool> m_SendNoticeTicks;   // the check box, per showing
 
     // What the MIDI threads use.
     bool IsMidiInActive() override { return m_MidiInActive.load(); }
