@@ -39,8 +39,11 @@ public:
     STYLE_TYPE* GetSelectedStyle(CInstrumentQL* instrument) const;
     // (CArrangerControlSelect.cpp) The selection becomes the previous one; the style (null: an
     // external style that cannot be identified, index -1 kind 1) becomes the selected one. Nothing
-    // without an application, an instrument or its settings record. The caller holds the
-    // instrument's data lock.
+    // without an application, an instrument or its settings record. An external style chosen in
+    // VEXA brings the notice that the arranger cannot be told (not for a selection the arranger
+    // reported); a performance-based style needs its performance list (asked for and loaded when
+    // there is none) and, with send, selects its performance on the arranger; the others send the
+    // style selection with send. Takes the instrument's data lock for the fields only.
     void SelectStyle(STYLE_TYPE* style, CInstrumentQL* instrument, bool send, CInstrumentApplication* app);
 
     std::int32_t m_SelectedKind = -1;

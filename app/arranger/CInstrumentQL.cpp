@@ -873,10 +873,15 @@ void CInstrumentQL::SetStyleControlChannels(int channel, int secondChannel)
 
 void CInstrumentQL::SetPerformanceChannels(int channel, int listChannel)
 {
-    if (channel >= 0)
+    // The performance lists keep the same channels.
+    if (channel >= 0) {
         m_PerformanceChannel.store(channel);
-    if (listChannel >= 0)
+        m_PerformanceLists.m_PerformanceChannel.store(channel);
+    }
+    if (listChannel >= 0) {
         m_ListChannel.store(listChannel);
+        m_PerformanceLists.m_ListChannel.store(listChannel);
+    }
 }
 
 // ---- Requests -----------------------------------------------------------------------------------

@@ -456,12 +456,39 @@ public:
     // when the part's table has sub-tables, else into the default sub-table's received and defined
     // values. The value.
     int InjectShortMessage(CInstrumentPart* part, int controller, int value, int partIndex, int subPart);
-    // Selects a style of a kind in the style control (index -1 with kind 1: the current-style
-    // record); with takeTempo the control takes the style's tempo.
+    // (CInstrumentQLStyles.cpp) Selects a style of a kind (index -1: the current-style record)
+    // through the style control; with takeTempo the control takes the style's tempo. The part
+    // tables are cleaned, the filter widened so that the style stays visible, and with refresh the
+    // panes and the arranger's pages redrawn.
     void SelectStyle(int index, int kind, bool takeTempo, bool refresh, bool send, CInstrumentApplication* app);
+    // A performance of a list (number = its index) that refers to an external style (byte 650
+    // 'P') as a new performance-based style: 0 (the style in *out), -5 a negative number, -6 999
+    // or more, -99 not in the list, 999 no external style, -1 no memory.
+    std::int16_t AddPerformanceStyle(int number, CPerformanceLists* lists, STYLE_TYPE** out);
+    std::int16_t AddPerformanceStyle(int number, CPerformanceList* list, STYLE_TYPE** out,
+                                     CInstrumentApplication* app = nullptr);
+
+    // ---- Performance transfer (CInstrumentQLTransfer.cpp) ---------------------------------------
+    // The read of the arranger's performance names: asks before received names or performance-
+    // based styles are lost, then requests the names and the list name. 0 when the requests went
+    // out, 1 otherwise.
+    int ReadPerformances(CInstrumentApplication* app, int flag);
+    int RequestListName(CInstrumentApplication* app, int flag);
     // Loads performance index of list (null: the arranger's own) into the model: 0, or 5 no list,
-    // 9 empty, 16 no such performance, 5 not ready, 1 the byte map stopped.
+    // 9 empty, 16 no such performance, 5 not ready, 1 no input thread or the byte map stopped. With
+    // open, offers the operation mode the performance's song or style needs.
     int LoadPerformance(CPerformanceList* list, int index, bool open, CInstrumentApplication* app);
+    // The record into the model (the parts' patches into the input thread's tables, under their
+    // locks), and the arranger mode it names: 0, or 1 for an index outside the list or when the
+    // byte map stopped (no input thread).
+    int ApplyPerformance(CPerformanceList* list, int index, CInstrumentApplication* app, bool showMessages);
+    // Performance bank LSB * 128 + program on the arranger: CC 32, CC 0 = 122 and the program on
+    // the performance channel, or the arranger message of type 20 without one.
+    void SelectPerformance(int program, int bankLSB, CInstrumentApplication* app);
+    // The operation mode the performance and style editors need, asked for with the mode
+    // dialogs; false without a settings record or when refused. *changed: the mode changed.
+    bool EnsurePerformanceEditorMode(CInstrumentApplication* app, bool* changed);
+    bool EnsureStyleEditorMode(CInstrumentApplication* app, bool* changed);
 
     // ---- Data ----------------------------------------------------------------------------------
     MASTERING_EQUALIZER m_MasteringEqualizer{};

@@ -192,8 +192,3 @@ int CInstrumentQL::LoadStylesFromDirectory(CInstrumentApplication* app, CPerform
     }
     return result;
 }
-
-int CInstrumentQL::AddStylePerformance(CPerformanceList* list, const STYLE_TYPE*, CInstrumentApplication*)
-{
-    return list ? 1 : 1;
-}
