@@ -17,7 +17,6 @@
 namespace {
 
 constexpr const char* kProgramName = "VEXA";
-constexpr UINT kTimerPeriod = 1000;
 constexpr WPARAM kControlCounting = 5;
 constexpr int kPerformanceListsFolder = 4;
 
@@ -278,7 +277,7 @@ void CPerformanceTransfer::StartPerformanceReceiveTimer()
 {
     m_ReplyReceived.store(false);
     std::lock_guard<std::mutex> lock(g_TimerLock);
-    const UINT_PTR id = SetTimer(nullptr, m_TimerId.load(), kTimerPeriod, &TimerProcedure);
+    const UINT_PTR id = SetTimer(nullptr, m_TimerId.load(), m_TimerPeriod, &TimerProcedure);
     if (id == 0) {
         LogWrite(LogCategory::Thread, "The timer of the performance read could not be started");
         return;

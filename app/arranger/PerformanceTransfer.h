@@ -102,6 +102,8 @@ public:
     // The bounds of the waits for the processing thread (3000 and 1500 ms); tests shorten them.
     DWORD m_StartBound = 3000;
     DWORD m_StopBound = 1500;
+    // The period of the end-of-reply timer (1000 ms); tests shorten it.
+    UINT m_TimerPeriod = 1000;
 
 private:
     // The arranger that exactly one enabled instrument is, else null.
