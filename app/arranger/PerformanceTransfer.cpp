@@ -18,7 +18,6 @@ namespace {
 
 constexpr const char* kProgramName = "VEXA";
 constexpr WPARAM kControlCounting = 5;
-constexpr int kPerformanceListsFolder = 4;
 
 // The timers' owners: a thread timer calls a plain function.
 std::mutex g_TimerLock;

@@ -550,3 +550,84 @@ TEST_F(StyleControlTest, NoToneParameterIsForwardedInTheArrangerModes)
         EXPECT_EQ(-1, bytes[0]);
     }
 }
+
+// ---- Selecting a style ----------------------------------------------------------------------------
+
+TEST_F(StyleControlTest, AnExternalStyleChosenHereBringsTheNoticeUntilItIsTicked)
+{
+    INSTRUMENT_SETTINGS* record = m_App.m_Settings.GetInstrumentSettings(m_QL.m_TypeId);
+    record->m_AnswerExternalStylesMiruvo = 1;
+    {
+        auto data = m_QL.LockData();
+        ASSERT_EQ(0, m_QL.GrowStyleArray(2, STYLE_KIND_EXTERNAL, &m_App));
+        for (int i = 0; i < 2; ++i) {
+            StyleSetSource(m_QL.GetStyle(i, STYLE_KIND_EXTERNAL), STYLE_KIND_EXTERNAL);
+            StyleSetCategory(m_QL.GetStyle(i, STYLE_KIND_EXTERNAL), i, -21);
+        }
+    }
+    m_App.m_SendNoticeTicks = {false, true};
+    m_QL.SelectStyle(0, STYLE_KIND_EXTERNAL, false, false, false, &m_App);
+    EXPECT_EQ(STYLE_KIND_EXTERNAL, m_QL.m_Control.m_SelectedKind);
+    EXPECT_EQ(0, m_QL.m_Control.m_SelectedIndex);
+    EXPECT_EQ(1, record->m_AnswerExternalStylesMiruvo);
+    const int saves = m_App.m_Saves;
+    m_QL.SelectStyle(1, STYLE_KIND_EXTERNAL, false, false, false, &m_App);
+    EXPECT_EQ(0, record->m_AnswerExternalStylesMiruvo);  // ticked: not again
+    EXPECT_EQ(saves + 1, m_App.m_Saves);
+    EXPECT_EQ(0, m_QL.m_Control.m_PreviousIndex);
+    m_QL.SelectStyle(0, STYLE_KIND_EXTERNAL, false, false, false, &m_App);
+    EXPECT_EQ((std::vector<int>{m_QL.m_TypeId, m_QL.m_TypeId}), m_App.m_SendNotices);
+
+    // While exporting (task state 10) no notice either.
+    record->m_AnswerExternalStylesMiruvo = 1;
+    m_App.SetTaskState(10);
+    m_QL.SelectStyle(1, STYLE_KIND_EXTERNAL, false, false, false, &m_App);
+    EXPECT_EQ(2u, m_App.m_SendNotices.size());
+    m_App.SetTaskState(1);
+}
+
+TEST_F(StyleControlTest, APerformanceStyleWithoutItsListAsksForIt)
+{
+    m_QL.SetPerformanceChannels(12, -1);
+    // No: nothing is loaded and the user is told.
+    m_App.m_BoxAnswers = {IDNO};
+    STYLE_TYPE style;
+    StyleInit(&style);
+    StyleSetSource(&style, STYLE_KIND_PERFORMANCE);
+    StyleSetBank(&style, 122, 2);
+    StyleSetProgram(&style, 44);
+    m_Threads.outLog->Clear();
+    m_QL.m_Control.SelectStyle(&style, &m_QL, true, &m_App);
+    auto boxes = m_App.Boxes();
+    ASSERT_EQ(2u, boxes.size());
+    EXPECT_EQ("You selected an external style to be loaded with a performance.\nBut the corresponding performance list "
+              "is not active.\nTherefpre the selected style has not been loaded!",
+              boxes.back().text);
+    EXPECT_TRUE(m_App.Take(m_App.m_ListLoads).empty());
+    EXPECT_TRUE(Drained().empty());
+
+    // Yes: a list file is loaded for the arranger and the performance selected on it.
+    m_App.m_BoxAnswers = {IDYES};
+    m_QL.m_Control.SelectStyle(&style, &m_QL, true, &m_App);
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{m_QL.m_TypeId, 0}}), m_App.Take(m_App.m_ListLoads));
+    const std::vector<Bytes> sent = Drained();
+    ASSERT_EQ(3u, sent.size());
+    EXPECT_EQ((Bytes{0xBC, 32, 2}), sent[0]);
+    EXPECT_EQ((Bytes{0xBC, 0, 122}), sent[1]);
+    EXPECT_EQ((Bytes{0xCC, 44}), sent[2]);
+    EXPECT_EQ(STYLE_KIND_PERFORMANCE, m_QL.m_Control.m_SelectedKind);
+}
+
+TEST_F(StyleControlTest, AnInternalStyleIsSentOnlyWithTheSendFlag)
+{
+    m_Threads.outLog->Clear();
+    m_QL.SelectStyle(3, STYLE_KIND_INTERNAL, true, false, false, &m_App);
+    m_QL.WaitForJobs(10000);
+    EXPECT_TRUE(Drained().empty());
+    EXPECT_EQ(3, m_QL.m_Control.m_SelectedIndex);
+    EXPECT_EQ(m_QL.GetStyle(3, STYLE_KIND_INTERNAL)->Tempo, m_QL.m_Control.m_Tempo);
+    m_QL.SelectStyle(4, STYLE_KIND_INTERNAL, false, false, true, &m_App);
+    m_QL.WaitForJobs(10000);
+    EXPECT_FALSE(Drained().empty());
+    EXPECT_TRUE(m_App.m_SendNotices.empty());
+}
