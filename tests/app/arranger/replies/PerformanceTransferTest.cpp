@@ -1,6 +1,7 @@
 // The read of the arranger's performance names end to end: the real MIDI threads, the processing
 // thread and the end-of-reply timer against the simulated QL arranger; the blocked and the silent
-// read, the comparison with a loaded list, and the selection of a performance on the arranger.
+// read, the comparison with a loaded list, the selection of a performance on the arranger, and the
+// style-control programs as the arranger takes them.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -280,6 +281,32 @@ TEST_F(PerformanceTransfer, APerformanceIsSelectedByBankAndProgramOrByTheArrange
     ASSERT_TRUE(m_Peer->WaitForTrace(1, PeerDirection::Received));
     EXPECT_EQ(1u, m_Peer->ArrangerMessages(20));
     EXPECT_EQ(3 * 128 + 5, m_Peer->State().performance);
+}
+
+TEST_F(PerformanceTransfer, StyleControlProgramsChangeTheArrangersVariationIntroAndEnding)
+{
+    Start();
+    m_QL.SetStyleControlChannels(9, 9);
+    m_QL.SendArrangerCommand(nullptr, 9, &m_App);  // variation 4
+    Flush();
+    ASSERT_TRUE(m_Peer->WaitForTrace(2, PeerDirection::Received));
+    EXPECT_EQ(3, m_Peer->State().variation);
+    m_Peer->ClearTrace();
+    m_QL.SendArrangerCommand(nullptr, 65, &m_App);  // the intro of variation 4 armed: once
+    Flush();
+    ASSERT_TRUE(m_Peer->WaitForTrace(1, PeerDirection::Received));
+    EXPECT_EQ((Bytes{0xC9, 65}), Received().back());
+    EXPECT_TRUE(m_Peer->State().intro);
+    EXPECT_EQ(3, m_Peer->State().introVariation);
+    m_Peer->ClearTrace();
+    m_QL.SendArrangerCommand(nullptr, 73, &m_App);  // the ending of variation 4 armed, the intro not
+    Flush();
+    ASSERT_TRUE(m_Peer->WaitForTrace(1, PeerDirection::Received));
+    EXPECT_EQ((Bytes{0xC9, 73}), Received().back());
+    const QLArrangerState state = m_Peer->State();
+    EXPECT_TRUE(state.ending);
+    EXPECT_EQ(3, state.endingVariation);
+    EXPECT_FALSE(state.intro);
 }
 
 } // namespace
