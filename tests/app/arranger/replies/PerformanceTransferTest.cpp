@@ -170,6 +170,19 @@ TEST_F(PerformanceTransfer, WithoutAProcessingThreadNoReadStarts)
     EXPECT_FALSE(m_Transfer.IsTimerRunning());
 }
 
+TEST_F(PerformanceTransfer, AReadWhoseProcessingThreadEndedStillEnds)
+{
+    Start();
+    m_Peer->SetMode(PeerMode::Silent);
+    ASSERT_EQ(1, m_App.RequestPerformances(1, m_Type, 0, 0, 0));
+    m_QL.StopProcessThread();
+    ASSERT_TRUE(PumpUntilEnded());
+    EXPECT_EQ(TASK_READY, m_App.GetTaskState());
+    EXPECT_EQ(0, m_Transfer.GetTransferRequest());
+    EXPECT_FALSE(m_Transfer.IsTimerRunning());
+    EXPECT_EQ("show 0", m_App.TransferEvents().back());
+}
+
 TEST_F(PerformanceTransfer, SilenceGivesNoPerformancesAndOffersToRemoveTheLoadedList)
 {
     Start();
