@@ -12,3 +12,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/peers/MakerSysEx.cpp PROPERTIES COMPILE_OPTIONS
     "-Wno-array-bounds;-Wno-stringop-overread")
 endif()
+# The style folder scan and the style-list filter.
+vexa_bench(bench_style_scan SOURCES ${CMAKE_CURRENT_LIST_DIR}/arranger/StyleScanBench.cpp
+           ${PROJECT_SOURCE_DIR}/tests/app/instruments/FakeInstrumentApplication.cpp
+           DEPENDS vexa_app_model)

@@ -23,6 +23,12 @@ public:
     CArrangerControl(const CArrangerControl&) = delete;
     CArrangerControl& operator=(const CArrangerControl&) = delete;
 
+    // (CArrangerControlFilter.cpp) Recomputes the visible byte of every style of the instrument's
+    // three lists from the category, tempo and time-signature filters. Without the category arrays
+    // (never allocated, or freed with the instrument's threads) there is no category filter.
+    // Takes the instrument's data lock.
+    void ApplyStyleFilter(CInstrumentQL* instrument);
+
     // Every field to its default (the filter arrays are kept).
     void SetDefaults();
     // Category flags and selected categories with these numbers of entries, every entry 1; a count
@@ -33,8 +39,11 @@ public:
     STYLE_TYPE* GetSelectedStyle(CInstrumentQL* instrument) const;
     // (CArrangerControlSelect.cpp) The selection becomes the previous one; the style (null: an
     // external style that cannot be identified, index -1 kind 1) becomes the selected one. Nothing
-    // without an application, an instrument or its settings record. The caller holds the
-    // instrument's data lock.
+    // without an application, an instrument or its settings record. An external style chosen in
+    // VEXA brings the notice that the arranger cannot be told (not for a selection the arranger
+    // reported); a performance-based style needs its performance list (asked for and loaded when
+    // there is none) and, with send, selects its performance on the arranger; the others send the
+    // style selection with send. Takes the instrument's data lock for the fields only.
     void SelectStyle(STYLE_TYPE* style, CInstrumentQL* instrument, bool send, CInstrumentApplication* app);
 
     std::int32_t m_SelectedKind = -1;
@@ -84,3 +93,10 @@ public:
     std::int32_t* m_SelectedCategories = nullptr;
     BYTE m_ArrangerModeCandidates[9] = {};
 };
+
+// The start of the previous page of the style page, which shows the internal, external and
+// performance-based styles as one sequence: from (kind, index - 1) backwards to the count-th
+// visible style (an empty list is passed over); internal index 0 when fewer are visible. A
+// negative result index or kind becomes 0.
+void FindSelectedStyleBackward(const CArrangerControl* control, CInstrumentQL* instrument, int index, int kind,
+                               int* outIndex, int* outKind, int count);

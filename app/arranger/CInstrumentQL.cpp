@@ -873,10 +873,15 @@ void CInstrumentQL::SetStyleControlChannels(int channel, int secondChannel)
 
 void CInstrumentQL::SetPerformanceChannels(int channel, int listChannel)
 {
-    if (channel >= 0)
+    // The performance lists keep the same channels.
+    if (channel >= 0) {
         m_PerformanceChannel.store(channel);
-    if (listChannel >= 0)
+        m_PerformanceLists.m_PerformanceChannel.store(channel);
+    }
+    if (listChannel >= 0) {
         m_ListChannel.store(listChannel);
+        m_PerformanceLists.m_ListChannel.store(listChannel);
+    }
 }
 
 // ---- Requests -----------------------------------------------------------------------------------
@@ -919,32 +924,7 @@ void CInstrumentQL::SendConnectionCheck(bool timed)
     SendMessage(&message, -100, -1, -1, 0);
 }
 
-// ---- Pages and threads (filled by later issues) -------------------------------------------------
-
-bool CInstrumentQL::IsPageAvailable(const PANEL_PAGE_TYPE*, int, CInstrumentApplication*)
-{
-    return false;
-}
-
-int CInstrumentQL::DispatchPageCommand(CMiruvoView*, int, int, UINT, int)
-{
-    return 0;
-}
-
-int CInstrumentQL::DrawPage(CMiruvoView*)
-{
-    return 0;
-}
-
-int CInstrumentQL::GetPageLayout(CMiruvoView*)
-{
-    return 0;
-}
-
-int CInstrumentQL::RefreshPartStrip(CMiruvoView*)
-{
-    return 0;
-}
+// ---- Threads -----------------------------------------------------------------------------------
 
 int CInstrumentQL::MixerControlHitTest(CMiruvoView*, int, int, UINT, int)
 {

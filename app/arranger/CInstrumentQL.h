@@ -37,8 +37,17 @@
 #include "app/instruments/PartLut.h"
 
 class CArrangerJobs;
+class CDC;
+class CPerformanceList;
 class CProcessZorvanQL;
 struct INSTRUMENT_SETTINGS;
+
+// Where a style folder scan writes its lines (the external-styles dialog's list box).
+class CStyleScanOutput {
+public:
+    virtual ~CStyleScanOutput() = default;
+    virtual void AddString(const char* text) = 0;
+};
 
 // The nine effect units, in the order of the data block.
 enum QL_EFFECT_UNIT {
@@ -256,6 +265,16 @@ public:
     int GrowStyleArray(int count, int kind, CInstrumentApplication* app = nullptr);
     void ResizeStyleArray(int count, int kind, CInstrumentApplication* app = nullptr);
     void ClearStyles(int kind) { ResizeStyleArray(0, kind); }
+    // (CInstrumentQLStyleScan.cpp) Reads the style files (*.stl in any case) of the folder root +
+    // relative and, recursively, of its subfolders (symbolic links to folders are not followed)
+    // into the external list (external), or into the performance-based list with one performance
+    // per style inserted into list (performanceBased); without either flag they are only read and
+    // counted. A subfolder named after a style category (any case) gives its styles that
+    // category, else they keep the parent's. Lines go to listBox, else to the progress lines;
+    // counters (29, zeroed at depth 0) count the styles per category. The number of styles added.
+    int LoadStylesFromDirectory(CInstrumentApplication* app, CPerformanceList* list, CStyleScanOutput* listBox,
+                                int depth, int* counters, const char* root, const char* relative, int category,
+                                bool performanceBased, bool external);
     void SetStyleControlChannels(int channel, int secondChannel);
     void SetPerformanceChannels(int channel, int listChannel);
 
@@ -336,6 +355,7 @@ public:
     // mask (mode 0), or the report cell of one report row (mode 1, entry = the row).
     int SendSinglePartParameter(CInstrumentPart* part, int subPart, int entry, int mode, FILE* report,
                                 DWORD groupMask, CInstrumentApplication* app);
+    // SetPartSound of the key, sent (mode 1), not stored, marked.
     void SetPartSound(CInstrumentPart* part, int key, CInstrumentApplication* app);
 
     // ---- Configuration per operation mode ------------------------------------------------------
@@ -366,12 +386,43 @@ public:
     // Set while the worker ends: a running send leaves out what it has not sent yet.
     bool IsJobStopping() const;
 
-    // ---- Pages and threads (filled by later issues) --------------------------------------------
+    // ---- Pages (CInstrumentQLPages.cpp; the routines are the panel's, ArrangerPages.h) ---------
+    // Whether the panel page of a part exists in the operation mode of the settings (null: the
+    // application's mode); a mode without pages says so in a box. The page form takes the part
+    // index as its argument (CInstrument::HasPageForMode).
+    bool IsPageAvailable(const CWorkspaceSettings* settings, int part, CInstrumentApplication* app = nullptr);
     bool IsPageAvailable(const PANEL_PAGE_TYPE* page, int argument, CInstrumentApplication* app);
-    int DispatchPageCommand(CMiruvoView* view, int x, int y, UINT flags, int control);
-    int DrawPage(CMiruvoView* view);
-    int GetPageLayout(CMiruvoView* view);
+    // The view's panel controls and their layout for its page: 0 done, 1 no controls (or another
+    // view kind than 2, 3, 4), 2 an unknown subpage of kind 4.
+    int GetPageLayout(CMiruvoView* view, CInstrumentApplication* app = nullptr);
+    int DrawPage(CDC* dc, CMiruvoView* view, CInstrumentApplication* app = nullptr);
+    int DrawPage(CMiruvoView* view) { return DrawPage(nullptr, view); }
+    // A mouse action on the view's page (control: the panel control hit, -1 none); the result is
+    // the page routine's.
+    int DispatchPageCommand(CMiruvoView* view, int x, int y, UINT flags, int control,
+                            CInstrumentApplication* app = nullptr);
     int RefreshPartStrip(CMiruvoView* view);
+    // The styles subpage after its lists changed: the show flags of empty lists cleared, and on
+    // the open page the filter applied and the lists redrawn.
+    void LayoutStylePage(CInstrumentApplication* app = nullptr);
+    // After the performance lists changed: kind 2 marks the performance and styles pages for
+    // redraw; kind 1 redraws the open pages and applies the letter filter.
+    void OnPerformancesChanged(CInstrumentApplication* app, int kind);
+    // Variation, intro and ending by program change on the style-control channel (commands 0,
+    // 1, 8, 9, 64 to 67, 72 to 75; 21 the intro, 22 the ending of the current variation), with
+    // the arming and toggling of intro and ending.
+    void SendArrangerCommand(CMiruvoView* view, int command, CInstrumentApplication* app = nullptr);
+    // CInstrument::SelectPartSound; with its result 1 and mark, the part pages and the panes are
+    // marked for redraw.
+    int SetPartSound(CInstrumentPart* partObject, int part, int subPart, const int* key, const BYTE* patch, bool store,
+                     int mode, bool mark, CInstrumentApplication* app);
+    // A parameter sent on a channel passed on to the tone parts that receive on it (outside the
+    // arranger modes); for the sound kinds 270 and 271 patchBytes (MSB, program, LSB) receives the
+    // part's sound.
+    void ForwardToneParameter(int channel, int value, int length, int* patchBytes,
+                              const PARAMETER_MESSAGE_TYPE* message, CInstrumentApplication* app);
+
+    // ---- Threads --------------------------------------------------------------------------------
     int MixerControlHitTest(CMiruvoView* view, int x, int y, UINT flags, int control);
     void StartProcessThread(CInstrumentApplication* app);
     void StopProcessThread();
@@ -405,12 +456,39 @@ public:
     // when the part's table has sub-tables, else into the default sub-table's received and defined
     // values. The value.
     int InjectShortMessage(CInstrumentPart* part, int controller, int value, int partIndex, int subPart);
-    // Selects a style of a kind in the style control (index -1 with kind 1: the current-style
-    // record); with takeTempo the control takes the style's tempo.
+    // (CInstrumentQLStyles.cpp) Selects a style of a kind (index -1: the current-style record)
+    // through the style control; with takeTempo the control takes the style's tempo. The part
+    // tables are cleaned, the filter widened so that the style stays visible, and with refresh the
+    // panes and the arranger's pages redrawn.
     void SelectStyle(int index, int kind, bool takeTempo, bool refresh, bool send, CInstrumentApplication* app);
+    // A performance of a list (number = its index) that refers to an external style (byte 650
+    // 'P') as a new performance-based style: 0 (the style in *out), -5 a negative number, -6 999
+    // or more, -99 not in the list, 999 no external style, -1 no memory.
+    std::int16_t AddPerformanceStyle(int number, CPerformanceLists* lists, STYLE_TYPE** out);
+    std::int16_t AddPerformanceStyle(int number, CPerformanceList* list, STYLE_TYPE** out,
+                                     CInstrumentApplication* app = nullptr);
+
+    // ---- Performance transfer (CInstrumentQLTransfer.cpp) ---------------------------------------
+    // The read of the arranger's performance names: asks before received names or performance-
+    // based styles are lost, then requests the names and the list name. 0 when the requests went
+    // out, 1 otherwise.
+    int ReadPerformances(CInstrumentApplication* app, int flag);
+    int RequestListName(CInstrumentApplication* app, int flag);
     // Loads performance index of list (null: the arranger's own) into the model: 0, or 5 no list,
-    // 9 empty, 16 no such performance, 5 not ready, 1 the byte map stopped.
+    // 9 empty, 16 no such performance, 5 not ready, 1 no input thread or the byte map stopped. With
+    // open, offers the operation mode the performance's song or style needs.
     int LoadPerformance(CPerformanceList* list, int index, bool open, CInstrumentApplication* app);
+    // The record into the model (the parts' patches into the input thread's tables, under their
+    // locks), and the arranger mode it names: 0, or 1 for an index outside the list or when the
+    // byte map stopped (no input thread).
+    int ApplyPerformance(CPerformanceList* list, int index, CInstrumentApplication* app, bool showMessages);
+    // Performance bank LSB * 128 + program on the arranger: CC 32, CC 0 = 122 and the program on
+    // the performance channel, or the arranger message of type 20 without one.
+    void SelectPerformance(int program, int bankLSB, CInstrumentApplication* app);
+    // The operation mode the performance and style editors need, asked for with the mode
+    // dialogs; false without a settings record or when refused. *changed: the mode changed.
+    bool EnsurePerformanceEditorMode(CInstrumentApplication* app, bool* changed);
+    bool EnsureStyleEditorMode(CInstrumentApplication* app, bool* changed);
 
     // ---- Data ----------------------------------------------------------------------------------
     MASTERING_EQUALIZER m_MasteringEqualizer{};
@@ -499,6 +577,9 @@ private:
     ARRANGER_CONTROL_VALUES GetControlValues() const;
     ARRANGER_SETUP_VALUES GetSetupValues() const;
     int PartMessageMode(int part) const;
+    // The current settings captured as a performance of the style, inserted into list under the
+    // style's name; 0 done.
+    int AddStylePerformance(CPerformanceList* list, const STYLE_TYPE* style, CInstrumentApplication* app);
     // Sends the marker text into the instrument's traffic logs.
     void Marker(CInstrumentApplication* app, const char* text);
     void Separator(CInstrumentApplication* app);

@@ -665,15 +665,3 @@ int CInstrumentQL::SendSinglePartParameter(CInstrumentPart* part, int partIndex,
     return 0;
 }
 
-void CInstrumentQL::SetPartSound(CInstrumentPart* part, int key, CInstrumentApplication* app)
-{
-    if (!part)
-        return;
-    if (SelectPartSound(part, part->GetIndex(), -1, &key, nullptr, false, 1, app) == 1) {
-        m_Modified.store(1);
-        SetRefreshFlag(QL_REFRESH_STYLE_PARTS, true);
-        SetRefreshFlag(QL_REFRESH_SUBPAGE_2, true);
-        if (app)
-            app->SetPartPaneDirty();
-    }
-}

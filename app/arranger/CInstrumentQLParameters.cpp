@@ -317,8 +317,13 @@ int CInstrumentQL::SendParameterGroup(int part, int subPart, int value, int data
         return 0;
     }
     case 404:
-        if (partValid)
-            SendNrpn(m_Parts[part]->GetRxChannel(), 0, 2, ((data - 128) >> 4) & 15);
+        if (partValid) {
+            const int channel = m_Parts[part]->GetRxChannel();
+            SendNrpn(channel, 0, 2, ((data - 128) >> 4) & 15);
+            // The tone parts that receive on that channel follow it.
+            if (message)
+                ForwardToneParameter(channel, value, 3, nullptr, message, app);
+        }
         return 0;
     case 505: {
         int channel = GetControlValues().StyleChannel;

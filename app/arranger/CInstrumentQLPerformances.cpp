@@ -1,6 +1,5 @@
 // CInstrumentQL: performance records and lists: record format and file header, opening and saving
-// *.ups files, capturing the model as a record, style performances, injected part values, the
-// style selection the replies make and the load of one performance.
+// *.ups files, capturing the model as a record, style performances and injected part values.
 #include "app/arranger/CInstrumentQL.h"
 
 #include <cstring>
@@ -18,9 +17,6 @@ namespace {
 constexpr const char* kProgramName = "VEXA";
 constexpr const char* kUpsFilter = "Performnce Lists of QL series (*.ups)|*.ups|";
 constexpr int kFolderPerformanceLists = 4;
-constexpr int kTaskReady = 1;
-constexpr int kTaskLoadingPerformance = 7;
-constexpr int kTaskExporting = 10;
 
 int Box(CInstrumentApplication* app, const char* text, UINT style = MB_OK | MB_ICONERROR)
 {
@@ -212,52 +208,4 @@ int CInstrumentQL::InjectShortMessage(CInstrumentPart* part, int controller, int
     CPartLutLock lock(lut);
     SubPartLutSetValue(&lut->DefaultSubPart, controller, &byte, &byte, nullptr);
     return value;
-}
-
-void CInstrumentQL::SelectStyle(int index, int kind, bool takeTempo, bool, bool send, CInstrumentApplication* app)
-{
-    auto data = LockData();
-    STYLE_TYPE* style = GetStyle(index, kind);
-    m_LayoutValues[0] = m_LayoutValues[1] = IsArrangerId(m_TypeId) ? 9 : 15;
-    m_Control.SelectStyle(style, this, send, app);
-    if (style && takeTempo && style->Tempo > 0)
-        m_Control.m_Tempo = style->Tempo;
-}
-
-int CInstrumentQL::LoadPerformance(CPerformanceList* list, int index, bool, CInstrumentApplication* app)
-{
-    if (!list)
-        list = &m_PerformanceLists.List();
-    if (list->GetCount() <= 0) {
-        Box(app, "Performance list is empty. It is not\npossible to start the requested data transfer!");
-        return 9;
-    }
-    if (index < 0 || index >= list->GetCount()) {
-        Box(app, "Selected performance not found. It is not\npossible to start the requested data transfer!");
-        return 16;
-    }
-    const int state = app ? app->GetTaskState() : kTaskReady;
-    if (state != kTaskReady && state != kTaskExporting) {
-        Box(app, "Due to other tasks already running it is not\npossible to start the requested data transfer!");
-        return 5;
-    }
-    if (state == kTaskReady && app)
-        app->SetTaskState(kTaskLoadingPerformance);
-    {
-        auto data = LockData();
-        for (int p = 0; p < m_PartCount; ++p)
-            if (PartExists(p))
-                std::memset(m_Parts[p]->m_Patch, 0xFF, sizeof(m_Parts[p]->m_Patch));
-    }
-    QL_PERFORMANCE record{};
-    list->GetPerformanceData(index, record.Bytes, nullptr, this, nullptr, nullptr);
-    const int result = CPerformanceList::ApplyRecord(this, &record, app) != 0 ? 1 : 0;
-    if (app) {
-        app->RequestRedraw();
-        if (state == kTaskReady)
-            app->SetTaskState(kTaskReady);
-    }
-    if (result != 0)
-        Box(app, "Error while loading performance!");
-    return result;
 }

@@ -92,6 +92,10 @@ int CPerformanceList::ReadFile(const char* path, bool append, bool firstOnly, CI
     }
     std::fclose(file);
     m_Modified.store(append ? 1 : 0);
+    // The performances that play an external style become performance-based styles.
+    if (instrument && !withoutStyles)
+        for (int r = 0; r < m_Count && r < PERFORMANCE_NAME_ROWS; ++r)
+            instrument->AddPerformanceStyle(r, this, nullptr, app);
     return result;
 }
 

@@ -365,13 +365,13 @@ int CInstrument::ForwardPageCommand(CInstrumentApplication* app, CMiruvoView* vi
 int CInstrument::ForwardPageMouse(CInstrumentApplication* app, CMiruvoView* view, int x, int y, UINT flags, int control)
 {
     CInstrumentQL* arranger = ArrangerOf(app, m_TypeId);
-    return arranger ? arranger->DispatchPageCommand(view, x, y, flags, control) : 0;
+    return arranger ? arranger->DispatchPageCommand(view, x, y, flags, control, app) : 0;
 }
 
 int CInstrument::ForwardPageDraw(CInstrumentApplication* app, CMiruvoView* view)
 {
     CInstrumentQL* arranger = ArrangerOf(app, m_TypeId);
-    return arranger ? arranger->DrawPage(view) : 0;
+    return arranger ? arranger->DrawPage(nullptr, view, app) : 0;
 }
 
 int CInstrument::ForwardPageHitTest(CInstrumentApplication* app, CMiruvoView* view, int x, int y, UINT flags,
@@ -384,5 +384,5 @@ int CInstrument::ForwardPageHitTest(CInstrumentApplication* app, CMiruvoView* vi
 int CInstrument::ForwardPageLayout(CInstrumentApplication* app, CMiruvoView* view)
 {
     CInstrumentQL* arranger = ArrangerOf(app, m_TypeId);
-    return arranger ? arranger->GetPageLayout(view) : 0;
+    return arranger ? arranger->GetPageLayout(view, app) : 0;
 }

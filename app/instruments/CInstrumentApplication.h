@@ -121,6 +121,47 @@ public:
     // caller; null where the windows have none.
     virtual CMidiCheckPage* MakeMidiCheckPage(int, CInstrumentQL*) { return nullptr; }
 
+    // The arrangers' style control, pages and performance commands (user-interface thread). The
+    // defaults stand for a program without these windows.
+    //
+    // The open panel view of an instrument page (view kind, subpage or part, part -1); null: none.
+    virtual CMiruvoView* FindInstrumentView(int /*id*/, int /*viewKind*/, int /*page*/, int /*part*/) { return nullptr; }
+    // The track and table panes need rebuilding (the part pane has SetPartPaneDirty).
+    virtual void SetTrackAndTablePanesDirty() {}
+    // The windows of the page redrawn; a document of it without a view is closed and opened again.
+    virtual void RedrawOrReopenDocument(const PANEL_PAGE_TYPE& /*page*/) {}
+    // Every open window of an instrument page showing the editors (pages 4 and 7).
+    virtual void RedrawEditorPages() {}
+    // Any thread: a step of n of the transfer progress (CDialogTransfer::StepProgress).
+    virtual void StepTransferDialog(int /*n*/) {}
+    // A message box with two buttons of these texts: 1 for the first, 2 for the second.
+    virtual int ShowMessageBoxButtons(const char* /*text*/, const char* /*first*/, const char* /*second*/) { return 2; }
+    // The operation-mode dialog of the QL (627) opened with the current mode: the mode chosen, -1
+    // when it was closed without one.
+    virtual int ShowOperationModeDialog(int /*current*/) { return -1; }
+    // Selects an operation mode (the application's mode change): 0 done or unchanged, else refused.
+    virtual int SelectOperationMode(int /*mode*/) { return 1; }
+    // Asks before unsaved changes of the song, the style or the performance lists are lost; false
+    // when the user keeps them.
+    virtual bool QueryDiscardChanges(bool /*song*/, bool /*style*/, bool /*performanceLists*/) { return true; }
+    // The Performance List Manager (585), modeless: shown for a model (1 to 3) with the lists, its
+    // window state, and closed.
+    virtual bool ShowPerformanceListManager(int /*model*/, CPerformanceLists* /*lists*/) { return false; }
+    virtual bool IsPerformanceListManagerOpen() { return false; }
+    virtual void ClosePerformanceListManager() {}
+    // The message window's page shown (its status timer restarted).
+    virtual void UpdateOutputWindow(int /*id*/) {}
+    // Every display of the instrument refreshed.
+    virtual void UpdateAllDisplays(int /*id*/) {}
+    // The notice that a style chosen in VEXA cannot be sent to the arranger (dialog 646);
+    // *dontShowAgain gets its check box. The dialog's result.
+    virtual int ShowExternalStyleSendNotice(int /*instrumentId*/, bool* dontShowAgain)
+    {
+        if (dontShowAgain)
+            *dontShowAgain = false;
+        return 2;
+    }
+
     // What the MIDI threads use.
     //
     // The two MIDI switches (MIDI IN, MIDI OUT).

@@ -3,3 +3,6 @@
 vexa_fuzz(fuzz_ups_read SOURCES ${CMAKE_CURRENT_LIST_DIR}/UpsReadFuzz.cpp DEPENDS vexa_app_model)
 vexa_fuzz(fuzz_arranger_replies SOURCES ${CMAKE_CURRENT_LIST_DIR}/ArrangerRepliesFuzz.cpp
   ${PROJECT_SOURCE_DIR}/tests/app/instruments/FakeInstrumentApplication.cpp DEPENDS vexa_app_model)
+# A performance record of any bytes applied to a QL-4m model.
+vexa_fuzz(fuzz_apply_performance SOURCES ${CMAKE_CURRENT_LIST_DIR}/ApplyPerformanceFuzz.cpp
+  ${PROJECT_SOURCE_DIR}/tests/app/instruments/FakeInstrumentApplication.cpp DEPENDS vexa_app_model)

@@ -14,8 +14,9 @@ constexpr int IDC_INSERT_AT_POSITION = 1206;
 constexpr int IDC_INSERT_POSITION = 1207;
 constexpr int IDC_INSERT_MODE_GROUP = 1308;
 
-// "External Styles" (the arranger's selection cannot travel over MIDI) and "Reminder".
+// "External Styles" (a selection cannot travel over MIDI, either way) and "Reminder".
 constexpr UINT IDD_EX_STYLES_QL = 647;
+constexpr UINT IDD_EX_STYLES_MIRUVO = 646;
 constexpr UINT IDD_EX_STYLES_REMINDER = 797;
 constexpr int IDC_DONT_SHOW_AGAIN = 1278;
 constexpr int IDC_REMINDER_EXTERNAL = 1500;

@@ -9,13 +9,16 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/arranger/PerformanceRecord.h"
+#include "app/arranger/PerformanceTransfer.h"
 #include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/Instruments.h"
 #include "app/midi/CDeviceListMIDI.h"
 #include "app/midi/SysExJob.h"
+#include "platform/base/MessageBox.h"
 #include "platform/thread/CEvent.h"
 
 class FakeInstrumentApplication : public CInstrumentApplication {
@@ -91,6 +94,33 @@ public:
     void WriteLogSeparator(int id) override;
     bool ShowInstrumentModeChanges(CInstrument* instrument, int newMode, int (*columns)[16]) override;
     CMidiCheckPage* MakeMidiCheckPage(int page, CInstrumentQL* arranger) override;
+
+    // The arrangers' style control, pages and performance commands (user-interface thread): the
+    // views by (id, kind, page), counters of the redraws asked for, scripted notice ticks.
+    CMiruvoView* FindInstrumentView(int id, int viewKind, int page, int) override
+    {
+        auto found = m_Views.find({id, viewKind, page});
+        return found == m_Views.end() ? nullptr : found->second;
+    }
+    void SetTrackAndTablePanesDirty() override { ++m_TrackTablePanesDirty; }
+    void RedrawOrReopenDocument(const PANEL_PAGE_TYPE& page) override { m_Reopened.push_back(page); }
+    void RedrawEditorPages() override { ++m_EditorPageRedraws; }
+    int ShowExternalStyleSendNotice(int id, bool* dontShowAgain) override
+    {
+        m_SendNotices.push_back(id);
+        bool tick = !m_SendNoticeTicks.empty() && m_SendNoticeTicks.front();
+        if (!m_SendNoticeTicks.empty())
+            m_SendNoticeTicks.pop_front();
+        if (dontShowAgain)
+            *dontShowAgain = tick;
+        return IDOK;
+    }
+    std::map<std::tuple<int, int, int>, CMiruvoView*> m_Views;
+    int m_TrackTablePanesDirty = 0;
+    std::vector<PANEL_PAGE_TYPE> m_Reopened;
+    int m_EditorPageRedraws = 0;
+    std::vector<int> m_SendNotices;       // the instrument ids, per showing
+    std::deque<bool> m_SendNoticeTicks;   // the check box, per showing
 
     // What the MIDI threads use.
     bool IsMidiInActive() override { return m_MidiInActive.load(); }
@@ -240,7 +270,48 @@ public:
         std::lock_guard<std::mutex> lock(m_ReplyLock);
         m_EffectRedraws.push_back({code, type});
     }
-    void OnPerformanceNameReceived(int) override { m_NamesReceived.fetch_add(1); }
+    void OnPerformanceNameReceived(int id) override
+    {
+        m_NamesReceived.fetch_add(1);
+        if (m_Transfer)
+            m_Transfer->OnPerformanceNameReceived(id);
+    }
+    void StepTransferDialog(int n) override { m_TransferSteps.fetch_add(n); }
+    int ShowMessageBoxButtons(const char* text, const char* first, const char* second) override
+    {
+        std::lock_guard<std::mutex> lock(m_ReplyLock);
+        m_ButtonBoxes.push_back(std::string(text ? text : "") + "|" + (first ? first : "") + "|" + (second ? second : ""));
+        if (m_ButtonAnswers.empty())
+            return 2;
+        const int answer = m_ButtonAnswers.front();
+        m_ButtonAnswers.pop_front();
+        return answer;
+    }
+    int ShowOperationModeDialog(int current) override
+    {
+        std::lock_guard<std::mutex> lock(m_ReplyLock);
+        m_ModeDialogs.push_back(current);
+        if (m_ModeAnswers.empty())
+            return -1;
+        const int answer = m_ModeAnswers.front();
+        m_ModeAnswers.pop_front();
+        return answer;
+    }
+    int SelectOperationMode(int mode) override
+    {
+        m_Settings.m_OperationMode.store(mode);
+        m_ModesSelected.push_back(mode);
+        return 0;
+    }
+    bool QueryDiscardChanges(bool, bool, bool) override { return m_DiscardAnswer; }
+    bool ShowPerformanceListManager(int model, CPerformanceLists*) override
+    {
+        m_ManagerShown.push_back(model);
+        m_ManagerOpen = true;
+        return true;
+    }
+    bool IsPerformanceListManagerOpen() override { return m_ManagerOpen; }
+    void ClosePerformanceListManager() override { m_ManagerOpen = false; }
     int ShowExternalStyleNotice(int, bool* dontShowAgain) override
     {
         std::lock_guard<std::mutex> lock(m_ReplyLock);
@@ -289,9 +360,11 @@ public:
     CPerformanceLists* GetApplicationPerformanceLists() override { return m_AppLists; }
     int RequestPerformances(int a, int id, int b, int c, int d) override
     {
-        std::lock_guard<std::mutex> lock(m_ReplyLock);
-        m_PerformanceRequests.push_back({a, id, b, c, d});
-        return m_RequestAnswer;
+        {
+            std::lock_guard<std::mutex> lock(m_ReplyLock);
+            m_PerformanceRequests.push_back({a, id, b, c, d});
+        }
+        return m_Transfer ? m_Transfer->RequestPerformances(a, id, b, c, d) : m_RequestAnswer;
     }
     int LoadPerformanceListFile(int id, bool manager, int) override
     {
@@ -309,6 +382,17 @@ public:
     std::atomic<int> m_LoggedUndefined{0};
     std::atomic<int> m_LoggedNotProcessed{0};
     std::atomic<int> m_NamesReceived{0};
+    // The performance-list transfer the services go to (null: recorded and answered only).
+    CPerformanceTransfer* m_Transfer = nullptr;
+    std::atomic<int> m_TransferSteps{0};
+    std::vector<std::string> m_ButtonBoxes;  // "text|first|second"
+    std::deque<int> m_ButtonAnswers;         // 1 first, 2 second; past the script: 2
+    std::vector<int> m_ModeDialogs;          // the mode each operation-mode dialog opened with
+    std::deque<int> m_ModeAnswers;           // past the script: closed without a mode
+    std::vector<int> m_ModesSelected;
+    bool m_DiscardAnswer = true;
+    std::vector<int> m_ManagerShown;
+    bool m_ManagerOpen = false;
     std::vector<TrafficEvent> m_Traffic;
     std::vector<std::vector<int>> m_ViewRefreshes;
     std::vector<std::pair<int, int>> m_PartsChanged;

@@ -1,4 +1,4 @@
-// The performance-name dialog (586) and the two external-style notices (647, 797), driven through
+// The performance-name dialog (586) and the external-style notices (646, 647, 797), driven through
 // their controls (offscreen Qt); with VEXA_SHOTS_DIR set, their pictures are saved there.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 #include "app/arranger/PerformanceRecord.h"
+#include "app/ui/dialogs/CDialogExStylesMIRUVO.h"
 #include "app/ui/dialogs/CDialogExStylesQL.h"
 #include "app/ui/dialogs/CDialogExStylesReminder.h"
 #include "app/ui/dialogs/CDialogParaNamePerform.h"
@@ -140,6 +141,37 @@ TEST(ExternalStyleNotice, ShowsItsLinesAndHandsBackTheBox)
     // Closed without the box: shown again next time.
     script.Push([](QDialog* window) { ClickDlgItem(window, IDOK); });
     EXPECT_EQ(IDOK, RunExternalStyleNotice(&dontShow));
+    EXPECT_FALSE(dontShow);
+}
+
+TEST(ExternalStyleSendNotice, ShowsItsLinesAndHandsBackTheBox)
+{
+    ModalScript script;
+    QString title;
+    QStringList lines;
+    script.Push([&](QDialog* window) {
+        title = window->windowTitle();
+        for (QLabel* label : window->findChildren<QLabel*>())
+            lines << label->text();
+        GrabWindow(window, "external-styles-miruvo");
+        qobject_cast<QCheckBox*>(FindDlgItem(window, IDC_DONT_SHOW_AGAIN))->setChecked(true);
+        ClickDlgItem(window, IDOK);
+    });
+    bool dontShow = false;
+    EXPECT_EQ(IDOK, RunExternalStyleSendNotice(&dontShow));
+    EXPECT_TRUE(dontShow);
+    EXPECT_EQ(QStringLiteral("External Styles"), title);
+    const QStringList expected = {QStringLiteral("You selected an external style from the USB stick. "),
+                                  QStringLiteral("Due to limitations in the MIDI implementation of the QL, "),
+                                  QStringLiteral("this information cannot be sent via MIDI from MIRUVO to the QL."),
+                                  QStringLiteral("So you have to select the  same style in the QL manually.")};
+    EXPECT_EQ(expected, lines);
+    // Closed by Escape with the box ticked: not taken.
+    script.Push([](QDialog* window) {
+        qobject_cast<QCheckBox*>(FindDlgItem(window, IDC_DONT_SHOW_AGAIN))->setChecked(true);
+        SendKey(window, Qt::Key_Escape);
+    });
+    EXPECT_EQ(IDCANCEL, RunExternalStyleSendNotice(&dontShow));
     EXPECT_FALSE(dontShow);
 }
 

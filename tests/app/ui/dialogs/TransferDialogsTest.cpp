@@ -2,6 +2,8 @@
 // progress window (750) in its three states, also driven from another thread.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -153,6 +155,31 @@ TEST(TransferDialog, StatesStepsAndTheLastLine)
     EXPECT_EQ(-1, dialog.GetPosition());
     dialog.StepProgress(10);  // no window: nothing
     EXPECT_EQ(-1, dialog.GetPosition());
+}
+
+TEST(TransferDialog, AReadOfPerformancesCountsDownByTheNames)
+{
+    // What a read of 300 names shows: state 1, a step of 100 per name, a line per ten names.
+    CDialogTransfer dialog;
+    dialog.SetDirection(true, false);
+    ASSERT_TRUE(dialog.CreateModeless());
+    dialog.AddLogLine("Reading performances from QL started ...");
+    for (int name = 1; name <= 300; ++name) {
+        dialog.StepProgress(100);
+        if (name % 10 == 0) {
+            char line[40];
+            std::snprintf(line, sizeof(line), "%3d Performances received", name);
+            dialog.AddLogLine(line);
+        }
+    }
+    // 300 steps of 100 from 10000: the bar restarted at 10000 twice and stands at 10000 again.
+    EXPECT_EQ(1, dialog.GetState());
+    EXPECT_EQ(CDialogTransfer::kRange, dialog.GetPosition());
+    dialog.StepProgress(100 * 37);
+    EXPECT_EQ(6300, dialog.GetPosition());
+    QImage reading = Screenshot(&dialog, "transfer-reading");
+    EXPECT_TRUE(Near(reading.pixel(4, 4), RGB(75, 175, 205)));
+    dialog.DestroyWindow();
 }
 
 TEST(TransferDialog, DrivenFromAnotherThread)
