@@ -49,26 +49,32 @@ CString FolderOf(const CString& path)
     return slash >= 0 ? path.Left(slash) : CString();
 }
 
-// The MIDI file at the path as it is named, read into the song: 0, or the reader's code (1 when it
-// cannot be opened).
-int ReadMidiFile(const char* path, CSongMIDI* song)
+// The whole file at the path as it is named: false when it cannot be opened or read.
+bool ReadWholeFile(const char* path, std::vector<unsigned char>* bytes)
 {
     FILE* file = FOpenForReading(path);
     if (!file)
-        return 1;
-    std::vector<unsigned char> bytes;
+        return false;
     unsigned char block[1 << 16];
     size_t got;
     bool ok = true;
     try {
         while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-            bytes.insert(bytes.end(), block, block + got);
+            bytes->insert(bytes->end(), block, block + got);
     } catch (const std::bad_alloc&) {
         ok = false;
     }
     ok = ok && !std::ferror(file);
     std::fclose(file);
-    if (!ok)
+    return ok;
+}
+
+// The MIDI file at the path as it is named, read into the song: 0, or the reader's code (1 when it
+// cannot be opened).
+int ReadMidiFile(const char* path, CSongMIDI* song)
+{
+    std::vector<unsigned char> bytes;
+    if (!ReadWholeFile(path, &bytes))
         return 1;
     return song->ReadMemory(bytes.data(), bytes.size(), 1, 1, nullptr);
 }
@@ -123,7 +129,15 @@ int CEditorStyle::LoadStyle(const char* path, int append, bool option, bool* opt
         auto style = std::make_unique<CStyleZorvan>();
         CString name = base;
         bool flag = false;
-        result = style->ReadFile(&name, option, optionOut ? optionOut : &flag, nullptr, false);
+        // The library reads "<base>.stl"; a file whose extension is written otherwise ("*.STL") is
+        // read as it is named.
+        std::vector<unsigned char> bytes;
+        const CString full = path;
+        if (full.Right(3) != "stl" && ReadWholeFile(path, &bytes))
+            result = style->ReadMemory(bytes.data(), bytes.size(), &name, option, optionOut ? optionOut : &flag,
+                                       nullptr, false);
+        else
+            result = style->ReadFile(&name, option, optionOut ? optionOut : &flag, nullptr, false);
         if (result == 0)
             result = ConvertZorvanStyle(style.get(), app);
         folderKind = FOLDER_KIND_STYLE_FILE;
