@@ -3,7 +3,9 @@
 // adapted to the part settings, and repeated controller changes and bank selects are removed.
 #include "app/songs/CEditorSong.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/instruments/CInstrument.h"
@@ -39,9 +41,20 @@ int CEditorSong::Freeze(CEditorSong* settings, bool styleElement, const STYLE_FR
     CEditorSong* owner = settings ? settings : this;
     CString text;
 
-    // What a failed freeze puts back: the tracks and the substitutes. The part settings follow
-    // from the substitutes when the instruments are configured again.
+    // What a failed freeze puts back: the tracks, the substitutes and the tables of the parts they
+    // play on (the part settings made since loading live only there).
     auto backup = std::make_unique<CEditorTrack[]>(SONG_TRACKS);
+    std::vector<std::pair<PART_LUT*, std::unique_ptr<PART_LUT>>> tables;
+    for (int i = 0; i < static_cast<int>(m_Substitutes.size()); ++i) {
+        const CSubstitute* s = GetSubstituteFor(i, owner);
+        CInstrumentPart* part = s ? SongPart(SongFindInstrument(m_pApp, s->m_InstrumentId), s->m_PartIndex) : nullptr;
+        PART_LUT* lut = part ? part->GetPartLut() : nullptr;
+        if (!lut || std::any_of(tables.begin(), tables.end(), [lut](const auto& kept) { return kept.first == lut; }))
+            continue;
+        auto copy = std::make_unique<PART_LUT>();
+        if (PartLutCopy(copy.get(), lut) == 0)
+            tables.emplace_back(lut, std::move(copy));
+    }
     std::int32_t scopes[SONG_TRACKS];
     for (int i = 0; i < SONG_TRACKS; ++i) {
         backup[i] = m_Tracks[i];
@@ -81,6 +94,7 @@ int CEditorSong::Freeze(CEditorSong* settings, bool styleElement, const STYLE_FR
     }
     Log(m_pApp, "      Remove redundant controller data tracks completed");
 
+    bool restoreTables = false;
     if (failure != 0) {
         Log(m_pApp, "    Freezing the tracks was not successfully completed.");
         if (SongBox(m_pApp, "Freezing was not successful. Do you want to restore the [former] data?",
@@ -90,6 +104,7 @@ int CEditorSong::Freeze(CEditorSong* settings, bool styleElement, const STYLE_FR
                 m_Tracks[i].m_SettingsScope = scopes[i];
             }
             m_Substitutes = substitutes;
+            restoreTables = true;
             Log(m_pApp, "    The former data of the tracks was restored.");
         }
     } else {
@@ -97,6 +112,9 @@ int CEditorSong::Freeze(CEditorSong* settings, bool styleElement, const STYLE_FR
     }
     backup.reset();
     SongResetLookUpTables(m_pApp, false);
+    if (restoreTables)
+        for (auto& [lut, copy] : tables)
+            PartLutCopy(lut, copy.get());
     SetModifiedFlag();
     return failure;
 }
