@@ -103,12 +103,10 @@ int CEditorPlayer::LoadStyle(const char* path, bool flag, bool reuse)
     (void)changed;
     const int result = style->LoadStyle(path, reuse ? 1 : 0, flag, nullptr, m_pApp);
     if (result != 0) {
-        // A style already loaded stays as it is: the style refuses to take a file into it, and
-        // its unsaved work was never offered for discarding.
-        if (fresh) {
-            style->Clear();
-            delete style;
-        }
+        if (!fresh)
+            m_pStyle.store(nullptr);
+        style->Clear();
+        delete style;
         SongBox(m_pApp, "Error while loading the style.\nNot possible to load the file.", MB_OK | MB_ICONEXCLAMATION);
     } else {
         m_pStyle.store(style);
