@@ -322,7 +322,8 @@ void CEditorPlayer::OnPlayStatus(int kind, int value)
         return;
     switch (kind) {
     case PLAY_STATUS_STARTED:
-        m_pApp->SetTaskState(2);
+        // 3 while a style element plays (as the playback thread set it), 2 for a song.
+        m_pApp->SetTaskState(GetStyle() && m_pApp->Instruments()->GetOperationMode() == 2 ? 3 : 2);
         m_pApp->PlayPanelUpdatePosition(SongPosition.load());
         break;
     case PLAY_STATUS_STOPPED:
