@@ -1,6 +1,9 @@
 // Sound assignment: first processing of a small song, the suggestions for a substitute from the
 // substitution table, the original instrument, GM2 and GM, the part checks and the move of a
 // part's sub-parts as the input thread sees it.
+#include <atomic>
+#include <thread>
+
 #include "app/instruments/SubstitutionTable.h"
 #include "tests/app/instruments/sounds/SoundTestSupport.h"
 #include "tests/app/songs/SongTestSupport.h"
@@ -296,4 +299,36 @@ TEST_F(SoundAssignmentTest, MovingAPartPostsItsSubPartsToTheNewPart)
     EXPECT_TRUE(m_Threads.inLog->Posts(TM_IN_LUT_SET_CC).empty());
     EXPECT_EQ(1, song.MovePartAssignment(INSTRUMENT_QL_4M, 7, INSTRUMENT_QL_6, 7));
     EXPECT_EQ(2, song.MovePartAssignment(INSTRUMENT_QL_6, 7, INSTRUMENT_QL_4M, 3));
+}
+
+TEST_F(SoundAssignmentTest, TableCommandWaitsAreBoundedAndKeepServingBoxes)
+{
+    const DWORD previous = CInstrument::SetTableWaitBound(200);
+    m_Threads.inBehaviour->answerTables = false;
+    LogCapture log;
+    // Another thread asks the user-interface thread for a box while it waits.
+    std::atomic<bool> asking{false};
+    std::atomic<bool> servedDuringWait{false};
+    std::atomic<bool> waiting{false};
+    std::thread asker([&] {
+        asking = true;
+        UIThreadCall([&] {
+            servedDuringWait = waiting.load();
+            return IDOK;
+        });
+    });
+    while (!asking.load())
+        std::this_thread::yield();
+    // Sub-parts (command 22) and the reset of every table (16) go unanswered: each wait ends at
+    // its bound with a log line.
+    waiting = true;
+    EXPECT_NE(0, m_Ql.InitPartSubParts(m_Ql.m_Parts[3], 2));
+    waiting = false;
+    asker.join();
+    EXPECT_TRUE(servedDuringWait);
+    EXPECT_EQ(1, log.CountContaining("table command 22 of part 4 not answered within 200 ms"));
+    m_Ql.CleanLookUpTables(&m_App, false, false);
+    EXPECT_EQ(1, log.CountContaining("did not reset the look-up tables within 200 ms"));
+    m_Threads.inBehaviour->answerTables = true;
+    CInstrument::SetTableWaitBound(previous);
 }
