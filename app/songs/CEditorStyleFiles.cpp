@@ -264,12 +264,14 @@ int CEditorStyle::ConvertMarkedSong(CSongMIDI* song, CSongApplication* app)
                     const long long end = static_cast<long long>(range.EndBar) * ticksPerBar;
                     if (start < 0 || end <= start)
                         continue;
-                    // The song's events of the source channel within the marked bars, from tick 0
-                    // on, on the element track's own channel.
-                    for (const CTrackMIDI& source : song->m_Tracks)
+                    // The song's channel messages of the source channel within the marked bars,
+                    // from tick 0 on, on the element track's own channel. The reader of marked
+                    // songs gathers the events in the master track; other tracks count too.
+                    auto copyFrom = [&](const CTrackMIDI& source) {
                         for (POSITION pos = source.m_EventList.GetHeadPosition(); pos;) {
                             const CEventMIDI& e = source.m_EventList.GetNext(pos);
-                            if (e.GetChannel() != channel || e.m_Ticks < start || e.m_Ticks >= end)
+                            if (e.m_Status < 0x80 || e.m_Status >= 0xF0 || e.GetChannel() != channel ||
+                                e.m_Ticks < start || e.m_Ticks >= end)
                                 continue;
                             CEventMIDI copy = e;
                             copy.m_Ticks = static_cast<int>(e.m_Ticks - start);
@@ -277,6 +279,10 @@ int CEditorStyle::ConvertMarkedSong(CSongMIDI* song, CSongApplication* app)
                             copy.m_SubChannel = 0;
                             track.InsertEventReverse(&copy, false);
                         }
+                    };
+                    copyFrom(song->m_MasterTrack);
+                    for (const CTrackMIDI& source : song->m_Tracks)
+                        copyFrom(source);
                     track.SetChannel(t);
                 }
                 element->m_UsedTrackCount = -1;

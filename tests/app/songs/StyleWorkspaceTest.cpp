@@ -290,3 +290,66 @@ TEST_F(StyleWorkspaceTest, ElementSelectionTitlesAndTheGrid)
     style.GetTitle(&title, true);
     EXPECT_EQ("", std::string(title));
 }
+
+TEST_F(StyleWorkspaceTest, AMarkedSongFillsTheAssignedElementTracks)
+{
+    // Two sections of one bar each (480 ticks a quarter): "Main A" and "Fill"; channel 3 plays a
+    // note in each, channel 5 one in the first.
+    CSongMIDI file;
+    file.m_Para.ParaSet(4, 4, 480, 100);
+    AddEvents(file.m_MasterTrack, {MakeMeta(0, 0x06, {'M', 'a', 'i', 'n', ' ', 'A'}),
+                                   MakeMeta(1920, 0x06, {'F', 'i', 'l', 'l'})});
+    AddEvents(file.m_Tracks[1], {MakeEvent(0, 0x92, 60, 90), MakeEvent(480, 0x82, 60), MakeEvent(1920, 0x92, 64, 80),
+                                 MakeEvent(2400, 0x82, 64), MakeEvent(3840, 0x82, 64)});
+    AddEvents(file.m_Tracks[2], {MakeEvent(240, 0x94, 40, 70), MakeEvent(720, 0x84, 40)});
+    CString base = m_World.File("Marked").c_str();
+    ASSERT_EQ(0, file.Write(&base, 1, false));
+
+    int markers = -1;
+    m_App.m_ImportDialog = [&markers](CEditorStyle* style, CSongMIDI* song) {
+        markers = song->m_MarkerCount;
+        const int channel3 = 2;
+        const int channel5 = 4;
+        const int first = 0;
+        const int second = 1;
+        // MAIN 1: ACC 1 (track 0) from channel 3 of "Main A"; the bass (track 1) from channel 5.
+        style->GetElement(1, 0, 0)->m_Tracks[0].SetStyleAssignment(1, &channel3, &first);
+        style->GetElement(1, 0, 0)->m_Tracks[1].SetStyleAssignment(4, &channel5, &first);
+        // FILL-UP 1: ACC 1 from channel 3 of "Fill"; a track marked as excluded (bit 3) stays empty.
+        style->GetElement(3, 0, 0)->m_Tracks[0].SetStyleAssignment(1, &channel3, &second);
+        style->GetElement(3, 0, 0)->m_Tracks[2].SetStyleAssignment(9, &channel3, &second);
+        return IDOK;
+    };
+    CEditorStyle style;
+    ASSERT_EQ(0, style.LoadStyle(m_World.File("Marked.mid").c_str(), 0, false, nullptr, &m_App))
+        << ::testing::PrintToString(m_App.BoxTexts());
+    EXPECT_EQ(2, markers);
+    EXPECT_EQ(STYLE_SOURCE_MIDI_FILE, style.m_SourceKind);
+    // One resolution for style and elements: 120; the events shifted to 0 and on the track's channel.
+    EXPECT_EQ(120, style.GetResolution());
+    CEditorSong* main1 = style.GetElement(1, 0, 0);
+    EXPECT_EQ(120, main1->GetResolution());
+    auto plain = [](const CTrackMIDI& track) {
+        std::vector<std::string> out;
+        for (std::string text : Describe(track))
+            out.push_back(text.substr(0, text.rfind(':')));
+        return out;
+    };
+    EXPECT_EQ((std::vector<std::string>{"0:90:60:90", "120:80:60:0"}), plain(main1->m_Tracks[0]));
+    EXPECT_EQ((std::vector<std::string>{"60:91:40:70", "180:81:40:0"}), plain(main1->m_Tracks[1]));
+    CEditorSong* fill = style.GetElement(3, 0, 0);
+    EXPECT_EQ((std::vector<std::string>{"0:90:64:80", "120:80:64:0"}), plain(fill->m_Tracks[0]));
+    EXPECT_FALSE(fill->m_Tracks[2].HasEvents());
+    EXPECT_FALSE(style.GetElement(1, 1, 0)->m_Tracks[0].HasEvents());
+
+    // A style from a MIDI file is not written back as one: nothing saved, still modified.
+    style.SetModifiedFlag();
+    EXPECT_EQ(1, style.SaveAs(m_World.File("Back.mid").c_str(), STYLE_SOURCE_MIDI_FILE, 0));
+    EXPECT_NE(0, style.m_Modified);
+
+    // The import dialog cancelled: nothing loaded.
+    m_App.m_ImportDialog = [](CEditorStyle*, CSongMIDI*) { return IDCANCEL; };
+    CEditorStyle cancelled;
+    EXPECT_NE(0, cancelled.LoadStyle(m_World.File("Marked.mid").c_str(), 0, false, nullptr, &m_App));
+    EXPECT_EQ(0, cancelled.m_Divisions);
+}
