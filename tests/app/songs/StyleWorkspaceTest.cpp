@@ -353,3 +353,46 @@ TEST_F(StyleWorkspaceTest, AMarkedSongFillsTheAssignedElementTracks)
     EXPECT_NE(0, cancelled.LoadStyle(m_World.File("Marked.mid").c_str(), 0, false, nullptr, &m_App));
     EXPECT_EQ(0, cancelled.m_Divisions);
 }
+
+TEST_F(StyleWorkspaceTest, ClosingAModifiedStyleKeepsItWhenItsSaveIsCancelledOrFails)
+{
+    StartPlayer();
+    m_App.m_Settings.m_OperationMode.store(2);
+    m_Player.SetMode(2);
+    const std::string path = WriteStyle(SmallStyle());
+    ASSERT_EQ(0, m_Player.LoadStyle(path.c_str(), false, false));
+    CEditorStyle* style = m_Player.GetStyle();
+    ASSERT_NE(nullptr, style);
+    style->SetModifiedFlag();
+
+    struct Case {
+        int answer;
+        std::string file;  // the save dialog's answer ("" cancels)
+        bool closed;
+    };
+    const Case cases[] = {
+        {IDYES, "", false},                                            // cancelled
+        {IDYES, m_World.File("no-such-folder/Groove.stl"), false},    // the write fails
+        {IDYES, m_World.File("Saved.stl"), true},
+    };
+    for (const Case& c : cases) {
+        m_App.m_BoxAnswers.push_back(c.answer);
+        if (c.file.find("no-such") != std::string::npos)
+            m_App.m_BoxAnswers.push_back(IDOK);  // the write error
+        m_App.m_Files = {c.file};
+        EXPECT_EQ(c.closed, m_Player.CloseStyle()) << c.file;
+        if (!c.closed) {
+            EXPECT_EQ(style, m_Player.GetStyle());
+            EXPECT_TRUE(style->GetModifiedFlag());
+        }
+    }
+    EXPECT_EQ(nullptr, m_Player.GetStyle());
+    EXPECT_TRUE(std::filesystem::exists(m_World.File("Saved.stl")));
+
+    // No: closed without saving.
+    ASSERT_EQ(0, m_Player.LoadStyle(path.c_str(), false, false));
+    m_Player.GetStyle()->SetModifiedFlag();
+    m_App.m_BoxAnswers.push_back(IDNO);
+    EXPECT_TRUE(m_Player.CloseStyle());
+    EXPECT_EQ(nullptr, m_Player.GetStyle());
+}
