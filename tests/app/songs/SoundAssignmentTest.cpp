@@ -1,6 +1,7 @@
 // Sound assignment: first processing of a small song, the suggestions for a substitute from the
 // substitution table, the original instrument, GM2 and GM, the part checks and the move of a
 // part's sub-parts as the input thread sees it.
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -331,4 +332,69 @@ TEST_F(SoundAssignmentTest, TableCommandWaitsAreBoundedAndKeepServingBoxes)
     EXPECT_EQ(1, log.CountContaining("did not reset the look-up tables within 200 ms"));
     m_Threads.inBehaviour->answerTables = true;
     CInstrument::SetTableWaitBound(previous);
+}
+
+TEST_F(SoundAssignmentTest, AssigningASubstituteChecksItsPlaceAndAcceptingKeepsTheUsersChoice)
+{
+    ASSERT_EQ(0, m_Ql.InitPartSubParts(m_Ql.m_Parts[4], 2));
+    CEditorSong song(&m_App);
+    auto substitute = [](int instrument, int part, int subPart) {
+        CSubstitute s;
+        s.m_Track = 4;
+        s.m_SubTrack = subPart;
+        s.m_InstrumentId = static_cast<std::int16_t>(instrument);
+        s.m_PartIndex = part;
+        s.m_SubPart = subPart;
+        s.m_OriginalChannel = 4;
+        return s;
+    };
+    struct Case {
+        CSubstitute s;
+        int sound;
+        int result;
+    };
+    const Case cases[] = {
+        {substitute(-120, 4, 0), 1, 36},
+        {substitute(INSTRUMENT_QL_6, 4, 0), 1, 36},
+        {substitute(INSTRUMENT_QL_4M, 30, 0), 1, 34},
+        {substitute(INSTRUMENT_QL_4M, 4, 2), 1, 38},
+        {substitute(INSTRUMENT_QL_4M, 4, 0), 99, 213},
+        {substitute(INSTRUMENT_QL_4M, 4, 1), 1, 0},
+    };
+    for (const Case& c : cases) {
+        CSubstitute s = c.s;
+        EXPECT_EQ(c.result, song.AssignSubstitute(nullptr, &s, &c.sound, true, false)) << c.result;
+        if (c.result == 0) {
+            EXPECT_EQ(Key(33, 0, 0), s.m_SelectedSound);
+            CPartLutLock lock(m_Ql.m_Parts[4]->GetPartLut());
+            EXPECT_EQ(Key(33, 0, 0), m_Ql.m_Parts[4]->GetPartLut()->SubParts[1].DefinedKey);
+        }
+    }
+
+    // Accepting the suggestions: sub-part 0 takes its suggested sound; sub-part 1 keeps the sound
+    // the user chose.
+    {
+        PART_LUT* lut = m_Ql.m_Parts[4]->GetPartLut();
+        CPartLutLock lock(lut);
+        lut->SubParts[0].ReservedKey = Key(10, 0, 0);
+        lut->SubParts[1].ReservedKey = Key(10, 0, 0);
+    }
+    song.m_Substitutes = {substitute(INSTRUMENT_QL_4M, 4, 0), substitute(INSTRUMENT_QL_4M, 4, 1)};
+    m_App.ClearRecords();
+    song.ExecuteAssignments(nullptr, false);
+    {
+        PART_LUT* lut = m_Ql.m_Parts[4]->GetPartLut();
+        CPartLutLock lock(lut);
+        EXPECT_EQ(Key(10, 0, 0), lut->SubParts[0].DefinedKey);
+        EXPECT_EQ(Key(33, 0, 0), lut->SubParts[1].DefinedKey);
+    }
+    EXPECT_EQ(Key(10, 0, 0), song.m_Substitutes[0].m_SelectedSound);
+    const std::vector<std::string> lines = m_App.Progress();
+    auto has = [&lines](const char* text) {
+        return std::any_of(lines.begin(), lines.end(), [text](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("==> Sound Strings QL assigned"));
+    EXPECT_TRUE(has("==> Sound already selected by user!"));
+    EXPECT_TRUE(has("Track 5 (sub track A): Assignment done"));
+    EXPECT_TRUE(has("Track 5 (sub track B): Assignment not done"));
 }
