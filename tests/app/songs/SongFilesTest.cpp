@@ -1,6 +1,7 @@
 // Loading and saving the song workspace: Standard MIDI Files and the suite song file.
 #include <cstdio>
 #include <fstream>
+#include <tuple>
 
 #include "platform/base/Files.h"
 #include "suite/MidiFile.h"
@@ -173,6 +174,19 @@ TEST_F(SongFilesTest, ASuiteSongFileRoundTripsWithItsTracksInPlace)
     ASSERT_EQ(0, again.LoadSong(Path("again.mvs").c_str(), 2, false));
     for (int track = 0; track < SONG_TRACKS; ++track)
         EXPECT_EQ(Describe(read.m_Tracks[track]), Describe(again.m_Tracks[track])) << track;
+    // Its processing data came along: the substitutes are rebuilt, not processed anew (the
+    // control track's is made again by the binding, not stored).
+    std::vector<std::tuple<int, int, int, int, int>> before;
+    std::vector<std::tuple<int, int, int, int, int>> after;
+    for (const CSubstitute& s : read.m_Substitutes)
+        if (s.m_Track >= 0)
+            before.emplace_back(s.m_Track, s.m_SubTrack, s.m_InstrumentId, s.m_PartIndex, s.m_SubPart);
+    for (const CSubstitute& s : again.m_Substitutes)
+        if (s.m_Track >= 0)
+            after.emplace_back(s.m_Track, s.m_SubTrack, s.m_InstrumentId, s.m_PartIndex, s.m_SubPart);
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(before, after);
+    EXPECT_EQ(1u, m_App.m_OriginalOpened.size());  // asked once, for the first processing only
 }
 
 TEST_F(SongFilesTest, ASuiteSongFileNeedsItsVersionWord)
