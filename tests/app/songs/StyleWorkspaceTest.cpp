@@ -396,3 +396,34 @@ TEST_F(StyleWorkspaceTest, ClosingAModifiedStyleKeepsItWhenItsSaveIsCancelledOrF
     EXPECT_TRUE(m_Player.CloseStyle());
     EXPECT_EQ(nullptr, m_Player.GetStyle());
 }
+
+TEST_F(StyleWorkspaceTest, OpeningAStyleFileOffersItsKindAndShowsTheElement)
+{
+    StartPlayer();
+    m_App.m_Settings.m_OperationMode.store(2);
+    m_Player.SetMode(2);
+    m_App.m_Settings.m_FolderStylesZorvan = m_World.Folder().Path().c_str();
+    const std::string path = WriteStyle(SmallStyle());
+    m_App.m_Files = {path};
+    EXPECT_EQ(0, m_Player.OpenStyleFile(2, false));
+    ASSERT_NE(nullptr, m_Player.GetStyle());
+    EXPECT_EQ("Zorvan Style (*.stl)|*.stl|", m_App.m_FileRequests.back().filter);
+    EXPECT_EQ(m_World.File("New.stl"), m_App.m_FileRequests.back().proposed);
+    EXPECT_EQ(1, m_App.m_EditorViews);
+    EXPECT_TRUE(m_App.m_PanelOpen);
+    EXPECT_EQ(1, m_Player.GetStyle()->GetVariation());
+
+    struct Case {
+        int kind;
+        const char* filter;
+    };
+    const Case cases[] = {{3, "Yamaha Style (*.sty)|*.sty|"}, {5, "Standard MIDI File (*.mid)|*.mid|"}};
+    for (const Case& c : cases) {
+        m_App.m_Files = {""};  // cancelled
+        EXPECT_EQ(1, m_Player.OpenStyleFile(c.kind, false));
+        EXPECT_EQ(c.filter, m_App.m_FileRequests.back().filter);
+    }
+    const size_t requests = m_App.m_FileRequests.size();
+    EXPECT_EQ(1, m_Player.OpenStyleFile(7, false));  // no such kind
+    EXPECT_EQ(requests, m_App.m_FileRequests.size());
+}
