@@ -42,6 +42,16 @@ STYLE_FREEZE_SCOPE CDialogStyleFreeze::GetScope() const
     return scope;
 }
 
+int CDialogStyleFreeze::Choose(int chordType, int variation, int division, STYLE_FREEZE_SCOPE* scope, CWnd* parent)
+{
+    CDialogStyleFreeze dialog(chordType, variation, division, parent);
+    if (dialog.DoModal() != IDOK)
+        return IDCANCEL;
+    if (scope)
+        *scope = dialog.GetScope();
+    return IDOK;
+}
+
 void CDialogStyleFreeze::BuildDialog()
 {
     SetWindowText("Confirm the modifications");

@@ -15,6 +15,10 @@ public:
 
     STYLE_FREEZE_SCOPE GetScope() const;
 
+    // The dialog as the transport asks for it (CSongApplication::ChooseStyleFreezeScope): IDOK
+    // with the scope, or IDCANCEL.
+    static int Choose(int chordType, int variation, int division, STYLE_FREEZE_SCOPE* scope, CWnd* parent = nullptr);
+
     std::int32_t m_Tracks[STYLE_PARTS_COUNT];
     std::int32_t m_ChordType = -1;
     std::int32_t m_Variation = -1;

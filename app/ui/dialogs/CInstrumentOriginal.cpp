@@ -92,6 +92,15 @@ CInstrumentOriginal::CInstrumentOriginal(CSongApplication* app, CEditorSong* son
     }
 }
 
+int CInstrumentOriginal::Choose(CSongApplication* app, CEditorSong* song, CEditorSong* second, int* id, CWnd* parent)
+{
+    CInstrumentOriginal dialog(app, song, second, id ? *id : -120, parent);
+    const int result = static_cast<int>(dialog.DoModal());
+    if (result == IDOK && id)
+        *id = static_cast<std::int16_t>(dialog.GetInstrumentId());
+    return result == IDOK ? IDOK : IDCANCEL;
+}
+
 bool CInstrumentOriginal::InModeEight() const
 {
     CInstrumentApplication* instruments = m_pApp ? m_pApp->Instruments() : nullptr;

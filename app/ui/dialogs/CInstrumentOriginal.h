@@ -25,6 +25,10 @@ public:
     CInstrumentOriginal(CSongApplication* app, CEditorSong* song, CEditorSong* second, int currentId,
                         CWnd* parent = nullptr);
 
+    // The dialog as the song workspace asks for it (CSongApplication::ChooseOriginalInstrument):
+    // opened with *id; IDOK with the chosen id in *id, or IDCANCEL.
+    static int Choose(CSongApplication* app, CEditorSong* song, CEditorSong* second, int* id, CWnd* parent = nullptr);
+
     // The chosen id as an unsigned 16-bit value (none, -120, is 0xFF88).
     std::uint16_t GetInstrumentId() const { return static_cast<std::uint16_t>(m_InstrumentId); }
     const CString& GetText() const { return m_Text; }

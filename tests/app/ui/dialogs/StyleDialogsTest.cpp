@@ -228,4 +228,34 @@ TEST_F(StyleDialogsTest, TheFreezeDialogNamesTheRangesAndGivesTheScope)
     m_World.Modals().PushClick(IDCANCEL);
     EXPECT_EQ(IDCANCEL, dialog.DoModal());
     EXPECT_EQ(-1, dialog.GetScope().Division);
+
+    // As the transport asks: the scope only on OK.
+    STYLE_FREEZE_SCOPE scope;
+    scope.Division = 7;
+    m_World.Modals().PushClick(IDCANCEL);
+    EXPECT_EQ(IDCANCEL, CDialogStyleFreeze::Choose(1, 1, 1, &scope));
+    EXPECT_EQ(7, scope.Division);
+    m_World.Modals().Push([](QDialog* window) {
+        qobject_cast<QAbstractButton*>(FindDlgItem(window, IDC_FREEZE_RANGE[0]))->setChecked(true);
+        ClickDlgItem(window, IDOK);
+    });
+    EXPECT_EQ(IDOK, CDialogStyleFreeze::Choose(2, 3, 0, &scope));
+    EXPECT_EQ(2, scope.ChordType);
+    EXPECT_EQ(3, scope.Variation);
+    EXPECT_EQ(0, scope.Division);
+}
+
+TEST_F(StyleDialogsTest, TheOriginalInstrumentAsTheWorkspaceAsksForIt)
+{
+    CEditorSong song(&m_App);
+    int id = 1;
+    m_World.Modals().PushClick(IDCANCEL);
+    EXPECT_EQ(IDCANCEL, CInstrumentOriginal::Choose(&m_App, &song, nullptr, &id));
+    EXPECT_EQ(1, id);
+    m_World.Modals().Push([](QDialog* window) {
+        qobject_cast<QComboBox*>(FindDlgItem(window, IDC_ORIGINAL_COMBO))->setCurrentIndex(1);  // GM2
+        ClickDlgItem(window, IDOK);
+    });
+    EXPECT_EQ(IDOK, CInstrumentOriginal::Choose(&m_App, &song, nullptr, &id));
+    EXPECT_EQ(-2, id);
 }
