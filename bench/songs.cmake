@@ -1,6 +1,8 @@
 # The song workspace: playback timing (lateness of each event at a timestamping virtual output,
-# beside the bare sleep_until of the same run) and the load of a 1,000,000-event file.
+# beside the bare sleep_until of the same run), the load of a 1,000,000-event file with its first
+# processing, and a 60-pattern style loaded, adapted and frozen.
 vexa_bench(bench_songs SOURCES ${CMAKE_CURRENT_LIST_DIR}/songs/SongsBench.cpp
+           ${CMAKE_CURRENT_LIST_DIR}/songs/StyleWorkspaceBench.cpp ${CMAKE_CURRENT_LIST_DIR}/songs/BenchArranger.cpp
            ${PROJECT_SOURCE_DIR}/tests/app/songs/FakeSongApplication.cpp
            ${PROJECT_SOURCE_DIR}/tests/app/instruments/FakeInstrumentApplication.cpp
            ${PROJECT_SOURCE_DIR}/tests/app/instruments/StandInThreads.cpp

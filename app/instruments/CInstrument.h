@@ -210,6 +210,10 @@ public:
     static DWORD SetSlotWaitBound(DWORD milliseconds);
     static DWORD GetPortWaitBound();
     static DWORD GetSlotWaitBound();
+    // The bound of the waits for the input thread's table commands 16, 22, 24 and 25 (the wait
+    // keeps serving the user-interface thread); the previous bound is returned.
+    static DWORD SetTableWaitBound(DWORD milliseconds);
+    static DWORD GetTableWaitBound();
 
     // Message sending.
     void SendMessage(MIDI_MESSAGE* message, int checksumStart, int part, int subPart, int partKind);

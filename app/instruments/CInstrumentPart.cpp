@@ -638,8 +638,13 @@ void CInstrumentPart::PostTableCommand(int command, int value, int event)
     m_Events[event].ResetEvent();
     WPARAM wParam = static_cast<WPARAM>(value) << 8 | static_cast<WPARAM>(channel & 0xFF);
     LPARAM lParam = static_cast<LPARAM>(m_Index & 0xFFF) << 16 | command;
-    if (m_pOwner->PostToInput(TM_IN_LUT_SET, wParam, lParam))
-        WaitForSingleObject(&m_Events[event], INFINITE);
+    if (!m_pOwner->PostToInput(TM_IN_LUT_SET, wParam, lParam))
+        return;
+    // A bounded wait: the user-interface thread keeps serving boxes meanwhile.
+    const DWORD bound = CInstrument::GetTableWaitBound();
+    if (WaitForSingleObject(&m_Events[event], bound) != WAIT_OBJECT_0)
+        LogWrite(LogCategory::Midi, "%s: table command %d of part %d not answered within %u ms",
+                 m_pOwner->m_ModelName.GetString(), command, m_Index + 1, bound);
 }
 
 void CInstrumentPart::CreateSubParts(int count, bool resetFirst)

@@ -22,6 +22,7 @@ namespace {
 
 std::atomic<DWORD> g_PortWaitBound{5000};
 std::atomic<DWORD> g_SlotWaitBound{1000};
+std::atomic<DWORD> g_TableWaitBound{10000};
 
 // The program's name in the texts of the port errors.
 constexpr const char* kProgramName = "VEXA";
@@ -55,6 +56,16 @@ DWORD CInstrument::GetPortWaitBound()
 DWORD CInstrument::GetSlotWaitBound()
 {
     return g_SlotWaitBound.load();
+}
+
+DWORD CInstrument::SetTableWaitBound(DWORD milliseconds)
+{
+    return g_TableWaitBound.exchange(milliseconds);
+}
+
+DWORD CInstrument::GetTableWaitBound()
+{
+    return g_TableWaitBound.load();
 }
 
 bool CInstrument::WaitEvent(int event, DWORD timeout)
@@ -660,8 +671,12 @@ void CInstrument::CleanLookUpTables(CInstrumentApplication* app, bool styleOnly,
     }
     m_Events[EVENT_TABLES_RESET].ResetEvent();
     WPARAM wParam = (styleOnly ? 1u : 0u) << 12 | (defaults ? 1u : 0u) << 8;
-    if (PostToInput(TM_IN_LUT_SET, wParam, LUT_COMMAND_RESET_TABLES) && taskState != kTaskStateClosing)
-        WaitEvent(EVENT_TABLES_RESET, INFINITE);
+    if (PostToInput(TM_IN_LUT_SET, wParam, LUT_COMMAND_RESET_TABLES) && taskState != kTaskStateClosing) {
+        const DWORD bound = g_TableWaitBound.load();
+        if (!WaitEvent(EVENT_TABLES_RESET, bound))
+            LogWrite(LogCategory::Midi, "%s: the input thread did not reset the look-up tables within %u ms",
+                     m_ModelName.GetString(), bound);
+    }
 }
 
 void CInstrument::ClearReceivedValues()

@@ -9,6 +9,7 @@
 #include "app/midi/CDeviceListMIDI.h"
 #include "app/midi/ThreadMessages.h"
 #include "app/songs/CEditorSong.h"
+#include "app/songs/CEditorStyle.h"
 #include "app/songs/CPlayThread.h"
 #include "app/songs/CSongApplication.h"
 #include "app/songs/SongsInternal.h"
@@ -87,6 +88,7 @@ CEditorPlayer::~CEditorPlayer()
 {
     EndPlayThread();
     DeleteSong();
+    DeleteStyle();
 }
 
 // ---- Thread and state ----
@@ -96,7 +98,7 @@ bool CEditorPlayer::StartPlayThread(CSongApplication* app)
     m_pApp = app;
     m_RepeatCommand = 0;
     m_pPlayThread = nullptr;
-    m_pStyle = nullptr;
+    m_pStyle.store(nullptr);
     m_State = PLAYER_NONE;
     g_CallbackApp = app;
     m_pPlayThread =
@@ -169,7 +171,7 @@ void CEditorPlayer::EndPlayThread()
     if (!thread)
         return;
     const int task = m_pApp ? m_pApp->Instruments()->GetTaskState() : 0;
-    if ((task == 2 || thread->GetPlayState() == PLAY_STATE_PLAYING) && (GetSong() || m_pStyle) &&
+    if ((task == 2 || thread->GetPlayState() == PLAY_STATE_PLAYING) && (GetSong() || GetStyle()) &&
         (m_State == PLAYER_SONG_EDITOR || m_State == PLAYER_STYLE_EDITOR))
         RequestStop(PLAY_STATE_STOP, 0x010000, -1);
     StopPlayingAndWait();
@@ -194,7 +196,7 @@ void CEditorPlayer::SetMode(int mode)
 void CEditorPlayer::DetachDocuments()
 {
     m_pSong.store(nullptr);
-    m_pStyle = nullptr;
+    m_pStyle.store(nullptr);
 }
 
 bool CEditorPlayer::IsPanelOpen()
@@ -205,13 +207,20 @@ bool CEditorPlayer::IsPanelOpen()
 bool CEditorPlayer::IsStyleEditing() const
 {
     const int mode = m_pApp ? m_pApp->Instruments()->GetOperationMode() : -1;
-    return m_pStyle && (mode == 2 || mode == 8);
+    return GetStyle() && (mode == 2 || mode == 8);
 }
 
-CEditorSong* CEditorPlayer::GetSettingsOwner(int /*substitute*/)
+CEditorSong* CEditorPlayer::GetSettingsOwner(int substitute)
 {
-    // With the style workspace the current element's track decides; a song keeps its own.
-    return m_pStyle ? nullptr : GetSong();
+    CEditorStyle* style = GetStyle();
+    if (!style)
+        return GetSong();
+    // The current element's track of the substitute decides: general settings are the style's.
+    CEditorSong* element = style->GetCurrentElement(nullptr, nullptr, nullptr);
+    CEditorTrack* track = element ? element->GetSubstituteTrack(substitute) : nullptr;
+    if (!track)
+        return nullptr;
+    return track->m_SettingsScope == 1 ? style : track->m_SettingsScope == 0 ? element : nullptr;
 }
 
 CInstrument* CEditorPlayer::FindInstrument(int id)
@@ -231,8 +240,11 @@ bool CEditorPlayer::IsEditorMode() const
 void CEditorPlayer::OnPlayCommand(int command, int argument, int senderMark)
 {
     CEditorSong* song = GetSong();
-    if (!m_pPlayThread || (!song && !m_pStyle) || m_State == PLAYER_NONE)
+    CEditorStyle* style = GetStyle();
+    if (!m_pPlayThread || (!song && !style) || m_State == PLAYER_NONE)
         return;
+    // The tempo and resolution of the style when one is loaded, else of the song.
+    CEditorSong* timing = style ? static_cast<CEditorSong*>(style) : song;
     if (command == PLAY_COMMAND_REPEAT_TICK) {
         const std::uint32_t word = static_cast<std::uint32_t>(argument);
         command = static_cast<int>(word & 0xFFFF);
@@ -255,14 +267,12 @@ void CEditorPlayer::OnPlayCommand(int command, int argument, int senderMark)
             m_pApp->StartPlayerRepeatTimer(250);
         break;
     case PLAY_COMMAND_TEMPO_STEP: {
-        if (!song)
-            break;  // the style's tempo comes with the style workspace
-        int tempo = song->GetTempo();
+        int tempo = timing->GetTempo();
         if (argument > 0 && tempo < SONG_TEMPO_MAX)
             ++tempo;
         else if (argument < 0 && tempo > SONG_TEMPO_MIN)
             --tempo;
-        song->SetTempo(tempo);
+        timing->SetTempo(tempo);
         m_pApp->PlayPanelShowTempo(tempo);
         if (argument != 0)
             m_pApp->StartPlayerRepeatTimer(250);
@@ -275,7 +285,7 @@ void CEditorPlayer::OnPlayCommand(int command, int argument, int senderMark)
         break;
     case PLAY_COMMAND_POSITION_STEP: {
         const int position = SongPosition.load();
-        const int resolution = song ? song->GetResolution() : 0;
+        const int resolution = timing->GetResolution();
         if (resolution == 0)
             break;
         int step;
@@ -299,7 +309,7 @@ void CEditorPlayer::OnPlayCommand(int command, int argument, int senderMark)
         break;
     }
     case PLAY_COMMAND_TITLE:
-        m_pApp->PlayPanelSetTitle("", song ? song->m_FileName.GetString() : "");
+        m_pApp->PlayPanelSetTitle(style ? style->m_FileName.GetString() : "", song ? song->m_FileName.GetString() : "");
         break;
     default:
         break;
@@ -312,7 +322,8 @@ void CEditorPlayer::OnPlayStatus(int kind, int value)
         return;
     switch (kind) {
     case PLAY_STATUS_STARTED:
-        m_pApp->SetTaskState(2);
+        // 3 while a style element plays (as the playback thread set it), 2 for a song.
+        m_pApp->SetTaskState(GetStyle() && m_pApp->Instruments()->GetOperationMode() == 2 ? 3 : 2);
         m_pApp->PlayPanelUpdatePosition(SongPosition.load());
         break;
     case PLAY_STATUS_STOPPED:
@@ -479,7 +490,7 @@ int CEditorPlayer::SaveSongFile(int kind, bool ask)
 bool CEditorPlayer::CloseSong()
 {
     CEditorSong* song = GetSong();
-    if (!song || m_pStyle)
+    if (!song || GetStyle())
         return false;
     if (song->GetModifiedFlag()) {
         const int answer = SongBox(m_pApp,
@@ -492,12 +503,6 @@ bool CEditorPlayer::CloseSong()
     }
     DeleteSong();
     return true;
-}
-
-void CEditorPlayer::CloseStyle()
-{
-    // The style workspace comes with its own issue; there is none to close yet.
-    m_pStyle = nullptr;
 }
 
 bool CEditorPlayer::QueryClose()
@@ -514,8 +519,16 @@ bool CEditorPlayer::QueryClose()
     }
     if (m_State == PLAYER_SONG_EDITOR && song)
         return CloseSong();
-    if (m_State == PLAYER_STYLE_EDITOR)
-        CloseStyle();
+    if (mode == 2 && GetStyle() && GetStyle()->GetModifiedFlag()) {
+        if (SongBox(m_pApp,
+                    "The modifications of the style have not been saved yet.\nIf you continue, all modifications will "
+                    "be lost.\nDo you really want to continue?",
+                    MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return false;
+        GetStyle()->ResetModifiedFlag();
+    }
+    if (m_State == PLAYER_STYLE_EDITOR && GetStyle())
+        return CloseStyle();
     return true;
 }
 
@@ -537,10 +550,17 @@ void CEditorPlayer::ShowPlayPanel(const bool* open, bool ask)
     if (isOpen || !wanted || !IsEditorMode())
         return;
     m_pApp->CreatePlayPanel();
+    const int mode = m_pApp->Instruments()->GetOperationMode();
+    CEditorStyle* style = GetStyle();
     CEditorSong* song = GetSong();
-    m_pApp->PlayPanelSetSong(song);
-    if (song)
-        UpdateEditorViews(song, nullptr, nullptr, song->m_PathName);
+    if (mode == 2 && style) {
+        m_pApp->PlayPanelSetSong(style);
+        UpdateEditorViews(nullptr, style->GetCurrentElement(nullptr, nullptr, nullptr), style, style->m_PathName);
+    } else {
+        m_pApp->PlayPanelSetSong(song);
+        if (song)
+            UpdateEditorViews(song, nullptr, nullptr, song->m_PathName);
+    }
     m_pApp->PlayPanelSetThread(m_pPlayThread);
 }
 
@@ -548,11 +568,14 @@ void CEditorPlayer::UpdateEditorViews(CEditorSong* song, CEditorSong* element, C
 {
     if (!m_pApp || !IsEditorMode())
         return;
-    CEditorSong* loaded = GetSong();
-    if (path && loaded && !style) {
+    CEditorStyle* loadedStyle = GetStyle();
+    CEditorSong* loaded = loadedStyle ? static_cast<CEditorSong*>(loadedStyle) : GetSong();
+    if (path && loaded && !loadedStyle) {
         loaded->SetFileNameText(path);
         m_pApp->PlayPanelSetTitle("", loaded->m_FileName);
         loaded->SetModifiedFlag();
+    } else if (path && loadedStyle) {
+        m_pApp->PlayPanelSetTitle(path, "");
     }
     m_pApp->ShowTrackPane(true);
     m_pApp->UpdateTrackPane(song, element, style, style ? 21 : song ? 5 : -1);

@@ -19,6 +19,7 @@ class CEditorStyle;
 class CInstrument;
 class CPlayThread;
 class CSongApplication;
+struct STYLE_FREEZE_SCOPE;
 
 // Transport commands (OnPlayCommand).
 constexpr int PLAY_COMMAND_PLAY = 1;
@@ -72,6 +73,22 @@ public:
     // Commands and reports.
     void OnPlayCommand(int command, int argument, int senderMark);
     void OnPlayStatus(int kind, int value);
+    // Every suggested sound of the song becomes its sub-part's sound.
+    void AcceptAllSuggestions();
+    // Freezing: the song (mode 5) or, after the freeze dialog, the style (mode 2). Playing stops
+    // first.
+    void FreezeData();
+    void FreezeSongData();
+    void ConfirmStyleFreeze();
+    void FreezeStyleData(const STYLE_FREEZE_SCOPE* scope);
+
+    // The style element: comparisons with the current one, and a switch (a null index keeps the
+    // current one; playing stops first).
+    bool IsChordTypeSelected(int chordType);
+    bool IsDivisionVariationSelected(int division, int variation);
+    void SelectChordType(int chordType);
+    void SelectDivisionVariation(int division, int variation);
+    void SelectStyleElement(const int* division, const int* variation, const int* chordType);
 
     // Documents.
     // kind 4 suite song, 1 and 2 MIDI file, 0 either; 0 opened, else the code of CreateSong (1 when
@@ -87,8 +104,21 @@ public:
     // Closes the song (after the save question); false when it stays open (its save was cancelled
     // or failed, or there is none).
     bool CloseSong();
-    void CloseStyle();
+    // Closes the style (after the save question); false when it stays open (its save was cancelled,
+    // refused or failed, or there is none).
+    bool CloseStyle();
     bool QueryClose();
+    // kind 2 style file, 3 Yamaha style file, 5 marked MIDI file: 0 opened, else the code of
+    // LoadStyle (1 when the dialog was cancelled).
+    int OpenStyleFile(int kind, bool flag);
+    // Loads the file into a new style (or, with reuse, the loaded one): 0, 1 preparation failed,
+    // -1 discarding refused, -3 no memory, 836 mode refused, or the load's code.
+    int LoadStyle(const char* path, bool flag, bool reuse);
+    // CEditorStyle::SaveAs with the kind and ask; 1 without a style.
+    int SaveStyleFile(const char* path, int type, bool ask);
+    // Every enabled instrument must be a QL arranger in its style editor mode: 0, 1 refused, 2 an
+    // instrument that is no arranger. *changed when a mode was changed.
+    int PrepareStyleEditing(bool* changed);
     // open: null toggles; ask: a question before closing.
     void ShowPlayPanel(const bool* open, bool ask);
     void UpdateEditorViews(CEditorSong* song, CEditorSong* element, CEditorStyle* style, const char* path);
@@ -100,8 +130,10 @@ public:
     static bool EditInstrumentPorts(int instrumentId);
 
     CEditorSong* GetSong() const { return m_pSong.load(); }
-    // What the playback thread plays in "Editor Songs".
+    CEditorStyle* GetStyle() const { return m_pStyle.load(); }
+    // What the playback thread plays in "Editor Songs" and "Editor Styles".
     CEditorSong* GetSongForPlay() const { return m_pSong.load(); }
+    CEditorStyle* GetStyleForPlay() const { return m_pStyle.load(); }
     CPlayThread* GetPlayThread() const { return m_pPlayThread; }
     int GetState() const { return m_State; }
 
@@ -110,7 +142,7 @@ public:
     int m_RepeatCommand = 0;
     CPlayThread* m_pPlayThread = nullptr;
     std::atomic<CEditorSong*> m_pSong{nullptr};
-    CEditorStyle* m_pStyle = nullptr;  // the style workspace comes with its own issue
+    std::atomic<CEditorStyle*> m_pStyle{nullptr};
     CEvent m_EventPlayFinished{false, false};
     CEvent m_EventThreadEnded{false, false};
 
@@ -120,8 +152,9 @@ private:
     void RequestStop(int playState, int senderMark, int argument);
     // Stops playing and waits (bounded) until the thread no longer walks a workspace.
     bool StopPlayingAndWait();
-    // Takes the song out of the transport and frees it once playing has stopped.
+    // Takes the song (the style) out of the transport and frees it once playing has stopped.
     void DeleteSong();
+    void DeleteStyle();
     bool IsEditorMode() const;
     void PostCommand(int command, int senderMark, LPARAM argument);
 };

@@ -5,8 +5,10 @@
 //
 // Split by concern: CEditorSong.cpp (object, copying, accessors, export), CEditorSongFiles.cpp
 // (loading and saving, the suite song file), CEditorSongPlay.cpp (what the playback thread uses),
-// CEditorSongRecord.cpp (recording a track), CEditorSongAssign.cpp (the assignment steps of loading
-// and saving).
+// CEditorSongRecord.cpp (recording a track), CEditorSongAssign.cpp (first processing, initial
+// assignment, configuration of the instruments, track and part assignment),
+// CEditorSongSuggest.cpp (sound suggestions), CEditorSongProcessing.cpp (the processing data kept
+// in saved songs), CEditorSongFreeze.cpp (freezing the substitutes into the tracks).
 #pragma once
 
 #include <cstdint>
@@ -18,8 +20,10 @@
 #include "platform/base/CString.h"
 #include "suite/CSongMIDI.h"
 
+class CInstrument;
 class CSongApplication;
 struct RECORD_TARGET;
+struct STYLE_FREEZE_SCOPE;
 
 // Song tracks of substitutes beside 0 to 31.
 constexpr int SUBSTITUTE_CONTROL_TRACK = -1;
@@ -113,18 +117,65 @@ public:
                        int* nextTick);
     void SendSoundOffAll();
 
-    // The assignment steps of loading and saving (CEditorSongAssign.cpp). The processing data and
-    // the first processing of a song come with the style workspace; these keep their places in
-    // loading and saving.
-    int SaveProcessingData(CEditorTrack* track);
-    int ReconstructOriginal(CEditorTrack* track);
+    // Sound assignment (CEditorSongAssign.cpp, CEditorSongSuggest.cpp).
+    // First processing of a song (style flag 0: sub-tracks and the original-instrument dialog
+    // first) or of a style (1): initial assignment and suggestions. 0, or 1 (dialog cancelled,
+    // assignment refused).
     int FirstProcessing(int styleFlag);
+    // The substitutes built from the tracks for the target instrument; 0 or 1 (after a message).
+    int InitialAssignment(int styleFlag);
+    // The control track's substitute (song track -1) made or found and bound to the target. 0.
+    int EnsureControlTrackSubstitute(const int* targetId, const int* originalId);
+    // A sound suggested (or kept) for every substitute. 0.
+    int SuggestSubstitutes();
+    // The search for one substitute's sound: 0 (with *soundIndex the chosen sound of the assigned
+    // instrument, -1 none), 100 nothing chosen, -3 no free part. The interactive form needs the
+    // substitution dialog and chooses nothing here.
+    int SuggestSubstitute(int targetId, CSubstitute* substitute, CSubstitute* copy, int* soundIndex, bool interactive,
+                          bool* option, bool applyParts);
+    // Sizes the sub-parts (allocate) and writes the substitutes into them: 0, 1 (sub-parts not
+    // made) or 836 (a substitute without instrument, part or sub-part).
     int ConfigureInstruments(CEditorSong* settings, bool allocate, bool report);
     void ApplySubTrackSettings(CEditorSong* settings);
+    // The suggested sound of one substitute (or of all: null) becomes its sub-part's sound.
+    void ExecuteAssignments(CSubstitute* substitute, bool redraw);
+    // Applies a substitute's instrument, part, sub-part and sound: 0, 34, 36, 38, 39, 213, or the
+    // code of MovePartAssignment.
+    int AssignSubstitute(CSubstitute* old, CSubstitute* substitute, const int* soundIndex, bool log, bool refresh);
+    // Moves a part's sub-part tables to another part: 0, 1 new instrument missing, 2 old one
+    // missing, 3 no memory.
+    int MovePartAssignment(int oldId, int oldPart, int newId, int newPart);
+    bool IsTrackAssignmentValid(int track, int* flag);
+    bool IsPartUsed(int instrumentId, int part, int exceptTrack) const;
+    // Binds an empty track to a part: 0, 2 track or instrument not possible, 3 no such part, 4
+    // part used.
+    int AssignTrack(const char* name, int instrumentId, int part, int track);
     // Deletes the track's data and frees its part (with ask, after a question); 0, 1 track out of
     // range, 2 kept.
     int RemoveTrackAssignment(int track, bool ask);
+    int FindFreeTrack() const;
     void RemoveSubstitutesOfTrack(int track);
+    void UpdateSubstituteStatistics(int index);
+    void MarkSubstitutePartChanged(CSubstitute* substitute);
+    // The assignments of tracks with general settings from the other workspace: 0, 1 (after a
+    // message) when the counts differ.
+    int CopySubstituteSettings(CEditorSong* other);
+    // Tracks with events or patches, and the patches with both bank bytes, with one, program only.
+    void GetPatchStatistics(int* tracks, int* full, int* partial, int* programOnly) const;
+
+    // Processing data (CEditorSongProcessing.cpp). SaveProcessingData: 0 every substitute stored,
+    // 1 some could not be (each skipped with a log line), 2 a record could not be allocated.
+    // ReconstructOriginal: 0, or 1, 6, 15, 20.
+    int SaveProcessingData(CEditorTrack* track);
+    int ReconstructOriginal(CEditorTrack* track);
+
+    // Freeze (CEditorSongFreeze.cpp): the substitutes of this workspace (or, for tracks with
+    // general settings, of the settings workspace) written into its tracks; with a scope only the
+    // chosen style parts. 0 frozen, 1 failed (restored when the user asked for it).
+    int Freeze(CEditorSong* settings, bool styleElement, const STYLE_FREEZE_SCOPE* scope);
+    // 0, or 1 when the track, substitute, instrument, part or look-up data is missing or an
+    // insertion failed.
+    int FreezeSubstitute(CEditorTrack* track, CSubstitute* substitute, CInstrument* instrument);
 
     CSongApplication* GetApp() const { return m_pApp; }
 
@@ -150,5 +201,13 @@ private:
     // their track's channel.
     void MergeIntoMaster(CSongMIDI* song) const;
 
+protected:
     CSongApplication* m_pApp = nullptr;
+
+public:
+    void SetApp(CSongApplication* app) { m_pApp = app; }
 };
+
+// GM level of an instrument the file was made for: 2 for 0 to 3, -2 and -11 to -18, 1 for -1 (the
+// GM instrument), 0 for any other id.
+int InstrumentGmLevel(int id);

@@ -197,6 +197,9 @@ int CEditorSong::LoadSong(const char* path, int readMode, bool log)
         if (m_ProcessingTrack.HasProcessingData(0x5E, 0xD7)) {
             SongReport(m_pApp, "Song was processed with MIRUVO before");
             SongReport(m_pApp, "Re-construction of the last processing");
+            // The file keeps no sub-track numbers: they are given again, in the same order.
+            for (CEditorTrack& track : m_Tracks)
+                track.DetermineSubTracks(nullptr, nullptr);
             result = ReconstructOriginal(&m_ProcessingTrack);
             m_ProcessingTrack.Clear();
         } else {
@@ -339,8 +342,8 @@ int CEditorSong::WriteOwnSongFile(const char* basePath)
     const unsigned char version[4] = {SUITE_SONG_VERSION & 0xFF, 0, 0, 0};
     bool written = std::fwrite(version, 1, sizeof version, out.Stream()) == sizeof version;
     if (written) {
-        SaveProcessingData(&m_ProcessingTrack);
-        written = WriteMidiBody(out.Stream()) == 0;
+        // A record that could not be made fails the save: the file would lose the processing data.
+        written = SaveProcessingData(&m_ProcessingTrack) != 2 && WriteMidiBody(out.Stream()) == 0;
         m_ProcessingTrack.Clear();
     }
     if (!written || !out.Commit()) {
@@ -388,14 +391,17 @@ int CEditorSong::SaveFile(const char* path, int type)
             filePath.Format("%s.%s", base.GetString(), "mvs");
         }
     } else if (type == 1 || type == 2) {
-        if (type == 2)
-            SaveProcessingData(&m_ProcessingTrack);
-        auto song = std::make_unique<CSongMIDI>();
-        CopyToSong(song.get());
-        if (type == 1)
-            MergeIntoMaster(song.get());
-        CString writePath = base;
-        result = song->Write(&writePath, type == 1 ? 0 : SMF_WRITE_ALL_TRACKS, false) == 0 ? 0 : 1;
+        // A record that could not be made fails the save: the file would lose the processing data.
+        if (type == 2 && SaveProcessingData(&m_ProcessingTrack) == 2) {
+            result = 1;
+        } else {
+            auto song = std::make_unique<CSongMIDI>();
+            CopyToSong(song.get());
+            if (type == 1)
+                MergeIntoMaster(song.get());
+            CString writePath = base;
+            result = song->Write(&writePath, type == 1 ? 0 : SMF_WRITE_ALL_TRACKS, false) == 0 ? 0 : 1;
+        }
         m_ProcessingTrack.Clear();
         if (result == 0) {
             if (m_pApp)

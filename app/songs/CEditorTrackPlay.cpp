@@ -38,10 +38,11 @@ void CEditorTrack::SendEvent(const CEventMIDI* event, bool skipNoteOns)
     CInstrument* instrument = m_pInstrument;
     if (!instrument || !event)
         return;
-    // Only channel and short system messages are played: a meta event (status 0xFF) would reach
-    // the instrument as a System Reset, and SysEx is not handed to the play path.
+    // Only channel messages are played: a meta event (status 0xFF) would reach the instrument as a
+    // System Reset, SysEx is not handed to the play path, and the style library keeps marks of its
+    // own in style tracks as system statuses (0xF4 to 0xFE).
     const BYTE status = event->m_Status;
-    if (status < 0x80 || status == 0xF0 || status == 0xF7 || status == 0xFF)
+    if (status < 0x80 || status >= 0xF0)
         return;
     int channel = m_Channel;
     instrument->InjectInputMessage(skipNoteOns, event, &channel);

@@ -14,6 +14,7 @@
 #include "app/midi/ThreadMessages.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
+#include "app/songs/CEditorStyle.h"
 #include "app/songs/CSongApplication.h"
 #include "app/songs/SongsInternal.h"
 #include "platform/base/MessageBox.h"
@@ -187,7 +188,7 @@ void CPlayThread::PostToWindows(CEditorSong* song, std::function<void(CSongAppli
     CSongApplication* app = m_pApp;
     CEditorPlayer* player = m_pPlayer;
     UIThreadPost([app, player, song, update = std::move(update)] {
-        if (player->GetSong() == song)
+        if (player->GetSong() == song || (song && static_cast<CEditorSong*>(player->GetStyle()) == song))
             update(app);
     });
 }
@@ -224,15 +225,26 @@ void CPlayThread::PlayRun(int start, LPARAM selection)
         filter = soloSubTrack;
     }
 
-    // Only the "Editor Songs" workspace plays here; the style workspace adds "Editor Styles".
+    // "Editor Songs" plays the song; "Editor Styles" the style's current element with the style's
+    // settings.
     CEditorSong* played = nullptr;
     CEditorSong* settings = nullptr;
     int used = 0;
-    if (m_pApp->Instruments()->GetOperationMode() == 5) {
+    const int mode = m_pApp->Instruments()->GetOperationMode();
+    if (mode == 5) {
         played = settings = m_pPlayer->GetSongForPlay();
         if (played) {
             used = played->GetUsedTrackCount();
             m_pApp->SetTaskState(2);
+        }
+    } else if (mode == 2) {
+        CEditorStyle* style = m_pPlayer->GetStyleForPlay();
+        played = style ? style->GetCurrentElement(nullptr, nullptr, nullptr) : nullptr;
+        if (played) {
+            settings = style;
+            used = style->GetTrackCount();
+            style->AdaptElementLoops(played);
+            m_pApp->SetTaskState(3);
         }
     }
     std::int64_t ticksPerMinute = 0;
@@ -424,7 +436,12 @@ int CPlayThread::CheckTrackSounds(CEditorSong* played, CEditorSong* settings, in
             text.AppendFormat("\nDo you want to mute track %d?", number);
             if (SongBox(m_pApp, text, MB_YESNO | MB_ICONQUESTION) == IDYES) {
                 track->SetMute(true);
-                PostToWindows(played, [played](CSongApplication* app) { app->UpdateTrackPane(played, nullptr, nullptr, 5); });
+                if (played == settings)
+                    PostToWindows(played, [played](CSongApplication* app) { app->UpdateTrackPane(played, nullptr, nullptr, 5); });
+                else
+                    PostToWindows(settings, [played, settings](CSongApplication* app) {
+                        app->UpdateTrackPane(nullptr, played, static_cast<CEditorStyle*>(settings), 21);
+                    });
                 failure = 0;
                 continue;
             }

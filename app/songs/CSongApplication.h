@@ -18,6 +18,10 @@ class CEditorSong;
 class CEditorStyle;
 class CInstrumentApplication;
 class CPlayThread;
+class CSongMIDI;
+class CSoundBox;
+struct STYLE_FREEZE_SCOPE;
+struct SUBSTITUTION_TABLE;
 
 // The application's track-recording settings, filled by the record dialog and read by the playback
 // thread for its metronome.
@@ -49,6 +53,8 @@ constexpr int CAPTURE_KIND_RECORD = 4;
 // Kinds of RememberFolder used here.
 constexpr int FOLDER_KIND_SUITE_SONG = 1;
 constexpr int FOLDER_KIND_MIDI_FILE = 2;
+constexpr int FOLDER_KIND_STYLE_FILE = 3;
+constexpr int FOLDER_KIND_YAMAHA_STYLE = 5;
 
 class CSongApplication {
 public:
@@ -118,4 +124,25 @@ public:
     virtual void PlayPanelSetTitle(const char* style, const char* song) = 0;
     virtual void PlayPanelShowTempo(int tempo) = 0;
     virtual void PlayPanelUpdatePosition(int position) = 0;
+
+    // What the sound assignment and the style workspace use.
+    //
+    // The global sound substitution table (the application's m_SubstitutionTable).
+    virtual SUBSTITUTION_TABLE* GetSubstitutionTable() = 0;
+    // The user-defined instruments: the record of an id (null when none), and the records by
+    // position (null past the end; records with id -120 are empty).
+    virtual CSoundBox* FindUserInstrument(int id) = 0;
+    virtual CSoundBox* GetUserInstrument(int index) = 0;
+    // The original-instrument dialog ("Original Instrument") for one song or two (second may be
+    // null), opened with *id; IDOK with the chosen id in *id, or IDCANCEL.
+    virtual int ChooseOriginalInstrument(CEditorSong* song, CEditorSong* second, int* id) = 0;
+    // The style freeze dialog ("Confirm the modifications") for the current element; IDOK with the
+    // chosen parts and range in *scope, or IDCANCEL.
+    virtual int ChooseStyleFreezeScope(int chordType, int variation, int division, STYLE_FREEZE_SCOPE* scope) = 0;
+    // The dialog that assigns the marked ranges of a song to the tracks of the style's elements
+    // (their style-assignment words); IDOK or IDCANCEL.
+    virtual int RunStyleImportDialog(CEditorStyle* style, CSongMIDI* song, const char* fileName) = 0;
+    // An arranger made ready for style editing (its mode-changes dialog for "Editor Styles" until it
+    // ends with OK): false without its settings; *changed when its mode was another one.
+    virtual bool EnsureStyleEditorMode(int arrangerId, bool* changed) = 0;
 };

@@ -1,5 +1,7 @@
 #include "app/songs/CSubstitute.h"
 
+#include <cstdint>
+
 #include <cstring>
 
 #include "app/instruments/CInstrument.h"
@@ -27,6 +29,28 @@ int Get14(const BYTE* at)
 {
     int value = (at[0] & 0x7F) | (at[1] & 0x7F) << 7;
     return value >= 8192 ? value - 16384 : value;
+}
+
+// Instrument ids are 16-bit: those outside the signed 14-bit range (user-defined instruments from
+// 8192 on) keep their two top bits in byte 9, which is 0 for every other record. Bit 6 marks them.
+constexpr BYTE kWideIds = 0x40;
+
+bool Fits14(int value)
+{
+    return value >= -8192 && value <= 8191;
+}
+
+BYTE TopBits(int id)
+{
+    return static_cast<BYTE>((static_cast<std::uint16_t>(id) >> 14) & 3);
+}
+
+int GetId(const BYTE* at, BYTE wide, int shift)
+{
+    if (!(wide & kWideIds))
+        return Get14(at);
+    const int value = (at[0] & 0x7F) | (at[1] & 0x7F) << 7 | ((wide >> shift) & 3) << 14;
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
 }
 
 // A one-byte field: bits 0 to 6; 0x7F is the "none" of -1.
@@ -211,7 +235,9 @@ int CSubstitute::BuildRecord(BYTE* record, const int* patch, int state, int mute
     record[6] = m_OriginalPatch.Program;
     record[7] = m_OriginalPatch.BankMSB;
     record[8] = m_OriginalPatch.BankLSB;
-    record[9] = 0;
+    record[9] = Fits14(m_OriginalInstrumentId) && Fits14(m_InstrumentId)
+                    ? 0
+                    : static_cast<BYTE>(kWideIds | TopBits(m_OriginalInstrumentId) | TopBits(m_InstrumentId) << 2);
     Put14(record + 10, m_OriginalInstrumentId);
     record[12] = static_cast<BYTE>(m_OriginalTrack & 0x7F);
     record[13] = static_cast<BYTE>(m_OriginalChannel & 0x7F);
@@ -267,10 +293,10 @@ int CSubstitute::ParseRecord(const BYTE* record, int* patch, int* state, int* mu
     m_SubTrack = Get14(record + 4);
     PatchSetValues(&m_OriginalPatch, record[6], record[7], record[8]);
     PatchDetermineID(&m_OriginalPatch);
-    m_OriginalInstrumentId = static_cast<std::int16_t>(Get14(record + 10));
+    m_OriginalInstrumentId = static_cast<std::int16_t>(GetId(record + 10, record[9], 0));
     m_OriginalTrack = Get7(record[12]);
     m_OriginalChannel = Get7(record[13]);
-    m_InstrumentId = static_cast<std::int16_t>(Get14(record + 14));
+    m_InstrumentId = static_cast<std::int16_t>(GetId(record + 14, record[9], 2));
     m_PartIndex = Get7(record[16]);
     m_SubPart = Get7(record[17]);
 

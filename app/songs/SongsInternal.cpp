@@ -1,8 +1,18 @@
 #include "app/songs/SongsInternal.h"
 
+#include "app/core/CWorkspaceSettings.h"
+#include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
+#include "app/instruments/CInstrumentPart.h"
+#include "app/instruments/PartLut.h"
 #include "app/songs/CSongApplication.h"
 #include "platform/base/MessageBox.h"
+
+namespace {
+
+constexpr int kInstrumentListSize = 4;  // the instrument list: ids 0 to 3
+
+} // namespace
 
 void SongReport(CSongApplication* app, const char* text)
 {
@@ -15,6 +25,69 @@ int SongBox(CSongApplication* app, const char* text, UINT style)
     if (CInstrumentApplication* instruments = app ? app->Instruments() : nullptr)
         return instruments->ShowMessageBox(text, style);
     return AfxMessageBox(text, style);
+}
+
+CInstrumentApplication* SongInstruments(CSongApplication* app)
+{
+    return app ? app->Instruments() : nullptr;
+}
+
+CInstrument* SongFindInstrument(CSongApplication* app, int id)
+{
+    CInstrumentApplication* instruments = SongInstruments(app);
+    return instruments ? instruments->FindInstrument(id) : nullptr;
+}
+
+bool SongInstrumentEnabled(CSongApplication* app, int id)
+{
+    CInstrumentApplication* instruments = SongInstruments(app);
+    CWorkspaceSettings* settings = instruments ? instruments->GetWorkspaceSettings() : nullptr;
+    return settings && settings->IsInstrumentEnabled(id);
+}
+
+CInstrumentPart* SongPart(CInstrument* instrument, int part)
+{
+    if (!instrument || !instrument->m_Parts || part < 0 || part >= instrument->m_PartCount)
+        return nullptr;
+    return instrument->m_Parts[part];
+}
+
+int SongSubPartCount(CInstrumentPart* part)
+{
+    PART_LUT* lut = part ? part->GetPartLut() : nullptr;
+    if (!lut)
+        return 0;
+    CPartLutLock lock(lut);
+    return lut->SubPartCount;
+}
+
+void SongResetLookUpTables(CSongApplication* app, bool enabledOnly)
+{
+    CInstrumentApplication* instruments = SongInstruments(app);
+    if (!instruments)
+        return;
+    for (int id = 0; id < kInstrumentListSize; ++id) {
+        CInstrument* instrument = instruments->FindInstrument(id);
+        if (instrument && (!enabledOnly || SongInstrumentEnabled(app, id)))
+            instrument->CleanLookUpTables(instruments, false, false);
+    }
+}
+
+void SubPartSetDefinedSound(SUBPART_LUT* sub, int key)
+{
+    if (!sub)
+        return;
+    sub->DefinedKey = key;
+    const int entries[3] = {PART_PARAMETER_PROGRAM, PART_PARAMETER_BANK_MSB, PART_PARAMETER_BANK_LSB};
+    for (int i = 0; i < 3; ++i) {
+        const BYTE byte = key < 0 ? LUT_UNSET : static_cast<BYTE>(key >> (8 * i));
+        if (byte > 127) {
+            sub->DefinedValues[entries[i]] = LUT_UNSET;
+            sub->DefinedFlags[entries[i]] = 0;
+        } else {
+            SubPartLutSetValue(sub, entries[i], nullptr, &byte, nullptr);
+        }
+    }
 }
 
 void ResetRecordTarget(RECORD_TARGET* target)

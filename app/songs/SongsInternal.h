@@ -1,12 +1,35 @@
 // Small helpers of the songs component: status lines and boxes through the application, or the
-// platform's box service without one.
+// platform's box service without one; the instruments' services and the part tables the workspaces
+// write.
 #pragma once
 
 #include "platform/base/Types.h"
 
+class CInstrument;
+class CInstrumentApplication;
+class CInstrumentPart;
 class CSongApplication;
+struct SUBPART_LUT;
 
 // A status line of the message window (and the log file while logging is on).
 void SongReport(CSongApplication* app, const char* text);
 // A modal box (any thread); the button pressed.
 int SongBox(CSongApplication* app, const char* text, UINT style);
+
+// The instruments' services of the application; null without one.
+CInstrumentApplication* SongInstruments(CSongApplication* app);
+// The instrument of an id; null without an application or for an unknown id.
+CInstrument* SongFindInstrument(CSongApplication* app, int id);
+// Whether the settings enable the instrument.
+bool SongInstrumentEnabled(CSongApplication* app, int id);
+// The part of an instrument when it exists; null otherwise.
+CInstrumentPart* SongPart(CInstrument* instrument, int part);
+// The number of sub-tables of the part's look-up table (0 without a table).
+int SongSubPartCount(CInstrumentPart* part);
+// Every look-up table of the instruments 0 to 3 reset by their input threads (table command 16);
+// with enabledOnly only those the settings enable.
+void SongResetLookUpTables(CSongApplication* app, bool enabledOnly);
+
+// The sub-part's defined sound (its key and the defined values of bank MSB, bank LSB and program);
+// a byte above 127 stays unset. The caller holds the table's lock.
+void SubPartSetDefinedSound(SUBPART_LUT* sub, int key);

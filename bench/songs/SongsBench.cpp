@@ -7,8 +7,9 @@
 // std::this_thread::sleep_until calls of like lengths. Targets: median below 20 us, p99 below
 // 100 us, p99.9 below 1 ms.
 //
-// BM_LoadMillionEvents loads a format-1 file of 1,000,000 events into the song workspace (read and
-// taken into the editor tracks); target 5 M events/s.
+// BM_LoadMillionEvents loads a format-1 file of 1,000,000 events into the song workspace (read,
+// taken into the editor tracks and processed for the first time: sub-tracks, the tracks bound to a
+// QL-4m's parts, sounds suggested); target 5 M events/s.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -31,6 +32,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/MessageBox.h"
 #include "platform/midi/Midi.h"
+#include "bench/songs/BenchArranger.h"
 #include "tests/app/instruments/StandInThreads.h"
 #include "tests/app/songs/FakeSongApplication.h"
 
@@ -263,15 +265,14 @@ void BM_LoadMillionEvents(benchmark::State& state)
             return;
         }
     }
-    FakeSongApplication app;
-    CInstrument instrument;
-    instrument.m_TypeId = INSTRUMENT_QL_4M;
-    app.m_Instruments[INSTRUMENT_QL_4M] = &instrument;
-    app.m_Settings.GetInstrumentSettings(INSTRUMENT_QL_4M)->m_Enabled = 1;
+    // The first processing binds the tracks to the arranger's parts and suggests their sounds.
+    BenchWorkspaceApp world;
+    CSongApplication* app = world.App();
     const std::string path = folder.File("million.mid");
     int loaded = 0;
+    size_t substitutes = 0;
     for (auto _ : state) {
-        auto song = std::make_unique<CEditorSong>(&app);
+        auto song = std::make_unique<CEditorSong>(app);
         if (song->LoadSong(path.c_str(), 2, false) != 0) {
             state.SkipWithError("the file was not loaded");
             break;
@@ -279,6 +280,7 @@ void BM_LoadMillionEvents(benchmark::State& state)
         loaded = 0;
         for (const CEditorTrack& track : song->m_Tracks)
             loaded += track.m_EventList.GetCount();
+        substitutes = song->m_Substitutes.size();
         state.PauseTiming();
         song.reset();
         state.ResumeTiming();
@@ -287,6 +289,7 @@ void BM_LoadMillionEvents(benchmark::State& state)
     state.counters["events_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kEvents,
                                                         benchmark::Counter::kIsRate);
     state.counters["events"] = loaded;
+    state.counters["substitutes"] = static_cast<double>(substitutes);
 }
 BENCHMARK(BM_LoadMillionEvents)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -103,3 +103,59 @@ std::vector<std::string> FakeSongApplication::BoxTexts() const
     return texts;
 }
 
+
+FakeSongApplication::FakeSongApplication()
+{
+    SubstitutionTableInit(&m_SubstitutionTable);
+}
+
+FakeSongApplication::~FakeSongApplication()
+{
+    SubstitutionTableFree(&m_SubstitutionTable);
+}
+
+CSoundBox* FakeSongApplication::FindUserInstrument(int id)
+{
+    for (CSoundBox* box : m_UserInstruments)
+        if (box && box->GetId() == id && id != -120)
+            return box;
+    return nullptr;
+}
+
+CSoundBox* FakeSongApplication::GetUserInstrument(int index)
+{
+    return index >= 0 && index < static_cast<int>(m_UserInstruments.size()) ? m_UserInstruments[static_cast<size_t>(index)]
+                                                                           : nullptr;
+}
+
+int FakeSongApplication::ChooseOriginalInstrument(CEditorSong*, CEditorSong*, int* id)
+{
+    m_OriginalOpened.push_back(*id);
+    if (m_OriginalChoice == kCancel)
+        return IDCANCEL;
+    if (m_OriginalChoice != kKeep)
+        *id = m_OriginalChoice;
+    return IDOK;
+}
+
+int FakeSongApplication::ChooseStyleFreezeScope(int chordType, int variation, int division, STYLE_FREEZE_SCOPE* scope)
+{
+    m_FreezeOpened.push_back({chordType, variation, division});
+    if (!m_FreezeAnswer)
+        return IDCANCEL;
+    *scope = m_FreezeScope;
+    return IDOK;
+}
+
+int FakeSongApplication::RunStyleImportDialog(CEditorStyle* style, CSongMIDI* song, const char*)
+{
+    return m_ImportDialog ? m_ImportDialog(style, song) : IDCANCEL;
+}
+
+bool FakeSongApplication::EnsureStyleEditorMode(int arrangerId, bool* changed)
+{
+    m_StyleModeAsked.push_back(arrangerId);
+    if (changed)
+        *changed = m_StyleModeChanges;
+    return m_StyleModeAnswer;
+}

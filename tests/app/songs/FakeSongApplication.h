@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/instruments/CSoundBox.h"
+#include "app/instruments/SubstitutionTable.h"
 #include "app/songs/CEditorPlayer.h"
+#include "app/songs/CEditorStyle.h"
 #include "app/songs/CSongApplication.h"
 #include "tests/app/instruments/FakeInstrumentApplication.h"
 
@@ -57,7 +60,17 @@ public:
     void PlayPanelShowTempo(int tempo) override { m_PanelTempos.push_back(tempo); }
     void PlayPanelUpdatePosition(int position) override { m_PanelPositions.push_back(position); }
 
+    SUBSTITUTION_TABLE* GetSubstitutionTable() override { return &m_SubstitutionTable; }
+    CSoundBox* FindUserInstrument(int id) override;
+    CSoundBox* GetUserInstrument(int index) override;
+    int ChooseOriginalInstrument(CEditorSong* song, CEditorSong* second, int* id) override;
+    int ChooseStyleFreezeScope(int chordType, int variation, int division, STYLE_FREEZE_SCOPE* scope) override;
+    int RunStyleImportDialog(CEditorStyle* style, CSongMIDI* song, const char* fileName) override;
+    bool EnsureStyleEditorMode(int arrangerId, bool* changed) override;
+
     std::vector<std::string> BoxTexts() const;
+    FakeSongApplication();
+    ~FakeSongApplication() override;
 
     CEditorPlayer* m_Player = nullptr;
     std::atomic<int> m_Task{1};
@@ -93,5 +106,26 @@ public:
     int m_Redraws = 0;
     int m_EditorViews = 0;
     bool m_PanelOpen = false;
+
+    // What the sound assignment and the style workspace ask for.
+    SUBSTITUTION_TABLE m_SubstitutionTable;
+    std::vector<CSoundBox*> m_UserInstruments;  // not owned
+    // The original-instrument dialog: kKeep answers OK with the id it was opened with, kCancel
+    // cancels, any other value is chosen. The ids it was opened with.
+    static constexpr int kKeep = -999;
+    static constexpr int kCancel = -1000;
+    int m_OriginalChoice = kKeep;
+    std::vector<int> m_OriginalOpened;
+    // The style freeze dialog: answered with the scope (false: cancelled); what it was opened with
+    // (chord type, variation, division).
+    bool m_FreezeAnswer = true;
+    STYLE_FREEZE_SCOPE m_FreezeScope;
+    std::vector<std::vector<int>> m_FreezeOpened;
+    // The style-import dialog (null: cancelled).
+    std::function<int(CEditorStyle*, CSongMIDI*)> m_ImportDialog;
+    // The arrangers' style editor mode: the answer, and whether the mode changes.
+    bool m_StyleModeAnswer = true;
+    bool m_StyleModeChanges = false;
+    std::vector<int> m_StyleModeAsked;
 };
 

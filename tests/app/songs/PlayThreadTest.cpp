@@ -2,11 +2,13 @@
 // metronome, the pre-checks, and hours of playing on a test clock.
 #include <algorithm>
 
+#include "app/songs/CEditorStyle.h"
 #include "app/songs/CPlayThread.h"
 #include "platform/midi/MidiApi.h"
 #include "platform/midi/VirtualMidi.h"
 #include "platform/thread/ThreadMessages.h"
 #include "tests/app/songs/SongTestSupport.h"
+#include "tests/stylelib/StyleFileBuilder.h"
 
 namespace {
 
@@ -540,4 +542,50 @@ TEST_F(PreCheckTest, EveryTrackWithEventsNeedsAnInstrument)
     EXPECT_EQ("No instrument assigned to Control Track.\nPlease assign an instrument to the track\nbefore you play "
               "the song or mute the track!",
               m_App.BoxTexts().back());
+}
+
+TEST_F(PlayTest, AStyleElementPlaysWithItsMainTracksLooping)
+{
+    using namespace stylefile;
+    // MAIN 2: a one-bar bass pattern with one note; INTRO 1 (not looping) a note too.
+    StyleFile file = TwoSections();
+    file.section0.header.tempoMicros = 2083;  // 240 BPM
+    Pattern bass;
+    bass.part = 1;
+    bass.slot = 7;
+    bass.blocks = {PatchChange(0, 33, 0, 0), Note(120, 40, 100, 60)};
+    file.section0.patterns.push_back(bass);
+    const std::string path = m_World.File("Loop.stl");
+    ASSERT_TRUE(WriteBytes(path, file.Build()));
+    m_App.m_InstrumentChoice = INSTRUMENT_QL_4M;
+    m_App.m_OriginalChoice = INSTRUMENT_QL_4M;
+    m_App.m_Settings.m_OperationMode.store(2);
+    m_Player.SetMode(2);  // the song workspace is left (the test owns the song it installed)
+    delete m_Song;
+    m_Song = nullptr;
+    ASSERT_EQ(0, m_Player.LoadStyle(path.c_str(), false, false)) << ::testing::PrintToString(m_App.BoxTexts());
+    CEditorStyle* style = m_Player.GetStyle();
+    ASSERT_NE(nullptr, style);
+    ASSERT_EQ(1, style->GetVariation());
+
+    Play();
+    // Three passes of the loop: three note-ons of the bass on its part's channel.
+    const DWORD channel = static_cast<DWORD>(m_Ql.m_Parts[1]->GetRxChannel());
+    auto noteOns = [channel] {
+        size_t n = 0;
+        for (DWORD m : Captured())
+            n += m == (Out(0x90 | static_cast<int>(channel), 40, 100));
+        return n;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return noteOns() >= 3; }, 20000)) << noteOns();
+    EXPECT_EQ(PLAY_STATE_PLAYING, m_Player.GetPlayThread()->GetPlayState());
+    EXPECT_EQ(3, m_App.m_Task.load());  // a style element plays (also after the UI took the start)
+    EXPECT_FALSE(m_Ui.Values(PLAY_STATUS_POSITION).empty());
+    // Selecting another element stops the playing one first and waits for it.
+    const int variation = 0;
+    m_Player.SelectStyleElement(nullptr, &variation, nullptr);
+    EXPECT_NE(PLAY_STATE_PLAYING, m_Player.GetPlayThread()->GetPlayState());
+    EXPECT_EQ(0, style->GetVariation());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(1, m_App.m_Task.load());
 }

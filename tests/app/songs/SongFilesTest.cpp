@@ -1,6 +1,7 @@
 // Loading and saving the song workspace: Standard MIDI Files and the suite song file.
 #include <cstdio>
 #include <fstream>
+#include <tuple>
 
 #include "platform/base/Files.h"
 #include "suite/MidiFile.h"
@@ -46,15 +47,23 @@ protected:
         return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
     }
 
-    // The channel events of a song by channel, "tick:status:data1:data2:0".
+    // The channel events of a song by channel, "tick:status:data1:data2:0" (the sub-track numbers
+    // that loading gives are left out).
     static std::vector<std::string> ByChannel(CEditorSong& song, int channel)
     {
         std::vector<std::string> lines;
         for (CEditorTrack& track : song.m_Tracks)
-            for (const std::string& line : Describe(track))
+            for (const std::string& line : WithoutSubTrack(Describe(track)))
                 if (std::stoi(line.substr(line.find(':') + 1, 2), nullptr, 16) % 16 == channel &&
                     std::stoi(line.substr(line.find(':') + 1, 2), nullptr, 16) < 0xF0)
                     lines.push_back(line);
+        return lines;
+    }
+
+    static std::vector<std::string> WithoutSubTrack(std::vector<std::string> lines)
+    {
+        for (std::string& line : lines)
+            line = line.substr(0, line.rfind(':')) + ":0";
         return lines;
     }
 };
@@ -143,15 +152,18 @@ TEST_F(SongFilesTest, ASuiteSongFileRoundTripsWithItsTracksInPlace)
 
     CEditorSong read(&m_App);
     ASSERT_EQ(0, read.LoadSong(Path("tune.mvs").c_str(), 2, false));
-    for (int track : {0, 3, 5}) {
-        std::vector<std::string> expected = Describe(song.m_Tracks[track]);
+    // The first processing moves a track of one channel to the track of that channel (track 5 of
+    // channel 10 to track 10).
+    for (auto [from, to] : {std::pair{0, 0}, std::pair{3, 3}, std::pair{5, 9}}) {
+        std::vector<std::string> expected = Describe(song.m_Tracks[from]);
         std::vector<std::string> got;
-        for (const std::string& line : Describe(read.m_Tracks[track]))
+        for (const std::string& line : WithoutSubTrack(Describe(read.m_Tracks[to])))
             if (line.find(":FF:") == std::string::npos)
                 got.push_back(line);
-        EXPECT_EQ(expected, got) << track;
+        EXPECT_EQ(expected, got) << from;
     }
-    EXPECT_EQ(6, read.GetUsedTrackCount());
+    EXPECT_FALSE(read.m_Tracks[5].HasEvents());
+    EXPECT_EQ(10, read.GetUsedTrackCount());
     EXPECT_EQ(100, read.GetTempo());
     EXPECT_EQ(3, read.m_Para.m_Numerator);
     EXPECT_STREQ("tune", read.m_FileName);
@@ -162,6 +174,19 @@ TEST_F(SongFilesTest, ASuiteSongFileRoundTripsWithItsTracksInPlace)
     ASSERT_EQ(0, again.LoadSong(Path("again.mvs").c_str(), 2, false));
     for (int track = 0; track < SONG_TRACKS; ++track)
         EXPECT_EQ(Describe(read.m_Tracks[track]), Describe(again.m_Tracks[track])) << track;
+    // Its processing data came along: the substitutes are rebuilt, not processed anew (the
+    // control track's is made again by the binding, not stored).
+    std::vector<std::tuple<int, int, int, int, int>> before;
+    std::vector<std::tuple<int, int, int, int, int>> after;
+    for (const CSubstitute& s : read.m_Substitutes)
+        if (s.m_Track >= 0)
+            before.emplace_back(s.m_Track, s.m_SubTrack, s.m_InstrumentId, s.m_PartIndex, s.m_SubPart);
+    for (const CSubstitute& s : again.m_Substitutes)
+        if (s.m_Track >= 0)
+            after.emplace_back(s.m_Track, s.m_SubTrack, s.m_InstrumentId, s.m_PartIndex, s.m_SubPart);
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(before, after);
+    EXPECT_EQ(1u, m_App.m_OriginalOpened.size());  // asked once, for the first processing only
 }
 
 TEST_F(SongFilesTest, ASuiteSongFileNeedsItsVersionWord)

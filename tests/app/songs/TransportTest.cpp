@@ -283,10 +283,12 @@ TEST_F(TransportTest, OpeningAMidiFileLoadsItIntoANewSongAndShowsThePanel)
     EXPECT_EQ(0, m_Player.OpenSongFile(2));
     CEditorSong* song = m_Player.GetSong();
     ASSERT_NE(nullptr, song);
-    // The file's second chunk is the song's track 2 (the reader numbers tracks by chunk).
-    EXPECT_EQ((std::vector<std::string>{"0:93:60:90:0", "120:83:60:0:0"}), Describe(song->m_Tracks[1]));
+    // The file's second chunk is the song's track 2 (the reader numbers tracks by chunk); its one
+    // channel takes it to track 4, where it is sub-track A.
+    EXPECT_EQ((std::vector<std::string>{"0:93:60:90:1", "120:83:60:0:1"}), Describe(song->m_Tracks[3]));
+    EXPECT_FALSE(song->m_Tracks[1].HasEvents());
     EXPECT_EQ(100, song->GetTempo());
-    EXPECT_EQ(2, song->GetUsedTrackCount());
+    EXPECT_EQ(4, song->GetUsedTrackCount());
     EXPECT_EQ(m_World.File("New.mid"), m_App.m_FileRequests.back().proposed);
     EXPECT_TRUE(m_App.m_FileRequests.back().open);
     EXPECT_EQ((std::vector<std::string>{m_World.File("Tune.mid")}), m_App.m_Recent);

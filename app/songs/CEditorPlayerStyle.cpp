@@ -1,0 +1,316 @@
+// CEditorPlayer: the style side of the transport (opening, loading, saving and closing styles,
+// element selection), freezing and the acceptance of suggestions.
+#include "app/songs/CEditorPlayer.h"
+
+#include <new>
+
+#include "app/core/CWorkspaceSettings.h"
+#include "app/instruments/CInstrument.h"
+#include "app/instruments/CInstrumentApplication.h"
+#include "app/songs/CEditorSong.h"
+#include "app/songs/CEditorStyle.h"
+#include "app/songs/CPlayThread.h"
+#include "app/songs/CSongApplication.h"
+#include "app/songs/SongsInternal.h"
+#include "platform/base/MessageBox.h"
+
+namespace {
+
+constexpr int kInstrumentListSize = 4;  // instruments 0 to 3
+
+// The current element's sub-parts made again and its track settings sent (after a freeze reset
+// the look-up tables).
+void ConfigureCurrentElement(CEditorStyle* style)
+{
+    CEditorSong* element = style ? style->GetCurrentElement(nullptr, nullptr, nullptr) : nullptr;
+    if (element && element->ConfigureInstruments(style, true, false) == 0)
+        element->ApplySubTrackSettings(style);
+}
+
+} // namespace
+
+// ---- Documents ----
+
+int CEditorPlayer::OpenStyleFile(int kind, bool flag)
+{
+    if (!m_pApp)
+        return 1;
+    if (!m_pApp->QueryDiscardChanges())
+        return SONG_DISCARD_REFUSED;
+    CWorkspaceSettings* settings = m_pApp->Instruments()->GetWorkspaceSettings();
+    const char* filter;
+    const char* extension;
+    CString folder;
+    if (kind == 2) {
+        filter = "Zorvan Style (*.stl)|*.stl|";
+        extension = "stl";
+        folder = settings ? settings->m_FolderStylesZorvan : CString();
+    } else if (kind == 3) {
+        filter = "Yamaha Style (*.sty)|*.sty|";
+        extension = "sty";
+        folder = settings ? settings->m_FolderStylesYamaha : CString();
+    } else if (kind == 5) {
+        filter = "Standard MIDI File (*.mid)|*.mid|";
+        extension = "mid";
+        folder = settings ? settings->m_FolderSongsSMF : CString();
+    } else {
+        return 1;
+    }
+    CString proposed;
+    proposed.Format("%s/New.%s", folder.GetString(), extension);
+    CString path;
+    if (!m_pApp->ChooseFile(true, filter, extension, proposed, &path))
+        return 1;
+    const int result = LoadStyle(path, flag, kind == 5);
+    if (result != 0)
+        return result;
+    if (CEditorSong* song = GetSong())
+        song->SelectActiveSubParts(0);
+    if (m_pApp->Instruments()->GetOperationMode() == 2)
+        m_pApp->OpenEditorView();
+    CEditorStyle* style = GetStyle();
+    UpdateEditorViews(nullptr, style ? style->GetCurrentElement(nullptr, nullptr, nullptr) : nullptr, style, path);
+    const bool open = true;
+    ShowPlayPanel(&open, false);
+    return 0;
+}
+
+int CEditorPlayer::LoadStyle(const char* path, bool flag, bool reuse)
+{
+    if (!m_pApp)
+        return 1;
+    bool changed = false;
+    if (PrepareStyleEditing(&changed) != 0)
+        return 1;
+    CEditorStyle* style = reuse ? GetStyle() : nullptr;
+    if (!style && !m_pApp->QueryDiscardChanges())
+        return SONG_DISCARD_REFUSED;
+    const bool closed = false;
+    ShowPlayPanel(&closed, true);
+    // Loading never meets playing: the thread has stopped before the workspace changes.
+    StopPlayingAndWait();
+    const bool fresh = style == nullptr;
+    if (fresh) {
+        if (m_pApp->Instruments()->GetOperationMode() != 2 && m_pApp->SelectOperationMode(2, true) != 0)
+            return SONG_MODE_REFUSED;
+        style = new (std::nothrow) CEditorStyle;
+        if (!style) {
+            SongBox(m_pApp, "Memory Problems.\nCannot process the style!", MB_OK | MB_ICONSTOP);
+            return SONG_NO_MEMORY;
+        }
+        style->Reset(m_pApp);
+    }
+    (void)changed;
+    const int result = style->LoadStyle(path, reuse ? 1 : 0, flag, nullptr, m_pApp);
+    if (result != 0) {
+        if (!fresh)
+            m_pStyle.store(nullptr);
+        style->Clear();
+        delete style;
+        SongBox(m_pApp, "Error while loading the style.\nNot possible to load the file.", MB_OK | MB_ICONEXCLAMATION);
+    } else {
+        m_pStyle.store(style);
+        m_pApp->AddToRecentFileList(style->m_PathName);
+    }
+    m_pApp->RedrawViews();
+    return result;
+}
+
+int CEditorPlayer::SaveStyleFile(const char* path, int type, bool ask)
+{
+    CEditorStyle* style = GetStyle();
+    if (!style)
+        return 1;
+    const int result = style->SaveAs(path, type, ask ? 1 : 0);
+    if (result == 0)
+        UpdateEditorViews(nullptr, style->GetCurrentElement(nullptr, nullptr, nullptr), style, style->m_PathName);
+    return result;
+}
+
+bool CEditorPlayer::CloseStyle()
+{
+    CEditorStyle* style = GetStyle();
+    if (!style)
+        return false;
+    if (style->GetModifiedFlag()) {
+        const int answer = SongBox(m_pApp,
+                                   "If you continue, the modifications of\nthe style data will be lost.\nDo you want to "
+                                   "save the style data?",
+                                   MB_YESNO | MB_ICONQUESTION);
+        // A save that was cancelled, refused or failed keeps the style and its modified flag.
+        if (answer == IDYES && style->SaveAs(nullptr, STYLE_SOURCE_STYLE_FILE, 1) != 0)
+            return false;
+    }
+    DeleteStyle();
+    return true;
+}
+
+void CEditorPlayer::DeleteStyle()
+{
+    CEditorStyle* style = m_pStyle.exchange(nullptr);
+    if (!style)
+        return;
+    if (m_pApp)
+        m_pApp->PlayPanelSetSong(nullptr);
+    if (!StopPlayingAndWait())
+        return;  // still walked by the thread: left to the end of the program rather than freed
+    style->ResetModifiedFlag();
+    style->Clear();
+    delete style;
+}
+
+int CEditorPlayer::PrepareStyleEditing(bool* changed)
+{
+    if (changed)
+        *changed = false;
+    if (!QueryClose())
+        return 1;
+    CInstrumentApplication* instruments = m_pApp ? m_pApp->Instruments() : nullptr;
+    if (!instruments)
+        return 1;
+    for (int id = 0; id < kInstrumentListSize; ++id) {
+        if (!instruments->FindInstrument(id) || !SongInstrumentEnabled(m_pApp, id))
+            continue;
+        if (!instruments->FindArrangerQL(id))
+            return 2;
+        bool modeChanged = false;
+        if (!m_pApp->EnsureStyleEditorMode(id, &modeChanged))
+            return 1;
+        if (modeChanged && changed)
+            *changed = true;
+    }
+    return 0;
+}
+
+// ---- Elements ----
+
+bool CEditorPlayer::IsChordTypeSelected(int chordType)
+{
+    CEditorStyle* style = GetStyle();
+    int c = -1;
+    return style && style->GetCurrentElement(nullptr, nullptr, &c) && c == chordType;
+}
+
+bool CEditorPlayer::IsDivisionVariationSelected(int division, int variation)
+{
+    CEditorStyle* style = GetStyle();
+    int d = -1;
+    int v = -1;
+    return style && style->GetCurrentElement(&d, &v, nullptr) && d == division && v == variation;
+}
+
+void CEditorPlayer::SelectChordType(int chordType)
+{
+    SelectStyleElement(nullptr, nullptr, &chordType);
+}
+
+void CEditorPlayer::SelectDivisionVariation(int division, int variation)
+{
+    SelectStyleElement(&division, &variation, nullptr);
+}
+
+void CEditorPlayer::SelectStyleElement(const int* division, const int* variation, const int* chordType)
+{
+    CEditorStyle* style = GetStyle();
+    if (!style)
+        return;
+    int d = -1;
+    int v = -1;
+    int c = -1;
+    style->GetCurrentElement(&d, &v, &c);
+    const int nd = division ? *division : d;
+    const int nv = variation ? *variation : v;
+    const int nc = chordType ? *chordType : c;
+    if (nd == d && nv == v && nc == c)
+        return;
+    if (m_State != PLAYER_NONE) {
+        // An idle thread answers the stop by setting the position to 0; a playing one stops, and
+        // the switch waits for it.
+        PostCommand(PLAY_THREAD_STOP, 0x070000, 0);
+        StopPlayingAndWait();
+    }
+    m_RepeatCommand = 0;
+    style->SelectElement(nd, nv, nc, true);
+}
+
+// ---- Freezing and suggestions ----
+
+void CEditorPlayer::FreezeData()
+{
+    if (GetStyle() && m_State == PLAYER_STYLE_EDITOR)
+        ConfirmStyleFreeze();
+    else if (GetSong() && m_State == PLAYER_SONG_EDITOR)
+        FreezeSongData();
+}
+
+void CEditorPlayer::FreezeSongData()
+{
+    CEditorSong* song = GetSong();
+    if (!m_pApp || !song || m_pApp->Instruments()->GetOperationMode() != 5)
+        return;
+    StopPlayingAndWait();
+    SongReport(m_pApp, "Freeze data of song started ... ");
+    song->Freeze(nullptr, false, nullptr);
+    SongReport(m_pApp, "Freezze data of song completed");
+    // The freeze left the look-up tables reset: the song's sub-parts are made again.
+    if (song->ConfigureInstruments(song, true, false) == 0)
+        song->ApplySubTrackSettings(song);
+}
+
+void CEditorPlayer::ConfirmStyleFreeze()
+{
+    CEditorStyle* style = GetStyle();
+    if (!m_pApp || !style)
+        return;
+    STYLE_FREEZE_SCOPE scope;
+    if (m_pApp->ChooseStyleFreezeScope(style->GetChordType(), style->GetVariation(), style->GetDivision(), &scope) !=
+        IDOK)
+        return;
+    FreezeStyleData(&scope);
+}
+
+void CEditorPlayer::FreezeStyleData(const STYLE_FREEZE_SCOPE* scope)
+{
+    CEditorStyle* style = GetStyle();
+    if (!m_pApp || !style || m_pApp->Instruments()->GetOperationMode() != 2)
+        return;
+    StopPlayingAndWait();
+    STYLE_FREEZE_SCOPE all;
+    const STYLE_FREEZE_SCOPE* chosen = scope ? scope : &all;
+    SongReport(m_pApp, "Freeze data of style started ... ");
+    CString text;
+    for (int d = 0; d < STYLE_DIVISIONS; ++d) {
+        if (chosen->Division >= 0 && chosen->Division != d)
+            continue;
+        for (int v = 0; v < STYLE_VARIATIONS_COUNT; ++v) {
+            if (chosen->Variation >= 0 && chosen->Variation != v)
+                continue;
+            for (int c = 0; c < STYLE_CHORDS; ++c) {
+                if (chosen->ChordType >= 0 && chosen->ChordType != c)
+                    continue;
+                CEditorSong* element = style->GetElement(d, v, c);
+                if (!element)
+                    continue;
+                text.Format("  Freeze %s %d, %s started ", DIVISION_NAMES[d].Name, v, CHORD_TYPE_NAMES[c].Name);
+                SongReport(m_pApp, text);
+                element->Freeze(style, true, chosen);
+                text.Format("  Freeze %s %d, %s completed ", DIVISION_NAMES[d].Name, v, CHORD_TYPE_NAMES[c].Name);
+                SongReport(m_pApp, text);
+            }
+        }
+    }
+    SongReport(m_pApp, "Freezze data of style completed");
+    style->ClearFreezeFlag();
+    ConfigureCurrentElement(style);
+}
+
+void CEditorPlayer::AcceptAllSuggestions()
+{
+    SongReport(m_pApp, "Accepption all suggestions for the substitution of the sound patches started ...");
+    CEditorSong* song = GetSong();
+    if (!GetStyle() && song)
+        song->ExecuteAssignments(nullptr, false);
+    if (m_pApp)
+        m_pApp->RedrawViews();
+    SongReport(m_pApp, "Acception of all suggestions for the substitution of the sound patches completed");
+}
