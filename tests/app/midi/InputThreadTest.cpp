@@ -372,12 +372,20 @@ TEST_F(ControllerThreadTest, SysExReachesTheControllersProcessingThread)
     const Bytes sysex{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
     Play(m_Controller, "Keys", sysex);
     ASSERT_TRUE(own->WaitFor(1, TM_PROC_MIDI_IN));
-    ASSERT_TRUE(m_ProcLog->WaitFor(1, TM_PROC_MIDI_IN));
     auto mine = own->Posts(TM_PROC_MIDI_IN);
     ASSERT_EQ(1u, mine.size());
     EXPECT_EQ(sysex, mine[0].bytes);
     EXPECT_EQ(-101, ProcMessageSenderId(mine[0].wParam));
-    EXPECT_EQ(sysex, m_ProcLog->Posts(TM_PROC_MIDI_IN)[0].bytes);
+    // The arranger's thread may also get the arranger's own replies (its identity) first.
+    auto reachedArranger = [&] {
+        for (const StandInPost& post : m_ProcLog->Posts(TM_PROC_MIDI_IN))
+            if (post.bytes == sysex)
+                return true;
+        return false;
+    };
+    for (size_t seen = 1; !reachedArranger() && seen <= 8; ++seen)
+        m_ProcLog->WaitFor(seen + 1, TM_PROC_MIDI_IN, 2000);
+    EXPECT_TRUE(reachedArranger());
 }
 
 struct KeyCase {
