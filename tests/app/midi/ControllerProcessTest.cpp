@@ -72,6 +72,7 @@ protected:
     {
         MidiThreadsTest::SetUp();
         m_App.m_OnlineMonitor = &m_Monitor;
+        m_App.m_LogFolder = m_World.Folder().Path() + "/";
     }
     void TearDown() override
     {
