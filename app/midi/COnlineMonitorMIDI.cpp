@@ -50,7 +50,7 @@ CString COnlineMonitorMIDI::GetDeviceName() const
 
 DWORD COnlineMonitorMIDI::CaptureTime() const
 {
-    if (m_InKind.load() == CAPTURE_NONE)
+    if (m_InKind.load() == CAPTURE_NONE && m_OutKind.load() == CAPTURE_NONE)
         return 0;
     return timeGetTime() - m_CaptureBase.load();
 }
@@ -155,6 +155,8 @@ int COnlineMonitorMIDI::StartCapture(int id, int kind, bool ask, CInstrumentAppl
                     instrument->m_MakerName.GetString(), instrument->m_ModelName.GetString());
         Log(app, text);
         instrument->PostToOutput(TM_OUT_CAPTURE_ECHO_ON, 0, 0);
+        if (m_InKind.load() == CAPTURE_NONE)
+            m_CaptureBase.store(timeGetTime());
         instrument->m_OutRecording.store(1);
         m_OutId.store(id);
         m_OutKind.store(kind);

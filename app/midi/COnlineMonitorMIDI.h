@@ -79,8 +79,9 @@ public:
     // The device name of the last chosen port (what the monitor's own input thread opens).
     CString GetDeviceName() const;
 
-    // The time stamp of a captured message that arrives now: milliseconds since the MIDI IN
-    // capture started (timeGetTime at its start is the base), 0 before.
+    // The time stamp of a captured message that arrives now: milliseconds since the capture
+    // started (timeGetTime at the start of the MIDI IN capture, or of a MIDI OUT capture that
+    // began while no MIDI IN was captured, is the base); 0 while nothing is captured.
     DWORD CaptureTime() const;
     DWORD GetCaptureBase() const { return m_CaptureBase.load(); }
 
