@@ -14,6 +14,16 @@
 #include "platform/thread/ThreadMessages.h"
 #include "suite/CEventMIDI.h"
 
+namespace {
+
+bool IsThreadPriority(int value)
+{
+    return value == THREAD_PRIORITY_IDLE || value == THREAD_PRIORITY_TIME_CRITICAL ||
+           (value >= THREAD_PRIORITY_LOWEST && value <= THREAD_PRIORITY_HIGHEST);
+}
+
+} // namespace
+
 BEGIN_THREAD_MESSAGE_MAP(CProcessController, CWorkerThread)
     ON_THREAD_MESSAGE(TM_PROC_MIDI_IN, OnProcessMidiIn)
     ON_THREAD_MESSAGE(TM_PROC_CONTROL, OnProcessControl)
@@ -73,9 +83,14 @@ void CProcessController::Attach(int id)
 
 void CProcessController::OnProcessControl(WPARAM wParam, LPARAM lParam)
 {
-    if (wParam == PROC_CONTROL_PRIORITY)
-        SetThreadPriority(static_cast<int>(lParam));
-    else if (wParam == PROC_CONTROL_ATTACH)
+    if (wParam == PROC_CONTROL_PRIORITY) {
+        // The mode changes post numbers that are no thread priorities: logged, the priority kept.
+        const int priority = static_cast<int>(lParam);
+        if (IsThreadPriority(priority))
+            SetThreadPriority(priority);
+        else
+            LogWrite(LogCategory::Thread, "MIDI PROCESS: priority %d asked for, %d kept", priority, GetThreadPriority());
+    } else if (wParam == PROC_CONTROL_ATTACH)
         Attach(static_cast<int>(lParam));
 }
 

@@ -136,6 +136,10 @@ TEST_F(ControllerProcessTest, StartsOnlyWhileEnabledAndEndsWithTheController)
     ASSERT_NE(nullptr, thread);
     EXPECT_EQ(0u, thread->GetThreadName().rfind("MIDI Processing", 0)) << thread->GetThreadName();
     EXPECT_TRUE(WaitUntil([&] { return thread->GetThreadPriority() == THREAD_PRIORITY_TIME_CRITICAL; }));
+    // A number that is no thread priority (as the mode changes post) is logged and not taken.
+    ASSERT_TRUE(PostThreadMessage(thread->m_nThreadID, TM_PROC_CONTROL, PROC_CONTROL_PRIORITY, 13));
+    EXPECT_TRUE(WaitUntil([&] { return m_World.Log().CountContaining("priority 13 asked for, 15 kept") == 1; }));
+    EXPECT_EQ(THREAD_PRIORITY_TIME_CRITICAL, thread->GetThreadPriority());
     // Started again while it runs: the same thread.
     m_Controller.StartProcessThread(&m_App);
     EXPECT_EQ(thread, m_Controller.GetProcessThread());
