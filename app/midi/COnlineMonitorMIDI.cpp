@@ -90,7 +90,10 @@ int COnlineMonitorMIDI::StartCapture(int id, int kind, bool ask, CInstrumentAppl
 
     if (id == CAPTURE_RECORD_TARGET) {
         id = m_RecordTarget.DeviceInstrumentId;
-        if (id == -120 && !m_RecordTarget.DeviceName.IsEmpty()) {
+        if (id == -120) {
+            // Without a device the record target has nothing to capture.
+            if (m_RecordTarget.DeviceName.IsEmpty())
+                return 1;
             std::lock_guard<std::mutex> lock(m_NameLock);
             m_DeviceName = m_RecordTarget.DeviceName;
         }
