@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
@@ -33,11 +35,11 @@ bool Exists(const std::string& path)
     return std::filesystem::exists(path, error);
 }
 
-std::filesystem::file_time_type WriteTime(const std::string& path)
+// The file's inode: a file written anew (a temporary file renamed over the target) has another.
+ino_t FileIdentity(const std::string& path)
 {
-    std::error_code error;
-    auto time = std::filesystem::last_write_time(path, error);
-    return error ? std::filesystem::file_time_type::min() : time;
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
 } // namespace
@@ -307,8 +309,7 @@ int CTrafficRecorder::SaveRecording(int id, bool merge, bool dialog, char format
     }
 
     const std::string target = path.GetString();
-    const bool existed = Exists(target);
-    const auto before = WriteTime(target);
+    const ino_t before = FileIdentity(target);
     int result;
     if (format == 'm') {
         CString base = path.Left(path.GetLength() - 4);
@@ -317,7 +318,7 @@ int CTrafficRecorder::SaveRecording(int id, bool merge, bool dialog, char format
         result = ExportTrackAsText(path, instrument ? id : -120, nullptr, &data, true,
                                    format == 'c' ? TRACK_EXPORT_CSV : TRACK_EXPORT_HEX, true);
         // The exporter reports a file it cannot open; what it did not write is no saved recording.
-        if (result == EXPORT_DONE && (!Exists(target) || (existed && WriteTime(target) == before)))
+        if (result == EXPORT_DONE && (!Exists(target) || FileIdentity(target) == before))
             result = EXPORT_FAILED;
     }
     if (result == EXPORT_FAILED && !dialog) {

@@ -341,6 +341,39 @@ TEST_F(RecorderTest, FailedSaveIsReported)
     EXPECT_NE(std::string::npos, progress[0].find("Recording terminated.")) << progress[0];
 }
 
+// Two saves within the same second have the same name: the later one replaces the earlier file,
+// and both are reported as saved.
+TEST_F(RecorderTest, SaveInTheSameSecondReplacesTheFile)
+{
+    ManualClock& clock = m_World.UseManualClock();
+    SYSTEMTIME time{};
+    time.wYear = 2026;
+    time.wMonth = 3;
+    time.wDay = 4;
+    time.wHour = 5;
+    time.wMinute = 6;
+    time.wSecond = 7;
+    clock.SetLocalTime(time);
+    m_Module.m_ModelName = "Cantara-2";
+    m_App.m_Instruments[0] = &m_Module;
+    CEditorTrack first;
+    CEditorTrack second;
+    CEventMIDI event;
+    event.SetData(0xC0, 0x11, 0);
+    first.AppendEvent(&event);
+    event.SetData(0xC0, 0x22, 0);
+    second.AppendEvent(&event);
+    CString path;
+    EXPECT_EQ(EXPORT_DONE, m_Recorder.SaveRecording(0, false, false, 'h', &first, &path));
+    EXPECT_EQ(EXPORT_DONE, m_Recorder.SaveRecording(0, false, false, 'h', &second, &path));
+    const std::string expected = m_World.Folder().Path() + "/Data/Logfiles/Cantara-2 2026-03-04 05-06-07.mmh";
+    EXPECT_EQ(CString(expected.c_str()), path);
+    const std::string text = ReadFile(expected);
+    EXPECT_NE(std::string::npos, text.find("22")) << text;
+    EXPECT_EQ(std::string::npos, text.find("11")) << text;
+    EXPECT_EQ(1u, FilesIn(m_World.Folder().Path() + "/Data/Logfiles", ".mmh").size());
+}
+
 TEST_F(RecorderTest, RecordingMarkerIsACuePointInTheOutTrack)
 {
     ManualClock& clock = m_World.UseManualClock();
