@@ -1,5 +1,6 @@
 #include "app/core/CommandFlows.h"
 
+#include "app/core/CWorkspaceSettings.h"
 #include "app/core/CommandRules.h"
 #include "app/core/OperationMode.h"
 #include "platform/base/MessageBox.h"
@@ -132,4 +133,38 @@ bool SaveConfigurationCommand(CCommandFlowHost* host, bool newFile)
     }
     host->SaveConfiguration(newFile, 0, -120);
     return true;
+}
+
+bool SelectScreenSize(CCommandFlowHost* host, UINT id)
+{
+    CWorkspaceSettings* settings = host ? host->GetSettings() : nullptr;
+    const int code = ScreenSizeOfCommand(id);
+    if (!settings || code < 0)
+        return false;
+    if (code == 4) {
+        host->EditGlobalSettings();
+        host->ReopenInstrumentViews();
+        return true;
+    }
+    if (settings->m_ScreenSize == code)
+        return false;
+    settings->m_ScreenSize = code;
+    settings->ComputeDisplayScale();
+    host->ReopenInstrumentViews();
+    host->SaveSettings();
+    return true;
+}
+
+void SelectToolbarIconSize(CCommandFlowHost* host, int size)
+{
+    CWorkspaceSettings* settings = host ? host->GetSettings() : nullptr;
+    if (!settings || (size != 16 && size != 24 && size != 32))
+        return;
+    settings->m_ToolbarIconSize = size;
+    if (settings->m_Toolbars <= 0 || !host->ToolbarsCreated())
+        return;
+    if (size == 16)
+        host->SetLargeIcons(false, 1.0);
+    else
+        host->SetLargeIcons(true, size == 24 ? 1.5 : 2.0);
 }

@@ -10,6 +10,8 @@
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
+class CWorkspaceSettings;
+
 class CCommandFlowHost {
 public:
     virtual ~CCommandFlowHost() = default;
@@ -53,6 +55,15 @@ public:
 
     // CMiruvoApp::SaveConfigurationCommand (new-file flag, kind, instrument id).
     virtual void SaveConfiguration(bool newFile, int kind, int id) = 0;
+
+    // The settings the view commands change; the instruments' views opened again (all); the
+    // global settings dialog; the toolbars: shown (main window made, "Toolbars" above 0, toolbars
+    // created) and their icons (large on with the ratio, or off).
+    virtual CWorkspaceSettings* GetSettings() = 0;
+    virtual void ReopenInstrumentViews() = 0;
+    virtual void EditGlobalSettings() = 0;
+    virtual bool ToolbarsCreated() = 0;
+    virtual void SetLargeIcons(bool on, double ratio) = 0;
 };
 
 // Results of SelectArranger.
@@ -75,3 +86,13 @@ bool ChangeModeFromCombo(CCommandFlowHost* host, int mode);
 // Commands 32819 (newFile false) and 32818 (true): refused with kBusyCommandText while the task
 // state is not ready. True when the save ran.
 bool SaveConfigurationCommand(CCommandFlowHost* host, bool newFile);
+
+// The panel-size commands (34174 to 34180): the size is stored when it differs, the zoom
+// computed, every instrument's views opened again and the settings saved; the current size again
+// does nothing. 34181 "User defined ..." runs the global settings and then opens the views again.
+// True when the views were opened again.
+bool SelectScreenSize(CCommandFlowHost* host, UINT id);
+
+// 33784, 33783, 33782: the "Toolbar Icon Size" 16, 24 or 32, applied to the shown toolbars
+// (16 small icons, 24 large at 1.5, 32 large at 2.0).
+void SelectToolbarIconSize(CCommandFlowHost* host, int size);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/CWorkspaceSettings.h"
 #include "app/core/CommandFlows.h"
 #include "app/core/CommandRules.h"
 
@@ -75,6 +76,17 @@ public:
         calls.push_back(std::string(newFile ? "save as " : "save ") + std::to_string(id));
     }
 
+    CWorkspaceSettings* GetSettings() override { return &settings; }
+    void ReopenInstrumentViews() override { calls.push_back("reopen"); }
+    void EditGlobalSettings() override { calls.push_back("global settings"); }
+    bool ToolbarsCreated() override { return toolbarsCreated; }
+    void SetLargeIcons(bool on, double ratio) override
+    {
+        calls.push_back(on ? "large " + std::to_string(ratio).substr(0, 3) : std::string("small"));
+    }
+
+    CWorkspaceSettings settings;
+    bool toolbarsCreated = true;
     std::map<int, bool> enabled{{0, true}, {1, true}, {2, false}, {3, false}, {-101, true}, {-102, false}, {-103, false}};
     int taskState = 1;
     int mode = 1;
@@ -216,6 +228,51 @@ TEST(SaveConfiguration, RefusedWhileBusy)
     host.taskState = 1;
     EXPECT_TRUE(SaveConfigurationCommand(&host, true));
     EXPECT_TRUE(host.Called("save as -120"));
+}
+
+TEST(ViewCommands, PanelSizeChangesOnlyWhenItDiffers)
+{
+    FakeFlowHost host;
+    host.settings.m_ScreenSize = 0;
+    EXPECT_FALSE(SelectScreenSize(&host, 34176));  // 1200 x 800, the current size
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_TRUE(SelectScreenSize(&host, 34179));  // 2400 x 1600
+    EXPECT_EQ(5, host.settings.m_ScreenSize);
+    EXPECT_DOUBLE_EQ(2.0, host.settings.m_DisplayScale);
+    EXPECT_EQ((std::vector<std::string>{"reopen", "save settings"}), host.calls);
+    host.calls.clear();
+    EXPECT_TRUE(SelectScreenSize(&host, 34181));
+    EXPECT_EQ((std::vector<std::string>{"global settings", "reopen"}), host.calls);
+    EXPECT_FALSE(SelectScreenSize(&host, 33017));
+}
+
+TEST(ViewCommands, ToolbarIconSizes)
+{
+    struct Case {
+        int size;
+        int toolbars;
+        bool created;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {16, 1, true, {"small"}},
+        {24, 1, true, {"large 1.5"}},
+        {32, 1, true, {"large 2.0"}},
+        {32, 0, true, {}},
+        {24, 1, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        FakeFlowHost host;
+        host.settings.m_Toolbars = static_cast<signed char>(c.toolbars);
+        host.toolbarsCreated = c.created;
+        SelectToolbarIconSize(&host, c.size);
+        EXPECT_EQ(c.size, host.settings.m_ToolbarIconSize);
+        EXPECT_EQ(c.calls, host.calls);
+    }
+    FakeFlowHost host;
+    SelectToolbarIconSize(&host, 20);
+    EXPECT_EQ(24, host.settings.m_ToolbarIconSize);
 }
 
 } // namespace
