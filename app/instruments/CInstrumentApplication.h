@@ -24,6 +24,7 @@ class CInstrumentQL;
 class CMidiCheckPage;
 class CMiruvoView;
 class CPerformanceLists;
+class COnlineMonitorMIDI;
 class COutputMIDI;
 class CWorkspaceSettings;
 struct PANEL_PAGE_TYPE;
@@ -260,6 +261,8 @@ public:
     // loaded), and a read of the performance names over MIDI (nonzero when it started).
     virtual int LoadPerformanceListFile(int /*instrumentId*/, bool /*manager*/, int /*flag*/) { return 3; }
     virtual int RequestPerformances(int /*a*/, int /*instrumentId*/, int /*b*/, int /*c*/, int /*d*/) { return 0; }
+    // The online monitor (its captures, their time base and the open event editor); null: none.
+    virtual COnlineMonitorMIDI* GetOnlineMonitor() { return nullptr; }
     // The developer's sound scan: its log file (null while none is open) and the bytes of the step
     // that runs; stopping its step timer.
     virtual FILE* GetSoundScanLog(int* /*program*/, int* /*bankMSB*/, int* /*bankLSB*/) { return nullptr; }

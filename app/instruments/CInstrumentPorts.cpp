@@ -2,6 +2,7 @@
 #include "app/instruments/CInstrument.h"
 
 #include <atomic>
+#include <memory>
 
 #include "app/arranger/CInstrumentQL.h"
 #include "app/core/CWorkspaceSettings.h"
@@ -16,6 +17,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
+#include "platform/thread/CEvent.h"
 #include "platform/thread/ThreadMessages.h"
 
 namespace {
@@ -224,8 +226,14 @@ void CInstrument::StopThreads(bool wait, CInstrumentApplication* app)
             arranger->StopProcessThread();
     } else if (IsController()) {
         if (CController* controller = app->FindController(m_TypeId)) {
-            if (CWinThread* thread = controller->TakeProcessThread())
-                PostThreadMessage(thread->m_nThreadID, TM_PROC_TERMINATE, 0, m_TypeId);
+            if (CWinThread* thread = controller->TakeProcessThread()) {
+                // With wait, the thread has ended (bounded) before the controller can go.
+                const std::shared_ptr<CEvent> ended = thread->m_hThread;
+                if (PostThreadMessage(thread->m_nThreadID, TM_PROC_TERMINATE, 0, m_TypeId) && wait &&
+                    WaitForSingleObject(ended.get(), 5000) != WAIT_OBJECT_0)
+                    LogWrite(LogCategory::Thread, "The processing thread of %s did not end within 5000 ms",
+                             m_ModelName.GetString());
+            }
         }
     }
 }

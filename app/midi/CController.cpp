@@ -1,5 +1,12 @@
 #include "app/midi/CController.h"
 
+#include "app/core/CWorkspaceSettings.h"
+#include "app/instruments/CInstrumentApplication.h"
+#include "app/midi/CProcessController.h"
+#include "app/midi/ThreadMessages.h"
+#include "platform/base/Log.h"
+#include "platform/thread/ThreadMessages.h"
+
 int CController::Init(int id, bool defaultNames)
 {
     if (Reset(defaultNames) != 0)
@@ -28,4 +35,28 @@ int CController::SetId(int id, bool defaultNames)
     return 0;
 }
 
-void CController::StartProcessThread(CInstrumentApplication*) {}
+void CController::StartProcessThread(CInstrumentApplication* app)
+{
+    if (!app)
+        return;
+    CWorkspaceSettings* settings = app->GetWorkspaceSettings();
+    const bool enabled = settings && settings->IsInstrumentEnabled(m_TypeId);
+    CWinThread* thread = GetProcessThread();
+    if (!enabled) {
+        if (thread)
+            PostThreadMessage(thread->m_nThreadID, TM_PROC_CONTROL, PROC_CONTROL_PRIORITY, THREAD_PRIORITY_LOWEST);
+        return;
+    }
+    if (!thread) {
+        thread = CWorkerThread::Start<CProcessController>(0, THREAD_PRIORITY_NORMAL, CWorkerThread::kReadyBound, app);
+        if (!thread) {
+            // Without it the controller has no monitoring and no capture; no message.
+            LogWrite(LogCategory::Thread, "The processing thread of %s could not be started", m_ModelName.GetString());
+            return;
+        }
+        SetProcessThread(thread);
+        SetProcessThreadName();
+    }
+    PostThreadMessage(thread->m_nThreadID, TM_PROC_CONTROL, PROC_CONTROL_PRIORITY, THREAD_PRIORITY_TIME_CRITICAL);
+    PostThreadMessage(thread->m_nThreadID, TM_PROC_CONTROL, PROC_CONTROL_ATTACH, m_TypeId);
+}

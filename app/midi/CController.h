@@ -14,6 +14,8 @@ public:
     // asked, its colour, and per channel the THRU mask on, not in use, both counters 0. 1 (only the
     // id set) for an id other than -101 to -103.
     int SetId(int id, bool defaultNames);
-    // Starts the controller's processing thread when it is enabled.
-    void StartProcessThread(CInstrumentApplication* app);  // the controller-thread issue fills it in
+    // Enabled: starts the controller's processing thread (CProcessController) unless one runs, sets
+    // it to time-critical priority and attaches it to this controller. Not enabled: a running one
+    // gets the lowest priority.
+    void StartProcessThread(CInstrumentApplication* app);
 };

@@ -3,6 +3,8 @@
 #include <chrono>
 
 #include "app/arranger/CInstrumentQL.h"
+#include "app/midi/CController.h"
+#include "app/midi/COnlineMonitorMIDI.h"
 #include "platform/base/MessageBox.h"
 #include "platform/thread/CWinThread.h"
 
@@ -37,6 +39,10 @@ CController* FakeInstrumentApplication::FindController(int id)
 
 void FakeInstrumentApplication::GetMidiInDeviceName(int id, CString* name)
 {
+    if (id == CAPTURE_MONITOR_THREAD_ID && m_OnlineMonitor) {
+        *name = m_OnlineMonitor->GetDeviceName();
+        return;
+    }
     const INSTRUMENT_SETTINGS* record = m_Settings.GetInstrumentSettings(id);
     *name = record ? record->m_MidiInDeviceName : CString();
 }
@@ -281,9 +287,12 @@ DWORD FakeInstrumentApplication::GetProcessThreadId(int instrumentId)
     auto it = m_ProcessThreads.find(instrumentId);
     if (it != m_ProcessThreads.end())
         return it->second;
-    // Else the arranger's own processing thread, when it runs.
+    // Else the arranger's or controller's own processing thread, when it runs.
     auto arranger = m_Arrangers.find(instrumentId);
     CWinThread* thread = arranger != m_Arrangers.end() && arranger->second ? arranger->second->GetProcessThread() : nullptr;
+    auto controller = m_Controllers.find(instrumentId);
+    if (!thread && controller != m_Controllers.end() && controller->second)
+        thread = controller->second->GetProcessThread();
     return thread ? thread->m_nThreadID : 0;
 }
 

@@ -144,6 +144,7 @@ public:
     SYSEX_JOB_TYPE* GetSysExJob() override { return m_SysExJob; }
     SYSEX_JOB_CONTROL* GetSysExJobControl() override { return m_SysExControl; }
     void SetCsvExportFolder(const CString& folder) override;
+    COnlineMonitorMIDI* GetOnlineMonitor() override { return m_OnlineMonitor; }
 
     // Records of the MIDI threads' calls.
     std::vector<UiPost> UiPosts() const;
@@ -190,6 +191,8 @@ public:
     std::string m_CsvFolder;
     bool m_StartingUp = false;
     CEditorSong* m_SettingsOwner = nullptr;
+    // The online monitor (null: none); its device name is the MIDI IN of the monitor's own thread.
+    COnlineMonitorMIDI* m_OnlineMonitor = nullptr;
 
     // The threads Begin... gives (null: none can start).
     std::function<CInputMIDI*()> m_MakeInput;

@@ -1,0 +1,45 @@
+#include "app/core/UiMessages.h"
+
+#include "app/core/OperationMode.h"
+#include "app/midi/ThreadMessages.h"
+
+namespace {
+
+constexpr int kTaskClosing = 11;
+constexpr int kFlagEditorMode = 6;
+
+} // namespace
+
+bool HandleUiMessage(CUiMessageHost* host, UINT message, WPARAM wParam, LPARAM lParam, const char* text)
+{
+    if (!host)
+        return false;
+    switch (message) {
+    case TM_UI_PLAY_STATUS: {
+        // Only the editor modes play songs and styles.
+        const int mode = host->GetOperationMode();
+        if (IsValidOperationMode(mode) && OperationModeTable[mode].Flag(kFlagEditorMode))
+            host->OnPlayStatus(static_cast<int>(wParam & 0xF), lParam);
+        return true;
+    }
+    case TM_UI_PROGRAM_CHANGE_SENT:
+        host->RefreshEditorPage(static_cast<int>(lParam), static_cast<int>(wParam));
+        return true;
+    case TM_UI_STATUS_TEXT:
+        if (host->GetTaskState() != kTaskClosing)
+            host->ReportStatus(text ? text : "", static_cast<int>(wParam >> 16 & 0xFF),
+                               static_cast<int>(wParam & 0xFFFF) - 1024, (wParam >> 30 & 1) != 0);
+        return true;
+    case TM_UI_PART_CHANGED:
+        // The instrument id is 16 bits with its sign: controllers are -101 to -103.
+        host->NotifyPartChanged(PartChangedInstrumentId(wParam), static_cast<int>(lParam & 0xFFFF),
+                                static_cast<int>(wParam >> 16 & 0xFFFF), static_cast<int>(lParam >> 16 & 0xFFF));
+        return true;
+    case TM_UI_STEP:
+        if (wParam == 1)
+            host->SoundScanStep();
+        return true;
+    default:
+        return false;
+    }
+}
