@@ -1,24 +1,50 @@
 // The application object of VEXA. The program has one; it owns the long-lived model objects by
-// value (settings, run-time state; the instruments, threads and transport as they come) and holds
-// the windows that the UI makes for it.
+// value (the instruments, controllers, settings, device lists, user instruments, substitution
+// table) and holds the windows that the UI makes for it. It is what the instruments and threads
+// reach the program through (CInstrumentApplication), and it holds the model side of start-up and
+// shutdown, the system data files, the services the other components call, the MIDI port commands
+// and the timers.
+//
+// The class is split by concern: CMiruvoApp.cpp (object, look-ups, the instruments' services),
+// CMiruvoAppStartup.cpp (command line, instruments and controllers, thread checks, shutdown),
+// CMiruvoAppFiles.cpp (MIRUVO.cfg, the system data directory and files, configurations),
+// CMiruvoAppServices.cpp (reports, boxes, questions, settings run, devices), CMiruvoAppPorts.cpp
+// (MIDI ports and connection state), CMiruvoAppTimers.cpp (timers, busy and progress windows).
 //
 // This header stays free of Qt, gdi and ui: a window is held as a UiObject of a forward-declared
 // class. Only the UI side makes one (MakeUiObject, where the class is complete), which also gives
 // it the function that deletes it; the core never needs the class. The windows go with this
 // object, in the reverse of the member order below, so the program's Qt application class keeps
-// this object as a member: it is destroyed while the Qt application still exists.
+// this object as a member: it is destroyed while the Qt application still exists. What the object
+// asks of the windows goes through m_pWindows (AppWindows.h).
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <utility>
+#include <vector>
 
+#include "app/arranger/CInstrumentQL.h"
+#include "app/arranger/CPerformanceLists.h"
 #include "app/core/CWorkspaceSettings.h"
 #include "app/core/OperationMode.h"
+#include "app/core/RecentFileList.h"
 #include "app/core/TaskState.h"
+#include "app/instruments/CInstrument.h"
+#include "app/instruments/CInstrumentApplication.h"
+#include "app/instruments/CSoundBox.h"
+#include "app/instruments/SubstitutionTable.h"
+#include "app/midi/CController.h"
+#include "app/midi/CDeviceListMIDI.h"
+#include "app/midi/COnlineMonitorMIDI.h"
+#include "app/songs/CEditorSong.h"
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
+#include "platform/thread/CEvent.h"
 
+class CAppWindows;
 class CSplashWnd;
 class CDialogBusyDisplay;
 class CPartView;
@@ -26,6 +52,9 @@ class CTrackView;
 class CTableView;
 class CDialogProgress;
 class CInfoDisplay;
+class CWinThread;
+struct MODULES_BITMAPS_TYPE;
+struct PANEL_PAGE_TYPE;
 
 // Deletes a window of the UI side with the function that MakeUiObject stored.
 template <class T>
@@ -49,51 +78,384 @@ UiObject<T> MakeUiObject(Args&&... args)
     return UiObject<T>(new T(std::forward<Args>(args)...), UiObjectDeleter<T>{[](T* object) { delete object; }});
 }
 
-class CMiruvoApp {
+// Message classes of the status lines.
+constexpr int TEXT_CLASS_PLAIN = 0;
+constexpr int TEXT_CLASS_DEVICES = 1;
+constexpr int TEXT_CLASS_STYLES = 5;
+constexpr int TEXT_CLASS_PRIORITY = 9;
+constexpr int TEXT_CLASS_FILES = 10;
+constexpr int TEXT_CLASS_USER_INSTRUMENTS = 11;
+constexpr int TEXT_CLASS_PORTS = 13;
+// The message window's general tab.
+constexpr int TAB_GENERAL = -112;
+
+// The busy display's picture, and the steps of ShowBusyDisplay.
+constexpr int BUSY_BITMAP = 542;
+constexpr int BUSY_KEEP_BITMAP = -1;
+constexpr int BUSY_CLOSE = -2;
+
+// Ids of the application's timers.
+constexpr UINT_PTR STATUS_TIMER_ID = 25;
+
+// What the command line asks for.
+struct COMMAND_LINE_OPTIONS {
+    bool LogFile = false;       // "-logfile" anywhere
+    bool HasLogName = false;    // "-logname" followed by a blank and a double quote
+    CString LogDirectory;       // the text after that quote up to the next one (or the end)
+};
+COMMAND_LINE_OPTIONS ParseCommandLine(const char* commandLine);
+
+// What MIRUVO.cfg sets; each value stays as it was unless a line sets it.
+struct STARTUP_CONFIG {
+    bool Logging = false;
+    CString LogDirectory;
+    bool RegistryDelete = false;
+    bool RegistryIgnore = false;
+    signed char Toolbars = 1;
+};
+// Reads the file at path over the values (a missing file changes nothing).
+void ReadStartupConfigFile(const char* path, STARTUP_CONFIG* config);
+
+// While a file of the path exists, one "_" is appended to the path.
+void MakeUniqueFileName(CString* path);
+
+class CMiruvoApp : public CInstrumentApplication {
 public:
-    CMiruvoApp() = default;
+    CMiruvoApp();
+    ~CMiruvoApp() override;
     CMiruvoApp(const CMiruvoApp&) = delete;
     CMiruvoApp& operator=(const CMiruvoApp&) = delete;
 
+    // ---- State, settings and what the profile keeps of this object.
+
     // The settings' operation mode.
-    int GetOperationMode() const;
+    int GetOperationMode() override;
     // Stores the state; 2 and 3 set the busy flag, 5 the play flag (the other flag unchanged),
     // every other state clears both. A state outside 0 to 12 is refused with a log line.
     void SetTaskState(int state);
-
     // Stores the folder of a chosen file as the last folder of its kind and saves the settings:
     // 0 saved configurations, 1 suite songs, 2 Standard MIDI Files, 3 Zorvan styles, 4 performance
     // lists, 5 Yamaha styles, 7 instrument definitions; other kinds store nothing but save. An
     // empty path does nothing.
     void RememberFolder(CString path, int kind);
-
     // The active arranger becomes the QL enabled first in the order QL-4m, QL-3, QL-6 (its id, or
     // -120 when none is enabled).
     int SelectActiveArranger();
-
+    CInstrumentQL* GetActiveArrangerQL();
     // The settings and what the profile keeps of this object (notice words, controller names):
     // CWorkspaceSettings::LoadFromRegistry and SaveToRegistry with them.
     bool LoadSettings();
     bool SaveSettings(bool toLog);
-
     // The name of controller -101, -102 or -103 ("NAME_CONTROLLER" in the profile); empty for
     // other ids. Setting a name for another id does nothing.
     CString GetControllerName(int id) const;
     void SetControllerName(int id, const CString& name);
 
+    // ---- Look-ups (any thread; they read members that never move and take no lock).
+
+    CInstrument* FindInstrument(int id) override;
+    CInstrumentQL* FindArrangerQL(int id) override;
+    CController* FindController(int id) override;
+    CSoundBox* FindUserInstrument(int id);
+    // 0, or 836 for an id outside the table (outputs left at 0).
+    int ClassifyInstrument(int id, int* gmLevel, int* arranger, int* gm2Family);
+    // "%s %s" of family and model name, a user instrument's name, a reference name, else " ";
+    // true when the text is shorter than 2 characters.
+    bool GetInstrumentName(int id, CString* text);
+    int FindInstrumentByMidiIn(const char* deviceName);
+    int FindInstrumentByDeviceName(const char* deviceName);
+    SOUND_TYPE* FindInstrumentSound(int id, const int* packedPatch, const MIDI_PATCH_TYPE* patch, const int* soundIndex);
+    static void FormatPatchText(const MIDI_PATCH_TYPE* patch, const int* packedPatch, CString* text);
+    int GetFirstEnabledInstrument();
+    int CountEnabledInstruments();
+
+    // ---- Start-up and shutdown (UI thread).
+
+    // The run-time state at the beginning of start-up: pointers, task state, flags, times, log
+    // fields, notices, DPI scales; m_StartingUp 1.
+    void ResetRunTimeState();
+    // The installation directory and the program's path; MIRUVO.cfg is read from the directory.
+    void SetProgramPath(const char* programPath);
+    // The command line's logging options into m_Logging and m_LogDirectory.
+    void ApplyCommandLine(const char* commandLine);
+    // MIRUVO.cfg of the installation directory into the logging, registry and toolbar switches.
+    void ReadStartupConfig();
+    // Starts MIRUVO's log file when logging is on (counters reset first), logs "Logfile started".
+    void StartLogFile();
+    // The program's version (from the build); logs it.
+    void SetFileVersion(int major, int minor, int build);
+    // Selects the profile and loads the settings unless REGISTRY_IGNORE; sets m_InitialConfigPending.
+    void ReadRegistry();
+    // Toolbars Display 0 shows notice 11 (once ticked, never again) and switches the toolbars off;
+    // a start with toolbars stores 2 first.
+    void ApplyToolbarGuard();
+    int AllocateInstruments();
+    void AllocateControllers();
+    int CheckMidiThreads(bool instruments, bool controllers, bool quiet);
+    // The bound of each wait for a thread to report ready (7500 ms); returns the previous one.
+    static DWORD SetThreadReadyBound(DWORD milliseconds);
+    void SetPartOwners();
+    // Starts (enabled) or stops the controllers' threads; chooses the active arranger; sets
+    // m_EventThreadsStarted.
+    void StartControllerThreads();
+    void StopAllInputs();
+    void StopAllOutputs();
+    void TerminateThreads();
+    // Starts the message thread ("Messages", below normal); nothing when it cannot start.
+    void StartMessageThread();
+    // Ends it: the running job cancelled, a bounded wait; the pointer cleared.
+    void StopMessageThread();
+    // Tries the high priority for the program (a refusal is no error); the report line.
+    void RaiseProcessPriority();
+    // Reads SubTable.mvd, Favorites.mvd, the external styles and UserInstruments.mvd, with their
+    // busy texts and reports.
+    void ReadSystemDataFiles();
+    // Task state 1, the operation mode of the settings entered, the arrangers asked for their
+    // connection and configuration status.
+    void EnterStartupMode();
+    // The ready time, the timers, the busy display closed.
+    void CompleteStartup();
+    // The configuration sent when exactly one instrument is enabled and its MIDI OUT is open.
+    void SendSingleInstrumentConfiguration();
+    // The two patch-name scripts, in the folder of PatchScriptFolder().
+    void WritePatchScripts();
+    CString PatchScriptFolder() const;
+
+    // The shutdown sequence. asked: the close handler has asked its questions (they are not asked
+    // again); otherwise they are asked here, and a decline is logged but ends the program all the
+    // same, with files written, ports closed and threads ended. Always 0.
+    int PrepareExit(bool asked);
+    // Writes the system data files (unless skipFiles) and closes the log (reopened at once unless
+    // exiting); true when every write succeeded.
+    bool WriteSystemDataAndCloseLogs(bool verbose, bool skipFiles);
+
+    // ---- System data directory and files (UI thread).
+
+    bool CheckSystemDirectory();
+    CString SystemDataPath(const char* fileName) const;
+    void ReadControllers(bool verbose);
+    // true on failure.
+    bool WriteControllers(bool verbose);
+    void ReadFavorites(bool verbose);
+    // Full write (both null) or one sound appended; true on failure.
+    bool WriteFavorites(const int* instrumentId, const int* soundIndex, bool verbose);
+    void ReadUserInstruments(bool verbose);
+    // 0 written, 1 a record failed, 4 the file cannot be opened.
+    int WriteUserInstruments(bool verbose);
+    void FreeUserInstruments();
+    void ReadSubstitutionTable();
+    // 0 done, 1 no instrument, 2 no file, 5 busy, 35 the configuration cannot be written.
+    int SaveConfiguration(bool newFile, bool noFile, int kind, int instrumentId);
+    FILE* ChooseConfigurationFile(int kind, bool openVariant, CInstrument* instrument);
+    FILE* ChooseConfigurationFile(int mode, CInstrument* instrument) override;
+    void SaveConfigurationCommand(bool newFile, int kind, int instrumentId);
+    void OpenConfiguration();
+    void LoadExternalStyles();
+
+    // ---- Services (UI thread unless told).
+
+    void ReportProgress(const char* text, int textClass, int tabId, int flag, int activate);
+    // Report, then an empty line in the log and in the message window.
+    void ReportWithBlank(const char* text, int textClass);
+    // A status line posted by another thread (TM_UI_STATUS_TEXT): ignored while exiting.
+    void OnStatusText(WPARAM wParam, const CString& text);
+    static WPARAM PackStatusParam(int instrumentId, int textClass, int flag);
+    void UpdateStatusPanes(bool monitor);
+    int UpdateOutputWindow();
+    bool CheckTaskIdle();
+    int ShowNotice(int notice, int bits, int id) override;
+    void ShowProgressDialog(bool show);
+    void ToggleTimedProgressDialog(bool show);
+    // position × 100 / range per cent (computed in 64 bits).
+    void UpdateProgressDialog(int position, int range, int mode);
+    bool IsLookUpTableDialogOpen();
+    bool QueryDiscardChanges(bool manager, bool songAndStyle, bool lists);
+    bool ConfirmStopMonitoring(const char* text);
+    int ConfirmRootDirectoryChange(CInstrumentQL* arranger);
+    void EditGlobalSettings(bool showDialog);
+    void CheckMidiDevices();
+    int ReadInstrumentConfiguration(int argument);
+    void ConvertMidiFile(int kind);
+    void ResetInputChannelStates();
+    void ClearAllDefinedFlags();
+    void CleanAllLookUpTables();
+    void SetModifiedFlag();
+    void RefreshMidiDevices();
+    void UpdateOutputTabs();
+    void ResetOutputTabs(int pane);
+    void UpdateToolbars();
+    void SetOutputPaneAutoHide(bool on, int pane);
+    void ShowOutputPane(bool show, int pane);
+    // The recent-file list's entry n: a style or a song is loaded; other names do nothing.
+    void OpenRecentFile(int index);
+    CString GetRecentFileName(int index) const;
+    void AddToRecentFileList(const char* path);
+    // Hooks the later views and modes fill in (documents, panes).
+    void CloseDisabledDocuments();
+    void ReopenInstrumentViews();
+    void RefreshEditorsAndPanes();
+
+    // ---- MIDI ports and connection state (UI thread).
+
+    bool AreAllInstrumentsConnected();
+    int CountClosedPorts();
+    int OpenMidiPorts(bool check);
+    int CloseMidiPorts();
+    int ReopenMidiConnections(bool restoreViews);
+    // The loop probes (2) and THRU of every instrument and controller after the ports opened: 0, or
+    // the first failure.
+    int SetMidiThruAfterConnect(int probe);
+    bool CheckMidiInDeviceFree(int id, const char* deviceName);
+    bool CheckMidiOutDeviceFree(int id, const char* deviceName);
+    void ChangeMidiInDevice(int id, const char* deviceName);
+    void ChangeMidiOutDevice(int id, const char* deviceName);
+    void SendLoopProbes(int probe);
+    void RequestVersionInfos();
+    void SendConnectionChecks(bool repeat);
+    int SetMidiThruAll(bool thru, int probe);
+    void RecheckConnections();
+    int UpdateBlockedTitle();
+    void ResetLookUpTables();
+    void OnPortStatus(WPARAM wParam, LPARAM lParam);
+    void OnMidiLoopDetected(WPARAM wParam, LPARAM lParam);
+    void OnThruPortCount(WPARAM wParam, LPARAM lParam);
+    void OnConnect();
+    void OnReconnect();
+    void OnMidiInAllPorts();
+    void OnMidiOutAllPorts();
+    void OnAllNotesOff();
+    void OnToggleSysExRequests();
+
+    // ---- Timers, busy and progress display (UI thread).
+
+    void ShowBusyDisplay(const char* text, int bitmap);
+    void RestartStatusTimer();
+    void OnStatusTimer();
+    void ClearTimerIds();
+    void StartTimers();
+    void KillTimers();
+    void OnNewsTimer();
+    void OnDisplayTimer();
+    void ShowProgressDialogTimed();
+    void OnProgressTimer();
+    void StartPlayerRepeatTimer(UINT period);
+    void OnPlayerRepeatTimer();
+    void StartPerformanceReceiveTimer();
+    void StopPerformanceReceiveTimer();
+    void OnPerformanceReceiveTimer();
+    void StartNewsCheck(bool useStoredDate, bool versions, bool automatic);
+
+    // ---- What the instruments use (CInstrumentApplication).
+
+    CWorkspaceSettings* GetWorkspaceSettings() override { return &m_Settings; }
+    CDeviceListMIDI* GetMidiDevices() override { return &m_MidiDevices; }
+    CEditorSong* GetSettingsOwner(int substitute) override;
+    int GetTaskState() override { return m_TaskState.load(); }
+    bool IsStartingUp() override { return m_StartingUp.load() != 0; }
+    CEvent* GetInputAckEvent() override { return &m_EventInputAck; }
+    char GetReportSeparator() override { return m_CsvSeparator; }
+    void GetMidiInDeviceName(int id, CString* name) override;
+    void GetMidiOutDeviceName(int id, int output, CString* name) override;
+    void SetInstrumentFlag(int id, BYTE value) override;
+    bool SaveSettings() override { return SaveSettings(false); }
+    CInputMIDI* BeginInputThread() override;
+    COutputMIDI* BeginOutputThread() override;
+    int ShowMessageBox(const char* text, UINT style) override;
+    int ShowDisconnectedDialog(bool inFound, bool outFound, const char* text, const char* title) override;
+    bool ChooseMidiDevices(int kind, int id, CString* outName, CString* inName) override;
+    void ShowBusyDisplay(int step, const char* text) override;
+    void ReportProgress(const char* text, int options, int id) override;
+    void WriteLogMarker(const char* text, int inId, int outId, bool withTime) override;
+    void SetPartPaneDirty() override { m_PartPaneDirty.store(1); }
+    void RefreshLookUpTableDialog() override {}
+    void UpdatePartPane(int id, int part) override;
+    void UpdatePartDocuments(const PANEL_PAGE_TYPE& page) override;
+    void RequestTableViewUpdate(int id, int part, int subPart) override;
+    bool GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) override;
+
+    // ---- Members, in the order of construction.
+
+    CInstrument m_SoundModule;
+    CInstrumentQL m_ArrangersQL[3];
+    CController m_MidiControllers[3];
+    // Pointers to the members above, filled by start-up; they own nothing. Readers on other
+    // threads see an entry once the count includes it.
+    std::array<CInstrument*, 4> m_InstrumentList{};
+    std::atomic<int> m_InstrumentCount{0};
+    std::array<CController*, 3> m_ControllerList{};
+    std::atomic<int> m_ControllerCount{0};
+    CInstrument m_InstrumentGM;
+    CInstrument m_InstrumentGM2;
+    std::vector<std::unique_ptr<CSoundBox>> m_UserInstruments;
     CWorkspaceSettings m_Settings;
+    CString m_InstallDir;
+    CString m_ProgramPath;
+    CString m_FrameTitle;
+    CEvent m_EventStartupDone{true, false};
+    CEvent m_EventThreadsStarted{true, false};
+    CEvent m_EventInputAck{true, false};
+    CString m_LogFilePath;
+    CString m_LogDirectory;
+    CString m_LogTexts[30];
+    COnlineMonitorMIDI m_OnlineMonitor;
+    CPerformanceLists m_PerformanceLists;
+    CEditorSong m_EditorSong;
+    CString m_ConfigFilePath;
+    CDeviceListMIDI m_MidiDevices;
+    CRecentFileList m_RecentFiles;
+
+    // Further members of start-up, shutdown and the services.
+    SUBSTITUTION_TABLE m_SubstitutionTable{};
+    CWinThread* m_pMessageThread = nullptr;
+    CWinThread* m_pNewsThread = nullptr;
+    // The windows of the UI side; null without them.
+    CAppWindows* m_pWindows = nullptr;
 
     // TASK_STATE, written by the user-interface and playback threads, read by every thread.
     std::atomic<int> m_TaskState{0};
     std::atomic<BYTE> m_Busy{0};
     std::atomic<BYTE> m_Playing{0};
-
+    // The MIDI switches: IN (input threads drop received MIDI while 0) and OUT (output threads
+    // send only while 1).
+    std::atomic<BYTE> m_MidiActive{0};
+    std::atomic<BYTE> m_MidiOutActive{0};
+    std::atomic<bool> m_Logging{false};
+    bool m_RegistryDelete = false;
+    bool m_RegistryIgnore = false;
+    bool m_InitialConfigPending = false;
+    std::atomic<BYTE> m_StartingUp{0};
+    // timeGetTime when the log started (0 without a log), and when start-up completed.
+    std::atomic<DWORD> m_StartTime{0};
+    std::atomic<DWORD> m_ReadyTime{0};
+    int m_FileVersion[3] = {0, 0, 0};
     // The application-wide suppression words of the notices.
     int m_NoticeBits[NoticeCount] = {};
+    float m_DpiScaleX = 1.0f;
+    float m_DpiScaleY = 1.0f;
+    char m_CsvSeparator = ';';
+    std::atomic<int> m_UndefinedReplies{0};
+    std::atomic<int> m_UnprocessedReplies{0};
+    std::atomic<int> m_ReceivedReplies{0};
+    BYTE m_AutoHideOutput = 0;
+    BYTE m_ProgressShown = 0;
+    std::atomic<BYTE> m_PartPaneDirty{0};
+    // One pointer per entry of Panel's module table, for the panel views (set by the UI side).
+    MODULES_BITMAPS_TYPE* m_PanelModules[47] = {};
+
+    // Timer ids, 0 while a timer does not run.
+    UINT_PTR m_StatusTimer = 0;
+    UINT_PTR m_NewsTimer = 0;
+    UINT_PTR m_DisplayTimer = 0;
+    UINT_PTR m_PerformanceTimer = 0;
+    UINT_PTR m_RepeatTimer = 0;
+    UINT_PTR m_ProgressTimer = 0;
+    UINT_PTR m_ScanTimer = 0;
+    int m_DisplayTicks = 64;
+    int m_DisplayJob = -1;
+    int m_RepeatArgument = 0;
 
     // Id of the QL arranger whose processing thread gets the input threads' messages; -120 none.
     std::atomic<int> m_ActiveArrangerId{-120};
-
     // timeGetTime() when the initial configuration of the start-up completed: the time base of
     // monitor rows and recorded MIDI.
     std::atomic<DWORD> m_MonitorTimeBase{0};
@@ -105,10 +467,6 @@ public:
     CTableView* m_pTableView = nullptr;
 
     // Windows of the UI side, null until it makes them; in the documented order of the members.
-    // The main frame joins them (made by start-up, destroyed by shutdown), and the modeless dialogs
-    // of the later issues take their places in this order: m_DlgSysEx, m_DlgHidden, the two
-    // m_DlgMessageSender, m_DlgPerformanceList, m_DlgStylesExternal, m_DlgBusy, m_DlgProgress,
-    // m_DlgTransfer, m_DlgLookUpTables, m_DlgLookUpTable, m_NewsTicker, m_InfoDisplay.
     UiObject<CSplashWnd> m_Splash;
     UiObject<CDialogBusyDisplay> m_DlgBusy;
     UiObject<CDialogProgress> m_DlgProgress;
@@ -116,6 +474,22 @@ public:
 
 private:
     CString m_ControllerNames[3];
+    // The failed reads of the system data files: each is renamed aside before exit writes it.
+    bool m_ReadFailedControllers = false;
+    bool m_ReadFailedFavorites = false;
+    bool m_ReadFailedUserInstruments = false;
+
+    int ControllerNumber(const CController* controller) const;
+    // Whether the instrument's input or output thread reported ready (after its ready event).
+    static bool InputThreadReady(CInstrument* instrument);
+    static bool OutputThreadReady(CInstrument* instrument);
+    int InstrumentListSize() const { return m_InstrumentCount.load(std::memory_order_acquire); }
+    int ControllerListSize() const { return m_ControllerCount.load(std::memory_order_acquire); }
+    // A path for a report: "%s" when short, else "...%s" with its last 30 characters.
+    static CString ShortPath(const CString& path, int limit);
+    // Renames a file that failed to read to "<name>.damaged" (once per run).
+    void SetAsideDamagedFile(const char* fileName, bool* failed);
+    bool WaitForPortsClosed(DWORD bound);
 };
 
 // The one application object; set at the first step of start-up, null before.
