@@ -6,6 +6,9 @@
 #include "app/instruments/CInstrumentPart.h"
 #include "app/midi/CInputMIDI.h"
 #include "app/midi/COutputMIDI.h"
+#include "platform/thread/ThreadMessages.h"
+#include "platform/thread/ThreadPayload.h"
+#include "platform/thread/UIThread.h"
 
 namespace {
 std::atomic<CInstrumentApplication*> g_Application{nullptr};
@@ -51,4 +54,24 @@ void CInstrumentApplication::AttachOutputThread(COutputMIDI* thread, CInstrument
         thread->SetThreadName(name);
         thread->BindInstrument(instrument);
     }
+}
+
+bool CInstrumentApplication::ExchangeTaskState(int expected, int state)
+{
+    if (GetTaskState() != expected)
+        return false;
+    SetTaskState(state);
+    return true;
+}
+
+bool CInstrumentApplication::PostToUserInterface(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    DWORD ui = GetUIThreadId();
+    return ui && PostThreadMessage(ui, message, wParam, lParam);
+}
+
+bool CInstrumentApplication::PostTextToUserInterface(UINT message, WPARAM wParam, const CString& text)
+{
+    DWORD ui = GetUIThreadId();
+    return ui && PostThreadText(ui, message, wParam, text);
 }

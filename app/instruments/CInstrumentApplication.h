@@ -23,6 +23,8 @@ class CMiruvoView;
 class COutputMIDI;
 class CWorkspaceSettings;
 struct PANEL_PAGE_TYPE;
+struct SYSEX_JOB_CONTROL;
+struct SYSEX_JOB_TYPE;
 
 class CInstrumentApplication {
 public:
@@ -88,6 +90,47 @@ public:
     virtual bool GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) = 0;
     // An opened configuration report file (mode 1 CSV, 2 binary body), or null.
     virtual FILE* ChooseConfigurationFile(int mode, CInstrument* instrument) = 0;
+
+    // What the MIDI threads use.
+    //
+    // The two MIDI switches (MIDI IN, MIDI OUT).
+    virtual bool IsMidiInActive() = 0;
+    virtual bool IsMidiOutActive() = 0;
+    // Sets the task state; ExchangeTaskState sets it only while it is `expected` (false otherwise).
+    virtual void SetTaskState(int state) = 0;
+    virtual bool ExchangeTaskState(int expected, int state);
+    // The QL arranger whose processing thread takes the received messages (null: none).
+    virtual CInstrumentQL* GetActiveArranger() = 0;
+    // The id of the processing thread of an arranger or controller (0: none).
+    virtual DWORD GetProcessThreadId(int instrumentId) = 0;
+    // An arranger's channel of a kind: 0 and 1 its two style-control channels, 2 its performance
+    // channel, 3 its second performance channel; 0 to 15, -1 off or unknown.
+    virtual int GetArrangerChannel(int arrangerId, int kind) = 0;
+    // Posts to the UI thread (by default the one of platform/thread); a text travels as an owned
+    // copy, which the handler takes with TakeThreadPayload<CString>.
+    virtual bool PostToUserInterface(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual bool PostTextToUserInterface(UINT message, WPARAM wParam, const CString& text);
+    // A row of the MIDI monitor (direction 0 IN, 1 OUT); it is posted, nobody waits for the UI.
+    virtual void AddMonitorEvent(int instrumentId, const BYTE* bytes, int length, int direction) = 0;
+    // The Re-Draw of all views (after a MIDI Stop); posted.
+    virtual void RequestRedraw() = 0;
+    // The log file: whether it is written, the folder of this run (with its closing separator), the
+    // time base of the traffic logs (timeGetTime at start) and the marker text n (0 to 29).
+    virtual bool IsLogging() = 0;
+    virtual CString GetLogFolder() = 0;
+    virtual DWORD GetStartTime() = 0;
+    virtual CString GetLogMarkerText(int n) = 0;
+    // A save-file dialog (shown on the UI thread; the caller waits): true with the chosen path.
+    // filter as "CSV File (*.csv)|*.csv|".
+    virtual bool ChooseSaveFile(const char* title, const char* filter, const char* defaultExtension,
+                                const char* initialFolder, const char* initialName, CString* path) = 0;
+    // Opens a file with the program the system associates with it (the shell's open).
+    virtual bool ShellOpenFile(const char* path) = 0;
+    // Stores the folder of the CSV exports in the settings (on the UI thread).
+    virtual void SetCsvExportFolder(const CString& folder) = 0;
+    // The SysEx composer's job record and its pause and cancel flag (null: none).
+    virtual SYSEX_JOB_TYPE* GetSysExJob() = 0;
+    virtual SYSEX_JOB_CONTROL* GetSysExJobControl() = 0;
 };
 
 // The program's current application (AfxGetApp for the instruments); null before it is installed.

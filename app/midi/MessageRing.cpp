@@ -210,6 +210,24 @@ DWORD MessageRingWriteWaiting(MESSAGE_RING* ring, const BYTE* data, int length, 
     return WriteAs(ring, number, data, length);
 }
 
+DWORD MessageRingWriteIfFree(MESSAGE_RING* ring, const BYTE* data, int length)
+{
+    if (!LengthAccepted(ring, data, length))
+        return 0;
+    // The number is taken only when its slot is free; another writer taking numbers meanwhile makes
+    // the exchange fail and the test run again for the next number.
+    DWORD written = ring->written.load(std::memory_order_relaxed);
+    for (;;) {
+        DWORD number = written + 1;
+        if (number == 0)
+            number = 1;
+        if (UntakenHolder(ring, number))
+            return 0;
+        if (ring->written.compare_exchange_weak(written, number, std::memory_order_relaxed))
+            return WriteAs(ring, number, data, length);
+    }
+}
+
 void MessageRingRelease(MESSAGE_RING* ring, DWORD number)
 {
     if (ring && number)

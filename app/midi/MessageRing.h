@@ -70,6 +70,10 @@ inline BYTE* MessageRingSlot(MESSAGE_RING* ring, DWORD number) { return ring->sl
 // the writer waits up to bound ms (installed clock; a pumping wait on the UI thread). When the bound
 // runs out, a log line says so, the old message counts as lost and the slot is reused.
 DWORD MessageRingWriteWaiting(MESSAGE_RING* ring, const BYTE* data, int length, DWORD bound);
+// As MessageRingWrite, but only into a slot whose message has been taken (or that holds none):
+// 0, and nothing written, when the next slot still holds an untaken message. For a writer that
+// must not wait, such as the output thread's echo copies.
+DWORD MessageRingWriteIfFree(MESSAGE_RING* ring, const BYTE* data, int length);
 // Marks message number as taken without reading it (a post that failed, a reader that drops it).
 void MessageRingRelease(MESSAGE_RING* ring, DWORD number);
 // Marks every message in the ring as taken: for a ring whose reader has ended.

@@ -3,6 +3,8 @@
 // processing threads, TM_PLAY_ CPlayThread, TM_MSG_ CMessageThread, TM_NEWS_ CUpdateCheckThread.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/thread/ThreadTypes.h"
 
 constexpr UINT TM_UI_PLAY_STATUS = 0x800B;          // playback started, stopped or position report
@@ -60,8 +62,64 @@ constexpr UINT TM_PROC_PERFORMANCE_LIST_ID = 0x8044;  // the arranger's performa
 // Bits of the wParam of TM_OUT_SHORT_MESSAGE and TM_OUT_LONG_MESSAGE. A long message's length is in
 // bits 0 to 19 (and its ring message number in bits 32 to 63, MessageRingWParam).
 constexpr WPARAM OUT_MESSAGE_LENGTH_MASK = 0x000FFFFF;
+constexpr WPARAM OUT_MESSAGE_DATA_SET_11 = 0x00100000;   // build an 11-byte data set from lParam
+constexpr WPARAM OUT_MESSAGE_DATA_SET_14 = 0x00200000;   // build a 14-byte data set from lParam
+constexpr WPARAM OUT_MESSAGE_RECEIVED = 0x01000000;      // passed on from a MIDI IN (internal THRU)
 constexpr WPARAM OUT_MESSAGE_PROGRAM_MADE = 0x02000000;  // made by the program, not received
 constexpr WPARAM OUT_MESSAGE_NO_ECHO = 0x40000000;       // a request: echoed only while that is switched on
+
+// TM_PROC_MIDI_IN (from the input threads) and TM_PROC_MIDI_OUT_ECHO (from the output threads).
+// wParam: bits 0-15 the sender's status id (its instrument id + 1024, all 16 bits); bits 16-27 the
+// length; bit 29 marks a short message, bit 30 instead a control change that came in while the
+// monitor's control-change echo is off; bits 32-63 the ring message number of a long message.
+// lParam: the packed short message, or the slot index of a long one in the sender's own ring
+// (InputRings of the sender for TM_PROC_MIDI_IN, OutputRings for the echo).
+constexpr WPARAM PROC_MESSAGE_ID_MASK = 0x0000FFFF;
+constexpr int PROC_MESSAGE_LENGTH_SHIFT = 16;
+constexpr WPARAM PROC_MESSAGE_LENGTH_MASK = 0x0FFF;
+constexpr WPARAM PROC_MESSAGE_SHORT = 0x20000000;
+constexpr WPARAM PROC_MESSAGE_CONTROL_NO_ECHO = 0x40000000;
+
+inline WPARAM ProcMessageWParam(int instrumentId, int length, WPARAM flags, DWORD ringNumber = 0)
+{
+    return (static_cast<WPARAM>(instrumentId + 1024) & PROC_MESSAGE_ID_MASK) |
+           (static_cast<WPARAM>(length) & PROC_MESSAGE_LENGTH_MASK) << PROC_MESSAGE_LENGTH_SHIFT | flags |
+           static_cast<WPARAM>(ringNumber) << 32;
+}
+// The instrument id of the sender.
+inline int ProcMessageSenderId(WPARAM wParam)
+{
+    return static_cast<int>(wParam & PROC_MESSAGE_ID_MASK) - 1024;
+}
+inline int ProcMessageLength(WPARAM wParam)
+{
+    return static_cast<int>(wParam >> PROC_MESSAGE_LENGTH_SHIFT & PROC_MESSAGE_LENGTH_MASK);
+}
+inline bool ProcMessageIsShort(WPARAM wParam)
+{
+    return (wParam & (PROC_MESSAGE_SHORT | PROC_MESSAGE_CONTROL_NO_ECHO)) != 0;
+}
+
+// The status word of TM_UI_STATUS_TEXT: flag << 30 | text class << 16 | (instrument id + 1024) as
+// 16 bits. Classes: 2 MIDI IN port texts, 3 MIDI OUT, 4 THRU. The text is an owned copy.
+inline WPARAM PackStatusParam(int instrumentId, int textClass, int flag)
+{
+    return static_cast<WPARAM>(flag & 3) << 30 | static_cast<WPARAM>(textClass & 0x3FFF) << 16 |
+           (static_cast<WPARAM>(instrumentId + 1024) & 0xFFFF);
+}
+
+// TM_UI_PART_CHANGED: wParam instrument id (16 bits; the receiver sign-extends) | sub-part << 16;
+// lParam part (16 bits) | row << 16 (128 the program change, 0xFFF a flag change), bit 23 set when a
+// new sub-part was made.
+constexpr LPARAM PART_CHANGED_NEW_SUB_PART = 0x00800000;
+inline WPARAM PartChangedWParam(int instrumentId, int subPart)
+{
+    return (static_cast<WPARAM>(instrumentId) & 0xFFFF) | (static_cast<WPARAM>(subPart) & 0xFFFF) << 16;
+}
+inline int PartChangedInstrumentId(WPARAM wParam)
+{
+    return static_cast<std::int16_t>(wParam & 0xFFFF);
+}
 
 // The top byte of a packed short message that the program made itself (MM_MIM_DATA to an input
 // thread); a received one has 0 there.
@@ -71,16 +129,65 @@ constexpr DWORD SHORT_MESSAGE_PROGRAM_MADE = 0x0F000000;
 constexpr LPARAM IN_THRU_ON = 22;
 constexpr LPARAM IN_THRU_OFF = 23;
 
-// Commands of TM_IN_LUT_SET (the low 16 bits of lParam; the part index in the high 16 bits).
+// Commands of TM_IN_LUT_SET (the low 16 bits of lParam; the part index in the high 16 bits; wParam
+// bits 0-7 a channel, bits 8 and up the value).
+constexpr int LUT_COMMAND_RECEIVED_KEY = 0;
+constexpr int LUT_COMMAND_DEFINED_KEY = 1;
+constexpr int LUT_COMMAND_CLEAR_SUB_PART_DEFINED = 2;
+constexpr int LUT_COMMAND_RECEIVED_VALUE = 3;
+constexpr int LUT_COMMAND_DEFINED_VALUE = 4;
 constexpr int LUT_COMMAND_RESET_TABLES = 16;
+constexpr int LUT_COMMAND_WRITE_ALL = 17;
 constexpr int LUT_COMMAND_CLEAR_RECEIVED = 18;
 constexpr int LUT_COMMAND_CLEAR_DEFINED_FLAGS = 19;
+constexpr int LUT_COMMAND_WRITE_PART = 20;
+constexpr int LUT_COMMAND_DRUM_FLAG = 21;
 constexpr int LUT_COMMAND_CREATE_SUB_PARTS = 22;
 constexpr int LUT_COMMAND_REMOVE_SUB_PART = 24;
 constexpr int LUT_COMMAND_FREE_SUB_PARTS = 25;
 constexpr int LUT_COMMAND_CHANNEL_CHANGE = 27;
+constexpr int LUT_COMMAND_CLEAR_PART_DEFINED = 29;
+constexpr int LUT_COMMAND_DEFAULT_DEFINED_KEY = 30;
+// The data of commands 3 and 4 that clears the row's defined flag instead of storing a value.
+constexpr int LUT_VALUE_CLEAR = 0xFFFFFF;
+
+// TM_IN_LUT_SET_CC, the commands 0 to 4 for one sub-part. wParam: bits 0-7 the receive channel
+// (0 to 15: every part of the instrument on that channel; 0xFF none: the part of lParam), bits 8
+// and up the value (a sound key for codes 0 and 1, a row for codes 3 and 4). lParam: bits 0-3 the
+// code, bits 4-19 the sub-part, bits 20-31 the part. Codes 3 and 4 clear the row's defined flag.
+constexpr int LUT_CC_NO_CHANNEL = 0xFF;
+inline WPARAM LutSetCcWParam(int channel, int value)
+{
+    return static_cast<WPARAM>(value & 0xFFFFFF) << 8 | static_cast<WPARAM>(channel & 0xFF);
+}
+inline LPARAM LutSetCcLParam(int code, int subPart, int part)
+{
+    return static_cast<LPARAM>(part & 0xFFF) << 20 | static_cast<LPARAM>(subPart & 0xFFFF) << 4 | (code & 0xF);
+}
 
 // Kinds of TM_IN_PART_MESSAGE (the low four bits of wParam) for short messages.
 constexpr int PART_MESSAGE_PROGRAM = 4;
 constexpr int PART_MESSAGE_CONTROLLER = 5;
 constexpr int PART_MESSAGE_PATCH_KEY = 6;
+// Long kinds: lParam the slot of the message in the instrument's output ring.
+constexpr int PART_MESSAGE_GS = 10;         // a GS part message F0 41 dev 42 12 40 1p oo ...
+constexpr int PART_MESSAGE_ARRANGER = 11;   // the arranger's own part message
+constexpr int PART_MESSAGE_DATA_SET = 14;   // the arranger's own 14-byte data set
+
+// TM_MSG_RUN_JOB kinds.
+constexpr WPARAM SYSEX_JOB_SEND = 0;
+constexpr WPARAM SYSEX_JOB_CLEAR = 2;
+constexpr WPARAM SYSEX_JOB_EXPORT = 3;
+
+// TM_UI_JOB_PROGRESS wParam.
+constexpr WPARAM JOB_PROGRESS_PERCENT = 1;
+constexpr WPARAM JOB_PROGRESS_STARTED = 2;
+constexpr WPARAM JOB_PROGRESS_ENDED = 3;
+constexpr WPARAM JOB_PROGRESS_CLEARED = 4;
+
+// TM_UI_PORT_STATUS lParam.
+constexpr LPARAM PORT_STATUS_IN_OPEN = 0x51;
+constexpr LPARAM PORT_STATUS_OUT_OPEN = 0x52;
+constexpr LPARAM PORT_STATUS_IN_FAILED = 0x91;
+constexpr LPARAM PORT_STATUS_OUT_FAILED = 0x92;
+constexpr LPARAM PORT_STATUS_OUT_CLOSED = 0x22;

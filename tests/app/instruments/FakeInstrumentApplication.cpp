@@ -1,5 +1,7 @@
 #include "tests/app/instruments/FakeInstrumentApplication.h"
 
+#include <chrono>
+
 #include "platform/base/MessageBox.h"
 
 FakeInstrumentApplication::FakeInstrumentApplication()
@@ -122,6 +124,7 @@ void FakeInstrumentApplication::WriteLogMarker(const char* text, int, int, bool)
 
 void FakeInstrumentApplication::UpdatePartPane(int id, int part)
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     m_PartPaneUpdates.emplace_back(id, part);
 }
 
@@ -132,7 +135,14 @@ void FakeInstrumentApplication::UpdatePartDocuments(const PANEL_PAGE_TYPE& page)
 
 void FakeInstrumentApplication::RequestTableViewUpdate(int id, int part, int subPart)
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     m_TableViewUpdates.push_back({id, part, subPart});
+}
+
+std::vector<std::vector<int>> FakeInstrumentApplication::TableViewUpdates() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_TableViewUpdates;
 }
 
 bool FakeInstrumentApplication::GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page)
@@ -176,4 +186,153 @@ std::vector<int> FakeInstrumentApplication::Notices() const
 {
     std::lock_guard<std::mutex> lock(m_Lock);
     return m_Notices;
+}
+
+void FakeInstrumentApplication::SetTaskState(int state)
+{
+    std::atomic_ref<int>(m_TaskState).store(state);
+}
+
+bool FakeInstrumentApplication::ExchangeTaskState(int expected, int state)
+{
+    return std::atomic_ref<int>(m_TaskState).compare_exchange_strong(expected, state);
+}
+
+DWORD FakeInstrumentApplication::GetProcessThreadId(int instrumentId)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    auto it = m_ProcessThreads.find(instrumentId);
+    return it == m_ProcessThreads.end() ? 0 : it->second;
+}
+
+void FakeInstrumentApplication::SetProcessThread(int instrumentId, DWORD threadId)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_ProcessThreads[instrumentId] = threadId;
+}
+
+int FakeInstrumentApplication::GetArrangerChannel(int, int kind)
+{
+    return kind >= 0 && kind < 4 ? m_ArrangerChannels[kind] : -1;
+}
+
+bool FakeInstrumentApplication::PostToUserInterface(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_UiPosts.push_back({message, wParam, lParam, std::string(), false});
+    }
+    m_Posted.notify_all();
+    return true;
+}
+
+bool FakeInstrumentApplication::PostTextToUserInterface(UINT message, WPARAM wParam, const CString& text)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_UiPosts.push_back({message, wParam, 0, std::string(text.GetString()), true});
+    }
+    m_Posted.notify_all();
+    return true;
+}
+
+void FakeInstrumentApplication::AddMonitorEvent(int instrumentId, const BYTE* bytes, int length, int direction)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_MonitorRows.push_back({instrumentId, std::vector<BYTE>(bytes, bytes + length), direction});
+}
+
+CString FakeInstrumentApplication::GetLogFolder()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return CString(m_LogFolder);
+}
+
+CString FakeInstrumentApplication::GetLogMarkerText(int n)
+{
+    CString text;
+    text.Format("Marker %d", n);
+    return text;
+}
+
+bool FakeInstrumentApplication::ChooseSaveFile(const char* title, const char*, const char*, const char*,
+                                               const char* initialName, CString* path)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_SaveDialogs.push_back(std::string(title ? title : "") + "|" + (initialName ? initialName : ""));
+    if (m_SaveAnswers.empty())
+        return false;
+    *path = m_SaveAnswers.front().c_str();
+    m_SaveAnswers.pop_front();
+    return true;
+}
+
+bool FakeInstrumentApplication::ShellOpenFile(const char* path)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_ShellOpens.push_back(path ? path : "");
+    return true;
+}
+
+void FakeInstrumentApplication::SetCsvExportFolder(const CString& folder)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_CsvFolder = folder.GetString();
+}
+
+std::vector<FakeInstrumentApplication::UiPost> FakeInstrumentApplication::UiPosts() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_UiPosts;
+}
+
+std::vector<FakeInstrumentApplication::UiPost> FakeInstrumentApplication::UiPosts(UINT message) const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    std::vector<UiPost> posts;
+    for (const UiPost& post : m_UiPosts)
+        if (post.message == message)
+            posts.push_back(post);
+    return posts;
+}
+
+bool FakeInstrumentApplication::WaitForUiPosts(size_t count, UINT message, int milliseconds) const
+{
+    std::unique_lock<std::mutex> lock(m_Lock);
+    return m_Posted.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] {
+        size_t n = 0;
+        for (const UiPost& post : m_UiPosts)
+            if (post.message == message)
+                ++n;
+        return n >= count;
+    });
+}
+
+std::vector<FakeInstrumentApplication::MonitorRow> FakeInstrumentApplication::MonitorRows() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_MonitorRows;
+}
+
+std::vector<std::string> FakeInstrumentApplication::SaveDialogs() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_SaveDialogs;
+}
+
+std::vector<std::string> FakeInstrumentApplication::ShellOpens() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_ShellOpens;
+}
+
+void FakeInstrumentApplication::ClearRecords()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Boxes.clear();
+    m_UiPosts.clear();
+    m_MonitorRows.clear();
+    m_SaveDialogs.clear();
+    m_ShellOpens.clear();
+    m_TableViewUpdates.clear();
 }

@@ -2,6 +2,8 @@
 // its own, scripted answers for boxes, notices and device dialogs, and a record of what was asked.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -12,6 +14,7 @@
 #include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/Instruments.h"
 #include "app/midi/CDeviceListMIDI.h"
+#include "app/midi/SysExJob.h"
 #include "platform/thread/CEvent.h"
 
 class FakeInstrumentApplication : public CInstrumentApplication {
@@ -27,6 +30,20 @@ public:
         std::string title;
     };
 
+    // A message posted to the UI thread; texts as the owned copy they travel as.
+    struct UiPost {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        std::string text;
+        bool hasText;
+    };
+    struct MonitorRow {
+        int id;
+        std::vector<BYTE> bytes;
+        int direction;
+    };
+
     FakeInstrumentApplication();
     ~FakeInstrumentApplication() override;
 
@@ -40,7 +57,7 @@ public:
     CDeviceListMIDI* GetMidiDevices() override { return &m_Devices; }
     CEditorSong* GetSettingsOwner(int) override { return m_SettingsOwner; }
     int GetOperationMode() override { return m_Settings.m_OperationMode.load(); }
-    int GetTaskState() override { return m_TaskState; }
+    int GetTaskState() override { return std::atomic_ref<int>(m_TaskState).load(); }
     bool IsStartingUp() override { return m_StartingUp; }
     CEvent* GetInputAckEvent() override { return &m_InputAck; }
     char GetReportSeparator() override { return ';'; }
@@ -57,13 +74,48 @@ public:
     void ShowBusyDisplay(int step, const char* text) override;
     void ReportProgress(const char* text, int options, int id) override;
     void WriteLogMarker(const char* text, int inId, int outId, bool withTime) override;
-    void SetPartPaneDirty() override { ++m_PartPaneDirty; }
-    void RefreshLookUpTableDialog() override { ++m_LookUpTableRefreshes; }
+    void SetPartPaneDirty() override { std::atomic_ref<int>(m_PartPaneDirty).fetch_add(1); }
+    void RefreshLookUpTableDialog() override { std::atomic_ref<int>(m_LookUpTableRefreshes).fetch_add(1); }
     void UpdatePartPane(int id, int part) override;
     void UpdatePartDocuments(const PANEL_PAGE_TYPE& page) override;
     void RequestTableViewUpdate(int id, int part, int subPart) override;
     bool GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) override;
     FILE* ChooseConfigurationFile(int mode, CInstrument* instrument) override;
+
+    // What the MIDI threads use.
+    bool IsMidiInActive() override { return m_MidiInActive.load(); }
+    bool IsMidiOutActive() override { return m_MidiOutActive.load(); }
+    void SetTaskState(int state) override;
+    bool ExchangeTaskState(int expected, int state) override;
+    CInstrumentQL* GetActiveArranger() override { return m_ActiveArranger.load(); }
+    DWORD GetProcessThreadId(int instrumentId) override;
+    int GetArrangerChannel(int arrangerId, int kind) override;
+    bool PostToUserInterface(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool PostTextToUserInterface(UINT message, WPARAM wParam, const CString& text) override;
+    void AddMonitorEvent(int instrumentId, const BYTE* bytes, int length, int direction) override;
+    void RequestRedraw() override { m_Redraws.fetch_add(1); }
+    bool IsLogging() override { return m_Logging.load(); }
+    CString GetLogFolder() override;
+    DWORD GetStartTime() override { return m_StartTime.load(); }
+    CString GetLogMarkerText(int n) override;
+    bool ChooseSaveFile(const char* title, const char* filter, const char* defaultExtension, const char* initialFolder,
+                        const char* initialName, CString* path) override;
+    bool ShellOpenFile(const char* path) override;
+    SYSEX_JOB_TYPE* GetSysExJob() override { return m_SysExJob; }
+    SYSEX_JOB_CONTROL* GetSysExJobControl() override { return m_SysExControl; }
+    void SetCsvExportFolder(const CString& folder) override;
+
+    // Records of the MIDI threads' calls.
+    std::vector<UiPost> UiPosts() const;
+    std::vector<UiPost> UiPosts(UINT message) const;
+    // Waits (real time) until count posts of that message arrived.
+    bool WaitForUiPosts(size_t count, UINT message, int milliseconds = 10000) const;
+    std::vector<MonitorRow> MonitorRows() const;
+    std::vector<std::string> SaveDialogs() const;
+    std::vector<std::string> ShellOpens() const;
+    void ClearRecords();
+    void SetProcessThread(int instrumentId, DWORD threadId);
+    std::vector<std::vector<int>> TableViewUpdates() const;
 
     std::vector<Box> Boxes() const;
     std::vector<std::string> Progress() const;
@@ -78,7 +130,19 @@ public:
     CWorkspaceSettings m_Settings;
     CDeviceListMIDI m_Devices;
     CEvent m_InputAck{true, false};
-    int m_TaskState = 1;
+    int m_TaskState = 1;  // read and written through atomic_ref (SetTaskState)
+    std::atomic<bool> m_MidiInActive{true};
+    std::atomic<bool> m_MidiOutActive{true};
+    std::atomic<CInstrumentQL*> m_ActiveArranger{nullptr};
+    int m_ArrangerChannels[4] = {-1, -1, -1, -1};  // style control 1, 2, performance 1, 2
+    std::atomic<int> m_Redraws{0};
+    std::atomic<bool> m_Logging{false};
+    std::string m_LogFolder;  // with its closing '/'
+    std::atomic<DWORD> m_StartTime{0};
+    std::deque<std::string> m_SaveAnswers;  // chosen paths; past the script: cancelled
+    SYSEX_JOB_TYPE* m_SysExJob = nullptr;
+    SYSEX_JOB_CONTROL* m_SysExControl = nullptr;
+    std::string m_CsvFolder;
     bool m_StartingUp = false;
     CEditorSong* m_SettingsOwner = nullptr;
 
@@ -105,6 +169,12 @@ public:
 
 private:
     mutable std::mutex m_Lock;
+    mutable std::condition_variable m_Posted;
+    std::vector<UiPost> m_UiPosts;
+    std::vector<MonitorRow> m_MonitorRows;
+    std::vector<std::string> m_SaveDialogs;
+    std::vector<std::string> m_ShellOpens;
+    std::map<int, DWORD> m_ProcessThreads;
     std::vector<Box> m_Boxes;
     std::vector<std::string> m_Progress;
     std::vector<std::string> m_LogMarkers;

@@ -323,3 +323,21 @@ TEST(RecordResets, FreePointerArrayAndChannelBlocks)
     block.block[5] = 2;  // counts only as 1
     EXPECT_FALSE(ChannelBlockAnySet(&block));
 }
+
+// The writer that must not wait (the output thread's echo) takes a slot only once its message was
+// taken, and leaves the numbering whole for the other writers.
+TEST(MessageRing, WriteIfFreeNeverTakesAnUntakenSlot)
+{
+    MESSAGE_RING* ring = &OutputRings[2];
+    MessageRingReset(ring);
+    const BYTE message[3] = {0xF0, 0x01, 0xF7};
+    for (int i = 0; i < MESSAGE_RING_SLOTS; ++i)
+        ASSERT_NE(0u, MessageRingWrite(ring, message, 3));
+    EXPECT_EQ(0u, MessageRingWriteIfFree(ring, message, 3));  // slot 1 still holds message 1
+    EXPECT_EQ(64u, ring->written.load());
+    MessageRingRelease(ring, 1);
+    DWORD number = MessageRingWriteIfFree(ring, message, 3);
+    EXPECT_EQ(65u, number);
+    EXPECT_EQ(66u, MessageRingWrite(ring, message, 3));  // the next writer goes on from there
+    MessageRingReset(ring);
+}

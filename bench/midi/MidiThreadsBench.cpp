@@ -1,0 +1,302 @@
+// The MIDI threads' road of a key pressed on the arranger: a short message injected at a virtual
+// MIDI IN reaches the instrument's input thread (MM_MIM_DATA), goes through internal THRU to the
+// output thread of its target, which sends it to a virtual MIDI OUT, where a peer notes when it
+// arrived. In the same run the bare MIDI API road (one thread that passes MM_MIM_DATA on with
+// midiOutShortMsg) is measured, and the threads' road reports what it adds to it.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "app/arranger/CInstrumentQL.h"
+#include "app/core/CWorkspaceSettings.h"
+#include "app/instruments/Instruments.h"
+#include "app/midi/AppMidi.h"
+#include "platform/base/MessageBox.h"
+#include "platform/midi/Midi.h"
+#include "platform/thread/Thread.h"
+#include "tests/app/instruments/FakeInstrumentApplication.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::int64_t Now()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// Notes when each message arrives; the n-th carries n in its data bytes.
+class CArrivals : public CVirtualPeer {
+public:
+    explicit CArrivals(size_t capacity) : m_Times(capacity) {}
+    void OnReceive(const BYTE* data, size_t length) override
+    {
+        size_t n = m_Count.load(std::memory_order_relaxed);
+        if (length == 3 && n < m_Times.size()) {
+            if (((data[1] << 7) | data[2]) != static_cast<int>(n & 0x3FFF))
+                m_OutOfOrder.fetch_add(1, std::memory_order_relaxed);
+            m_Times[n] = Now();
+        }
+        m_Count.store(n + 1, std::memory_order_release);
+    }
+    size_t Count() const { return m_Count.load(std::memory_order_acquire); }
+    std::int64_t Time(size_t n) const { return m_Times[n]; }
+    void Reset()
+    {
+        m_Count = 0;
+        m_OutOfOrder = 0;
+    }
+    size_t OutOfOrder() const { return m_OutOfOrder.load(); }
+
+private:
+    std::vector<std::int64_t> m_Times;
+    std::atomic<size_t> m_Count{0};
+    std::atomic<size_t> m_OutOfOrder{0};
+};
+
+constexpr size_t kCapacity = 1 << 20;
+
+// The bare road: one thread opens both ports and passes every short message on.
+class CForwarder : public CWorkerThread {
+public:
+    void OnOpen(WPARAM wParam, LPARAM lParam)
+    {
+        if (midiInOpen(&m_In, DeviceIn("Bare In"), m_nThreadID, 0, CALLBACK_THREAD) != MMSYSERR_NOERROR ||
+            midiOutOpen(&m_Out, DeviceOut("Bare Out"), 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR)
+            return;
+        midiInStart(m_In);
+        OnInit(wParam, lParam);
+    }
+    void OnData(WPARAM, LPARAM message) { midiOutShortMsg(m_Out, static_cast<DWORD>(message)); }
+    static UINT DeviceIn(const char* name)
+    {
+        for (UINT i = 0; i < midiInGetNumDevs(); ++i) {
+            MIDIINCAPS caps;
+            if (midiInGetDevCaps(i, &caps, sizeof(caps)) == MMSYSERR_NOERROR && std::string(caps.szPname) == name)
+                return i;
+        }
+        return 999;
+    }
+    static UINT DeviceOut(const char* name)
+    {
+        for (UINT i = 0; i < midiOutGetNumDevs(); ++i) {
+            MIDIOUTCAPS caps;
+            if (midiOutGetDevCaps(i, &caps, sizeof(caps)) == MMSYSERR_NOERROR && std::string(caps.szPname) == name)
+                return i;
+        }
+        return 999;
+    }
+
+protected:
+    int ExitInstance() override
+    {
+        if (m_In) {
+            midiInReset(m_In);
+            midiInClose(m_In);
+        }
+        if (m_Out)
+            midiOutClose(m_Out);
+        return CWorkerThread::ExitInstance();
+    }
+
+private:
+    HMIDIIN m_In = nullptr;
+    HMIDIOUT m_Out = nullptr;
+    DECLARE_THREAD_MESSAGE_MAP()
+};
+
+BEGIN_THREAD_MESSAGE_MAP(CForwarder, CWorkerThread)
+    ON_THREAD_MESSAGE(TM_WORKER_INIT, OnOpen)
+    ON_THREAD_MESSAGE(MM_MIM_DATA, OnData)
+END_THREAD_MESSAGE_MAP()
+
+// Both roads, set up once for the whole run.
+struct Roads {
+    Roads()
+    {
+        SetMessageBoxHandler([](const MessageBoxRequest&) { return IDOK; });
+        VirtualMidi::Clear();
+        MidiSetBackend(VirtualMidi::CreateBackend());
+        for (const char* name : {"Bare In", "QL In"})
+            VirtualMidi::AddInput(name);
+        for (const char* name : {"Bare Out", "QL Out"}) {
+            VirtualMidi::AddOutput(name);
+            VirtualMidi::SetCapture(name, false);
+        }
+        bare = std::make_shared<CArrivals>(kCapacity);
+        threads = std::make_shared<CArrivals>(kCapacity);
+        VirtualMidi::AttachPeer("Bare Out", bare);
+        VirtualMidi::AttachPeer("QL Out", threads);
+        forwarder = CWorkerThread::Start<CForwarder>(0, THREAD_PRIORITY_TIME_CRITICAL);
+        ok = forwarder && SetUpArranger();
+    }
+    ~Roads()
+    {
+        ql.StopMidiThreads(true, &app);
+        CWorkerThread::Stop(forwarder);
+        VirtualMidi::Clear();
+    }
+    bool SetUpArranger()
+    {
+        LongMessageRingsReset();
+        app.Install();
+        app.m_MakeInput = [] { return AfxBeginThread<CInputMIDI>(THREAD_PRIORITY_TIME_CRITICAL); };
+        app.m_MakeOutput = [] { return AfxBeginThread<COutputMIDI>(THREAD_PRIORITY_TIME_CRITICAL); };
+        app.m_Devices.Enumerate(false);
+        ql.m_TypeId = INSTRUMENT_QL_4M;
+        ql.m_ModelName = "QL-4m";
+        ql.m_MakerName = "Zorvan";
+        if (ql.AllocateParts(24, &app) != 0)
+            return false;
+        ql.AssignRings();
+        app.m_Instruments[1] = &ql;
+        app.m_Arrangers[1] = &ql;
+        app.m_ActiveArranger.store(&ql);
+        INSTRUMENT_SETTINGS* record = app.m_Settings.GetInstrumentSettings(1);
+        record->m_Enabled = 1;
+        record->m_MidiInDeviceName = "QL In";
+        record->m_MidiOutDeviceName = "QL Out";
+        ql.StartMidiThreads(&app);
+        ql.PostToInput(TM_IN_INIT, 0, 1);
+        ql.PostToOutput(TM_OUT_INIT, 0, 1);
+        if (WaitForSingleObject(ql.GetEvent(EVENT_INPUT_READY), 7500) != WAIT_OBJECT_0 ||
+            WaitForSingleObject(ql.GetEvent(EVENT_OUTPUT_READY), 7500) != WAIT_OBJECT_0)
+            return false;
+        ql.BindPortThreads(&app);
+        ql.m_InDeviceAvailable.store(1);
+        ql.m_OutDeviceAvailable.store(1);
+        ql.m_ConnectionState.store(CONNECTION_CONNECTED);
+        app.m_Settings.m_OperationMode.store(1);  // internal THRU of what is received
+        if (ql.OpenPorts(true, true, &app, &app.m_Settings, false) != 0)
+            return false;
+        ql.SetMidiThru(&app.m_Settings, false);
+        return ql.GetInputThread()->GetThruPortCount() == 1;
+    }
+    static void Inject(const char* input, size_t n)
+    {
+        BYTE message[3] = {static_cast<BYTE>(0x90 | (n & 0x0F)), static_cast<BYTE>((n >> 7) & 0x7F),
+                           static_cast<BYTE>(n & 0x7F)};
+        VirtualMidi::Inject(input, message, 3);
+    }
+
+    FakeInstrumentApplication app;
+    CInstrumentQL ql;
+    std::shared_ptr<CArrivals> bare;
+    std::shared_ptr<CArrivals> threads;
+    CForwarder* forwarder = nullptr;
+    bool ok = false;
+};
+
+Roads& TheRoads()
+{
+    static Roads* roads = new Roads;  // the threads run until the process ends
+    return *roads;
+}
+
+double Percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    size_t k = static_cast<size_t>(p * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
+    return values[k];
+}
+
+struct Figures {
+    double median = 0;
+    double p999 = 0;
+    double perSecond = 0;
+    double lost = 0;
+};
+Figures g_Bare;
+
+// One message at a time, n of them: the latencies of the road when idle, in microseconds.
+std::vector<double> Latencies(const char* input, CArrivals& arrivals, size_t count)
+{
+    std::vector<double> latencies;
+    latencies.reserve(count);
+    arrivals.Reset();
+    for (size_t n = 0; n < count; ++n) {
+        std::int64_t start = Now();
+        Roads::Inject(input, n);
+        auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (arrivals.Count() <= n && Clock::now() < deadline) {
+        }
+        if (arrivals.Count() <= n)
+            break;
+        latencies.push_back(static_cast<double>(arrivals.Time(n) - start) / 1000.0);
+    }
+    return latencies;
+}
+
+// As fast as the injector can: messages per second, and how many were lost.
+void Throughput(const char* input, CArrivals& arrivals, size_t count, double* perSecond, double* lost)
+{
+    arrivals.Reset();
+    std::int64_t start = Now();
+    for (size_t i = 0; i < count; ++i)
+        Roads::Inject(input, i);
+    auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (arrivals.Count() < count && Clock::now() < deadline) {
+    }
+    size_t got = arrivals.Count();
+    std::int64_t end = got ? arrivals.Time(got - 1) : Now();
+    *perSecond = static_cast<double>(got) * 1e9 / static_cast<double>(end - start);
+    *lost = static_cast<double>(count - got);
+}
+
+constexpr size_t kLatencyCount = 50000;
+constexpr size_t kThroughputCount = 200000;
+
+void BM_BareApiRoad(benchmark::State& state)
+{
+    Roads& roads = TheRoads();
+    if (!roads.ok) {
+        state.SkipWithError("the roads did not start");
+        return;
+    }
+    for (auto _ : state) {
+        std::vector<double> latencies = Latencies("Bare In", *roads.bare, kLatencyCount);
+        g_Bare.median = Percentile(latencies, 0.5);
+        g_Bare.p999 = Percentile(latencies, 0.999);
+        Throughput("Bare In", *roads.bare, kThroughputCount, &g_Bare.perSecond, &g_Bare.lost);
+    }
+    state.counters["median_us"] = g_Bare.median;
+    state.counters["p99.9_us"] = g_Bare.p999;
+    state.counters["msgs_per_s"] = g_Bare.perSecond;
+    state.counters["lost"] = g_Bare.lost;
+}
+BENCHMARK(BM_BareApiRoad)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_InputThruOutputThreads(benchmark::State& state)
+{
+    Roads& roads = TheRoads();
+    if (!roads.ok) {
+        state.SkipWithError("the roads did not start");
+        return;
+    }
+    Figures road;
+    for (auto _ : state) {
+        std::vector<double> latencies = Latencies("QL In", *roads.threads, kLatencyCount);
+        road.median = Percentile(latencies, 0.5);
+        road.p999 = Percentile(latencies, 0.999);
+        Throughput("QL In", *roads.threads, kThroughputCount, &road.perSecond, &road.lost);
+    }
+    state.counters["median_us"] = road.median;
+    state.counters["p99.9_us"] = road.p999;
+    state.counters["msgs_per_s"] = road.perSecond;
+    state.counters["lost"] = road.lost;
+    state.counters["out_of_order"] = static_cast<double>(roads.threads->OutOfOrder());
+    state.counters["added_median_us"] = road.median - g_Bare.median;
+    state.counters["added_p99.9_us"] = road.p999 - g_Bare.p999;
+}
+BENCHMARK(BM_InputThruOutputThreads)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
