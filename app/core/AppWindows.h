@@ -3,7 +3,7 @@
 // application class gives it (CMiruvoApp::m_pWindows); without it the application works as without
 // a main window: no lines are shown, no window is made and every dialog is cancelled.
 //
-// Everything here is called on the user-interface thread.
+// Everything here is called on the user-interface thread, except AddMonitorEvent.
 #pragma once
 
 #include "platform/base/CString.h"
@@ -75,4 +75,10 @@ public:
 
     // The wait cursor while a long job runs on the user-interface thread.
     virtual void SetWaitCursor(bool on) = 0;
+    // Opens a file with the program the system associates with it; false when it could not.
+    virtual bool OpenWithShell(const char* path) = 0;
+
+    // A row of the MIDI monitor, from any thread (it never waits for the user-interface thread);
+    // direction 0 IN, 1 OUT.
+    virtual void AddMonitorEvent(int instrumentId, const BYTE* bytes, int length, int direction) = 0;
 };

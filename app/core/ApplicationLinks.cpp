@@ -1,17 +1,31 @@
 #include "app/core/ApplicationLinks.h"
 
+#include "app/core/AppWindows.h"
 #include "app/core/CMiruvoApp.h"
 
 int ChangeOperationMode(CMiruvoApp* app, int mode, bool)
 {
     if (!app || !IsValidOperationMode(mode))
         return 0;
+    int probe = app->m_TaskState.load() == 0 ? 3 : 2;
     app->m_Settings.m_OperationMode.store(mode);
+    app->SaveSettings(false);
     app->UpdateToolbars();
+    // What every mode needs of the MIDI road: the instruments' versions asked for, the loop probes,
+    // internal THRU on for the enabled instruments.
+    app->RequestVersionInfos();
+    app->SendLoopProbes(2);
+    app->SetMidiThruAll(true, probe);
+    if (app->m_pWindows)
+        app->m_pWindows->ShowToolbars();
     return 0;
 }
 
-void ExitOperationMode(CMiruvoApp*) {}
+void ExitOperationMode(CMiruvoApp* app)
+{
+    if (app)
+        app->SetMidiThruAll(false, -1);
+}
 
 bool TransportStartPlayThread(CMiruvoApp*)
 {

@@ -9,9 +9,10 @@
 class CMiruvoApp;
 class CInstrumentQL;
 
-// Stores the mode in the settings and refreshes the toolbars; 0.
+// Stores the mode in the settings (saved), refreshes the toolbars, asks the instruments for their
+// versions, sends the loop probes and switches internal THRU on for the enabled instruments; 0.
 int ChangeOperationMode(CMiruvoApp* app, int mode, bool startup);
-// Leaves the operation mode: nothing is loaded to remove.
+// Leaves the operation mode: internal THRU off (nothing is loaded to remove).
 void ExitOperationMode(CMiruvoApp* app);
 
 // The transport: the playback thread ("Play Song") and what is loaded in it.

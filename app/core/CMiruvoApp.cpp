@@ -12,6 +12,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "platform/thread/CWinThread.h"
+#include "platform/thread/UIThread.h"
 #include "suite/Miruvo.h"
 
 CMiruvoApp* g_pMiruvoApp = nullptr;
@@ -47,10 +48,12 @@ constexpr REFERENCE_NAME kReferenceNames[] = {
 CMiruvoApp::CMiruvoApp()
 {
     SubstitutionTableInit(&m_SubstitutionTable);
+    SysExJobInit(&m_SysExJob);
 }
 
 CMiruvoApp::~CMiruvoApp()
 {
+    SysExJobClear(&m_SysExJob);
     SubstitutionTableFree(&m_SubstitutionTable);
     FreeUserInstruments();
     if (g_pMiruvoApp == this)
@@ -434,6 +437,7 @@ void CMiruvoApp::ReportProgress(const char* text, int options, int id)
 void CMiruvoApp::WriteLogMarker(const char* text, int, int, bool)
 {
     // The traffic logs' markers come with the recording commands; the text goes into the ring.
+    std::lock_guard<std::mutex> lock(m_TextLock);
     for (int i = 29; i > 0; --i)
         m_LogTexts[i] = m_LogTexts[i - 1];
     m_LogTexts[0] = text ? text : "";
@@ -451,4 +455,66 @@ void CMiruvoApp::RequestTableViewUpdate(int, int, int) {}
 bool CMiruvoApp::GetViewPage(CMiruvoView*, PANEL_PAGE_TYPE*)
 {
     return false;
+}
+
+DWORD CMiruvoApp::GetProcessThreadId(int instrumentId)
+{
+    CInstrument* instrument = FindInstrument(instrumentId);
+    CWinThread* thread = instrument ? instrument->GetProcessThread() : nullptr;
+    return thread ? thread->m_nThreadID : 0;
+}
+
+int CMiruvoApp::GetArrangerChannel(int, int)
+{
+    return -1;  // the arranger's style control and performance lists set their channels
+}
+
+void CMiruvoApp::AddMonitorEvent(int instrumentId, const BYTE* bytes, int length, int direction)
+{
+    if (CAppWindows* windows = m_pWindows)
+        windows->AddMonitorEvent(instrumentId, bytes, length, direction);
+}
+
+CString CMiruvoApp::GetLogFolder()
+{
+    std::lock_guard<std::mutex> lock(m_TextLock);
+    return m_LogDirectory;
+}
+
+CString CMiruvoApp::GetLogMarkerText(int n)
+{
+    std::lock_guard<std::mutex> lock(m_TextLock);
+    return n >= 0 && n < 30 ? m_LogTexts[n] : CString();
+}
+
+bool CMiruvoApp::ChooseSaveFile(const char* title, const char* filter, const char* defaultExtension,
+                                const char* initialFolder, const char* initialName, CString* path)
+{
+    if (!path)
+        return false;
+    CString proposal;
+    if (initialFolder && *initialFolder)
+        proposal.Format("%s/%s", initialFolder, initialName ? initialName : "");
+    else
+        proposal = initialName ? initialName : "";
+    (void)title;
+    // Shown on the user-interface thread; the asking thread waits for the answer.
+    CString chosen = proposal;
+    int ok = UIThreadCall([&] { return m_pWindows && m_pWindows->ChooseFile(false, filter, defaultExtension, &chosen); });
+    if (ok)
+        *path = chosen;
+    return ok != 0;
+}
+
+bool CMiruvoApp::ShellOpenFile(const char* path)
+{
+    return UIThreadCall([&] { return m_pWindows && m_pWindows->OpenWithShell(path); }) != 0;
+}
+
+void CMiruvoApp::SetCsvExportFolder(const CString& folder)
+{
+    UIThreadPost([this, folder] {
+        m_Settings.m_FolderCsvExport = folder;
+        SaveSettings(false);
+    });
 }

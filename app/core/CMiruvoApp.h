@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,7 @@
 #include "app/midi/CController.h"
 #include "app/midi/CDeviceListMIDI.h"
 #include "app/midi/COnlineMonitorMIDI.h"
+#include "app/midi/SysExJob.h"
 #include "app/songs/CEditorSong.h"
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
@@ -52,6 +54,7 @@ class CTrackView;
 class CTableView;
 class CDialogProgress;
 class CInfoDisplay;
+class CMessageThread;
 class CWinThread;
 struct MODULES_BITMAPS_TYPE;
 struct PANEL_PAGE_TYPE;
@@ -132,7 +135,7 @@ public:
     int GetOperationMode() override;
     // Stores the state; 2 and 3 set the busy flag, 5 the play flag (the other flag unchanged),
     // every other state clears both. A state outside 0 to 12 is refused with a log line.
-    void SetTaskState(int state);
+    void SetTaskState(int state) override;
     // Stores the folder of a chosen file as the last folder of its kind and saves the settings:
     // 0 saved configurations, 1 suite songs, 2 Standard MIDI Files, 3 Zorvan styles, 4 performance
     // lists, 5 Yamaha styles, 7 instrument definitions; other kinds store nothing but save. An
@@ -372,6 +375,23 @@ public:
     void UpdatePartDocuments(const PANEL_PAGE_TYPE& page) override;
     void RequestTableViewUpdate(int id, int part, int subPart) override;
     bool GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) override;
+    bool IsMidiInActive() override { return m_MidiActive.load() != 0; }
+    bool IsMidiOutActive() override { return m_MidiOutActive.load() == 1; }
+    CInstrumentQL* GetActiveArranger() override { return GetActiveArrangerQL(); }
+    DWORD GetProcessThreadId(int instrumentId) override;
+    int GetArrangerChannel(int arrangerId, int kind) override;
+    void AddMonitorEvent(int instrumentId, const BYTE* bytes, int length, int direction) override;
+    void RequestRedraw() override {}
+    bool IsLogging() override { return m_Logging.load(); }
+    CString GetLogFolder() override;
+    DWORD GetStartTime() override { return m_StartTime.load(); }
+    CString GetLogMarkerText(int n) override;
+    bool ChooseSaveFile(const char* title, const char* filter, const char* defaultExtension, const char* initialFolder,
+                        const char* initialName, CString* path) override;
+    bool ShellOpenFile(const char* path) override;
+    void SetCsvExportFolder(const CString& folder) override;
+    SYSEX_JOB_TYPE* GetSysExJob() override { return &m_SysExJob; }
+    SYSEX_JOB_CONTROL* GetSysExJobControl() override { return &m_SysExJobControl; }
 
     // ---- Members, in the order of construction.
 
@@ -406,7 +426,9 @@ public:
 
     // Further members of start-up, shutdown and the services.
     SUBSTITUTION_TABLE m_SubstitutionTable{};
-    CWinThread* m_pMessageThread = nullptr;
+    SYSEX_JOB_TYPE m_SysExJob{};
+    SYSEX_JOB_CONTROL m_SysExJobControl;
+    CMessageThread* m_pMessageThread = nullptr;
     CWinThread* m_pNewsThread = nullptr;
     // The windows of the UI side; null without them.
     CAppWindows* m_pWindows = nullptr;
@@ -473,6 +495,8 @@ public:
     UiObject<CInfoDisplay> m_InfoDisplay;
 
 private:
+    // Guards the texts other threads read (log folder, marker texts).
+    mutable std::mutex m_TextLock;
     CString m_ControllerNames[3];
     // The failed reads of the system data files: each is renamed aside before exit writes it.
     bool m_ReadFailedControllers = false;

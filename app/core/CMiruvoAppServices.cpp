@@ -11,6 +11,7 @@
 #include "app/midi/COutputMIDI.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
+#include "platform/thread/ThreadPayload.h"
 #include "suite/CSongMIDI.h"
 #include "suite/Miruvo.h"
 
@@ -423,7 +424,16 @@ void CMiruvoApp::ConvertMidiFile(int kind)
     song.Convert(&base, true, 0, false, track, choices[0], choices[1], choices[2], choices[1], 0, false);
 }
 
-void CMiruvoApp::ResetInputChannelStates() {}
+void CMiruvoApp::ResetInputChannelStates()
+{
+    // On each input thread, which owns its tables.
+    for (int i = 0; i < InstrumentListSize(); ++i) {
+        CInstrument* instrument = m_InstrumentList[i];
+        CInputMIDI* input = instrument->GetInputThread();
+        if (input && m_Settings.IsInstrumentEnabled(instrument->m_TypeId))
+            PostThreadCall(input->m_nThreadID, [input] { input->ResetReceivedValues(); });
+    }
+}
 
 void CMiruvoApp::ClearAllDefinedFlags()
 {

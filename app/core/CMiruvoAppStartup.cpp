@@ -45,6 +45,8 @@ void CMiruvoApp::ResetRunTimeState()
     g_pMiruvoApp = this;
     SetInstrumentApplication(this);
     LongMessageRingsReset();
+    SysExJobInit(&m_SysExJob);
+    m_SysExJobControl.cancel.store(0);
     m_EventStartupDone.ResetEvent();
     m_EventThreadsStarted.ResetEvent();
     m_EventInputAck.ResetEvent();
@@ -61,10 +63,13 @@ void CMiruvoApp::ResetRunTimeState()
     m_ReceivedReplies.store(0);
     NameOfTool = "VEXA";
     m_Logging.store(false);
-    m_LogDirectory.Empty();
-    m_LogFilePath.Empty();
-    for (CString& text : m_LogTexts)
-        text.Empty();
+    {
+        std::lock_guard<std::mutex> lock(m_TextLock);
+        m_LogDirectory.Empty();
+        m_LogFilePath.Empty();
+        for (CString& text : m_LogTexts)
+            text.Empty();
+    }
     for (int& bits : m_NoticeBits)
         bits = 0;
     m_StartTime.store(0);
@@ -92,8 +97,10 @@ void CMiruvoApp::ApplyCommandLine(const char* commandLine)
     COMMAND_LINE_OPTIONS options = ParseCommandLine(commandLine);
     if (options.LogFile)
         m_Logging.store(true);
-    if (options.HasLogName)
+    if (options.HasLogName) {
+        std::lock_guard<std::mutex> lock(m_TextLock);
         m_LogDirectory = options.LogDirectory;
+    }
 }
 
 void CMiruvoApp::StartLogFile()
@@ -102,8 +109,15 @@ void CMiruvoApp::StartLogFile()
     m_UnprocessedReplies.store(0);
     // Without a folder of its own the log goes into the user's data directory of the program.
     CString directory = m_LogDirectory.IsEmpty() ? UserDataDirectory() : m_LogDirectory;
+    CString path = m_LogFilePath;
+    CString run = m_LogDirectory;
     int startTime = 0;
-    LogFileStart(m_Logging.load(), &directory, "VEXA", &m_LogFilePath, &m_LogDirectory, &startTime);
+    LogFileStart(m_Logging.load(), &directory, "VEXA", &path, &run, &startTime);
+    {
+        std::lock_guard<std::mutex> lock(m_TextLock);
+        m_LogFilePath = path;
+        m_LogDirectory = run;
+    }
     m_StartTime.store(static_cast<DWORD>(startTime));
     Log("Logfile started\n");
 }
@@ -471,8 +485,11 @@ int CMiruvoApp::PrepareExit(bool asked)
     WriteSystemDataAndCloseLogs(true, false);
     m_MidiActive.store(0);
     m_MidiOutActive.store(0);
-    m_LogFilePath.Empty();
-    m_LogDirectory.Empty();
+    {
+        std::lock_guard<std::mutex> lock(m_TextLock);
+        m_LogFilePath.Empty();
+        m_LogDirectory.Empty();
+    }
 
     WINDOW_RECT rect;
     if (m_pWindows && m_pWindows->GetWindowRect(&rect)) {
@@ -526,7 +543,11 @@ bool CMiruvoApp::WriteSystemDataAndCloseLogs(bool verbose, bool skipFiles)
             m_UndefinedReplies.store(0);
             m_UnprocessedReplies.store(0);
             m_Logging.store(true);
-            LogFileStart(true, &m_LogDirectory, "VEXA", &m_LogFilePath, nullptr, nullptr);
+            CString directory = GetLogFolder();
+            CString path = m_LogFilePath;
+            LogFileStart(true, &directory, "VEXA", &path, nullptr, nullptr);
+            std::lock_guard<std::mutex> lock(m_TextLock);
+            m_LogFilePath = path;
         }
     }
     Log(" Miruvo App: Close Logfile(s) of instruments\n");
@@ -541,10 +562,12 @@ bool CMiruvoApp::WriteSystemDataAndCloseLogs(bool verbose, bool skipFiles)
 
 bool CMiruvoApp::InputThreadReady(CInstrument* instrument)
 {
-    return instrument->GetInputThread() != nullptr;
+    CInputMIDI* input = instrument->GetInputThread();
+    return input && input->GetReady() != 0;
 }
 
 bool CMiruvoApp::OutputThreadReady(CInstrument* instrument)
 {
-    return instrument->GetOutputThread() != nullptr;
+    COutputMIDI* output = instrument->GetOutputThread();
+    return output && output->IsInitialised();
 }

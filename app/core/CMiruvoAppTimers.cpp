@@ -4,6 +4,7 @@
 
 #include "app/core/AppWindows.h"
 #include "app/core/ApplicationLinks.h"
+#include "app/midi/CMessageThread.h"
 #include "platform/base/Log.h"
 #include "platform/thread/ThreadTimers.h"
 
@@ -209,6 +210,18 @@ void CMiruvoApp::OnPerformanceReceiveTimer()
     EvaluateReceivedPerformances(this);
 }
 
-void CMiruvoApp::StartMessageThread() {}
+void CMiruvoApp::StartMessageThread()
+{
+    if (!m_pMessageThread)
+        m_pMessageThread = CMessageThread::Start(this);
+}
 
-void CMiruvoApp::StopMessageThread() {}
+void CMiruvoApp::StopMessageThread()
+{
+    if (!m_pMessageThread)
+        return;
+    // A running job ends at its next step; the thread is waited for, within a bound.
+    m_SysExJobControl.cancel.store(1);
+    if (!CMessageThread::Stop(m_pMessageThread))
+        LogWrite(LogCategory::Thread, "The message thread did not end in time");
+}

@@ -19,6 +19,7 @@
 #include "app/ui/frame/CMainFrame.h"
 #include "app/ui/frame/CSplashWnd.h"
 #include "app/ui/frame/MiruvoCallbacks.h"
+#include "app/ui/frame/ShellRoutines.h"
 #include "app/ui/views/CTableView.h"
 #include "app/ui/views/CTrackView.h"
 #include "data/panel/Panel.h"
@@ -31,10 +32,10 @@
 #include "platform/ui/CCmdUI.h"
 #include "platform/ui/CFileDialog.h"
 
-#ifndef VEXA_VERSION_MAJOR
-#define VEXA_VERSION_MAJOR 1
-#define VEXA_VERSION_MINOR 0
-#define VEXA_VERSION_BUILD 0
+#ifndef VEXA_FILE_VERSION_MAJOR
+#define VEXA_FILE_VERSION_MAJOR 1
+#define VEXA_FILE_VERSION_MINOR 0
+#define VEXA_FILE_VERSION_BUILD 0
 #endif
 
 namespace {
@@ -84,6 +85,7 @@ CVexaApp::~CVexaApp()
 {
     // What ExitInstance undoes, in case it did not run.
     m_pMainWnd = nullptr;
+    m_MonitorFrame.store(nullptr);
     m_MainFrame.reset();
     m_App.m_DlgBusy.reset();
     m_App.m_DlgProgress.reset();
@@ -113,9 +115,9 @@ std::string CVexaApp::CommandLineText(int argc, const char* const* argv)
 
 void CVexaApp::BuildVersion(int* major, int* minor, int* build)
 {
-    *major = VEXA_VERSION_MAJOR;
-    *minor = VEXA_VERSION_MINOR;
-    *build = VEXA_VERSION_BUILD;
+    *major = VEXA_FILE_VERSION_MAJOR;
+    *minor = VEXA_FILE_VERSION_MINOR;
+    *build = VEXA_FILE_VERSION_BUILD;
 }
 
 bool CVexaApp::InitInstance()
@@ -260,7 +262,9 @@ bool CVexaApp::AbortStartup()
     // ended and the log closed.
     m_App.SetTaskState(11);
     TransportEndPlayThread(&m_App);
-    LogFileStop();
+    if (m_App.m_Logging.load())
+        LogFileStop();
+    m_MonitorFrame.store(nullptr);
     m_MainFrame.reset();
     m_pMainWnd = nullptr;
     return false;
@@ -273,6 +277,7 @@ bool CVexaApp::CreateMainWindow()
         return false;
     m_pMainWnd = frame.get();
     m_MainFrame = std::move(frame);
+    m_MonitorFrame.store(m_MainFrame.get());
     return true;
 }
 
@@ -298,6 +303,7 @@ int CVexaApp::ExitInstance()
     if (g_pMiruvoApp == &m_App && m_App.m_TaskState.load() != 11)
         m_App.PrepareExit(false);
     m_pMainWnd = nullptr;
+    m_MonitorFrame.store(nullptr);
     m_MainFrame.reset();
     m_App.m_DlgBusy.reset();
     m_App.m_DlgProgress.reset();
@@ -308,7 +314,6 @@ int CVexaApp::ExitInstance()
     SetFrameApplication(nullptr);
     g_pMiruvoApp = nullptr;
     SetInstrumentApplication(nullptr);
-    LogFileStop();
     RemoveLogSink();
     return m_RunResult;
 }
@@ -782,4 +787,16 @@ void CVexaApp::SetWaitCursor(bool on)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();
+}
+
+bool CVexaApp::OpenWithShell(const char* path)
+{
+    return ::ShellOpenFile(path) > 32;
+}
+
+void CVexaApp::AddMonitorEvent(int instrumentId, const BYTE* bytes, int length, int direction)
+{
+    // The frame posts the row to itself; the threads that call here end before it goes.
+    if (CMainFrame* frame = m_MonitorFrame.load())
+        frame->AddMonitorEvent(instrumentId, bytes, length, 0, direction);
 }

@@ -9,6 +9,7 @@
 // application would outlive what Qt tears down at exit.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -108,6 +109,8 @@ public:
     bool ChooseFile(bool open, const char* filter, const char* defaultExtension, CString* path) override;
     int ChooseConversion(int* track, int choices[3]) override;
     void SetWaitCursor(bool on) override;
+    bool OpenWithShell(const char* path) override;
+    void AddMonitorEvent(int instrumentId, const BYTE* bytes, int length, int direction) override;
 
     // The program's version, from the build.
     static void BuildVersion(int* major, int* minor, int* build);
@@ -144,6 +147,8 @@ private:
     void RemoveLogSink();
 
     std::unique_ptr<CMainFrame> m_MainFrame;
+    // The main window for the MIDI threads' monitor rows: set once it exists, cleared before it goes.
+    std::atomic<CMainFrame*> m_MonitorFrame{nullptr};
     std::string m_CommandLine;
     std::string m_ProgramPathOverride;
     int m_RunResult = 0;
