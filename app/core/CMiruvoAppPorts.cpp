@@ -155,6 +155,9 @@ int CMiruvoApp::ReopenMidiConnections(bool restoreViews)
         if (CheckMidiThreads(true, true, false) == 0) {
             ReportProgress("Open MIDI connections", TEXT_CLASS_PLAIN, TAB_GENERAL, 0, 1);
             OpenMidiPorts(false);
+            // MIDI on before the loop probes: with MIDI OUT off they would never leave.
+            m_MidiActive.store(1);
+            m_MidiOutActive.store(1);
             SetMidiThruAfterConnect(2);
             break;
         }

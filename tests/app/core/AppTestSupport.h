@@ -206,6 +206,7 @@ protected:
         m_App.m_MidiActive.store(1);
         m_App.m_MidiOutActive.store(1);
         m_App.OpenMidiPorts(false);
+        m_App.SetTaskState(1);
     }
     // Runs what was posted to the user-interface thread.
     int Pump() { return PumpUIThread(); }
