@@ -164,6 +164,13 @@ protected:
     DECLARE_THREAD_MESSAGE_MAP()
 };
 
+// The application object with the input threads a test chooses (null: the program's own).
+class TestMiruvoApp : public CMiruvoApp {
+public:
+    std::function<CInputMIDI*()> makeInput;
+    CInputMIDI* BeginInputThread() override { return makeInput ? makeInput() : CMiruvoApp::BeginInputThread(); }
+};
+
 class AppTest : public ::testing::Test {
 protected:
     AppTest() : m_DataHome("XDG_DATA_HOME")
@@ -251,5 +258,5 @@ protected:
     } m_DataHome;
     FakeAppWindows m_Windows;
     AppUiThread m_UiThread;
-    CMiruvoApp m_App;
+    TestMiruvoApp m_App;
 };
