@@ -286,6 +286,8 @@ public:
     void RefreshMidiDevices();
     void UpdateOutputTabs();
     void ResetOutputTabs(int pane);
+    // A tab of each enabled instrument (and, in the MIDI monitor, controller) added to the pane.
+    void AddOutputTabs(int pane);
     void UpdateToolbars();
     void SetOutputPaneAutoHide(bool on, int pane);
     void ShowOutputPane(bool show, int pane);

@@ -478,6 +478,13 @@ void CMiruvoApp::ResetOutputTabs(int pane)
     m_pWindows->RemoveOutputTabs(pane);
     if (pane == 0)
         m_pWindows->AddOutputTab("General", TAB_GENERAL, 0);
+    AddOutputTabs(pane);
+}
+
+void CMiruvoApp::AddOutputTabs(int pane)
+{
+    if (!m_pWindows || !m_pWindows->HasMainWindow())
+        return;
     auto add = [&](CInstrument* instrument) {
         if (!m_Settings.IsInstrumentEnabled(instrument->m_TypeId))
             return;

@@ -442,6 +442,9 @@ void CMiruvoApp::CompleteStartup()
     if (m_TaskState.load() != 0) {
         SetOutputPaneAutoHide(true, 0);
         ShowOutputPane(true, 0);
+        // The start-up's own lines are what the message window shows first.
+        if (m_pWindows && m_pWindows->HasMainWindow())
+            m_pWindows->ActivateOutputTab(TAB_GENERAL, true, 0);
     }
     m_EventStartupDone.SetEvent();
     m_StartingUp.store(0);

@@ -178,6 +178,8 @@ bool CVexaApp::InitInstance()
     if (m_App.m_Settings.m_ToolbarsDisplay == 2)
         m_App.m_Settings.m_ToolbarsDisplay = 1;
 
+    // The message window's general tab before the first status line.
+    m_App.ResetOutputTabs(0);
     Log("Loading Initial Configuration\n");
     if (!m_App.m_InitialConfigPending)
         m_App.ShowBusyDisplay("Loading Initial Configuration", BUSY_BITMAP);
@@ -217,7 +219,7 @@ bool CVexaApp::InitInstance()
     m_App.ReportWithBlank("Check MIDI Devices done", TEXT_CLASS_DEVICES);
     m_App.StartControllerThreads();
     m_MainFrame->InitPaneLayout();
-    m_App.ResetOutputTabs(0);
+    m_App.AddOutputTabs(0);
     m_App.m_EventThreadsStarted.SetEvent();
 
     // The controllers' threads checked, MIDI on, the window shown, the ports opened.
