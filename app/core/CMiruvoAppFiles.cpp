@@ -828,10 +828,9 @@ void MakeUniqueFileName(CString* path)
     // A bound: a folder holding that many files of one name is no use to anybody.
     for (int i = 0; i < 10000; ++i) {
         FILE* file = FOpenForReading(*path);
-        if (!file && !FileExists(*path))
+        if (!file)
             return;
-        if (file)
-            std::fclose(file);
+        std::fclose(file);
         *path += "_";
     }
 }

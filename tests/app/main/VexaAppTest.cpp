@@ -1,6 +1,9 @@
 // The program's application class through its life: start-up, event loop, shutdown, end.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -138,4 +141,17 @@ TEST(VexaApplication, WhileItRunsTheOneLogWritesIntoMiruvosLogFile)
         EXPECT_EQ(text.find(elsewhere), std::string::npos) << elsewhere;
         EXPECT_EQ(vexa.World().Log().CountContaining(elsewhere), 1u) << elsewhere;
     }
+}
+
+TEST(VexaApplication, NumbersKeepTheCFormAfterQtStarts)
+{
+    VexaWorld vexa;
+    EnvironmentSetting locale("LC_ALL", "C.UTF-8");  // Qt takes the user's locale when it starts
+    CVexaApp& app = vexa.MakeApp();
+    (void)app;
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C.UTF-8");
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", 1.5);
+    EXPECT_STREQ(text, "1.50");
 }
