@@ -1,6 +1,7 @@
 #include "driver/CAdapter.h"
 
 #include "driver/PoolNew.h"
+#include "driver/control/ControlClients.h"
 
 namespace tqmx {
 
@@ -23,6 +24,8 @@ CAdapter::~CAdapter()
         return;
     PollTimerStop(&context->PollTimer);
     context->Usb.UsbShutdown();
+    // The device is gone: private opens and readers go too, whoever still holds a file.
+    ReleaseAllControlClients(context);
     context->Adapter = nullptr;
     context->Usb.UsbStop();
     context->TargetDevice = nullptr;

@@ -4,6 +4,7 @@
 
 #include "driver/CAdapter.h"
 #include "driver/PoolNew.h"
+#include "driver/control/ControlClients.h"
 #include "platform/base/Log.h"
 
 namespace tqmx {
@@ -13,6 +14,7 @@ namespace {
 // Frees the context; the adapter device's tail no longer reaches it.
 void FreeContext(CDeviceContext* context)
 {
+    FreeControlClients(context);
     if (DEVICE_OBJECT* device = context->AdapterDevice) {
         if (CDeviceExtensionTail* tail = TailOf(device); tail && tail->Context == context)
             tail->Context = nullptr;
@@ -58,6 +60,7 @@ CDeviceContext::CDeviceContext()
     Adapter = nullptr;
     ReferenceCount = 0;
     KeInitializeEvent(&IoctlLock, SynchronizationEvent, TRUE);
+    KeInitializeSpinLock(&ClientLock);
 }
 
 CDeviceExtensionTail* TailOf(DEVICE_OBJECT* device)

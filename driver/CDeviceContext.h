@@ -9,6 +9,7 @@ namespace tqmx {
 
 struct IAdapterTqmx;
 struct CDeviceContext;
+struct CControlClient;
 
 struct CControlDevice {
     ULONG Number = 0;  // 1 to 4
@@ -56,6 +57,9 @@ struct CDeviceContext {
     KEVENT IoctlLock;
     bool LinkCreated = false;
     DEVICE_OBJECT* AdapterDevice = nullptr;  // referenced while the context lives
+    // The open files of the control device and what each holds (ControlClients.h).
+    KSPIN_LOCK ClientLock;
+    CControlClient* Clients = nullptr;
 };
 
 NTSTATUS StartDevice(DEVICE_OBJECT* device, IRP* irp, PVOID resourceList);

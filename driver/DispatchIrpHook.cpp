@@ -1,5 +1,6 @@
 #include "driver/CDeviceContext.h"
 #include "driver/Driver.h"
+#include "driver/control/ControlClients.h"
 #include "driver/control/ControlDevice.h"
 #include "platform/base/Log.h"
 
@@ -63,12 +64,16 @@ NTSTATUS ControlDeviceRequest(DEVICE_OBJECT* device, IRP* irp, CDeviceContext* c
     case IRP_MJ_CREATE: {
         ULONG state = context->Usb.DeviceState.load();
         if (state >= DeviceRunning && state <= DevicePoweredDown) {
+            if (!AttachControlClient(context, stack->FileObject))
+                return CompleteHere(irp, STATUS_INSUFFICIENT_RESOURCES);
             ++context->ReferenceCount;
             return CompleteHere(irp, STATUS_SUCCESS);
         }
         return CompleteHere(irp, STATUS_DELETE_PENDING);
     }
     case IRP_MJ_CLOSE:
+        // The file is closed: what it opened goes back.
+        DetachControlClient(context, stack->FileObject);
         ReleaseDeviceContext(context);
         return CompleteHere(irp, STATUS_SUCCESS);
     default:

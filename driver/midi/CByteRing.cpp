@@ -32,6 +32,8 @@ void CByteRing::Initialise()
     ClientEvent = nullptr;
     Stream = nullptr;
     Next = nullptr;
+    ClientId = 0;
+    Owner = nullptr;
 }
 
 void CByteRing::PutByte(UCHAR b)

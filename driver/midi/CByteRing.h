@@ -33,9 +33,13 @@ public:
     bool Get(UCHAR* b);
 
     std::atomic<ULONG> Enabled{0};
-    KEVENT* ClientEvent = nullptr;
+    PVOID ClientEvent = nullptr;  // a private client's event object, referenced
     CMidiStreamIn* Stream = nullptr;
     CByteRing* Next = nullptr;
+    // A private client's reader: its identity (never 0, never handed out twice) and the client
+    // that opened it.
+    ULONGLONG ClientId = 0;
+    const void* Owner = nullptr;
 
 private:
     CByteRing() = default;

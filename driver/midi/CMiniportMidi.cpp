@@ -2,6 +2,7 @@
 
 #include "driver/CAdapter.h"
 #include "driver/PoolNew.h"
+#include "driver/midi/CMidiStreamIn.h"
 #include "driver/midi/CPortTable.h"
 
 namespace tqmx {
@@ -162,15 +163,48 @@ NTSTATUS CMiniportMidi::Init(PUNKNOWN unknownAdapter, PVOID, IPortMidi* port, IS
     return STATUS_SUCCESS;
 }
 
-NTSTATUS CMiniportMidi::NewStream(IMiniportMidiStream** stream, PUNKNOWN, POOL_TYPE, ULONG, BOOLEAN, KSDATAFORMAT*,
-                                  IServiceGroup** serviceGroup)
+NTSTATUS CMiniportMidi::NewStream(IMiniportMidiStream** stream, PUNKNOWN outerUnknown, POOL_TYPE, ULONG,
+                                  BOOLEAN capture, KSDATAFORMAT*, IServiceGroup** serviceGroup)
 {
-    // The MIDI streams of the port come with the port offered to other programs.
-    if (stream)
-        *stream = nullptr;
-    if (serviceGroup)
-        *serviceGroup = nullptr;
-    return STATUS_NOT_IMPLEMENTED;
+    // The pin, the pool type and the format are not looked at: the capture flag decides.
+    if (!stream || !serviceGroup || !PortRecord)
+        return STATUS_INVALID_PARAMETER;
+    *stream = nullptr;
+    *serviceGroup = nullptr;
+    CMidiStream* created;
+    NTSTATUS status;
+    if (capture) {
+        CInputPortList* list = PortRecord->InputList();
+        if (!list)
+            return STATUS_INVALID_PARAMETER;
+        auto* in = PoolNew<CMidiStreamIn>(NonPagedPool, TAG_STREAM, true, outerUnknown);
+        if (!in)
+            return STATUS_INSUFFICIENT_RESOURCES;
+        in->NonDelegatingAddRef();
+        status = in->Init(this, list);
+        created = in;
+    } else {
+        COutputPortSlot* slot = PortRecord->OutputSlot();
+        if (!slot)
+            return STATUS_INVALID_PARAMETER;
+        auto* out = PoolNew<CMidiStreamOut>(NonPagedPool, TAG_STREAM, true, outerUnknown);
+        if (!out)
+            return STATUS_INSUFFICIENT_RESOURCES;
+        out->NonDelegatingAddRef();
+        status = out->Init(this, slot);
+        created = out;
+    }
+    if (NT_SUCCESS(status)) {
+        *stream = static_cast<IMiniportMidiStream*>(created);
+        created->NonDelegatingAddRef();
+        // Capture streams are read when the port driver is told through the service group.
+        if (capture && ServiceGroup) {
+            *serviceGroup = ServiceGroup;
+            ServiceGroup->AddRef();
+        }
+    }
+    created->NonDelegatingRelease();  // the creation reference
+    return status;
 }
 
 } // namespace tqmx

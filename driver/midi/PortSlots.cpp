@@ -99,9 +99,19 @@ bool CInputPortList::FindReader(const CByteRing* reader) const
     return false;
 }
 
-NTSTATUS QueryReader(CInputPortList* list, ULONG_PTR clientId, ULONG* result)
+CByteRing* CInputPortList::FindClient(ULONGLONG clientId, const void* owner) const
 {
-    if (!list->FindReader(reinterpret_cast<const CByteRing*>(clientId)))
+    if (clientId == 0 || !owner)
+        return nullptr;
+    for (CByteRing* r = Head; r; r = r->Next)
+        if (r->ClientId == clientId && r->Owner == owner)
+            return r;
+    return nullptr;
+}
+
+NTSTATUS QueryReader(CInputPortList* list, ULONGLONG clientId, const void* owner, ULONG* result)
+{
+    if (!list->FindClient(clientId, owner))
         return STATUS_INVALID_HANDLE;
     if (result)
         *result = 0;

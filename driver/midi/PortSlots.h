@@ -35,6 +35,8 @@ public:
     void Append(CByteRing* reader);
     CByteRing* Remove(CByteRing* reader);
     bool FindReader(const CByteRing* reader) const;
+    // A private client's reader by its identity and owner; null when there is none.
+    CByteRing* FindClient(ULONGLONG clientId, const void* owner) const;
 
     CByteRing* Head = nullptr;
     LONG OpenCount = 0;
@@ -42,9 +44,9 @@ public:
     CBulkIn* Engine = nullptr;
 };
 
-// The reader a client identity names, searched at full pointer width (IN engine's lock held):
-// found sets *result to 0 and succeeds; else STATUS_INVALID_HANDLE.
-NTSTATUS QueryReader(CInputPortList* list, ULONG_PTR clientId, ULONG* result);
+// The reader a client identity names, of that owner, compared at the identity's full 64 bits (IN
+// engine's lock held): found sets *result to 0 and succeeds; else STATUS_INVALID_HANDLE.
+NTSTATUS QueryReader(CInputPortList* list, ULONGLONG clientId, const void* owner, ULONG* result);
 
 // Cable tables: both the identity; this device has one port each way, on cable 0.
 constexpr ULONG OUTPUT_PORT_COUNT = 1;

@@ -6,6 +6,39 @@
 
 namespace {
 
+thread_local KmUserMemoryScope* t_UserMemory = nullptr;
+
+} // namespace
+
+KmUserMemoryScope::KmUserMemoryScope(const void* base, SIZE_T length) : m_Base(base), m_Length(length), m_Outer(t_UserMemory)
+{
+    t_UserMemory = this;
+}
+
+KmUserMemoryScope::~KmUserMemoryScope()
+{
+    t_UserMemory = m_Outer;
+}
+
+NTSTATUS KmProbeForRead(const void* address, SIZE_T length, ULONG alignment)
+{
+    if (length == 0)
+        return STATUS_SUCCESS;
+    auto start = reinterpret_cast<ULONG_PTR>(address);
+    if (alignment > 1 && start % alignment != 0)
+        return STATUS_INVALID_PARAMETER;
+    if (start + length < start)
+        return STATUS_ACCESS_VIOLATION;
+    for (const KmUserMemoryScope* scope = t_UserMemory; scope; scope = scope->Outer()) {
+        auto base = reinterpret_cast<ULONG_PTR>(scope->Base());
+        if (start >= base && start - base <= scope->Length() && length <= scope->Length() - (start - base))
+            return STATUS_SUCCESS;
+    }
+    return STATUS_ACCESS_VIOLATION;
+}
+
+namespace {
+
 void DeleteFileObject(KmObject* object)
 {
     auto* file = reinterpret_cast<FILE_OBJECT*>(object);

@@ -15,3 +15,22 @@ NTSTATUS KmDeviceIoControl(HANDLE handle, ULONG code, const void* input, ULONG i
                            ULONG outputLength, ULONG* returned);
 // Cleanup and close requests, then the handle is gone.
 NTSTATUS KmCloseFile(HANDLE handle);
+
+// Names memory of the calling program that requests sent from this thread may point at (the bytes
+// of IOCTL_OUT_BYTES), for as long as the scope lives; scopes nest.
+class KmUserMemoryScope {
+public:
+    KmUserMemoryScope(const void* base, SIZE_T length);
+    ~KmUserMemoryScope();
+    KmUserMemoryScope(const KmUserMemoryScope&) = delete;
+    KmUserMemoryScope& operator=(const KmUserMemoryScope&) = delete;
+
+    const void* Base() const { return m_Base; }
+    SIZE_T Length() const { return m_Length; }
+    const KmUserMemoryScope* Outer() const { return m_Outer; }
+
+private:
+    const void* m_Base;
+    SIZE_T m_Length;
+    KmUserMemoryScope* m_Outer;
+};

@@ -142,6 +142,7 @@ struct DEVICE_OBJECT {
     // The model's own.
     DEVICE_OBJECT* LowerDevice = nullptr;  // the device this one is attached to
     std::u16string Name;
+    std::u16string DriverKey;  // a physical device's driver key in the registry (the bus names it)
     bool Deleted = false;
     bool ShutdownRegistered = false;
 };
@@ -270,6 +271,12 @@ void IoCopyCurrentIrpStackLocationToNext(IRP* irp);
 void IoMarkIrpPending(IRP* irp);
 void IoSetCompletionRoutine(IRP* irp, PIO_COMPLETION_ROUTINE routine, PVOID context, BOOLEAN onSuccess,
                             BOOLEAN onError, BOOLEAN onCancel);
+
+// Whether [address, address + length) lies within the memory of the caller of the request being
+// handled on this thread (what the user-mode side named with KmUserMemoryScope, Client.h) and is
+// aligned: STATUS_SUCCESS, else STATUS_ACCESS_VIOLATION (alignment: STATUS_INVALID_PARAMETER).
+// A length of 0 is always fine. A driver tests this before it reads bytes that a record points at.
+NTSTATUS KmProbeForRead(const void* address, SIZE_T length, ULONG alignment);
 
 // Sends a request to a device and waits for it (passive level); for the model's own senders.
 NTSTATUS KmSendAndWait(DEVICE_OBJECT* device, IRP* irp, IO_STATUS_BLOCK* status);

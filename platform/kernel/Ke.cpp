@@ -324,6 +324,23 @@ BOOLEAN KeInsertQueueDpc(KDPC* dpc, PVOID argument1, PVOID argument2)
     return TRUE;
 }
 
+BOOLEAN KeRemoveQueueDpc(KDPC* dpc)
+{
+    std::lock_guard<std::mutex> lock(g_Dispatcher);
+    if (!dpc->Queued)
+        return FALSE;
+    ClockThread& clocks = Clocks();
+    auto it = std::find(clocks.Dpcs.begin(), clocks.Dpcs.end(), dpc);
+    if (it == clocks.Dpcs.end())
+        return FALSE;
+    clocks.Dpcs.erase(it);
+    dpc->Queued = false;
+    // Counted as done, so that a flush does not wait for it.
+    ++clocks.DpcsDone;
+    g_DoneCond.notify_all();
+    return TRUE;
+}
+
 void KeFlushQueuedDpcs()
 {
     if (t_Irql != PASSIVE_LEVEL) {
@@ -550,11 +567,44 @@ bool KmRemoveHandle(HANDLE handle)
     return g_Handles.erase(reinterpret_cast<ULONG_PTR>(handle)) != 0;
 }
 
-NTSTATUS ObReferenceObjectByHandle(HANDLE handle, ACCESS_MASK, PVOID, KPROCESSOR_MODE, PVOID* object, PVOID)
+namespace {
+
+const int g_EventTypeTag = 0;
+
+void DeleteEventObject(KmObject* object)
+{
+    delete reinterpret_cast<KmEventObject*>(object);
+}
+
+} // namespace
+
+PVOID const ExEventObjectType = const_cast<int*>(&g_EventTypeTag);
+
+HANDLE KmCreateEventHandle(EVENT_TYPE type, BOOLEAN state)
+{
+    auto* event = new KmEventObject;
+    event->Object.ObjectType = KmObject::Event;
+    event->Object.Delete = DeleteEventObject;
+    KeInitializeEvent(&event->Event, type, state);
+    return KmInsertHandle(&event->Object);
+}
+
+KEVENT* KmEventOf(PVOID eventObject)
+{
+    auto* object = static_cast<KmObject*>(eventObject);
+    if (!object || object->ObjectType != KmObject::Event)
+        return nullptr;
+    return &reinterpret_cast<KmEventObject*>(object)->Event;
+}
+
+NTSTATUS ObReferenceObjectByHandle(HANDLE handle, ACCESS_MASK, PVOID objectType, KPROCESSOR_MODE, PVOID* object,
+                                   PVOID)
 {
     std::lock_guard<std::mutex> lock(g_HandleLock);
     auto it = g_Handles.find(reinterpret_cast<ULONG_PTR>(handle));
     if (it == g_Handles.end() || !object)
+        return STATUS_INVALID_HANDLE;
+    if (objectType == ExEventObjectType && it->second->ObjectType != KmObject::Event)
         return STATUS_INVALID_HANDLE;
     it->second->References.fetch_add(1);
     *object = it->second;

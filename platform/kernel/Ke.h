@@ -30,7 +30,7 @@ void KmResetViolations();
 
 // Every object that Ob functions reference starts with this header.
 struct KmObject {
-    enum Type : ULONG { None, Device, Driver, Thread, File, Key };
+    enum Type : ULONG { None, Device, Driver, Thread, File, Key, Event };
     ULONG ObjectType = None;
     std::atomic<LONG> References{1};
     void (*Delete)(KmObject* object) = nullptr;  // runs when the last reference goes
@@ -125,12 +125,23 @@ NTSTATUS PsCreateSystemThread(HANDLE* threadHandle, ULONG desiredAccess, OBJECT_
                               HANDLE process, CLIENT_ID* clientId, PKSTART_ROUTINE routine, PVOID context);
 PKTHREAD KeGetCurrentThread();
 KPRIORITY KeSetPriorityThread(PKTHREAD thread, KPRIORITY priority);
-// References the object of a thread handle (the only handles with objects that the model hands
-// out this way).
+// References the object of a thread, event or key handle; with ExEventObjectType as the type only
+// an event's.
 NTSTATUS ObReferenceObjectByHandle(HANDLE handle, ACCESS_MASK access, PVOID objectType, KPROCESSOR_MODE mode,
                                    PVOID* object, PVOID handleInformation);
-// Closes a thread handle or a registry key handle.
+// Closes a thread, event or registry key handle.
 NTSTATUS ZwClose(HANDLE handle);
+
+// Event objects with handles, as a user program holds them. ObReferenceObjectByHandle with
+// ExEventObjectType as the type refuses any other object; the object it gives is the
+// KmEventObject, whose Event a driver may set (KmEventOf), and which it dereferences when done.
+struct KmEventObject {
+    KmObject Object;
+    KEVENT Event;
+};
+extern PVOID const ExEventObjectType;
+HANDLE KmCreateEventHandle(EVENT_TYPE type, BOOLEAN state);
+KEVENT* KmEventOf(PVOID eventObject);
 
 // Handles: thread and key handles share one table; values are never reused.
 HANDLE KmInsertHandle(KmObject* object);

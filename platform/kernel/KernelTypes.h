@@ -37,6 +37,7 @@ constexpr NTSTATUS STATUS_TIMEOUT = 0x102;
 constexpr NTSTATUS STATUS_PENDING = 0x103;
 constexpr NTSTATUS STATUS_UNSUCCESSFUL = StatusCode(0xC0000001);
 constexpr NTSTATUS STATUS_NOT_IMPLEMENTED = StatusCode(0xC0000002);
+constexpr NTSTATUS STATUS_ACCESS_VIOLATION = StatusCode(0xC0000005);
 constexpr NTSTATUS STATUS_INVALID_HANDLE = StatusCode(0xC0000008);
 constexpr NTSTATUS STATUS_INVALID_PARAMETER = StatusCode(0xC000000D);
 constexpr NTSTATUS STATUS_NO_SUCH_DEVICE = StatusCode(0xC000000E);
@@ -102,6 +103,9 @@ void RtlInitUnicodeString(UNICODE_STRING* target, const WCHAR* source);
 std::string WideToNarrow(const UNICODE_STRING& text);
 std::string WideToNarrow(std::u16string_view text);
 std::u16string NarrowToWide(std::string_view text);
+// UTF-16 to UTF-8 and back (a lone surrogate or a broken sequence becomes U+FFFD).
+std::string WideToUtf8(std::u16string_view text);
+std::u16string Utf8ToWide(std::string_view text);
 // printf-like formatting into a wide buffer of count characters, always terminated when count > 0.
 // Returns the characters written without the terminator, or -1 when the text was cut.
 int SnwPrintf(WCHAR* buffer, size_t count, const char* format, ...) __attribute__((format(printf, 3, 4)));

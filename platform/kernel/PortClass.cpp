@@ -1,8 +1,10 @@
 #include "platform/kernel/PortClass.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <utility>
 
 #include "platform/base/Log.h"
 #include "platform/kernel/Pool.h"
@@ -101,14 +103,11 @@ public:
             DeleteCounted(this);
         return static_cast<ULONG>(left);
     }
+    // Under the lock, so that a member that RemoveMember took out is never called after.
     void RequestService() override
     {
-        std::vector<IServiceSink*> members;
-        {
-            std::lock_guard<std::mutex> lock(m_Lock);
-            members = m_Members;
-        }
-        for (IServiceSink* sink : members)
+        std::lock_guard<std::mutex> lock(m_Lock);
+        for (IServiceSink* sink : m_Members)
             sink->RequestService();
     }
     NTSTATUS AddMember(IServiceSink* sink) override
@@ -128,6 +127,79 @@ private:
     std::mutex m_Lock;
     std::vector<IServiceSink*> m_Members;
 };
+
+class CPortMidiModel;
+
+} // namespace
+
+struct KmMidiPin {
+    // The pin as a member of its stream's service group.
+    class CService final : public IServiceSink {
+    public:
+        explicit CService(KmMidiPin* pin) : m_Pin(pin) {}
+        NTSTATUS QueryInterface(REFIID iid, PVOID* object) override
+        {
+            if (IsEqualGUID(iid, IID_IUnknown) || IsEqualGUID(iid, IID_IServiceSink)) {
+                *object = static_cast<IServiceSink*>(this);
+                return STATUS_SUCCESS;
+            }
+            *object = nullptr;
+            return STATUS_INVALID_PARAMETER;
+        }
+        // Owned by the pin.
+        ULONG AddRef() override { return 1; }
+        ULONG Release() override { return 1; }
+        void RequestService() override { KeInsertQueueDpc(&m_Pin->Dpc, nullptr, nullptr); }
+
+    private:
+        KmMidiPin* m_Pin;
+    };
+
+    KmMidiPin() : Service(this) {}
+
+    CPortMidiModel* Port = nullptr;  // referenced
+    bool Capture = false;
+    KmMidiPinSink Sink;
+    std::mutex Lock;  // the stream, the render queue
+    IMiniportMidiStream* Stream = nullptr;
+    IServiceGroup* Group = nullptr;
+    std::vector<UCHAR> Pending;  // render bytes; those before Taken went to the stream
+    size_t Taken = 0;
+    KDPC Dpc;
+    KTIMER Timer;
+    CService Service;
+};
+
+namespace {
+
+void PinDpc(KDPC*, PVOID context, PVOID, PVOID);
+
+// Takes the stream away from the pin and closes it: out of the service group, back to STOP,
+// released. A DPC that runs later finds no stream.
+void ClosePinStream(KmMidiPin* pin)
+{
+    IMiniportMidiStream* stream;
+    IServiceGroup* group;
+    {
+        std::lock_guard<std::mutex> lock(pin->Lock);
+        stream = std::exchange(pin->Stream, nullptr);
+        group = std::exchange(pin->Group, nullptr);
+        pin->Pending.clear();
+        pin->Taken = 0;
+    }
+    if (group)
+        group->RemoveMember(&pin->Service);
+    KeCancelTimer(&pin->Timer);
+    KeRemoveQueueDpc(&pin->Dpc);
+    if (stream) {
+        stream->SetState(KSSTATE_PAUSE);
+        stream->SetState(KSSTATE_ACQUIRE);
+        stream->SetState(KSSTATE_STOP);
+        stream->Release();
+    }
+    if (group)
+        group->Release();
+}
 
 class CPortMidiModel final : public IPortMidi {
 public:
@@ -205,13 +277,23 @@ public:
             previous->Release();
     }
 
-    // The subdevice goes: the port lets go of its miniport, which holds the port in turn.
+    // The subdevice goes: its pins are closed, and the port lets go of its miniport, which holds
+    // the port in turn.
     void Close()
     {
-        IMiniportMidi* miniport = m_Miniport;
+        std::vector<KmMidiPin*> pins;
+        IMiniportMidi* miniport;
+        {
+            std::lock_guard<std::mutex> lock(m_PinLock);
+            m_Closed = true;
+            pins.swap(m_Pins);
+            miniport = m_Miniport;
+            m_Miniport = nullptr;
+        }
+        for (KmMidiPin* pin : pins)
+            ClosePinStream(pin);
         IServiceGroup* group = m_ServiceGroup;
         IServiceGroup* registered = m_Registered.exchange(nullptr);
-        m_Miniport = nullptr;
         m_ServiceGroup = nullptr;
         m_Description = nullptr;
         if (registered)
@@ -225,7 +307,88 @@ public:
     const PCFILTER_DESCRIPTOR* Description() const { return m_Description; }
     ULONG Notifications() const { return m_Notifications.load(); }
 
+    NTSTATUS OpenPin(bool capture, KmMidiPinSink sink, KmMidiPin** out)
+    {
+        IMiniportMidi* miniport;
+        const PCFILTER_DESCRIPTOR* description;
+        {
+            std::lock_guard<std::mutex> lock(m_PinLock);
+            if (m_Closed || !m_Miniport || !m_Description)
+                return STATUS_DEVICE_NOT_CONNECTED;
+            miniport = m_Miniport;
+            miniport->AddRef();
+            description = m_Description;
+        }
+        // The streaming pin of the direction: render takes data in, capture gives it out.
+        ULONG id = description->PinCount;
+        for (ULONG i = 0; i < description->PinCount; ++i) {
+            const KSPIN_DESCRIPTOR& ks = description->Pins[i].KsPinDescriptor;
+            if (ks.Communication == KSPIN_COMMUNICATION_SINK &&
+                ks.DataFlow == (capture ? KSPIN_DATAFLOW_OUT : KSPIN_DATAFLOW_IN)) {
+                id = i;
+                break;
+            }
+        }
+        if (id == description->PinCount) {
+            miniport->Release();
+            return STATUS_INVALID_DEVICE_REQUEST;
+        }
+        KmMidiPin* pin = NewCounted<KmMidiPin>(PoolTag("PcPn"));
+        if (!pin) {
+            miniport->Release();
+            return STATUS_INSUFFICIENT_RESOURCES;
+        }
+        KeInitializeDpc(&pin->Dpc, PinDpc, pin);
+        KeInitializeTimer(&pin->Timer);
+        pin->Capture = capture;
+        pin->Sink = std::move(sink);
+        KSDATAFORMAT format = {sizeof(KSDATAFORMAT), 0, 0, 0, KSDATAFORMAT_TYPE_MUSIC, KSDATAFORMAT_SUBTYPE_MIDI,
+                               KSDATAFORMAT_SPECIFIER_NONE};
+        IMiniportMidiStream* stream = nullptr;
+        IServiceGroup* group = nullptr;
+        NTSTATUS status = miniport->NewStream(&stream, nullptr, NonPagedPool, id, capture ? TRUE : FALSE, &format,
+                                              &group);
+        miniport->Release();
+        if (!NT_SUCCESS(status) || !stream) {
+            if (stream)
+                stream->Release();
+            if (group)
+                group->Release();
+            DeleteCounted(pin);
+            return NT_SUCCESS(status) ? STATUS_UNSUCCESSFUL : status;
+        }
+        AddRef();
+        pin->Port = this;
+        pin->Stream = stream;
+        pin->Group = group;
+        if (capture && group)
+            group->AddMember(&pin->Service);
+        stream->SetState(KSSTATE_ACQUIRE);
+        stream->SetState(KSSTATE_PAUSE);
+        stream->SetState(KSSTATE_RUN);
+        bool closed;
+        {
+            std::lock_guard<std::mutex> lock(m_PinLock);
+            closed = m_Closed;
+            if (!closed)
+                m_Pins.push_back(pin);
+        }
+        if (closed)
+            ClosePinStream(pin);  // the device went meanwhile
+        *out = pin;
+        return STATUS_SUCCESS;
+    }
+
+    void ForgetPin(KmMidiPin* pin)
+    {
+        std::lock_guard<std::mutex> lock(m_PinLock);
+        std::erase(m_Pins, pin);
+    }
+
 private:
+    std::mutex m_PinLock;  // the pins, the miniport's pointer, closed
+    std::vector<KmMidiPin*> m_Pins;
+    bool m_Closed = false;
     std::atomic<LONG> m_Refs{1};
     IMiniportMidi* m_Miniport = nullptr;
     IServiceGroup* m_ServiceGroup = nullptr;
@@ -531,4 +694,118 @@ DEVICE_POWER_STATE KmAdapterPowerState(DEVICE_OBJECT* device)
         return PowerDeviceUnspecified;
     std::lock_guard<std::mutex> lock(pc->lock);
     return pc->devicePower;
+}
+
+namespace {
+
+// Capture: the stream's bytes to the sink. Render: the queue to the stream, again later when the
+// stream did not take everything.
+void PinDpc(KDPC*, PVOID context, PVOID, PVOID)
+{
+    auto* pin = static_cast<KmMidiPin*>(context);
+    std::lock_guard<std::mutex> lock(pin->Lock);
+    if (!pin->Stream)
+        return;
+    if (pin->Capture) {
+        UCHAR buffer[512];
+        for (int round = 0; round < 64; ++round) {
+            ULONG read = 0;
+            if (!NT_SUCCESS(pin->Stream->Read(buffer, sizeof(buffer), &read)) || read == 0)
+                return;
+            if (read > sizeof(buffer))
+                read = sizeof(buffer);
+            if (pin->Sink)
+                pin->Sink(buffer, read);
+        }
+        // Still more: the rest in a later round, so that other DPCs run meanwhile.
+        KeInsertQueueDpc(&pin->Dpc, nullptr, nullptr);
+        return;
+    }
+    while (pin->Taken < pin->Pending.size()) {
+        ULONG offer = static_cast<ULONG>(std::min<size_t>(pin->Pending.size() - pin->Taken, 4096));
+        ULONG written = 0;
+        NTSTATUS status = pin->Stream->Write(pin->Pending.data() + pin->Taken, offer, &written);
+        if (!NT_SUCCESS(status)) {
+            LogWrite(LogCategory::Driver, "A MIDI render stream refused %u bytes (status 0x%08X)", offer,
+                     static_cast<unsigned>(status));
+            pin->Taken = pin->Pending.size();
+            break;
+        }
+        pin->Taken += std::min(written, offer);
+        if (written < offer) {
+            LARGE_INTEGER due;
+            due.QuadPart = -10000;  // 1 ms
+            KeSetTimer(&pin->Timer, due, &pin->Dpc);
+            break;
+        }
+    }
+    if (pin->Taken == pin->Pending.size()) {
+        pin->Pending.clear();
+        pin->Taken = 0;
+    }
+}
+
+} // namespace
+
+NTSTATUS KmMidiPinOpen(IPortMidi* port, bool capture, KmMidiPinSink sink, KmMidiPin** pin)
+{
+    if (!port || !pin)
+        return STATUS_INVALID_PARAMETER;
+    *pin = nullptr;
+    return static_cast<CPortMidiModel*>(port)->OpenPin(capture, std::move(sink), pin);
+}
+
+ULONG KmMidiPinWrite(KmMidiPin* pin, const UCHAR* bytes, ULONG length)
+{
+    if (!pin || pin->Capture || !bytes || length == 0)
+        return 0;
+    ULONG accepted;
+    {
+        std::lock_guard<std::mutex> lock(pin->Lock);
+        if (!pin->Stream)
+            return 0;
+        size_t held = pin->Pending.size() - pin->Taken;
+        accepted = static_cast<ULONG>(std::min<size_t>(length, KM_MIDI_PIN_QUEUE - std::min<size_t>(held, KM_MIDI_PIN_QUEUE)));
+        if (pin->Taken > 0 && pin->Pending.size() + accepted > 2 * KM_MIDI_PIN_QUEUE) {
+            pin->Pending.erase(pin->Pending.begin(), pin->Pending.begin() + static_cast<long>(pin->Taken));
+            pin->Taken = 0;
+        }
+        pin->Pending.insert(pin->Pending.end(), bytes, bytes + accepted);
+    }
+    if (accepted)
+        KeInsertQueueDpc(&pin->Dpc, nullptr, nullptr);
+    return accepted;
+}
+
+ULONG KmMidiPinPending(KmMidiPin* pin)
+{
+    if (!pin)
+        return 0;
+    std::lock_guard<std::mutex> lock(pin->Lock);
+    return static_cast<ULONG>(pin->Pending.size() - pin->Taken);
+}
+
+bool KmMidiPinOpenStream(KmMidiPin* pin)
+{
+    if (!pin)
+        return false;
+    std::lock_guard<std::mutex> lock(pin->Lock);
+    return pin->Stream != nullptr;
+}
+
+void KmMidiPinClose(KmMidiPin* pin)
+{
+    if (!pin)
+        return;
+    ClosePinStream(pin);
+    CPortMidiModel* port = pin->Port;
+    if (port)
+        port->ForgetPin(pin);
+    // Nothing queues the DPC any more; one that runs now ends before the pin goes.
+    KeCancelTimer(&pin->Timer);
+    KeRemoveQueueDpc(&pin->Dpc);
+    KeFlushQueuedDpcs();
+    DeleteCounted(pin);
+    if (port)
+        port->Release();
 }

@@ -4,6 +4,7 @@
 // Objects the library makes are counted; KmPortClassObjects tells how many are still alive.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -219,3 +220,27 @@ const PCFILTER_DESCRIPTOR* KmMidiPortDescription(IPortMidi* port);
 ULONG KmMidiPortNotifications(IPortMidi* port);
 // The device power state the adapter device is in.
 DEVICE_POWER_STATE KmAdapterPowerState(DEVICE_OBJECT* device);
+
+// The system's MIDI stack on a port: a program opens a pin, which makes a stream of the port's
+// miniport (NewStream on the filter's render or capture streaming pin) and steps it through
+// ACQUIRE and PAUSE to RUN; closing steps it back to STOP and releases it.
+// Render: written bytes are queued and a pump (a DPC) offers them to the stream's Write; what the
+// stream does not take is offered again 1 ms later, until it is taken.
+// Capture: the stream's service group gets the pin as a member; the miniport's Notify queues the
+// pin's service (a DPC), which calls Read until the stream has nothing more and hands the bytes
+// to the sink (at dispatch level, on the kernel's clock thread; the sink must not call back into
+// the pin).
+// When the port's device goes, its pins are closed; a pin left open then takes no bytes.
+// Writing to a pin and closing it must not overlap.
+struct KmMidiPin;
+using KmMidiPinSink = std::function<void(const UCHAR* bytes, ULONG length)>;
+constexpr ULONG KM_MIDI_PIN_QUEUE = 65536;  // render bytes a pin holds at most
+
+NTSTATUS KmMidiPinOpen(IPortMidi* port, bool capture, KmMidiPinSink sink, KmMidiPin** pin);
+// Render: queues bytes (at most what fits the queue); the number queued.
+ULONG KmMidiPinWrite(KmMidiPin* pin, const UCHAR* bytes, ULONG length);
+// Render bytes not yet taken by the stream.
+ULONG KmMidiPinPending(KmMidiPin* pin);
+// The pin still has its stream (its device has not gone).
+bool KmMidiPinOpenStream(KmMidiPin* pin);
+void KmMidiPinClose(KmMidiPin* pin);

@@ -44,6 +44,25 @@ std::string Narrow(std::u16string_view text)
     return WideToNarrow(text);
 }
 
+// A value's name as the file keeps it: the key's default value (empty name) is "@".
+std::string StoredName(std::string name)
+{
+    return name.empty() ? std::string("@") : name;
+}
+
+// A text value must stay on its line of the file.
+bool FitsOneLine(ULONG type, const std::vector<UCHAR>& data)
+{
+    if (type != REG_SZ)
+        return true;
+    for (size_t i = 0; i + 1 < data.size(); i += 2) {
+        UCHAR low = data[i];
+        if (data[i + 1] == 0 && (low == '\n' || low == '\r'))
+            return false;
+    }
+    return true;
+}
+
 std::string Trimmed(std::string path)
 {
     while (!path.empty() && path.back() == '\\')
@@ -97,7 +116,7 @@ bool ParseValue(const std::string& text, Value* value)
     }
     if (text.rfind("sz:", 0) == 0) {
         value->type = REG_SZ;
-        std::u16string wide = NarrowToWide(text.substr(3));
+        std::u16string wide = Utf8ToWide(text.substr(3));
         wide.push_back(0);
         value->data.resize(wide.size() * 2);
         std::memcpy(value->data.data(), wide.data(), value->data.size());
@@ -189,7 +208,7 @@ bool Save()
                 std::memcpy(wide.data(), value.data.data(), wide.size() * 2);
                 while (!wide.empty() && wide.back() == 0)
                     wide.pop_back();
-                std::fprintf(file.Stream(), "sz:%s\n", WideToNarrow(wide).c_str());
+                std::fprintf(file.Stream(), "sz:%s\n", WideToUtf8(wide).c_str());
             } else {
                 std::fprintf(file.Stream(), "hex:");
                 for (size_t i = 0; i < value.data.size(); ++i)
@@ -317,7 +336,7 @@ NTSTATUS ZwQueryValueKey(HANDLE key, UNICODE_STRING* valueName, KEY_VALUE_INFORM
     auto k = g_Keys.find(object->path);
     if (k == g_Keys.end())
         return STATUS_OBJECT_NAME_NOT_FOUND;
-    auto v = k->second.values.find(Lower(WideToNarrow(*valueName)));
+    auto v = k->second.values.find(Lower(StoredName(WideToNarrow(*valueName))));
     if (v == k->second.values.end())
         return STATUS_OBJECT_NAME_NOT_FOUND;
     const Value& value = v->second;
@@ -370,9 +389,11 @@ NTSTATUS ZwSetValueKey(HANDLE key, UNICODE_STRING* valueName, ULONG, ULONG type,
     if (k == g_Keys.end())
         return STATUS_OBJECT_NAME_NOT_FOUND;
     Value value;
-    value.name = WideToNarrow(*valueName);
+    value.name = StoredName(WideToNarrow(*valueName));
     value.type = type;
     value.data.assign(static_cast<UCHAR*>(data), static_cast<UCHAR*>(data) + dataSize);
+    if (!FitsOneLine(type, value.data))
+        return STATUS_INVALID_PARAMETER;
     std::string lower = Lower(value.name);
     auto old = k->second.values.find(lower);
     bool had = old != k->second.values.end();
@@ -385,6 +406,23 @@ NTSTATUS ZwSetValueKey(HANDLE key, UNICODE_STRING* valueName, ULONG, ULONG type,
             k->second.values.erase(lower);
         return STATUS_UNSUCCESSFUL;
     }
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS IoOpenDeviceRegistryKey(DEVICE_OBJECT* device, ULONG keyType, ACCESS_MASK, HANDLE* key)
+{
+    if (!CheckLevel("IoOpenDeviceRegistryKey"))
+        return STATUS_INVALID_DEVICE_REQUEST;
+    if (!key || !device || keyType != PLUGPLAY_REGKEY_DRIVER || device->DriverKey.empty())
+        return STATUS_INVALID_PARAMETER;
+    *key = nullptr;
+    KmRegistryEnsureKey(device->DriverKey);
+    std::lock_guard<std::mutex> lock(g_Lock);
+    Load();
+    std::string path = Lower(Trimmed(Narrow(device->DriverKey)));
+    if (!g_Keys.count(path))
+        return STATUS_OBJECT_NAME_NOT_FOUND;
+    *key = NewKeyHandle(path);
     return STATUS_SUCCESS;
 }
 
@@ -425,9 +463,11 @@ bool KmRegistrySetValue(std::u16string_view path, std::u16string_view name, ULON
     if (k == g_Keys.end())
         return false;
     Value value;
-    value.name = Narrow(name);
+    value.name = StoredName(Narrow(name));
     value.type = type;
     value.data = data;
+    if (!FitsOneLine(type, value.data))
+        return false;
     k->second.values[Lower(value.name)] = value;
     return Save();
 }
@@ -439,7 +479,7 @@ bool KmRegistryGetValue(std::u16string_view path, std::u16string_view name, ULON
     auto k = g_Keys.find(Lower(Trimmed(Narrow(path))));
     if (k == g_Keys.end())
         return false;
-    auto v = k->second.values.find(Lower(Narrow(name)));
+    auto v = k->second.values.find(Lower(StoredName(Narrow(name))));
     if (v == k->second.values.end())
         return false;
     if (type)

@@ -1,14 +1,16 @@
 // The registry of the kernel model: keys with typed values, kept in one INI file of ours,
 // "KernelRegistry.ini" in $VEXA_KERNEL_REGISTRY_DIR (tests) or else in $XDG_CONFIG_HOME/VEXA
 // (~/.config/VEXA). Each section is a key by its full path ("[\Registry\Machine\...]"); values are
-// "name=dword:0000000a", "name=sz:text" or "name=hex:01,02". Names compare case-insensitively.
+// "name=dword:0000000a", "name=sz:text" (UTF-8) or "name=hex:01,02"; a key's default value (the
+// empty name) is "@=...". Names compare case-insensitively. A text value with a line break is
+// refused.
 // Every change is written at once, atomically. The calls are passive-level only.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "platform/kernel/Ke.h"
+#include "platform/kernel/Io.h"
 
 constexpr ULONG REG_NONE = 0;
 constexpr ULONG REG_SZ = 1;
@@ -73,6 +75,12 @@ NTSTATUS ZwQueryValueKey(HANDLE key, UNICODE_STRING* valueName, KEY_VALUE_INFORM
                          ULONG length, ULONG* resultLength);
 NTSTATUS ZwSetValueKey(HANDLE key, UNICODE_STRING* valueName, ULONG titleIndex, ULONG type, PVOID data,
                        ULONG dataSize);
+
+// The key of a physical device: PLUGPLAY_REGKEY_DRIVER is its driver key, which the bus names when
+// the device is plugged in (DEVICE_OBJECT::DriverKey); made when missing.
+constexpr ULONG PLUGPLAY_REGKEY_DEVICE = 1;
+constexpr ULONG PLUGPLAY_REGKEY_DRIVER = 2;
+NTSTATUS IoOpenDeviceRegistryKey(DEVICE_OBJECT* device, ULONG keyType, ACCESS_MASK access, HANDLE* key);
 
 // For the loader and tests.
 void KmRegistryEnsureKey(std::u16string_view path);

@@ -1,7 +1,9 @@
 #include "platform/kernel/UsbBus.h"
 
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "platform/base/Log.h"
@@ -406,6 +408,7 @@ DRIVER_OBJECT* BusDriver()
 } // namespace
 
 struct KmUsbPort {
+    int instance = -1;  // of the driver key
     DEVICE_OBJECT* pdo = nullptr;
     PdoData* data = nullptr;
     NTSTATUS startStatus = STATUS_UNSUCCESSFUL;
@@ -451,6 +454,27 @@ NTSTATUS SendPower(KmUsbPort* port, UCHAR minor, POWER_STATE_TYPE type, POWER_ST
     return status;
 }
 
+// Driver key instances of the devices plugged in: the lowest free number, so that a device plugged
+// in again finds its key again and the registry does not grow with every plug.
+std::mutex g_InstanceLock;
+std::set<int> g_Instances;
+
+int TakeInstance()
+{
+    std::lock_guard<std::mutex> lock(g_InstanceLock);
+    int n = 0;
+    while (g_Instances.count(n))
+        ++n;
+    g_Instances.insert(n);
+    return n;
+}
+
+void GiveBackInstance(int n)
+{
+    std::lock_guard<std::mutex> lock(g_InstanceLock);
+    g_Instances.erase(n);
+}
+
 void RemovePort(KmUsbPort* port)
 {
     SendPnp(port, IRP_MN_REMOVE_DEVICE);
@@ -478,6 +502,10 @@ KmUsbPort* KmUsbPlug(DRIVER_OBJECT* driver, IUsbDevice* device)
         return nullptr;
     auto* port = new KmUsbPort;
     port->pdo = pdo;
+    port->instance = TakeInstance();
+    char digits[16];
+    std::snprintf(digits, sizeof(digits), "%04d", port->instance);
+    pdo->DriverKey = u"\\Registry\\Machine\\System\\CurrentControlSet\\Control\\Class\\Media\\" + NarrowToWide(digits);
     port->data = new PdoData;
     port->data->device = device;
     port->data->pdo = pdo;
@@ -518,6 +546,7 @@ void KmUsbUnplug(KmUsbPort* port, bool surprise)
         port->data->device->Attach(nullptr);
         IoDeleteDevice(port->pdo);
     }
+    GiveBackInstance(port->instance);
     delete port->data;
     delete port;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -402,11 +403,32 @@ std::string RtMidiStableName(const std::string& portName)
     return portName.substr(0, i - 1);
 }
 
+std::string RtMidiDriverHostName(const std::string& stableName)
+{
+    const std::string client = std::string(kDriverHostClient) + ":";
+    if (stableName.compare(0, client.size(), client) != 0 || stableName.size() == client.size())
+        return std::string();
+    std::string name = stableName.substr(client.size());
+    for (const char* side : {" playback", " capture"}) {
+        size_t length = std::strlen(side);
+        if (name.size() > length && name.compare(name.size() - length, length, side) == 0) {
+            name.erase(name.size() - length);
+            break;
+        }
+    }
+    return name;
+}
+
 std::vector<std::string> RtMidiDeviceNames(const std::vector<std::string>& portNames)
 {
     std::vector<std::string> stable;
     for (const std::string& port : portNames) {
         std::string name = RtMidiStableName(port);
+        // A device of the driver host goes by its own name.
+        if (std::string device = RtMidiDriverHostName(name); !device.empty()) {
+            stable.push_back(device);
+            continue;
+        }
         // Too long for a capability name: a port name that repeats its client's name drops it
         // first ("Midi Through:Midi Through Port-0" becomes "Midi Through:Port-0").
         size_t colon = name.find(':');

@@ -341,13 +341,22 @@ TEST_F(ReaderTest, RemovingReadersAndFindingThem)
 {
     CByteRing* a = NewReader();
     CByteRing* b = NewReader();
+    int owner = 0, other = 0;
+    a->ClientId = 0x100000007ull;  // differs from b's only above the low 32 bits
+    a->Owner = &owner;
+    b->ClientId = 7;
+    b->Owner = &owner;
     CSpinLockGuard guard(&m_In.Lock);
     EXPECT_TRUE(m_In.List.FindReader(b));
     ULONG result = 7;
-    EXPECT_EQ(QueryReader(&m_In.List, reinterpret_cast<ULONG_PTR>(a), &result), STATUS_SUCCESS);
+    EXPECT_EQ(QueryReader(&m_In.List, 0x100000007ull, &owner, &result), STATUS_SUCCESS);
     EXPECT_EQ(result, 0u);
+    EXPECT_EQ(m_In.List.FindClient(7, &owner), b);
+    // Another client's identity, or none, finds nothing.
+    EXPECT_EQ(QueryReader(&m_In.List, 7, &other, &result), STATUS_INVALID_HANDLE);
+    EXPECT_EQ(m_In.List.FindClient(0, &owner), nullptr);
     EXPECT_EQ(m_In.List.Remove(a), a);
     EXPECT_EQ(m_In.List.Remove(a), nullptr);
-    EXPECT_EQ(QueryReader(&m_In.List, reinterpret_cast<ULONG_PTR>(a), &result), STATUS_INVALID_HANDLE);
+    EXPECT_EQ(QueryReader(&m_In.List, 0x100000007ull, &owner, &result), STATUS_INVALID_HANDLE);
     EXPECT_EQ(m_In.List.Head, b);
 }

@@ -4,3 +4,8 @@ vexa_fuzz(fuzz_tqmx_descriptors SOURCES ${CMAKE_CURRENT_LIST_DIR}/TqmxDescriptor
           DEPENDS tqmx_host Tqmx4402 vexa_kernel)
 vexa_fuzz(fuzz_tqmx_dispatch SOURCES ${CMAKE_CURRENT_LIST_DIR}/TqmxDispatchFuzz.cpp DEPENDS Tqmx4402 vexa_kernel)
 vexa_fuzz(fuzz_tqmx_encoder SOURCES ${CMAKE_CURRENT_LIST_DIR}/TqmxEncoderFuzz.cpp DEPENDS Tqmx4402 vexa_kernel)
+# The control device's I/O controls with any code, lengths and bytes; the host's reader of control
+# requests from a socket.
+vexa_fuzz(fuzz_tqmx_control SOURCES ${CMAKE_CURRENT_LIST_DIR}/TqmxControlFuzz.cpp
+          DEPENDS tqmx_host Tqmx4402 vexa_kernel)
+vexa_fuzz(fuzz_tqmx_control_socket SOURCES ${CMAKE_CURRENT_LIST_DIR}/TqmxControlSocketFuzz.cpp DEPENDS tqmx_host)

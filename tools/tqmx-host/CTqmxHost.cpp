@@ -3,6 +3,13 @@
 #include "driver/CDeviceContext.h"
 #include "driver/Driver.h"
 #include "platform/base/Log.h"
+#include "platform/kernel/PortClass.h"
+#include "tools/tqmx-host/InstallValues.h"
+
+std::string DevicePortName(int number)
+{
+    return number <= 1 ? std::string("QL-4m") : "QL-4m " + std::to_string(number);
+}
 
 CTqmxHost::~CTqmxHost()
 {
@@ -38,10 +45,49 @@ int CTqmxHost::Plug(IUsbDevice* device)
     KmUsbPort* port = KmUsbPlug(m_Driver, device);
     if (!port)
         return -1;
-    std::lock_guard<std::mutex> lock(m_Lock);
-    int slot = m_Next++;
-    m_Ports[slot] = port;
+    int slot;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        slot = m_Next++;
+        m_Ports[slot] = port;
+    }
+    if (KmUsbStarted(port)) {
+        WriteDeviceInfPath(KmUsbPhysicalDevice(port));
+        std::lock_guard<std::mutex> lock(m_ObserverLock);
+        for (IHostDeviceObserver* observer : m_Observers)
+            if (int number = NumberOf(slot))
+                if (IPortMidi* midi = KmFindMidiPort(AdapterDevice(slot), u"Midi1-1")) {
+                    observer->DeviceStarted(slot, number, midi);
+                    midi->Release();
+                }
+    }
     return slot;
+}
+
+int CTqmxHost::NumberOf(int slot)
+{
+    tqmx::CDeviceContext* context = Context(slot);
+    return context ? static_cast<int>(context->Control.Number) : 0;
+}
+
+void CTqmxHost::AddObserver(IHostDeviceObserver* observer)
+{
+    std::lock_guard<std::mutex> lock(m_ObserverLock);
+    m_Observers.push_back(observer);
+    for (int slot : Slots())
+        if (int number = Started(slot) ? NumberOf(slot) : 0)
+            if (IPortMidi* midi = KmFindMidiPort(AdapterDevice(slot), u"Midi1-1")) {
+                observer->DeviceStarted(slot, number, midi);
+                midi->Release();
+            }
+}
+
+void CTqmxHost::RemoveObserver(IHostDeviceObserver* observer)
+{
+    std::lock_guard<std::mutex> lock(m_ObserverLock);
+    std::erase(m_Observers, observer);
+    for (int slot : Slots())
+        observer->DeviceGoing(slot);
 }
 
 NTSTATUS CTqmxHost::StartStatus(int slot)
@@ -56,6 +102,11 @@ bool CTqmxHost::Started(int slot)
 
 void CTqmxHost::Unplug(int slot, bool surprise)
 {
+    {
+        std::lock_guard<std::mutex> lock(m_ObserverLock);
+        for (IHostDeviceObserver* observer : m_Observers)
+            observer->DeviceGoing(slot);
+    }
     KmUsbPort* port;
     {
         std::lock_guard<std::mutex> lock(m_Lock);

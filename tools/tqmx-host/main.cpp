@@ -1,6 +1,9 @@
 // tqmx-host: runs Tqmx4402 in user space. Options: --config FILE, --device VVVV:PPPP (repeatable),
 // --simulate N (plug N simulated devices). Commands on standard input, one per line: "suspend",
 // "resume", "status", "quit". SIGINT and SIGTERM end it as "quit" does.
+// It writes the driver's install values, serves the control devices on local sockets and offers
+// each device's MIDI port on JACK (while a server runs) and on the ALSA sequencer (where there is
+// one).
 #include <poll.h>
 #include <csignal>
 #include <cstdio>
@@ -13,8 +16,12 @@
 #include "driver/CDeviceContext.h"
 #include "platform/base/Log.h"
 #include "platform/kernel/KernelAudit.h"
+#include "tools/tqmx-host/CAlsaMidiBridge.h"
+#include "tools/tqmx-host/CControlServer.h"
+#include "tools/tqmx-host/CJackMidiBridge.h"
 #include "tools/tqmx-host/CLibusbHost.h"
 #include "tools/tqmx-host/CSimUsbMidiDevice.h"
+#include "tools/tqmx-host/InstallValues.h"
 
 namespace {
 
@@ -26,6 +33,11 @@ void OnSignal(int)
     if (g_Quit)
         std::_Exit(1);
     g_Quit = 1;
+}
+
+// JACK reports a missing server on every try; the bridge logs what matters.
+void Quiet(const char*)
+{
 }
 
 const char* StateName(ULONG state)
@@ -70,6 +82,18 @@ int main(int argc, char** argv)
     CTqmxHost host;
     if (!NT_SUCCESS(host.Load()))
         return 1;
+    WriteDriverInstallValues(ProgramReadmeFolder());
+    CControlServer control;
+    control.Start();
+    jack_set_error_function(Quiet);
+    jack_set_info_function(Quiet);
+    CJackMidiBridge jack;
+    host.AddObserver(&jack);
+    jack.Start();
+    CAlsaMidiBridge alsa;
+    bool alsaOn = CAlsaMidiBridge::Available() && alsa.Start();
+    if (alsaOn)
+        host.AddObserver(&alsa);
     std::vector<std::unique_ptr<CSimUsbMidiDevice>> sims;
     for (int i = 0; i < simulated && i < 8; ++i) {
         sims.push_back(std::make_unique<CSimUsbMidiDevice>());
@@ -105,12 +129,21 @@ int main(int argc, char** argv)
                     std::printf("slot %d: %s\n", slot,
                                 context ? StateName(context->Usb.DeviceState.load()) : "not started");
                 }
+                std::printf("jack: %s\n", jack.Connected() ? "connected" : "no server");
                 std::fflush(stdout);
             } else if (!command.empty()) {
                 std::printf("unknown command: %s\n", command.c_str());
                 std::fflush(stdout);
             }
         }
+    }
+    // Connections first (what they opened goes back), then the ports, then the devices.
+    control.Stop();
+    host.RemoveObserver(&jack);
+    jack.Stop();
+    if (alsaOn) {
+        host.RemoveObserver(&alsa);
+        alsa.Stop();
     }
     usb.Stop();
     host.Shutdown();

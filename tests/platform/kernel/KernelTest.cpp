@@ -276,6 +276,89 @@ TEST(KernelRegistry, KeysAndValuesLiveInTheIniFile)
     std::filesystem::remove_all(dir);
 }
 
+// Text values keep any character (UTF-8 in the file), the key's default value is "@" there, and a
+// text that would break the file's lines is refused.
+TEST(KernelRegistry, TextValuesAndTheDefaultValue)
+{
+    std::string dir = (std::filesystem::current_path() / "tmp-kreg-text").string();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    ::setenv("VEXA_KERNEL_REGISTRY_DIR", dir.c_str(), 1);
+    KmRegistryReload();
+    const std::u16string key = u"\\Registry\\Machine\\Software\\K";
+    KmRegistryEnsureKey(key);
+    auto text = [](std::u16string value) {
+        value.push_back(0);
+        const auto* b = reinterpret_cast<const UCHAR*>(value.data());
+        return std::vector<UCHAR>(b, b + value.size() * 2);
+    };
+    const std::u16string folder = u"/home/ana/M\u00FAsica/\u041A\u0438\u043D\u043E \U0001F3B9";
+    ASSERT_TRUE(KmRegistrySetValue(key, u"", REG_SZ, text(folder)));
+    EXPECT_FALSE(KmRegistrySetValue(key, u"bad", REG_SZ, text(u"two\nlines")));
+    KmRegistryReload();
+    std::string file;
+    {
+        FILE* f = std::fopen((dir + "/KernelRegistry.ini").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        char buffer[512];
+        size_t n = std::fread(buffer, 1, sizeof(buffer), f);
+        std::fclose(f);
+        file.assign(buffer, n);
+    }
+    EXPECT_NE(file.find("@=sz:/home/ana/M\xC3\xBAsica/"), std::string::npos) << file;
+    EXPECT_EQ(file.find("bad="), std::string::npos);
+    std::vector<UCHAR> bytes;
+    ASSERT_TRUE(KmRegistryGetValue(key, u"@", nullptr, &bytes));
+    EXPECT_EQ(bytes, text(folder));
+    // Through the key: the empty name is the default value.
+    OBJECT_ATTRIBUTES attributes;
+    UNICODE_STRING name;
+    HANDLE handle = nullptr;
+    RtlInitUnicodeString(&name, key.c_str());
+    InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
+    ASSERT_EQ(ZwOpenKey(&handle, KEY_READ, &attributes), STATUS_SUCCESS);
+    UNICODE_STRING empty{};
+    empty.Buffer = const_cast<WCHAR*>(u"");
+    alignas(8) UCHAR info[256];
+    ULONG got = 0;
+    ASSERT_EQ(ZwQueryValueKey(handle, &empty, KeyValuePartialInformation, info, sizeof(info), &got), STATUS_SUCCESS);
+    auto* partial = reinterpret_cast<KEY_VALUE_PARTIAL_INFORMATION*>(info);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(partial->Data)), folder);
+    ZwClose(handle);
+    ::unsetenv("VEXA_KERNEL_REGISTRY_DIR");
+    KmRegistryReload();
+    std::filesystem::remove_all(dir);
+}
+
+TEST(KernelObjects, EventHandlesAndTheCallersMemory)
+{
+    HANDLE event = KmCreateEventHandle(NotificationEvent, FALSE);
+    PVOID object = nullptr;
+    ASSERT_EQ(ObReferenceObjectByHandle(event, 0, ExEventObjectType, UserMode, &object, nullptr), STATUS_SUCCESS);
+    ASSERT_NE(KmEventOf(object), nullptr);
+    EXPECT_EQ(ZwClose(event), STATUS_SUCCESS);  // the reference keeps the event
+    KeSetEvent(KmEventOf(object), 0, FALSE);
+    EXPECT_EQ(KeReadStateEvent(KmEventOf(object)), 1);
+    ObDereferenceObject(object);
+    EXPECT_EQ(ObReferenceObjectByHandle(event, 0, ExEventObjectType, UserMode, &object, nullptr), STATUS_INVALID_HANDLE);
+    EXPECT_EQ(KmHandlesOpen(), 0u);
+
+    UCHAR memory[16];
+    EXPECT_EQ(KmProbeForRead(memory, 4, 1), STATUS_ACCESS_VIOLATION);  // nothing named
+    EXPECT_EQ(KmProbeForRead(memory, 0, 1), STATUS_SUCCESS);
+    {
+        KmUserMemoryScope scope(memory, sizeof(memory));
+        EXPECT_EQ(KmProbeForRead(memory, 16, 1), STATUS_SUCCESS);
+        EXPECT_EQ(KmProbeForRead(memory + 4, 12, 1), STATUS_SUCCESS);
+        EXPECT_EQ(KmProbeForRead(memory + 4, 13, 1), STATUS_ACCESS_VIOLATION);
+        auto at = [&](LONG_PTR offset) { return reinterpret_cast<const void*>(reinterpret_cast<ULONG_PTR>(memory) + offset); };
+        EXPECT_EQ(KmProbeForRead(at(-1), 2, 1), STATUS_ACCESS_VIOLATION);
+        EXPECT_EQ(KmProbeForRead(memory + 16, 1, 1), STATUS_ACCESS_VIOLATION);
+        EXPECT_EQ(KmProbeForRead(reinterpret_cast<const void*>(~ULONG_PTR{0} - 2), 8, 1), STATUS_ACCESS_VIOLATION);
+    }
+    EXPECT_EQ(KmProbeForRead(memory, 4, 1), STATUS_ACCESS_VIOLATION);
+}
+
 TEST(KernelUsb, DescriptorHelpersStayWithinTheBytes)
 {
     std::vector<UCHAR> c = {9, 2, 32, 0, 1, 1, 0, 0x80, 50, 9, 4, 0, 0, 2, 0xFF, 0, 0, 0,

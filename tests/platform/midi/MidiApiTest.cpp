@@ -434,6 +434,33 @@ TEST(RtMidiNames, PortsAreListedDistinctShortAndWithoutRunDependentNumbers)
     EXPECT_EQ(names, RtMidiDeviceNames(secondRun));
 }
 
+TEST(RtMidiNames, TheDriverHostsPortsGoByTheirDevicesNameAndNoOtherNameChanges)
+{
+    struct Case {
+        const char* port;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {"Tqmx4402:QL-4m capture", "QL-4m"},        // JACK, from the device
+        {"Tqmx4402:QL-4m playback", "QL-4m"},       // JACK, to the device
+        {"Tqmx4402:QL-4m 2 capture", "QL-4m 2"},    // a second device
+        {"Tqmx4402:QL-4m 128:0", "QL-4m"},          // ALSA sequencer
+        {"Tqmx4402:QL-4m 2 128:1", "QL-4m 2"},
+        {"Tqmx4402-01:QL-4m capture", "Tqmx4402-01:QL-4m capture"},  // not the host's client
+        {"ZynAddSubFX:ZynAddSubFX 129:0", "ZynAddSubFX:ZynAddSubFX"},  // names of others stay
+        {"QL-4m:QL-4m", "QL-4m:QL-4m"},
+        {"Tqmx4402x:QL-4m", "Tqmx4402x:QL-4m"},
+        {"Midi Through:Midi Through Port-0 14:0", "Midi Through:Port-0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port);
+        EXPECT_EQ(RtMidiDeviceNames({c.port}), std::vector<std::string>{c.listed});
+    }
+    // One list: the host's name and an equal name of another program stay apart.
+    EXPECT_EQ(RtMidiDeviceNames({"Tqmx4402:QL-4m capture", "Tqmx4402:QL-4m 2 capture"}),
+              (std::vector<std::string>{"QL-4m", "QL-4m 2"}));
+}
+
 TEST(RtMidiNames, RunDependentNumbersAreLeftOut)
 {
     struct Case {
