@@ -338,3 +338,52 @@ TEST_F(AppTest, ControllersKeepTheirStoredNames)
     EXPECT_STREQ(m_App.m_MidiControllers[2].m_ModelName, "Controller 3");
     EXPECT_EQ(m_App.m_MidiControllers[2].m_TypeId, -103);
 }
+
+TEST_F(AppTest, TheSettingsRunAsksForWhatIsMissingBeforeTheGlobalDialog)
+{
+    // The QL-3 and controller 1 enabled without their devices: their dialogs are due.
+    StoreSettings([](CWorkspaceSettings& settings) {
+        settings.GetInstrumentSettings(2)->m_Enabled = 1;
+        settings.GetInstrumentSettings(-101)->m_Enabled = 1;
+    });
+    m_App.ResetRunTimeState();
+    m_App.ReadRegistry();
+    EXPECT_TRUE(m_App.m_InitialConfigPending);
+    m_App.AllocateInstruments();
+    m_App.AllocateControllers();
+    m_App.m_ArrangersQL[1].m_MakerName = "Zorvan";
+    m_App.m_ArrangersQL[1].m_ModelName = "QL-3";
+    m_World.Boxes().Clear();
+    m_World.Boxes().Push(IDYES);  // disable the QL-3
+    m_App.EditGlobalSettings(true);
+    // The dialogs (the stand-ins cancel), the question for the instrument, none for the controller.
+    EXPECT_EQ(m_Windows.settingsDialogs, (std::vector<int>{2, -101}));
+    ASSERT_EQ(m_World.Boxes().Count(), 1u);
+    EXPECT_EQ(m_World.Boxes().LastText(), "Do you want to disable the\nZorvan QL-3 in VEXA?");
+    EXPECT_FALSE(m_App.m_Settings.IsInstrumentEnabled(2));
+    EXPECT_FALSE(m_App.m_Settings.IsInstrumentEnabled(-101));
+    EXPECT_EQ(m_App.m_Settings.GetInstrumentSettings(2)->m_ConfigurationNeed, 0);
+    // The global dialog was cancelled: nothing re-opened, the settings still pending.
+    EXPECT_EQ(m_Windows.globalDialogs, 1);
+    EXPECT_TRUE(m_Windows.Shows("Edit Global Settings ... "));
+    EXPECT_FALSE(m_Windows.Shows("Close MIDI Connections"));
+    EXPECT_TRUE(m_App.m_InitialConfigPending);
+}
+
+TEST_F(AppTest, AnInstrumentGoingOnWithoutItsConnectionIsNotAsked)
+{
+    StoreSettings([](CWorkspaceSettings& settings) { settings.GetInstrumentSettings(1)->m_Enabled = 1; });
+    m_App.ResetRunTimeState();
+    m_App.ReadRegistry();
+    m_App.AllocateInstruments();
+    m_App.AllocateControllers();
+    // Notice 12 answered "not connected": the connection check leaves it unconnected.
+    m_Windows.noticeAnswer = 4;
+    m_App.CheckMidiDevices();
+    EXPECT_EQ(m_App.m_ArrangersQL[0].m_ConnectionState.load(), CONNECTION_WITHOUT);
+    m_World.Boxes().Clear();
+    m_App.EditGlobalSettings(true);
+    EXPECT_TRUE(m_Windows.settingsDialogs.empty());
+    EXPECT_TRUE(m_App.m_Settings.IsInstrumentEnabled(1));
+    EXPECT_EQ(m_World.Boxes().Count(), 0u);
+}

@@ -16,6 +16,7 @@
 #include "app/midi/CMessageThread.h"
 #include "app/midi/COutputMIDI.h"
 #include "app/ui/frame/CMainFrame.h"
+#include "app/ui/frame/FrameIds.h"
 #include "tests/app/main/VexaTestSupport.h"
 #include "tests/peers/CCantaraPeer.h"
 #include "tests/peers/CQLArrangerPeer.h"
@@ -181,4 +182,49 @@ TEST_F(StartupTest, ClosingWritesTheFilesClosesThePortsAndEndsEveryThread)
     // The window's place went into the settings.
     EXPECT_EQ(m_Vexa.LoadSettings().m_WindowRect.width, app.GetMainFrame()->geometry().width());
     EXPECT_EQ(m_Vexa.Boxes().Count(), 1u);  // no second question at exit
+}
+
+TEST(StartupSettings, TheGlobalSettingsRunComesAfterTheMainWindowWhenTheSettingsAreIncomplete)
+{
+    struct Case {
+        const char* name;
+        const char* config;
+        bool instruments;
+        bool settingsRun;
+    } cases[] = {
+        {"complete settings", "", true, false},
+        {"REGISTRY_IGNORE ON", "REGISTRY_IGNORE ON\n", true, true},
+        {"no instrument enabled", "", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VexaWorld vexa;
+        CCantaraPeer module;
+        module.OpenVirtual("Cantara-2");
+        vexa.WriteStartupConfig(c.config);
+        vexa.StoreSettings([&c](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+            if (c.instruments)
+                VexaWorld::Enable(settings, 0, "Cantara-2");
+        });
+        CVexaApp& app = vexa.MakeApp("VEXA -logfile -logname \"" + vexa.LogDir() + "\"");
+        // Without the settings the QL-4m plays alone, without devices: the musician says so.
+        if (std::string(c.config).find("IGNORE") != std::string::npos)
+            vexa.World().Modals().Push([](QDialog* dialog) { ClickDlgItem(dialog, 1677); });
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(vexa.World().Modals().Unanswered(), 0);
+        std::string log;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(vexa.LogDir()))
+            if (entry.path().filename() == "Logfile.csv")
+                log = ReadWholeFile(entry.path().string());
+        size_t window = log.find("Mainframe successfully opened");
+        size_t run = log.find("Edit Global Settings ... ");
+        ASSERT_NE(window, std::string::npos);
+        EXPECT_EQ(run != std::string::npos, c.settingsRun);
+        if (run != std::string::npos) {
+            EXPECT_GT(run, window);
+        }
+        EXPECT_EQ(app.m_App.m_RegistryIgnore, std::string(c.config).find("IGNORE") != std::string::npos);
+        vexa.EndApp();
+        module.Close();
+    }
 }
