@@ -2,6 +2,10 @@
 // exit): round trips, damaged and foreign files, the Favorites rewrite, writes that fail.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -315,4 +319,60 @@ TEST_F(SystemDataTest, AFailedWriteKeepsThePreviousFileAndSaysSo)
     EXPECT_TRUE(std::filesystem::is_directory(DataFile("Controller.mvd")));
     // The one that could be written was.
     EXPECT_EQ(Read("Favorites.mvd"), Bytes().I32(1).Str());
+}
+
+namespace {
+
+// Files may grow to at most limit bytes while it lives: a longer write fails (EFBIG) as on a full
+// disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        m_Signal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_Old);
+        rlimit now = m_Old;
+        now.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &now);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_Old);
+        std::signal(SIGXFSZ, m_Signal);
+    }
+
+private:
+    rlimit m_Old{};
+    void (*m_Signal)(int);
+};
+
+} // namespace
+
+TEST_F(SystemDataTest, AWriteThatFailsHalfWayLeavesThePreviousFile)
+{
+    // A previous file of each kind, and what would replace it: larger than the disk takes.
+    Write("UserInstruments.mvd", "previous users");
+    Write("Controller.mvd", "previous controllers");
+    Write("Favorites.mvd", "previous favorites");
+    for (int i = 0; i < 3; ++i) {
+        auto box = std::make_unique<CSoundBox>();
+        box->m_Name = std::string(300, 'n').c_str();
+        box->SetId(UserInstrumentNextId());
+        m_App.m_UserInstruments.push_back(std::move(box));
+    }
+    m_App.m_MidiControllers[0].m_ModelName = std::string(400, 'c').c_str();
+    for (int i = 0; i < 40; ++i)
+        Sound(i)->FavoriteRank = 4;
+    {
+        FileSizeLimit limit(100);
+        EXPECT_NE(m_App.WriteUserInstruments(false), 0);
+        EXPECT_TRUE(m_App.WriteControllers(false));
+        EXPECT_TRUE(m_App.WriteFavorites(nullptr, nullptr, false));
+    }
+    EXPECT_EQ(Read("UserInstruments.mvd"), "previous users");
+    EXPECT_EQ(Read("Controller.mvd"), "previous controllers");
+    EXPECT_EQ(Read("Favorites.mvd"), "previous favorites");
+    // No temporary file is left behind.
+    for (const auto& entry : std::filesystem::directory_iterator(m_World.File("data") + "/VEXA"))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
