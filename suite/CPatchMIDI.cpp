@@ -3,7 +3,7 @@
 #include "suite/Patch.h"
 
 CPatchMIDI::CPatchMIDI()
-    : m_BankMSB(0xFF), m_BankLSB(0xFF), m_Program(0xFF), m_SubIndex(0), m_ShiftedPatch{0, 0, 0}, m_UseCount(0)
+    : m_ElementMask(0), m_BankMSB(0xFF), m_BankLSB(0xFF), m_Program(0xFF), m_SubIndex(0), m_ShiftedPatch{0, 0, 0}, m_UseCount(0)
 {
     for (int c = 0; c < PATCH_CONTROLLERS; ++c) {
         m_Tracked[c] = PatchControllerIsTracked(c) ? 1 : 0;
@@ -69,4 +69,13 @@ void CPatchMIDI::UpdateShiftedPatch()
     m_ShiftedPatch[0] = static_cast<unsigned char>(m_BankMSB << 5);
     m_ShiftedPatch[1] = static_cast<unsigned char>(m_Program << 5);
     m_ShiftedPatch[2] = static_cast<unsigned char>(m_BankLSB << 5);
+}
+
+void CPatchMIDI::Copy(const CPatchMIDI* other)
+{
+    if (!other || other == this)
+        return;
+    const int mask = m_ElementMask;
+    *this = *other;
+    m_ElementMask = mask;
 }

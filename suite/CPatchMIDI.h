@@ -27,7 +27,10 @@ public:
     void AddUseCount(int n) { m_UseCount += n; }
     // The three patch bytes shifted left by 5: MSB, program, LSB.
     void UpdateShiftedPatch();
+    // Every field of the other snapshot but the element mask.
+    void Copy(const CPatchMIDI* other);
 
+    int m_ElementMask;  // the style elements that use the sound (style workspace); 0 when new
     unsigned char m_BankMSB;
     unsigned char m_BankLSB;
     unsigned char m_Program;

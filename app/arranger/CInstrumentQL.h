@@ -1,67 +1,458 @@
-// A QL arranger: an instrument plus the arranger's own data. This holds the entry points that the
-// generic instrument code calls; the arranger issues fill them in (model set-up, configuration,
-// parameter messages, pages, processing thread).
+// A QL arranger (QL-4m, QL-3, QL-6): an instrument plus the arranger's own data block (mastering,
+// style control, instrument-wide records, effect units, harmony and split, style lists, setup
+// values, part lists per operation mode, refresh flags of the panel subpages), the set-up per
+// model, its part naming and addressing, its own parameter messages, effects and mastering, the
+// configuration send and report, and the configuration per operation mode.
+//
+// The class is split by concern: CInstrumentQL.cpp (object, model set-up, parts, names, addresses,
+// styles, small operations), CInstrumentQLParameters.cpp (the arranger's parameter messages),
+// CInstrumentQLEffects.cpp (effect units, mastering sends, value texts, the style patch-name
+// script), CInstrumentQLConfiguration.cpp (configuration send and report),
+// CInstrumentQLModes.cpp (configuration per operation mode and its single sends, the MIDI check
+// sequence) and CInstrumentQLJobs.cpp (the long sends as jobs of a worker thread).
+//
+// Threads: the model runs on the user-interface thread. Long sends (a configuration, a mode
+// change) run as jobs on the arranger's worker thread (RunJob); while one runs the instrument is
+// busy. The arranger-wide fields that a job reads (effect units, mastering, style control, setup,
+// harmony, sound-mode values) are read and written under the data lock (CArrangerDataLock); the
+// parts' values live in their look-up tables under the tables' own locks.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
 
+#include "app/arranger/CArrangerControl.h"
+#include "app/arranger/Mastering.h"
+#include "app/arranger/QLModelTables.h"
+#include "app/arranger/StyleRecord.h"
+#include "app/instruments/CEffectUnit.h"
 #include "app/instruments/CInstrument.h"
+#include "app/instruments/PartLut.h"
+
+class CArrangerJobs;
+struct INSTRUMENT_SETTINGS;
+
+// The nine effect units, in the order of the data block.
+enum QL_EFFECT_UNIT {
+    QL_UNIT_TONE_REVERB = 0,  // code 6
+    QL_UNIT_SONG_REVERB = 1,  // code 120
+    QL_UNIT_TONE_CHORUS = 2,  // code 4
+    QL_UNIT_SONG_CHORUS = 3,  // code 122
+    QL_UNIT_MFX_1 = 4,        // code 2
+    QL_UNIT_MFX_2 = 5,        // code 8
+    QL_UNIT_MFX_A = 6,        // code 114
+    QL_UNIT_MFX_B = 7,        // code 116
+    QL_UNIT_MFX_C = 8,        // code 118
+    QL_EFFECT_UNITS = 9,
+};
+
+// Effect type codes.
+constexpr int QL_CODE_MFX_1 = 2;
+constexpr int QL_CODE_TONE_CHORUS = 4;
+constexpr int QL_CODE_TONE_REVERB = 6;
+constexpr int QL_CODE_MFX_2 = 8;
+constexpr int QL_CODE_MFX_A = 114;
+constexpr int QL_CODE_MFX_B = 116;
+constexpr int QL_CODE_MFX_C = 118;
+constexpr int QL_CODE_SONG_REVERB = 120;
+constexpr int QL_CODE_SONG_CHORUS = 122;
+
+// The refresh flags of the arranger's panel subpages (subpage 5, the song parts, is the base's
+// modified flag).
+enum QL_REFRESH_FLAG {
+    QL_REFRESH_TONE_PARTS = 0,    // subpage 0
+    QL_REFRESH_STYLE_PARTS = 1,   // subpage 1
+    QL_REFRESH_SUBPAGE_2 = 2,     // subpage 2
+    QL_REFRESH_STYLES = 3,        // subpage 4, first byte
+    QL_REFRESH_STYLES_2 = 4,      // subpage 4, second byte
+    QL_REFRESH_PERFORMANCES = 5,  // subpage 7
+    QL_REFRESH_SETUP = 6,         // subpage 8
+    QL_REFRESH_EFFECTS = 7,       // subpage 6
+    QL_REFRESH_FLAGS = 8,
+};
+
+// The part lists kept per operation mode.
+enum QL_PART_LIST {
+    QL_LIST_SONG = 0,
+    QL_LIST_TONE = 1,
+    QL_LIST_STYLE = 2,
+    QL_LIST_TONE_CHANNEL = 3,
+    QL_PART_LISTS = 4,
+};
+constexpr int QL_PART_LIST_SIZE = 17;
+
+// Groups of the configuration send (its selection mask).
+constexpr DWORD QL_SEND_TONE_SETTINGS = 0x00000001;
+constexpr DWORD QL_SEND_TONE_OUTPUT = 0x00000002;
+constexpr DWORD QL_SEND_TONE_MFX = 0x00000004;
+constexpr DWORD QL_SEND_TONE_REVERB_CHORUS = 0x00000008;
+constexpr DWORD QL_SEND_TONE_EQUALIZERS = 0x00000010;
+constexpr DWORD QL_SEND_PART_SWITCHES = 0x00000020;
+constexpr DWORD QL_SEND_MASTERING_EQUALIZER = 0x00000040;
+constexpr DWORD QL_SEND_MASTERING_COMPRESSOR = 0x00000080;
+constexpr DWORD QL_SEND_SONG_SETTINGS = 0x00000100;
+constexpr DWORD QL_SEND_SONG_OUTPUT = 0x00000200;
+constexpr DWORD QL_SEND_SONG_MFX = 0x00000400;
+constexpr DWORD QL_SEND_SONG_REVERB_CHORUS = 0x00000800;
+constexpr DWORD QL_SEND_SONG_EQUALIZERS = 0x00001000;
+constexpr DWORD QL_SEND_ARRANGER = 0x00FF0000;
+constexpr DWORD QL_SEND_TEMPO = 0x01000000;
+constexpr DWORD QL_SEND_STYLE_SELECTION = 0x02000000;
+constexpr DWORD QL_SEND_STYLES = 0x0F000000;
+constexpr DWORD QL_SEND_HARMONY = 0x40000000;
+constexpr DWORD QL_SEND_SETUP = 0x80000000;
+constexpr DWORD QL_SEND_DIALOG_DEFAULT = 0xBFFFFFED;
+constexpr DWORD QL_SEND_ALL = 0xFFFFFFFF;
+
+// The pages of the MIDI-settings check, in the order they are shown.
+enum QL_MIDI_CHECK_PAGE {
+    MIDI_CHECK_SYSTEM_PARAMETER = 0,
+    MIDI_CHECK_SYSTEM_SYNC = 1,
+    MIDI_CHECK_SYSTEM_STYLE = 2,
+    MIDI_CHECK_SYSTEM_BASIC = 3,
+    MIDI_CHECK_PARTS_STYLE_TX = 4,
+    MIDI_CHECK_PARTS_SONG_TX = 5,
+    MIDI_CHECK_PARTS_SONG_RX = 6,
+    MIDI_CHECK_PARTS_TONE_RX = 7,
+    MIDI_CHECK_PAGES = 8,
+};
+
+// One page of the MIDI-settings check, as the windows make it.
+class CMidiCheckPage {
+public:
+    virtual ~CMidiCheckPage() = default;
+    // Whether the page applies to the current operation mode.
+    virtual bool GetRequiredChecks() = 0;
+    // Shown modally: IDOK when the user goes on, anything else ends the check.
+    virtual INT_PTR DoModal() = 0;
+};
+// Whether a page applies in an operation mode (the pages' own tests answer the same).
+bool MidiCheckPageApplies(int page, int mode);
+
+// The values of the style control that the sends read, copied under the data lock.
+struct ARRANGER_CONTROL_VALUES {
+    int SelectedKind = -1;
+    int SelectedIndex = -1;
+    int Tempo = 120;
+    int Variation = 1;
+    BYTE IntroArmed = 0;
+    BYTE EndingArmed = 0;
+    BYTE FillInAuto = 1;
+    BYTE FillInHalfBar = 0;
+    BYTE BassInversion = 1;
+    BYTE HoldArranger = 1;
+    BYTE SyncStart = 0;
+    BYTE SyncStartStop = 0;
+    BYTE FillInRitardando = 0;
+    int ArrangerMode = 0;
+    int TempoRitardandoFill = 8;
+    int TempoRitardando = 20;
+    int TempoChangeLength = 480;
+    int StyleChannel = 9;
+};
+
+// The setup, harmony and split values the sends and reports read, copied under the data lock.
+struct ARRANGER_SETUP_VALUES {
+    int MasterVolume = 127;
+    int MasterTune = 4400;
+    int Transpose = 64;
+    int TransposeMode = 2;
+    BYTE HarmonyStatus = 0;
+    int HarmonyType = 0;
+    int HarmonyThreshold = 0;
+    int ToneControlMode = 1;
+    int ToneControllers[4] = {1, 97, 2, 4};
+    int SystemControllers[4] = {1, 97, 2, 4};
+    BYTE SplitOn = 0;
+    BYTE SplitNote = 48;
+    BYTE HoldLeft = 0;
+};
 
 class CInstrumentQL : public CInstrument {
 public:
     CInstrumentQL();
     ~CInstrumentQL();
 
-    // The part rules of all three models: song parts 0 to 15; style parts 0, 1, 2, 4, 6, 7, 8, 9;
-    // tone parts 16 up to the part count, playing on the channels of parts 3, 5, 10 to 15.
+    // The data lock: held by whoever reads or writes the arranger-wide fields while a job may run.
+    std::unique_lock<std::recursive_mutex> LockData() const { return std::unique_lock<std::recursive_mutex>(m_DataLock); }
+
+    // ---- Parts of all three models -------------------------------------------------------------
+    // Song parts 0 to 15; style parts 0, 1, 2, 4, 6, 7, 8, 9; tone parts 16 up to the part count,
+    // playing on the channels of parts 3, 5, 10 to 15.
     static bool IsSongPart(int part);
     static bool IsStylePart(int part);
     static bool IsTonePart(int part, int partCount, int* channelPart);
     static int MapTonePartToChannelPart(int part);
+    static int MapTonePartToChannel(int part) { return MapTonePartToChannelPart(part); }
     using CInstrument::IsTonePart;
 
-    // Model set-up (per model); 0 success.
-    int InitModel(CInstrumentApplication* app, int argument);  // the arranger's model issue fills it in
-    void InitPart(CInstrumentPart* part, int number, CInstrumentApplication* app);  // model issue
-    void InitPartMapRecord(CInstrumentPart* part, PART_LUT* lut, int a, int b, int c,
-                           CInstrumentApplication* app);  // model issue
-    // Whether the part's sound filter lets the sound through: filter mode 1 one category (the
-    // first entry of the one-entry category filter), 2 a set of categories (a category beyond the
-    // filter passes), 3 and 4 one program (the first entry of the sixth and of the seventh filter);
-    // any other mode lets every sound through.
+    // ---- Model set-up --------------------------------------------------------------------------
+    // Sets the object up as model type (1 QL-4m, 2 QL-3, 3 QL-6); 0 on success, 1 for another type
+    // or when sounds or parts cannot be had.
+    int InitModel(int type, CInstrumentApplication* app);
+    void InitPart(CInstrumentPart* part, int number, CInstrumentApplication* app);
+    // Unless keep, the table cleared; then its defined half filled with the defaults (entries 164
+    // to 168 kept), the drum flag as given.
+    void InitPartMapRecord(CInstrumentPart* part, PART_LUT* lut, int keep, int drumFlag, int unused,
+                           CInstrumentApplication* app);
+    // The flag byte of the part's table in the input thread; 0 for a bad part or no table.
+    int GetPartMapState(int part);
+    // Frees the style lists and filter arrays, ends the worker (waiting for a running job) and the
+    // processing thread.
+    void StopThreads();
+    using CInstrument::StopThreads;
+    // Whether the part's sound filter lets the sound through: mode 1 one category (the first entry
+    // of the one-entry filter), 2 a set of categories (a category beyond the filter passes), 3 and 4
+    // one program (the first entry of the sixth and of the seventh filter); other modes pass all.
     bool IsSoundAllowedForPart(const SOUND_TYPE* sound, const CInstrumentPart* part) const;
-    // Part names and labels.
-    void GetPartName(int part, int variant, CString* text);  // model issue
+
+    // ---- Names, roles and addresses ------------------------------------------------------------
+    // Style parts carry their names only in the modes whose flag 0 is set, tone parts always; every
+    // other part is "Part %d" / "P%02d". Either output may be null.
+    void GetPartName(int part, int mode, CString* longName, CString* shortName = nullptr);
+    // numbered: "Part %02d" / "P%02d" of the number; else the names of part number - 1. A sub-part
+    // of 0 or more appends "-A", "-B", ...
+    void FormatPartName(int mode, CString* longName, CString* shortName, bool numbered, int number, int subPart);
+    // The label the instrument's parts show (label kind = the operation mode; short or long name).
     void FormatPartName(int labelKind, CString* text, bool shortForm, int number, int subPart,
-                        const CWorkspaceSettings* settings);  // model issue
-    int MapPartForOperationMode(int argument, int part);      // configuration-per-mode issue
-    // Change marking.
-    void MarkAllPartsModified();            // model issue
-    void MarkPartModified(int part);        // model issue
-    void MarkPartGroupModified(int part);   // model issue
-    void MarkEffectPagesChanged();          // effects issue
-    int GetEffectTypeParameterCount(int effectKind, int type);  // effects issue
-    // Pages of the panel views.
-    bool IsPageAvailable(const PANEL_PAGE_TYPE* page, int argument, CInstrumentApplication* app);  // page issue
-    int DispatchPageCommand(CMiruvoView* view, int x, int y, UINT flags, int control);  // page issue
-    int DrawPage(CMiruvoView* view);                                                     // page issue
-    int GetPageLayout(CMiruvoView* view);                                                // page issue
-    int RefreshPartStrip(CMiruvoView* view);  // page issue: ArrangerRefreshPartStrip
-    int MixerControlHitTest(CMiruvoView* view, int x, int y, UINT flags, int control);  // page issue
-    // MIDI.
-    void RunMidiCheckWizard(CInstrumentApplication* app);  // configuration-per-mode issue
-    void StartProcessThread(CInstrumentApplication* app);  // processing-thread issue
-    void StopProcessThread();                              // processing-thread issue
-    void NameProcessThread();                              // processing-thread issue
-    // Asks the arranger for its operating-system version and identity.
-    void RequestVersion(CInstrumentApplication* app);
-    // Sends.
-    int SendConfiguration(int selector1, int selector2, int selector3, int selector4, int reportMode, FILE* report,
-                          int option, CInstrumentApplication* app);  // configuration-send issue
+                        const CWorkspaceSettings* settings);
+    // Block (0x40 or 0x50, 0 for a role that has none) and address byte (0x10 + the GS part number
+    // of its channel) of a part for a role (null: its own); false for a part outside the parts.
+    bool GetPartAddress(int part, const int* role, int* block, int* address);
+    // The part shown at a position in the part order of an operation mode.
+    int MapPartForOperationMode(int mode, int position);
+    // The role of a part in an operation mode (0 song, 1 style, 2 tone, 3 not used).
+    static int PartRoleForMode(int mode, int part);
+
+    // ---- Change marking ------------------------------------------------------------------------
+    void MarkAllPartsModified();
+    void MarkPartModified(int part);
+    void MarkPartGroupModified(int part);
+    void MarkEffectPagesChanged();
+    void ApplyAndMarkPartParameter(CInstrumentPart* part, int partIndex, int subPart, int entry, int value,
+                                   bool mark, CInstrumentApplication* app, FILE* report, int outputKind);
+    bool GetRefreshFlag(int flag) const;
+    void SetRefreshFlag(int flag, bool on);
+
+    // ---- Styles --------------------------------------------------------------------------------
+    int GetStyleCount(int kind) const;
+    // Index below 0: the current style; beyond its kind's count: null.
+    STYLE_TYPE* GetStyle(int index, int kind);
+    int FindStyleIndex(int number) const;
+    // 255 counts as -1.
+    STYLE_TYPE* FindStyleByBank(int bankMSB, int bankLSB);
+    void SetStyleCounts(const int* internal, const int* external, const int* performance);
+    int GetStyleListPosition(int kind) const;
+    void SetStyleListPosition(int kind, int value);
+    // 0 done, 1 failed (after a message; the kind is empty then). Kinds other than 0 to 2: 0.
+    int GrowStyleArray(int count, int kind, CInstrumentApplication* app = nullptr);
+    void ResizeStyleArray(int count, int kind, CInstrumentApplication* app = nullptr);
+    void ClearStyles(int kind) { ResizeStyleArray(0, kind); }
+    void SetStyleControlChannels(int channel, int secondChannel);
+    void SetPerformanceChannels(int channel, int listChannel);
+
+    // ---- Requests ------------------------------------------------------------------------------
+    // The connection status request, then (when it went out) the configuration status request;
+    // true when both went out.
+    bool RequestStatus(CInstrumentApplication* app, int a);
+    // The operating-system version and identity requests; the result is the second's.
+    bool RequestVersion(CInstrumentApplication* app);
+    // The connection check: nothing unless enabled and an output thread exists; timed, it is left
+    // out while the output sent something since the last look or the last check is less than
+    // 2000 ms ago. It sends the stored check message as a configuration-status request.
+    void SendConnectionCheck(bool timed);
+
+    // ---- Parameter messages --------------------------------------------------------------------
+    // The arranger's own kinds; called through CInstrument::SendPartParameterFull.
+    int SendParameterGroup(int part, int subPart, int value, int data, const int* values,
+                           PARAMETER_MESSAGE_TYPE* message, CInstrumentApplication* app);
+
+    // ---- Effects and mastering -----------------------------------------------------------------
+    // The unit of a type code (null for another code) and of a descriptor.
+    CEffectUnit* GetEffectBlockByType(int code);
+    CEffectUnit* GetEffectBlock(const PARAMETER_MESSAGE_TYPE* message, bool* toneUnit);
+    int GetEffectType(const PARAMETER_MESSAGE_TYPE* message);
+    static int EffectUnitOfCode(int code);
+    static int EffectCodeOfUnit(int unit);
+    // A copy of a unit, taken under the data lock.
+    CEffectUnit GetEffectUnit(int unit) const;
+    // The type table and type count of a code; null for another code.
+    const EFFECT_TYPE_RECORD* GetEffectTypeTable(int code, int* count) const;
+    int GetEffectTypeParameterCount(int code, int type);
+    int GetMfxTypeCount() const;
+    void SelectEffectType(int code, int subPart, int index, bool keep, bool parametersToo, bool send,
+                          CMiruvoView* view, CInstrumentApplication* app, int refreshKind);
+    void SendEffect(int code, int subPart, bool switchPart, bool parameters, int reportOptions,
+                    CInstrumentApplication* app, int outputKind, FILE* file);
+    void SendMfx(int code, int subPart, bool switchPart, bool typePart, bool withControls,
+                 CInstrumentApplication* app, int outputKind, FILE* file);
+    void SendReverbChorus(int code, bool typePart, bool parameterPart, CInstrumentApplication* app, int outputKind,
+                          FILE* file);
+    void SendEffectParameter(CEffectUnit* unit, int code, const int* values, int index, CMiruvoView* view,
+                             CInstrumentApplication* app, int refreshKind);
+    void SendPartEffectSends(int code, CInstrumentApplication* app);
+    void UpdatePartEffect(CInstrumentApplication* app, CMiruvoView* view, int part, int subPart, int refreshKind,
+                          bool send);
+    void UpdatePartEffect(CInstrumentPart* part, CInstrumentApplication* app);
+    CString GetMfxTypeName(int index) const;
+    CString GetReverbTypeName(bool tone, int index) const;
+    CString GetChorusTypeName(bool tone, int index) const;
+    // The arranger's own display types; false when the type is not one of them.
+    bool FormatParameterValue(int type, int value, int extra, CString* text);
+    MASTERING_EQUALIZER GetMasteringEqualizer() const;
+    MASTERING_COMPRESSOR GetMasteringCompressor() const;
+    // The patch-name script of the internal styles (its folder made when missing); false when the
+    // file was not written. StyleScriptPath: where the program writes it at start-up, in the
+    // folder "Temp" of the user's data directory.
+    bool ExportCubaseScript(const char* path);
+    static CString StyleScriptPath();
+
+    // ---- Configuration send and report ---------------------------------------------------------
+    // mask 0 asks with the transfer dialog (on the user-interface thread), -1 sends everything with
+    // the transfer progress; part -1 the whole part order; effect type -1 every unit; style mode
+    // leaves the channel slots' parts and the song effects out; output kind 0 sends (as a job on
+    // the worker thread unless called on it), 1 writes the report into file; noMastering leaves
+    // 0x40, 0x80 and 0x80000000 out. True also when the user cancels.
+    bool SendConfiguration(DWORD mask, int part, int effectType, int styleMode, CInstrumentApplication* app,
+                           int outputKind, FILE* file, bool noMastering);
+    // The order of the generic call (CInstrument::SendConfiguration).
+    int SendConfiguration(int mask, int part, int effectType, int styleMode, int outputKind, FILE* file, int option,
+                          CInstrumentApplication* app);
+    void SendStyleControl(CInstrumentApplication* app, FILE* file);
+    // The part's parameters of its send list (start < 0), or the report cells of report rows start
+    // and start + 1 (all rows with start < 0).
+    int SendSinglePartParameter(CInstrumentPart* part, int partIndex, int subPart, bool mark, FILE* file,
+                                int outputKind, int start, int blankLines, bool checkMask, DWORD groupMask,
+                                bool valueOnly, CInstrumentApplication* app);
+    // The forms CInstrumentPart::SendSettings calls: the send of all its parameters with the group
+    // mask (mode 0), or the report cell of one report row (mode 1, entry = the row).
     int SendSinglePartParameter(CInstrumentPart* part, int subPart, int entry, int mode, FILE* report,
-                                CInstrumentApplication* app);  // configuration-send issue
-    int SendParameterGroup(int part, int subPart, int entry, int value, const int* bytes,
-                           PARAMETER_MESSAGE_TYPE* message, CInstrumentApplication* app);  // parameter-message issue
-    void SetPartSound(CInstrumentPart* part, int key, CInstrumentApplication* app);  // configuration-send issue
-    void UpdatePartEffect(CInstrumentPart* part, CInstrumentApplication* app);      // effects issue
+                                DWORD groupMask, CInstrumentApplication* app);
+    void SetPartSound(CInstrumentPart* part, int key, CInstrumentApplication* app);
+
+    // ---- Configuration per operation mode ------------------------------------------------------
+    // 0 done (the requested mode stored in the settings and written back), 1 no settings record,
+    // 2 the user cancelled the mode-changes dialog. With send, the sends run as a job.
+    int ConfigureForOperationMode(int* requestedMode, bool keepChannels, bool send, INSTRUMENT_SETTINGS* settings,
+                                  CInstrumentApplication* app);
+    void SetPartRoleForMode(int mode, int part);
+    void SendSoundModeValues(int a, int b, int c, CInstrumentApplication* app);
+    void SendSoundMode(int a, int b, int c, CInstrumentApplication* app);
+    void SendLocalControl(int kind, CInstrumentApplication* app);
+    // Flags null: each part's own Rx switch.
+    void SendPartRxChannels(const int* toneFlag, const int* styleFlag, const int* songFlag, int part,
+                            CInstrumentApplication* app);
+    void SendPartStatus(int choice, int part, CInstrumentApplication* app = nullptr);
+    // The check pages one after another, those that apply to the current mode, until one is not
+    // closed with OK; the pages come from the application. The number of pages shown.
+    int RunMidiCheckWizard(CInstrumentApplication* app);
+
+    // ---- Jobs ----------------------------------------------------------------------------------
+    // Runs job on the arranger's worker thread after the jobs before it; the instrument is busy
+    // until the last ends. False (nothing run) when the worker cannot start.
+    bool RunJob(std::function<void()> job, const char* name);
+    bool IsBusy() const;
+    // Waits (bounded, real time on the platform clock) until no job is left; true when none is.
+    bool WaitForJobs(DWORD milliseconds);
+    bool IsJobThread() const;
+    // Set while the worker ends: a running send leaves out what it has not sent yet.
+    bool IsJobStopping() const;
+
+    // ---- Pages and threads (filled by later issues) --------------------------------------------
+    bool IsPageAvailable(const PANEL_PAGE_TYPE* page, int argument, CInstrumentApplication* app);
+    int DispatchPageCommand(CMiruvoView* view, int x, int y, UINT flags, int control);
+    int DrawPage(CMiruvoView* view);
+    int GetPageLayout(CMiruvoView* view);
+    int RefreshPartStrip(CMiruvoView* view);
+    int MixerControlHitTest(CMiruvoView* view, int x, int y, UINT flags, int control);
+    void StartProcessThread(CInstrumentApplication* app);
+    void StopProcessThread();
+    void NameProcessThread();
+
+    // ---- Data ----------------------------------------------------------------------------------
+    MASTERING_EQUALIZER m_MasteringEqualizer{};
+    MASTERING_COMPRESSOR m_MasteringCompressor{};
+    CArrangerControl m_Control;
+    // Instrument-wide parameter records; the defined value of controller 7 in the second is the
+    // master volume.
+    SUBPART_LUT m_WideRecords[3]{};
+    // MFX types, reverbs of the tone parts, of the song and style parts, choruses of the tone
+    // parts, of the song and style parts.
+    const EFFECT_TYPE_RECORD* m_EffectTables[5] = {};
+    int m_EffectTableCounts[5] = {};
+    CEffectUnit m_EffectUnits[QL_EFFECT_UNITS];
+    int m_ToneMfxCount = 0;
+    int m_SongMfxCount = 0;
+    std::atomic<int> m_BusyCounter{0};
+    std::atomic<BYTE> m_RedrawRequest{0};
+    // Harmony.
+    BYTE m_HarmonyStatus = 0;
+    int m_HarmonyType = 0;
+    int m_HarmonyThreshold = 0;
+    int m_HarmonyValue = 2;
+    int m_ToneControlMode = 1;
+    int m_ToneControllers[4] = {1, 97, 2, 4};
+    int m_SystemControllers[4] = {1, 97, 2, 4};
+    // The two mode bytes: the first 1 outside operation modes 3 to 6, the second set in the style
+    // modes 1 and 2 (channel parts change as style parts, song parts keep their Rx switches).
+    std::atomic<BYTE> m_ModeBytes[2] = {1, 0};
+    // Style lists (internal, external, performance-based) and the current style.
+    int m_StyleCounts[STYLE_KINDS] = {};
+    STYLE_TYPE** m_Styles[STYLE_KINDS] = {};
+    STYLE_TYPE m_CurrentStyle{};
+    int m_StyleListPositions[4] = {};  // kinds 0, 1, 2 and 5
+    // Setup values.
+    int m_MasterTune = 4400;  // 440.0 Hz
+    int m_Transpose = 64;     // none
+    int m_TransposeMode = 2;
+    // Split.
+    BYTE m_SplitOn = 0;
+    BYTE m_SplitNote = 48;
+    BYTE m_HoldLeft = 0;
+    BYTE m_SplitFourth = 1;
+    int m_SplitValue = 0;
+    int m_SoundModeValues[3] = {1, 1, 1};
+    int m_PartLists[QL_PART_LISTS][QL_PART_LIST_SIZE];
+    // Effect assignment: song/style parts, tone parts, the same for the second parameter.
+    PARAMETER_MESSAGE_TYPE m_EffectAssignments[4];
+    // Selected part of the list kinds 5 (song parts), 0 (tone parts), 1 (style parts), 2 (tone
+    // channels).
+    int m_SelectedParts[4] = {0, 16, 9, 3};
+    std::atomic<BYTE> m_RefreshFlags[QL_REFRESH_FLAGS] = {};
+    // The channels of the performance lists: performance selection and list reports (0-based, -1
+    // off).
+    std::atomic<int> m_PerformanceChannel{12};
+    std::atomic<int> m_ListChannel{12};
+
+    // The replaceable sleep of the sends' pauses (InstrumentPause).
+    static void Pause(DWORD milliseconds);
+
+private:
+    // The configuration send itself, on the calling thread.
+    void RunConfigurationSend(DWORD mask, int part, int effectType, int styleMode, CInstrumentApplication* app,
+                              bool withProgress, bool noMastering);
+    bool WriteConfigurationReport(DWORD mask, int part, int effectType, int styleMode, CInstrumentApplication* app,
+                                  FILE* file, bool noMastering);
+    void RunModeSends(int newMode, bool keepChannels, const int soundMode[3], CInstrumentApplication* app);
+    // Arranger message (26 bytes) of a type with twelve data bytes; byte after the two 00.
+    void SendArrangerMessage(int type, const int data[12], int marker, CInstrumentApplication* app);
+    // Kinds 416 to 422: part is one part index or -1 for the whole group.
+    void SendPartGroup(int kind, int part, int data, PARAMETER_MESSAGE_TYPE* message, CInstrumentApplication* app);
+    void SendNrpn(int channel, int msb, int lsb, int data);
+    void SendPartSwitches(int kind, CInstrumentApplication* app);
+    ARRANGER_CONTROL_VALUES GetControlValues() const;
+    ARRANGER_SETUP_VALUES GetSetupValues() const;
+    int PartMessageMode(int part) const;
+    // Sends the marker text into the instrument's traffic logs.
+    void Marker(CInstrumentApplication* app, const char* text);
+    void Separator(CInstrumentApplication* app);
+
+    mutable std::recursive_mutex m_DataLock;
+    std::atomic<bool> m_CheckDone{false};
+    std::atomic<DWORD> m_LastCheckTime{0};
+    std::atomic<DWORD> m_LastSentCount{0};
+    const std::unique_ptr<CArrangerJobs> m_Jobs;  // its worker starts with the first job
 };

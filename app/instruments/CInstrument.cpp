@@ -160,7 +160,7 @@ int CInstrument::InitByType(CInstrumentApplication* app, int type, int argument)
     case INSTRUMENT_QL_3:
     case INSTRUMENT_QL_6: {
         CInstrumentQL* arranger = app->FindArrangerQL(type);
-        result = arranger ? arranger->InitModel(app, argument) : 1;
+        result = arranger ? arranger->InitModel(type, app) : 1;
         break;
     }
     case INSTRUMENT_CONTROLLER_1:

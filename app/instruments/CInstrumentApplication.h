@@ -19,6 +19,7 @@ class CEvent;
 class CInputMIDI;
 class CInstrument;
 class CInstrumentQL;
+class CMidiCheckPage;
 class CMiruvoView;
 class COutputMIDI;
 class CWorkspaceSettings;
@@ -90,6 +91,31 @@ public:
     virtual bool GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) = 0;
     // An opened configuration report file (mode 1 CSV, 2 binary body), or null.
     virtual FILE* ChooseConfigurationFile(int mode, CInstrument* instrument) = 0;
+
+    // The QL arrangers' dialogs and progress displays. The defaults stand for a program without
+    // these windows. Called on the user-interface thread unless a line says "any thread" (the long
+    // sends call those from their worker thread; the windows are updated by posted calls).
+    //
+    // The transfer-settings dialog (812) for an arranger, opened with *mask: true when confirmed,
+    // the chosen groups then in *mask.
+    virtual bool ShowTransferSettingsDialog(CInstrumentQL*, DWORD*) { return false; }
+    // Any thread: the transfer progress dialog (750) shown in the state of the two direction flags
+    // (CDialogTransfer::SetDirection), or hidden; a line of its log (and the log file); a step.
+    virtual void ShowTransferDialog(bool, bool, bool) {}
+    virtual void AddTransferLogLine(const char*) {}
+    virtual void StepTransferProgress(int, int) {}
+    // Any thread: the progress dialog shown at 0 or hidden, and set to position of total.
+    virtual void ShowProgressDialog(bool) {}
+    virtual void UpdateProgressDialog(int, int) {}
+    // Any thread: an empty line in the instrument's IN and OUT traffic logs.
+    virtual void WriteLogSeparator(int) {}
+    // The dialog of the per-channel settings of a new operation mode (706), filled with columns
+    // (MIDI THRU, patch handling, Local Control of the song parts, of the style and tone parts; 16
+    // channels each): true on OK, the columns then as the user left them.
+    virtual bool ShowInstrumentModeChanges(CInstrument*, int, int (*)[16]) { return true; }
+    // A page of the MIDI-settings check for the arranger (QL_MIDI_CHECK_PAGE), owned by the
+    // caller; null where the windows have none.
+    virtual CMidiCheckPage* MakeMidiCheckPage(int, CInstrumentQL*) { return nullptr; }
 
     // What the MIDI threads use.
     //

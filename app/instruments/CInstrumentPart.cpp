@@ -6,6 +6,7 @@
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
+#include "app/instruments/InstrumentPause.h"
 #include "app/instruments/SysExAddressMaps.h"
 #include "app/instruments/PartLut.h"
 #include "app/midi/ThreadMessages.h"
@@ -309,7 +310,7 @@ void CInstrumentPart::SetDefinedKeyFromSubstitute(const CSubstitute* substitute,
         return;
     {
         CPartLutLock lock(lut);
-        PartLutGetSubPart(lut, subPart)->DefinedKey = substitute->m_SelectedKey;
+        PartLutGetSubPart(lut, subPart)->DefinedKey = substitute->m_SelectedSound;
     }
     if (mark)
         m_Redraw[PART_REDRAW_SOUND] = m_Redraw[PART_REDRAW_CONTROLLER] = m_Redraw[PART_REDRAW_SUBSTITUTE] = 1;
@@ -455,7 +456,7 @@ int CInstrumentPart::FindSubstitution(CEditorSong* song, int instrumentId, int p
         return -1;
     auto matches = [&](int i) {
         const CSubstitute& s = song->m_Substitutes[static_cast<size_t>(i)];
-        return s.m_InstrumentId == instrumentId && s.m_Part == partIndex && s.m_SubPart == subPart;
+        return s.m_InstrumentId == instrumentId && s.m_PartIndex == partIndex && s.m_SubPart == subPart;
     };
     int count = static_cast<int>(song->m_Substitutes.size());
     if (m_SubstitutionCache >= 0 && m_SubstitutionCache < count && matches(m_SubstitutionCache))
@@ -564,7 +565,7 @@ bool CInstrumentPart::SendSettings(CInstrumentApplication* app, FILE* report, CI
         if (!report)
             return false;
         if (ql)
-            ql->SendSinglePartParameter(this, subPart, entry, 1, report, app);
+            ql->SendSinglePartParameter(this, subPart, entry, 1, report, static_cast<DWORD>(option), app);
         return true;
     }
     if (mode != 0)
@@ -584,7 +585,7 @@ bool CInstrumentPart::SendSettings(CInstrumentApplication* app, FILE* report, CI
         message.Value3 = 2;
         inst->SendPartParameterFull(m_Index, -1, -1, value, nullptr, &message, app);
     }
-    Sleep(20);
+    InstrumentPause(20);
     if (ql) {
         int key;
         {
@@ -592,9 +593,9 @@ bool CInstrumentPart::SendSettings(CInstrumentApplication* app, FILE* report, CI
             key = PartLutGetSubPart(lut, -1)->DefinedKey;
         }
         ql->SetPartSound(this, key, app);
-        Sleep(20);
-        ql->SendSinglePartParameter(this, subPart, -1, 0, nullptr, app);
-        Sleep(20);
+        InstrumentPause(20);
+        ql->SendSinglePartParameter(this, subPart, -1, 0, nullptr, static_cast<DWORD>(option), app);
+        InstrumentPause(20);
     }
     if (subPart == -1) {
         if (ql && m_Kind != PART_KIND_TONE) {
@@ -606,8 +607,8 @@ bool CInstrumentPart::SendSettings(CInstrumentApplication* app, FILE* report, CI
                 PARAMETER_MESSAGE_TYPE message;
                 ParameterMessageInit(&message);
                 message.Kind = 450;
-                message.Value1 = eq.OwnAddress[1];
-                message.Value2 = eq.OwnAddress[2];
+                message.Value1 = eq.OwnAddress[0];  // 18 00 <part's byte> <offset>
+                message.Value2 = eq.OwnAddress[1];
                 message.Value3 = system;
                 message.Value4 = eq.OwnAddress[3];
                 inst->SendPartParameterFull(m_Index, -1, PART_PARAMETER_EQ_ENABLED,
@@ -615,9 +616,9 @@ bool CInstrumentPart::SendSettings(CInstrumentApplication* app, FILE* report, CI
                                             &message, app);
             }
         }
-        Sleep(20);
+        InstrumentPause(20);
     } else {
-        Sleep(20);
+        InstrumentPause(20);
     }
     return true;
 }
@@ -735,7 +736,7 @@ int CInstrumentPart::SendSubstitutions(CEditorSong* song, const int* oldChannel,
     if (!song)
         return 0;
     for (const CSubstitute& substitute : song->m_Substitutes) {
-        if (substitute.m_Part != m_Index)
+        if (substitute.m_PartIndex != m_Index)
             continue;
         if (!(subPart < 0 || subPart == substitute.m_SubPart || all))
             continue;
@@ -744,8 +745,8 @@ int CInstrumentPart::SendSubstitutions(CEditorSong* song, const int* oldChannel,
             WPARAM wParam = static_cast<WPARAM>(substitute.m_OriginalPatch.ID & 0xFFFFFF) << 8 | static_cast<WPARAM>(channel);
             m_pOwner->PostToInput(TM_IN_LUT_SET_CC, wParam, sub);
         }
-        if (substitute.m_SelectedKey >= 0) {
-            WPARAM wParam = static_cast<WPARAM>(substitute.m_SelectedKey & 0xFFFFFF) << 8 | static_cast<WPARAM>(channel);
+        if (substitute.m_SelectedSound >= 0) {
+            WPARAM wParam = static_cast<WPARAM>(substitute.m_SelectedSound & 0xFFFFFF) << 8 | static_cast<WPARAM>(channel);
             m_pOwner->PostToInput(TM_IN_LUT_SET_CC, wParam, sub | 1);
         }
     }

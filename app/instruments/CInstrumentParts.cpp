@@ -225,7 +225,7 @@ void CInstrument::SetPartRxChannel(CEditorSong* song, int part, int current, int
 int CInstrument::SendPartSubstitutions(CEditorSong* song, CSubstitute* substitute, bool all, bool onlyItsSubPart)
 {
     if (substitute) {
-        int part = substitute->m_Part;
+        int part = substitute->m_PartIndex;
         if (part < 0)
             return 2;
         if (part >= m_PartCount || !PartExists(part))

@@ -1,4 +1,5 @@
 // The value texts of an instrument object: what the common formatter reads of it.
+#include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/ParameterValueText.h"
 #include "app/instruments/SoundModule.h"
@@ -18,6 +19,19 @@ bool FormatParameterValue(const CInstrument* instrument, int type, int v, int d,
             RecordGetName(sound, name);
             return true;
         };
+        if (CInstrumentQL* arranger = sounds->AsArrangerQL()) {
+            // One MFX table serves every group; the type of number n is type index n.
+            source.MfxTypeName = [arranger](int, int type, CString* name) {
+                CString found = arranger->GetMfxTypeName(type);
+                if (found.IsEmpty())
+                    return false;
+                *name = found;
+                return true;
+            };
+            source.ArrangerFormat = [arranger](int type, int v, int d, CString* out) {
+                return arranger->FormatParameterValue(type, v, d, out);
+            };
+        }
         if (instrument->m_TypeId == INSTRUMENT_SOUND_MODULE)
             source.SoundModuleFormat = [](int type, int value, int unit, CString* out) {
                 return SoundModuleFormatValue(type, value, unit == -1, out);

@@ -467,8 +467,9 @@ int PartControllerBuildMessage(int entry, int instrumentType, int partIndex, int
             return -5;
         ParameterMessageInit(message);
         message->Kind = 351;
-        message->Value1 = row.OwnAddress[1];
-        message->Value2 = row.OwnAddress[2];
+        // Address bytes 1 and 2 of the instrument address (18 00), the part's byte, byte 4.
+        message->Value1 = row.OwnAddress[0];
+        message->Value2 = row.OwnAddress[1];
         message->Value3 = PartToSystemAddressByte(partIndex, 0x18);
         message->Value4 = row.OwnAddress[3];
         message->ValueWord = -1;

@@ -19,11 +19,12 @@ std::atomic<ULONG> g_Violations{0};
 std::atomic<ULONG> g_WaitBound{60000};
 std::atomic<LONG> g_ResolutionRequests{0};
 
-// The dispatcher lock guards every dispatcher header, the timer list and the DPC queue.
-std::mutex g_Dispatcher;
-std::condition_variable g_WaitCond;   // waiters on dispatcher objects
-std::condition_variable g_TimerCond;  // the clock thread
-std::condition_variable g_DoneCond;   // flushes and settles
+// The dispatcher lock guards every dispatcher header, the timer list and the DPC queue. They are
+// never destroyed: a thread still waiting at process exit must not find them gone.
+std::mutex& g_Dispatcher = *new std::mutex;
+std::condition_variable& g_WaitCond = *new std::condition_variable;   // waiters on dispatcher objects
+std::condition_variable& g_TimerCond = *new std::condition_variable;  // the clock thread
+std::condition_variable& g_DoneCond = *new std::condition_variable;   // flushes and settles
 
 std::set<KTHREAD*> g_Threads;  // thread objects alive (for waits on them)
 ULONG g_ThreadsRunning = 0;

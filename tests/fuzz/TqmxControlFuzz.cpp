@@ -26,6 +26,7 @@ namespace {
 
 CTqmxHost* g_Host = nullptr;
 CSimUsbMidiDevice* g_Sim = nullptr;
+int g_Slot = -1;
 HANDLE g_Event = nullptr;
 std::vector<ULONG> g_Codes;
 char g_Folder[] = "./tmp-fuzz-kreg-XXXXXX";
@@ -35,6 +36,14 @@ void RemoveFolder()
 {
     std::remove((std::string(g_Folder) + "/KernelRegistry.ini").c_str());
     ::rmdir(g_Folder);
+}
+
+// At exit the device goes and the driver unloads, so that no driver thread waits on while the
+// process ends.
+void Unload()
+{
+    g_Host->Unplug(g_Slot, false);
+    g_Host->Unload();
 }
 
 ULONG Read16(const uint8_t* p)
@@ -53,8 +62,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     KmRegistryReload();
     g_Host = new CTqmxHost;
     g_Sim = new CSimUsbMidiDevice;
-    if (!NT_SUCCESS(g_Host->Load()) || !g_Host->Started(g_Host->Plug(g_Sim)))
+    if (!NT_SUCCESS(g_Host->Load()) || !g_Host->Started(g_Slot = g_Host->Plug(g_Sim)))
         std::abort();
+    std::atexit(Unload);
     g_Event = KmCreateEventHandle(NotificationEvent, FALSE);
     g_Codes = {IOCTL_GET_INF_PATH, IOCTL_GET_PORTS_IN_USE, IOCTL_GET_HOST_NAME, IOCTL_GET_FIXED_INFO,
                IOCTL_GET_HIGH_SPEED, IOCTL_READ_SETTINGS,  IOCTL_WRITE_SETTINGS, IOCTL_OUT_NOP,

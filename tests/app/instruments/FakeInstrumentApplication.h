@@ -81,6 +81,15 @@ public:
     void RequestTableViewUpdate(int id, int part, int subPart) override;
     bool GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) override;
     FILE* ChooseConfigurationFile(int mode, CInstrument* instrument) override;
+    bool ShowTransferSettingsDialog(CInstrumentQL* arranger, DWORD* mask) override;
+    void ShowTransferDialog(bool show, bool first, bool second) override;
+    void AddTransferLogLine(const char* text) override;
+    void StepTransferProgress(int counter, int total) override;
+    void ShowProgressDialog(bool show) override;
+    void UpdateProgressDialog(int position, int total) override;
+    void WriteLogSeparator(int id) override;
+    bool ShowInstrumentModeChanges(CInstrument* instrument, int newMode, int (*columns)[16]) override;
+    CMidiCheckPage* MakeMidiCheckPage(int page, CInstrumentQL* arranger) override;
 
     // What the MIDI threads use.
     bool IsMidiInActive() override { return m_MidiInActive.load(); }
@@ -122,6 +131,11 @@ public:
     std::vector<std::string> LogMarkers() const;
     std::vector<Dialog> Dialogs() const;
     std::vector<int> Notices() const;
+    // What the arrangers' sends showed: transfer-dialog lines ("show 0/1", text lines, "step n/t")
+    // and progress-dialog events ("progress on/off", "progress n/t"), in order.
+    std::vector<std::string> TransferEvents() const;
+    std::vector<std::string> ProgressEvents() const;
+    int Separators() const;
 
     // Objects by id.
     std::map<int, CInstrument*> m_Instruments;
@@ -166,6 +180,17 @@ public:
     std::vector<std::pair<int, int>> m_PartPaneUpdates;
     PANEL_PAGE_TYPE m_ViewPage;
     FILE* m_ConfigurationFile = nullptr;
+    // The transfer-settings dialog: its answer, and the mask it hands back (m_TransferMaskKeep:
+    // the mask it was opened with); the masks it was opened with.
+    bool m_TransferSettingsAnswer = true;
+    bool m_TransferMaskKeep = true;
+    DWORD m_TransferMask = 0;
+    std::vector<DWORD> m_TransferSettingsOpened;
+    // The mode-changes dialog: its answer and the modes it was opened for.
+    bool m_ModeChangesAnswer = true;
+    std::vector<int> m_ModeChangesOpened;
+    // The pages of the MIDI check (null: none).
+    std::function<CMidiCheckPage*(int page, CInstrumentQL* arranger)> m_MakeCheckPage;
 
 private:
     mutable std::mutex m_Lock;
@@ -180,4 +205,7 @@ private:
     std::vector<std::string> m_LogMarkers;
     std::vector<Dialog> m_Dialogs;
     std::vector<int> m_Notices;
+    std::vector<std::string> m_TransferEvents;
+    std::vector<std::string> m_ProgressEvents;
+    int m_Separators = 0;
 };

@@ -298,11 +298,11 @@ TEST(PartLut, PartParametersHaveTheirMessages)
     ASSERT_EQ(0, PartControllerBuildMessage(7, INSTRUMENT_QL_3, 9, PART_KIND_STYLE, &message));
     EXPECT_EQ(0x50, message.Value1);
     EXPECT_EQ(0x10, message.Value2);
-    // Pitch Fine has only the instrument's own address.
+    // Pitch Fine has only the instrument's own address: 18 00 <the part's byte> 0C.
     ASSERT_EQ(0, PartControllerBuildMessage(133, INSTRUMENT_QL_6, 17, PART_KIND_SONG, &message));
     EXPECT_EQ(351, message.Kind);
-    EXPECT_EQ(0x00, message.Value1);
-    EXPECT_EQ(0x20, message.Value2);
+    EXPECT_EQ(0x18, message.Value1);
+    EXPECT_EQ(0x00, message.Value2);
     EXPECT_EQ(0x25, message.Value3);  // tone part 17 shares the byte of part 5
     EXPECT_EQ(0x0C, message.Value4);
     EXPECT_EQ(0, PartControllerBuildMessage(129, INSTRUMENT_SOUND_MODULE, 2, PART_KIND_STYLE, &message));

@@ -132,8 +132,10 @@ TEST_F(InstrumentTest, ChangesAreMarkedAndShownInTheViews)
     EXPECT_EQ(1, m_App.m_PartPaneDirty);
     EXPECT_EQ(1, m_App.m_LookUpTableRefreshes);
     ql.m_Modified.store(0);
-    ql.SetPartModified(3);  // the arranger marks its part group
+    ql.m_ModeBytes[1].store(1);  // a style mode: channel parts change as style parts
+    ql.SetPartModified(3);       // the arranger marks its part group
     EXPECT_EQ(0, ql.m_Modified.load());
+    EXPECT_TRUE(ql.GetRefreshFlag(QL_REFRESH_STYLE_PARTS));
     ql.MarkPartChanged(3);
     EXPECT_EQ(1, ql.m_Modified.load());
     ql.m_Parts[3]->m_Redraw[PART_REDRAW_SOUND] = 0;

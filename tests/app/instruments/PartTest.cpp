@@ -161,7 +161,7 @@ TEST_F(InstrumentTest, APostedValueReachesTheMatchingSubstitute)
     CEditorSong song;
     song.m_Substitutes.resize(3);
     song.m_Substitutes[1].m_InstrumentId = 1;
-    song.m_Substitutes[1].m_Part = 2;
+    song.m_Substitutes[1].m_PartIndex = 2;
     song.m_Substitutes[1].m_SubPart = 1;
     song.m_Substitutes[2] = song.m_Substitutes[1];
     EXPECT_EQ(0, part->PostValue(7, 90, &song, 2, 1));
@@ -296,10 +296,10 @@ TEST_F(InstrumentTest, SubstitutionsOfASongGoToTheInputThread)
     CEditorSong song;
     CSubstitute substitute;
     substitute.m_InstrumentId = 1;
-    substitute.m_Part = 4;
+    substitute.m_PartIndex = 4;
     substitute.m_SubPart = 1;
     PatchSetValues(&substitute.m_OriginalPatch, 10, 0, 0);
-    substitute.m_SelectedKey = 0x000512;
+    substitute.m_SelectedSound = 0x000512;
     song.m_Substitutes.push_back(substitute);
     EXPECT_EQ(0, part->SendSubstitutions(&song, nullptr, false, -1));
     int old = 9;
@@ -318,9 +318,9 @@ TEST_F(InstrumentTest, SubstitutionsOfASongGoToTheInputThread)
     EXPECT_EQ(9u << 8 | 4u, tables[0].wParam);
     EXPECT_EQ(LUT_COMMAND_CHANNEL_CHANGE, tables[0].lParam);
     CSubstitute far;
-    far.m_Part = 30;
+    far.m_PartIndex = 30;
     EXPECT_EQ(3, ql.SendPartSubstitutions(&song, &far, false, false));
-    far.m_Part = -1;
+    far.m_PartIndex = -1;
     EXPECT_EQ(2, ql.SendPartSubstitutions(&song, &far, false, false));
 }
 

@@ -1,0 +1,613 @@
+#include "app/songs/CEditorPlayer.h"
+
+#include <new>
+
+#include "app/core/CWorkspaceSettings.h"
+#include "app/core/OperationMode.h"
+#include "app/instruments/CInstrument.h"
+#include "app/instruments/CInstrumentApplication.h"
+#include "app/midi/CDeviceListMIDI.h"
+#include "app/midi/ThreadMessages.h"
+#include "app/songs/CEditorSong.h"
+#include "app/songs/CPlayThread.h"
+#include "app/songs/CSongApplication.h"
+#include "app/songs/SongsInternal.h"
+#include "platform/base/Log.h"
+#include "platform/base/MessageBox.h"
+#include "platform/thread/ThreadMessages.h"
+#include "platform/thread/UIThread.h"
+
+namespace {
+
+constexpr const char kProgramName[] = "VEXA";
+constexpr int kInstrumentListSize = 4;  // instruments 0 to 3
+constexpr DWORD kStopSlice = 50;        // ms per wait while the thread stops
+
+// The application the connect-device callback works with (the one whose transport started).
+CSongApplication* g_CallbackApp = nullptr;
+
+bool IsEnabled(CSongApplication* app, int id)
+{
+    CInstrumentApplication* instruments = app ? app->Instruments() : nullptr;
+    CWorkspaceSettings* settings = instruments ? instruments->GetWorkspaceSettings() : nullptr;
+    return settings && settings->IsInstrumentEnabled(id);
+}
+
+CString FolderOf(const char* path)
+{
+    CString p = path ? path : "";
+    int slash = -1;
+    for (int i = 0; i < p.GetLength(); ++i)
+        if (p[i] == '/' || p[i] == '\\')
+            slash = i;
+    return slash >= 0 ? p.Left(slash) : CString();
+}
+
+} // namespace
+
+int ChooseSongInstrument(CSongApplication* app)
+{
+    CInstrumentApplication* instruments = app ? app->Instruments() : nullptr;
+    if (!instruments)
+        return -120;
+    int enabled = 0;
+    int first = -120;
+    for (int id = 0; id < kInstrumentListSize; ++id) {
+        if (instruments->FindInstrument(id) && IsEnabled(app, id)) {
+            if (enabled++ == 0)
+                first = id;
+        }
+    }
+    CString text;
+    if (enabled == 0) {
+        text.Format("No instruument enabled in %s.\nNot possible to load the file.\nPlease enable one instrument and "
+                    "try it again!",
+                    kProgramName);
+        SongBox(app, text, MB_OK | MB_ICONEXCLAMATION);
+        return -120;
+    }
+    int chosen = first;
+    if (enabled > 1) {
+        chosen = -120;
+        if (app->ChooseInstrument(&chosen) != IDOK)
+            return -120;
+    }
+    if (!IsEnabled(app, chosen)) {
+        text.Format("The instrument you selected is not enabled in %s.\nBut the song can only be processed with an "
+                    "enabled instrument.\nNot possible to load the file.\nPlease enable the instrument and try it "
+                    "again!",
+                    kProgramName);
+        SongBox(app, text, MB_OK | MB_ICONEXCLAMATION);
+        return -120;
+    }
+    return chosen;
+}
+
+CEditorPlayer::~CEditorPlayer()
+{
+    EndPlayThread();
+    DeleteSong();
+}
+
+// ---- Thread and state ----
+
+bool CEditorPlayer::StartPlayThread(CSongApplication* app)
+{
+    m_pApp = app;
+    m_RepeatCommand = 0;
+    m_pPlayThread = nullptr;
+    m_pStyle = nullptr;
+    m_State = PLAYER_NONE;
+    g_CallbackApp = app;
+    m_pPlayThread =
+        CWorkerThread::Start<CPlayThread>(GetUIThreadId(), THREAD_PRIORITY_NORMAL, CWorkerThread::kReadyBound, app, this);
+    if (!m_pPlayThread) {
+        SongBox(app,
+                "Cannot start the thread required for playing styles/songs in Editors.\nPlease close program and "
+                "start it again!",
+                MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    m_pPlayThread->SetThreadName("Play Song");
+    return true;
+}
+
+void CEditorPlayer::PostCommand(int command, int senderMark, LPARAM argument)
+{
+    if (m_pPlayThread)
+        ::PostThreadMessage(m_pPlayThread->m_nThreadID, TM_PLAY_COMMAND, PlayCommandWParam(command, senderMark),
+                            argument);
+}
+
+void CEditorPlayer::RequestStop(int playState, int senderMark, int argument)
+{
+    if (!m_pPlayThread)
+        return;
+    // The task state goes to 4 only from a state of playing, in one step: when playing ends
+    // between the two steps, the ready state it leaves stays.
+    if (m_pPlayThread->SetPlayState(playState) && m_pApp) {
+        if (!m_pApp->ExchangeTaskState(2, 4))
+            m_pApp->ExchangeTaskState(3, 4);
+    }
+    PostCommand(playState == PLAY_STATE_PAUSE ? PLAY_THREAD_PAUSE : PLAY_THREAD_STOP, senderMark, argument);
+}
+
+bool CEditorPlayer::StopPlayingAndWait()
+{
+    CPlayThread* thread = m_pPlayThread;
+    if (!thread || thread->GetPlayState() == PLAY_STATE_IDLE)
+        return true;
+    RequestStop(PLAY_STATE_STOP, 0x010000, -1);
+    const ClockTime deadline = ClockDeadline(kThreadWait);
+    while (thread->GetPlayState() != PLAY_STATE_IDLE) {
+        if (ClockNow() >= deadline) {
+            LogWrite(LogCategory::Thread, "The playback thread did not stop playing within %u ms", kThreadWait);
+            return false;
+        }
+        WaitForSingleObject(&m_EventPlayFinished, kStopSlice);
+    }
+    return true;
+}
+
+void CEditorPlayer::DeleteSong()
+{
+    CEditorSong* song = m_pSong.exchange(nullptr);
+    if (!song)
+        return;
+    if (m_pApp)
+        m_pApp->PlayPanelSetSong(nullptr);
+    if (!StopPlayingAndWait())
+        return;  // still walked by the thread: left to the end of the program rather than freed
+    song->ResetModifiedFlag();
+    song->DeleteAll();
+    delete song;
+}
+
+void CEditorPlayer::EndPlayThread()
+{
+    CPlayThread* thread = m_pPlayThread;
+    if (!thread)
+        return;
+    const int task = m_pApp ? m_pApp->Instruments()->GetTaskState() : 0;
+    if ((task == 2 || thread->GetPlayState() == PLAY_STATE_PLAYING) && (GetSong() || m_pStyle) &&
+        (m_State == PLAYER_SONG_EDITOR || m_State == PLAYER_STYLE_EDITOR))
+        RequestStop(PLAY_STATE_STOP, 0x010000, -1);
+    StopPlayingAndWait();
+    CloseSong();
+    CloseStyle();
+
+    const std::shared_ptr<CEvent> ended = thread->m_hThread;
+    m_EventThreadEnded.ResetEvent();
+    PostCommand(PLAY_THREAD_QUIT, 0, 0);
+    if (WaitForSingleObject(&m_EventThreadEnded, kThreadWait) != WAIT_OBJECT_0 ||
+        WaitForSingleObject(ended.get(), kThreadWait) != WAIT_OBJECT_0)
+        LogWrite(LogCategory::Thread, "The playback thread did not end within %u ms", kThreadWait);
+    m_pPlayThread = nullptr;
+}
+
+void CEditorPlayer::SetMode(int mode)
+{
+    m_State = mode == 2 ? PLAYER_STYLE_EDITOR : mode == 5 ? PLAYER_SONG_EDITOR : PLAYER_NONE;
+    DetachDocuments();
+}
+
+void CEditorPlayer::DetachDocuments()
+{
+    m_pSong.store(nullptr);
+    m_pStyle = nullptr;
+}
+
+bool CEditorPlayer::IsPanelOpen()
+{
+    return m_pApp && m_pApp->IsPlayPanelOpen();
+}
+
+bool CEditorPlayer::IsStyleEditing() const
+{
+    const int mode = m_pApp ? m_pApp->Instruments()->GetOperationMode() : -1;
+    return m_pStyle && (mode == 2 || mode == 8);
+}
+
+CEditorSong* CEditorPlayer::GetSettingsOwner(int /*substitute*/)
+{
+    // With the style workspace the current element's track decides; a song keeps its own.
+    return m_pStyle ? nullptr : GetSong();
+}
+
+CInstrument* CEditorPlayer::FindInstrument(int id)
+{
+    CInstrumentApplication* instruments = m_pApp ? m_pApp->Instruments() : nullptr;
+    return instruments ? instruments->FindInstrument(id) : nullptr;
+}
+
+bool CEditorPlayer::IsEditorMode() const
+{
+    const int mode = m_pApp ? m_pApp->Instruments()->GetOperationMode() : -1;
+    return IsValidOperationMode(mode) && OperationModeTable[mode].EditorMode;
+}
+
+// ---- Commands and reports ----
+
+void CEditorPlayer::OnPlayCommand(int command, int argument, int senderMark)
+{
+    CEditorSong* song = GetSong();
+    if (!m_pPlayThread || (!song && !m_pStyle) || m_State == PLAYER_NONE)
+        return;
+    if (command == PLAY_COMMAND_REPEAT_TICK) {
+        const std::uint32_t word = static_cast<std::uint32_t>(argument);
+        command = static_cast<int>(word & 0xFFFF);
+        argument = (word & 0xF00000u) == 0xF00000u ? 1 : (word & 0x0F0000u) == 0x0F0000u ? -1 : 0;
+    }
+    switch (command) {
+    case PLAY_COMMAND_PLAY:
+        m_pApp->ResetInputChannelStates();
+        PostCommand(PLAY_THREAD_START, senderMark, argument);
+        break;
+    case PLAY_COMMAND_STOP:
+        RequestStop(PLAY_STATE_STOP, senderMark, argument);
+        break;
+    case PLAY_COMMAND_PAUSE:
+        RequestStop(PLAY_STATE_PAUSE, senderMark, argument);
+        break;
+    case PLAY_COMMAND_TEMPO_REPEAT:
+        m_RepeatCommand = argument == 0 ? 0 : argument > 0 ? 0xF00016 : 0x0F0016;
+        if (argument != 0)
+            m_pApp->StartPlayerRepeatTimer(250);
+        break;
+    case PLAY_COMMAND_TEMPO_STEP: {
+        if (!song)
+            break;  // the style's tempo comes with the style workspace
+        int tempo = song->GetTempo();
+        if (argument > 0 && tempo < SONG_TEMPO_MAX)
+            ++tempo;
+        else if (argument < 0 && tempo > SONG_TEMPO_MIN)
+            --tempo;
+        song->SetTempo(tempo);
+        m_pApp->PlayPanelShowTempo(tempo);
+        if (argument != 0)
+            m_pApp->StartPlayerRepeatTimer(250);
+        break;
+    }
+    case PLAY_COMMAND_POSITION_REPEAT:
+        m_RepeatCommand = argument == 0 ? 0 : argument > 0 ? 0xF00020 : 0x0F0020;
+        if (argument != 0)
+            m_pApp->StartPlayerRepeatTimer(100);
+        break;
+    case PLAY_COMMAND_POSITION_STEP: {
+        const int position = SongPosition.load();
+        const int resolution = song ? song->GetResolution() : 0;
+        if (resolution == 0)
+            break;
+        int step;
+        if (position % resolution == 0) {
+            step = resolution;
+        } else if (position % 20 == 0) {
+            step = 20;
+        } else {
+            m_RepeatCommand = 0;
+            break;
+        }
+        int moved = position;
+        if (argument < 0)
+            moved = position - step < 0 ? 0 : position - step;
+        else if (argument > 0)
+            moved = position + step;
+        SongPosition.store(moved);
+        m_pApp->PlayPanelUpdatePosition(moved);
+        if (argument != 0)
+            m_pApp->StartPlayerRepeatTimer(100);
+        break;
+    }
+    case PLAY_COMMAND_TITLE:
+        m_pApp->PlayPanelSetTitle("", song ? song->m_FileName.GetString() : "");
+        break;
+    default:
+        break;
+    }
+}
+
+void CEditorPlayer::OnPlayStatus(int kind, int value)
+{
+    if (!m_pApp)
+        return;
+    switch (kind) {
+    case PLAY_STATUS_STARTED:
+        m_pApp->SetTaskState(2);
+        m_pApp->PlayPanelUpdatePosition(SongPosition.load());
+        break;
+    case PLAY_STATUS_STOPPED:
+        m_pApp->SetTaskState(1);
+        m_pApp->PlayPanelUpdatePosition(SongPosition.load());
+        break;
+    case PLAY_STATUS_STOPPED_RECORDING:
+        m_pApp->StopRecordCapture();
+        m_pApp->SetTaskState(1);
+        m_pApp->PlayPanelUpdatePosition(SongPosition.load());
+        break;
+    case PLAY_STATUS_POSITION:
+        m_pApp->PlayPanelUpdatePosition(value);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Documents ----
+
+int CEditorPlayer::OpenSongFile(int kind)
+{
+    if (!m_pApp)
+        return 1;
+    CWorkspaceSettings* settings = m_pApp->Instruments()->GetWorkspaceSettings();
+    const char* filter;
+    const char* extension;
+    CString folder;
+    if (kind == 4) {
+        filter = "MIRUVO Song (*.mvs)|*.mvs|";
+        extension = "mvs";
+        folder = settings ? settings->m_FolderSongsMiruvo : CString();
+    } else if (kind == 1 || kind == 2) {
+        filter = "Standard MIDI File (*.mid)|*.mid|";
+        extension = "mid";
+        folder = settings ? settings->m_FolderSongsSMF : CString();
+    } else if (kind == 0) {
+        filter = "Song File (*.mid;*.mvs)|*.mid;*.mvs|Standard MIDI File (*.mid)|*.mid|MIRUVO Song (*.mvs)|*.mvs|";
+        extension = "mid";
+        folder = settings ? settings->m_FolderSongsSMF : CString();
+    } else {
+        return 1;
+    }
+    CString proposed;
+    proposed.Format("%s/New.%s", folder.GetString(), extension);
+    CString path;
+    if (!m_pApp->ChooseFile(true, filter, extension, proposed, &path))
+        return 1;
+    const int result = CreateSong(path);
+    if (result != 0)
+        return result;
+    if ((kind == 1 || kind == 2) && settings)
+        settings->m_FolderSongsSMF = FolderOf(path);
+    if (CEditorSong* song = GetSong())
+        song->SelectActiveSubParts(0);
+    m_pApp->OpenEditorView();
+    UpdateEditorViews(GetSong(), nullptr, nullptr, path);
+    const bool open = true;
+    ShowPlayPanel(&open, false);
+    return 0;
+}
+
+int CEditorPlayer::CreateSong(const char* path)
+{
+    if (!m_pApp)
+        return 1;
+    if (!m_pApp->QueryDiscardChanges())
+        return SONG_DISCARD_REFUSED;
+    // A song still open is closed first (it stays when its save question is cancelled).
+    if (GetSong() && !CloseSong())
+        return SONG_DISCARD_REFUSED;
+    m_pApp->DestroyPlayPanel();
+    if (m_pApp->Instruments()->GetOperationMode() != 5 && m_pApp->SelectOperationMode(5, true) != 0)
+        return SONG_MODE_REFUSED;
+
+    CEditorSong* song = new (std::nothrow) CEditorSong(m_pApp);
+    if (!song) {
+        SongBox(m_pApp, "Memory Problems.\nCannot load file!", MB_OK | MB_ICONSTOP);
+        return SONG_NO_MEMORY;
+    }
+    song->Init(m_pApp);
+    int result;
+    if (path && *path) {
+        song->m_PathName = path;
+        result = song->LoadSong(path, 2, false);
+        if (result == 0) {
+            m_pSong.store(song);
+            m_pApp->AddToRecentFileList(path);
+            song->SelectActiveSubParts(0);
+            UpdateEditorViews(song, nullptr, nullptr, song->m_PathName);
+            m_pApp->RedrawViews();
+        }
+    } else {
+        int index = 0;
+        result = m_pApp->ChooseTimeSignature(&index) == IDOK ? 0 : SONG_CANCELLED;
+        if (result == 0 && song->SetTimeSignatureByIndex(index) != 0)
+            result = SONG_CANCELLED;
+        if (result == 0) {
+            CWorkspaceSettings* settings = m_pApp->Instruments()->GetWorkspaceSettings();
+            CString name;
+            name.Format("%s/New Song.%s", settings ? settings->m_FolderSongsSMF.GetString() : "", "mid");
+            song->SetFileNames(name);
+            m_pSong.store(song);
+            song->SelectActiveSubParts(0);
+            m_pApp->RedrawViews();
+        }
+    }
+    if (result != 0) {
+        song->DeleteAll();
+        delete song;
+        SongBox(m_pApp, "Error while loading the new song!", MB_OK | MB_ICONEXCLAMATION);
+    }
+    return result;
+}
+
+int CEditorPlayer::SaveSongFile(int kind, bool ask)
+{
+    CEditorSong* song = GetSong();
+    if (!m_pApp || !song)
+        return 1;
+    CWorkspaceSettings* settings = m_pApp->Instruments()->GetWorkspaceSettings();
+    const char* filter;
+    const char* extension;
+    CString folder;
+    if (kind == 1 || kind == 2) {
+        filter = "Standard MIDI File (*.mid)|*.mid|";
+        extension = "mid";
+        folder = settings ? settings->m_FolderSongsSMF : CString();
+    } else if (kind == 3) {
+        filter = "MIRUVO Song (*.mvs)|*.mvs|";
+        extension = "mvs";
+        folder = settings ? settings->m_FolderSongsMiruvo : CString();
+    } else {
+        SongBox(m_pApp, "File Format not supported!", MB_OK | MB_ICONEXCLAMATION);
+        return 1;
+    }
+    CString path;
+    if (ask || song->m_PathName.IsEmpty()) {
+        CString proposed;
+        if (song->m_PathName.GetLength() > 4)
+            proposed.Format("%s.%s", song->m_PathName.Left(song->m_PathName.GetLength() - 4).GetString(), extension);
+        else
+            proposed.Format("%s/New Song.%s", folder.GetString(), extension);
+        if (!m_pApp->ChooseFile(false, filter, extension, proposed, &path))
+            return 2;
+        if ((kind == 1 || kind == 2) && settings)
+            settings->m_FolderSongsSMF = FolderOf(path);
+    } else {
+        path = song->m_PathName;
+    }
+    const int result = song->SaveFile(path, kind);
+    if (result == 2)
+        return 2;  // the user kept the file there
+    if (result != 0) {
+        SongBox(m_pApp, "Error while saving the song.\nSong not saved correctly.\nPlease try it again!",
+                MB_OK | MB_ICONEXCLAMATION);
+        return 3;
+    }
+    UpdateEditorViews(song, nullptr, nullptr, song->m_PathName);
+    return 0;
+}
+
+bool CEditorPlayer::CloseSong()
+{
+    CEditorSong* song = GetSong();
+    if (!song || m_pStyle)
+        return false;
+    if (song->GetModifiedFlag()) {
+        const int answer = SongBox(m_pApp,
+                                   "You have not saved the current song yet.\nYour modifications of the current\nsong "
+                                   "will be lost.\nDo you want to save the current song\nbefore you continue?",
+                                   MB_YESNO | MB_ICONQUESTION);
+        // A save that was cancelled or failed keeps the song open.
+        if (answer == IDYES && SaveSongFile(2, true) != 0)
+            return false;
+    }
+    DeleteSong();
+    return true;
+}
+
+void CEditorPlayer::CloseStyle()
+{
+    // The style workspace comes with its own issue; there is none to close yet.
+    m_pStyle = nullptr;
+}
+
+bool CEditorPlayer::QueryClose()
+{
+    const int mode = m_pApp ? m_pApp->Instruments()->GetOperationMode() : -1;
+    CEditorSong* song = GetSong();
+    if (mode == 5 && song && song->GetModifiedFlag()) {
+        if (SongBox(m_pApp,
+                    "The modifications of the song have not been saved yet.\nIf you continue, all modifications will be "
+                    "lost.\nDo you really want to continue?",
+                    MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return false;
+        song->ResetModifiedFlag();  // the user chose to lose them: closing asks no more
+    }
+    if (m_State == PLAYER_SONG_EDITOR && song)
+        return CloseSong();
+    if (m_State == PLAYER_STYLE_EDITOR)
+        CloseStyle();
+    return true;
+}
+
+void CEditorPlayer::ShowPlayPanel(const bool* open, bool ask)
+{
+    if (!m_pApp)
+        return;
+    const bool isOpen = m_pApp->IsPlayPanelOpen();
+    const bool wanted = open ? *open : !isOpen;
+    if (isOpen && !wanted) {
+        if (ask && SongBox(m_pApp,
+                           "You must close the song control panel before you can continue.\nDo you want to close the "
+                           "panel?",
+                           MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+        m_pApp->DestroyPlayPanel();
+        return;
+    }
+    if (isOpen || !wanted || !IsEditorMode())
+        return;
+    m_pApp->CreatePlayPanel();
+    CEditorSong* song = GetSong();
+    m_pApp->PlayPanelSetSong(song);
+    if (song)
+        UpdateEditorViews(song, nullptr, nullptr, song->m_PathName);
+    m_pApp->PlayPanelSetThread(m_pPlayThread);
+}
+
+void CEditorPlayer::UpdateEditorViews(CEditorSong* song, CEditorSong* element, CEditorStyle* style, const char* path)
+{
+    if (!m_pApp || !IsEditorMode())
+        return;
+    CEditorSong* loaded = GetSong();
+    if (path && loaded && !style) {
+        loaded->SetFileNameText(path);
+        m_pApp->PlayPanelSetTitle("", loaded->m_FileName);
+        loaded->SetModifiedFlag();
+    }
+    m_pApp->ShowTrackPane(true);
+    m_pApp->UpdateTrackPane(song, element, style, style ? 21 : song ? 5 : -1);
+    m_pApp->ShowPartPane(true);
+    m_pApp->PlayPanelSetSong(loaded);
+    const int mode = m_pApp->Instruments()->GetOperationMode();
+    if (style || mode == 2)
+        m_pApp->UpdateToolbars();
+}
+
+// ---- Connect-device callback ----
+
+int CEditorPlayer::ConnectDevice(int request, int instrumentId)
+{
+    if (!g_CallbackApp)
+        return 1;
+    if (request == 0)
+        return IsModelPortPresent(instrumentId) ? 1 : 0;
+    if (request == 1)
+        return EditInstrumentPorts(instrumentId) ? 1 : 0;
+    return -1;
+}
+
+bool CEditorPlayer::IsModelPortPresent(int instrumentId)
+{
+    CSongApplication* app = g_CallbackApp;
+    if (instrumentId != 1) {
+        SongBox(app, "Selected instrument not supported!", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    CDeviceListMIDI* devices = app ? app->Instruments()->GetMidiDevices() : nullptr;
+    if (!devices)
+        return false;
+    devices->Enumerate(false);
+    const char* name = "QL-4m";
+    return devices->FindDevice(name, 2) >= 0 && devices->FindDevice(name, 1) >= 0;
+}
+
+bool CEditorPlayer::EditInstrumentPorts(int instrumentId)
+{
+    CSongApplication* app = g_CallbackApp;
+    CInstrumentApplication* instruments = app ? app->Instruments() : nullptr;
+    CInstrument* instrument = instruments ? instruments->FindInstrument(instrumentId) : nullptr;
+    CWorkspaceSettings* settings = instruments ? instruments->GetWorkspaceSettings() : nullptr;
+    INSTRUMENT_SETTINGS* record = settings ? settings->GetInstrumentSettings(instrumentId) : nullptr;
+    if (!instrument || !record)
+        return false;
+    CString outName = record->m_MidiOutDeviceName;
+    CString inName = record->m_MidiInDeviceName;
+    if (instruments->ChooseMidiDevices(0, instrumentId, &outName, &inName)) {
+        record->m_MidiOutDeviceName = outName;
+        record->m_MidiInDeviceName = inName;
+        instrument->ClosePorts(true, true, false, instruments);
+        instrument->OpenPorts(true, true, instruments, settings, false);
+        instruments->SaveSettings();
+    }
+    return true;
+}

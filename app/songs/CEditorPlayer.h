@@ -1,0 +1,127 @@
+// The editors' transport: it owns the song workspace (and, with the style workspace, the style), the
+// playback thread and the link to the play-control panel. It opens, saves and closes songs, turns
+// the panel's buttons and the transport commands into commands for the playback thread, keeps the
+// tempo and position steps with auto-repeat, takes the thread's status reports and ends the thread
+// at exit. Everything here runs on the user-interface thread; the playback thread reads the song
+// pointer (GetSongForPlay) and sets the two events.
+//
+// A workspace is freed or replaced only after playing has stopped: the transport asks the thread to
+// stop and waits (bounded) until it no longer walks the tracks.
+#pragma once
+
+#include <atomic>
+
+#include "platform/base/CString.h"
+#include "platform/thread/CEvent.h"
+
+class CEditorSong;
+class CEditorStyle;
+class CInstrument;
+class CPlayThread;
+class CSongApplication;
+
+// Transport commands (OnPlayCommand).
+constexpr int PLAY_COMMAND_PLAY = 1;
+constexpr int PLAY_COMMAND_STOP = 2;
+constexpr int PLAY_COMMAND_PAUSE = 3;
+constexpr int PLAY_COMMAND_TEMPO_REPEAT = 21;
+constexpr int PLAY_COMMAND_TEMPO_STEP = 22;
+constexpr int PLAY_COMMAND_POSITION_REPEAT = 31;
+constexpr int PLAY_COMMAND_POSITION_STEP = 32;
+constexpr int PLAY_COMMAND_TITLE = 49;
+constexpr int PLAY_COMMAND_REPEAT_TICK = 99;
+
+// m_State.
+constexpr int PLAYER_SONG_EDITOR = 0;
+constexpr int PLAYER_STYLE_EDITOR = 1;
+constexpr int PLAYER_NONE = 2;
+
+// Results of the document operations beside 0.
+constexpr int SONG_CANCELLED = 234;
+constexpr int SONG_MODE_REFUSED = 836;
+constexpr int SONG_NO_MEMORY = -3;
+constexpr int SONG_DISCARD_REFUSED = -1;
+
+// The instrument a file is loaded for: the one enabled instrument, or the user's choice among
+// several; -120 (after a message) when none is enabled or the choice was cancelled.
+int ChooseSongInstrument(CSongApplication* app);
+
+class CEditorPlayer {
+public:
+    // The bound of the waits for the playback thread (play finished, thread ended).
+    static constexpr DWORD kThreadWait = 5000;
+
+    CEditorPlayer() = default;
+    ~CEditorPlayer();
+    CEditorPlayer(const CEditorPlayer&) = delete;
+    CEditorPlayer& operator=(const CEditorPlayer&) = delete;
+
+    // Thread and state.
+    // Starts the playback thread ("Play Song"); false after a message when it cannot start.
+    bool StartPlayThread(CSongApplication* app);
+    // Stops playing (and waits for it), closes song and style with their questions, ends the thread.
+    void EndPlayThread();
+    void SetMode(int mode);
+    void DetachDocuments();
+    bool IsPanelOpen();
+    bool IsStyleEditing() const;
+    CEditorSong* GetSettingsOwner(int substitute);
+    CInstrument* FindInstrument(int id);
+    int ChooseInstrument() { return ChooseSongInstrument(m_pApp); }
+
+    // Commands and reports.
+    void OnPlayCommand(int command, int argument, int senderMark);
+    void OnPlayStatus(int kind, int value);
+
+    // Documents.
+    // kind 4 suite song, 1 and 2 MIDI file, 0 either; 0 opened, else the code of CreateSong (1 when
+    // the dialog was cancelled).
+    int OpenSongFile(int kind);
+    // Loads the file into a new song workspace, or (no path) makes an empty song of a chosen time
+    // signature: 0, -1 discarding refused, -3 no memory, 836 mode refused, 234 cancelled, or the
+    // load's code.
+    int CreateSong(const char* path);
+    // kind 1 and 2 MIDI file, 3 suite song file: 0 saved, 1 kind not supported, 2 cancelled or
+    // declined, 3 failed.
+    int SaveSongFile(int kind, bool ask);
+    // Closes the song (after the save question); false when it stays open (its save was cancelled
+    // or failed, or there is none).
+    bool CloseSong();
+    void CloseStyle();
+    bool QueryClose();
+    // open: null toggles; ask: a question before closing.
+    void ShowPlayPanel(const bool* open, bool ask);
+    void UpdateEditorViews(CEditorSong* song, CEditorSong* element, CEditorStyle* style, const char* path);
+
+    // The suite's connect-device callback (CallbackSetConnectDevice): request 0 tests whether the
+    // QL-4m's ports exist, 1 lets the user choose an instrument's devices and reconnects them.
+    static int ConnectDevice(int request, int instrumentId);
+    static bool IsModelPortPresent(int instrumentId);
+    static bool EditInstrumentPorts(int instrumentId);
+
+    CEditorSong* GetSong() const { return m_pSong.load(); }
+    // What the playback thread plays in "Editor Songs".
+    CEditorSong* GetSongForPlay() const { return m_pSong.load(); }
+    CPlayThread* GetPlayThread() const { return m_pPlayThread; }
+    int GetState() const { return m_State; }
+
+    int m_State = PLAYER_NONE;
+    CSongApplication* m_pApp = nullptr;
+    int m_RepeatCommand = 0;
+    CPlayThread* m_pPlayThread = nullptr;
+    std::atomic<CEditorSong*> m_pSong{nullptr};
+    CEditorStyle* m_pStyle = nullptr;  // the style workspace comes with its own issue
+    CEvent m_EventPlayFinished{false, false};
+    CEvent m_EventThreadEnded{false, false};
+
+private:
+    // Asks a preparing or playing thread to stop (or pause) without leaving the task state at 4
+    // when playing ends meanwhile.
+    void RequestStop(int playState, int senderMark, int argument);
+    // Stops playing and waits (bounded) until the thread no longer walks a workspace.
+    bool StopPlayingAndWait();
+    // Takes the song out of the transport and frees it once playing has stopped.
+    void DeleteSong();
+    bool IsEditorMode() const;
+    void PostCommand(int command, int senderMark, LPARAM argument);
+};

@@ -1,0 +1,154 @@
+// CEditorSong: recording a track (the record dialog and the capture are the program's; this starts
+// them and takes what they recorded).
+#include "app/songs/CEditorSong.h"
+
+#include "app/instruments/CInstrument.h"
+#include "app/instruments/CInstrumentApplication.h"
+#include "app/instruments/CInstrumentPart.h"
+#include "app/instruments/PartLut.h"
+#include "app/songs/CEditorPlayer.h"
+#include "app/songs/CSongApplication.h"
+#include "app/songs/SongsInternal.h"
+#include "platform/base/MessageBox.h"
+
+namespace {
+
+const char kRecordingLost[] = "Error while recording a new track.\nRecorded data is lost.";
+
+} // namespace
+
+int CEditorSong::RecordTrack(int track, RECORD_TARGET* target)
+{
+    if (track < 0 || track >= SONG_TRACKS || !target)
+        return 1;
+    CEditorTrack& t = m_Tracks[track];
+    if (t.HasEvents()) {
+        if (SongBox(m_pApp,
+                    "Selected Track is not empty.\nYou can only record into empty tracks.\nDo you want to delete\nall "
+                    "events in this track?",
+                    MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return 2;
+        RemoveTrackAssignment(track, true);
+    }
+    if (!t.m_pInstrument) {
+        SongBox(m_pApp,
+                "No instrument assigned to this track.\nRecording is only possible if instrument\nis assigned to the "
+                "track.\nPlease assign an instrument and try it again!",
+                MB_OK | MB_ICONEXCLAMATION);
+        return 3;
+    }
+    ResetRecordTarget(target);
+    target->Workspace = this;
+    target->Track = track;
+    target->Part = t.m_PartIndex;
+    target->PlayInstrumentId = t.m_InstrumentId;
+    if (!m_pApp || !m_pApp->RunTrackRecordDialog(target))
+        return 4;
+    m_pApp->StartRecordCapture(target);
+    if (CEditorPlayer* player = m_pApp->GetEditorPlayer())
+        player->OnPlayCommand(PLAY_COMMAND_PLAY, 0, 0x20000);
+    return 0;
+}
+
+void CEditorSong::TakeRecordedEvents(CEditorTrack* capture, RECORD_TARGET* target)
+{
+    if (!capture || !capture->HasEvents()) {
+        SongBox(m_pApp,
+                "0 messages were received via MIDI.\nPlease check your instruments and your\ncable connections and "
+                "try again!",
+                MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    const int track = target ? target->Track : -1;
+    if (track < 0 || track >= SONG_TRACKS) {
+        SongBox(m_pApp, kRecordingLost, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    CEditorTrack& t = m_Tracks[track];
+    const int trackChannel = t.GetChannel();
+    const int channel = capture->DetermineChannel();
+    if (channel != TRACK_CHANNEL_NO_DATA && channel != trackChannel) {
+        CString text;
+        if (channel == TRACK_CHANNEL_SEVERAL) {
+            text.Format("Messages were received on different MIDI channels.\nOnly messages on channel %d will be "
+                        "processsed!",
+                        trackChannel + 1);
+            SongBox(m_pApp, text, MB_OK | MB_ICONEXCLAMATION);
+        } else if (channel <= 15) {
+            int count = 0;
+            for (POSITION pos = capture->m_EventList.GetHeadPosition(); pos;)
+                if (capture->m_EventList.GetNext(pos).GetChannel() == channel)
+                    ++count;
+            text.Format("0 messages were received on MIDI channel %d.\nAnd %d messages were received on MIDI channel "
+                        "%d.\nOnly messages on channel %d can be processsed!",
+                        trackChannel + 1, count, channel + 1, trackChannel + 1);
+            SongBox(m_pApp, text, MB_OK | MB_ICONEXCLAMATION);
+        }
+        SongBox(m_pApp, kRecordingLost, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (channel == trackChannel)
+        capture->m_Channel = static_cast<unsigned char>(channel);
+    RemoveTrackAssignment(track, false);
+    t = *capture;
+    if (BuildRecordedSubstitutes(track, target) != 0) {
+        RemoveTrackAssignment(track, false);
+        SongBox(m_pApp, kRecordingLost, MB_OK | MB_ICONEXCLAMATION);
+    }
+    if (m_pApp)
+        m_pApp->RedrawViews();
+}
+
+int CEditorSong::BuildRecordedSubstitutes(int track, RECORD_TARGET* target)
+{
+    if (track < 0 || track >= SONG_TRACKS || !target)
+        return 2;
+    CEditorTrack& t = m_Tracks[track];
+    t.RemovePatchEvents();
+    int count = 0;
+    if (t.DetermineSubTracks(nullptr, &count) != 0)
+        return 3;
+    CInstrumentApplication* instruments = m_pApp ? m_pApp->Instruments() : nullptr;
+    CInstrument* instrument = instruments ? instruments->FindInstrument(target->PlayInstrumentId) : nullptr;
+    if (count <= 0 || (instrument && (target->Part < 0 || target->Part >= instrument->m_PartCount)))
+        return 4;
+    if (!instrument)
+        return 5;
+    CInstrumentPart* part = instrument->m_Parts ? instrument->m_Parts[target->Part] : nullptr;
+    PART_LUT* lut = part ? part->GetPartLut() : nullptr;
+    if (!lut) {
+        SongBox(m_pApp, "Memory Problems!\nCannot continue.\nData will be lost.", MB_OK | MB_ICONEXCLAMATION);
+        return 6;
+    }
+    RemoveSubstitutesOfTrack(track);
+    part->CreateSubParts(count, true);
+    {
+        CPartLutLock lock(lut);
+        lut->DrumFlag = 0;
+    }
+    part->SetRxChannel(t.GetChannel(), 4, false, false, instruments);
+    const bool channelData = t.HasChannelEvents();
+    for (int k = count; k >= 1; --k) {
+        CSubstitute substitute;
+        substitute.m_Track = track;
+        substitute.m_SubTrack = k - 1;
+        substitute.m_SubPart = k - 1;
+        substitute.m_InstrumentId = target->PlayInstrumentId;
+        substitute.m_pInstrument = instrument;
+        substitute.m_PartIndex = target->Part;
+        substitute.m_HasChannelData = channelData ? 1 : 0;
+        substitute.m_HasNotes = t.HasNotes(k) ? 1 : 0;
+        substitute.m_EventCount = t.GetNumberEvents(k);
+        substitute.m_FirstNoteTick = t.GetFirstNoteOnTick(k);
+        if (const CPatchMIDI* snapshot = t.FindPatch(k); snapshot && snapshot->m_Program != 0xFF) {
+            const int key = PatchDetermineID(snapshot->m_Program, snapshot->m_BankMSB, snapshot->m_BankLSB);
+            substitute.m_SelectedSound = key;
+            CPartLutLock lock(lut);
+            if (k - 1 < lut->SubPartCount)
+                lut->SubParts[k - 1].DefinedKey = key;
+        }
+        m_Substitutes.insert(m_Substitutes.begin(), substitute);
+    }
+    SetModifiedFlag();
+    return 0;
+}

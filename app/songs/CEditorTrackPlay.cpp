@@ -1,0 +1,231 @@
+// CEditorTrack: the playback cursor and the outputs to the track's instrument. SendDueEvents and
+// SendSoundOff run on the playback thread, Rewind and Chase there at the start of playing;
+// SendTrackSetup runs on the user-interface thread.
+#include "app/songs/CEditorTrack.h"
+
+#include "app/core/CWorkspaceSettings.h"
+#include "app/instruments/CInstrument.h"
+#include "app/instruments/CInstrumentApplication.h"
+#include "app/instruments/CInstrumentPart.h"
+#include "app/instruments/ParameterMessage.h"
+#include "platform/base/MessageBox.h"
+#include "suite/PartParameters.h"
+
+namespace {
+
+bool PassesFilter(const CEventMIDI& e, int filter)
+{
+    return filter <= 0 || e.m_SubChannel == filter;
+}
+
+int ClampTick(long long tick)
+{
+    return tick >= INT_MAX ? INT_MAX : tick <= INT_MIN ? INT_MIN : static_cast<int>(tick);
+}
+
+void ShowBox(CInstrumentApplication* app, const CString& text)
+{
+    if (app)
+        app->ShowMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    else
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+} // namespace
+
+void CEditorTrack::SendEvent(const CEventMIDI* event, bool skipNoteOns)
+{
+    CInstrument* instrument = m_pInstrument;
+    if (!instrument || !event)
+        return;
+    // Only channel and short system messages are played: a meta event (status 0xFF) would reach
+    // the instrument as a System Reset, and SysEx is not handed to the play path.
+    const BYTE status = event->m_Status;
+    if (status < 0x80 || status == 0xF0 || status == 0xF7 || status == 0xFF)
+        return;
+    int channel = m_Channel;
+    instrument->InjectInputMessage(skipNoteOns, event, &channel);
+    if (channel != m_Channel)
+        m_Channel = static_cast<unsigned char>(channel);  // learnt from the first channel message
+}
+
+void CEditorTrack::StepCursor()
+{
+    if (m_NextPosition)
+        m_pCurrentEvent = &m_EventList.GetNext(m_NextPosition);
+    else
+        m_pCurrentEvent = nullptr;
+}
+
+void CEditorTrack::Rewind()
+{
+    m_NextPosition = m_EventList.GetHeadPosition();
+    StepCursor();
+    m_NextTick = m_pCurrentEvent ? m_pCurrentEvent->m_Ticks : -1;
+    m_CachedPos = nullptr;
+}
+
+bool CEditorTrack::SendDueEvents(const int* position, bool skipNoteOns, const int* filter, int* nextDue)
+{
+    int p = position ? *position : 0;
+    const int f = filter ? *filter : 0;
+    const bool looping = m_Loop == 1 && m_LoopLength > 0;
+    long long passStart = 0;  // song position of the current pass's tick 0
+
+    if (looping) {
+        const int pass = p > 0 ? p / m_LoopLength : 0;
+        if (pass > m_LoopPass) {
+            // A new pass has begun: what the old one still holds goes out at once.
+            for (; m_pCurrentEvent; StepCursor())
+                if (PassesFilter(*m_pCurrentEvent, f))
+                    SendEvent(m_pCurrentEvent, skipNoteOns);
+            m_LoopPass = pass;
+            Rewind();
+            if (!m_pCurrentEvent)
+                return true;
+        }
+        p = p > 0 ? p % m_LoopLength : p;
+        passStart = static_cast<long long>(m_LoopPass) * m_LoopLength;
+        if (!m_pCurrentEvent) {
+            // The pass is used up: the track is due again at the start of the next one.
+            if (nextDue && !m_EventList.IsEmpty()) {
+                const int due = ClampTick(passStart + m_LoopLength + m_EventList.GetHead().m_Ticks);
+                if (due < *nextDue)
+                    *nextDue = due;
+            }
+            return true;
+        }
+    } else if (!m_pCurrentEvent) {
+        m_NextTick = TRACK_NOTHING_DUE;
+        return false;
+    }
+
+    bool result = true;
+    m_NextTick = m_pCurrentEvent->m_Ticks;
+    while (m_NextTick < p) {
+        if (PassesFilter(*m_pCurrentEvent, f))
+            SendEvent(m_pCurrentEvent, skipNoteOns);
+        StepCursor();
+        if (!m_pCurrentEvent) {
+            if (!looping) {
+                m_NextTick = TRACK_NOTHING_DUE;
+                result = false;
+            }
+            break;
+        }
+        m_NextTick = m_pCurrentEvent->m_Ticks;
+    }
+
+    if (nextDue) {
+        int due = m_NextTick;
+        if (looping) {
+            if (m_pCurrentEvent)
+                due = ClampTick(passStart + m_NextTick);
+            else if (!m_EventList.IsEmpty())
+                due = ClampTick(passStart + m_LoopLength + m_EventList.GetHead().m_Ticks);
+        }
+        if (due < *nextDue)
+            *nextDue = due;
+    }
+    return result;
+}
+
+void CEditorTrack::Chase(int position)
+{
+    const int filter = 0;
+    int nextDue = TRACK_NOTHING_DUE;
+    SendDueEvents(&position, true, &filter, &nextDue);
+}
+
+void CEditorTrack::SendSoundOff()
+{
+    if (m_Channel > 15 || m_EventList.IsEmpty() || !m_pInstrument)
+        return;
+    CEventMIDI message;
+    message.m_Status = static_cast<BYTE>(0xB0 | m_Channel);
+    message.m_Data1 = 120;
+    SendEvent(&message, false);
+    message.m_Data1 = 121;
+    SendEvent(&message, false);
+}
+
+int CEditorTrack::SendTrackSetup(int instrumentId, int partIndex, int subPart, bool stopAtFirstNote,
+                                 CInstrumentApplication* app)
+{
+    CString text;
+    CInstrument* instrument = app ? app->FindInstrument(instrumentId) : nullptr;
+    if (!instrument) {
+        text.Format("The instrument %d selected for the track %d is not defined.\nPlease select a different "
+                    "instrument for the track and try it again",
+                    m_InstrumentId, m_Index);
+        ShowBox(app, text);
+        return 2;
+    }
+    CWorkspaceSettings* settings = app->GetWorkspaceSettings();
+    if (!settings || !settings->IsInstrumentEnabled(instrumentId)) {
+        text.Format("The instrument %d selected for the track %d is not enabled.\nPlease enable the instrument and "
+                    "try it again",
+                    m_InstrumentId, m_Index);
+        ShowBox(app, text);
+        return 2;
+    }
+    if (!instrument->GetInputThread()) {
+        text.Format("The input thread of the instrument %d assigned to the track %d cannot be addressed.\nPlease "
+                    "select a valid part and try it again",
+                    m_InstrumentId, m_Index);
+        ShowBox(app, text);
+        return 4;
+    }
+    if (partIndex < 0 || partIndex >= instrument->m_PartCount) {
+        text.Format("The part %d of the instrument %d assigned to the track %d is not valid.\nPlease select a valid "
+                    "part and try it again",
+                    partIndex, m_InstrumentId, m_Index);
+        ShowBox(app, text);
+        return 3;
+    }
+    CInstrumentPart* part = instrument->m_Parts ? instrument->m_Parts[partIndex] : nullptr;
+    if (!part || !part->GetSubPartLut(subPart)) {
+        text.Format("The subpart %d of the part %d in the instrument %d assigned to the track %d cannot be "
+                    "addressed.\nPlease select a valid part and try it again",
+                    subPart, partIndex, m_InstrumentId, m_Index);
+        ShowBox(app, text);
+        return 3;
+    }
+
+    PARAMETER_MESSAGE_TYPE message;
+    ParameterMessageInit(&message);
+    // A bank byte is unset only above 127: bank 127 is a bank like any other.
+    int bankMSB = 0xFF;
+    int bankLSB = 0xFF;
+    for (POSITION pos = m_EventList.GetHeadPosition(); pos;) {
+        const CEventMIDI& e = m_EventList.GetNext(pos);
+        // Sub-part k plays sub-track k + 1; the shared events (number 0) belong to every one.
+        if (subPart >= 0 && e.m_SubChannel != 0 && e.m_SubChannel != subPart + 1)
+            continue;
+        if (!e.IsChannelMessage() || e.m_Status < 0x80)
+            continue;
+        const int kind = e.m_Status & 0xF0;
+        if (kind == 0x90) {
+            if (stopAtFirstNote)
+                break;
+        } else if (kind == 0xB0) {
+            const int controller = e.m_Data1;
+            if (controller == 0) {
+                bankMSB = e.m_Data2;
+            } else if (controller == 32) {
+                bankLSB = e.m_Data2;
+            } else if (controller < 128) {
+                ParameterMessageSetKind(&message, 0xB0);
+                const int partKind = Controller4Parts[controller].Kind;
+                if (partKind == PART_PARAMETER_KIND_PART || partKind == PART_PARAMETER_KIND_CONTROLLER_PART)
+                    instrument->SendPartParameterFull(partIndex, subPart, controller, e.m_Data2, nullptr, &message, app);
+            }
+        } else if (kind == 0xC0) {
+            const int program = e.m_Data1;
+            ParameterMessageSetKind(&message, bankMSB > 127 || bankLSB > 127 ? 0xC0 : 270);
+            const int bytes[3] = {bankMSB, program, bankLSB};
+            instrument->SendPartParameterFull(partIndex, subPart, PART_PARAMETER_PROGRAM, program, bytes, &message, app);
+        }
+    }
+    return 0;
+}

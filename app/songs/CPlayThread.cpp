@@ -1,0 +1,503 @@
+#include "app/songs/CPlayThread.h"
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <thread>
+
+#include "app/core/CWorkspaceSettings.h"
+#include "app/core/OperationMode.h"
+#include "app/instruments/CInstrument.h"
+#include "app/instruments/CInstrumentApplication.h"
+#include "app/instruments/CInstrumentPart.h"
+#include "app/instruments/PartLut.h"
+#include "app/midi/ThreadMessages.h"
+#include "app/songs/CEditorPlayer.h"
+#include "app/songs/CEditorSong.h"
+#include "app/songs/CSongApplication.h"
+#include "app/songs/SongsInternal.h"
+#include "platform/base/MessageBox.h"
+#include "platform/thread/ThreadMessages.h"
+#include "platform/thread/UIThread.h"
+
+std::atomic<int> SongPosition{0};
+
+namespace {
+
+constexpr std::int64_t kNanosecondsPerMinute = 60'000'000'000LL;
+// Passes in a row that read the same time: the clock stands still (a test's clock), and the loop
+// sleeps on it instead of spinning.
+constexpr int kStandStill = 1000;
+constexpr ClockTime kNever = ClockTime::max() / 4;
+
+int ClampInt(std::int64_t value)
+{
+    return value >= INT_MAX ? INT_MAX : value <= INT_MIN ? INT_MIN : static_cast<int>(value);
+}
+
+// A 16-bit half of the solo selection, above 0x8000 standing for the value - 0x10000.
+int SignedHalf(std::uint32_t half)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(half & 0xFFFF));
+}
+
+bool SubPartHasSound(CInstrument* instrument, int part, int subPart)
+{
+    if (!instrument || !instrument->m_Parts || part < 0 || part >= instrument->m_PartCount || !instrument->m_Parts[part])
+        return false;
+    PART_LUT* lut = instrument->m_Parts[part]->GetPartLut();
+    if (!lut)
+        return false;
+    CPartLutLock lock(lut);
+    if (subPart < 0 || subPart >= lut->SubPartCount)
+        return false;  // the sub-part is not there, nor its sound
+    const std::int32_t key = lut->SubParts[subPart].DefinedKey;
+    return key >= 0 && (key & 0xFF) != 0xFF;
+}
+
+} // namespace
+
+std::int64_t PlayTicksAt(ClockTime elapsed, std::int64_t ticksPerMinute)
+{
+    if (elapsed.count() <= 0 || ticksPerMinute <= 0)
+        return 0;
+    const unsigned __int128 product = static_cast<unsigned __int128>(elapsed.count()) * ticksPerMinute;
+    return static_cast<std::int64_t>(product / kNanosecondsPerMinute);
+}
+
+ClockTime PlayTimeOfTicks(std::int64_t ticks, std::int64_t ticksPerMinute)
+{
+    if (ticks <= 0)
+        return ClockTime(0);
+    if (ticksPerMinute <= 0)
+        return kNever;
+    // Rounded up: at the time given the ticks are reached.
+    const unsigned __int128 time =
+        (static_cast<unsigned __int128>(ticks) * kNanosecondsPerMinute + static_cast<unsigned __int128>(ticksPerMinute) - 1) /
+        static_cast<unsigned __int128>(ticksPerMinute);
+    return time >= static_cast<unsigned __int128>(kNever.count()) ? kNever : ClockTime(static_cast<std::int64_t>(time));
+}
+
+BEGIN_THREAD_MESSAGE_MAP(CPlayThread, CWorkerThread)
+    ON_THREAD_MESSAGE(TM_PLAY_COMMAND, OnCommandMessage)
+END_THREAD_MESSAGE_MAP()
+
+CPlayThread::CPlayThread(CSongApplication* app, CEditorPlayer* player) : m_pApp(app), m_pPlayer(player)
+{
+}
+
+bool CPlayThread::InitInstance()
+{
+    if (!m_pApp || !m_pPlayer)
+        return false;
+    m_PlayState.store(PLAY_STATE_IDLE);
+    m_SoloTrack = -1;
+    m_SoloSubTrack = -1;
+    m_TicksPerMs = 0;
+    SongPosition.store(0);
+    SetThreadPriority(THREAD_PRIORITY_LOWEST);
+    return CWorkerThread::InitInstance();
+}
+
+bool CPlayThread::SetPlayState(int state)
+{
+    int current = m_PlayState.load();
+    for (;;) {
+        if (current == PLAY_STATE_STOP || current == PLAY_STATE_PAUSE)
+            return false;
+        if ((state == PLAY_STATE_STOP || state == PLAY_STATE_PAUSE) && current != PLAY_STATE_PREPARING &&
+            current != PLAY_STATE_PLAYING)
+            return false;
+        if (m_PlayState.compare_exchange_weak(current, state)) {
+            if (state == PLAY_STATE_STOP || state == PLAY_STATE_PAUSE)
+                Interrupt();
+            return true;
+        }
+    }
+}
+
+void CPlayThread::Interrupt()
+{
+    std::lock_guard<std::mutex> lock(m_WakeLock);
+    m_WakeRequested = true;
+    m_Wake.notify_all();
+}
+
+void CPlayThread::SleepUntil(ClockTime deadline)
+{
+    std::unique_lock<std::mutex> lock(m_WakeLock);
+    auto requested = [this] { return m_WakeRequested; };
+    ClockWaitUntil(lock, m_Wake, deadline, requested);
+}
+
+void CPlayThread::OnCommandMessage(WPARAM wParam, LPARAM lParam)
+{
+    ExecuteCommand(static_cast<int>((wParam >> 24) & 0xF), lParam);
+}
+
+void CPlayThread::ExecuteCommand(int command, LPARAM argument)
+{
+    switch (command) {
+    case PLAY_THREAD_START: {
+        const int mode = m_pApp->Instruments()->GetOperationMode();
+        if (m_PlayState.load() == PLAY_STATE_IDLE && IsValidOperationMode(mode) && OperationModeTable[mode].EditorMode)
+            PlayRun(SongPosition.load(), argument);
+        break;
+    }
+    case PLAY_THREAD_PAUSE: {
+        int playing = PLAY_STATE_PLAYING;
+        m_PlayState.compare_exchange_strong(playing, PLAY_STATE_PAUSE);
+        break;
+    }
+    case PLAY_THREAD_STOP: {
+        int playing = PLAY_STATE_PLAYING;
+        if (!m_PlayState.compare_exchange_strong(playing, PLAY_STATE_STOP)) {
+            SongPosition.store(0);
+            PostStatus(PLAY_STATUS_POSITION, 0);
+        }
+        break;
+    }
+    case PLAY_THREAD_SET_POSITION:
+        if (m_PlayState.load() == PLAY_STATE_IDLE)
+            SongPosition.store(static_cast<int>(argument));
+        break;
+    case PLAY_THREAD_QUIT:
+        m_pPlayer->m_EventThreadEnded.SetEvent();
+        AfxEndThread(0);
+        break;
+    default:
+        break;
+    }
+}
+
+bool CPlayThread::StopRequested() const
+{
+    const int state = m_PlayState.load();
+    return state == PLAY_STATE_STOP || state == PLAY_STATE_PAUSE || m_pApp->Instruments()->GetTaskState() == 4;
+}
+
+void CPlayThread::PostStatus(int kind, int value)
+{
+    ::PostThreadMessage(m_AnswerThread, TM_UI_PLAY_STATUS, static_cast<WPARAM>(kind), static_cast<LPARAM>(value));
+}
+
+void CPlayThread::PostToWindows(CEditorSong* song, std::function<void(CSongApplication*)> update)
+{
+    // Run on the UI thread later: by then the song may have been closed, and then nothing is shown.
+    CSongApplication* app = m_pApp;
+    CEditorPlayer* player = m_pPlayer;
+    UIThreadPost([app, player, song, update = std::move(update)] {
+        if (player->GetSong() == song)
+            update(app);
+    });
+}
+
+void CPlayThread::SendClick(const MIDI_MESSAGE& click)
+{
+    if (!m_pClickInstrument)
+        return;
+    MIDI_MESSAGE message = click;
+    m_pClickInstrument->SendMessage(&message, -1, -1, -1, 0);
+}
+
+void CPlayThread::PlayRun(int start, LPARAM selection)
+{
+    int idle = PLAY_STATE_IDLE;
+    if (!m_PlayState.compare_exchange_strong(idle, PLAY_STATE_PREPARING))
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_WakeLock);
+        m_WakeRequested = false;
+    }
+    SetThreadPriority(THREAD_PRIORITY_NORMAL);
+
+    const std::uint32_t word = static_cast<std::uint32_t>(selection);
+    const int soloTrack = SignedHalf(word);
+    const int soloSubTrack = SignedHalf(word >> 16);
+    int filter = 0;
+    if (soloTrack < 0 || soloTrack >= SONG_TRACKS) {
+        m_SoloTrack = -1;  // -1 and -2 (and any number that is no track) play every track
+        m_SoloSubTrack = -1;
+    } else {
+        m_SoloTrack = soloTrack;
+        m_SoloSubTrack = soloSubTrack < 0 ? -1 : soloSubTrack;
+        filter = soloSubTrack;
+    }
+
+    // Only the "Editor Songs" workspace plays here; the style workspace adds "Editor Styles".
+    CEditorSong* played = nullptr;
+    CEditorSong* settings = nullptr;
+    int used = 0;
+    if (m_pApp->Instruments()->GetOperationMode() == 5) {
+        played = settings = m_pPlayer->GetSongForPlay();
+        if (played) {
+            used = played->GetUsedTrackCount();
+            m_pApp->SetTaskState(2);
+        }
+    }
+    std::int64_t ticksPerMinute = 0;
+    bool failed = !played;
+    if (!failed) {
+        m_TicksPerMs = settings->GetTicksPerMs(nullptr);
+        ticksPerMinute = static_cast<std::int64_t>(settings->GetTempo()) * settings->GetResolution();
+        const int sounds = CheckTrackSounds(played, settings, &used, m_SoloTrack, m_SoloSubTrack);
+        const int instruments = CheckTrackInstruments(played, settings, used);
+        PrepareMetronome(settings, &start);
+        PostToWindows(settings, [settings](CSongApplication* app) { app->PlayPanelSetSong(settings); });
+        failed = sounds != 0 || instruments != 0 || ticksPerMinute <= 0;
+    }
+
+    bool playing = false;
+    if (!failed) {
+        int preparing = PLAY_STATE_PREPARING;
+        playing = m_PlayState.compare_exchange_strong(preparing, PLAY_STATE_PLAYING);
+    }
+    if (playing) {
+        PostStatus(PLAY_STATUS_STARTED, 0);
+        SetThreadPriority(THREAD_PRIORITY_HIGHEST);
+        played->RewindTracks(m_SoloTrack);
+        if (start > 0)
+            played->ChaseTo(start, m_SoloTrack);
+        SongPosition.store(start);
+        if (!StopRequested())
+            RunLoop(played, start, filter, used, ticksPerMinute);
+        played->SendSoundOffAll();
+        if (m_ClickSounding)
+            SendClick(m_ClickOff);  // the last click ends with playing
+    }
+    m_ClickSounding = false;
+    m_pClickInstrument = nullptr;
+    if (m_PlayState.load() == PLAY_STATE_STOP)
+        SongPosition.store(0);
+    SetThreadPriority(THREAD_PRIORITY_LOWEST);
+    // Back to ready only from the states of playing: a state the program set meanwhile stays.
+    for (int state : {2, 3, 4})
+        if (m_pApp->ExchangeTaskState(state, 1))
+            break;
+    // The workspace is no longer walked from here on.
+    m_PlayState.store(PLAY_STATE_IDLE);
+    m_pPlayer->m_EventPlayFinished.SetEvent();
+    if (failed)
+        return;  // a failed preparation reports nothing
+    PostStatus(m_pApp->GetCaptureKind() == CAPTURE_KIND_RECORD ? PLAY_STATUS_STOPPED_RECORDING : PLAY_STATUS_STOPPED, 0);
+    PostStatus(PLAY_STATUS_POSITION, SongPosition.load());
+    m_SoloTrack = -1;
+    m_SoloSubTrack = -1;
+}
+
+void CPlayThread::RunLoop(CEditorSong* played, int start, int filter, int usedTrackCount, std::int64_t ticksPerMinute)
+{
+    const ClockTime zero = ClockNow();
+    m_LoopStart.store(zero.count());
+    ClockTime nextEventAt(0);
+    ClockTime nextClickAt = m_pClickInstrument ? PlayTimeOfTicks(m_NextClickTick - start, ticksPerMinute) : kNever;
+    ClockTime reportAt(0);
+    ClockTime lastRead(-1);
+    int stillReadings = 0;
+    int beat = m_ClicksPerBar;
+    while (!StopRequested()) {
+        const ClockTime now = ClockNow();
+        const ClockTime t = now - zero;
+        const ClockTime wake = std::min({nextEventAt, nextClickAt, reportAt});
+        // Sleep while the next thing to do is more than half a millisecond away, waking before it;
+        // then spin to it. With nothing due the report period bounds the sleep.
+        if (wake - t > kSpinAhead) {
+            SleepUntil(zero + wake - kSpinAhead);
+            stillReadings = 0;
+            continue;
+        }
+        if (now == lastRead) {
+            if (++stillReadings >= kStandStill) {
+                SleepUntil(zero + std::max(wake, t + ClockTime(1)));
+                stillReadings = 0;
+                continue;
+            }
+        } else {
+            lastRead = now;
+            stillReadings = 0;
+        }
+        // While spinning the thread gives its processor to any other that is ready there, such as an
+        // input thread just woken by the last event sent.
+        std::this_thread::yield();
+
+        // An event plays once the position has reached its tick: the tracks get the first tick not
+        // yet reached.
+        const std::int64_t reached = static_cast<std::int64_t>(start) + PlayTicksAt(t, ticksPerMinute);
+        const int position = ClampInt(reached);
+        SongPosition.store(position);
+        const int limit = position < INT_MAX ? position + 1 : INT_MAX;
+        int pending = 0;
+        int nextTick = TRACK_NOTHING_DUE;
+        if (!played->SendDueEvents(&limit, &filter, &usedTrackCount, &pending, &nextTick))
+            break;
+        nextEventAt = nextTick >= TRACK_NOTHING_DUE
+                          ? kNever
+                          : PlayTimeOfTicks(static_cast<std::int64_t>(nextTick) - start, ticksPerMinute);
+
+        if (t >= reportAt) {
+            PostStatus(PLAY_STATUS_POSITION, position);
+            reportAt = t + kReportPeriod;
+        }
+
+        if (m_pClickInstrument && reached >= m_NextClickTick) {
+            SendClick(m_ClickOff);
+            if (beat >= m_ClicksPerBar) {
+                SendClick(m_ClickFirst);
+                beat = 1;
+            } else {
+                SendClick(m_ClickOther);
+                ++beat;
+            }
+            m_ClickSounding = true;
+            m_NextClickTick += m_TicksPerClick;
+            nextClickAt = PlayTimeOfTicks(m_NextClickTick - start, ticksPerMinute);
+        }
+    }
+}
+
+int CPlayThread::CheckTrackSounds(CEditorSong* played, CEditorSong* settings, int* usedTrackCount, int soloTrack,
+                                  int soloSubTrack)
+{
+    if (!played || !settings)
+        return 1;
+    CInstrumentApplication* instruments = m_pApp->Instruments();
+    CWorkspaceSettings* workspace = instruments->GetWorkspaceSettings();
+    const int count = static_cast<int>(settings->m_Substitutes.size());
+    int failure = 0;
+    for (int i = 0; i < count && failure == 0; ++i) {
+        CEditorTrack* track = played->GetSubstituteTrack(i);
+        if (track && track->m_SettingsScope != 1)
+            track = settings->GetSubstituteTrack(i);
+        if (!track) {
+            failure = 1;
+            break;
+        }
+        CSubstitute* substitute = played->GetSubstituteFor(i, settings);
+        if (!substitute) {
+            failure = 3;
+            break;
+        }
+        bool takesPart = soloTrack == -1 || (substitute->m_Track == soloTrack &&
+                                             (soloSubTrack <= 0 || soloSubTrack == substitute->m_SubTrack + 1));
+        if (track->IsMuted())
+            takesPart = false;
+
+        bool noSound = false;
+        CInstrument* instrument = substitute->m_pInstrument;
+        if (!instrument) {
+            instrument = instruments->FindInstrument(substitute->m_InstrumentId);
+            substitute->m_pInstrument = instrument;
+        }
+        if (!instrument) {
+            failure = 3;
+        } else if (!workspace || !workspace->IsInstrumentEnabled(substitute->m_InstrumentId)) {
+            failure = 5;
+        } else {
+            if (takesPart) {
+                const bool inRange = substitute->m_PartIndex >= 0 && substitute->m_PartIndex < instrument->m_PartCount;
+                track->AssignInstrument(substitute->m_InstrumentId, inRange ? substitute->m_PartIndex : -1, false,
+                                        instruments);
+            }
+            if (substitute->m_HasNotes == 1 &&
+                !SubPartHasSound(instrument, substitute->m_PartIndex, substitute->m_SubPart)) {
+                noSound = true;
+                failure = 4;
+            }
+        }
+        if (failure != 0 && !takesPart) {
+            failure = 0;  // a substitute that does not play this time does not stop the others
+            continue;
+        }
+        const int number = substitute->m_Track + 1;
+        if (failure != 0) {
+            CString text;
+            if (noSound) {
+                char letter[2];
+                SubTrackLetter(substitute->m_SubTrack, letter);
+                text.Format("No sound/patch assigned to subtrack %s of song track %d.", letter, number);
+            } else if (failure == 3) {
+                text.Format("The instrument assigned to Track %d is not available.", number);
+            } else {
+                text.Format("Instrument %s %s is assigned to Track %d.\nBut instrument is not available.",
+                            instrument->m_MakerName.GetString(), instrument->m_ModelName.GetString(), number);
+            }
+            text.AppendFormat("\nDo you want to mute track %d?", number);
+            if (SongBox(m_pApp, text, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+                track->SetMute(true);
+                PostToWindows(played, [played](CSongApplication* app) { app->UpdateTrackPane(played, nullptr, nullptr, 5); });
+                failure = 0;
+                continue;
+            }
+            text.Format("Error in song track %d. \nPlease fix the problem and\ntry to play the song again!", number);
+            SongBox(m_pApp, text, MB_OK | MB_ICONEXCLAMATION);
+            break;
+        }
+        if (usedTrackCount && substitute->m_Track + 1 > *usedTrackCount)
+            *usedTrackCount = substitute->m_Track + 1;
+    }
+    return failure;
+}
+
+int CPlayThread::CheckTrackInstruments(CEditorSong* played, CEditorSong* settings, int usedTrackCount)
+{
+    if (!played || !settings)
+        return 5;
+    const int used = std::clamp(usedTrackCount, 0, SONG_TRACKS);
+    for (int i = 0; i <= used; ++i) {
+        const bool control = i == used;  // the tracks, then the control track
+        CEditorTrack& track = control ? played->m_ControlTrack : played->m_Tracks[i];
+        if (!track.HasEvents())
+            continue;
+        CInstrument* instrument = track.m_pInstrument;
+        if (!control && track.m_SettingsScope == 1)
+            instrument = settings->m_Tracks[i].m_pInstrument;
+        if (instrument)
+            continue;
+        CString text;
+        if (control)
+            text = "No instrument assigned to Control Track.\n";
+        else
+            text.Format("No instrument assigned to track %d.\n", i + 1);
+        text += "Please assign an instrument to the track\nbefore you play the song or mute the track!";
+        SongBox(m_pApp, text, MB_OK | MB_ICONEXCLAMATION);
+        return 5;
+    }
+    return 0;
+}
+
+int CPlayThread::PrepareMetronome(CEditorSong* settings, int* start)
+{
+    m_pClickInstrument = nullptr;
+    m_ClickSounding = false;
+    RECORDING_SETTINGS* recording = m_pApp->GetRecordingSettings();
+    if (!settings || !start || !recording || m_pApp->GetCaptureKind() != CAPTURE_KIND_RECORD ||
+        recording->MetronomeOn != 1 || recording->ClickResolution <= 0)
+        return 0;
+    const int numerator = settings->m_Para.m_Numerator;
+    const int denominator = settings->m_Para.m_Denominator;
+    const int resolution = settings->m_Para.m_Resolution;
+    if (numerator <= 0 || denominator <= 0 || resolution <= 0)
+        return 0;
+    // At least one click per bar (a bar shorter than a quarter has none by the quarter count).
+    const int quarters = numerator * 4 / denominator;
+    const int clicks = std::max(1, quarters * recording->ClickResolution / 4);
+    // The bar's length by its time signature (the resolution counts quarter notes).
+    const std::int64_t barTicks = static_cast<std::int64_t>(numerator) * resolution * 4 / denominator;
+    const std::int64_t moved = static_cast<std::int64_t>(*start) - barTicks * std::max(0, recording->CountInBars);
+    *start = ClampInt(moved);
+
+    const BYTE status = static_cast<BYTE>(0x90 | (recording->ClickChannel & 0x0F));
+    const BYTE note = static_cast<BYTE>(recording->ClickNote & 0x7F);
+    const BYTE first[3] = {status, note, 50};
+    const BYTE other[3] = {status, note, 100};
+    const BYTE off[3] = {status, note, 0};
+    MidiMessageSet(&m_ClickFirst, first, 3);
+    MidiMessageSet(&m_ClickOther, other, 3);
+    MidiMessageSet(&m_ClickOff, off, 3);
+
+    m_ClicksPerBar = clicks;
+    m_TicksPerClick = static_cast<int>(std::max<std::int64_t>(1, barTicks / clicks));
+    m_NextClickTick = *start;
+    m_pClickInstrument = m_pApp->Instruments()->FindInstrument(recording->ClickInstrumentId);
+    return 0;
+}

@@ -1,0 +1,121 @@
+// What the song workspace, the transport and the playback thread use of the program beyond the
+// instruments' services: the task state, recording, file and choice dialogs, the document and view
+// services of the main window, and the play-control panel. The application object implements it;
+// tests give a fake.
+//
+// Calls run on the user-interface thread unless marked otherwise; the playback thread reaches the
+// ones it needs for windows through posted calls (UIThreadPost), boxes through
+// CInstrumentApplication::ShowMessageBox.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/base/CString.h"
+#include "platform/base/Types.h"
+
+class CEditorPlayer;
+class CEditorSong;
+class CEditorStyle;
+class CInstrumentApplication;
+class CPlayThread;
+
+// The application's track-recording settings, filled by the record dialog and read by the playback
+// thread for its metronome.
+struct RECORDING_SETTINGS {
+    BYTE MetronomeOn = 0;
+    std::int32_t CountInBars = 0;
+    std::int32_t ClickResolution = 4;  // note value of a click: 4, 8 or 16
+    std::int16_t ClickInstrumentId = -120;
+    BYTE ClickChannel = 9;
+    BYTE ClickNote = 37;
+};
+
+// Where a recording goes and what it plays (the online monitor's record target).
+struct RECORD_TARGET {
+    CEditorSong* Workspace = nullptr;
+    std::int32_t Track = -1;
+    std::int32_t Flag = 0;
+    CString DeviceName;                   // the recording device
+    std::int16_t DeviceInstrumentId = -120;  // the instrument whose MIDI IN that device is
+    std::int16_t PlayInstrumentId = -120;
+    std::int32_t Part = -1;
+};
+// Workspace none, track -1, flag 0, no device, both instruments -120, part -1.
+void ResetRecordTarget(RECORD_TARGET* target);
+
+// The online monitor's capture kind while a track is recorded for the editors.
+constexpr int CAPTURE_KIND_RECORD = 4;
+
+// Kinds of RememberFolder used here.
+constexpr int FOLDER_KIND_SUITE_SONG = 1;
+constexpr int FOLDER_KIND_MIDI_FILE = 2;
+
+class CSongApplication {
+public:
+    virtual ~CSongApplication() = default;
+
+    // The services of the instruments (objects by id, settings, operation mode, boxes from any
+    // thread, status lines).
+    virtual CInstrumentApplication* Instruments() = 0;
+    // The transport (the application's m_EditorPlayer).
+    virtual CEditorPlayer* GetEditorPlayer() = 0;
+
+    // Task state (any thread). ExchangeTaskState stores desired only while the state is expected
+    // (one atomic step) and says whether it did.
+    virtual void SetTaskState(int state) = 0;
+    virtual bool ExchangeTaskState(int expected, int desired) = 0;
+
+    // Recording: the settings the record dialog fills (read by the playback thread), the online
+    // monitor's capture kind (any thread), the record dialog (false: cancelled; on OK it fills the
+    // settings and the target's device, device instrument and play instrument), and the capture of
+    // the target's device started and stopped (stopping hands the recording to the song).
+    virtual RECORDING_SETTINGS* GetRecordingSettings() = 0;
+    virtual int GetCaptureKind() = 0;
+    virtual bool RunTrackRecordDialog(RECORD_TARGET* target) = 0;
+    virtual void StartRecordCapture(RECORD_TARGET* target) = 0;
+    virtual void StopRecordCapture() = 0;
+
+    // Choices. ChooseFile: an open (existing files only) or save (asking before overwriting) dialog
+    // with the filter ("Name (*.ext)|*.ext|" pairs) and the proposed path; the dialog appends the
+    // default extension to a name without one. False when cancelled. ChooseInstrument: the
+    // instrument dialog over the enabled instruments; IDOK with the id, IDCANCEL. ChooseTimeSignature:
+    // the single-choice measure dialog with the index (0 4/4 ... 6 5/4) in and out; IDOK or IDCANCEL.
+    virtual bool ChooseFile(bool open, const char* filter, const char* defaultExtension, const char* proposed,
+                            CString* path) = 0;
+    virtual int ChooseInstrument(int* id) = 0;
+    virtual int ChooseTimeSignature(int* index) = 0;
+
+    // Documents: whether unsaved work may be discarded (false: the user keeps it); the operation
+    // mode change (0 done or unchanged, else refused or failed); the folder of a chosen file kept for
+    // its kind; the recent-file list; the wait cursor and the progress dialog.
+    virtual bool QueryDiscardChanges() = 0;
+    virtual int SelectOperationMode(int mode, bool ask) = 0;
+    virtual void RememberFolder(const char* path, int kind) = 0;
+    virtual void AddToRecentFileList(const char* path) = 0;
+    virtual void SetWaitCursor(bool on) = 0;
+    virtual void ShowProgressDialog(bool show) = 0;
+
+    // Transport services: the input channel states of every enabled instrument reset before
+    // playing; the one-shot repeat timer that calls CEditorPlayer::OnPlayCommand(99, word, 0x60000).
+    virtual void ResetInputChannelStates() = 0;
+    virtual void StartPlayerRepeatTimer(int milliseconds) = 0;
+
+    // Views: the track pane (kind 21 style, 5 song, -1 none), the panes shown or hidden, toolbars,
+    // all views redrawn, the editor page of the mode's instrument opened.
+    virtual void UpdateTrackPane(CEditorSong* song, CEditorSong* element, CEditorStyle* style, int kind) = 0;
+    virtual void ShowTrackPane(bool show) = 0;
+    virtual void ShowPartPane(bool show) = 0;
+    virtual void UpdateToolbars() = 0;
+    virtual void RedrawViews() = 0;
+    virtual void OpenEditorView() = 0;
+
+    // The play-control panel; every call does nothing while it has no window.
+    virtual bool IsPlayPanelOpen() = 0;
+    virtual void CreatePlayPanel() = 0;
+    virtual void DestroyPlayPanel() = 0;
+    virtual void PlayPanelSetSong(CEditorSong* song) = 0;
+    virtual void PlayPanelSetThread(CPlayThread* thread) = 0;
+    virtual void PlayPanelSetTitle(const char* style, const char* song) = 0;
+    virtual void PlayPanelShowTempo(int tempo) = 0;
+    virtual void PlayPanelUpdatePosition(int position) = 0;
+};

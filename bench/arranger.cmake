@@ -1,0 +1,14 @@
+# The QL arranger's full configuration send to the simulated arranger on the virtual back-end, at
+# the sends' real pauses, per model; the application is the instrument tests' fake. The peer's
+# sources are built in, so that the benchmark builds without the tests.
+vexa_bench(bench_arranger_send SOURCES ${CMAKE_CURRENT_LIST_DIR}/arranger/ConfigurationSendBench.cpp
+           ${PROJECT_SOURCE_DIR}/tests/app/instruments/FakeInstrumentApplication.cpp
+           ${PROJECT_SOURCE_DIR}/tests/peers/CInstrumentPeer.cpp ${PROJECT_SOURCE_DIR}/tests/peers/MakerSysEx.cpp
+           ${PROJECT_SOURCE_DIR}/tests/peers/CQLArrangerPeer.cpp
+           DEPENDS vexa_app_model)
+# GCC 12 at -O3 sees a copy past a two-byte initializer list in the peer's message builder that the
+# code does not make (its -Warray-bounds and -Wstringop-overread false positives on std::vector::insert).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/peers/MakerSysEx.cpp PROPERTIES COMPILE_OPTIONS
+    "-Wno-array-bounds;-Wno-stringop-overread")
+endif()

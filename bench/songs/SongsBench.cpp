@@ -1,0 +1,295 @@
+// The song workspace's playback and loading.
+//
+// BM_PlaybackLateness plays a dense song (16 channels, 2,000 events a second, 10 seconds) through
+// the playback thread and a QL-4m whose input thread hands every event on to a virtual MIDI output,
+// where a peer notes the time it arrives. Each event's lateness is its arrival after its due time
+// (the loop's start plus the time of its tick). Beside it, in the same run, the lateness of bare
+// std::this_thread::sleep_until calls of like lengths. Targets: median below 20 us, p99 below
+// 100 us, p99.9 below 1 ms.
+//
+// BM_LoadMillionEvents loads a format-1 file of 1,000,000 events into the song workspace (read and
+// taken into the editor tracks); target 5 M events/s.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/arranger/CInstrumentQL.h"
+#include "app/instruments/Instruments.h"
+#include "app/midi/AppMidi.h"
+#include "app/songs/CEditorPlayer.h"
+#include "app/songs/CEditorSong.h"
+#include "app/songs/CPlayThread.h"
+#include "platform/base/Files.h"
+#include "platform/base/MessageBox.h"
+#include "platform/midi/Midi.h"
+#include "tests/app/instruments/StandInThreads.h"
+#include "tests/app/songs/FakeSongApplication.h"
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+std::int64_t Now()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now().time_since_epoch()).count();
+}
+
+double Percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    const size_t k = static_cast<size_t>(p * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
+    return values[k];
+}
+
+// Notes each message's channel and arrival time.
+class CArrivals : public CVirtualPeer {
+public:
+    explicit CArrivals(size_t capacity) : m_Times(capacity), m_Channels(capacity) {}
+    void OnReceive(const BYTE* data, size_t length) override
+    {
+        const size_t n = m_Count.load(std::memory_order_relaxed);
+        if (n < m_Times.size() && length >= 1) {
+            m_Times[n] = Now();
+            m_Channels[n] = data[0] & 0x0F;
+        }
+        m_Count.store(n + 1, std::memory_order_release);
+    }
+    size_t Count() const { return m_Count.load(std::memory_order_acquire); }
+    std::int64_t Time(size_t n) const { return m_Times[n]; }
+    int Channel(size_t n) const { return m_Channels[n]; }
+
+private:
+    std::vector<std::int64_t> m_Times;
+    std::vector<int> m_Channels;
+    std::atomic<size_t> m_Count{0};
+};
+
+// The instrument's input thread: every message goes on to the virtual output.
+class CForwardingInput : public StandInInput {
+public:
+    CForwardingInput(std::shared_ptr<StandInLog> log, std::shared_ptr<StandInBehaviour> behaviour, HMIDIOUT out)
+        : StandInInput(std::move(log), std::move(behaviour)), m_Out(out)
+    {
+    }
+
+protected:
+    void OnForward(WPARAM, LPARAM lParam) { midiOutShortMsg(m_Out, static_cast<DWORD>(lParam) & 0x00FFFFFF); }
+
+private:
+    HMIDIOUT m_Out;
+    DECLARE_THREAD_MESSAGE_MAP()
+};
+
+BEGIN_THREAD_MESSAGE_MAP(CForwardingInput, StandInInput)
+    ON_THREAD_MESSAGE(MM_MIM_DATA, OnForward)
+END_THREAD_MESSAGE_MAP()
+
+constexpr int kChannels = 16;
+constexpr int kEventsPerTrack = 1250;  // every 8 ms on each channel: 2,000 events a second in all
+constexpr int kTempo = 125;
+constexpr int kResolution = 480;  // 1 tick a millisecond
+
+int TickOf(int channel, int k)
+{
+    return 8 * k + channel % 8;
+}
+
+void BM_PlaybackLateness(benchmark::State& state)
+{
+    SetMessageBoxHandler([](const MessageBoxRequest& r) { return MessageBoxDefaultAnswer(r.type); });
+    VirtualMidi::Clear();
+    MidiSetBackend(VirtualMidi::CreateBackend());
+    VirtualMidi::AddOutput("Bench Synth");
+    VirtualMidi::SetCapture("Bench Synth", false);
+    const size_t total = static_cast<size_t>(kChannels) * kEventsPerTrack;
+    auto arrivals = std::make_shared<CArrivals>(total + 64);
+    VirtualMidi::AttachPeer("Bench Synth", arrivals);
+    HMIDIOUT out = nullptr;
+    if (midiOutOpen(&out, 0, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
+        state.SkipWithError("no virtual output");
+        return;
+    }
+
+    LongMessageRingsReset();
+    FakeSongApplication app;
+    app.Install();
+    StandInPair threads;
+    app.m_MakeOutput = [&threads] { return threads.MakeOutput(); };
+    app.m_MakeInput = [&threads, out] {
+        return AfxBeginThread<CForwardingInput>(THREAD_PRIORITY_TIME_CRITICAL, threads.inLog, threads.inBehaviour, out);
+    };
+    std::vector<double> lateness;
+    std::vector<double> sleeps;
+    {
+        CInstrumentQL ql;
+        ql.m_TypeId = INSTRUMENT_QL_4M;
+        ql.m_MakerName = "Zorvan";
+        ql.m_ModelName = "QL-4m";
+        ql.AllocateParts(24, &app);
+        ql.AssignRings();
+        app.m_Instruments[INSTRUMENT_QL_4M] = &ql;
+        app.m_Arrangers[INSTRUMENT_QL_4M] = &ql;
+        app.m_Settings.GetInstrumentSettings(INSTRUMENT_QL_4M)->m_Enabled = 1;
+        ql.StartMidiThreads(&app);
+        ql.BindPortThreads(&app);
+        for (int i = 0; i < 24; ++i) {
+            CInstrumentPart* part = ql.m_Parts[i];
+            part->m_Kind = i < 16 ? PART_KIND_SONG : PART_KIND_TONE;
+            PartLutInitDefaults(part->GetPartLut(), 0, 0, part, false, true, &app);
+            part->SetEnabled(true);
+        }
+
+        CEditorPlayer player;
+        app.m_Player = &player;
+        app.m_Settings.m_OperationMode.store(5);
+        player.StartPlayThread(&app);
+        player.SetMode(5);
+        auto* song = new CEditorSong(&app);
+        song->Init(&app);
+        song->m_Para.m_Tempo = kTempo;
+        song->m_Para.m_Resolution = kResolution;
+        for (int c = 0; c < kChannels; ++c) {
+            CEditorTrack& track = song->m_Tracks[c];
+            for (int k = 0; k < kEventsPerTrack; ++k) {
+                CEventMIDI e;
+                e.m_Ticks = TickOf(c, k);
+                e.m_Status = static_cast<unsigned char>(k % 2 ? 0x80 : 0x90);
+                e.m_Data1 = static_cast<unsigned char>(36 + (k / 2) % 48);
+                e.m_Data2 = static_cast<unsigned char>(k % 2 ? 0 : 90);
+                track.m_EventList.AddTail(e);
+            }
+            track.AssignInstrument(INSTRUMENT_QL_4M, c, true, &app);
+        }
+        player.m_pSong.store(song);
+
+        for (auto _ : state) {
+            player.OnPlayCommand(PLAY_COMMAND_PLAY, -1, 0);
+            const auto deadline = Steady::now() + std::chrono::seconds(60);
+            while (arrivals->Count() < total && Steady::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            player.OnPlayCommand(PLAY_COMMAND_STOP, 0, 0);
+        }
+        const std::int64_t zero = player.GetPlayThread()->GetLoopStart().count();
+        const std::int64_t ticksPerMinute = static_cast<std::int64_t>(kTempo) * kResolution;
+        int seen[kChannels] = {};
+        const size_t got = std::min(arrivals->Count(), total);
+        for (size_t n = 0; n < got; ++n) {
+            const int c = arrivals->Channel(n);
+            if (seen[c] >= kEventsPerTrack)
+                continue;
+            const std::int64_t due = zero + PlayTimeOfTicks(TickOf(c, seen[c]++), ticksPerMinute).count();
+            lateness.push_back(static_cast<double>(arrivals->Time(n) - due) / 1000.0);
+        }
+        if (got < total)
+            state.SkipWithError("not every event arrived");
+
+        // The bare sleep of the same run: like lengths, the lateness of waking.
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int> length(300, 2000);
+        for (size_t i = 0; i < total; ++i) {
+            const auto target = Steady::now() + std::chrono::microseconds(length(random));
+            std::this_thread::sleep_until(target);
+            sleeps.push_back(std::chrono::duration<double, std::micro>(Steady::now() - target).count());
+        }
+        player.EndPlayThread();
+        ql.StopMidiThreads(true, &app);
+    }
+    midiOutClose(out);
+    VirtualMidi::Clear();
+
+    state.counters["events"] = static_cast<double>(lateness.size());
+    state.counters["median_us"] = Percentile(lateness, 0.5);
+    state.counters["p99_us"] = Percentile(lateness, 0.99);
+    state.counters["p99.9_us"] = Percentile(lateness, 0.999);
+    state.counters["max_us"] = lateness.empty() ? 0 : *std::max_element(lateness.begin(), lateness.end());
+    state.counters["sleep_median_us"] = Percentile(sleeps, 0.5);
+    state.counters["sleep_p99_us"] = Percentile(sleeps, 0.99);
+    state.counters["sleep_p99.9_us"] = Percentile(sleeps, 0.999);
+}
+BENCHMARK(BM_PlaybackLateness)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// A folder beside the program for the file, removed at the end.
+class BenchFolder {
+public:
+    BenchFolder() : m_Path(ExecutableDirectory().Str() + "/bench_songs." + std::to_string(::getpid()))
+    {
+        std::filesystem::create_directories(m_Path);
+    }
+    ~BenchFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_Path, ec);
+    }
+    std::string File(const char* name) const { return m_Path + "/" + name; }
+
+private:
+    std::string m_Path;
+};
+
+void BM_LoadMillionEvents(benchmark::State& state)
+{
+    SetMessageBoxHandler([](const MessageBoxRequest& r) { return MessageBoxDefaultAnswer(r.type); });
+    constexpr int kEvents = 1000000;
+    BenchFolder folder;
+    {
+        CSongMIDI song;
+        song.m_Para.ParaSet(4, 4, 480, 120);
+        for (int t = 0; t < kChannels; ++t) {
+            CTrackMIDI& track = song.m_Tracks[t];
+            track.m_Channel = static_cast<unsigned char>(t);
+            for (int i = 0; i < kEvents / kChannels; ++i) {
+                CEventMIDI e;
+                e.m_Ticks = i * 10;
+                e.m_Status = static_cast<unsigned char>((i % 3 == 1 ? 0xB0 : i % 3 == 0 ? 0x90 : 0x80) | t);
+                e.m_Data1 = static_cast<unsigned char>(i % 3 == 1 ? 7 : 36 + (i / 3) % 48);
+                e.m_Data2 = static_cast<unsigned char>(i % 3 == 2 ? 0 : 90);
+                track.m_EventList.AddTail(e);
+            }
+        }
+        CString base = folder.File("million").c_str();
+        if (song.Write(&base, 1, false) != 0) {
+            state.SkipWithError("the file was not written");
+            return;
+        }
+    }
+    FakeSongApplication app;
+    CInstrument instrument;
+    instrument.m_TypeId = INSTRUMENT_QL_4M;
+    app.m_Instruments[INSTRUMENT_QL_4M] = &instrument;
+    app.m_Settings.GetInstrumentSettings(INSTRUMENT_QL_4M)->m_Enabled = 1;
+    const std::string path = folder.File("million.mid");
+    int loaded = 0;
+    for (auto _ : state) {
+        auto song = std::make_unique<CEditorSong>(&app);
+        if (song->LoadSong(path.c_str(), 2, false) != 0) {
+            state.SkipWithError("the file was not loaded");
+            break;
+        }
+        loaded = 0;
+        for (const CEditorTrack& track : song->m_Tracks)
+            loaded += track.m_EventList.GetCount();
+        state.PauseTiming();
+        song.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kEvents);
+    state.counters["events_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kEvents,
+                                                        benchmark::Counter::kIsRate);
+    state.counters["events"] = loaded;
+}
+BENCHMARK(BM_LoadMillionEvents)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
