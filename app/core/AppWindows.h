@@ -3,12 +3,14 @@
 // application class gives it (CMiruvoApp::m_pWindows); without it the application works as without
 // a main window: no lines are shown, no window is made and every dialog is cancelled.
 //
-// Everything here is called on the user-interface thread, except AddMonitorEvent.
+// Everything here is called on the user-interface thread, except the last group.
 #pragma once
 
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
+class CEditorSong;
+class CEditorStyle;
 class CWorkspaceSettings;
 struct INSTRUMENT_SETTINGS;
 struct WINDOW_RECT;
@@ -32,9 +34,12 @@ public:
     virtual void ShowToolbars() = 0;
     virtual void ShowTrackPane(bool show) = 0;
     virtual void ShowTablePane(bool show) = 0;
+    virtual void ShowPartPane(bool show) = 0;
     // Rebuilds the Track View (without a song) and the Table View with the code.
     virtual void UpdateTrackPane(int code) = 0;
     virtual void UpdateTablePane(int code) = 0;
+    // The Track View of a song (or a style element); kind 21 style, 5 song, -1 none.
+    virtual void UpdateTrackView(CEditorSong* song, CEditorSong* element, CEditorStyle* style, int kind) = 0;
 
     // The busy display (bitmap: the picture's id; -1 keeps the picture).
     virtual bool HasBusyDisplay() = 0;
@@ -72,13 +77,25 @@ public:
     // The MIDI file reader dialog of a conversion to text files: IDOK with the chosen track and the
     // three file choices (decimal CSV, message files, hexadecimal CSV; shown as they come in).
     virtual int ChooseConversion(int* track, int choices[3]) = 0;
+    // The instrument for the tracks of a song among the enabled ones: IDOK with *id, or IDCANCEL.
+    virtual int ChooseInstrument(int* id) = 0;
+    // A time signature by its index (0 4/4 ... 6 5/4), *index in and out: IDOK or IDCANCEL.
+    virtual int ChooseTimeSignature(int* index) = 0;
 
     // The wait cursor while a long job runs on the user-interface thread.
     virtual void SetWaitCursor(bool on) = 0;
     // Opens a file with the program the system associates with it; false when it could not.
     virtual bool OpenWithShell(const char* path) = 0;
 
-    // A row of the MIDI monitor, from any thread (it never waits for the user-interface thread);
-    // direction 0 IN, 1 OUT.
+    // The transfer settings (dialog 812) over *mask: IDOK with the chosen groups in *mask.
+    virtual int ShowTransferSettings(DWORD* mask) = 0;
+
+    // From any thread (each is posted to the user-interface thread, in order):
+    // a row of the MIDI monitor (direction 0 IN, 1 OUT);
     virtual void AddMonitorEvent(int instrumentId, const BYTE* bytes, int length, int direction) = 0;
+    // the transfer dialog (750) shown in the state of the two flags, or hidden; a line of its log;
+    // its bar at counter of total.
+    virtual void ShowTransferDialog(bool show, bool first, bool second) = 0;
+    virtual void AddTransferLogLine(const CString& text) = 0;
+    virtual void SetTransferProgress(int counter, int total) = 0;
 };

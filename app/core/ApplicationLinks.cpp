@@ -2,6 +2,8 @@
 
 #include "app/core/AppWindows.h"
 #include "app/core/CMiruvoApp.h"
+#include "platform/base/Log.h"
+#include "platform/base/MessageBox.h"
 
 int ChangeOperationMode(CMiruvoApp* app, int mode, bool)
 {
@@ -11,6 +13,20 @@ int ChangeOperationMode(CMiruvoApp* app, int mode, bool)
     app->m_Settings.m_OperationMode.store(mode);
     app->SaveSettings(false);
     app->UpdateToolbars();
+    app->m_EditorPlayer.SetMode(mode);
+    // Each enabled arranger takes its configuration for the mode (its sends run as jobs).
+    for (int id = INSTRUMENT_QL_4M; id <= INSTRUMENT_QL_6; ++id) {
+        INSTRUMENT_SETTINGS* record = app->m_Settings.GetInstrumentSettings(id);
+        if (!record || !record->m_Enabled)
+            continue;
+        CInstrumentQL* arranger = app->FindArrangerQL(id);
+        int requested = mode;
+        if (arranger->ConfigureForOperationMode(&requested, true, true, record, app) != 0) {
+            LogWrite(LogCategory::General, "  Cannot initialize the settings of the %s %s \n",
+                     arranger->m_MakerName.GetString(), arranger->m_ModelName.GetString());
+            app->ShowMessageBox("Cannot initialize the settings of the selected instrument mode", MB_OK | MB_ICONERROR);
+        }
+    }
     // What every mode needs of the MIDI road: the instruments' versions asked for, the loop probes,
     // internal THRU on for the enabled instruments.
     app->RequestVersionInfos();
@@ -27,42 +43,68 @@ void ExitOperationMode(CMiruvoApp* app)
         app->SetMidiThruAll(false, -1);
 }
 
-bool TransportStartPlayThread(CMiruvoApp*)
+bool TransportStartPlayThread(CMiruvoApp* app)
 {
-    return true;
+    return app && app->m_EditorPlayer.StartPlayThread(app);
 }
 
-void TransportEndPlayThread(CMiruvoApp*) {}
-
-bool TransportQueryClose(CMiruvoApp*)
+void TransportEndPlayThread(CMiruvoApp* app)
 {
-    return true;
+    if (app)
+        app->m_EditorPlayer.EndPlayThread();
 }
 
-void TransportDetachDocuments(CMiruvoApp*) {}
+bool TransportQueryClose(CMiruvoApp* app)
+{
+    return !app || app->m_EditorPlayer.QueryClose();
+}
 
-void TransportSetModified(CMiruvoApp*, int) {}
+void TransportDetachDocuments(CMiruvoApp* app)
+{
+    if (app)
+        app->m_EditorPlayer.DetachDocuments();
+}
+
+void TransportSetModified(CMiruvoApp* app, int mode)
+{
+    // The style workspace comes with its own issue; the song is marked in the song editor.
+    if (app && mode == 5)
+        if (CEditorSong* song = app->m_EditorPlayer.GetSong())
+            song->SetModifiedFlag();
+}
 
 bool TransportLoadStyle(CMiruvoApp*, const char*)
 {
-    return false;
+    return false;  // the style workspace comes with its own issue
 }
 
-bool TransportCreateSong(CMiruvoApp*, const char*)
+bool TransportCreateSong(CMiruvoApp* app, const char* path)
 {
-    return false;
+    return app && app->m_EditorPlayer.CreateSong(path) == 0;
 }
 
-BYTE ArrangerSysExRequests(CInstrumentQL*)
+BYTE ArrangerSysExRequests(CInstrumentQL* arranger)
 {
-    return 0;
+    return arranger ? arranger->m_ConnectionCheck : 0;
 }
 
-void ArrangerSetSysExRequests(CInstrumentQL*, BYTE) {}
+void ArrangerSetSysExRequests(CInstrumentQL* arranger, BYTE value)
+{
+    if (arranger)
+        arranger->m_ConnectionCheck = value;
+}
 
-void ArrangerRequestStatus(CInstrumentQL*, CMiruvoApp*, int) {}
+void ArrangerRequestStatus(CInstrumentQL* arranger, CMiruvoApp* app, int argument)
+{
+    if (arranger)
+        arranger->RequestStatus(app, argument);
+}
 
-void ArrangerSendConnectionCheck(CInstrumentQL*, bool) {}
+void ArrangerSendConnectionCheck(CInstrumentQL* arranger, bool repeat)
+{
+    if (arranger)
+        arranger->SendConnectionCheck(repeat);
+}
 
 bool ArrangerListsModified(CInstrumentQL*)
 {
@@ -73,9 +115,9 @@ void ArrangerClearListsModified(CInstrumentQL*) {}
 
 void ArrangerLoadStylesFromDirectory(CInstrumentQL*, CMiruvoApp*, const CString&, CString*) {}
 
-int ArrangerGetStyleCount(CInstrumentQL*, int)
+int ArrangerGetStyleCount(CInstrumentQL* arranger, int kind)
 {
-    return 0;
+    return arranger ? arranger->GetStyleCount(kind) : 0;
 }
 
 int ArrangerExternalStylePerformances(CInstrumentQL*)
@@ -85,13 +127,17 @@ int ArrangerExternalStylePerformances(CInstrumentQL*)
 
 void ArrangerSetHasExternalStyles(CInstrumentQL*, bool) {}
 
-void ArrangerResizeStyleArray(CInstrumentQL*, int) {}
+void ArrangerResizeStyleArray(CInstrumentQL* arranger, int kind)
+{
+    if (arranger)
+        arranger->ResizeStyleArray(0, kind);
+}
 
 void ArrangerLayoutStylePage(CInstrumentQL*, CMiruvoApp*) {}
 
-bool ArrangerExportCubaseScript(CInstrumentQL*, const char*)
+bool ArrangerExportCubaseScript(CInstrumentQL* arranger, const char* path)
 {
-    return false;
+    return arranger && arranger->ExportCubaseScript(path);
 }
 
 void EvaluateReceivedPerformances(CMiruvoApp*) {}

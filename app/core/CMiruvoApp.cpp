@@ -70,9 +70,7 @@ int CMiruvoApp::GetOperationMode()
 void CMiruvoApp::SetTaskState(int state)
 {
     if (!IsValidTaskState(state)) {
-        CString text;
-        text.Format("  Task state %d is not valid and was not set\n", state);
-        LogFileWrite(text);
+        LogWrite(LogCategory::General, "  Task state %d is not valid and was not set\n", state);
         return;
     }
     m_TaskState.store(state);
@@ -86,8 +84,9 @@ void CMiruvoApp::SetTaskState(int state)
     }
 }
 
-void CMiruvoApp::RememberFolder(CString path, int kind)
+void CMiruvoApp::RememberFolder(const char* chosen, int kind)
 {
+    CString path(chosen ? chosen : "");
     if (path.IsEmpty())
         return;
     CString folder = ExtractPath(&path);
@@ -124,6 +123,21 @@ int CMiruvoApp::SelectActiveArranger()
     int id = m_Settings.GetActiveQLModel();
     m_ActiveArrangerId.store(id);
     return id;
+}
+
+bool CMiruvoApp::ExchangeTaskState(int expected, int state)
+{
+    if (!IsValidTaskState(state) || !m_TaskState.compare_exchange_strong(expected, state))
+        return false;
+    if (state == 2 || state == 3) {
+        m_Busy.store(1);
+    } else if (state == 5) {
+        m_Playing.store(1);
+    } else {
+        m_Busy.store(0);
+        m_Playing.store(0);
+    }
+    return true;
 }
 
 CInstrumentQL* CMiruvoApp::GetActiveArrangerQL()
@@ -373,9 +387,9 @@ int CMiruvoApp::ControllerNumber(const CController* controller) const
 
 // ---- What the instruments use.
 
-CEditorSong* CMiruvoApp::GetSettingsOwner(int)
+CEditorSong* CMiruvoApp::GetSettingsOwner(int substitute)
 {
-    return nullptr;  // no song or style is loaded until the transport holds one
+    return m_EditorPlayer.GetSettingsOwner(substitute);
 }
 
 void CMiruvoApp::GetMidiInDeviceName(int id, CString* name)

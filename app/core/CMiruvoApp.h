@@ -41,7 +41,9 @@
 #include "app/midi/CDeviceListMIDI.h"
 #include "app/midi/COnlineMonitorMIDI.h"
 #include "app/midi/SysExJob.h"
+#include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
+#include "app/songs/CSongApplication.h"
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 #include "platform/thread/CEvent.h"
@@ -53,6 +55,7 @@ class CPartView;
 class CTrackView;
 class CTableView;
 class CDialogProgress;
+class CDialogTransfer;
 class CInfoDisplay;
 class CMessageThread;
 class CWinThread;
@@ -122,7 +125,7 @@ void ReadStartupConfigFile(const char* path, STARTUP_CONFIG* config);
 // While a file of the path exists, one "_" is appended to the path.
 void MakeUniqueFileName(CString* path);
 
-class CMiruvoApp : public CInstrumentApplication {
+class CMiruvoApp : public CInstrumentApplication, public CSongApplication {
 public:
     CMiruvoApp();
     ~CMiruvoApp() override;
@@ -136,11 +139,13 @@ public:
     // Stores the state; 2 and 3 set the busy flag, 5 the play flag (the other flag unchanged),
     // every other state clears both. A state outside 0 to 12 is refused with a log line.
     void SetTaskState(int state) override;
+    // Sets the state (as SetTaskState) only while it is `expected`, in one step; false otherwise.
+    bool ExchangeTaskState(int expected, int state) override;
     // Stores the folder of a chosen file as the last folder of its kind and saves the settings:
     // 0 saved configurations, 1 suite songs, 2 Standard MIDI Files, 3 Zorvan styles, 4 performance
     // lists, 5 Yamaha styles, 7 instrument definitions; other kinds store nothing but save. An
     // empty path does nothing.
-    void RememberFolder(CString path, int kind);
+    void RememberFolder(const char* path, int kind) override;
     // The active arranger becomes the QL enabled first in the order QL-4m, QL-3, QL-6 (its id, or
     // -120 when none is enabled).
     int SelectActiveArranger();
@@ -267,9 +272,11 @@ public:
     int UpdateOutputWindow();
     bool CheckTaskIdle();
     int ShowNotice(int notice, int bits, int id) override;
-    void ShowProgressDialog(bool show);
+    // Any thread.
+    void ShowProgressDialog(bool show) override;
     void ToggleTimedProgressDialog(bool show);
-    // position × 100 / range per cent (computed in 64 bits).
+    // position × 100 / range per cent (computed in 64 bits). Any thread (the window changes on the
+    // user-interface thread).
     void UpdateProgressDialog(int position, int range, int mode);
     bool IsLookUpTableDialogOpen();
     bool QueryDiscardChanges(bool manager, bool songAndStyle, bool lists);
@@ -279,7 +286,7 @@ public:
     void CheckMidiDevices();
     int ReadInstrumentConfiguration(int argument);
     void ConvertMidiFile(int kind);
-    void ResetInputChannelStates();
+    void ResetInputChannelStates() override;
     void ClearAllDefinedFlags();
     void CleanAllLookUpTables();
     void SetModifiedFlag();
@@ -288,13 +295,13 @@ public:
     void ResetOutputTabs(int pane);
     // A tab of each enabled instrument (and, in the MIDI monitor, controller) added to the pane.
     void AddOutputTabs(int pane);
-    void UpdateToolbars();
+    void UpdateToolbars() override;
     void SetOutputPaneAutoHide(bool on, int pane);
     void ShowOutputPane(bool show, int pane);
     // The recent-file list's entry n: a style or a song is loaded; other names do nothing.
     void OpenRecentFile(int index);
     CString GetRecentFileName(int index) const;
-    void AddToRecentFileList(const char* path);
+    void AddToRecentFileList(const char* path) override;
     // Hooks the later views and modes fill in (documents, panes).
     void CloseDisabledDocuments();
     void ReopenInstrumentViews();
@@ -343,7 +350,7 @@ public:
     void OnDisplayTimer();
     void ShowProgressDialogTimed();
     void OnProgressTimer();
-    void StartPlayerRepeatTimer(UINT period);
+    void StartPlayerRepeatTimer(int period) override;
     void OnPlayerRepeatTimer();
     void StartPerformanceReceiveTimer();
     void StopPerformanceReceiveTimer();
@@ -394,6 +401,44 @@ public:
     void SetCsvExportFolder(const CString& folder) override;
     SYSEX_JOB_TYPE* GetSysExJob() override { return &m_SysExJob; }
     SYSEX_JOB_CONTROL* GetSysExJobControl() override { return &m_SysExJobControl; }
+    bool ShowTransferSettingsDialog(CInstrumentQL* arranger, DWORD* mask) override;
+    // Any thread.
+    void ShowTransferDialog(bool show, bool first, bool second) override;
+    void AddTransferLogLine(const char* text) override;
+    void StepTransferProgress(int counter, int total) override;
+    void UpdateProgressDialog(int position, int range) override { UpdateProgressDialog(position, range, 0); }
+
+    // ---- What the songs, the transport and the playback thread use (CSongApplication).
+
+    CInstrumentApplication* Instruments() override { return this; }
+    CEditorPlayer* GetEditorPlayer() override { return &m_EditorPlayer; }
+    RECORDING_SETTINGS* GetRecordingSettings() override { return &m_RecordingSettings; }
+    int GetCaptureKind() override { return 0; }
+    bool RunTrackRecordDialog(RECORD_TARGET* target) override;
+    void StartRecordCapture(RECORD_TARGET* target) override;
+    void StopRecordCapture() override;
+    bool ChooseFile(bool open, const char* filter, const char* defaultExtension, const char* proposed,
+                    CString* path) override;
+    int ChooseInstrument(int* id) override;
+    int ChooseTimeSignature(int* index) override;
+    // Whether unsaved song, style and performance-list changes may be dropped.
+    bool QueryDiscardChanges() override { return QueryDiscardChanges(false, true, true); }
+    int SelectOperationMode(int mode, bool ask) override;
+    void SetWaitCursor(bool on) override;
+    void UpdateTrackPane(CEditorSong* song, CEditorSong* element, CEditorStyle* style, int kind) override;
+    void ShowTrackPane(bool show) override;
+    void ShowPartPane(bool show) override;
+    void RedrawViews() override {}
+    void OpenEditorView() override {}
+    // The play-control panel comes with its own issue: it never has a window yet.
+    bool IsPlayPanelOpen() override { return false; }
+    void CreatePlayPanel() override {}
+    void DestroyPlayPanel() override {}
+    void PlayPanelSetSong(CEditorSong*) override {}
+    void PlayPanelSetThread(CPlayThread*) override {}
+    void PlayPanelSetTitle(const char*, const char*) override {}
+    void PlayPanelShowTempo(int) override {}
+    void PlayPanelUpdatePosition(int) override {}
 
     // ---- Members, in the order of construction.
 
@@ -410,6 +455,8 @@ public:
     CInstrument m_InstrumentGM2;
     std::vector<std::unique_ptr<CSoundBox>> m_UserInstruments;
     CWorkspaceSettings m_Settings;
+    // The transport with the song workspace and the playback thread.
+    CEditorPlayer m_EditorPlayer;
     CString m_InstallDir;
     CString m_ProgramPath;
     CString m_FrameTitle;
@@ -421,13 +468,13 @@ public:
     CString m_LogTexts[30];
     COnlineMonitorMIDI m_OnlineMonitor;
     CPerformanceLists m_PerformanceLists;
-    CEditorSong m_EditorSong;
     CString m_ConfigFilePath;
     CDeviceListMIDI m_MidiDevices;
     CRecentFileList m_RecentFiles;
 
     // Further members of start-up, shutdown and the services.
     SUBSTITUTION_TABLE m_SubstitutionTable{};
+    RECORDING_SETTINGS m_RecordingSettings;
     SYSEX_JOB_TYPE m_SysExJob{};
     SYSEX_JOB_CONTROL m_SysExJobControl;
     CMessageThread* m_pMessageThread = nullptr;
@@ -494,6 +541,7 @@ public:
     UiObject<CSplashWnd> m_Splash;
     UiObject<CDialogBusyDisplay> m_DlgBusy;
     UiObject<CDialogProgress> m_DlgProgress;
+    UiObject<CDialogTransfer> m_DlgTransfer;
     UiObject<CInfoDisplay> m_InfoDisplay;
 
 private:

@@ -12,6 +12,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "platform/thread/ThreadPayload.h"
+#include "platform/thread/UIThread.h"
 #include "suite/CSongMIDI.h"
 #include "suite/Miruvo.h"
 
@@ -111,6 +112,10 @@ int CMiruvoApp::ShowNotice(int notice, int bits, int id)
 
 void CMiruvoApp::ShowProgressDialog(bool show)
 {
+    if (!IsUIThread()) {
+        UIThreadPost([this, show] { ShowProgressDialog(show); });
+        return;
+    }
     if (!m_pWindows)
         return;
     if (show) {
@@ -139,7 +144,13 @@ void CMiruvoApp::ToggleTimedProgressDialog(bool show)
 
 void CMiruvoApp::UpdateProgressDialog(int position, int range, int mode)
 {
-    if (range == 0 || !m_pWindows)
+    if (range == 0)
+        return;
+    if (!IsUIThread()) {
+        UIThreadPost([this, position, range, mode] { UpdateProgressDialog(position, range, mode); });
+        return;
+    }
+    if (!m_pWindows)
         return;
     if (position == 0) {
         if (!m_pWindows->HasProgressDialog()) {
@@ -544,3 +555,99 @@ void CMiruvoApp::AddToRecentFileList(const char* path)
 void CMiruvoApp::CloseDisabledDocuments() {}
 void CMiruvoApp::ReopenInstrumentViews() {}
 void CMiruvoApp::RefreshEditorsAndPanes() {}
+
+// ---- What the songs and the transport use.
+
+bool CMiruvoApp::RunTrackRecordDialog(RECORD_TARGET*)
+{
+    return false;  // the record dialog comes with the recording commands: cancelled
+}
+
+void CMiruvoApp::StartRecordCapture(RECORD_TARGET*) {}
+
+void CMiruvoApp::StopRecordCapture() {}
+
+bool CMiruvoApp::ChooseFile(bool open, const char* filter, const char* defaultExtension, const char* proposed,
+                            CString* path)
+{
+    if (!path || !m_pWindows)
+        return false;
+    CString chosen = proposed ? proposed : "";
+    if (!m_pWindows->ChooseFile(open, filter, defaultExtension, &chosen))
+        return false;
+    *path = chosen;
+    return true;
+}
+
+int CMiruvoApp::ChooseInstrument(int* id)
+{
+    return m_pWindows ? m_pWindows->ChooseInstrument(id) : IDCANCEL;
+}
+
+int CMiruvoApp::ChooseTimeSignature(int* index)
+{
+    return m_pWindows ? m_pWindows->ChooseTimeSignature(index) : IDCANCEL;
+}
+
+int CMiruvoApp::SelectOperationMode(int mode, bool)
+{
+    if (!IsValidOperationMode(mode))
+        return 1;
+    if (mode != GetOperationMode()) {
+        ExitOperationMode(this);
+        ChangeOperationMode(this, mode, false);
+    }
+    return 0;
+}
+
+void CMiruvoApp::SetWaitCursor(bool on)
+{
+    if (m_pWindows)
+        m_pWindows->SetWaitCursor(on);
+}
+
+void CMiruvoApp::UpdateTrackPane(CEditorSong* song, CEditorSong* element, CEditorStyle* style, int kind)
+{
+    if (m_pWindows && m_pWindows->HasMainWindow())
+        m_pWindows->UpdateTrackView(song, element, style, kind);
+}
+
+void CMiruvoApp::ShowTrackPane(bool show)
+{
+    if (m_pWindows && m_pWindows->HasMainWindow())
+        m_pWindows->ShowTrackPane(show);
+}
+
+void CMiruvoApp::ShowPartPane(bool show)
+{
+    if (m_pWindows && m_pWindows->HasMainWindow())
+        m_pWindows->ShowPartPane(show);
+}
+
+// ---- The arrangers' transfer windows.
+
+bool CMiruvoApp::ShowTransferSettingsDialog(CInstrumentQL*, DWORD* mask)
+{
+    return m_pWindows && mask && m_pWindows->ShowTransferSettings(mask) == IDOK;
+}
+
+void CMiruvoApp::ShowTransferDialog(bool show, bool first, bool second)
+{
+    if (CAppWindows* windows = m_pWindows)
+        windows->ShowTransferDialog(show, first, second);
+}
+
+void CMiruvoApp::AddTransferLogLine(const char* text)
+{
+    if (!text || !*text)
+        return;
+    if (CAppWindows* windows = m_pWindows)
+        windows->AddTransferLogLine(text);
+    LogFileWrite(text, true);
+}
+
+void CMiruvoApp::StepTransferProgress(int counter, int total)
+{
+    if (CAppWindows* windows = m_pWindows)
+        windows->SetTransferProgress(counter, total);
+}

@@ -505,6 +505,10 @@ int CMiruvoApp::PrepareExit(bool asked)
 
     StopAllInputs();
     StopAllOutputs();
+    // The arrangers' workers first: their sends use the input threads' part tables (a send still
+    // running leaves out the rest).
+    for (CInstrumentQL& arranger : m_ArrangersQL)
+        arranger.StopThreads();
     TerminateThreads();
     StopMessageThread();
     KillTimers();

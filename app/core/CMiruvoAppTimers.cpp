@@ -172,16 +172,16 @@ void CMiruvoApp::OnProgressTimer()
     ToggleTimedProgressDialog(false);
 }
 
-void CMiruvoApp::StartPlayerRepeatTimer(UINT period)
+void CMiruvoApp::StartPlayerRepeatTimer(int period)
 {
     if (!m_RepeatTimer)
-        m_RepeatTimer = SetTimer(nullptr, 0, period, RepeatTimerProc);
+        m_RepeatTimer = SetTimer(nullptr, 0, static_cast<UINT>(period > 0 ? period : 1), RepeatTimerProc);
 }
 
 void CMiruvoApp::OnPlayerRepeatTimer()
 {
     Kill(&m_RepeatTimer);
-    // The transport's repeat step (command 99 with its stored argument) comes with the transport.
+    m_EditorPlayer.OnPlayCommand(PLAY_COMMAND_REPEAT_TICK, m_EditorPlayer.m_RepeatCommand, 0x60000);
 }
 
 void CMiruvoApp::StartPerformanceReceiveTimer()

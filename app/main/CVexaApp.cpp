@@ -13,6 +13,11 @@
 #include "app/midi/CInputMIDI.h"
 #include "app/midi/COutputMIDI.h"
 #include "app/midi/ThreadMessages.h"
+#include "app/ui/dialogs/CDialogMeasure.h"
+#include "app/ui/dialogs/CDialogTransfer.h"
+#include "app/ui/dialogs/CDialogTransferSettings.h"
+#include "app/ui/dialogs/TransferDialogPost.h"
+#include "app/ui/dialogs/CInstrumentSelect.h"
 #include "app/ui/frame/CDialogBusyDisplay.h"
 #include "app/ui/frame/CDialogProgress.h"
 #include "app/ui/frame/CLimitationInfo.h"
@@ -20,6 +25,7 @@
 #include "app/ui/frame/CSplashWnd.h"
 #include "app/ui/frame/MiruvoCallbacks.h"
 #include "app/ui/frame/ShellRoutines.h"
+#include "app/ui/views/CPartView.h"
 #include "app/ui/views/CTableView.h"
 #include "app/ui/views/CTrackView.h"
 #include "data/panel/Panel.h"
@@ -85,11 +91,7 @@ CVexaApp::~CVexaApp()
 {
     // What ExitInstance undoes, in case it did not run.
     m_pMainWnd = nullptr;
-    m_MonitorFrame.store(nullptr);
-    m_MainFrame.reset();
-    m_App.m_DlgBusy.reset();
-    m_App.m_DlgProgress.reset();
-    m_App.m_Splash.reset();
+    DestroyHeldWindows();
     m_App.m_pWindows = nullptr;
     if (g_pMiruvoApp == &m_App)
         g_pMiruvoApp = nullptr;
@@ -258,6 +260,20 @@ bool CVexaApp::InitInstance()
     return true;
 }
 
+void CVexaApp::DestroyHeldWindows()
+{
+    m_MonitorFrame.store(nullptr);
+    m_TransferDialog.store(nullptr);
+    // Window updates posted before (by the threads, now ended) run while their windows exist.
+    if (IsUIThread())
+        PumpUIThread();
+    m_MainFrame.reset();
+    m_App.m_DlgBusy.reset();
+    m_App.m_DlgProgress.reset();
+    m_App.m_DlgTransfer.reset();
+    m_App.m_Splash.reset();
+}
+
 bool CVexaApp::AbortStartup()
 {
     // Nothing was written yet and nothing must be: no shutdown sequence, only the playback thread
@@ -266,9 +282,8 @@ bool CVexaApp::AbortStartup()
     TransportEndPlayThread(&m_App);
     if (m_App.m_Logging.load())
         LogFileStop();
-    m_MonitorFrame.store(nullptr);
-    m_MainFrame.reset();
     m_pMainWnd = nullptr;
+    DestroyHeldWindows();
     return false;
 }
 
@@ -280,6 +295,8 @@ bool CVexaApp::CreateMainWindow()
     m_pMainWnd = frame.get();
     m_MainFrame = std::move(frame);
     m_MonitorFrame.store(m_MainFrame.get());
+    m_App.m_DlgTransfer = MakeUiObject<CDialogTransfer>();
+    m_TransferDialog.store(m_App.m_DlgTransfer.get());
     return true;
 }
 
@@ -305,11 +322,7 @@ int CVexaApp::ExitInstance()
     if (g_pMiruvoApp == &m_App && m_App.m_TaskState.load() != 11)
         m_App.PrepareExit(false);
     m_pMainWnd = nullptr;
-    m_MonitorFrame.store(nullptr);
-    m_MainFrame.reset();
-    m_App.m_DlgBusy.reset();
-    m_App.m_DlgProgress.reset();
-    m_App.m_Splash.reset();
+    DestroyHeldWindows();
     m_App.m_pPartView = nullptr;
     m_App.m_pTrackView = nullptr;
     m_App.m_pTableView = nullptr;
@@ -416,7 +429,7 @@ void CVexaApp::UpdateProgressDialog(int position, int total, bool pictureOnly)
 bool CVexaApp::IsModelPortPresent(int instrumentId)
 {
     if (instrumentId != INSTRUMENT_QL_4M) {
-        AfxMessageBox("Selected instrument not supported!", MB_OK | MB_ICONERROR);
+        AfxMessageBox("Selected instrument not supported!", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     m_App.m_MidiDevices.Enumerate(false);
@@ -663,6 +676,39 @@ void CVexaApp::ShowTablePane(bool show)
         m_MainFrame->GetTableView()->ShowPane(show ? TRUE : FALSE, FALSE, FALSE);
 }
 
+void CVexaApp::ShowPartPane(bool show)
+{
+    if (m_MainFrame && m_MainFrame->GetPartView())
+        m_MainFrame->GetPartView()->ShowPane(show ? TRUE : FALSE, FALSE, FALSE);
+}
+
+void CVexaApp::UpdateTrackView(CEditorSong* song, CEditorSong* element, CEditorStyle* style, int kind)
+{
+    if (m_MainFrame)
+        m_MainFrame->UpdateTrackView(song, style, element, kind);
+}
+
+int CVexaApp::ChooseInstrument(int* id)
+{
+    CInstrumentSelect dialog(&m_App, m_MainFrame.get());
+    if (id)
+        dialog.SetInstrumentId(*id);
+    INT_PTR answer = dialog.DoModal();
+    if (answer == IDOK && id)
+        *id = static_cast<std::int16_t>(dialog.GetInstrumentId());
+    return static_cast<int>(answer);
+}
+
+int CVexaApp::ChooseTimeSignature(int* index)
+{
+    int values[7] = {index ? *index : 0};
+    CDialogMeasure dialog(values, MEASURE_SINGLE, m_MainFrame.get());
+    INT_PTR answer = dialog.DoModal();
+    if (answer == IDOK && index)
+        *index = dialog.m_Index;
+    return static_cast<int>(answer);
+}
+
 void CVexaApp::UpdateTrackPane(int code)
 {
     if (m_MainFrame)
@@ -801,4 +847,30 @@ void CVexaApp::AddMonitorEvent(int instrumentId, const BYTE* bytes, int length, 
     // The frame posts the row to itself; the threads that call here end before it goes.
     if (CMainFrame* frame = m_MonitorFrame.load())
         frame->AddMonitorEvent(instrumentId, bytes, length, 0, direction);
+}
+
+int CVexaApp::ShowTransferSettings(DWORD* mask)
+{
+    CDialogTransferSettings dialog(m_MainFrame.get());
+    if (mask)
+        dialog.m_Mask = *mask;
+    INT_PTR answer = dialog.DoModal();
+    if (answer == IDOK && mask)
+        *mask = dialog.m_Mask;
+    return static_cast<int>(answer);
+}
+
+void CVexaApp::ShowTransferDialog(bool show, bool first, bool second)
+{
+    PostShowTransferDialog(m_TransferDialog.load(), show, first, second);
+}
+
+void CVexaApp::AddTransferLogLine(const CString& text)
+{
+    PostTransferLogLine(m_TransferDialog.load(), text);
+}
+
+void CVexaApp::SetTransferProgress(int counter, int total)
+{
+    PostTransferProgress(m_TransferDialog.load(), counter, total);
 }

@@ -90,6 +90,10 @@ public:
     void ShowToolbars() override;
     void ShowTrackPane(bool show) override;
     void ShowTablePane(bool show) override;
+    void ShowPartPane(bool show) override;
+    void UpdateTrackView(CEditorSong* song, CEditorSong* element, CEditorStyle* style, int kind) override;
+    int ChooseInstrument(int* id) override;
+    int ChooseTimeSignature(int* index) override;
     void UpdateTrackPane(int code) override;
     void UpdateTablePane(int code) override;
     bool HasBusyDisplay() override;
@@ -111,6 +115,10 @@ public:
     void SetWaitCursor(bool on) override;
     bool OpenWithShell(const char* path) override;
     void AddMonitorEvent(int instrumentId, const BYTE* bytes, int length, int direction) override;
+    int ShowTransferSettings(DWORD* mask) override;
+    void ShowTransferDialog(bool show, bool first, bool second) override;
+    void AddTransferLogLine(const CString& text) override;
+    void SetTransferProgress(int counter, int total) override;
 
     // The program's version, from the build.
     static void BuildVersion(int* major, int* minor, int* build);
@@ -149,6 +157,10 @@ private:
     std::unique_ptr<CMainFrame> m_MainFrame;
     // The main window for the MIDI threads' monitor rows: set once it exists, cleared before it goes.
     std::atomic<CMainFrame*> m_MonitorFrame{nullptr};
+    // The transfer dialog for the arrangers' workers, likewise.
+    std::atomic<CDialogTransfer*> m_TransferDialog{nullptr};
+    // Drops the windows the application object holds (what was posted to them runs first).
+    void DestroyHeldWindows();
     std::string m_CommandLine;
     std::string m_ProgramPathOverride;
     int m_RunResult = 0;

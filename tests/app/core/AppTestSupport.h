@@ -54,6 +54,10 @@ public:
     void ShowToolbars() override {}
     void ShowTrackPane(bool) override {}
     void ShowTablePane(bool) override {}
+    void ShowPartPane(bool) override {}
+    void UpdateTrackView(CEditorSong*, CEditorSong*, CEditorStyle*, int) override {}
+    int ChooseInstrument(int*) override { return IDCANCEL; }
+    int ChooseTimeSignature(int*) override { return IDCANCEL; }
     void UpdateTrackPane(int) override {}
     void UpdateTablePane(int) override {}
     bool HasBusyDisplay() override { return busyOpen; }
@@ -111,6 +115,10 @@ public:
     void SetWaitCursor(bool) override {}
     bool OpenWithShell(const char*) override { return false; }
     void AddMonitorEvent(int, const BYTE*, int, int) override {}
+    int ShowTransferSettings(DWORD*) override { return IDCANCEL; }
+    void ShowTransferDialog(bool, bool, bool) override {}
+    void AddTransferLogLine(const CString&) override {}
+    void SetTransferProgress(int, int) override {}
 
     // The texts of the lines shown, in order.
     std::vector<std::string> Texts() const
@@ -187,6 +195,8 @@ protected:
         // Threads a test left running end before their instruments go.
         if (m_App.m_TaskState.load() != 11) {
             m_App.SetTaskState(11);
+            for (CInstrumentQL& arranger : m_App.m_ArrangersQL)
+                arranger.StopThreads();
             m_App.TerminateThreads();
             m_App.StopMessageThread();
             m_App.KillTimers();

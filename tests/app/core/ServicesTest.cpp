@@ -6,6 +6,7 @@
 #include <climits>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "app/midi/CInputMIDI.h"
 #include "app/midi/COutputMIDI.h"
@@ -386,4 +387,39 @@ TEST_F(AppTest, AnInstrumentGoingOnWithoutItsConnectionIsNotAsked)
     EXPECT_TRUE(m_Windows.settingsDialogs.empty());
     EXPECT_TRUE(m_App.m_Settings.IsInstrumentEnabled(1));
     EXPECT_EQ(m_World.Boxes().Count(), 0u);
+}
+
+TEST_F(ServicesTest, TaskStatesSetAndExchanged)
+{
+    m_App.SetTaskState(2);
+    EXPECT_EQ(m_App.m_Busy.load(), 1);
+    EXPECT_FALSE(m_App.ExchangeTaskState(3, 4));  // not in 3: nothing changes
+    EXPECT_EQ(m_App.m_TaskState.load(), 2);
+    EXPECT_TRUE(m_App.ExchangeTaskState(2, 4));
+    EXPECT_EQ(m_App.m_TaskState.load(), 4);
+    EXPECT_EQ(m_App.m_Busy.load(), 0);
+    EXPECT_TRUE(m_App.ExchangeTaskState(4, 5));
+    EXPECT_EQ(m_App.m_Playing.load(), 1);
+    EXPECT_FALSE(m_App.ExchangeTaskState(5, 13));  // no such state
+    m_App.SetTaskState(13);
+    EXPECT_EQ(m_App.m_TaskState.load(), 5);
+    EXPECT_EQ(m_World.Log().CountContaining("Task state 13 is not valid"), 1u);
+    m_App.SetTaskState(1);
+    EXPECT_EQ(m_App.m_Playing.load(), 0);
+}
+
+TEST_F(ServicesTest, ProgressAndTransferFromAnotherThreadReachTheWindows)
+{
+    m_App.m_Logging.store(true);
+    std::thread worker([this] {
+        m_App.UpdateProgressDialog(0, 10, 0);
+        m_App.UpdateProgressDialog(4, 10, 0);
+        m_App.AddTransferLogLine("Part 1 sent");
+        m_App.AddTransferLogLine("");  // an empty line is no line
+    });
+    worker.join();
+    EXPECT_TRUE(m_Windows.progress.empty());  // nothing before the user-interface thread runs it
+    Pump();
+    EXPECT_TRUE(m_Windows.progressOpen);
+    EXPECT_EQ(m_Windows.progress, (std::vector<int>{0, 40}));
 }

@@ -12,9 +12,12 @@
 #include <QTimer>
 
 #include "app/main/CVexaApp.h"
+#include "app/instruments/InstrumentPause.h"
 #include "app/midi/CInputMIDI.h"
 #include "app/midi/CMessageThread.h"
 #include "app/midi/COutputMIDI.h"
+#include "app/songs/CPlayThread.h"
+#include "app/ui/dialogs/CDialogTransfer.h"
 #include "app/ui/frame/CMainFrame.h"
 #include "app/ui/frame/FrameIds.h"
 #include "tests/app/main/VexaTestSupport.h"
@@ -159,6 +162,9 @@ TEST_F(StartupTest, ClosingWritesTheFilesClosesThePortsAndEndsEveryThread)
     std::shared_ptr<CEvent> inputEnded = model.m_SoundModule.GetInputThread()->m_hThread;
     std::shared_ptr<CEvent> outputEnded = model.m_ArrangersQL[0].GetOutputThread()->m_hThread;
     std::shared_ptr<CEvent> messagesEnded = model.m_pMessageThread->m_hThread;
+    ASSERT_NE(model.m_EditorPlayer.GetPlayThread(), nullptr);  // started first of all
+    EXPECT_EQ(model.m_EditorPlayer.GetPlayThread()->GetThreadName(), "Play Song");
+    std::shared_ptr<CEvent> playEnded = model.m_EditorPlayer.GetPlayThread()->m_hThread;
 
     m_Vexa.Boxes().Clear();
     m_Vexa.Boxes().Push(IDYES);  // "Do you really want to quit?"
@@ -170,6 +176,8 @@ TEST_F(StartupTest, ClosingWritesTheFilesClosesThePortsAndEndsEveryThread)
     EXPECT_TRUE(inputEnded->IsSet());
     EXPECT_TRUE(outputEnded->IsSet());
     EXPECT_TRUE(messagesEnded->IsSet());
+    EXPECT_TRUE(playEnded->IsSet());
+    EXPECT_EQ(model.m_EditorPlayer.GetPlayThread(), nullptr);
     EXPECT_EQ(model.m_pMessageThread, nullptr);
     for (int id : {0, 1}) {
         EXPECT_EQ(model.FindInstrument(id)->GetInputThread(), nullptr);
@@ -227,4 +235,41 @@ TEST(StartupSettings, TheGlobalSettingsRunComesAfterTheMainWindowWhenTheSettings
         vexa.EndApp();
         module.Close();
     }
+}
+
+TEST(StartupSingleArranger, TheOneEnabledArrangerGetsItsConfigurationAtTheEnd)
+{
+    VexaWorld vexa;
+    CQLArrangerPeer arranger;
+    arranger.OpenVirtual("QL-4m");
+    vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+        VexaWorld::Enable(settings, 1, "QL-4m");
+        settings.m_OperationMode.store(0);
+    });
+    // The sends' pauses between messages are not waited for here.
+    struct NoPauses {
+        NoPauses() : previous(SetInstrumentPause([](DWORD) {})) {}
+        ~NoPauses() { SetInstrumentPause(previous); }
+        InstrumentPauseFunction previous;
+    } noPauses;
+    CVexaApp& app = vexa.MakeApp();
+    // The arranger asks which groups to send (dialog 812): all it proposes.
+    std::string title;
+    vexa.World().Modals().Push([&title](QDialog* dialog) {
+        title = dialog->windowTitle().toStdString();
+        ClickDlgItem(dialog, IDOK);
+    });
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(vexa.World().Modals().Shown(), 1);
+    EXPECT_FALSE(title.empty());
+    CInstrumentQL& ql = app.m_App.m_ArrangersQL[0];
+    EXPECT_TRUE(ql.WaitForJobs(60000));
+    QApplication::processEvents();
+    EXPECT_GT(arranger.CheckedSysEx(), 20u);
+    EXPECT_EQ(arranger.WrongChecksums(), 0u);
+    // The transfer dialog came and went with the send.
+    EXPECT_EQ(app.m_App.m_DlgTransfer->GetSafeHwnd(), nullptr);
+    app.m_App.PrepareExit(true);
+    vexa.EndApp();
+    arranger.Close();
 }
