@@ -7,6 +7,7 @@
 #include "platform/base/Types.h"
 #include "suite/Patch.h"
 
+class CInstrumentApplication;
 class CInstrumentQL;
 struct STYLE_TYPE;
 
@@ -30,6 +31,11 @@ public:
     void FreeFilterArrays();
     // The style of the selected index and kind; null without an instrument or selection.
     STYLE_TYPE* GetSelectedStyle(CInstrumentQL* instrument) const;
+    // (CArrangerControlSelect.cpp) The selection becomes the previous one; the style (null: an
+    // external style that cannot be identified, index -1 kind 1) becomes the selected one. Nothing
+    // without an application, an instrument or its settings record. The caller holds the
+    // instrument's data lock.
+    void SelectStyle(STYLE_TYPE* style, CInstrumentQL* instrument, bool send, CInstrumentApplication* app);
 
     std::int32_t m_SelectedKind = -1;
     std::int32_t m_SelectedIndex = -1;

@@ -390,6 +390,17 @@ int CInstrumentQL::InitModel(int type, CInstrumentApplication* app)
     m_Control.AllocFilterArrays(STYLE_CATEGORY_COUNT, 1);
     if (STYLE_TYPE* selected = m_Control.GetSelectedStyle(this))
         m_Control.m_Tempo = selected->Tempo;
+    // The performance lists: defaults, the model's record format, the letter filter.
+    m_PerformanceLists.Reset();
+    InitPerformanceRecordFormat(nullptr, app);
+    m_PerformanceLists.AllocFilterArrays(PERFORMANCE_LETTER_CLASSES, 1);
+    m_PerformanceLists.m_InstrumentId = static_cast<std::int16_t>(type);
+    for (std::atomic<BYTE>& mode : m_ChannelSlotModes)
+        mode.store(0);
+    m_StyleIndicator.store(0);
+    std::fill(std::begin(m_DynamicArranger), std::end(m_DynamicArranger), 0);
+    m_SongBank = -1;
+    m_MidiSet = 8;
 
     // 14. The connection check; the QL-4m's sound look-up table is PatchCharts'.
     if (const MIDI_SYS_EX_TYPE* check = FindPredefinedMessage(REQUEST_CONNECTION_STATUS))
@@ -498,15 +509,18 @@ int CInstrumentQL::GetPartMapState(int part)
 void CInstrumentQL::StopThreads()
 {
     m_Jobs->Stop();
+    // The processing thread reads what is freed below: it ends first.
+    StopProcessThread();
     {
         auto data = LockData();
         for (int kind = 0; kind < STYLE_KINDS; ++kind)
             ResizeStyleArray(0, kind);
+        m_PerformanceLists.Clear();
         for (SUBPART_LUT& record : m_WideRecords)
             SubPartLutClear(&record);
         m_Control.FreeFilterArrays();
+        m_PerformanceLists.FreeFilterArrays();
     }
-    StopProcessThread();
 }
 
 // ---- Names, roles and addresses -----------------------------------------------------------------
@@ -935,14 +949,6 @@ int CInstrumentQL::RefreshPartStrip(CMiruvoView*)
 int CInstrumentQL::MixerControlHitTest(CMiruvoView*, int, int, UINT, int)
 {
     return 0;
-}
-
-void CInstrumentQL::StartProcessThread(CInstrumentApplication*) {}
-
-void CInstrumentQL::StopProcessThread()
-{
-    if (CWinThread* thread = TakeProcessThread())
-        PostThreadMessage(thread->m_nThreadID, TM_PROC_TERMINATE, 0, m_TypeId);
 }
 
 void CInstrumentQL::NameProcessThread()

@@ -9,13 +9,16 @@
 // CInstrumentQLEffects.cpp (effect units, mastering sends, value texts, the style patch-name
 // script), CInstrumentQLConfiguration.cpp (configuration send and report),
 // CInstrumentQLModes.cpp (configuration per operation mode and its single sends, the MIDI check
-// sequence) and CInstrumentQLJobs.cpp (the long sends as jobs of a worker thread).
+// sequence), CInstrumentQLJobs.cpp (the long sends as jobs of a worker thread),
+// CInstrumentQLProcess.cpp (start and stop of the processing thread) and
+// CInstrumentQLPerformances.cpp (performance records and *.ups lists of the model).
 //
 // Threads: the model runs on the user-interface thread. Long sends (a configuration, a mode
 // change) run as jobs on the arranger's worker thread (RunJob); while one runs the instrument is
 // busy. The arranger-wide fields that a job reads (effect units, mastering, style control, setup,
 // harmony, sound-mode values) are read and written under the data lock (CArrangerDataLock); the
-// parts' values live in their look-up tables under the tables' own locks.
+// parts' values live in their look-up tables under the tables' own locks. The processing thread
+// (CProcessZorvanQL) writes what the arranger's replies report under the same locks.
 #pragma once
 
 #include <atomic>
@@ -25,6 +28,7 @@
 #include <mutex>
 
 #include "app/arranger/CArrangerControl.h"
+#include "app/arranger/CPerformanceLists.h"
 #include "app/arranger/Mastering.h"
 #include "app/arranger/QLModelTables.h"
 #include "app/arranger/StyleRecord.h"
@@ -33,6 +37,7 @@
 #include "app/instruments/PartLut.h"
 
 class CArrangerJobs;
+class CProcessZorvanQL;
 struct INSTRUMENT_SETTINGS;
 
 // The nine effect units, in the order of the data block.
@@ -372,6 +377,41 @@ public:
     void StopProcessThread();
     void NameProcessThread();
 
+    // ---- Processing thread and performances (CInstrumentQLProcess.cpp, CInstrumentQLPerformances.cpp)
+    // The processing thread (null while none runs).
+    CProcessZorvanQL* GetProcessingThread() const;
+    // Bounds of the waits for the processing thread: its ready report and its end. Returns the
+    // previous bound.
+    static DWORD SetProcessStopBound(DWORD milliseconds);
+    // Header length, record length and name fields of the model's *.ups records (list null: the
+    // arranger's own list). Another type: a message, the format kept.
+    void InitPerformanceRecordFormat(CPerformanceList* list, CInstrumentApplication* app = nullptr);
+    // The *.ups header of a list for this model (types 1 to 3; otherwise left zero). 0.
+    int BuildPerformanceListHeader(BYTE* header, const CPerformanceList* list);
+    // The open dialog for *.ups files, read into lists (null: the application's lists when
+    // applicationList is set, else the arranger's); noticeC and noticeD as the loading notice takes
+    // them. True on failure or cancel.
+    bool OpenPerformanceListFile(bool append, CInstrumentApplication* app, CPerformanceLists* lists, bool applicationList,
+                                 int noticeC, int noticeD);
+    // Writes list (null: the arranger's) to the arranger's list path, asking for it with ask.
+    void SavePerformanceListFile(bool ask, CInstrumentApplication* app, CPerformanceList* list);
+    // Every byte of the record captured from the model (the byte map); 0, or 1 when the map refused.
+    int CapturePerformance(QL_PERFORMANCE* record, CInstrumentApplication* app);
+    // A record that plays an external style file: the model captured as with an external style,
+    // then the style's bytes and its two name fields.
+    void MakeStylePerformance(CPerformanceList* list, QL_PERFORMANCE* record, const STYLE_TYPE* style,
+                              CInstrumentApplication* app);
+    // A value for a part as if the arranger had sent it: through the input thread's look-up path
+    // when the part's table has sub-tables, else into the default sub-table's received and defined
+    // values. The value.
+    int InjectShortMessage(CInstrumentPart* part, int controller, int value, int partIndex, int subPart);
+    // Selects a style of a kind in the style control (index -1 with kind 1: the current-style
+    // record); with takeTempo the control takes the style's tempo.
+    void SelectStyle(int index, int kind, bool takeTempo, bool refresh, bool send, CInstrumentApplication* app);
+    // Loads performance index of list (null: the arranger's own) into the model: 0, or 5 no list,
+    // 9 empty, 16 no such performance, 5 not ready, 1 the byte map stopped.
+    int LoadPerformance(CPerformanceList* list, int index, bool open, CInstrumentApplication* app);
+
     // ---- Data ----------------------------------------------------------------------------------
     MASTERING_EQUALIZER m_MasteringEqualizer{};
     MASTERING_COMPRESSOR m_MasteringCompressor{};
@@ -426,6 +466,19 @@ public:
     // off).
     std::atomic<int> m_PerformanceChannel{12};
     std::atomic<int> m_ListChannel{12};
+    // The performance lists (names read over MIDI, or a *.ups list).
+    CPerformanceLists m_PerformanceLists;
+    // Per channel part 0 to 15 the mode of its slot as the arranger reported it: 1 its tone part,
+    // 3 the channel part itself, 0 not known.
+    std::atomic<BYTE> m_ChannelSlotModes[16] = {};
+    // The style page's indicator (0 to 4) as the arranger reported it.
+    std::atomic<BYTE> m_StyleIndicator{0};
+    // Performance values no other page keeps: the dynamic-arranger value of each style part (in the
+    // order DRUMS, BASS, ACC 1 to ACC 6), the song-bank value (-1 none; bit 16 set in the song
+    // modes) and the MIDI-set value.
+    int m_DynamicArranger[8] = {};
+    int m_SongBank = -1;
+    int m_MidiSet = 8;
 
     // The replaceable sleep of the sends' pauses (InstrumentPause).
     static void Pause(DWORD milliseconds);

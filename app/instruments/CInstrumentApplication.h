@@ -8,8 +8,10 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 #include "platform/base/CString.h"
+#include "platform/base/MessageBox.h"
 #include "platform/base/Types.h"
 
 class CController;
@@ -21,9 +23,11 @@ class CInstrument;
 class CInstrumentQL;
 class CMidiCheckPage;
 class CMiruvoView;
+class CPerformanceLists;
 class COutputMIDI;
 class CWorkspaceSettings;
 struct PANEL_PAGE_TYPE;
+struct PERFORMANCE_NAME_REQUEST;
 struct SYSEX_JOB_CONTROL;
 struct SYSEX_JOB_TYPE;
 
@@ -157,6 +161,68 @@ public:
     // The SysEx composer's job record and its pause and cancel flag (null: none).
     virtual SYSEX_JOB_TYPE* GetSysExJob() = 0;
     virtual SYSEX_JOB_CONTROL* GetSysExJobControl() = 0;
+
+    // What the arrangers' processing threads and performance lists use. The defaults stand for a
+    // program without these windows. "Any thread, posted": the call returns at once, the windows
+    // are updated later on the user-interface thread. "Any thread, waits": a dialog shown on the
+    // user-interface thread while the caller waits for its answer (DESIGN §8).
+    //
+    // Any thread: a reply written to the log file as undefined or as defined but not processed.
+    virtual void CountLoggedReply(bool /*undefined*/) {}
+    // Any thread, posted: a received (direction 0) or sent (1) message appended to the instrument's
+    // IN or OUT recording track; time is the timeGetTime of its arrival.
+    virtual void RecordTrafficEvent(int /*instrumentId*/, int /*direction*/, const BYTE* /*bytes*/, int /*length*/,
+                                    DWORD /*time*/) {}
+    // Any thread, posted: the open panel views of the instrument that show the page (view kind 4:
+    // an instrument page) are redrawn.
+    virtual void RefreshViews(int /*viewKind*/, int /*page*/, int /*instrumentId*/) {}
+    // Any thread, posted: a part of the instrument changed (its displays and panes refreshed).
+    virtual void NotifyPartChanged(int /*instrumentId*/, int /*part*/) {}
+    // Any thread, posted: the panel elements of an effect unit (its type code) are redrawn.
+    virtual void InvalidateArrangerElements(int /*instrumentId*/, int /*code*/, int /*type*/) {}
+    // Any thread: one more performance name arrived while a list is read (the reply-received mark
+    // of the end-of-reply timer, the received-names counter, a step of the transfer progress).
+    virtual void OnPerformanceNameReceived(int /*instrumentId*/) {}
+    // Any thread, waits: the notice that an external style was selected on the arranger (dialog
+    // 647); *dontShowAgain gets its check box. The dialog's result.
+    virtual int ShowExternalStyleNotice(int /*instrumentId*/, bool* dontShowAgain)
+    {
+        if (dontShowAgain)
+            *dontShowAgain = false;
+        return IDCANCEL;
+    }
+    // Any thread, waits: the reminder that the arranger still plays an internal style (dialog 797):
+    // 1 keep the external style, 2 take the internal one; *remember gets its check box.
+    virtual int ShowExternalStyleReminder(int /*instrumentId*/, const char* /*externalStyle*/,
+                                          const char* /*internalStyle*/, bool* remember)
+    {
+        if (remember)
+            *remember = false;
+        return 2;
+    }
+    // The performance-name dialog (586) with the request's values; true on OK, the request then
+    // holding the user's name, mode and position. Called on the user-interface thread.
+    virtual bool AskPerformanceName(PERFORMANCE_NAME_REQUEST* /*request*/) { return false; }
+    // An open-file dialog (on the user-interface thread): true with the chosen paths (several when
+    // multiple is set). filter as "Performnce Lists of QL series (*.ups)|*.ups|".
+    virtual bool ChooseOpenFiles(const char* /*title*/, const char* /*filter*/, const char* /*initialFolder*/,
+                                 const char* /*initialName*/, bool /*multiple*/, std::vector<CString>* /*paths*/)
+    {
+        return false;
+    }
+    // The application's performance lists (those of the Performance List Manager); null: none.
+    virtual CPerformanceLists* GetApplicationPerformanceLists() { return nullptr; }
+    // The folder of a chosen file kept as the last folder of a kind (4 performance lists).
+    virtual void RememberFolder(const char* /*path*/, int /*kind*/) {}
+    // The performance commands of the application (the transfer issue fills them in): a list file
+    // loaded for the manager or the arranger (0 loaded, 1 no new list, 2 no arranger, 3 nothing
+    // loaded), and a read of the performance names over MIDI (nonzero when it started).
+    virtual int LoadPerformanceListFile(int /*instrumentId*/, bool /*manager*/, int /*flag*/) { return 3; }
+    virtual int RequestPerformances(int /*a*/, int /*instrumentId*/, int /*b*/, int /*c*/, int /*d*/) { return 0; }
+    // The developer's sound scan: its log file (null while none is open) and the bytes of the step
+    // that runs; stopping its step timer.
+    virtual FILE* GetSoundScanLog(int* /*program*/, int* /*bankMSB*/, int* /*bankLSB*/) { return nullptr; }
+    virtual void StopScanTimer() {}
 };
 
 // The program's current application (AfxGetApp for the instruments); null before it is installed.

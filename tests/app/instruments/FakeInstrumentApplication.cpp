@@ -2,7 +2,9 @@
 
 #include <chrono>
 
+#include "app/arranger/CInstrumentQL.h"
 #include "platform/base/MessageBox.h"
+#include "platform/thread/CWinThread.h"
 
 FakeInstrumentApplication::FakeInstrumentApplication()
 {
@@ -277,7 +279,12 @@ DWORD FakeInstrumentApplication::GetProcessThreadId(int instrumentId)
 {
     std::lock_guard<std::mutex> lock(m_Lock);
     auto it = m_ProcessThreads.find(instrumentId);
-    return it == m_ProcessThreads.end() ? 0 : it->second;
+    if (it != m_ProcessThreads.end())
+        return it->second;
+    // Else the arranger's own processing thread, when it runs.
+    auto arranger = m_Arrangers.find(instrumentId);
+    CWinThread* thread = arranger != m_Arrangers.end() && arranger->second ? arranger->second->GetProcessThread() : nullptr;
+    return thread ? thread->m_nThreadID : 0;
 }
 
 void FakeInstrumentApplication::SetProcessThread(int instrumentId, DWORD threadId)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/arranger/PerformanceRecord.h"
 #include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/Instruments.h"
 #include "app/midi/CDeviceListMIDI.h"
@@ -208,4 +209,123 @@ private:
     std::vector<std::string> m_TransferEvents;
     std::vector<std::string> m_ProgressEvents;
     int m_Separators = 0;
+
+public:
+    // ---- What the arrangers' processing threads and performance lists use ----------------------
+    // Records and scripted answers of their own, under their own lock; the dialogs answer on the
+    // calling thread.
+    struct TrafficEvent {
+        int id;
+        int direction;
+        std::vector<BYTE> bytes;
+    };
+    void CountLoggedReply(bool undefined) override { (undefined ? m_LoggedUndefined : m_LoggedNotProcessed).fetch_add(1); }
+    void RecordTrafficEvent(int id, int direction, const BYTE* bytes, int length, DWORD) override
+    {
+        std::lock_guard<std::mutex> lock(m_ReplyLock);
+        m_Traffic.push_back({id, direction, std::vector<BYTE>(bytes, bytes + length)});
+    }
+    void RefreshViews(int viewKind, int page, int id) override
+    {
+        std::lock_guard<std::mutex> lock(m_ReplyLock);
+        m_ViewRefreshes.push_back({viewKind, page, id});
+    }
+    void NotifyPartChanged(int id, int part) override
+    {
+        std::lock_guard<std::mutex> lock(m_ReplyLock);
+        m_PartsChanged.push_back({id, part});
+    }
+    void InvalidateArrangerElements(int, int code, int type) override
+    {
+        std::lock_guard<std::mutex> lock(m_ReplyLock);
+        m_EffectRedraws.push_back({code, type});
+    }
+    void OnPerformanceNameReceived(int) override { m_NamesReceived.fetch_add(1); }
+    int ShowExternalStyleNotice(int, bool* dontShowAgain) override
+    {
+        std::lock_guard<std::mutex> lock(m_ReplyLock);
+        ++m_NoticesShown;
+        bool tick = !m_NoticeTicks.empty() && m_NoticeTicks.front();
+        if (!m_NoticeTicks.empty())
+            m_NoticeTicks.pop_front();
+        if (dontShowAgain)
+            *dontShowAgain = tick;
+        return IDOK;
+    }
+    int ShowExternalStyleReminder(int, const char* external, const char* internal, bool* remember) override
+    {
+        std::lock_guard<std::mutex> lock(m_ReplyLock);
+        m_Reminders.push_back(std::string(external ? external : "") + "|" + (internal ? internal : ""));
+        std::pair<int, bool> answer = m_ReminderAnswers.empty() ? std::pair<int, bool>{2, false} : m_ReminderAnswers.front();
+        if (!m_ReminderAnswers.empty())
+            m_ReminderAnswers.pop_front();
+        if (remember)
+            *remember = answer.second;
+        return answer.first;
+    }
+    bool AskPerformanceName(PERFORMANCE_NAME_REQUEST* request) override
+    {
+        std::lock_guard<std::mutex> lock(m_ReplyLock);
+        m_NameRequests.push_back(*request);
+        return m_AnswerName ? m_AnswerName(request) : false;
+    }
+    bool ChooseOpenFiles(const char* title, const char*, const char*, const char* initialName, bool,
+                         std::vector<CString>* paths) override
+    {
+        std::lock_guard<std::mutex> lock(m_ReplyLock);
+        m_OpenDialogs.push_back(std::string(title ? title : "") + "|" + (initialName ? initialName : ""));
+        if (m_OpenAnswers.empty())
+            return false;
+        for (const std::string& path : m_OpenAnswers.front())
+            paths->push_back(path.c_str());
+        m_OpenAnswers.pop_front();
+        return true;
+    }
+    void RememberFolder(const char* path, int kind) override
+    {
+        std::lock_guard<std::mutex> lock(m_ReplyLock);
+        m_Folders.push_back(std::to_string(kind) + "|" + (path ? path : ""));
+    }
+    CPerformanceLists* GetApplicationPerformanceLists() override { return m_AppLists; }
+    int RequestPerformances(int a, int id, int b, int c, int d) override
+    {
+        std::lock_guard<std::mutex> lock(m_ReplyLock);
+        m_PerformanceRequests.push_back({a, id, b, c, d});
+        return m_RequestAnswer;
+    }
+    int LoadPerformanceListFile(int id, bool manager, int) override
+    {
+        std::lock_guard<std::mutex> lock(m_ReplyLock);
+        m_ListLoads.push_back({id, manager ? 1 : 0});
+        return m_LoadAnswer;
+    }
+    template <class T>
+    std::vector<T> Take(std::vector<T>& records) const
+    {
+        std::lock_guard<std::mutex> lock(m_ReplyLock);
+        return records;
+    }
+
+    std::atomic<int> m_LoggedUndefined{0};
+    std::atomic<int> m_LoggedNotProcessed{0};
+    std::atomic<int> m_NamesReceived{0};
+    std::vector<TrafficEvent> m_Traffic;
+    std::vector<std::vector<int>> m_ViewRefreshes;
+    std::vector<std::pair<int, int>> m_PartsChanged;
+    std::vector<std::pair<int, int>> m_EffectRedraws;
+    int m_NoticesShown = 0;
+    std::deque<bool> m_NoticeTicks;                       // the notice's check box, per showing
+    std::vector<std::string> m_Reminders;                 // "external|internal"
+    std::deque<std::pair<int, bool>> m_ReminderAnswers;   // (1 external / 2 internal, remember)
+    std::vector<PERFORMANCE_NAME_REQUEST> m_NameRequests;
+    std::function<bool(PERFORMANCE_NAME_REQUEST*)> m_AnswerName;
+    std::vector<std::string> m_OpenDialogs;
+    std::deque<std::vector<std::string>> m_OpenAnswers;  // chosen paths; past the script: cancelled
+    std::vector<std::string> m_Folders;                   // "kind|path"
+    CPerformanceLists* m_AppLists = nullptr;
+    std::vector<std::vector<int>> m_PerformanceRequests;
+    int m_RequestAnswer = 1;
+    std::vector<std::pair<int, int>> m_ListLoads;
+    int m_LoadAnswer = 3;
+    mutable std::mutex m_ReplyLock;
 };
