@@ -202,7 +202,7 @@ bool CMiruvoApp::QueryDiscardChanges(bool manager, bool songAndStyle, bool lists
                            MB_YESNO | MB_ICONQUESTION) == IDNO)
             return false;
         // Agreed once: the next question of this run does not ask again.
-        m_PerformanceLists.SetModified(false);
+        m_PerformanceLists.ClearModified();
     }
     TransportDetachDocuments(this);
     if (m_pWindows && m_pWindows->HasMainWindow()) {

@@ -153,7 +153,7 @@ TEST_F(ServicesTest, ProgressInPerCentAlsoForLargePositions)
 
 TEST_F(ServicesTest, TheManagersQuestionIsAskedOnceAYesDropsTheChanges)
 {
-    m_App.m_PerformanceLists.SetModified(true);
+    m_App.m_PerformanceLists.SetModified();
     m_World.Boxes().Push(IDNO);
     EXPECT_FALSE(m_App.QueryDiscardChanges(true, true, true));
     EXPECT_TRUE(m_App.m_PerformanceLists.IsModified());
@@ -166,7 +166,7 @@ TEST_F(ServicesTest, TheManagersQuestionIsAskedOnceAYesDropsTheChanges)
               "If you continue, all modifications of\nthe currently loaded performance list\nin the Performance List "
               "Manager might be lost.\nDo you really want to skip all\nyour modifications?");
     // Without the manager's question nothing is asked.
-    m_App.m_PerformanceLists.SetModified(true);
+    m_App.m_PerformanceLists.SetModified();
     EXPECT_TRUE(m_App.QueryDiscardChanges(false, true, true));
     EXPECT_EQ(m_World.Boxes().Count(), 2u);
 }

@@ -96,7 +96,7 @@ TEST_F(ShutdownTest, TheThreadsEndBeforeWhatTheyUseIsFreed)
 
 TEST_F(ShutdownTest, AfterTheCloseHandlerNothingIsAskedAgain)
 {
-    m_App.m_PerformanceLists.SetModified(true);
+    m_App.m_PerformanceLists.SetModified();
     m_App.PrepareExit(true);
     EXPECT_EQ(m_World.Boxes().Count(), 0u);
     EXPECT_TRUE(std::filesystem::exists(DataFile("Controller.mvd")));
@@ -104,7 +104,7 @@ TEST_F(ShutdownTest, AfterTheCloseHandlerNothingIsAskedAgain)
 
 TEST_F(ShutdownTest, ADeclineWithoutTheCloseHandlerStillEndsEverythingCleanly)
 {
-    m_App.m_PerformanceLists.SetModified(true);
+    m_App.m_PerformanceLists.SetModified();
     m_World.Boxes().Push(IDNO);
     CInputMIDI* input = m_App.m_SoundModule.GetInputThread();
     std::shared_ptr<CEvent> inputEnded = input->m_hThread;
