@@ -6,6 +6,8 @@
 // Everything here is called on the user-interface thread, except the last group.
 #pragma once
 
+#include <vector>
+
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
@@ -13,6 +15,7 @@ class CEditorSong;
 class CEditorStyle;
 class CWorkspaceSettings;
 struct INSTRUMENT_SETTINGS;
+struct PERFORMANCE_NAME_REQUEST;
 struct WINDOW_RECT;
 
 class CAppWindows {
@@ -89,6 +92,16 @@ public:
 
     // The transfer settings (dialog 812) over *mask: IDOK with the chosen groups in *mask.
     virtual int ShowTransferSettings(DWORD* mask) = 0;
+    // An open-file dialog: title, filter as in ChooseFile, the proposed path; true with the chosen
+    // paths (several when multiple is set).
+    virtual bool ChooseOpenFiles(const char* title, const char* filter, const char* proposed, bool multiple,
+                                 std::vector<CString>* paths) = 0;
+    // The arranger's external-style notice (647): its result, *dontShowAgain its check box.
+    virtual int ShowExternalStyleNotice(bool* dontShowAgain) = 0;
+    // The reminder of the internal style (797): 1 keep the external style, 2 take the internal one.
+    virtual int ShowExternalStyleReminder(const char* externalStyle, const char* internalStyle, bool* remember) = 0;
+    // The performance-name dialog (586) over the request: true on OK, the request then changed.
+    virtual bool AskPerformanceName(PERFORMANCE_NAME_REQUEST* request) = 0;
 
     // From any thread (each is posted to the user-interface thread, in order):
     // a row of the MIDI monitor (direction 0 IN, 1 OUT);
@@ -98,4 +111,6 @@ public:
     virtual void ShowTransferDialog(bool show, bool first, bool second) = 0;
     virtual void AddTransferLogLine(const CString& text) = 0;
     virtual void SetTransferProgress(int counter, int total) = 0;
+    // its bar moved on by step (of its range 0 to 10000).
+    virtual void StepTransferProgress(int step) = 0;
 };

@@ -9,6 +9,7 @@
 #include "app/instruments/CInstrumentPart.h"
 #include "app/midi/CInputMIDI.h"
 #include "app/midi/COutputMIDI.h"
+#include "app/midi/ThreadMessages.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "platform/thread/CWinThread.h"
@@ -448,13 +449,33 @@ void CMiruvoApp::ReportProgress(const char* text, int options, int id)
     ReportProgress(text, options, id, 0, 0);
 }
 
-void CMiruvoApp::WriteLogMarker(const char* text, int, int, bool)
+void CMiruvoApp::WriteLogMarker(const char* text, int inId, int outId, bool withBlank)
 {
-    // The traffic logs' markers come with the recording commands; the text goes into the ring.
-    std::lock_guard<std::mutex> lock(m_TextLock);
-    for (int i = 29; i > 0; --i)
-        m_LogTexts[i] = m_LogTexts[i - 1];
-    m_LogTexts[0] = text ? text : "";
+    if (!m_Logging.load())
+        return;
+    // The text goes into the ring, the threads get its index (40: a blank line only).
+    LPARAM value = 40;
+    if (text) {
+        std::lock_guard<std::mutex> lock(m_TextLock);
+        m_LogTextIndex = m_LogTextIndex >= 29 ? 0 : m_LogTextIndex + 1;
+        m_LogTexts[m_LogTextIndex].Format("%c %s", m_CsvSeparator, text);
+        value = m_LogTextIndex;
+    }
+    if (withBlank)
+        value += 0x8000;
+    auto picks = [](int selection, int id) { return selection == 999 || selection == id; };
+    for (int i = 0; i < InstrumentListSize(); ++i) {
+        CInstrument* instrument = m_InstrumentList[i];
+        if (picks(inId, instrument->m_TypeId))
+            instrument->PostToInput(TM_IN_LOG_FILE, 3, value);
+        if (picks(outId, instrument->m_TypeId))
+            instrument->PostToOutput(TM_OUT_LOG_FILE, 3, value);
+    }
+    for (int i = 0; i < ControllerListSize(); ++i) {
+        CController* controller = m_ControllerList[i];
+        if (picks(inId, controller->m_TypeId))
+            controller->PostToInput(TM_IN_LOG_FILE, 3, value);
+    }
 }
 
 void CMiruvoApp::UpdatePartPane(int, int)

@@ -407,6 +407,38 @@ public:
     void AddTransferLogLine(const char* text) override;
     void StepTransferProgress(int counter, int total) override;
     void UpdateProgressDialog(int position, int range) override { UpdateProgressDialog(position, range, 0); }
+    // Any thread.
+    void WriteLogSeparator(int id) override { WriteLogMarker(nullptr, id, id, true); }
+
+    // ---- What the arrangers' processing threads and performance lists use.
+
+    void CountLoggedReply(bool undefined) override;
+    // Posted: appended to the instrument's IN or OUT recording track while that is recorded,
+    // stamped with the time since start-up completed.
+    void RecordTrafficEvent(int instrumentId, int direction, const BYTE* bytes, int length, DWORD time) override;
+    // Posted: the part pane marked for its next redraw (the panel views redraw from it).
+    void RefreshViews(int viewKind, int page, int instrumentId) override;
+    void NotifyPartChanged(int instrumentId, int part) override;
+    void InvalidateArrangerElements(int instrumentId, int code, int type) override;
+    // The reply-received mark of the performance-receive timer; while performances are received
+    // (task state 8) the transfer bar moves on by 100.
+    void OnPerformanceNameReceived(int instrumentId) override;
+    // Shown on the user-interface thread; the calling thread waits. Without windows (or when the
+    // user-interface thread does not take the call) the notice is cancelled and the reminder
+    // keeps the internal style.
+    int ShowExternalStyleNotice(int instrumentId, bool* dontShowAgain) override;
+    int ShowExternalStyleReminder(int instrumentId, const char* externalStyle, const char* internalStyle,
+                                  bool* remember) override;
+    bool AskPerformanceName(PERFORMANCE_NAME_REQUEST* request) override;
+    bool ChooseOpenFiles(const char* title, const char* filter, const char* initialFolder, const char* initialName,
+                         bool multiple, std::vector<CString>* paths) override;
+    CPerformanceLists* GetApplicationPerformanceLists() override { return &m_PerformanceLists; }
+    // The arranger's open dialog for *.ups files into the manager's or the arranger's lists: 0
+    // loaded, 2 no arranger of the id, 3 nothing loaded.
+    int LoadPerformanceListFile(int instrumentId, bool manager, int flag) override;
+    // The developer's sound scan has no log open; its step timer stopped (posted).
+    FILE* GetSoundScanLog(int* program, int* bankMSB, int* bankLSB) override;
+    void StopScanTimer() override;
 
     // ---- What the songs, the transport and the playback thread use (CSongApplication).
 
@@ -466,6 +498,8 @@ public:
     CString m_LogFilePath;
     CString m_LogDirectory;
     CString m_LogTexts[30];
+    // The index of the last marker text in m_LogTexts (guarded by m_TextLock).
+    int m_LogTextIndex = 29;
     COnlineMonitorMIDI m_OnlineMonitor;
     CPerformanceLists m_PerformanceLists;
     CString m_ConfigFilePath;

@@ -651,3 +651,123 @@ void CMiruvoApp::StepTransferProgress(int counter, int total)
     if (CAppWindows* windows = m_pWindows)
         windows->SetTransferProgress(counter, total);
 }
+
+// ---- What the arrangers' processing threads and performance lists use.
+
+void CMiruvoApp::CountLoggedReply(bool undefined)
+{
+    if (undefined)
+        m_UndefinedReplies.fetch_add(1);
+    else
+        m_UnprocessedReplies.fetch_add(1);
+}
+
+void CMiruvoApp::RecordTrafficEvent(int instrumentId, int direction, const BYTE* bytes, int length, DWORD time)
+{
+    if (!bytes || length < 1 || length > 32767 || (direction != 0 && direction != 1))
+        return;
+    std::vector<BYTE> copy(bytes, bytes + length);
+    UIThreadPost([this, instrumentId, direction, copy = std::move(copy), time] {
+        CInstrument* instrument = FindInstrument(instrumentId);
+        if (!instrument || m_TaskState.load() == 11)
+            return;
+        bool recording = direction == 0 ? instrument->m_InRecording.load() : instrument->m_OutRecording.load();
+        if (!recording)
+            return;
+        CEventMIDI event;
+        short n = static_cast<short>(copy.size());
+        if (event.SetFromBytes(copy.data(), &n) != 0)
+            return;
+        event.SetTicks(static_cast<int>(time - m_ReadyTime.load()));
+        (direction == 0 ? instrument->m_InRecordTrack : instrument->m_OutRecordTrack).AppendEvent(&event);
+    });
+}
+
+void CMiruvoApp::RefreshViews(int, int, int)
+{
+    UIThreadPost([this] { SetPartPaneDirty(); });
+}
+
+void CMiruvoApp::NotifyPartChanged(int instrumentId, int part)
+{
+    UIThreadPost([this, instrumentId, part] {
+        if (m_TaskState.load() != 11)
+            UpdatePartPane(instrumentId, part);
+    });
+}
+
+void CMiruvoApp::InvalidateArrangerElements(int, int, int)
+{
+    UIThreadPost([this] { SetPartPaneDirty(); });
+}
+
+void CMiruvoApp::OnPerformanceNameReceived(int)
+{
+    m_ReceivedReplies.fetch_add(1);
+    if (m_TaskState.load() == 8)
+        if (CAppWindows* windows = m_pWindows)
+            windows->StepTransferProgress(100);
+}
+
+int CMiruvoApp::ShowExternalStyleNotice(int, bool* dontShowAgain)
+{
+    bool ticked = false;
+    int answer = UIThreadCall([this, &ticked] { return m_pWindows ? m_pWindows->ShowExternalStyleNotice(&ticked) : IDCANCEL; },
+                              IDCANCEL);
+    if (dontShowAgain)
+        *dontShowAgain = ticked;
+    return answer;
+}
+
+int CMiruvoApp::ShowExternalStyleReminder(int, const char* externalStyle, const char* internalStyle, bool* remember)
+{
+    bool ticked = false;
+    int answer = UIThreadCall(
+        [&] { return m_pWindows ? m_pWindows->ShowExternalStyleReminder(externalStyle, internalStyle, &ticked) : 2; }, 2);
+    if (remember)
+        *remember = answer == 1 || answer == 2 ? ticked : false;
+    return answer == 1 ? 1 : 2;
+}
+
+bool CMiruvoApp::AskPerformanceName(PERFORMANCE_NAME_REQUEST* request)
+{
+    if (!request)
+        return false;
+    return UIThreadCall([&] { return m_pWindows && m_pWindows->AskPerformanceName(request) ? 1 : 0; }) != 0;
+}
+
+bool CMiruvoApp::ChooseOpenFiles(const char* title, const char* filter, const char* initialFolder,
+                                 const char* initialName, bool multiple, std::vector<CString>* paths)
+{
+    if (!paths)
+        return false;
+    CString proposal;
+    if (initialFolder && *initialFolder)
+        proposal.Format("%s/%s", initialFolder, initialName ? initialName : "");
+    else
+        proposal = initialName ? initialName : "";
+    std::vector<CString> chosen;
+    int ok = UIThreadCall([&] {
+        return m_pWindows && m_pWindows->ChooseOpenFiles(title, filter, proposal, multiple, &chosen) ? 1 : 0;
+    });
+    if (!ok || chosen.empty())
+        return false;
+    if (!multiple)
+        chosen.resize(1);
+    *paths = std::move(chosen);
+    return true;
+}
+
+int CMiruvoApp::LoadPerformanceListFile(int instrumentId, bool manager, int)
+{
+    CInstrumentQL* arranger = FindArrangerQL(instrumentId);
+    if (!arranger)
+        return 2;
+    // The lists of the manager or the arranger's own; true means failed or cancelled.
+    return arranger->OpenPerformanceListFile(false, this, nullptr, manager, 0, 0) ? 3 : 0;
+}
+
+FILE* CMiruvoApp::GetSoundScanLog(int*, int*, int*)
+{
+    return nullptr;  // the developer's sound scan opens no log in this program
+}

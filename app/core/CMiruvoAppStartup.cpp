@@ -69,6 +69,7 @@ void CMiruvoApp::ResetRunTimeState()
         m_LogFilePath.Empty();
         for (CString& text : m_LogTexts)
             text.Empty();
+        m_LogTextIndex = 29;
     }
     for (int& bits : m_NoticeBits)
         bits = 0;
@@ -470,9 +471,11 @@ void CMiruvoApp::WritePatchScripts()
     CString folder = PatchScriptFolder();
     CreateDirectoryTree(folder);
     CString tones = folder + "/CubasePatchNames Tones.txt";
-    CString styles = folder + "/CubasePatchNames Styles.txt";
-    m_ArrangersQL[0].WriteCubasePatchScript(tones, &m_InstrumentGM);
-    ArrangerExportCubaseScript(&m_ArrangersQL[0], styles);
+    if (!m_ArrangersQL[0].WriteCubasePatchScript(tones, &m_InstrumentGM))
+        LogWrite(LogCategory::Files, "The patch-name script %s was not written", tones.GetString());
+    CString styles = CInstrumentQL::StyleScriptPath();
+    if (!ArrangerExportCubaseScript(&m_ArrangersQL[0], styles))
+        LogWrite(LogCategory::Files, "The patch-name script %s was not written", styles.GetString());
 }
 
 // ---- Shutdown.

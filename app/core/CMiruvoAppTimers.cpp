@@ -7,6 +7,7 @@
 #include "app/midi/CMessageThread.h"
 #include "platform/base/Log.h"
 #include "platform/thread/ThreadTimers.h"
+#include "platform/thread/UIThread.h"
 
 namespace {
 
@@ -224,4 +225,10 @@ void CMiruvoApp::StopMessageThread()
     m_SysExJobControl.cancel.store(1);
     if (!CMessageThread::Stop(m_pMessageThread))
         LogWrite(LogCategory::Thread, "The message thread did not end in time");
+}
+
+void CMiruvoApp::StopScanTimer()
+{
+    // Called by a processing thread: the timer belongs to the user-interface thread.
+    UIThreadPost([this] { Kill(&m_ScanTimer); });
 }

@@ -13,7 +13,10 @@
 #include "app/midi/CInputMIDI.h"
 #include "app/midi/COutputMIDI.h"
 #include "app/midi/ThreadMessages.h"
+#include "app/ui/dialogs/CDialogExStylesQL.h"
+#include "app/ui/dialogs/CDialogExStylesReminder.h"
 #include "app/ui/dialogs/CDialogMeasure.h"
+#include "app/ui/dialogs/CDialogParaNamePerform.h"
 #include "app/ui/dialogs/CDialogTransfer.h"
 #include "app/ui/dialogs/CDialogTransferSettings.h"
 #include "app/ui/dialogs/TransferDialogPost.h"
@@ -66,6 +69,7 @@ BEGIN_THREAD_MESSAGE_MAP(CVexaApp, CWinApp)
     ON_THREAD_MESSAGE(TM_UI_MIDI_LOOP_DETECTED, OnMidiLoopDetected)
     ON_THREAD_MESSAGE(TM_UI_THRU_PORT_COUNT, OnThruPortCount)
     ON_THREAD_MESSAGE(TM_UI_STATUS_TEXT, OnStatusText)
+    ON_THREAD_MESSAGE(TM_UI_PLAY_STATUS, OnPlayStatus)
 END_THREAD_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CVexaApp, CWinApp)
@@ -97,7 +101,18 @@ CVexaApp::~CVexaApp()
         g_pMiruvoApp = nullptr;
     if (GetFrameApplication() == this)
         SetFrameApplication(nullptr);
+    RemoveCallbacks();
     RemoveLogSink();
+}
+
+void CVexaApp::RemoveCallbacks()
+{
+    // MIRUVO's callbacks of this thread reach this object: they go with it.
+    CALLBACK_VARIABLES* current = CallbackGetVariables();
+    if (current->pConnectDevice == m_Callbacks.pConnectDevice && m_Callbacks.pConnectDevice)
+        CallbackSetConnectDevice(nullptr, &m_Callbacks);
+    if (current->pProgressBarUpdate == m_Callbacks.pProgressBarUpdate && m_Callbacks.pProgressBarUpdate)
+        CallbackSetProgressBarUpdate(nullptr, &m_Callbacks);
 }
 
 std::string CVexaApp::CommandLineText(int argc, const char* const* argv)
@@ -158,7 +173,7 @@ bool CVexaApp::InitInstance()
     m_App.ApplyToolbarGuard();
     Log("Title of MainFrame initialized\n");
     m_App.m_FrameTitle = "VEXA";
-    CallbackSetConnectDevice(OnConnectDevice, &m_Callbacks);
+    CallbackSetConnectDevice(CEditorPlayer::ConnectDevice, &m_Callbacks);
     CallbackSetProgressBarUpdate(OnProgressBarUpdate, &m_Callbacks);
     Log("Callbacks Set\n");
     Log("Instance initialized\n");
@@ -329,6 +344,7 @@ int CVexaApp::ExitInstance()
     SetFrameApplication(nullptr);
     g_pMiruvoApp = nullptr;
     SetInstrumentApplication(nullptr);
+    RemoveCallbacks();
     RemoveLogSink();
     return m_RunResult;
 }
@@ -369,6 +385,11 @@ void CVexaApp::OnStatusText(WPARAM wParam, LPARAM lParam)
 {
     if (std::unique_ptr<CString> text = TakeThreadPayload<CString>(lParam))
         m_App.OnStatusText(wParam, *text);
+}
+
+void CVexaApp::OnPlayStatus(WPARAM wParam, LPARAM lParam)
+{
+    m_App.m_EditorPlayer.OnPlayStatus(static_cast<int>(wParam), static_cast<int>(lParam));
 }
 
 void CVexaApp::OnConnect()
@@ -873,4 +894,47 @@ void CVexaApp::AddTransferLogLine(const CString& text)
 void CVexaApp::SetTransferProgress(int counter, int total)
 {
     PostTransferProgress(m_TransferDialog.load(), counter, total);
+}
+
+bool CVexaApp::ChooseOpenFiles(const char* title, const char* filter, const char* proposed, bool multiple,
+                               std::vector<CString>* paths)
+{
+    if (!paths)
+        return false;
+    DWORD flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | (multiple ? OFN_ALLOWMULTISELECT | OFN_EXPLORER : 0);
+    CFileDialog dialog(TRUE, nullptr, proposed, flags, filter, m_MainFrame.get());
+    dialog.SetTitle(title);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    paths->clear();
+    POSITION position = dialog.GetStartPosition();
+    while (position)
+        paths->push_back(dialog.GetNextPathName(position));
+    if (paths->empty() && !dialog.GetPathName().IsEmpty())
+        paths->push_back(dialog.GetPathName());
+    return !paths->empty();
+}
+
+int CVexaApp::ShowExternalStyleNotice(bool* dontShowAgain)
+{
+    return RunExternalStyleNotice(dontShowAgain, m_MainFrame.get());
+}
+
+int CVexaApp::ShowExternalStyleReminder(const char* externalStyle, const char* internalStyle, bool* remember)
+{
+    return RunExternalStyleReminder(externalStyle, internalStyle, remember, m_MainFrame.get());
+}
+
+bool CVexaApp::AskPerformanceName(PERFORMANCE_NAME_REQUEST* request)
+{
+    return request && RunPerformanceNameDialog(request, m_MainFrame.get());
+}
+
+void CVexaApp::StepTransferProgress(int step)
+{
+    if (CDialogTransfer* dialog = m_TransferDialog.load())
+        UIThreadPost([dialog, step] {
+            if (dialog->GetSafeHwnd())
+                dialog->StepProgress(step);
+        });
 }

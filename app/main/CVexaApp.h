@@ -116,9 +116,15 @@ public:
     bool OpenWithShell(const char* path) override;
     void AddMonitorEvent(int instrumentId, const BYTE* bytes, int length, int direction) override;
     int ShowTransferSettings(DWORD* mask) override;
+    bool ChooseOpenFiles(const char* title, const char* filter, const char* proposed, bool multiple,
+                         std::vector<CString>* paths) override;
+    int ShowExternalStyleNotice(bool* dontShowAgain) override;
+    int ShowExternalStyleReminder(const char* externalStyle, const char* internalStyle, bool* remember) override;
+    bool AskPerformanceName(PERFORMANCE_NAME_REQUEST* request) override;
     void ShowTransferDialog(bool show, bool first, bool second) override;
     void AddTransferLogLine(const CString& text) override;
     void SetTransferProgress(int counter, int total) override;
+    void StepTransferProgress(int step) override;
 
     // The program's version, from the build.
     static void BuildVersion(int* major, int* minor, int* build);
@@ -132,6 +138,7 @@ protected:
     void OnMidiLoopDetected(WPARAM wParam, LPARAM lParam);
     void OnThruPortCount(WPARAM wParam, LPARAM lParam);
     void OnStatusText(WPARAM wParam, LPARAM lParam);
+    void OnPlayStatus(WPARAM wParam, LPARAM lParam);
     // The MIDI commands.
     void OnConnect();
     void OnUpdateConnect(CCmdUI* ui);
@@ -153,6 +160,7 @@ private:
     bool AbortStartup();
     void ReadDisplayDpi();
     void RemoveLogSink();
+    void RemoveCallbacks();
 
     std::unique_ptr<CMainFrame> m_MainFrame;
     // The main window for the MIDI threads' monitor rows: set once it exists, cleared before it goes.

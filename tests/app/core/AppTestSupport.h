@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/core/AppWindows.h"
+#include "app/arranger/PerformanceRecord.h"
 #include "app/core/CMiruvoApp.h"
 #include "app/midi/ThreadMessages.h"
 #include "data/patchcharts/PatchCharts.h"
@@ -119,6 +120,37 @@ public:
     void ShowTransferDialog(bool, bool, bool) override {}
     void AddTransferLogLine(const CString&) override {}
     void SetTransferProgress(int, int) override {}
+    void StepTransferProgress(int step) override { transferSteps.push_back(step); }
+    bool ChooseOpenFiles(const char* title, const char*, const char* proposed, bool multiple,
+                         std::vector<CString>* paths) override
+    {
+        openDialogs.push_back(std::string(title ? title : "") + "|" + (proposed ? proposed : "") + (multiple ? "|*" : ""));
+        if (openAnswers.empty())
+            return false;
+        for (const std::string& path : openAnswers)
+            paths->push_back(path.c_str());
+        return true;
+    }
+    int ShowExternalStyleNotice(bool* dontShowAgain) override
+    {
+        ++styleNotices;
+        *dontShowAgain = styleTicked;
+        return IDOK;
+    }
+    int ShowExternalStyleReminder(const char* externalStyle, const char* internalStyle, bool* remember) override
+    {
+        reminders.push_back(std::string(externalStyle ? externalStyle : "") + "|" + (internalStyle ? internalStyle : ""));
+        *remember = styleTicked;
+        return reminderAnswer;
+    }
+    bool AskPerformanceName(PERFORMANCE_NAME_REQUEST* request) override
+    {
+        ++nameDialogs;
+        if (!nameAnswer)
+            return false;
+        request->name = nameAnswer;
+        return true;
+    }
 
     // The texts of the lines shown, in order.
     std::vector<std::string> Texts() const
@@ -153,6 +185,15 @@ public:
     std::vector<int> settingsDialogs;
     int globalDialogs = 0;
     std::deque<std::string> fileAnswers;
+    std::vector<int> transferSteps;
+    std::vector<std::string> openDialogs;
+    std::vector<std::string> openAnswers;
+    int styleNotices = 0;
+    bool styleTicked = false;
+    std::vector<std::string> reminders;
+    int reminderAnswer = 1;
+    int nameDialogs = 0;
+    const char* nameAnswer = nullptr;
 };
 
 // The test's thread as the user-interface thread: the UI messages go to the application object.

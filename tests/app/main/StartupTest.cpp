@@ -11,15 +11,19 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "app/main/CVexaApp.h"
 #include "app/instruments/InstrumentPause.h"
+#include "app/main/CVexaApp.h"
 #include "app/midi/CInputMIDI.h"
 #include "app/midi/CMessageThread.h"
 #include "app/midi/COutputMIDI.h"
+#include "app/midi/ThreadMessages.h"
 #include "app/songs/CPlayThread.h"
 #include "app/ui/dialogs/CDialogTransfer.h"
 #include "app/ui/frame/CMainFrame.h"
 #include "app/ui/frame/FrameIds.h"
+#include "platform/thread/ThreadMessages.h"
+#include "platform/thread/UIThread.h"
+#include "suite/Callbacks.h"
 #include "tests/app/main/VexaTestSupport.h"
 #include "tests/peers/CCantaraPeer.h"
 #include "tests/peers/CQLArrangerPeer.h"
@@ -152,6 +156,36 @@ TEST_F(StartupTest, BringsInstrumentsThreadsAndPortsUpInOrder)
     }
     // The patch-name scripts went to the user's data directory.
     EXPECT_TRUE(std::filesystem::exists(m_Vexa.DataFile("Temp/CubasePatchNames Tones.txt")));
+    EXPECT_TRUE(std::filesystem::exists(m_Vexa.DataFile("Temp/CubasePatchNames Styles.txt")));
+    EXPECT_EQ(std::string(CInstrumentQL::StyleScriptPath()), m_Vexa.DataFile("Temp/CubasePatchNames Styles.txt"));
+}
+
+TEST_F(StartupTest, ThePlaybackReportsAndTheConnectCallbackReachTheProgram)
+{
+    CVexaApp& app = m_Vexa.MakeApp();
+    ASSERT_TRUE(app.InitInstance());
+    CMiruvoApp& model = app.m_App;
+    ASSERT_EQ(model.m_TaskState.load(), 1);
+    // The playback thread's reports arrive as UI messages and go to the transport.
+    ASSERT_TRUE(::PostThreadMessage(GetUIThreadId(), TM_UI_PLAY_STATUS, PLAY_STATUS_STARTED, 0));
+    PumpUIThread();
+    EXPECT_EQ(model.m_TaskState.load(), 2);
+    ASSERT_TRUE(::PostThreadMessage(GetUIThreadId(), TM_UI_PLAY_STATUS, PLAY_STATUS_STOPPED, 0));
+    PumpUIThread();
+    EXPECT_EQ(model.m_TaskState.load(), 1);
+
+    // MIRUVO's connect-device callback: the QL-4m's ports are there; another model is refused.
+    m_Vexa.Boxes().Clear();
+    EXPECT_EQ(ConnectDevice(0, INSTRUMENT_QL_4M), 1);
+    EXPECT_EQ(ConnectDevice(0, INSTRUMENT_QL_3), 0);
+    ASSERT_EQ(m_Vexa.Boxes().Count(), 1u);
+    EXPECT_EQ(m_Vexa.Boxes().Shown()[0].text, "Selected instrument not supported!");
+    EXPECT_EQ(ConnectDevice(2, INSTRUMENT_QL_4M), -1);
+
+    // After the program the callback reaches nothing.
+    model.PrepareExit(true);
+    m_Vexa.EndApp();
+    EXPECT_EQ(ConnectDevice(0, INSTRUMENT_QL_4M), 0);
 }
 
 TEST_F(StartupTest, ClosingWritesTheFilesClosesThePortsAndEndsEveryThread)
