@@ -54,6 +54,14 @@ CMiruvoApp::CMiruvoApp()
 
 CMiruvoApp::~CMiruvoApp()
 {
+    // Threads that a shutdown did not end (it did not run) end before what they use goes.
+    if (m_pMessageThread || AnyThreadRuns()) {
+        for (CInstrumentQL& arranger : m_ArrangersQL)
+            arranger.StopThreads();
+        TerminateThreads();
+        StopMessageThread();
+    }
+    KillTimers();
     SysExJobClear(&m_SysExJob);
     SubstitutionTableFree(&m_SubstitutionTable);
     FreeUserInstruments();
@@ -61,6 +69,20 @@ CMiruvoApp::~CMiruvoApp()
         g_pMiruvoApp = nullptr;
     if (GetInstrumentApplication() == this)
         SetInstrumentApplication(nullptr);
+}
+
+bool CMiruvoApp::AnyThreadRuns()
+{
+    auto runs = [](CInstrument* instrument) {
+        return instrument->GetInputThread() || instrument->GetOutputThread() || instrument->GetProcessThread();
+    };
+    for (int i = 0; i < InstrumentListSize(); ++i)
+        if (runs(m_InstrumentList[i]))
+            return true;
+    for (int i = 0; i < ControllerListSize(); ++i)
+        if (runs(m_ControllerList[i]))
+            return true;
+    return false;
 }
 
 int CMiruvoApp::GetOperationMode()

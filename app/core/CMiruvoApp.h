@@ -598,6 +598,8 @@ private:
     // Renames a file that failed to read to "<name>.damaged" (once per run).
     void SetAsideDamagedFile(const char* fileName, bool* failed);
     bool WaitForPortsClosed(DWORD bound);
+    // Whether an instrument or controller of the lists still has a thread.
+    bool AnyThreadRuns();
 };
 
 // The one application object; set at the first step of start-up, null before.

@@ -128,3 +128,24 @@ TEST_F(ShutdownTest, ThreadsOfAnInstrumentDisabledDuringTheRunEndAsWell)
     EXPECT_TRUE(outputEnded->IsSet());
     EXPECT_FALSE(Threads());
 }
+
+TEST_F(ShutdownTest, WithoutAShutdownTheObjectEndsItsThreadsBeforeItFreesWhatTheyUse)
+{
+    ASSERT_EQ(0, SubstitutionTableGrow(&m_App.m_SubstitutionTable, 1));
+    auto box = std::make_unique<CSoundBox>();
+    box->SetId(UserInstrumentNextId());
+    m_App.m_UserInstruments.push_back(std::move(box));
+    std::shared_ptr<CEvent> inputEnded = m_App.m_SoundModule.GetInputThread()->m_hThread;
+    std::shared_ptr<CEvent> messagesEnded = m_App.m_pMessageThread->m_hThread;
+    ASSERT_EQ(GetInstrumentApplication(), &m_App);
+
+    // The object goes as a program that never reached its shutdown would drop it.
+    std::destroy_at(&m_App);
+    std::construct_at(&m_App);
+    EXPECT_TRUE(inputEnded->IsSet());
+    EXPECT_TRUE(messagesEnded->IsSet());
+    EXPECT_EQ(m_TableAtEnd.load(), 1);
+    EXPECT_EQ(m_UserInstrumentsAtEnd.load(), 1);
+    EXPECT_EQ(GetInstrumentApplication(), nullptr);
+    EXPECT_EQ(g_pMiruvoApp, nullptr);
+}
