@@ -93,7 +93,13 @@ public:
         return IDOK;
     }
     int ShowDisconnectedDialog(bool, bool, const char*, const char*) override { return 1; }
-    bool ChooseMidiDevices(int, int, CString*, CString*) override { return false; }
+    bool ChooseMidiDevices(int, int, CString*, CString*) override
+    {
+        // Cancelled; a user asked a third time goes on without the connection at the next notice.
+        if (++deviceDialogs >= 3)
+            noticeAnswer = 1;
+        return false;
+    }
     int EditInstrumentSettings(int id, INSTRUMENT_SETTINGS*, int*) override
     {
         settingsDialogs.push_back(id);
@@ -186,6 +192,7 @@ public:
     int globalDialogs = 0;
     std::deque<std::string> fileAnswers;
     std::vector<int> transferSteps;
+    int deviceDialogs = 0;
     std::vector<std::string> openDialogs;
     std::vector<std::string> openAnswers;
     int styleNotices = 0;

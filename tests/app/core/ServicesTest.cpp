@@ -389,6 +389,33 @@ TEST_F(AppTest, AnInstrumentGoingOnWithoutItsConnectionIsNotAsked)
     EXPECT_EQ(m_World.Boxes().Count(), 0u);
 }
 
+TEST_F(AppTest, NoDevicesChosenForAMissingOneMeansConnectLater)
+{
+    // The notice closed without a choice, or not shown any more (its tick box): both lead to the
+    // device dialog; cancelling it ends the check instead of asking again.
+    for (bool suppressed : {false, true}) {
+        StoreSettings([](CWorkspaceSettings& settings) { Enable(settings, 0, "Missing module"); });
+        m_App.ResetRunTimeState();
+        m_App.ReadRegistry();
+        if (suppressed)
+            m_App.m_Settings.GetInstrumentSettings(0)->m_NoticeBits[12] = 0xFFFF;
+        m_App.AllocateInstruments();
+        m_Windows.notices.clear();
+        m_Windows.noticeAnswer = -1;
+        m_Windows.deviceDialogs = 0;
+        m_World.Boxes().Clear();
+        m_App.CheckMidiDevices();
+        EXPECT_EQ(m_App.m_SoundModule.m_ConnectionState.load(), CONNECTION_WITHOUT) << suppressed;
+        EXPECT_EQ(m_Windows.deviceDialogs, 1) << suppressed;
+        EXPECT_EQ(m_Windows.notices.size(), suppressed ? 0u : 1u);
+        int selectBoxes = 0;
+        for (const MessageBoxRequest& box : m_World.Boxes().Shown())
+            selectBoxes += box.text.find("Please select in the drop down lists") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(selectBoxes, 1) << suppressed;
+        m_App.TerminateThreads();
+    }
+}
+
 TEST_F(ServicesTest, TaskStatesSetAndExchanged)
 {
     m_App.SetTaskState(2);

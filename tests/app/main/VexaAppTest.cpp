@@ -1,8 +1,11 @@
 // The program's application class through its life: start-up, event loop, shutdown, end.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
+#include <thread>
 
 #include <QApplication>
 #include <QTimer>
@@ -16,6 +19,7 @@
 #include "app/ui/frame/CSplashWnd.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
+#include "platform/thread/ThreadTimers.h"
 #include "suite/LogFile.h"
 #include "tests/app/main/VexaTestSupport.h"
 
@@ -154,4 +158,64 @@ TEST(VexaApplication, NumbersKeepTheCFormAfterQtStarts)
     char text[16];
     std::snprintf(text, sizeof text, "%.2f", 1.5);
     EXPECT_STREQ(text, "1.50");
+}
+
+namespace {
+
+// The threads of this process.
+int ProcessThreadCount()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// Their names, for a failure message.
+std::string ThreadNames()
+{
+    std::string names;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        names += ReadWholeFile(entry.path().string() + "/comm");
+    return names;
+}
+
+} // namespace
+
+TEST(VexaApplication, AsMainRunsItTheProgramOpensClosesAndLeavesNoThreadBehind)
+{
+    VexaWorld vexa;
+    // The instruments' devices are not there: they connect later.
+    vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+        VexaWorld::Enable(settings, 0, "Cantara-2");
+        VexaWorld::Enable(settings, 1, "QL-4m");
+        VexaWorld::Enable(settings, -101, "Keys");
+    });
+    // What the process keeps for its life (the timers' service thread, made at the first timer)
+    // is there before the count.
+    KillTimer(nullptr, SetTimer(nullptr, 0, 1000, [](void*, UINT, UINT_PTR, DWORD) {}));
+    int before = ProcessThreadCount();
+    {
+        CVexaApp& app = vexa.MakeApp();
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_TRUE(app.GetMainFrame()->isVisible());
+        EXPECT_NE(app.m_App.m_pMessageThread, nullptr);
+        EXPECT_NE(app.m_App.m_EditorPlayer.GetPlayThread(), nullptr);
+        EXPECT_GT(ProcessThreadCount(), before);
+        // The user closes the window a moment later and says yes.
+        vexa.Boxes().Clear();
+        vexa.Boxes().Push(IDYES);
+        QTimer::singleShot(200, app.GetMainFrame(), [&app] { app.GetMainFrame()->close(); });
+        EXPECT_EQ(app.Run(), 0);
+        EXPECT_EQ(app.ExitInstance(), 0);
+        EXPECT_EQ(vexa.Boxes().Shown().at(0).text, "Do you really want to quit?");
+        vexa.EndApp();
+    }
+    // Every thread of the program has ended (a thread's last steps may take a moment).
+    int after = ProcessThreadCount();
+    for (int i = 0; i < 100 && after > before; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        after = ProcessThreadCount();
+    }
+    EXPECT_LE(after, before) << ThreadNames();
 }
