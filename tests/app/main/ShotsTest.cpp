@@ -1,14 +1,13 @@
 // Pictures of the started program, its busy display and its system directory dialog, for a person to
-// look at: written only when VEXA_SHOTS names a folder. Without it the windows still render, and
+// look at: written only when VEXA_SHOTS_DIR names a folder. Without it the windows still render, and
 // must not be empty.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include <QApplication>
 #include <QDialog>
-#include <QPixmap>
+#include <QImage>
 #include <QTimer>
 
 #include "app/main/CDialogSystemDirectory.h"
@@ -20,6 +19,7 @@
 #include "tests/app/main/VexaTestSupport.h"
 #include "tests/peers/CCantaraPeer.h"
 #include "tests/peers/CQLArrangerPeer.h"
+#include "tests/support/Screenshot.h"
 
 namespace {
 
@@ -28,13 +28,9 @@ void Shoot(QWidget* window, const std::string& name)
     // Let the layouts and the pending paints settle.
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
-    QPixmap picture = window->grab();
+    QImage picture = GrabWindow(window, name.c_str());
     EXPECT_FALSE(picture.isNull());
     EXPECT_GT(picture.width(), 200) << name;
-    const char* folder = std::getenv("VEXA_SHOTS");
-    if (folder && *folder) {
-        EXPECT_TRUE(picture.save(QString::fromStdString(std::string(folder) + "/" + name + ".png")));
-    }
 }
 
 } // namespace
