@@ -712,8 +712,8 @@ void CMiruvoApp::OnPerformanceNameReceived(int)
 int CMiruvoApp::ShowExternalStyleNotice(int, bool* dontShowAgain)
 {
     bool ticked = false;
-    int answer = UIThreadCall([this, &ticked] { return m_pWindows ? m_pWindows->ShowExternalStyleNotice(&ticked) : IDCANCEL; },
-                              IDCANCEL);
+    int answer = UIThreadCall(
+        [this, &ticked] { return m_pWindows ? m_pWindows->ShowExternalStyleNotice(&ticked) : IDCANCEL; }, IDCANCEL);
     if (dontShowAgain)
         *dontShowAgain = ticked;
     return answer;
@@ -723,7 +723,10 @@ int CMiruvoApp::ShowExternalStyleReminder(int, const char* externalStyle, const 
 {
     bool ticked = false;
     int answer = UIThreadCall(
-        [&] { return m_pWindows ? m_pWindows->ShowExternalStyleReminder(externalStyle, internalStyle, &ticked) : 2; }, 2);
+        [&] {
+            return m_pWindows ? m_pWindows->ShowExternalStyleReminder(externalStyle, internalStyle, &ticked) : 2;
+        },
+        2);
     if (remember)
         *remember = answer == 1 || answer == 2 ? ticked : false;
     return answer == 1 ? 1 : 2;

@@ -130,7 +130,8 @@ public:
     bool ChooseOpenFiles(const char* title, const char*, const char* proposed, bool multiple,
                          std::vector<CString>* paths) override
     {
-        openDialogs.push_back(std::string(title ? title : "") + "|" + (proposed ? proposed : "") + (multiple ? "|*" : ""));
+        openDialogs.push_back(std::string(title ? title : "") + "|" + (proposed ? proposed : "") +
+                              (multiple ? "|*" : ""));
         if (openAnswers.empty())
             return false;
         for (const std::string& path : openAnswers)
@@ -145,7 +146,8 @@ public:
     }
     int ShowExternalStyleReminder(const char* externalStyle, const char* internalStyle, bool* remember) override
     {
-        reminders.push_back(std::string(externalStyle ? externalStyle : "") + "|" + (internalStyle ? internalStyle : ""));
+        reminders.push_back(std::string(externalStyle ? externalStyle : "") + "|" +
+                            (internalStyle ? internalStyle : ""));
         *remember = styleTicked;
         return reminderAnswer;
     }

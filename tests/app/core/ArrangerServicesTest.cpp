@@ -169,7 +169,9 @@ TEST_F(ArrangerServicesTest, PerformanceNameAndOpenFileDialogsHandBackTheChoice)
     EXPECT_FALSE(m_App.ChooseOpenFiles("Open Performance List", "*.ups", "/lists", "New.ups", true, &paths));
     EXPECT_TRUE(paths.empty());
     m_Windows.openAnswers = {"/lists/a.ups", "/lists/b.ups"};
-    OnWorker([&] { EXPECT_TRUE(m_App.ChooseOpenFiles("Open Performance List", "*.ups", "/lists", "New.ups", true, &paths)); });
+    OnWorker([&] {
+        EXPECT_TRUE(m_App.ChooseOpenFiles("Open Performance List", "*.ups", "/lists", "New.ups", true, &paths));
+    });
     ASSERT_EQ(paths.size(), 2u);
     EXPECT_EQ(paths[1], "/lists/b.ups");
     // A single choice hands back one path only.
@@ -177,8 +179,8 @@ TEST_F(ArrangerServicesTest, PerformanceNameAndOpenFileDialogsHandBackTheChoice)
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_EQ(paths[0], "/lists/a.ups");
     EXPECT_EQ(m_Windows.openDialogs,
-              (std::vector<std::string>{"Open Performance List|/lists/New.ups|*", "Open Performance List|/lists/New.ups|*",
-                                        "Open|x.ups"}));
+              (std::vector<std::string>{"Open Performance List|/lists/New.ups|*",
+                                        "Open Performance List|/lists/New.ups|*", "Open|x.ups"}));
 }
 
 TEST_F(ArrangerServicesTest, PerformanceListFilesLoadOnlyForAnArranger)
