@@ -389,7 +389,10 @@ void CVexaApp::OnStatusText(WPARAM wParam, LPARAM lParam)
 
 void CVexaApp::OnPlayStatus(WPARAM wParam, LPARAM lParam)
 {
-    m_App.m_EditorPlayer.OnPlayStatus(static_cast<int>(wParam), static_cast<int>(lParam));
+    // Only the editor modes play through the transport.
+    int mode = m_App.GetOperationMode();
+    if (IsValidOperationMode(mode) && OperationModeTable[mode].EditorMode)
+        m_App.m_EditorPlayer.OnPlayStatus(static_cast<int>(wParam & 0xF), static_cast<int>(lParam));
 }
 
 void CVexaApp::OnConnect()

@@ -166,11 +166,17 @@ TEST_F(StartupTest, ThePlaybackReportsAndTheConnectCallbackReachTheProgram)
     ASSERT_TRUE(app.InitInstance());
     CMiruvoApp& model = app.m_App;
     ASSERT_EQ(model.m_TaskState.load(), 1);
-    // The playback thread's reports arrive as UI messages and go to the transport.
-    ASSERT_TRUE(::PostThreadMessage(GetUIThreadId(), TM_UI_PLAY_STATUS, PLAY_STATUS_STARTED, 0));
+    // The playback thread's reports arrive as UI messages and go to the transport in an editor
+    // mode; in the other modes they are ignored.
+    model.m_Settings.m_OperationMode.store(5);
+    ASSERT_TRUE(::PostThreadMessage(GetUIThreadId(), TM_UI_PLAY_STATUS, 0x10 | PLAY_STATUS_STARTED, 0));
     PumpUIThread();
     EXPECT_EQ(model.m_TaskState.load(), 2);
     ASSERT_TRUE(::PostThreadMessage(GetUIThreadId(), TM_UI_PLAY_STATUS, PLAY_STATUS_STOPPED, 0));
+    PumpUIThread();
+    EXPECT_EQ(model.m_TaskState.load(), 1);
+    model.m_Settings.m_OperationMode.store(1);
+    ASSERT_TRUE(::PostThreadMessage(GetUIThreadId(), TM_UI_PLAY_STATUS, PLAY_STATUS_STARTED, 0));
     PumpUIThread();
     EXPECT_EQ(model.m_TaskState.load(), 1);
 
