@@ -452,18 +452,20 @@ void CInstrument::CheckConnection(CDeviceListMIDI* devices, CWorkspaceSettings* 
                 answer = 1;
             }
         }
+        if (answer == 2) {
+            if (ChooseMidiDevices(app)) {
+                m_InDeviceAvailable.store(1);
+                m_OutDeviceAvailable.store(1);
+                continue;
+            }
+            // No devices chosen: connect later rather than asking the same again and again.
+            answer = 1;
+        }
         if (answer == 1) {
             if (CInputMIDI* input = GetInputThread())
                 input->m_RecheckTime.store(timeGetTime() + 3600000);
             m_ConnectionState.store(CONNECTION_WITHOUT);
             return;
-        }
-        if (answer == 2) {
-            if (ChooseMidiDevices(app)) {
-                m_InDeviceAvailable.store(1);
-                m_OutDeviceAvailable.store(1);
-            }
-            continue;
         }
         if (answer == 3) {
             app->SetInstrumentFlag(m_TypeId, 0);

@@ -1,26 +1,142 @@
 #include "app/main/CVexaApp.h"
 
+#include <clocale>
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/core/ApplicationLinks.h"
 #include "app/core/OperationMode.h"
+#include "app/main/CDialogSystemDirectory.h"
+#include "app/midi/CInputMIDI.h"
+#include "app/midi/COutputMIDI.h"
+#include "app/midi/ThreadMessages.h"
+#include "app/ui/dialogs/CDialogExStylesQL.h"
+#include "app/ui/dialogs/CDialogExStylesReminder.h"
+#include "app/ui/dialogs/CDialogMeasure.h"
+#include "app/ui/dialogs/CDialogParaNamePerform.h"
+#include "app/ui/dialogs/CDialogStyleFreeze.h"
+#include "app/ui/dialogs/CDialogTransfer.h"
+#include "app/ui/dialogs/CDialogTransferSettings.h"
+#include "app/ui/dialogs/TransferDialogPost.h"
+#include "app/ui/dialogs/CInstrumentOriginal.h"
+#include "app/ui/dialogs/CInstrumentSelect.h"
+#include "app/ui/frame/CDialogBusyDisplay.h"
 #include "app/ui/frame/CDialogProgress.h"
+#include "app/ui/frame/CLimitationInfo.h"
 #include "app/ui/frame/CMainFrame.h"
-#include "app/ui/frame/ProgressDialogUpdate.h"
+#include "app/ui/frame/CSplashWnd.h"
+#include "app/ui/frame/MiruvoCallbacks.h"
+#include "app/ui/frame/ShellRoutines.h"
+#include "app/ui/views/CPartView.h"
+#include "app/ui/views/CTableView.h"
+#include "app/ui/views/CTrackView.h"
+#include "data/panel/Panel.h"
+#include "data/patchcharts/PatchCharts.h"
+#include "platform/base/Files.h"
+#include "platform/base/Log.h"
+#include "platform/base/MessageBox.h"
+#include "platform/thread/ThreadPayload.h"
 #include "platform/thread/UIThread.h"
+#include "platform/ui/CCmdUI.h"
+#include "platform/ui/CFileDialog.h"
+
+#ifndef VEXA_FILE_VERSION_MAJOR
+#define VEXA_FILE_VERSION_MAJOR 1
+#define VEXA_FILE_VERSION_MINOR 0
+#define VEXA_FILE_VERSION_BUILD 0
+#endif
+
+namespace {
+
+// Command ids of the MIDI commands.
+constexpr UINT ID_MIDI_CONNECT = 33634;
+constexpr UINT ID_MIDI_RECONNECT = 33895;
+constexpr UINT ID_MIDI_IN_ALL_PORTS = 34162;
+constexpr UINT ID_MIDI_OUT_ALL_PORTS = 34163;
+constexpr UINT ID_MIDI_ALL_NOTES_OFF = 33017;
+constexpr UINT ID_MIDI_SYSEX_REQUESTS = 33407;
+
+void Log(const char* text)
+{
+    LogWrite(LogCategory::General, "%s", text);
+}
+
+} // namespace
+
+BEGIN_THREAD_MESSAGE_MAP(CVexaApp, CWinApp)
+    ON_THREAD_MESSAGE(TM_UI_PORT_STATUS, OnPortStatus)
+    ON_THREAD_MESSAGE(TM_UI_MIDI_LOOP_DETECTED, OnMidiLoopDetected)
+    ON_THREAD_MESSAGE(TM_UI_THRU_PORT_COUNT, OnThruPortCount)
+    ON_THREAD_MESSAGE(TM_UI_STATUS_TEXT, OnStatusText)
+    ON_THREAD_MESSAGE(TM_UI_PLAY_STATUS, OnPlayStatus)
+END_THREAD_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CVexaApp, CWinApp)
+    ON_COMMAND(ID_MIDI_CONNECT, OnConnect)
+    ON_UPDATE_COMMAND_UI(ID_MIDI_CONNECT, OnUpdateConnect)
+    ON_COMMAND(ID_MIDI_RECONNECT, OnReconnect)
+    ON_COMMAND(ID_MIDI_IN_ALL_PORTS, OnMidiInAllPorts)
+    ON_UPDATE_COMMAND_UI(ID_MIDI_IN_ALL_PORTS, OnUpdateMidiInAllPorts)
+    ON_COMMAND(ID_MIDI_OUT_ALL_PORTS, OnMidiOutAllPorts)
+    ON_UPDATE_COMMAND_UI(ID_MIDI_OUT_ALL_PORTS, OnUpdateMidiOutAllPorts)
+    ON_COMMAND(ID_MIDI_ALL_NOTES_OFF, OnAllNotesOff)
+    ON_COMMAND(ID_MIDI_SYSEX_REQUESTS, OnToggleSysExRequests)
+END_MESSAGE_MAP()
 
 CVexaApp::CVexaApp() : CWinApp("VEXA")
 {
+    // Qt sets the user's locale when it starts; numbers in files and texts keep the C form.
+    std::setlocale(LC_NUMERIC, "C");
+    m_App.m_pWindows = this;
 }
 
 CVexaApp::~CVexaApp()
 {
     // What ExitInstance undoes, in case it did not run.
     m_pMainWnd = nullptr;
-    m_MainFrame.reset();
+    DestroyHeldWindows();
+    m_App.m_pWindows = nullptr;
     if (g_pMiruvoApp == &m_App)
         g_pMiruvoApp = nullptr;
     if (GetFrameApplication() == this)
         SetFrameApplication(nullptr);
-    m_pMainWnd = nullptr;
+    RemoveCallbacks();
     RemoveLogSink();
+}
+
+void CVexaApp::RemoveCallbacks()
+{
+    // MIRUVO's callbacks of this thread reach this object: they go with it.
+    CALLBACK_VARIABLES* current = CallbackGetVariables();
+    if (current->pConnectDevice == m_Callbacks.pConnectDevice && m_Callbacks.pConnectDevice)
+        CallbackSetConnectDevice(nullptr, &m_Callbacks);
+    if (current->pProgressBarUpdate == m_Callbacks.pProgressBarUpdate && m_Callbacks.pProgressBarUpdate)
+        CallbackSetProgressBarUpdate(nullptr, &m_Callbacks);
+}
+
+std::string CVexaApp::CommandLineText(int argc, const char* const* argv)
+{
+    std::string text = argc > 0 && argv[0] ? argv[0] : "VEXA";
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i] ? argv[i] : "";
+        text += ' ';
+        // An option as it is; every other argument in double quotes, as the shell took them off.
+        if (!argument.empty() && argument[0] == '-')
+            text += argument;
+        else
+            text += '"' + argument + '"';
+    }
+    return text;
+}
+
+void CVexaApp::BuildVersion(int* major, int* minor, int* build)
+{
+    *major = VEXA_FILE_VERSION_MAJOR;
+    *minor = VEXA_FILE_VERSION_MINOR;
+    *build = VEXA_FILE_VERSION_BUILD;
 }
 
 bool CVexaApp::InitInstance()
@@ -30,25 +146,185 @@ bool CVexaApp::InitInstance()
         m_PreviousLogSink = SetLogSink(&m_LogSink);
         m_LogSinkInstalled = true;
     }
-    g_pMiruvoApp = &m_App;
     SetFrameApplication(this);
 
-    // The main window and its panes; the instruments, their threads and the stored settings join
-    // with the start-up sequence.
+    // The application pointer, the rings, the run-time state; the playback thread; both MIDI
+    // switches off.
+    m_App.ResetRunTimeState();
+    TransportStartPlayThread(&m_App);
+
+    // The program's path, the command line, MIRUVO.cfg, the log file and the version.
+    if (!m_ProgramPathOverride.empty()) {
+        m_App.SetProgramPath(m_ProgramPathOverride.c_str());
+    } else {
+        CString path = ExecutableDirectory() + "/VEXA";
+        m_App.SetProgramPath(path);
+    }
+    m_App.ApplyCommandLine(m_CommandLine.c_str());
+    m_App.ReadStartupConfig();
+    m_App.StartLogFile();
+    int major, minor, build;
+    BuildVersion(&major, &minor, &build);
+    m_App.SetFileVersion(major, minor, build);
+
+    // The settings, the panel pictures, the toolbar guard, the title and MIRUVO's callbacks.
+    m_App.ReadRegistry();
+    for (int i = 0; i < 47; ++i)
+        m_App.m_PanelModules[i] = &PanelModules[i];
+    Log("Further bitmaps for the Panel loaded\n");
+    m_App.ApplyToolbarGuard();
+    Log("Title of MainFrame initialized\n");
+    m_App.m_FrameTitle = "VEXA";
+    CallbackSetConnectDevice(CEditorPlayer::ConnectDevice, &m_Callbacks);
+    CallbackSetProgressBarUpdate(OnProgressBarUpdate, &m_Callbacks);
+    Log("Callbacks Set\n");
+    Log("Instance initialized\n");
+    Log("Name of Tool evaluated\n");
+
+    // The system data directory, the recent files, the screen.
+    if (!m_App.CheckSystemDirectory())
+        return AbortStartup();
+    Log("Path of system files checked\n");
+    Log("Load ini files\n");
+    m_App.m_RecentFiles.Load(8);
+    ReadDisplayDpi();
+    Log("Display Scaled\n");
+    Log("Templates registration\n");
+    Log("Open MainFrame ... \n");
+    if (!CreateMainWindow())
+        return AbortStartup();
+    Log("Mainframe successfully opened\n\n");
+    if (m_App.m_Settings.m_ToolbarsDisplay == 2)
+        m_App.m_Settings.m_ToolbarsDisplay = 1;
+
+    // The message window's general tab before the first status line.
+    m_App.ResetOutputTabs(0);
+    Log("Loading Initial Configuration\n");
+    if (!m_App.m_InitialConfigPending)
+        m_App.ShowBusyDisplay("Loading Initial Configuration", BUSY_BITMAP);
+    ShowTrackPane(false);
+    Log("Show Track View\n");
+    ShowTablePane(false);
+    Log("Show Table View\n");
+
+    // The sound table, the instruments with their threads, the controllers and Controller.mvd.
+    Log("Loading Patch Charts ...\n");
+    Log("Loading Patch Charts ...\n");
+    m_App.ShowBusyDisplay("Loading Patch Charts ...", BUSY_KEEP_BITMAP);
+    PatchChartsGenerate(true);
+    Log("Loading Instruments ...\n");
+    Log("Loading Instruments ...\n");
+    m_App.ShowBusyDisplay("Loading Instruments ...", BUSY_KEEP_BITMAP);
+    if (m_App.AllocateInstruments() == 0)
+        m_App.m_InitialConfigPending = true;
+    m_App.AllocateControllers();
+    m_App.ShowBusyDisplay("Read settings of controllers", BUSY_KEEP_BITMAP);
+    m_App.ReportProgress("Read settings of MIDI controllers started ...", TEXT_CLASS_FILES, TAB_GENERAL, 0, 0);
+    m_App.ReadControllers(true);
+    m_App.ReportWithBlank("Read settings of MIDI controllers done", TEXT_CLASS_FILES);
+
+    // The MIDI monitor's tabs, the devices, the controllers' threads, the panes.
+    m_App.ResetOutputTabs(1);
+    m_App.SetOutputPaneAutoHide(m_App.m_AutoHideOutput != 0, 0);
+    m_App.SetOutputPaneAutoHide(m_App.m_AutoHideOutput != 0, 1);
+    m_App.ShowBusyDisplay("Check the MIDI devices", BUSY_KEEP_BITMAP);
+    m_App.ReportProgress("Check MIDI Devices started ...", TEXT_CLASS_DEVICES, TAB_GENERAL, 0, 0);
+    m_App.CheckMidiDevices();
+    CString text;
+    text.Format("  ==> %d MIDI OUT Devices found", m_App.m_MidiDevices.GetDeviceCount(CDeviceListMIDI::TYPE_OUT));
+    m_App.ReportProgress(text, TEXT_CLASS_DEVICES, TAB_GENERAL, 0, 0);
+    text.Format("  ==> %d MIDI IN  Devices found", m_App.m_MidiDevices.GetDeviceCount(CDeviceListMIDI::TYPE_IN));
+    m_App.ReportProgress(text, TEXT_CLASS_DEVICES, TAB_GENERAL, 0, 0);
+    m_App.ReportWithBlank("Check MIDI Devices done", TEXT_CLASS_DEVICES);
+    m_App.StartControllerThreads();
+    m_MainFrame->InitPaneLayout();
+    m_App.AddOutputTabs(0);
+    m_App.m_EventThreadsStarted.SetEvent();
+
+    // The controllers' threads checked, MIDI on, the window shown, the ports opened.
+    m_App.ShowBusyDisplay("Check the MIDI threads", BUSY_KEEP_BITMAP);
+    m_App.CheckMidiThreads(false, true, false);
+    m_App.m_MidiActive.store(1);
+    m_App.m_MidiOutActive.store(1);
+    m_MainFrame->ShowToolbars();
+    m_MainFrame->OnRefreshToolbarCombos();
+    m_MainFrame->show();
+    m_App.ClearTimerIds();
+    SetTitle(m_App.m_FrameTitle);
+    m_App.OpenMidiPorts(false);
+    m_App.SaveSettings(false);
+
+    // The settings dialog when the stored settings were incomplete.
+    if (m_App.m_InitialConfigPending) {
+        m_App.ShowBusyDisplay("Loading Initial Configuration", BUSY_CLOSE);
+        m_App.EditGlobalSettings(true);
+        m_App.ShowBusyDisplay("Loading Initial Configuration", BUSY_BITMAP);
+    }
+
+    // The message thread, the title, the priority, the tabs.
+    m_App.StartMessageThread();
+    m_App.UpdateBlockedTitle();
+    m_App.RaiseProcessPriority();
+    m_App.m_ConfigFilePath.Empty();
+    m_App.UpdateOutputTabs();
+
+    // The system data files, the operation mode, the configuration, the timers.
+    m_App.ReadSystemDataFiles();
+    m_App.EnterStartupMode();
+    m_App.CompleteStartup();
+    m_App.SendSingleInstrumentConfiguration();
+    m_App.WritePatchScripts();
+    return true;
+}
+
+void CVexaApp::DestroyHeldWindows()
+{
+    m_MonitorFrame.store(nullptr);
+    m_TransferDialog.store(nullptr);
+    // Window updates posted before (by the threads, now ended) run while their windows exist.
+    if (IsUIThread())
+        PumpUIThread();
+    m_MainFrame.reset();
+    m_App.m_DlgBusy.reset();
+    m_App.m_DlgProgress.reset();
+    m_App.m_DlgTransfer.reset();
+    m_App.m_Splash.reset();
+}
+
+bool CVexaApp::AbortStartup()
+{
+    // Nothing was written yet and nothing must be: no shutdown sequence, only the playback thread
+    // ended and the log closed.
+    m_App.SetTaskState(11);
+    TransportEndPlayThread(&m_App);
+    if (m_App.m_Logging.load())
+        LogFileStop();
+    m_pMainWnd = nullptr;
+    DestroyHeldWindows();
+    return false;
+}
+
+bool CVexaApp::CreateMainWindow()
+{
     auto frame = std::make_unique<CMainFrame>();
     if (!frame->LoadFrame())
         return false;
     m_pMainWnd = frame.get();
     m_MainFrame = std::move(frame);
-    // A start with toolbars is complete once the main window exists.
-    if (m_App.m_Settings.m_ToolbarsDisplay == 2)
-        m_App.m_Settings.m_ToolbarsDisplay = 1;
-    m_MainFrame->InitPaneLayout();
-    m_MainFrame->ShowToolbars();
-    m_MainFrame->OnRefreshToolbarCombos();
-    m_MainFrame->show();
-    m_App.SetTaskState(1);
+    m_MonitorFrame.store(m_MainFrame.get());
+    m_App.m_DlgTransfer = MakeUiObject<CDialogTransfer>();
+    m_TransferDialog.store(m_App.m_DlgTransfer.get());
     return true;
+}
+
+void CVexaApp::ReadDisplayDpi()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // Dots per inch / 100, as the panels expect them (96 dpi gives 0.96).
+    m_App.m_DpiScaleX = static_cast<float>(screen->logicalDotsPerInchX() / 100.0);
+    m_App.m_DpiScaleY = static_cast<float>(screen->logicalDotsPerInchY() / 100.0);
 }
 
 int CVexaApp::Run()
@@ -59,13 +335,18 @@ int CVexaApp::Run()
 
 int CVexaApp::ExitInstance()
 {
+    Log(" Miruvo App: Exit Instance: Start\n");
+    if (g_pMiruvoApp == &m_App && m_App.m_TaskState.load() != 11)
+        m_App.PrepareExit(false);
     m_pMainWnd = nullptr;
-    m_MainFrame.reset();
+    DestroyHeldWindows();
     m_App.m_pPartView = nullptr;
     m_App.m_pTrackView = nullptr;
     m_App.m_pTableView = nullptr;
     SetFrameApplication(nullptr);
     g_pMiruvoApp = nullptr;
+    SetInstrumentApplication(nullptr);
+    RemoveCallbacks();
     RemoveLogSink();
     return m_RunResult;
 }
@@ -78,41 +359,139 @@ void CVexaApp::RemoveLogSink()
     }
 }
 
+BOOL CVexaApp::PreTranslateMessage(MSG* msg)
+{
+    if (CSplashWnd::c_pSplashWnd && CSplashWnd::PreTranslateAppMessage(msg))
+        return TRUE;
+    return CWinApp::PreTranslateMessage(msg);
+}
+
+// ---- The UI thread's messages and the MIDI commands.
+
+void CVexaApp::OnPortStatus(WPARAM wParam, LPARAM lParam)
+{
+    m_App.OnPortStatus(wParam, lParam);
+}
+
+void CVexaApp::OnMidiLoopDetected(WPARAM wParam, LPARAM lParam)
+{
+    m_App.OnMidiLoopDetected(wParam, lParam);
+}
+
+void CVexaApp::OnThruPortCount(WPARAM wParam, LPARAM lParam)
+{
+    m_App.OnThruPortCount(wParam, lParam);
+}
+
+void CVexaApp::OnStatusText(WPARAM wParam, LPARAM lParam)
+{
+    if (std::unique_ptr<CString> text = TakeThreadPayload<CString>(lParam))
+        m_App.OnStatusText(wParam, *text);
+}
+
+void CVexaApp::OnPlayStatus(WPARAM wParam, LPARAM lParam)
+{
+    // Only the editor modes play through the transport.
+    int mode = m_App.GetOperationMode();
+    if (IsValidOperationMode(mode) && OperationModeTable[mode].EditorMode)
+        m_App.m_EditorPlayer.OnPlayStatus(static_cast<int>(wParam & 0xF), static_cast<int>(lParam));
+}
+
+void CVexaApp::OnConnect()
+{
+    m_App.OnConnect();
+}
+
+void CVexaApp::OnUpdateConnect(CCmdUI* ui)
+{
+    ui->SetCheck(m_App.AreAllInstrumentsConnected() ? 1 : 0);
+}
+
+void CVexaApp::OnReconnect()
+{
+    m_App.OnReconnect();
+}
+
+void CVexaApp::OnMidiInAllPorts()
+{
+    m_App.OnMidiInAllPorts();
+}
+
+void CVexaApp::OnUpdateMidiInAllPorts(CCmdUI* ui)
+{
+    ui->SetCheck(m_App.m_MidiActive.load() == 1 ? 1 : 0);
+}
+
+void CVexaApp::OnMidiOutAllPorts()
+{
+    m_App.OnMidiOutAllPorts();
+}
+
+void CVexaApp::OnUpdateMidiOutAllPorts(CCmdUI* ui)
+{
+    ui->SetCheck(m_App.m_MidiOutActive.load() == 1 ? 1 : 0);
+}
+
+void CVexaApp::OnAllNotesOff()
+{
+    m_App.OnAllNotesOff();
+}
+
+void CVexaApp::OnToggleSysExRequests()
+{
+    m_App.OnToggleSysExRequests();
+}
+
+// ---- CFrameApplication.
+
 void CVexaApp::UpdateProgressDialog(int position, int total, bool pictureOnly)
 {
-    // A window is touched only on the UI thread; other threads post the call there.
+    // A window is touched only on the UI thread.
     if (!IsUIThread())
         return;
-    if (!m_App.m_DlgProgress) {
-        if (total == 0 || position != 0)
-            return;  // only an opening call needs the window
-        m_App.m_DlgProgress = MakeUiObject<CDialogProgress>();
+    m_App.UpdateProgressDialog(position, total, pictureOnly ? 1 : 0);
+}
+
+bool CVexaApp::IsModelPortPresent(int instrumentId)
+{
+    if (instrumentId != INSTRUMENT_QL_4M) {
+        AfxMessageBox("Selected instrument not supported!", MB_OK | MB_ICONEXCLAMATION);
+        return false;
     }
-    ProgressDialogUpdate(*m_App.m_DlgProgress, position, total, pictureOnly ? 1 : 0);
+    m_App.m_MidiDevices.Enumerate(false);
+    return m_App.m_MidiDevices.FindDevice("QL-4m", CDeviceListMIDI::TYPE_OUT) >= 0 &&
+           m_App.m_MidiDevices.FindDevice("QL-4m", CDeviceListMIDI::TYPE_IN) >= 0;
 }
 
-// The instruments and their MIDI devices come with start-up; until then there are none.
-bool CVexaApp::IsModelPortPresent(int /*instrumentId*/)
+bool CVexaApp::EditInstrumentPorts(int instrumentId)
 {
-    return false;
+    INSTRUMENT_SETTINGS* record = m_App.m_Settings.GetInstrumentSettings(instrumentId);
+    CInstrument* instrument = m_App.FindInstrument(instrumentId);
+    if (!record || !instrument)
+        return false;
+    CString outName = record->m_MidiOutDeviceName;
+    CString inName = record->m_MidiInDeviceName;
+    if (!ChooseMidiDevices(0, instrumentId, &outName, &inName))
+        return false;
+    record->m_MidiOutDeviceName = outName;
+    record->m_MidiInDeviceName = inName;
+    instrument->ClosePorts(true, true, false, &m_App);
+    instrument->OpenPorts(true, true, &m_App, &m_App.m_Settings, false);
+    m_App.SaveSettings(false);
+    return true;
 }
 
-bool CVexaApp::EditInstrumentPorts(int /*instrumentId*/)
+CInstrument* CVexaApp::FindInstrument(int instrumentId)
 {
-    return false;
+    return m_App.FindInstrument(instrumentId);
 }
 
-CInstrument* CVexaApp::FindInstrument(int /*instrumentId*/)
-{
-    return nullptr;
-}
-
-void CVexaApp::GetInstrumentNames(const CInstrument* /*instrument*/, CString* longName, CString* modelName)
+void CVexaApp::GetInstrumentNames(const CInstrument* instrument, CString* longName, CString* modelName)
 {
     if (longName)
-        longName->Empty();
+        *longName = instrument ? instrument->m_MakerName : CString();
     if (modelName)
-        modelName->Empty();
+        *modelName = instrument ? instrument->m_ModelName : CString();
 }
 
 int CVexaApp::GetOperationMode()
@@ -127,41 +506,36 @@ CString CVexaApp::GetOperationModeName(int mode)
 
 void CVexaApp::GetVersion(int* major, int* minor, int* build)
 {
-    // The file version is 0.0.0 until start-up reads it.
     if (major)
-        *major = 0;
+        *major = m_App.m_FileVersion[0];
     if (minor)
-        *minor = 0;
+        *minor = m_App.m_FileVersion[1];
     if (build)
-        *build = 0;
+        *build = m_App.m_FileVersion[2];
 }
 
 void CVexaApp::GetDisplayScale(float* x, float* y)
 {
-    // 1.0 until start-up measures the screen.
     if (x)
-        *x = 1.0f;
+        *x = m_App.m_DpiScaleX;
     if (y)
-        *y = 1.0f;
+        *y = m_App.m_DpiScaleY;
 }
 
-bool CVexaApp::QueryDiscardChanges(bool /*performanceListManager*/, bool /*songAndStyle*/, bool /*arrangerLists*/)
+bool CVexaApp::QueryDiscardChanges(bool performanceListManager, bool songAndStyle, bool arrangerLists)
 {
-    // No song, style or performance list is loaded yet.
-    return true;
+    return m_App.QueryDiscardChanges(performanceListManager, songAndStyle, arrangerLists);
 }
 
 void CVexaApp::PrepareExit()
 {
-    m_App.SetTaskState(11);
+    // The close handler has asked its questions.
+    m_App.PrepareExit(true);
 }
 
 void CVexaApp::UpdateStatusPanes(bool monitor)
 {
-    if (!m_MainFrame || m_App.m_TaskState.load() == 0)
-        return;
-    m_MainFrame->SetOutputPaneAutoHide(TRUE, monitor ? 1 : 0, m_App.m_Settings.m_MonitorDocking);
-    m_MainFrame->ShowOutputPane(FALSE, monitor ? 1 : 0);
+    m_App.UpdateStatusPanes(monitor);
 }
 
 bool CVexaApp::GetCurrentStyleElement(int* /*division*/, int* /*variation*/, int* /*chordType*/)
@@ -176,43 +550,61 @@ void CVexaApp::SetPaneViews(CPartView* partView, CTrackView* trackView, CTableVi
     m_App.m_pTableView = tableView;
 }
 
-bool CVexaApp::GetInstrumentNamesById(int /*instrumentId*/, CString* familyName, CString* modelName)
+bool CVexaApp::GetInstrumentNamesById(int instrumentId, CString* familyName, CString* modelName)
 {
-    if (familyName)
-        familyName->Empty();
-    if (modelName)
-        modelName->Empty();
-    return false;
+    CInstrument* instrument = m_App.FindInstrument(instrumentId);
+    GetInstrumentNames(instrument, familyName, modelName);
+    return instrument != nullptr;
 }
 
-bool CVexaApp::GetInstrumentBaseColour(int /*instrumentId*/, DWORD* /*colour*/)
+bool CVexaApp::GetInstrumentBaseColour(int instrumentId, DWORD* colour)
 {
-    return false;
+    CInstrument* instrument = m_App.FindInstrument(instrumentId);
+    if (!instrument)
+        return false;
+    if (colour)
+        *colour = instrument->GetBaseColour();
+    return true;
 }
 
-MONITOR_STATE_TYPE* CVexaApp::GetMonitorState(int /*instrumentId*/)
+MONITOR_STATE_TYPE* CVexaApp::GetMonitorState(int instrumentId)
 {
-    return nullptr;
+    CInstrument* instrument = m_App.FindInstrument(instrumentId);
+    return instrument ? &instrument->m_MonitorState : nullptr;
 }
 
-DWORD CVexaApp::GetMidiThreadId(int /*instrumentId*/, bool /*output*/)
+DWORD CVexaApp::GetMidiThreadId(int instrumentId, bool output)
 {
-    return 0;
+    CInstrument* instrument = m_App.FindInstrument(instrumentId);
+    if (!instrument)
+        return 0;
+    if (output) {
+        COutputMIDI* thread = instrument->GetOutputThread();
+        return thread ? thread->m_nThreadID : 0;
+    }
+    CInputMIDI* thread = instrument->GetInputThread();
+    return thread ? thread->m_nThreadID : 0;
 }
 
-bool CVexaApp::GetSoundName(int /*instrumentId*/, int /*program*/, int /*bankMsb*/, int /*bankLsb*/, CString* /*name*/)
+bool CVexaApp::GetSoundName(int instrumentId, int program, int bankMsb, int bankLsb, CString* name)
 {
-    return false;
+    CInstrument* instrument = m_App.FindInstrument(instrumentId);
+    SOUND_TYPE* sound = instrument ? instrument->FindSoundEntry(program, bankMsb, bankLsb) : nullptr;
+    if (!sound)
+        return false;
+    if (name)
+        RecordGetName(sound, name);
+    return true;
 }
 
-bool CVexaApp::IsArranger(int /*instrumentId*/)
+bool CVexaApp::IsArranger(int instrumentId)
 {
-    return false;
+    return IsArrangerId(instrumentId);
 }
 
 bool CVexaApp::IsStyleControlChannel(int /*instrumentId*/, int /*channel*/)
 {
-    return false;
+    return false;  // the arranger's channels come with its style control
 }
 
 bool CVexaApp::IsPerformanceChannel(int /*instrumentId*/, int /*channel*/)
@@ -228,4 +620,336 @@ bool CVexaApp::GetStyleNameByBank(int /*instrumentId*/, int /*bankMsb*/, int /*b
 bool CVexaApp::SaveRecording(int /*instrumentId*/, bool /*merge*/, bool /*ask*/, char /*format*/, CTrackMIDI* /*track*/)
 {
     return false;  // the recording writer comes with the application's commands
+}
+
+// ---- CAppWindows.
+
+void CVexaApp::AddMessageLine(const char* text, int textClass, int tabId, int flag, int activate)
+{
+    if (m_MainFrame)
+        m_MainFrame->AddMessageLine(text, textClass, tabId, flag, activate);
+}
+
+void CVexaApp::SetOutputPaneAutoHide(bool on, int pane, char edge)
+{
+    if (m_MainFrame)
+        m_MainFrame->SetOutputPaneAutoHide(on ? TRUE : FALSE, static_cast<BYTE>(pane), edge);
+}
+
+void CVexaApp::ShowOutputPane(bool show, int pane)
+{
+    if (m_MainFrame)
+        m_MainFrame->ShowOutputPane(show ? TRUE : FALSE, static_cast<BYTE>(pane));
+}
+
+void CVexaApp::ActivateOutputTab(int instrumentId, bool enabled, int pane)
+{
+    if (m_MainFrame)
+        m_MainFrame->ActivateOutputTab(instrumentId, enabled ? 1 : 0, static_cast<BYTE>(pane));
+}
+
+void CVexaApp::RemoveOutputTabs(int pane)
+{
+    if (m_MainFrame)
+        m_MainFrame->RemoveOutputTabs(static_cast<BYTE>(pane));
+}
+
+void CVexaApp::AddOutputTab(const char* label, int instrumentId, int pane)
+{
+    if (m_MainFrame)
+        m_MainFrame->AddOutputTab(label, instrumentId, static_cast<BYTE>(pane));
+}
+
+void CVexaApp::SetTitle(const char* title)
+{
+    if (m_MainFrame)
+        m_MainFrame->SetWindowText(title);
+}
+
+bool CVexaApp::GetWindowRect(WINDOW_RECT* rect)
+{
+    if (!m_MainFrame || !rect)
+        return false;
+    QRect place = m_MainFrame->geometry();
+    rect->x = place.x();
+    rect->y = place.y();
+    rect->width = place.width();
+    rect->height = place.height();
+    return true;
+}
+
+void CVexaApp::UpdateToolbarCombos()
+{
+    if (m_MainFrame)
+        m_MainFrame->OnRefreshToolbarCombos();
+}
+
+void CVexaApp::ShowToolbars()
+{
+    if (m_MainFrame)
+        m_MainFrame->ShowToolbars();
+}
+
+void CVexaApp::ShowTrackPane(bool show)
+{
+    if (m_MainFrame && m_MainFrame->GetTrackView())
+        m_MainFrame->GetTrackView()->ShowPane(show ? TRUE : FALSE, FALSE, FALSE);
+}
+
+void CVexaApp::ShowTablePane(bool show)
+{
+    if (m_MainFrame && m_MainFrame->GetTableView())
+        m_MainFrame->GetTableView()->ShowPane(show ? TRUE : FALSE, FALSE, FALSE);
+}
+
+void CVexaApp::ShowPartPane(bool show)
+{
+    if (m_MainFrame && m_MainFrame->GetPartView())
+        m_MainFrame->GetPartView()->ShowPane(show ? TRUE : FALSE, FALSE, FALSE);
+}
+
+void CVexaApp::UpdateTrackView(CEditorSong* song, CEditorSong* element, CEditorStyle* style, int kind)
+{
+    if (m_MainFrame)
+        m_MainFrame->UpdateTrackView(song, style, element, kind);
+}
+
+int CVexaApp::ChooseInstrument(int* id)
+{
+    CInstrumentSelect dialog(&m_App, m_MainFrame.get());
+    if (id)
+        dialog.SetInstrumentId(*id);
+    INT_PTR answer = dialog.DoModal();
+    if (answer == IDOK && id)
+        *id = static_cast<std::int16_t>(dialog.GetInstrumentId());
+    return static_cast<int>(answer);
+}
+
+int CVexaApp::ChooseTimeSignature(int* index)
+{
+    int values[7] = {index ? *index : 0};
+    CDialogMeasure dialog(values, MEASURE_SINGLE, m_MainFrame.get());
+    INT_PTR answer = dialog.DoModal();
+    if (answer == IDOK && index)
+        *index = dialog.m_Index;
+    return static_cast<int>(answer);
+}
+
+void CVexaApp::UpdateTrackPane(int code)
+{
+    if (m_MainFrame)
+        m_MainFrame->UpdateTrackView(nullptr, nullptr, nullptr, code);
+}
+
+void CVexaApp::UpdateTablePane(int code)
+{
+    if (m_MainFrame)
+        m_MainFrame->UpdateTableView(code);
+}
+
+bool CVexaApp::HasBusyDisplay()
+{
+    return m_App.m_DlgBusy && m_App.m_DlgBusy->GetSafeHwnd();
+}
+
+void CVexaApp::OpenBusyDisplay(const char* text, int bitmap)
+{
+    if (!m_App.m_DlgBusy)
+        m_App.m_DlgBusy = MakeUiObject<CDialogBusyDisplay>();
+    m_App.m_DlgBusy->Open(text, bitmap);
+}
+
+void CVexaApp::SetBusyText(const char* text, int bitmap)
+{
+    if (HasBusyDisplay())
+        m_App.m_DlgBusy->SetText(text, bitmap);
+}
+
+void CVexaApp::CloseBusyDisplay()
+{
+    if (HasBusyDisplay())
+        m_App.m_DlgBusy->DestroyWindow();
+}
+
+bool CVexaApp::HasProgressDialog()
+{
+    return m_App.m_DlgProgress && m_App.m_DlgProgress->GetSafeHwnd();
+}
+
+void CVexaApp::OpenProgressDialog(int mode)
+{
+    if (!m_App.m_DlgProgress)
+        m_App.m_DlgProgress = MakeUiObject<CDialogProgress>();
+    m_App.m_DlgProgress->SetProgress(0, static_cast<BYTE>(mode));
+    m_App.m_DlgProgress->Open();
+}
+
+void CVexaApp::SetProgress(int percent, int mode)
+{
+    if (HasProgressDialog())
+        m_App.m_DlgProgress->SetProgress(percent, static_cast<BYTE>(mode));
+}
+
+void CVexaApp::CloseProgressDialog()
+{
+    if (HasProgressDialog())
+        m_App.m_DlgProgress->DestroyWindow();
+}
+
+int CVexaApp::ShowInformation(int notice, int instrumentId, bool* doNotShow)
+{
+    CLimitationInfo box(this, notice, static_cast<short>(instrumentId));
+    INT_PTR answer = box.DoModal();
+    if (doNotShow)
+        *doNotShow = box.m_DoNotShow != 0;
+    return answer == IDOK ? box.m_Result : -1;
+}
+
+int CVexaApp::ChooseSystemDirectory(CString* directory)
+{
+    CDialogSystemDirectory dialog(m_MainFrame.get());
+    if (directory)
+        dialog.m_Directory = *directory;
+    INT_PTR answer = dialog.DoModal();
+    if (answer == IDOK && directory)
+        *directory = dialog.m_Directory;
+    return static_cast<int>(answer);
+}
+
+// The dialogs of the device and settings issues are not there yet: each answers as a musician
+// without devices would, "connect later" or Cancel.
+int CVexaApp::ShowDisconnectedDialog(bool /*inFound*/, bool /*outFound*/, const char* /*text*/, const char* /*title*/)
+{
+    return 1;
+}
+
+bool CVexaApp::ChooseMidiDevices(int /*kind*/, int /*id*/, CString* /*outName*/, CString* /*inName*/)
+{
+    return false;
+}
+
+int CVexaApp::EditInstrumentSettings(int /*id*/, INSTRUMENT_SETTINGS* /*record*/, int* /*mode*/)
+{
+    return IDCANCEL;
+}
+
+int CVexaApp::EditGlobalSettings(CWorkspaceSettings* /*settings*/)
+{
+    return IDCANCEL;
+}
+
+int CVexaApp::ChooseConversion(int* /*track*/, int /*choices*/[3])
+{
+    return IDCANCEL;
+}
+
+bool CVexaApp::ChooseFile(bool open, const char* filter, const char* defaultExtension, CString* path)
+{
+    if (!path)
+        return false;
+    DWORD flags = OFN_HIDEREADONLY | (open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
+    CFileDialog dialog(open ? TRUE : FALSE, defaultExtension, *path, flags, filter, m_MainFrame.get());
+    if (dialog.DoModal() != IDOK)
+        return false;
+    *path = dialog.GetPathName();
+    return true;
+}
+
+void CVexaApp::SetWaitCursor(bool on)
+{
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+bool CVexaApp::OpenWithShell(const char* path)
+{
+    return ::ShellOpenFile(path) > 32;
+}
+
+void CVexaApp::AddMonitorEvent(int instrumentId, const BYTE* bytes, int length, int direction)
+{
+    // The frame posts the row to itself; the threads that call here end before it goes.
+    if (CMainFrame* frame = m_MonitorFrame.load())
+        frame->AddMonitorEvent(instrumentId, bytes, length, 0, direction);
+}
+
+int CVexaApp::ShowTransferSettings(DWORD* mask)
+{
+    CDialogTransferSettings dialog(m_MainFrame.get());
+    if (mask)
+        dialog.m_Mask = *mask;
+    INT_PTR answer = dialog.DoModal();
+    if (answer == IDOK && mask)
+        *mask = dialog.m_Mask;
+    return static_cast<int>(answer);
+}
+
+void CVexaApp::ShowTransferDialog(bool show, bool first, bool second)
+{
+    PostShowTransferDialog(m_TransferDialog.load(), show, first, second);
+}
+
+void CVexaApp::AddTransferLogLine(const CString& text)
+{
+    PostTransferLogLine(m_TransferDialog.load(), text);
+}
+
+void CVexaApp::SetTransferProgress(int counter, int total)
+{
+    PostTransferProgress(m_TransferDialog.load(), counter, total);
+}
+
+bool CVexaApp::ChooseOpenFiles(const char* title, const char* filter, const char* proposed, bool multiple,
+                               std::vector<CString>* paths)
+{
+    if (!paths)
+        return false;
+    DWORD flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | (multiple ? OFN_ALLOWMULTISELECT | OFN_EXPLORER : 0);
+    CFileDialog dialog(TRUE, nullptr, proposed, flags, filter, m_MainFrame.get());
+    dialog.SetTitle(title);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    paths->clear();
+    POSITION position = dialog.GetStartPosition();
+    while (position)
+        paths->push_back(dialog.GetNextPathName(position));
+    if (paths->empty() && !dialog.GetPathName().IsEmpty())
+        paths->push_back(dialog.GetPathName());
+    return !paths->empty();
+}
+
+int CVexaApp::ShowExternalStyleNotice(bool* dontShowAgain)
+{
+    return RunExternalStyleNotice(dontShowAgain, m_MainFrame.get());
+}
+
+int CVexaApp::ShowExternalStyleReminder(const char* externalStyle, const char* internalStyle, bool* remember)
+{
+    return RunExternalStyleReminder(externalStyle, internalStyle, remember, m_MainFrame.get());
+}
+
+bool CVexaApp::AskPerformanceName(PERFORMANCE_NAME_REQUEST* request)
+{
+    return request && RunPerformanceNameDialog(request, m_MainFrame.get());
+}
+
+int CVexaApp::ChooseOriginalInstrument(CEditorSong* song, CEditorSong* second, int* id)
+{
+    return CInstrumentOriginal::Choose(&m_App, song, second, id, m_MainFrame.get());
+}
+
+int CVexaApp::ChooseStyleFreezeScope(int chordType, int variation, int division, STYLE_FREEZE_SCOPE* scope)
+{
+    return CDialogStyleFreeze::Choose(chordType, variation, division, scope, m_MainFrame.get());
+}
+
+void CVexaApp::StepTransferProgress(int step)
+{
+    if (CDialogTransfer* dialog = m_TransferDialog.load())
+        UIThreadPost([dialog, step] {
+            if (dialog->GetSafeHwnd())
+                dialog->StepProgress(step);
+        });
 }

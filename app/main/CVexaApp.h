@@ -1,38 +1,53 @@
 // The program's Qt application class: the UI thread and its event loop (CWinApp), the application
-// object with the model (m_App) and what the main window and the small windows ask of the
-// application (CFrameApplication). It is the one place where start-up (InitInstance) and shutdown
-// (ExitInstance) put model, threads and windows together and take them apart.
+// object with the model (m_App), what the main window and the small windows ask of the application
+// (CFrameApplication), and what the application object asks of the windows (CAppWindows). It is the
+// one place where start-up (InitInstance) and shutdown (ExitInstance) put model, threads and
+// windows together and take them apart. The UI thread's messages (TM_UI_...) and the application's
+// MIDI commands arrive here and go to the application object.
 //
 // main() makes the one object, on the main thread; it is never a static object, whose Qt
 // application would outlive what Qt tears down at exit.
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <string>
 
+#include "app/core/AppWindows.h"
 #include "app/core/CMiruvoApp.h"
 #include "app/ui/frame/CFrameApplication.h"
 #include "platform/ui/CWinApp.h"
+#include "suite/Callbacks.h"
 #include "suite/LogFile.h"
 
+class CCmdUI;
 class CMainFrame;
 
-class CVexaApp : public CWinApp, public CFrameApplication {
+class CVexaApp : public CWinApp, public CFrameApplication, public CAppWindows {
 public:
     CVexaApp();
     ~CVexaApp() override;
 
-    // Start-up: installs MIRUVO's log file as the sink of the one log and the application object,
-    // and shows the main window. False ends the program without a main window.
+    // What main() hands over before start-up: the whole command line (arguments that are no option
+    // in double quotes, see CommandLineText) and the program's path (default: the running executable).
+    void SetCommandLine(const std::string& commandLine) { m_CommandLine = commandLine; }
+    void SetProgramPath(const std::string& programPath) { m_ProgramPathOverride = programPath; }
+    // The command line text of main's arguments.
+    static std::string CommandLineText(int argc, const char* const* argv);
+
+    // Start-up; false ends the program without a main window.
     bool InitInstance() override;
-    // Shutdown: closes the main window, uninstalls the application object and the log sink; returns
-    // the exit code of the event loop.
+    // Shutdown (unless the main window's close handler ran it), the main window destroyed, the
+    // application object and the log sink uninstalled; returns the exit code of the event loop.
     int ExitInstance() override;
-    // The event loop; its exit code is what ExitInstance returns.
     int Run() override;
+    // A key or mouse-button press closes the splash window first.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
     // The main window, or null before start-up and after shutdown.
     CMainFrame* GetMainFrame() const { return m_MainFrame.get(); }
 
+    // CFrameApplication.
     void UpdateProgressDialog(int position, int total, bool pictureOnly) override;
     bool IsModelPortPresent(int instrumentId) override;
     bool EditInstrumentPorts(int instrumentId) override;
@@ -41,7 +56,6 @@ public:
     int GetOperationMode() override;
     CString GetOperationModeName(int mode) override;
     void GetVersion(int* major, int* minor, int* build) override;
-
     CWorkspaceSettings& GetSettings() override { return m_App.m_Settings; }
     void GetDisplayScale(float* x, float* y) override;
     int GetTaskState() override { return m_App.m_TaskState.load(); }
@@ -62,15 +76,106 @@ public:
     DWORD GetMonitorTimeBase() override { return m_App.m_MonitorTimeBase.load(); }
     bool SaveRecording(int instrumentId, bool merge, bool ask, char format, CTrackMIDI* track) override;
 
+    // CAppWindows.
+    bool HasMainWindow() override { return m_MainFrame != nullptr; }
+    void AddMessageLine(const char* text, int textClass, int tabId, int flag, int activate) override;
+    void SetOutputPaneAutoHide(bool on, int pane, char edge) override;
+    void ShowOutputPane(bool show, int pane) override;
+    void ActivateOutputTab(int instrumentId, bool enabled, int pane) override;
+    void RemoveOutputTabs(int pane) override;
+    void AddOutputTab(const char* label, int instrumentId, int pane) override;
+    void SetTitle(const char* title) override;
+    bool GetWindowRect(WINDOW_RECT* rect) override;
+    void UpdateToolbarCombos() override;
+    void ShowToolbars() override;
+    void ShowTrackPane(bool show) override;
+    void ShowTablePane(bool show) override;
+    void ShowPartPane(bool show) override;
+    void UpdateTrackView(CEditorSong* song, CEditorSong* element, CEditorStyle* style, int kind) override;
+    int ChooseInstrument(int* id) override;
+    int ChooseTimeSignature(int* index) override;
+    void UpdateTrackPane(int code) override;
+    void UpdateTablePane(int code) override;
+    bool HasBusyDisplay() override;
+    void OpenBusyDisplay(const char* text, int bitmap) override;
+    void SetBusyText(const char* text, int bitmap) override;
+    void CloseBusyDisplay() override;
+    bool HasProgressDialog() override;
+    void OpenProgressDialog(int mode) override;
+    void SetProgress(int percent, int mode) override;
+    void CloseProgressDialog() override;
+    int ShowInformation(int notice, int instrumentId, bool* doNotShow) override;
+    int ChooseSystemDirectory(CString* directory) override;
+    int ShowDisconnectedDialog(bool inFound, bool outFound, const char* text, const char* title) override;
+    bool ChooseMidiDevices(int kind, int id, CString* outName, CString* inName) override;
+    int EditInstrumentSettings(int id, INSTRUMENT_SETTINGS* record, int* mode) override;
+    int EditGlobalSettings(CWorkspaceSettings* settings) override;
+    bool ChooseFile(bool open, const char* filter, const char* defaultExtension, CString* path) override;
+    int ChooseConversion(int* track, int choices[3]) override;
+    void SetWaitCursor(bool on) override;
+    bool OpenWithShell(const char* path) override;
+    void AddMonitorEvent(int instrumentId, const BYTE* bytes, int length, int direction) override;
+    int ShowTransferSettings(DWORD* mask) override;
+    bool ChooseOpenFiles(const char* title, const char* filter, const char* proposed, bool multiple,
+                         std::vector<CString>* paths) override;
+    int ShowExternalStyleNotice(bool* dontShowAgain) override;
+    int ShowExternalStyleReminder(const char* externalStyle, const char* internalStyle, bool* remember) override;
+    bool AskPerformanceName(PERFORMANCE_NAME_REQUEST* request) override;
+    int ChooseOriginalInstrument(CEditorSong* song, CEditorSong* second, int* id) override;
+    int ChooseStyleFreezeScope(int chordType, int variation, int division, STYLE_FREEZE_SCOPE* scope) override;
+    void ShowTransferDialog(bool show, bool first, bool second) override;
+    void AddTransferLogLine(const CString& text) override;
+    void SetTransferProgress(int counter, int total) override;
+    void StepTransferProgress(int step) override;
+
+    // The program's version, from the build.
+    static void BuildVersion(int* major, int* minor, int* build);
+
     // The model and the windows it holds; destroyed before the Qt application (the base).
     CMiruvoApp m_App;
 
+protected:
+    // The UI thread's messages.
+    void OnPortStatus(WPARAM wParam, LPARAM lParam);
+    void OnMidiLoopDetected(WPARAM wParam, LPARAM lParam);
+    void OnThruPortCount(WPARAM wParam, LPARAM lParam);
+    void OnStatusText(WPARAM wParam, LPARAM lParam);
+    void OnPlayStatus(WPARAM wParam, LPARAM lParam);
+    // The MIDI commands.
+    void OnConnect();
+    void OnUpdateConnect(CCmdUI* ui);
+    void OnReconnect();
+    void OnMidiInAllPorts();
+    void OnUpdateMidiInAllPorts(CCmdUI* ui);
+    void OnMidiOutAllPorts();
+    void OnUpdateMidiOutAllPorts(CCmdUI* ui);
+    void OnAllNotesOff();
+    void OnToggleSysExRequests();
+
+    DECLARE_THREAD_MESSAGE_MAP()
+    DECLARE_MESSAGE_MAP()
+
 private:
+    // Start-up from the main window on.
+    bool CreateMainWindow();
+    // A start that ends before the main window exists: false.
+    bool AbortStartup();
+    void ReadDisplayDpi();
+    void RemoveLogSink();
+    void RemoveCallbacks();
+
     std::unique_ptr<CMainFrame> m_MainFrame;
+    // The main window for the MIDI threads' monitor rows: set once it exists, cleared before it goes.
+    std::atomic<CMainFrame*> m_MonitorFrame{nullptr};
+    // The transfer dialog for the arrangers' workers, likewise.
+    std::atomic<CDialogTransfer*> m_TransferDialog{nullptr};
+    // Drops the windows the application object holds (what was posted to them runs first).
+    void DestroyHeldWindows();
+    std::string m_CommandLine;
+    std::string m_ProgramPathOverride;
     int m_RunResult = 0;
     CLogFileSink m_LogSink;
     ILogSink* m_PreviousLogSink = nullptr;
     bool m_LogSinkInstalled = false;
-
-    void RemoveLogSink();
+    CALLBACK_VARIABLES m_Callbacks{};
 };

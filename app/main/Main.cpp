@@ -2,9 +2,10 @@
 // and shutdown.
 #include "app/main/CVexaApp.h"
 
-int main()
+int main(int argc, char** argv)
 {
     CVexaApp app;
+    app.SetCommandLine(CVexaApp::CommandLineText(argc, argv));
     if (!app.InitInstance())
         return app.ExitInstance();
     app.Run();

@@ -172,7 +172,7 @@ void CWinThread::SetThreadName(const char* name)
 {
     {
         std::lock_guard<std::mutex> lock(m_NameLock);
-        std::snprintf(m_Name, sizeof(m_Name), "%s", name ? name : "");
+        m_Name = name ? name : "";
     }
     ApplyName();
 }
@@ -185,7 +185,7 @@ std::string CWinThread::GetThreadName() const
 
 void CWinThread::ApplyName()
 {
-    std::string name = GetThreadName();
+    std::string name = GetThreadName().substr(0, 15);
     if (name.empty())
         return;
     int tid = m_Tid.load();

@@ -126,7 +126,7 @@ private:
     CMessageQueue m_Queue;
     std::atomic<int> m_Priority{THREAD_PRIORITY_NORMAL};
     std::atomic<int> m_Tid{0};  // the system's id while the thread runs
-    char m_Name[16] = {};
+    std::string m_Name;  // whole; the system keeps its first 15 characters
     mutable std::mutex m_NameLock;
     int m_ExitCode = 0;
     bool m_EndRequested = false;

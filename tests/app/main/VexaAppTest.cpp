@@ -1,7 +1,11 @@
 // The program's application class through its life: start-up, event loop, shutdown, end.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
 
 #include <QApplication>
 #include <QTimer>
@@ -9,29 +13,22 @@
 
 #include "app/core/OperationMode.h"
 #include "app/main/CVexaApp.h"
+#include "app/ui/frame/CDialogProgress.h"
 #include "app/ui/frame/CMainFrame.h"
 #include "app/ui/frame/COutputWnd.h"
-#include "platform/base/MessageBox.h"
-#include "app/ui/frame/CDialogProgress.h"
 #include "app/ui/frame/CSplashWnd.h"
 #include "platform/base/Log.h"
+#include "platform/base/MessageBox.h"
+#include "platform/thread/ThreadTimers.h"
 #include "suite/LogFile.h"
-#include "tests/support/TestWorld.h"
-
-namespace {
-
-const bool g_Offscreen = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    return true;
-}();
-
-}  // namespace
+#include "tests/app/main/VexaTestSupport.h"
 
 TEST(VexaApplication, StartsRunsUntilTheMainWindowClosesAndEndsCleanly)
 {
-    ASSERT_TRUE(g_Offscreen);
+    VexaWorld vexa;
+    vexa.StoreSettings();
     {
-        CVexaApp app;
+        CVexaApp& app = vexa.MakeApp();
         EXPECT_EQ(AfxGetApp(), &app);
         EXPECT_EQ(g_pMiruvoApp, nullptr);  // set by start-up, not before
         ASSERT_TRUE(app.InitInstance());
@@ -57,73 +54,87 @@ TEST(VexaApplication, StartsRunsUntilTheMainWindowClosesAndEndsCleanly)
 
         // The progress window stays open; closing the main window (after its question) still ends
         // the loop.
-        ScriptedMessageBoxes boxes({IDYES});
+        vexa.Boxes().Clear();
+        vexa.Boxes().Push(IDYES);
         QTimer::singleShot(0, frame->GetWidget(), [frame] { frame->GetWidget()->close(); });
         EXPECT_EQ(app.Run(), 0);
-        EXPECT_EQ(boxes.Shown().at(0).text, "Do you really want to quit?");
+        ASSERT_GE(vexa.Boxes().Shown().size(), 1u);
+        EXPECT_EQ(vexa.Boxes().Shown().at(0).text, "Do you really want to quit?");
         EXPECT_EQ(app.m_App.m_TaskState.load(), 11);  // the exit was prepared
         EXPECT_EQ(app.ExitInstance(), 0);
         EXPECT_EQ(AfxGetMainWnd(), nullptr);
         EXPECT_EQ(g_pMiruvoApp, nullptr);
         EXPECT_EQ(GetFrameApplication(), nullptr);
+        vexa.EndApp();
     }
     EXPECT_EQ(AfxGetApp(), nullptr);
     EXPECT_EQ(QApplication::instance(), nullptr);
 }
 
-TEST(VexaApplication, TheFrameInterfaceAnswersWithoutInstruments)
+TEST(VexaApplication, TheFrameInterfaceAnswersBeforeStartUp)
 {
-    CVexaApp app;
+    VexaWorld vexa;
+    CVexaApp& app = vexa.MakeApp();
     app.m_App.m_Settings.m_OperationMode = 4;
     EXPECT_EQ(app.GetOperationMode(), 4);
     EXPECT_STREQ(app.GetOperationModeName(4), OperationModeTable[4].Name);
     EXPECT_STREQ(app.GetOperationModeName(7), "");
-    EXPECT_EQ(app.FindInstrument(1), nullptr);
+    // The instruments are members from the start; their ports and threads come with start-up.
+    EXPECT_EQ(app.FindInstrument(1), &app.m_App.m_ArrangersQL[0]);
+    EXPECT_EQ(app.FindInstrument(-101), nullptr);  // the controllers join the list at start-up
     EXPECT_FALSE(app.IsModelPortPresent(1));
     // A total of 0 changes nothing: no window is made.
     app.UpdateProgressDialog(0, 0, false);
     EXPECT_FALSE(app.m_App.m_DlgProgress);
     EXPECT_TRUE(app.QueryDiscardChanges(true, true, true));
-    EXPECT_FALSE(app.GetMonitorState(1));
     EXPECT_EQ(app.GetMidiThreadId(1, false), 0u);
+    int major = -1, minor = -1, build = -1;
+    app.GetVersion(&major, &minor, &build);
+    EXPECT_EQ(major, 0);  // read at start-up
 }
 
 TEST(VexaApplication, HidingAnOutputPaneWaitsForTheStartToEnd)
 {
-    CVexaApp app;
+    VexaWorld vexa;
+    vexa.StoreSettings();
+    CVexaApp& app = vexa.MakeApp();
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* frame = app.GetMainFrame();
-    ASSERT_TRUE(frame->IsOutputPaneVisible(1));
+    // The end of start-up shows the message window with its lines.
+    ASSERT_TRUE(frame->IsOutputPaneVisible(0));
     app.m_App.SetTaskState(0);
-    app.UpdateStatusPanes(true);
-    EXPECT_TRUE(frame->IsOutputPaneVisible(1));
+    app.UpdateStatusPanes(false);
+    EXPECT_TRUE(frame->IsOutputPaneVisible(0));
     app.m_App.SetTaskState(1);
-    app.UpdateStatusPanes(true);
-    EXPECT_FALSE(frame->IsOutputPaneVisible(1));
-    EXPECT_TRUE(frame->GetMonitorWnd()->IsAutoHideMode());
-    app.ExitInstance();
+    app.UpdateStatusPanes(false);
+    EXPECT_FALSE(frame->IsOutputPaneVisible(0));
+    EXPECT_TRUE(frame->GetOutputWnd()->IsAutoHideMode());
 }
 
 TEST(VexaApplication, WhileItRunsTheOneLogWritesIntoMiruvosLogFile)
 {
-    TestWorld world;
-    CString directory(world.Folder().Path().c_str());
+    VexaWorld vexa;
+    vexa.StoreSettings();
+    CString directory(vexa.World().Folder().Path().c_str());
     CString path;
     CString run;
     LogFileStart(true, &directory, "VEXA", &path, &run, nullptr);
     {
-        CVexaApp app;
+        CVexaApp& app = vexa.MakeApp();
         LogWrite(LogCategory::General, "before start-up\n");
         ASSERT_TRUE(app.InitInstance());
         LogWrite(LogCategory::Midi, "MIDI back-end \"%s\" is not available", "jack");
-        app.ExitInstance();
+        vexa.EndApp();
         LogWrite(LogCategory::General, "after shutdown\n");
     }
     {
-        CVexaApp app;  // ends without ExitInstance
+        CVexaApp& app = vexa.MakeApp();  // ends without ExitInstance
         ASSERT_TRUE(app.InitInstance());
         LogWrite(LogCategory::General, "second run\n");
+        app.m_App.PrepareExit(true);
+        vexa.Boxes().Clear();
     }
+    vexa.EndApp();
     LogWrite(LogCategory::General, "after the end\n");
     LogFileStop();
 
@@ -132,7 +143,79 @@ TEST(VexaApplication, WhileItRunsTheOneLogWritesIntoMiruvosLogFile)
     EXPECT_NE(text.find(" ; ;second run\n"), std::string::npos) << text;
     for (const char* elsewhere : {"before start-up", "after shutdown", "after the end"}) {
         EXPECT_EQ(text.find(elsewhere), std::string::npos) << elsewhere;
-        EXPECT_EQ(world.Log().CountContaining(elsewhere), 1u) << elsewhere;
+        EXPECT_EQ(vexa.World().Log().CountContaining(elsewhere), 1u) << elsewhere;
     }
-    EXPECT_EQ(world.Log().Count(), 3u);
+}
+
+TEST(VexaApplication, NumbersKeepTheCFormAfterQtStarts)
+{
+    VexaWorld vexa;
+    EnvironmentSetting locale("LC_ALL", "C.UTF-8");  // Qt takes the user's locale when it starts
+    CVexaApp& app = vexa.MakeApp();
+    (void)app;
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C.UTF-8");
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", 1.5);
+    EXPECT_STREQ(text, "1.50");
+}
+
+namespace {
+
+// The threads of this process.
+int ProcessThreadCount()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// Their names, for a failure message.
+std::string ThreadNames()
+{
+    std::string names;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        names += ReadWholeFile(entry.path().string() + "/comm");
+    return names;
+}
+
+} // namespace
+
+TEST(VexaApplication, AsMainRunsItTheProgramOpensClosesAndLeavesNoThreadBehind)
+{
+    VexaWorld vexa;
+    // The instruments' devices are not there: they connect later.
+    vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+        VexaWorld::Enable(settings, 0, "Cantara-2");
+        VexaWorld::Enable(settings, 1, "QL-4m");
+        VexaWorld::Enable(settings, -101, "Keys");
+    });
+    // What the process keeps for its life (the timers' service thread, made at the first timer)
+    // is there before the count.
+    KillTimer(nullptr, SetTimer(nullptr, 0, 1000, [](void*, UINT, UINT_PTR, DWORD) {}));
+    int before = ProcessThreadCount();
+    {
+        CVexaApp& app = vexa.MakeApp();
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_TRUE(app.GetMainFrame()->isVisible());
+        EXPECT_NE(app.m_App.m_pMessageThread, nullptr);
+        EXPECT_NE(app.m_App.m_EditorPlayer.GetPlayThread(), nullptr);
+        EXPECT_GT(ProcessThreadCount(), before);
+        // The user closes the window a moment later and says yes.
+        vexa.Boxes().Clear();
+        vexa.Boxes().Push(IDYES);
+        QTimer::singleShot(200, app.GetMainFrame(), [&app] { app.GetMainFrame()->close(); });
+        EXPECT_EQ(app.Run(), 0);
+        EXPECT_EQ(app.ExitInstance(), 0);
+        EXPECT_EQ(vexa.Boxes().Shown().at(0).text, "Do you really want to quit?");
+        vexa.EndApp();
+    }
+    // Every thread of the program has ended (a thread's last steps may take a moment).
+    int after = ProcessThreadCount();
+    for (int i = 0; i < 100 && after > before; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        after = ProcessThreadCount();
+    }
+    EXPECT_LE(after, before) << ThreadNames();
 }

@@ -306,12 +306,13 @@ public:
 };
 } // namespace
 
+// The thread keeps its whole name; the system gets the first 15 characters, all it keeps.
 TEST(Thread, NamesAreCutToWhatLinuxKeeps)
 {
     auto* t = new CNamed;
     t->m_bAutoDelete = false;
     t->SetThreadName("MIDI IN Zorvan QL-4m Arranger");
-    EXPECT_EQ("MIDI IN Zorvan ", t->GetThreadName());
+    EXPECT_EQ("MIDI IN Zorvan QL-4m Arranger", t->GetThreadName());
     ASSERT_TRUE(t->CreateThread());
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(t->m_hThread.get(), 5000));
     EXPECT_EQ("MIDI IN Zorvan ", t->seenName);

@@ -1,0 +1,122 @@
+// What the application object asks of the windows: the main window and its panes, the small
+// windows (busy display, progress window, information box) and the dialogs. The program's Qt
+// application class gives it (CMiruvoApp::m_pWindows); without it the application works as without
+// a main window: no lines are shown, no window is made and every dialog is cancelled.
+//
+// Everything here is called on the user-interface thread, except the last group.
+#pragma once
+
+#include <vector>
+
+#include "platform/base/CString.h"
+#include "platform/base/Types.h"
+
+class CEditorSong;
+class CEditorStyle;
+class CWorkspaceSettings;
+struct INSTRUMENT_SETTINGS;
+struct PERFORMANCE_NAME_REQUEST;
+struct STYLE_FREEZE_SCOPE;
+struct WINDOW_RECT;
+
+class CAppWindows {
+public:
+    virtual ~CAppWindows() = default;
+
+    // The main window. Panes: 0 the message window, 1 the MIDI monitor.
+    virtual bool HasMainWindow() = 0;
+    virtual void AddMessageLine(const char* text, int textClass, int tabId, int flag, int activate) = 0;
+    virtual void SetOutputPaneAutoHide(bool on, int pane, char edge) = 0;
+    virtual void ShowOutputPane(bool show, int pane) = 0;
+    virtual void ActivateOutputTab(int instrumentId, bool enabled, int pane) = 0;
+    virtual void RemoveOutputTabs(int pane) = 0;
+    virtual void AddOutputTab(const char* label, int instrumentId, int pane) = 0;
+    virtual void SetTitle(const char* title) = 0;
+    // The window's place on the screen; false without a main window.
+    virtual bool GetWindowRect(WINDOW_RECT* rect) = 0;
+    virtual void UpdateToolbarCombos() = 0;
+    virtual void ShowToolbars() = 0;
+    virtual void ShowTrackPane(bool show) = 0;
+    virtual void ShowTablePane(bool show) = 0;
+    virtual void ShowPartPane(bool show) = 0;
+    // Rebuilds the Track View (without a song) and the Table View with the code.
+    virtual void UpdateTrackPane(int code) = 0;
+    virtual void UpdateTablePane(int code) = 0;
+    // The Track View of a song (or a style element); kind 21 style, 5 song, -1 none.
+    virtual void UpdateTrackView(CEditorSong* song, CEditorSong* element, CEditorStyle* style, int kind) = 0;
+
+    // The busy display (bitmap: the picture's id; -1 keeps the picture).
+    virtual bool HasBusyDisplay() = 0;
+    virtual void OpenBusyDisplay(const char* text, int bitmap) = 0;
+    virtual void SetBusyText(const char* text, int bitmap) = 0;
+    virtual void CloseBusyDisplay() = 0;
+
+    // The progress window (mode 0 with the bar, 1 timed; percent 0 to 100).
+    virtual bool HasProgressDialog() = 0;
+    virtual void OpenProgressDialog(int mode) = 0;
+    virtual void SetProgress(int percent, int mode) = 0;
+    virtual void CloseProgressDialog() = 0;
+
+    // The information box of a notice (0 to 12) for an instrument, modal: the button's value when it
+    // ended with one that counts as OK, else -1; *doNotShow tells whether its tick box was ticked.
+    virtual int ShowInformation(int notice, int instrumentId, bool* doNotShow) = 0;
+
+    // Dialogs. Each answers as its dialog would: IDOK or IDCANCEL, or the values told.
+    // The system directory: the folder shown first; *directory the chosen one after OK.
+    virtual int ChooseSystemDirectory(CString* directory) = 0;
+    // Why an instrument is not connected: 1 go on without connection, 2 choose devices, 3 disable,
+    // anything else try again.
+    virtual int ShowDisconnectedDialog(bool inFound, bool outFound, const char* text, const char* title) = 0;
+    // The MIDI devices of an instrument (kind 0) or controller (kind 2); true after OK with the
+    // chosen names.
+    virtual bool ChooseMidiDevices(int kind, int id, CString* outName, CString* inName) = 0;
+    // The settings dialog of an instrument or controller over a copy of its record; after IDOK the
+    // copy holds the new values and *mode the operation mode chosen (-1 none).
+    virtual int EditInstrumentSettings(int id, INSTRUMENT_SETTINGS* record, int* mode) = 0;
+    // The Global Settings dialog over a copy of the settings.
+    virtual int EditGlobalSettings(CWorkspaceSettings* settings) = 0;
+    // A file dialog: open (true) or save; filter as "CSV File (*.csv)|*.csv|"; *path in: the
+    // proposed path, out: the chosen one. False when cancelled.
+    virtual bool ChooseFile(bool open, const char* filter, const char* defaultExtension, CString* path) = 0;
+    // The MIDI file reader dialog of a conversion to text files: IDOK with the chosen track and the
+    // three file choices (decimal CSV, message files, hexadecimal CSV; shown as they come in).
+    virtual int ChooseConversion(int* track, int choices[3]) = 0;
+    // The instrument for the tracks of a song among the enabled ones: IDOK with *id, or IDCANCEL.
+    virtual int ChooseInstrument(int* id) = 0;
+    // A time signature by its index (0 4/4 ... 6 5/4), *index in and out: IDOK or IDCANCEL.
+    virtual int ChooseTimeSignature(int* index) = 0;
+
+    // The wait cursor while a long job runs on the user-interface thread.
+    virtual void SetWaitCursor(bool on) = 0;
+    // Opens a file with the program the system associates with it; false when it could not.
+    virtual bool OpenWithShell(const char* path) = 0;
+
+    // The transfer settings (dialog 812) over *mask: IDOK with the chosen groups in *mask.
+    virtual int ShowTransferSettings(DWORD* mask) = 0;
+    // An open-file dialog: title, filter as in ChooseFile, the proposed path; true with the chosen
+    // paths (several when multiple is set).
+    virtual bool ChooseOpenFiles(const char* title, const char* filter, const char* proposed, bool multiple,
+                                 std::vector<CString>* paths) = 0;
+    // The arranger's external-style notice (647): its result, *dontShowAgain its check box.
+    virtual int ShowExternalStyleNotice(bool* dontShowAgain) = 0;
+    // The reminder of the internal style (797): 1 keep the external style, 2 take the internal one.
+    virtual int ShowExternalStyleReminder(const char* externalStyle, const char* internalStyle, bool* remember) = 0;
+    // The performance-name dialog (586) over the request: true on OK, the request then changed.
+    virtual bool AskPerformanceName(PERFORMANCE_NAME_REQUEST* request) = 0;
+    // The original-instrument dialog for one song or two (second may be null), opened with *id:
+    // IDOK with the chosen id, or IDCANCEL.
+    virtual int ChooseOriginalInstrument(CEditorSong* song, CEditorSong* second, int* id) = 0;
+    // The style freeze dialog for the current element: IDOK with the chosen scope, or IDCANCEL.
+    virtual int ChooseStyleFreezeScope(int chordType, int variation, int division, STYLE_FREEZE_SCOPE* scope) = 0;
+
+    // From any thread (each is posted to the user-interface thread, in order):
+    // a row of the MIDI monitor (direction 0 IN, 1 OUT);
+    virtual void AddMonitorEvent(int instrumentId, const BYTE* bytes, int length, int direction) = 0;
+    // the transfer dialog (750) shown in the state of the two flags, or hidden; a line of its log;
+    // its bar at counter of total.
+    virtual void ShowTransferDialog(bool show, bool first, bool second) = 0;
+    virtual void AddTransferLogLine(const CString& text) = 0;
+    virtual void SetTransferProgress(int counter, int total) = 0;
+    // its bar moved on by step (of its range 0 to 10000).
+    virtual void StepTransferProgress(int step) = 0;
+};

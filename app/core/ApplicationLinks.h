@@ -1,0 +1,50 @@
+// The calls of start-up, shutdown and the application's services into work that the operation-mode
+// changes, the arranger's styles and replies, and the transport fill in. Each does the least its
+// callers rely on until then (told per function).
+#pragma once
+
+#include "platform/base/CString.h"
+#include "platform/base/Types.h"
+
+class CMiruvoApp;
+class CInstrumentQL;
+
+// Stores the mode in the settings (saved), refreshes the toolbars, asks the instruments for their
+// versions, sends the loop probes and switches internal THRU on for the enabled instruments; 0.
+int ChangeOperationMode(CMiruvoApp* app, int mode, bool startup);
+// Leaves the operation mode: internal THRU off (nothing is loaded to remove).
+void ExitOperationMode(CMiruvoApp* app);
+
+// The transport: the playback thread ("Play Song") and what is loaded in it.
+bool TransportStartPlayThread(CMiruvoApp* app);
+void TransportEndPlayThread(CMiruvoApp* app);
+// Whether unsaved song or style changes may be dropped (true: nothing is loaded).
+bool TransportQueryClose(CMiruvoApp* app);
+void TransportDetachDocuments(CMiruvoApp* app);
+void TransportSetModified(CMiruvoApp* app, int mode);
+// Loads a style or a song of the recent-file list; false when nothing was loaded.
+bool TransportLoadStyle(CMiruvoApp* app, const char* path);
+bool TransportCreateSong(CMiruvoApp* app, const char* path);
+
+// The arranger.
+BYTE ArrangerSysExRequests(CInstrumentQL* arranger);
+void ArrangerSetSysExRequests(CInstrumentQL* arranger, BYTE value);
+void ArrangerRequestStatus(CInstrumentQL* arranger, CMiruvoApp* app, int argument);
+void ArrangerSendConnectionCheck(CInstrumentQL* arranger, bool repeat);
+// The arranger's own performance lists: modified, and clearing that flag.
+bool ArrangerListsModified(CInstrumentQL* arranger);
+void ArrangerClearListsModified(CInstrumentQL* arranger);
+// External styles: loading a folder, the count by kind (0 internal, 1 external, 2 performance
+// based), the performances relying on them, freeing a kind, the page layout, the patch-name script.
+void ArrangerLoadStylesFromDirectory(CInstrumentQL* arranger, CMiruvoApp* app, const CString& folder, CString* message);
+int ArrangerGetStyleCount(CInstrumentQL* arranger, int kind);
+int ArrangerExternalStylePerformances(CInstrumentQL* arranger);
+void ArrangerSetHasExternalStyles(CInstrumentQL* arranger, bool has);
+void ArrangerResizeStyleArray(CInstrumentQL* arranger, int kind);
+void ArrangerLayoutStylePage(CInstrumentQL* arranger, CMiruvoApp* app);
+bool ArrangerExportCubaseScript(CInstrumentQL* arranger, const char* path);
+// The received performance list is evaluated (the performance-receive timer).
+void EvaluateReceivedPerformances(CMiruvoApp* app);
+
+// The display timer's jobs (documents, views, panes): true when one had something to do.
+bool RunDisplayJob(CMiruvoApp* app, int job);

@@ -1,0 +1,234 @@
+// CMiruvoApp: the timers of the user-interface thread, the busy display, the timed progress display
+// and the message thread.
+#include "app/core/CMiruvoApp.h"
+
+#include "app/core/AppWindows.h"
+#include "app/core/ApplicationLinks.h"
+#include "app/midi/CMessageThread.h"
+#include "platform/base/Log.h"
+#include "platform/thread/ThreadTimers.h"
+#include "platform/thread/UIThread.h"
+
+namespace {
+
+constexpr UINT kStatusPeriod = 5000;
+constexpr UINT kNewsDelay = 4000;
+constexpr UINT kDisplayFirst = 100;
+constexpr UINT kPerformancePeriod = 1000;
+constexpr UINT kProgressPeriod = 5000;
+// The display timer's jobs: -1 to 11 (one part window per page) or -1 to 28.
+constexpr int kDisplayJobsPartWindows = 11;
+constexpr int kDisplayJobsOther = 28;
+
+// The procedures reach the application through its one pointer; without it they do nothing.
+void StatusTimerProc(void*, UINT, UINT_PTR, DWORD)
+{
+    if (g_pMiruvoApp)
+        g_pMiruvoApp->OnStatusTimer();
+}
+
+void NewsTimerProc(void*, UINT, UINT_PTR, DWORD)
+{
+    if (g_pMiruvoApp)
+        g_pMiruvoApp->OnNewsTimer();
+}
+
+void DisplayTimerProc(void*, UINT, UINT_PTR, DWORD)
+{
+    if (g_pMiruvoApp)
+        g_pMiruvoApp->OnDisplayTimer();
+}
+
+void PerformanceTimerProc(void*, UINT, UINT_PTR, DWORD)
+{
+    if (g_pMiruvoApp)
+        g_pMiruvoApp->OnPerformanceReceiveTimer();
+}
+
+void ProgressTimerProc(void*, UINT, UINT_PTR, DWORD)
+{
+    if (g_pMiruvoApp)
+        g_pMiruvoApp->OnProgressTimer();
+}
+
+void RepeatTimerProc(void*, UINT, UINT_PTR, DWORD)
+{
+    if (g_pMiruvoApp)
+        g_pMiruvoApp->OnPlayerRepeatTimer();
+}
+
+void Kill(UINT_PTR* id)
+{
+    if (*id)
+        KillTimer(nullptr, *id);
+    *id = 0;
+}
+
+} // namespace
+
+void CMiruvoApp::ShowBusyDisplay(const char* text, int bitmap)
+{
+    if (!m_pWindows)
+        return;
+    if (!m_pWindows->HasBusyDisplay())
+        m_pWindows->OpenBusyDisplay(text, bitmap);
+    else
+        m_pWindows->SetBusyText(text, bitmap);
+    if (bitmap == BUSY_CLOSE)
+        m_pWindows->CloseBusyDisplay();
+}
+
+void CMiruvoApp::RestartStatusTimer()
+{
+    Kill(&m_StatusTimer);
+    if (m_AutoHideOutput == 1)
+        m_StatusTimer = SetTimer(nullptr, 0, kStatusPeriod, StatusTimerProc);
+}
+
+void CMiruvoApp::OnStatusTimer()
+{
+    Kill(&m_StatusTimer);
+    UpdateStatusPanes(false);
+}
+
+void CMiruvoApp::ClearTimerIds()
+{
+    m_StatusTimer = 0;
+    m_NewsTimer = 0;
+    m_DisplayTimer = 0;
+    m_PerformanceTimer = 0;
+    m_RepeatTimer = 0;
+    m_ProgressTimer = 0;
+    m_ScanTimer = 0;
+}
+
+void CMiruvoApp::StartTimers()
+{
+    Kill(&m_NewsTimer);
+    m_NewsTimer = SetTimer(nullptr, 0, kNewsDelay, NewsTimerProc);
+    Kill(&m_DisplayTimer);
+    m_DisplayTimer = SetTimer(nullptr, 0, kDisplayFirst, DisplayTimerProc);
+    if (m_AutoHideOutput == 1) {
+        Kill(&m_StatusTimer);
+        m_StatusTimer = SetTimer(nullptr, 0, kStatusPeriod, StatusTimerProc);
+    }
+}
+
+void CMiruvoApp::KillTimers()
+{
+    Kill(&m_StatusTimer);
+    Kill(&m_NewsTimer);
+    Kill(&m_DisplayTimer);
+    Kill(&m_PerformanceTimer);
+    Kill(&m_RepeatTimer);
+    Kill(&m_ProgressTimer);
+    Kill(&m_ScanTimer);
+}
+
+void CMiruvoApp::OnNewsTimer()
+{
+    Kill(&m_NewsTimer);
+    if (!m_pNewsThread)
+        StartNewsCheck(true, false, true);
+}
+
+void CMiruvoApp::StartNewsCheck(bool, bool, bool)
+{
+    // The news and versions download comes with the news ticker: nothing runs yet.
+}
+
+void CMiruvoApp::OnDisplayTimer()
+{
+    Kill(&m_DisplayTimer);
+    if (m_TaskState.load() == 11)
+        return;
+    bool partWindows = m_Settings.m_PartWindowMode == 1;
+    int last = partWindows ? kDisplayJobsPartWindows : kDisplayJobsOther;
+    // From the current job on, until one had something to do or the round is back at its start.
+    int start = m_DisplayJob;
+    do {
+        bool done = RunDisplayJob(this, m_DisplayJob);
+        m_DisplayJob = m_DisplayJob >= last ? -1 : m_DisplayJob + 1;
+        if (done)
+            break;
+    } while (m_DisplayJob != start);
+    if (++m_DisplayTicks % 8 == 0)
+        SendConnectionChecks(true);
+    m_DisplayTimer = SetTimer(nullptr, 0, partWindows ? 500 : 250, DisplayTimerProc);
+}
+
+void CMiruvoApp::ShowProgressDialogTimed()
+{
+    if (m_ProgressTimer)
+        return;
+    m_ProgressTimer = SetTimer(nullptr, 0, kProgressPeriod, ProgressTimerProc);
+    m_ProgressShown = 1;
+    ToggleTimedProgressDialog(true);
+}
+
+void CMiruvoApp::OnProgressTimer()
+{
+    Kill(&m_ProgressTimer);
+    m_ProgressShown = 0;
+    ToggleTimedProgressDialog(false);
+}
+
+void CMiruvoApp::StartPlayerRepeatTimer(int period)
+{
+    if (!m_RepeatTimer)
+        m_RepeatTimer = SetTimer(nullptr, 0, static_cast<UINT>(period > 0 ? period : 1), RepeatTimerProc);
+}
+
+void CMiruvoApp::OnPlayerRepeatTimer()
+{
+    Kill(&m_RepeatTimer);
+    m_EditorPlayer.OnPlayCommand(PLAY_COMMAND_REPEAT_TICK, m_EditorPlayer.m_RepeatCommand, 0x60000);
+}
+
+void CMiruvoApp::StartPerformanceReceiveTimer()
+{
+    Kill(&m_PerformanceTimer);
+    m_ReceivedReplies.store(0);
+    m_PerformanceTimer = SetTimer(nullptr, 0, kPerformancePeriod, PerformanceTimerProc);
+}
+
+void CMiruvoApp::StopPerformanceReceiveTimer()
+{
+    Kill(&m_PerformanceTimer);
+}
+
+void CMiruvoApp::OnPerformanceReceiveTimer()
+{
+    if (m_TaskState.load() != 8) {
+        Kill(&m_PerformanceTimer);
+        return;
+    }
+    if (m_ReceivedReplies.load() != 0) {
+        StartPerformanceReceiveTimer();
+        return;
+    }
+    Kill(&m_PerformanceTimer);
+    EvaluateReceivedPerformances(this);
+}
+
+void CMiruvoApp::StartMessageThread()
+{
+    if (!m_pMessageThread)
+        m_pMessageThread = CMessageThread::Start(this);
+}
+
+void CMiruvoApp::StopMessageThread()
+{
+    if (!m_pMessageThread)
+        return;
+    // A running job ends at its next step; the thread is waited for, within a bound.
+    m_SysExJobControl.cancel.store(1);
+    if (!CMessageThread::Stop(m_pMessageThread))
+        LogWrite(LogCategory::Thread, "The message thread did not end in time");
+}
+
+void CMiruvoApp::StopScanTimer()
+{
+    // Called by a processing thread: the timer belongs to the user-interface thread.
+    UIThreadPost([this] { Kill(&m_ScanTimer); });
+}

@@ -1,0 +1,115 @@
+// VEXA (offscreen) over RtMidi on a JACK server that the test starts (dummy driver), with the
+// vexa_peer program as its sound module in a second process: start-up opens the ports, the loop
+// probes reach the program, internal THRU passes what it plays back to it, and closing ends every
+// thread. Skipped, with a message, where no JACK server can start.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include <QTimer>
+
+#include "app/midi/CInputMIDI.h"
+#include "app/midi/COutputMIDI.h"
+#include "app/ui/frame/CMainFrame.h"
+#include "platform/midi/CRtMidiBackend.h"
+#include "platform/midi/Midi.h"
+#include "tests/app/main/VexaTestSupport.h"
+#include "tests/peers/CPeerProcess.h"
+#include "tests/support/JackServer.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+JackDummyServer g_Jack;
+std::string g_SkipReason;
+
+class JackEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { g_SkipReason = g_Jack.Start(); }
+    void TearDown() override { g_Jack.Stop(); }
+};
+
+const auto* g_Environment = ::testing::AddGlobalTestEnvironment(new JackEnvironment);
+
+// What the program received, once it holds at least count messages (up to 5 s).
+std::vector<Bytes> ReceivedByPeer(CPeerProcess& peer, size_t count)
+{
+    std::vector<Bytes> received;
+    for (int i = 0; i < 50; ++i) {
+        PeerProgramReport report;
+        received.clear();
+        if (peer.Report(&report))
+            for (const PeerTraceEntry& e : report.trace)
+                if (e.direction == PeerDirection::Received)
+                    received.push_back(e.bytes);
+        if (received.size() >= count)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return received;
+}
+
+} // namespace
+
+TEST(JackStartup, VexaAndThePeerProgramAsTwoProcesses)
+{
+    if (!g_SkipReason.empty())
+        GTEST_SKIP() << "JACK tests skipped: " << g_SkipReason;
+    VexaWorld vexa;
+    auto backend = CreateRtMidiBackend(RtMidiSystem::Jack);
+    if (!backend)
+        GTEST_SKIP() << "the RtMidi back-end cannot reach the JACK server";
+    MidiSetBackend(std::move(backend));
+    CPeerProcess peer;
+    ASSERT_TRUE(peer.Start({"--name", "Cantara", "--cantara"})) << peer.Error();
+    vexa.StoreSettings([&peer](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+        INSTRUMENT_SETTINGS* module = settings.GetInstrumentSettings(0);
+        module->m_Enabled = 1;
+        // VEXA's input reads the program's output port, its output writes the program's input port.
+        module->m_MidiInDeviceName = peer.OutPort().c_str();
+        module->m_MidiOutDeviceName = peer.InPort().c_str();
+        settings.m_OperationMode.store(1);  // a mode with internal THRU
+    });
+
+    CVexaApp& app = vexa.MakeApp();
+    ASSERT_TRUE(app.InitInstance());
+    CInstrument& module = app.m_App.m_SoundModule;
+    ASSERT_TRUE(module.ArePortsOpen(true, true));
+    EXPECT_EQ(module.m_ConnectionState.load(), CONNECTION_CONNECTED);
+    EXPECT_EQ(module.GetInputThread()->GetThruPortCount(), 1);
+    EXPECT_EQ(vexa.Boxes().Count(), 0u) << vexa.Boxes().LastText();
+
+    // The loop probes of entering the mode went out over JACK.
+    std::vector<Bytes> received = ReceivedByPeer(peer, 1);
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received[0], (Bytes{0xF0, 0x5F, 0x02, 0x00, 0xF7}));
+
+    // What the instrument plays comes back to it through internal THRU (JACK makes a connection
+    // active a cycle later: the note is repeated until it arrives).
+    ASSERT_EQ(std::vector<std::string>{"ok"}, peer.Command("clear"));
+    const Bytes note{0x90, 0x3C, 0x64};
+    bool back = false;
+    for (int attempt = 0; attempt < 20 && !back; ++attempt) {
+        ASSERT_TRUE(peer.Send(note));
+        QTimer::singleShot(50, [&app] { app.Quit(0); });
+        app.Run();  // the user-interface thread runs meanwhile
+        for (const Bytes& got : ReceivedByPeer(peer, 1))
+            back = back || got == note;
+    }
+    EXPECT_TRUE(back);
+
+    // Closing the main window ends VEXA: its ports close and its threads end.
+    std::shared_ptr<CEvent> inputEnded = module.GetInputThread()->m_hThread;
+    std::shared_ptr<CEvent> outputEnded = module.GetOutputThread()->m_hThread;
+    vexa.Boxes().Clear();
+    vexa.Boxes().Push(IDYES);
+    QTimer::singleShot(0, app.GetMainFrame(), [&app] { app.GetMainFrame()->close(); });
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(inputEnded->IsSet());
+    EXPECT_TRUE(outputEnded->IsSet());
+    EXPECT_EQ(app.m_App.m_pMessageThread, nullptr);
+    vexa.EndApp();
+    peer.Stop();
+}

@@ -1,0 +1,127 @@
+// The world of the program's tests: the window world (UiTestWorld) with the user's data directory
+// in its folder (XDG_DATA_HOME), an installation folder for MIRUVO.cfg, a profile made from settings,
+// and the program object, made after the world and with its boxes answered by script.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/core/CMiruvoApp.h"
+#include "app/main/CVexaApp.h"
+#include "platform/base/MessageBox.h"
+#include "suite/LogFile.h"
+#include "tests/support/UiTestWorld.h"
+
+// Sets an environment variable for the life of the object.
+class EnvironmentSetting {
+public:
+    EnvironmentSetting(const char* name, const std::string& value) : m_Name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_Old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~EnvironmentSetting()
+    {
+        if (m_Old)
+            ::setenv(m_Name.c_str(), m_Old->c_str(), 1);
+        else
+            ::unsetenv(m_Name.c_str());
+    }
+    EnvironmentSetting(const EnvironmentSetting&) = delete;
+    EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
+
+private:
+    std::string m_Name;
+    std::optional<std::string> m_Old;
+};
+
+class VexaWorld {
+public:
+    VexaWorld()
+        : m_Offscreen("QT_QPA_PLATFORM", "offscreen"), m_Data("XDG_DATA_HOME", m_World.File("data")),
+          m_Runtime("XDG_RUNTIME_DIR", m_World.File("runtime"))
+    {
+        std::filesystem::create_directories(InstallDir());
+        std::filesystem::create_directories(m_World.File("runtime"));
+        std::filesystem::permissions(m_World.File("runtime"), std::filesystem::perms::owner_all);
+    }
+
+    UiTestWorld& World() { return m_World; }
+    // The user's data directory of the program: the default system data directory.
+    std::string DataDir() const { return m_World.File("data") + "/VEXA"; }
+    std::string DataFile(const std::string& name) const { return DataDir() + "/" + name; }
+    std::string InstallDir() const { return m_World.File("install"); }
+    std::string LogDir() const { return m_World.File("logs"); }
+
+    void WriteStartupConfig(const std::string& text) { WriteWholeFile(InstallDir() + "/MIRUVO.cfg", text); }
+
+    // A complete profile: every instrument and controller disabled, then edit.
+    void StoreSettings(const std::function<void(CWorkspaceSettings&, APP_STORED_VALUES&)>& edit = {})
+    {
+        CWorkspaceSettings settings;
+        APP_STORED_VALUES values;
+        for (INSTRUMENT_SETTINGS& record : settings.m_Instruments)
+            record.m_Enabled = 0;
+        if (edit)
+            edit(settings, values);
+        ASSERT_TRUE(settings.SaveToRegistry(false, &values));
+        TestProfile::Reopen();
+    }
+    // An instrument enabled with the device of this name for IN and OUT.
+    static void Enable(CWorkspaceSettings& settings, int id, const char* device)
+    {
+        INSTRUMENT_SETTINGS* record = settings.GetInstrumentSettings(id);
+        record->m_Enabled = 1;
+        record->m_MidiInDeviceName = device;
+        record->m_MidiOutDeviceName = device;
+    }
+    CWorkspaceSettings LoadSettings()
+    {
+        TestProfile::Reopen();
+        CWorkspaceSettings settings;
+        APP_STORED_VALUES values;
+        settings.LoadFromRegistry(&values);
+        return settings;
+    }
+
+    // The program, made after the world (its Qt application is its own); boxes answered by script
+    // from then on.
+    CVexaApp& MakeApp(const std::string& commandLine = "VEXA")
+    {
+        m_App = std::make_unique<CVexaApp>();
+        m_App->SetProgramPath(InstallDir() + "/VEXA");
+        m_App->SetCommandLine(commandLine);
+        m_Boxes = std::make_unique<ScriptedMessageBoxes>();
+        return *m_App;
+    }
+    CVexaApp& App() { return *m_App; }
+    ScriptedMessageBoxes& Boxes() { return *m_Boxes; }
+    // Ends the program as main() does after its loop (shutdown unless it ran), then drops it.
+    int EndApp()
+    {
+        int result = m_App ? m_App->ExitInstance() : 0;
+        m_Boxes.reset();
+        m_App.reset();
+        return result;
+    }
+    ~VexaWorld()
+    {
+        if (m_App)
+            EndApp();
+    }
+
+private:
+    UiTestWorld m_World;
+    EnvironmentSetting m_Offscreen;
+    EnvironmentSetting m_Data;
+    EnvironmentSetting m_Runtime;
+    std::unique_ptr<CVexaApp> m_App;
+    std::unique_ptr<ScriptedMessageBoxes> m_Boxes;
+};
