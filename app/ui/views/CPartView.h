@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include <QMenu>
+#include <QPointer>
+
 #include "app/ui/views/CViewTree.h"
 #include "platform/ui/CDockablePane.h"
 

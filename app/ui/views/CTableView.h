@@ -8,6 +8,9 @@
 #pragma once
 
 #include <cstdint>
+
+#include <QMenu>
+#include <QPointer>
 #include <vector>
 
 #include "app/ui/views/CViewTree.h"
