@@ -1,6 +1,7 @@
 #include "app/ui/views/CTableView.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <QMenu>
 #include <QVBoxLayout>
@@ -42,12 +43,27 @@ CString SoundName(CInstrument* instrument, int key)
     return name;
 }
 
-CString ValueText(CInstrument* instrument, int entry, int value)
-{
-    CString text;
-    FormatParameterValue(instrument, Controller4Parts[entry].DisplayType, value, -1, &text);
-    return text;
-}
+// The texts of one rebuild: controller names and value texts, made once per instrument.
+struct TextCache {
+    CInstrument* Instrument = nullptr;
+    std::unordered_map<int, CString> Values;
+    std::unordered_map<int, CString> Names;
+
+    const CString& Value(int entry, int value)
+    {
+        auto [it, added] = Values.try_emplace(entry << 8 | (value & 0xFF));
+        if (added)
+            FormatParameterValue(Instrument, Controller4Parts[entry].DisplayType, value, -1, &it->second);
+        return it->second;
+    }
+    const CString& Name(int entry)
+    {
+        auto [it, added] = Names.try_emplace(entry);
+        if (added)
+            it->second = PartControllerGetName(entry);
+        return it->second;
+    }
+};
 
 // A copy of a channel's table, taken under its lock.
 struct TableSnapshot {
@@ -73,7 +89,7 @@ bool TakeSnapshot(CInstrument* instrument, int channel, TableSnapshot* snapshot)
 }
 
 void AddSubChannels(VIEW_NODE& row, int channel, int partNumber, CInstrument* instrument, const TableSnapshot& table,
-                    const TABLE_VIEW_STATE& state, bool editorMode, bool showControllers)
+                    const TABLE_VIEW_STATE& state, bool editorMode, bool showControllers, TextCache& texts)
 {
     const int id = instrument->m_TypeId;
     for (int e = 0; e < static_cast<int>(table.SubParts.size()); ++e) {
@@ -98,21 +114,21 @@ void AddSubChannels(VIEW_NODE& row, int channel, int partNumber, CInstrument* in
                     continue;
                 if (!sub.ReceivedFlags[o] && !sub.DefinedFlags[o] && !sub.SentFlags[o])
                     continue;
-                const CString name = PartControllerGetName(o);
+                const CString& name = texts.Name(o);
                 CString line;
                 line.Format("%s: ", name.GetString());
                 if (sub.SentFlags[o] == 1)
-                    line += ValueText(instrument, o, sub.SentValues[o]);
+                    line += texts.Value(o, sub.SentValues[o]);
                 const std::uint64_t controllerWord = MakeTableWord(TABLE_ROW_CONTROLLER, channel, e, partNumber, id, m);
                 VIEW_NODE& controller = subRow.Add(line, 22, controllerWord);
                 if (sub.ReceivedFlags[o] == 1) {
                     CString received;
-                    received.Format("%s (Received via MIDI)", ValueText(instrument, o, sub.ReceivedValues[o]).GetString());
+                    received.Format("%s (Received via MIDI)", texts.Value(o, sub.ReceivedValues[o]).GetString());
                     controller.Add(received, 4, MakeTableWord(TABLE_ROW_ROOT, channel, e, partNumber, id, m));
                 }
                 if (sub.DefinedFlags[o] == 1) {
                     CString defined;
-                    defined.Format("%s (Settings in %s)", ValueText(instrument, o, sub.DefinedValues[o]).GetString(), "VEXA");
+                    defined.Format("%s (Settings in %s)", texts.Value(o, sub.DefinedValues[o]).GetString(), "VEXA");
                     controller.Add(defined, 3, MakeTableWord(TABLE_ROW_DEFINED, channel, e, partNumber, id, m));
                 }
                 controller.Expanded = Listed(state, controllerWord) && !state.ExpandAll;
@@ -127,6 +143,8 @@ void AddChannels(VIEW_NODE& instrumentRow, CInstrument* instrument, int count, i
 {
     const bool showChannel = settings.m_TableViewShowChannel != 0;
     const bool editorMode = IsValidOperationMode(mode) && OperationModeTable[mode].EditorMode == 1;
+    TextCache texts;
+    texts.Instrument = instrument;
     for (int i = 0; i < count; ++i) {
         int channel = i;
         int partNumber = 0;
@@ -172,7 +190,8 @@ void AddChannels(VIEW_NODE& instrumentRow, CInstrument* instrument, int count, i
             image += 4;
         const std::uint64_t word = MakeTableWord(TABLE_ROW_CHANNEL, channel, -1, partNumber, instrument->m_TypeId, TABLE_SLOT_NONE);
         VIEW_NODE& row = instrumentRow.Add(text, image, word, image == 11 || image == 15);
-        AddSubChannels(row, channel, partNumber, instrument, table, state, editorMode, settings.m_TableViewShowControllers != 0);
+        AddSubChannels(row, channel, partNumber, instrument, table, state, editorMode, settings.m_TableViewShowControllers != 0,
+                       texts);
         row.Expanded = state.ExpandAll || Listed(state, word);
     }
 }

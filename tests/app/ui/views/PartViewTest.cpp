@@ -1,5 +1,7 @@
 // The Part View: the tree of an arranger in the operation modes, its nodes and its commands.
 #include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QMenu>
 
 #include "app/ui/views/CPartView.h"
@@ -153,6 +155,9 @@ TEST_F(PartViewTest, SelectionTrackingOpensPartsButNotInstrumentsOrFolders)
     // Filling opened nothing, with tracking on or off.
     view.SetSelectionTracking(1);
     view.FillPartView();
+    // The focus moves Qt's current row to the first one: no selection, no window.
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(tree, &focus);
     EXPECT_TRUE(m_App.m_Documents.empty());
     EXPECT_TRUE(m_App.m_Opened.empty());
 
