@@ -1,6 +1,8 @@
 // The Track View for a song: its rows, the expanded rows across rebuilds, and its commands.
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
@@ -509,4 +511,49 @@ TEST_F(TrackViewTest, GmTracksNameTheirInstrumentAndTheTableKeepsTheSoundsInstru
     EXPECT_EQ(m_Ql.GetSound(1)->Index, m_App.m_Table.Entries[0].TargetSound);
     m_App.m_Instruments.erase(-1);
     CInstrument::DestroyGM(gm);
+}
+
+TEST_F(TrackViewTest, SteppingRunsWhileTheButtonHoldsTheMouse)
+{
+    AddTrack(0, 1, 3);
+    ASSERT_TRUE(m_Player.StartPlayThread(&m_App));
+    m_Player.SetMode(5);
+    m_Player.m_pSong.store(&m_Song);
+    m_View.UpdateSong(&m_Song, nullptr, nullptr, 5);
+    CTrackToolBar* toolbar = m_View.GetToolBar();
+    // The stepping buttons are commands of the pane, not on its default toolbar.
+    ASSERT_EQ(nullptr, toolbar->FindButton(ID_FAST_FORWARD));
+    toolbar->AddButton(ID_FAST_FORWARD, "Fast Forward");
+    toolbar->WatchStepButtons();
+    m_View.resize(400, 300);
+    m_View.show();
+    QWidget* button = toolbar->widgetForAction(toolbar->FindButton(ID_FAST_FORWARD));
+    ASSERT_NE(nullptr, button);
+    const QPointF inside(3, 3);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, button->mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(button, &press);
+    EXPECT_TRUE(toolbar->IsStepping());
+    EXPECT_EQ(0xF00020, m_Player.m_RepeatCommand);
+    // The mouse leaves the button: stepping ends though the button is still held.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(button, &leave);
+    EXPECT_FALSE(toolbar->IsStepping());
+    EXPECT_EQ(0, m_Player.m_RepeatCommand);
+
+    QApplication::sendEvent(button, &press);
+    EXPECT_EQ(0xF00020, m_Player.m_RepeatCommand);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, button->mapToGlobal(inside), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(button, &release);
+    EXPECT_EQ(0, m_Player.m_RepeatCommand);
+
+    // While the editors play nothing steps.
+    m_App.m_EditorPlayback = true;
+    QApplication::sendEvent(button, &press);
+    EXPECT_FALSE(toolbar->IsStepping());
+    EXPECT_EQ(0, m_Player.m_RepeatCommand);
+    QApplication::sendEvent(button, &release);
+    m_Player.m_pSong.store(nullptr);
+    m_Player.EndPlayThread();
 }
