@@ -1,5 +1,7 @@
 #include "app/ui/views/CPartView.h"
 
+#include <utility>
+
 #include <QMenu>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -294,7 +296,7 @@ void CPartView::FillPartView()
     m_wndTree.DeleteAllItems();
     if (!BuildPartNodes(GetApplication(), &nodes))
         return;
-    m_wndTree.Fill(nodes);
+    m_wndTree.Fill(std::move(nodes));
 }
 
 void CPartView::OpenSelectedItem(BOOL fromSelection)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include <QMenu>
 #include <QVBoxLayout>
@@ -365,7 +366,7 @@ void CTableView::FillTableView()
     BuildTableNodes(GetApplication(), m_State, &nodes);
     if (nodes.empty())
         return;
-    m_wndTree.Fill(nodes);
+    m_wndTree.Fill(std::move(nodes));
     m_State.ExpandAll = false;
 }
 

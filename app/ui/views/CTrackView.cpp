@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include <QEvent>
 #include <QMenu>
@@ -364,7 +365,7 @@ void CTrackView::FillTrackView()
     m_wndTree.DeleteAllItems();
     BuildTrackNodes(&nodes);
     if (!nodes.empty())
-        m_wndTree.Fill(nodes);
+        m_wndTree.Fill(std::move(nodes));
 }
 
 void CTrackView::BuildTrackNodes(VIEW_NODES* nodes)

@@ -7,7 +7,28 @@
 
 namespace {
 constexpr int kWordRole = Qt::UserRole + 1;
+constexpr int kNodeRole = Qt::UserRole + 2;     // the VIEW_NODE of the row
+constexpr int kPendingRole = Qt::UserRole + 3;  // its children are not made yet
+
+const VIEW_NODE* NodeOf(const QTreeWidgetItem* item)
+{
+    return item ? reinterpret_cast<const VIEW_NODE*>(item->data(0, kNodeRole).value<quintptr>()) : nullptr;
 }
+
+// The path of nodes from a root to the first node with the word (depth first); empty when none.
+bool FindPath(const VIEW_NODES& nodes, std::uint64_t word, std::vector<int>* path)
+{
+    int index = 0;
+    for (const VIEW_NODE& node : nodes) {
+        path->push_back(index);
+        if (node.Word == word || FindPath(node.Children, word, path))
+            return true;
+        path->pop_back();
+        ++index;
+    }
+    return false;
+}
+}  // namespace
 
 VIEW_NODE& VIEW_NODE::Add(const CString& text, int image, std::uint64_t word, bool bold)
 {
@@ -41,6 +62,7 @@ CViewTree::CViewTree(QWidget* parent) : QTreeWidget(parent)
             OnSelectionChanged(SelectedItem());
     });
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        Populate(item);
         if (!m_Filling && OnExpansionChanged)
             OnExpansionChanged(ItemWord(item), true);
     });
@@ -60,17 +82,19 @@ void CViewTree::DeleteAllItems()
     const bool filling = m_Filling;
     m_Filling = true;
     clear();
+    m_Nodes.clear();
     m_Filling = filling;
 }
 
-void CViewTree::Fill(const VIEW_NODES& roots)
+void CViewTree::Fill(VIEW_NODES&& roots)
 {
     const bool filling = m_Filling;
     m_Filling = true;
     setUpdatesEnabled(false);
     clear();
+    m_Nodes = std::move(roots);
     std::vector<QTreeWidgetItem*> expand;
-    AddChildren(nullptr, roots, &expand);
+    AddChildren(nullptr, m_Nodes, &expand);
     for (QTreeWidgetItem* item : expand)
         item->setExpanded(true);
     setUpdatesEnabled(true);
@@ -89,7 +113,26 @@ QTreeWidgetItem* CViewTree::MakeItem(const VIEW_NODE& node) const
         item->setFont(0, bold);
     }
     item->setData(0, kWordRole, QVariant::fromValue<qulonglong>(node.Word));
+    item->setData(0, kNodeRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(&node)));
     return item;
+}
+
+void CViewTree::Populate(QTreeWidgetItem* item)
+{
+    if (!item || !item->data(0, kPendingRole).toBool())
+        return;
+    const VIEW_NODE* node = NodeOf(item);
+    item->setData(0, kPendingRole, QVariant());
+    item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    if (!node)
+        return;
+    const bool filling = m_Filling;
+    m_Filling = true;
+    std::vector<QTreeWidgetItem*> expand;
+    AddChildren(item, node->Children, &expand);
+    for (QTreeWidgetItem* open : expand)
+        open->setExpanded(true);
+    m_Filling = filling;
 }
 
 void CViewTree::AddChildren(QTreeWidgetItem* parent, const VIEW_NODES& nodes, std::vector<QTreeWidgetItem*>* expand)
@@ -98,9 +141,14 @@ void CViewTree::AddChildren(QTreeWidgetItem* parent, const VIEW_NODES& nodes, st
     items.reserve(static_cast<qsizetype>(nodes.size()));
     for (const VIEW_NODE& node : nodes) {
         QTreeWidgetItem* item = MakeItem(node);
-        AddChildren(item, node.Children, expand);
-        if (node.Expanded && !node.Children.empty())
+        if (node.Expanded && !node.Children.empty()) {
+            AddChildren(item, node.Children, expand);
             expand->push_back(item);
+        } else if (!node.Children.empty()) {
+            // Made when the row opens.
+            item->setData(0, kPendingRole, true);
+            item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        }
         items.push_back(item);
     }
     if (parent)
@@ -114,13 +162,19 @@ std::uint64_t CViewTree::ItemWord(const QTreeWidgetItem* item)
     return item ? item->data(0, kWordRole).toULongLong() : 0;
 }
 
-QTreeWidgetItem* CViewTree::FindItem(std::uint64_t word) const
+QTreeWidgetItem* CViewTree::FindItem(std::uint64_t word)
 {
-    for (QTreeWidgetItemIterator it(const_cast<CViewTree*>(this)); *it; ++it) {
-        if (ItemWord(*it) == word)
-            return *it;
+    std::vector<int> path;
+    if (!FindPath(m_Nodes, word, &path))
+        return nullptr;
+    QTreeWidgetItem* item = nullptr;
+    for (int index : path) {
+        Populate(item);
+        item = item ? item->child(index) : topLevelItem(index);
+        if (!item)
+            return nullptr;
     }
-    return nullptr;
+    return item;
 }
 
 QTreeWidgetItem* CViewTree::SelectedItem() const

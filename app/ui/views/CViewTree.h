@@ -5,6 +5,10 @@
 // Qt reports expansion that code does and moves the current item when the tree is cleared or gets
 // the focus: the tree reports only what the user does (expanding, collapsing, selecting a row), so
 // that a rebuild neither enters rows into the expanded list nor opens a window.
+//
+// The tree keeps the nodes it shows and makes the rows below a collapsed row when that row is
+// first expanded (or searched for): a table of thousands of controller rows costs only the rows
+// that are open.
 #pragma once
 
 #include <cstdint>
@@ -38,14 +42,14 @@ public:
 
     // The images of the rows (index = VIEW_NODE::Image).
     void SetImages(std::vector<QIcon> images);
-    // Deletes every row and shows the nodes.
-    void Fill(const VIEW_NODES& roots);
+    // Deletes every row and shows the nodes (kept by the tree until the next fill).
+    void Fill(VIEW_NODES&& roots);
     void DeleteAllItems();
     bool IsFilling() const { return m_Filling; }
 
     static std::uint64_t ItemWord(const QTreeWidgetItem* item);
-    // The first row with the word, or null.
-    QTreeWidgetItem* FindItem(std::uint64_t word) const;
+    // The first row with the word (made when it lies below a collapsed row), or null.
+    QTreeWidgetItem* FindItem(std::uint64_t word);
     // The selected row, or null.
     QTreeWidgetItem* SelectedItem() const;
     // Selects the row as a user's click would (the selection handler runs).
@@ -63,7 +67,10 @@ protected:
 private:
     void AddChildren(QTreeWidgetItem* parent, const VIEW_NODES& nodes, std::vector<QTreeWidgetItem*>* expand);
     QTreeWidgetItem* MakeItem(const VIEW_NODE& node) const;
+    // Makes the rows below a row whose children wait.
+    void Populate(QTreeWidgetItem* item);
 
     std::vector<QIcon> m_Images;
+    VIEW_NODES m_Nodes;
     bool m_Filling = false;
 };
