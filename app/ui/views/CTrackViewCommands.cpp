@@ -827,7 +827,7 @@ void CTrackView::ExtractSubTrack()
     target->MarkPartSoundChanged(targetPart);
     app->SetModifiedFlag();
     FillTrackView();
-    app->UpdatePartPane();
+    app->RefreshPartPane();
 }
 
 void CTrackView::OnDeleteSubTrackEvents()

@@ -86,7 +86,7 @@ public:
     // update type 69); the Part View rebuilt.
     virtual void SetModifiedFlag() = 0;
     virtual void RedrawViews() = 0;
-    virtual void UpdatePartPane() = 0;
+    virtual void RefreshPartPane() = 0;
 
     // Workspace operations of the song and style issues. False from Has...: not there yet (the
     // command is disabled).

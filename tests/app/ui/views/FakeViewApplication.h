@@ -36,7 +36,7 @@ public:
 
     void SetModifiedFlag() override { ++m_Modified; }
     void RedrawViews() override { ++m_ViewRedraws; }
-    void UpdatePartPane() override { ++m_PartPanes; }
+    void RefreshPartPane() override { ++m_PartPanes; }
 
     bool IsTrackAssignmentValid(CEditorSong* song, int track) override;
     bool CanAssignAllSubstitutions() override { return false; }
