@@ -18,6 +18,7 @@
 #include "app/ui/views/ViewIds.h"
 #include "app/ui/views/ViewImages.h"
 #include "app/ui/views/ViewMenus.h"
+#include "app/ui/views/ViewTables.h"
 #include "app/ui/views/ViewWords.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/CCmdUI.h"
@@ -44,19 +45,15 @@ CString FamilyAndModel(const CInstrument* instrument)
 CString PartSoundText(CInstrument* instrument, int part, int subPart, bool withDefault, bool* assigned)
 {
     CString text = withDefault ? "---" : "";
-    PART_LUT* lut = nullptr;
-    SUBPART_LUT* chosen = nullptr;
     if (assigned)
         *assigned = false;
-    if (instrument->GetPartLuts(&lut, nullptr, &chosen, part, subPart) != 0 || !chosen)
+    int defined = -1;
+    int received = -1;
+    if (!WithSubPartLut(instrument, part, subPart, [&](PART_LUT*, SUBPART_LUT* chosen) {
+            defined = chosen->DefinedKey;
+            received = chosen->ReceivedKey;
+        }))
         return text;
-    int defined;
-    int received;
-    {
-        CPartLutLock lock(lut);
-        defined = chosen->DefinedKey;
-        received = chosen->ReceivedKey;
-    }
     if (assigned)
         *assigned = defined >= 0 || received >= 0;
     const bool useDefined = defined >= 0;

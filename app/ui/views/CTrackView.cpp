@@ -24,6 +24,7 @@
 #include "app/ui/views/ViewIds.h"
 #include "app/ui/views/ViewImages.h"
 #include "app/ui/views/ViewMenus.h"
+#include "app/ui/views/ViewTables.h"
 
 namespace {
 
@@ -570,16 +571,12 @@ void CTrackView::AddSubTracks(VIEW_NODE& parent, int t, int instrumentId, int pa
         int chosenKey = -1;
         int suggestedKey = -1;
         if (assigned && r.m_SubPart >= 0) {
-            PART_LUT* lut = nullptr;
-            SUBPART_LUT* chosen = nullptr;
-            if (assigned->GetPartLuts(&lut, nullptr, &chosen, r.m_PartIndex, r.m_SubPart) != 0 || !chosen)
+            if (!WithSubPartLut(assigned, r.m_PartIndex, r.m_SubPart, [&](PART_LUT*, SUBPART_LUT* chosen) {
+                    chosenKey = chosen->SentKey;
+                    suggestedKey = chosen->ReservedKey;
+                }))
                 continue;
             tables = true;
-            {
-                CPartLutLock lock(lut);
-                chosenKey = chosen->SentKey;
-                suggestedKey = chosen->ReservedKey;
-            }
             if (chosenKey >= 0) {
                 CString name;
                 if (SOUND_TYPE* sound = assigned->FindSoundByKey(chosenKey, false))

@@ -18,6 +18,7 @@
 #include "app/ui/views/CTrackView.h"
 #include "app/ui/views/CViewApplication.h"
 #include "app/ui/views/ViewIds.h"
+#include "app/ui/views/ViewTables.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/CCmdUI.h"
@@ -671,17 +672,13 @@ void CTrackView::OnAssignSuggested()
     CInstrument* instrument = substitute->m_pInstrument ? substitute->m_pInstrument : FindInstrument(substitute->m_InstrumentId);
     if (!instrument)
         return;
-    PART_LUT* lut = nullptr;
-    SUBPART_LUT* chosen = nullptr;
-    if (instrument->GetPartLuts(&lut, nullptr, &chosen, substitute->m_PartIndex, substitute->m_SubPart) != 0 || !chosen)
+    int suggested = -1;
+    if (!WithSubPartLut(instrument, substitute->m_PartIndex, substitute->m_SubPart, [&](PART_LUT*, SUBPART_LUT* chosen) {
+            suggested = chosen->ReservedKey;
+            if (suggested >= 0)
+                chosen->SentKey = suggested;
+        }))
         return;
-    int suggested;
-    {
-        CPartLutLock lock(lut);
-        suggested = chosen->ReservedKey;
-        if (suggested >= 0)
-            chosen->SentKey = suggested;
-    }
     if (suggested < 0) {
         Message("No Sound / Patch suggested for this Sub-Track.\nNo assignment possible!");
         return;
@@ -777,25 +774,18 @@ void CTrackView::ExtractSubTrack()
     const int sourcePart = substitute->m_PartIndex;
     const int removed = substitute->m_SubPart;
     if (sourceInstrument == target && removed >= 0) {
-        PART_LUT* sourceLut = nullptr;
-        SUBPART_LUT* sourceSub = nullptr;
-        PART_LUT* targetLut = nullptr;
-        SUBPART_LUT* targetSub = nullptr;
-        if (target->GetPartLuts(&sourceLut, nullptr, &sourceSub, sourcePart, removed) == 0 &&
-            target->GetPartLuts(&targetLut, nullptr, &targetSub, targetPart, 0) == 0 && sourceLut != targetLut) {
-            SUBPART_LUT copy;
-            BYTE drums;
-            {
-                CPartLutLock lock(sourceLut);
-                copy = *sourceSub;
-                drums = sourceLut->DrumFlag;
-            }
-            CPartLutLock lock(targetLut);
-            if (targetLut->SubPartCount == 1 && targetLut->SubParts) {
-                SubPartLutClear(&targetLut->SubParts[0]);
-                SubPartLutAssign(&targetLut->SubParts[0], &copy);
-                targetLut->DrumFlag = drums;
-            }
+        SUBPART_LUT copy;
+        BYTE drums = 0;
+        // Copied out first: the two tables are never locked together.
+        if (sourcePart != targetPart && WithSubPartLut(target, sourcePart, removed, [&](PART_LUT* lut, SUBPART_LUT* sub) {
+                copy = *sub;
+                drums = lut->DrumFlag;
+            })) {
+            WithSubPartLut(target, targetPart, 0, [&](PART_LUT* lut, SUBPART_LUT* sub) {
+                SubPartLutClear(sub);
+                SubPartLutAssign(sub, &copy);
+                lut->DrumFlag = drums;
+            });
         }
     }
     // 6. The source part loses the sub-part; the later sub-parts move down and so do the
