@@ -25,6 +25,7 @@
 #include "app/ui/views/ViewImages.h"
 #include "app/ui/views/ViewMenus.h"
 #include "app/ui/views/ViewTables.h"
+#include "stylelib/StyleTables.h"
 
 namespace {
 
@@ -321,10 +322,10 @@ void CTrackView::UpdateSong(CEditorSong* elementSong, CEditorSong* secondSong, C
     }
     if (updateType != VIEW_UPDATE_REDRAW) {
         if (style) {
-            // The style's current element and its settings come with the style workspace.
+            // The caller hands the style's current element and the style's own settings song.
             m_pStyle = style;
             m_pElementSong = elementSong;
-            m_pGeneralSong = secondSong;
+            m_pGeneralSong = secondSong ? secondSong : elementSong;
             ClearExpandedItems();
         } else {
             m_pElementSong = elementSong;
@@ -376,11 +377,9 @@ void CTrackView::BuildTrackNodes(VIEW_NODES* nodes)
     CInstrumentApplication* instruments = app ? app->Instruments() : nullptr;
     if (!instruments || app->IsSettingsIncomplete() || !m_pElementSong || !m_pGeneralSong)
         return;
-    // A style is shown through the style workspace, which is not there yet.
-    if (m_pStyle)
-        return;
     CWorkspaceSettings* settings = instruments->GetWorkspaceSettings();
-    const int count = SONG_TRACKS;
+    // A style shows its eight parts; its title and style modules come with the style workspace.
+    const int count = m_pStyle ? STYLE_PARTS : SONG_TRACKS;
 
     int enabled = 0;
     int firstEnabled = -120;
@@ -415,10 +414,10 @@ void CTrackView::BuildTrackNodes(VIEW_NODES* nodes)
         }
         const bool showChannel = settings && settings->m_TrackViewShowChannel;
         for (int i = 0; i < count; ++i) {
-            const int t = i;
+            const int t = m_pStyle ? PART_INDEX_STYLE[i] : i;
             const CEditorTrack& element = m_pElementSong->m_Tracks[t];
             const CEditorTrack& general = m_pGeneralSong->m_Tracks[t];
-            if (!element.HasEvents() && element.m_InstrumentId == -120)
+            if (!m_pStyle && !element.HasEvents() && element.m_InstrumentId == -120)
                 continue;
             CString channelText;
             if (showChannel) {
@@ -431,7 +430,9 @@ void CTrackView::BuildTrackNodes(VIEW_NODES* nodes)
                     channelText = "(Multiple MIDI Ch) ";
             }
             CString text;
-            if (element.m_Name.IsEmpty())
+            if (m_pStyle)
+                text.Format("%s (Track %d) %s", PART_NAME_STYLE[i], t + 1, channelText.GetString());
+            else if (element.m_Name.IsEmpty())
                 text.Format("Track %d %s", t + 1, channelText.GetString());
             else
                 text.Format("Track %d: %s %s", t + 1, element.m_Name.GetString(), channelText.GetString());

@@ -3,8 +3,9 @@
 // what sound it plays. Its commands assign instruments and sounds, play a track solo, mute, delete
 // and extract sub-tracks, and drive the transport (CTrackViewCommands.cpp).
 //
-// The style side (a style's eight parts and its style modules) needs the style workspace and shows
-// nothing until that is there.
+// A style shows its eight parts from the element and settings songs the caller hands over; its
+// title (with the chord type) and its style modules need the style workspace, which is not there
+// yet: the title is the settings song's file name and no style-module rows are made.
 #pragma once
 
 #include <cstdint>

@@ -557,3 +557,26 @@ TEST_F(TrackViewTest, SteppingRunsWhileTheButtonHoldsTheMouse)
     m_Player.m_pSong.store(nullptr);
     m_Player.EndPlayThread();
 }
+
+TEST_F(TrackViewTest, AStyleShowsItsEightPartsInStyleOrder)
+{
+    SetMode(2);
+    CEditorSong element(&m_App);
+    element.Init(&m_App);
+    element.m_Tracks[1].m_EventList.AddTail(Event(0, 0x91, 40, 100, 1));
+    int styleObject = 0;  // stands for the style workspace; the pane does not look into it
+    auto* style = reinterpret_cast<CEditorStyle*>(&styleObject);
+    m_Player.m_pStyle = style;
+    m_View.UpdateSong(&element, &m_Song, style, 21);
+    VIEW_NODES nodes = Build();
+    ASSERT_EQ(1u, nodes.size());
+    std::vector<std::string> rows = Texts(nodes.front().Children);
+    ASSERT_EQ(10u, rows.size());  // one instrument, eight parts, the control track
+    EXPECT_EQ("Assigned: Zorvan QL-4m,", rows[0]);
+    const char* names[8] = {"DRUMS", "BASS", "ACC 1", "ACC 2", "ACC 3", "ACC 4", "ACC 5", "ACC 6"};
+    const int tracks[8] = {10, 2, 1, 3, 5, 7, 8, 9};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(0u, rows[i + 1].find(std::string(names[i]) + " (Track " + std::to_string(tracks[i]) + ") ")) << rows[i + 1];
+    EXPECT_EQ("Control Track", rows[9]);
+    m_Player.m_pStyle = nullptr;
+}
