@@ -580,3 +580,55 @@ TEST_F(TrackViewTest, AStyleShowsItsEightPartsInStyleOrder)
     EXPECT_EQ("Control Track", rows[9]);
     m_Player.m_pStyle = nullptr;
 }
+
+TEST_F(TrackViewTest, QuestionsAndRefusalsOfTheTrackCommands)
+{
+    AddTrack(0, 2, 3);
+    m_View.UpdateSong(&m_Song, nullptr, nullptr, 5);
+    const std::uint64_t track = MakeTrackPartWord(TRACK_ROW_SONG_TRACK, 0, INSTRUMENT_QL_4M, 3);
+    // "Delete Track ..." answered No: nothing changes, nothing is redrawn.
+    Select(track);
+    m_App.m_BoxAnswers.push_back(IDNO);
+    m_View.OnCmdMsg(ID_DELETE_TRACK);
+    EXPECT_EQ("Are you sure you want to delete this song track?", m_App.Boxes().back().text);
+    EXPECT_TRUE(m_Song.m_Tracks[0].HasEvents());
+    EXPECT_EQ(0, m_App.m_ViewRedraws);
+    EXPECT_EQ(0, m_App.m_Modified);
+
+    // "Assign suggested Sound / Patch" without a suggestion: the message, nothing assigned.
+    {
+        PART_LUT* lut = Lut(m_Ql, 3);
+        CPartLutLock lock(lut);
+        lut->SubParts[0].ReservedKey = -1;
+        lut->SubParts[0].SentKey = -1;
+    }
+    Select(MakeTrackIndexWord(TRACK_ROW_SUB_TRACK, 0, 1));
+    m_View.OnCmdMsg(ID_ASSIGN_SUGGESTED);
+    EXPECT_EQ("No Sound / Patch suggested for this Sub-Track.\nNo assignment possible!", m_App.Boxes().back().text);
+    EXPECT_EQ(0, m_App.m_Executions);
+    // With a suggestion it becomes the chosen sound and the assignment runs.
+    {
+        PART_LUT* lut = Lut(m_Ql, 3);
+        CPartLutLock lock(lut);
+        lut->SubParts[0].ReservedKey = 0x000107;
+    }
+    m_View.OnCmdMsg(ID_ASSIGN_SUGGESTED);
+    EXPECT_EQ(1, m_App.m_Executions);
+    {
+        PART_LUT* lut = Lut(m_Ql, 3);
+        CPartLutLock lock(lut);
+        EXPECT_EQ(0x000107, lut->SubParts[0].SentKey);
+    }
+
+    // "Delete all MIDI Events in Sub-Track" answered Yes: B's events and its substitute go.
+    Select(MakeTrackIndexWord(TRACK_ROW_SUB_TRACK, 0, 2));
+    m_App.m_BoxAnswers.push_back(IDYES);
+    m_View.OnCmdMsg(ID_DELETE_SUB_TRACK_EVENTS);
+    EXPECT_EQ("Do you really want to delete all MIDI events of this subtrack?", m_App.Boxes().back().text);
+    EXPECT_EQ(-1, m_Song.m_Tracks[0].GetFirstNoteOnTick(2));
+    EXPECT_EQ(1000, m_Song.m_Tracks[0].GetFirstNoteOnTick(1));
+    ASSERT_EQ(1u, m_Song.m_Substitutes.size());
+    EXPECT_EQ(0, m_Song.m_Substitutes[0].m_SubTrack);
+    EXPECT_EQ(1, m_App.m_ViewRedraws);
+    EXPECT_EQ(1, m_App.m_Modified);
+}
