@@ -2,7 +2,8 @@
 //   - BM_PartView: four instruments (the sound module and the three QL arrangers), 16 channel parts
 //     with 8 sub-parts each;
 //   - BM_TrackView: a song of 32 tracks with 8 sub-tracks each (256 substitutes, assigned);
-//   - BM_TableView: the four instruments' tables, every controller row of every sub-part shown.
+//   - BM_TableView: the four instruments' tables, every controller row of every sub-part shown
+//     (BM_TableNodes: the rows alone, without the tree).
 // A style of 60 elements needs the style workspace, which the views do not have yet.
 #include <benchmark/benchmark.h>
 
