@@ -1,19 +1,83 @@
-// The Part View pane: the instruments with their parts. The pane exists with the main window; its
-// tree comes with the part tree.
+// The Part View pane: every enabled instrument as a tree of its part groups, parts with channel and
+// sound, sub-parts and pages. Selecting or opening a node opens the instrument's window of it; the
+// context menus reach the instrument's settings, MIDI connection, sound assignment and look-up
+// table.
 #pragma once
 
+#include <cstdint>
+
+#include <QMenu>
+#include <QPointer>
+
+#include "app/ui/views/CViewTree.h"
 #include "platform/ui/CDockablePane.h"
+
+class CViewApplication;
+class CInstrument;
 
 class CPartView : public CDockablePane {
 public:
     CPartView();
 
+    // The application (the installed one when none is given).
+    void SetApplication(CViewApplication* app) { m_pApp = app; }
+    CViewApplication* GetApplication() const;
+
     // Rebuilds the tree of instruments and parts.
     void FillPartView();
+    // The rows of the tree; false (nodes empty) after a message when the instruments do not fit.
+    static bool BuildPartNodes(CViewApplication* app, VIEW_NODES* nodes);
+    // The word of a node; ids and parts of 256 or more are reported in a box first.
+    static DWORD MakeItemData(int part, int subPart, int instrumentId, int kind, CViewApplication* app);
+    // Opens the window of the selected node; fromSelection: called by a selection change.
+    void OpenSelectedItem(BOOL fromSelection);
     // While 1 the pane follows the selection of its tree.
-    void SetSelectionTracking(BYTE on) { m_SelectionTracking = on; }
-    BYTE GetSelectionTracking() const { return m_SelectionTracking; }
+    void SetSelectionTracking(BYTE on) { m_bSelectionTracking = on; }
+    BYTE GetSelectionTracking() const { return m_bSelectionTracking; }
+
+    CViewTree* GetTree() { return &m_wndTree; }
+    // The menu of the last context-menu request, while it is open.
+    QMenu* GetOpenMenu() const;
+    // Opens the context menu for a row (null: from the keyboard) at a global point.
+    void ShowContextMenu(QTreeWidgetItem* item, QPoint global);
+    int GetMenuInstrumentId() const { return m_MenuInstrumentId; }
+    int GetMenuKind() const { return m_MenuKind; }
+
+    // Commands.
+    void OnOpenWindow();
+    void OnInstrumentSettings();
+    void OnCloseInstrumentWindows();
+    void OnOpenInstrumentWindows();
+    void OnInstrumentMidiDevice();
+    void OnResetSoundAssignment();
+    void OnDrumsPart();
+    void OnShowSubstitutionTable();
+    void OnResetSubstitutionTable();
+    void OnSongMode();
+    void OnUpdateInstrumentSettings(CCmdUI* ui);
+    void OnUpdateInstrumentMidiDevice(CCmdUI* ui);
+    void OnUpdateDrumsPart(CCmdUI* ui);
+    void OnUpdateShowSubstitutionTable(CCmdUI* ui);
+    void OnUpdateResetSubstitutionTable(CCmdUI* ui);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    BYTE m_SelectionTracking = 0;
+    // The node the commands act on: the selected one, else the remembered id and kind. False when
+    // there is none (or its id is -120).
+    bool CommandNode(DWORD* word) const;
+    CInstrument* CommandInstrument(int* part, int* subPart, int* kind) const;
+    void AdjustLayout();
+
+    QWidget* m_pContent = nullptr;
+    CViewTree m_wndTree;
+    CViewApplication* m_pApp = nullptr;
+    BYTE m_bSelectionTracking = 0;
+    BYTE m_bToolBar = 0;
+    std::int16_t m_MenuInstrumentId = -120;
+    int m_MenuKind = -1;
+    QPointer<QMenu> m_pMenu;
+
+    DECLARE_MESSAGE_MAP()
 };

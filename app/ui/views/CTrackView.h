@@ -1,18 +1,206 @@
-// The Track View pane: the tracks of the loaded song or style. The pane exists with the main
-// window; its tree comes with the track tree.
+// The Track View pane: the song (or style) loaded in the editors' workspace as a tree of its
+// tracks, the sub-tracks of each track (one per substitute), what each sub-track is assigned to and
+// what sound it plays. Its commands assign instruments and sounds, play a track solo, mute, delete
+// and extract sub-tracks, and drive the transport (CTrackViewCommands.cpp).
+//
+// A style shows its eight parts from the element and settings songs the caller hands over; its
+// title (with the chord type) and its style modules need the style workspace, which is not there
+// yet: the title is the settings song's file name and no style-module rows are made.
 #pragma once
 
-#include "platform/ui/CDockablePane.h"
+#include <cstdint>
 
+#include <QMenu>
+#include <QPointer>
+#include <vector>
+
+#include "app/ui/views/CViewTree.h"
+#include "app/ui/views/ViewWords.h"
+#include "platform/ui/CDockablePane.h"
+#include "platform/ui/CToolBar.h"
+#include "suite/Patch.h"
+
+class CCmdUI;
+class CSubstitute;
+class CViewApplication;
+struct SOUND_TYPE;
+class CEditorPlayer;
 class CEditorSong;
 class CEditorStyle;
+class CEditorTrack;
+class CInstrument;
 class CSongMIDI;
+class CTrackView;
+
+// The pane's toolbar: a press on "Fast Rewind" or "Fast Forward" steps the song position until the
+// button is released or loses the mouse.
+class CTrackToolBar : public CToolBar {
+public:
+    explicit CTrackToolBar(CTrackView* pane);
+    // Watches the stepping buttons (call after buttons were added).
+    void WatchStepButtons();
+    bool IsStepping() const { return m_Stepping != 0; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void EndStepping();
+
+    CTrackView* m_pPane;
+    int m_Stepping = 0;  // -1 backwards, +1 forwards, 0 none
+};
 
 class CTrackView : public CDockablePane {
 public:
     CTrackView();
+    ~CTrackView() override;
 
-    // Shows the song or style (the element song of a style); update type 19 forgets the data and
-    // the expanded rows, 69 redraws keeping them.
-    void UpdateView(CEditorSong* song, CEditorStyle* style, CSongMIDI* elementSong, int updateType);
+    void SetApplication(CViewApplication* app) { m_pApp = app; }
+    CViewApplication* GetApplication() const;
+
+    // What the main frame calls (song, style, the second song).
+    void UpdateView(CEditorSong* song, CEditorStyle* style, CSongMIDI* secondSong, int updateType);
+    // The element song (a style's current element), the second song (the settings of a style, or
+    // null: the same song), the style; type 19 forgets everything (no rebuild), 69 rebuilds, any
+    // other type takes the song or style and forgets the expanded rows.
+    void UpdateSong(CEditorSong* elementSong, CEditorSong* secondSong, CEditorStyle* style, int updateType);
+    // Forgets the song, style, single instrument and expanded rows; no rebuild.
+    void Reset();
+    void ClearExpandedItems();
+    void FillTrackView();
+    // The rows (updates the assigned-instrument count and the single instrument as a rebuild does).
+    void BuildTrackNodes(VIEW_NODES* nodes);
+
+    CViewTree* GetTree() { return &m_wndTree; }
+    CTrackToolBar* GetToolBar() { return &m_wndToolBar; }
+    const TRACK_VIEW_SELECTION& GetSelection() const { return m_Selection; }
+    const TRACK_COMMAND_FLAGS& GetFlags() const { return m_Flags; }
+    const std::vector<std::uint64_t>& GetExpanded() const { return m_Expanded; }
+    int GetGrouping() const { return m_Grouping; }
+    CInstrument* GetSingleInstrument() const { return m_pSingleInstrument; }
+    int GetAssignedCount() const { return m_AssignedCount; }
+    CEditorSong* GetElementSong() const { return m_pElementSong; }
+    CEditorSong* GetGeneralSong() const { return m_pGeneralSong; }
+    QMenu* GetOpenMenu() const { return m_pMenu.data(); }
+    // Selects the row (as a click) and opens its menu; null: from the keyboard.
+    void ShowContextMenu(QTreeWidgetItem* item, QPoint global);
+    // Decodes a word into the selection (substitute, instrument, part, flags); the menu of the row.
+    UINT DecodeSelection(std::uint64_t word);
+
+    // Command operations.
+    void PlaySolo(int track, int subTrack);
+    void SetTrackChannel(int channel);
+    void EditSubstitution(int mode);
+    void ExtractSubTrack();
+    // The editors have something to play (mode 5 with a song, mode 2 with a style).
+    bool EditorHasPlayableData() const;
+    // The playback thread is playing or paused.
+    bool IsPlayingOrPaused() const;
+    void Step(int direction);
+
+    BOOL OnCmdMsg(UINT id) override;
+    BOOL OnUpdateCmdUI(CCmdUI* ui) override;
+
+    // Commands (CTrackViewCommands.cpp).
+    void OnShowNumberEvents();
+    void OnHideNumberEvents();
+    void OnShowChannel();
+    void OnHideChannel();
+    void OnShowAssignment();
+    void OnHideAssignment();
+    void OnGroupByTracks();
+    void OnGroupByInstruments();
+    void OnSameInstrument();
+    void OnDifferentInstruments();
+    void OnEditName();
+    void OnMuteTrack();
+    void OnDeleteTrack();
+    void OnAssignInstrument();
+    void OnPlayTrack();
+    void OnPlaySubTrack();
+    void OnRecordTrack();
+    void OnAddTrack();
+    void OnDisplayEvents();
+    void OnSelectSound();
+    void OnAssignSuggested();
+    void OnSelectSuggested();
+    void OnExtractSubTrack();
+    void OnDeleteSubTrackEvents();
+    void OnAssignAllSuggested();
+    void OnFreezeData();
+    void OnControlPanel();
+    void OnPlaySong();
+    void OnStopSong();
+    void OnPauseSong();
+    void OnStepCommand();
+    void OnUpdateOption(CCmdUI* ui);
+    void OnUpdateGrouping(CCmdUI* ui);
+    void OnUpdateSameInstrument(CCmdUI* ui);
+    void OnUpdateDifferentInstruments(CCmdUI* ui);
+    void OnUpdateEditName(CCmdUI* ui);
+    void OnUpdateMuteTrack(CCmdUI* ui);
+    void OnUpdateDeleteTrack(CCmdUI* ui);
+    void OnUpdateAssignInstrument(CCmdUI* ui);
+    void OnUpdatePlaySolo(CCmdUI* ui);
+    void OnUpdateRecordTrack(CCmdUI* ui);
+    void OnUpdateAddTrack(CCmdUI* ui);
+    void OnUpdateDisplayEvents(CCmdUI* ui);
+    void OnUpdateSelectSound(CCmdUI* ui);
+    void OnUpdateAssignSuggested(CCmdUI* ui);
+    void OnUpdateSelectSuggested(CCmdUI* ui);
+    void OnUpdateSubTrackEdit(CCmdUI* ui);
+    void OnUpdateAssignAllSuggested(CCmdUI* ui);
+    void OnUpdateFreezeData(CCmdUI* ui);
+    void OnUpdateControlPanel(CCmdUI* ui);
+    void OnUpdatePlaySong(CCmdUI* ui);
+    void OnUpdateStopSong(CCmdUI* ui);
+    void OnUpdateStep(CCmdUI* ui);
+    void OnUpdateDisabled(CCmdUI* ui);
+
+private:
+    friend class CTrackToolBar;
+    void OnSelection(QTreeWidgetItem* item);
+    void OnExpansion(std::uint64_t word, bool expanded);
+    void ResetSelection();
+    bool Listed(std::uint64_t word) const;
+    void AddSubTracks(VIEW_NODE& parent, int track, int instrumentId, int part);
+    CEditorPlayer* Player() const;
+    CInstrument* FindInstrument(int id) const;
+    CString InstrumentName(int id) const;
+    void SetOption(BYTE* setting, BYTE value);
+    void UpdatePartWindows();
+    // The chosen sound of the sound's own instrument as the substitute of p's original sound.
+    void AddToSubstitutionTable(const CSubstitute& p, const SOUND_TYPE* sound, int soundInstrumentId);
+    bool AskYesNo(const char* text) const;
+    void Message(const char* text) const;
+
+    CTrackToolBar m_wndToolBar;
+    CViewTree m_wndTree;
+    CViewApplication* m_pApp = nullptr;
+    int m_Grouping = 0;
+    CEditorSong* m_pElementSong = nullptr;
+    CEditorSong* m_pGeneralSong = nullptr;
+    CEditorStyle* m_pStyle = nullptr;
+    int m_AssignedCount = 0;
+    TRACK_VIEW_SELECTION m_Selection;
+    std::vector<std::uint64_t> m_Expanded;
+    BYTE m_ExpandAll = 1;
+    CInstrument* m_pSingleInstrument = nullptr;
+    TRACK_COMMAND_FLAGS m_Flags;
+    QPointer<QMenu> m_pMenu;
+    // The track (-2 control track) and sub-track + 1 played solo by this pane; -1 none.
+    int m_SoloTrack = -1;
+    int m_SoloSubTrack = -1;
+
+    DECLARE_MESSAGE_MAP()
 };
+
+// "PC = %03d" with ", CC00 = %03d" and ", CC32 = %03d" for bank bytes other than 255; "Invalid
+// Sound" for program 255. The packed form: program | MSB << 8 | LSB << 16.
+CString FormatPatchText(const MIDI_PATCH_TYPE& patch);
+CString FormatPatchText(int packedKey);
+// The first tick of a solo play: the tick truncated to a whole quarter of the resolution.
+int SoloStartTick(int firstTick, int resolution);
+// The division and variation of a style-module command (33734 to 33753); false for other ids.
+bool StyleModuleOfCommand(UINT id, int* division, int* variation);
