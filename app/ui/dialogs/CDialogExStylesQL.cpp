@@ -7,18 +7,30 @@
 
 #include "app/ui/dialogs/PerformanceDialogIds.h"
 
-CDialogExStylesQL::CDialogExStylesQL(CWnd* parent) : CDialog(IDD_EX_STYLES_QL, parent)
+CDialogExStyles::CDialogExStyles(UINT id, const char* from, const char* to, CWnd* parent)
+    : CDialog(id, parent), m_From(from), m_To(to)
 {
 }
 
-void CDialogExStylesQL::BuildDialog()
+CDialogExStylesQL::CDialogExStylesQL(CWnd* parent) : CDialogExStyles(IDD_EX_STYLES_QL, " the QL to MIRUVO", "MIRUVO", parent)
+{
+}
+
+CDialogExStylesMIRUVO::CDialogExStylesMIRUVO(CWnd* parent)
+    : CDialogExStyles(IDD_EX_STYLES_MIRUVO, "MIRUVO to the QL", "the QL", parent)
+{
+}
+
+void CDialogExStyles::BuildDialog()
 {
     SetWindowText("External Styles");
     auto* layout = new QVBoxLayout(this);
+    CString sent, chosen;
+    sent.Format("this information cannot be sent via MIDI from %s.", m_From);
+    chosen.Format("So you have to select the  same style in %s manually.", m_To);
     for (const char* line : {"You selected an external style from the USB stick. ",
-                             "Due to limitations in the MIDI implementation of the QL, ",
-                             "this information cannot be sent via MIDI from  the QL to MIRUVO.",
-                             "So you have to select the  same style in MIRUVO manually."})
+                             "Due to limitations in the MIDI implementation of the QL, ", sent.GetString(),
+                             chosen.GetString()})
         layout->addWidget(AddControl<QLabel>(0, line));
     layout->addSpacing(8);
     layout->addWidget(
@@ -30,7 +42,7 @@ void CDialogExStylesQL::BuildDialog()
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void CDialogExStylesQL::DoDataExchange(CDataExchange* dx)
+void CDialogExStyles::DoDataExchange(CDataExchange* dx)
 {
     CDialog::DoDataExchange(dx);
     int ticked = m_DontShowAgain;
@@ -38,11 +50,26 @@ void CDialogExStylesQL::DoDataExchange(CDataExchange* dx)
     m_DontShowAgain = ticked;
 }
 
-int RunExternalStyleNotice(bool* dontShowAgain, CWnd* parent)
+namespace {
+
+int RunNotice(CDialogExStyles& dialog, bool* dontShowAgain)
 {
-    CDialogExStylesQL dialog(parent);
     const int result = static_cast<int>(dialog.DoModal());
     if (dontShowAgain)
         *dontShowAgain = result == IDOK && dialog.m_DontShowAgain != 0;
     return result;
+}
+
+} // namespace
+
+int RunExternalStyleNotice(bool* dontShowAgain, CWnd* parent)
+{
+    CDialogExStylesQL dialog(parent);
+    return RunNotice(dialog, dontShowAgain);
+}
+
+int RunExternalStyleSendNotice(bool* dontShowAgain, CWnd* parent)
+{
+    CDialogExStylesMIRUVO dialog(parent);
+    return RunNotice(dialog, dontShowAgain);
 }

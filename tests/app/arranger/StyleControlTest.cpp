@@ -14,7 +14,7 @@
 
 namespace {
 
-struct StyleSpec {
+struct StyleEntry {
     int kind;
     int category;
     int tempo;
@@ -23,11 +23,11 @@ struct StyleSpec {
 };
 
 // Replaces the three lists with these styles, in order.
-void SetStyles(CInstrumentQL& ql, const std::vector<StyleSpec>& specs)
+void SetStyles(CInstrumentQL& ql, const std::vector<StyleEntry>& entries)
 {
     for (int kind = 0; kind < STYLE_KINDS; ++kind)
         ql.ClearStyles(kind);
-    for (const StyleSpec& s : specs) {
+    for (const StyleEntry& s : entries) {
         const int count = ql.GetStyleCount(s.kind) + 1;
         ASSERT_EQ(0, ql.GrowStyleArray(count, s.kind));
         STYLE_TYPE* style = ql.GetStyle(count - 1, s.kind);
@@ -174,7 +174,7 @@ TEST_F(StyleControlTest, FilterByCategoryTempoAndTimeSignature)
         int categoryMode;  // 1 or 2 (flags: category 3 off), else none
         bool tempoOn;
         bool signatureOn;  // 3/4 off
-        StyleSpec style;
+        StyleEntry style;
         int visible;
     };
     const Case cases[] = {

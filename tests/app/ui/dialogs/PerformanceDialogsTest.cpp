@@ -9,7 +9,6 @@
 #include <QRadioButton>
 
 #include "app/arranger/PerformanceRecord.h"
-#include "app/ui/dialogs/CDialogExStylesMIRUVO.h"
 #include "app/ui/dialogs/CDialogExStylesQL.h"
 #include "app/ui/dialogs/CDialogExStylesReminder.h"
 #include "app/ui/dialogs/CDialogParaNamePerform.h"
