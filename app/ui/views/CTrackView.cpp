@@ -19,6 +19,7 @@
 #include "app/instruments/SoundRecord.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
+#include "app/songs/CEditorStyle.h"
 #include "app/songs/CPlayThread.h"
 #include "app/ui/views/CViewApplication.h"
 #include "app/ui/views/ViewIds.h"
@@ -303,10 +304,16 @@ bool CTrackView::IsPlayingOrPaused() const
     return state == PLAY_STATE_PLAYING || state == PLAY_STATE_PAUSE || state == PLAY_STATE_PREPARING;
 }
 
-void CTrackView::UpdateView(CEditorSong* song, CEditorStyle* style, CSongMIDI* /*secondSong*/, int updateType)
+void CTrackView::UpdateView(CEditorSong* song, CEditorStyle* style, CSongMIDI* elementSong, int updateType)
 {
-    // A song is its own settings; the second song only serves a style.
-    UpdateSong(song, nullptr, style, updateType);
+    // A style shows its current element with the style's own settings; a song is its own settings
+    // unless a second song is given.
+    if (style && updateType != VIEW_UPDATE_CLOSED && updateType != VIEW_UPDATE_REDRAW) {
+        CEditorSong* element = style->GetCurrentElement(nullptr, nullptr, nullptr);
+        UpdateSong(element, style, style, updateType);
+        return;
+    }
+    UpdateSong(song, static_cast<CEditorSong*>(elementSong), style, updateType);
 }
 
 void CTrackView::UpdateSong(CEditorSong* elementSong, CEditorSong* secondSong, CEditorStyle* style, int updateType)
@@ -378,7 +385,7 @@ void CTrackView::BuildTrackNodes(VIEW_NODES* nodes)
     if (!instruments || app->IsSettingsIncomplete() || !m_pElementSong || !m_pGeneralSong)
         return;
     CWorkspaceSettings* settings = instruments->GetWorkspaceSettings();
-    // A style shows its eight parts; its title and style modules come with the style workspace.
+    // A style shows its eight parts.
     const int count = m_pStyle ? STYLE_PARTS : SONG_TRACKS;
 
     int enabled = 0;
@@ -397,7 +404,10 @@ void CTrackView::BuildTrackNodes(VIEW_NODES* nodes)
     }
 
     CString title;
-    m_pGeneralSong->FormatFileName(&title);
+    if (m_pStyle)
+        m_pStyle->GetTitle(&title, true);
+    else
+        m_pGeneralSong->FormatFileName(&title);
     const std::uint64_t rootWord = MakeTrackIndexWord(TRACK_ROW_ROOT, TRACK_NONE, 0);
     VIEW_NODE& root = nodes->emplace_back();
     root.Text = title;
@@ -655,8 +665,40 @@ void CTrackView::AddSubTracks(VIEW_NODE& parent, int t, int instrumentId, int pa
             original.Add(line, 6, MakeTrackIndexWord(TRACK_ROW_EVENTS, TRACK_NONE, index));
         }
         original.Expanded = Listed(originalWord) && !m_ExpandAll;
+        if (m_pStyle)
+            AddStyleModules(row, t, static_cast<int>(s));
         row.Expanded = Listed(word) && !m_ExpandAll;
     }
+}
+
+void CTrackView::AddStyleModules(VIEW_NODE& row, int t, int substitute)
+{
+    static const char* const kDivisions[STYLE_DIVISIONS] = {"INTRO", "MAIN", "ENDING", "FILL-UP", "FILL_DOWN"};
+    const int index = substitute + 1;
+    const std::uint64_t modulesWord = MakeTrackIndexWord(TRACK_ROW_STYLE_MODULES, t >= 0 ? t : TRACK_NONE, index);
+    VIEW_NODE& modules = row.Add("Style Modules", 20, modulesWord);
+    const int currentDivision = m_pStyle->GetDivision();
+    const int currentVariation = m_pStyle->GetVariation();
+    // The current element's track of this row: general settings (1) or its own (0).
+    const bool currentGeneral = t >= 0 && t < SONG_TRACKS && m_pElementSong->m_Tracks[t].m_SettingsScope == 1;
+    for (int d = 0; d < STYLE_DIVISIONS; ++d) {
+        const int variations = d <= 2 ? 4 : 3;
+        for (int v = 0; v < variations; ++v) {
+            int events = 0;
+            const int scope = m_pStyle->GetElementTrackSettings(d, v, 0, substitute, &events);
+            if (events <= 0)
+                continue;
+            int image;
+            if (scope == 0)
+                image = currentGeneral ? 23 + d : 22;
+            else
+                image = d == currentDivision && v == currentVariation ? 23 + d : 22;
+            CString text;
+            text.Format("%s %d (%d Events)", kDivisions[d], v + 1, events);
+            modules.Add(text, image, MakeStyleModuleWord(d, v, 0xF, index));
+        }
+    }
+    modules.Expanded = Listed(modulesWord) && !m_ExpandAll;
 }
 
 void CTrackView::ResetSelection()

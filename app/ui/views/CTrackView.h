@@ -3,9 +3,8 @@
 // what sound it plays. Its commands assign instruments and sounds, play a track solo, mute, delete
 // and extract sub-tracks, and drive the transport (CTrackViewCommands.cpp).
 //
-// A style shows its eight parts from the element and settings songs the caller hands over; its
-// title (with the chord type) and its style modules need the style workspace, which is not there
-// yet: the title is the settings song's file name and no style-module rows are made.
+// A style shows its eight parts from its current element, with the style itself as the settings
+// song: its title with the chord type, and under each sub-track the style modules that hold events.
 #pragma once
 
 #include <cstdint>
@@ -157,6 +156,10 @@ public:
     void OnUpdateStopSong(CCmdUI* ui);
     void OnUpdateStep(CCmdUI* ui);
     void OnUpdateDisabled(CCmdUI* ui);
+    // "General Settings" and "Individual Settings" of a style-module row.
+    void OnGeneralSettings();
+    void OnIndividualSettings();
+    void OnUpdateSettingsScope(CCmdUI* ui);
 
 private:
     friend class CTrackToolBar;
@@ -165,6 +168,11 @@ private:
     void ResetSelection();
     bool Listed(std::uint64_t word) const;
     void AddSubTracks(VIEW_NODE& parent, int track, int instrumentId, int part);
+    // "Style Modules" under a sub-track row: the style elements in which the substitute has events.
+    // The current element's track of the selected style-module row's substitute, or null.
+    CEditorTrack* SelectedModuleTrack() const;
+    void SetSettingsScope(BYTE scope);
+    void AddStyleModules(VIEW_NODE& row, int track, int substitute);
     CEditorPlayer* Player() const;
     CInstrument* FindInstrument(int id) const;
     CString InstrumentName(int id) const;

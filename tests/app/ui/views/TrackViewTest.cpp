@@ -6,6 +6,7 @@
 
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
+#include "app/songs/CEditorStyle.h"
 #include "app/songs/CPlayThread.h"
 #include "suite/CPatchMIDI.h"
 #include "app/ui/views/CTrackView.h"
@@ -558,27 +559,132 @@ TEST_F(TrackViewTest, SteppingRunsWhileTheButtonHoldsTheMouse)
     m_Player.EndPlayThread();
 }
 
-TEST_F(TrackViewTest, AStyleShowsItsEightPartsInStyleOrder)
+TEST_F(TrackViewTest, AStyleShowsItsEightPartsStyleModulesAndSelectsElements)
 {
     SetMode(2);
-    CEditorSong element(&m_App);
-    element.Init(&m_App);
-    element.m_Tracks[1].m_EventList.AddTail(Event(0, 0x91, 40, 100, 1));
-    int styleObject = 0;  // stands for the style workspace; the pane does not look into it
-    auto* style = reinterpret_cast<CEditorStyle*>(&styleObject);
-    m_Player.m_pStyle = style;
-    m_View.UpdateSong(&element, &m_Song, style, 21);
+    m_Player.m_pApp = &m_App;
+    CEditorStyle style;
+    style.Reset(&m_App);
+    ASSERT_EQ(0, style.AllocateElements(5, 4, 3));
+    style.SetFileNames("/styles/Pop8.stl");
+    // One sub-track of the drums (track 10), on sub-part 0 of part 4; every element holds the
+    // general assignment.
+    CSubstitute drums = Substitute(9, 0);
+    drums.m_pInstrument = &m_Ql;
+    drums.m_InstrumentId = INSTRUMENT_QL_4M;
+    drums.m_PartIndex = 3;
+    drums.m_SubPart = 0;
+    drums.m_OriginalChannel = 9;
+    style.m_Substitutes.push_back(drums);
+    style.m_Tracks[9].m_InstrumentId = INSTRUMENT_QL_4M;
+    style.m_Tracks[9].m_PartIndex = 3;
+    struct Module {
+        int division, variation, events, scope;
+    };
+    // MAIN 1 (the current element, general settings), INTRO 1 (its own), FILL-UP 3 (its own).
+    const Module modules[] = {{1, 0, 12, 1}, {0, 0, 3, 1}, {3, 2, 5, 0}};
+    for (int d = 0; d < 5; ++d)
+        for (int v = 0; v < 4; ++v)
+            for (int c = 0; c < 3; ++c) {
+                CEditorSong* element = style.GetElement(d, v, c);
+                ASSERT_NE(nullptr, element);
+                CSubstitute copy = drums;
+                copy.m_EventCount = 0;
+                for (const Module& m : modules)
+                    if (m.division == d && m.variation == v && c == 0) {
+                        copy.m_EventCount = m.events;
+                        element->m_Tracks[9].m_SettingsScope = m.scope;
+                    }
+                element->m_Substitutes.push_back(copy);
+            }
+    CEditorSong* main1 = style.GetElement(1, 0, 0);
+    main1->m_Tracks[9].m_EventList.AddTail(Event(0, 0x99, 36, 100, 1));
+    main1->m_Tracks[9].m_EventList.AddTail(Event(10, 0x89, 36, 0, 1));
+    m_Player.m_pStyle.store(&style);
+    ASSERT_TRUE(style.SelectElement(1, 0, 0, false));
+    ASSERT_EQ(main1, style.GetCurrentElement(nullptr, nullptr, nullptr));
+
+    // The frame hands the style; the pane takes its current element and the style's settings.
+    m_View.UpdateView(nullptr, &style, nullptr, 21);
+    EXPECT_EQ(main1, m_View.GetElementSong());
+    EXPECT_EQ(&style, m_View.GetGeneralSong());
     VIEW_NODES nodes = Build();
     ASSERT_EQ(1u, nodes.size());
+    EXPECT_EQ("Pop8: MAIN 1 - MAJOR", std::string(nodes.front().Text.GetString()));
     std::vector<std::string> rows = Texts(nodes.front().Children);
-    ASSERT_EQ(10u, rows.size());  // one instrument, eight parts, the control track
+    ASSERT_EQ(10u, rows.size());  // one instrument, eight parts (with or without events), the control track
     EXPECT_EQ("Assigned: Zorvan QL-4m,", rows[0]);
     const char* names[8] = {"DRUMS", "BASS", "ACC 1", "ACC 2", "ACC 3", "ACC 4", "ACC 5", "ACC 6"};
     const int tracks[8] = {10, 2, 1, 3, 5, 7, 8, 9};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(0u, rows[i + 1].find(std::string(names[i]) + " (Track " + std::to_string(tracks[i]) + ") ")) << rows[i + 1];
     EXPECT_EQ("Control Track", rows[9]);
-    m_Player.m_pStyle = nullptr;
+    // Parts without events have no sub-track rows.
+    EXPECT_TRUE(std::next(nodes.front().Children.begin(), 2)->Children.empty());
+
+    // The drums' sub-track with its text and image, and its style modules.
+    const VIEW_NODE* subTrack = FindNodePrefix(nodes, "10-A: ");
+    ASSERT_NE(nullptr, subTrack);
+    EXPECT_EQ(MakeTrackIndexWord(TRACK_ROW_SUB_TRACK, 9, 1), subTrack->Word);
+    const VIEW_NODE* modulesRow = FindNode(nodes, "Style Modules");
+    ASSERT_NE(nullptr, modulesRow);
+    EXPECT_EQ(20, modulesRow->Image);
+    EXPECT_EQ(MakeTrackIndexWord(TRACK_ROW_STYLE_MODULES, 9, 1), modulesRow->Word);
+    EXPECT_EQ(std::vector<std::string>({"INTRO 1 (3 Events)", "MAIN 1 (12 Events)", "FILL-UP 3 (5 Events)"}),
+              Texts(modulesRow->Children));
+    // INTRO 1 has its own settings and is not current: 22; MAIN 1 is current: 23 + 1; FILL-UP 3
+    // follows the current element's general settings: 23 + 3.
+    std::vector<int> images;
+    for (const VIEW_NODE& module : modulesRow->Children)
+        images.push_back(module.Image);
+    EXPECT_EQ(std::vector<int>({22, 24, 26}), images);
+    EXPECT_EQ(MakeStyleModuleWord(3, 2, 0xF, 1), modulesRow->Children.back().Word);
+
+    // "Individual Settings" on a style module: the current element's track takes its own settings.
+    m_View.FillTrackView();
+    const std::uint64_t fillWord = MakeStyleModuleWord(3, 2, 0xF, 1);
+    Select(fillWord);
+    EXPECT_EQ(TRACK_ROW_STYLE_MODULE, m_View.GetSelection().Kind);
+    EXPECT_EQ(3, m_View.GetSelection().Division);
+    EXPECT_EQ(2, m_View.GetSelection().Variation);
+    EXPECT_TRUE(State(ID_GENERAL_SETTINGS).checked);
+    EXPECT_FALSE(State(ID_INDIVIDUAL_SETTINGS).checked);
+    m_View.OnCmdMsg(ID_INDIVIDUAL_SETTINGS);
+    EXPECT_EQ(0, main1->m_Tracks[9].m_SettingsScope);
+    nodes = Build();
+    images.clear();
+    for (const VIEW_NODE& module : FindNode(nodes, "Style Modules")->Children)
+        images.push_back(module.Image);
+    // Now the current element (MAIN 1) itself has its own settings: no module is highlighted.
+    EXPECT_EQ(std::vector<int>({22, 22, 22}), images);
+    m_View.OnCmdMsg(ID_GENERAL_SETTINGS);
+    EXPECT_EQ(1, main1->m_Tracks[9].m_SettingsScope);
+
+    // Chord types and style modules: enabled while the style is edited, checked for the current
+    // element; choosing one switches the element.
+    EXPECT_TRUE(State(ID_CHORD_MAJOR).enabled);
+    EXPECT_TRUE(State(ID_CHORD_MAJOR).checked);
+    EXPECT_FALSE(State(ID_CHORD_MINOR).checked);
+    EXPECT_TRUE(State(33738).checked);  // "Main 1"
+    EXPECT_FALSE(State(33749).checked);
+    m_View.OnCmdMsg(33749);  // "Fill Down 1"
+    int d = -1;
+    int v = -1;
+    int c = -1;
+    EXPECT_NE(nullptr, style.GetCurrentElement(&d, &v, &c));
+    EXPECT_EQ(4, d);
+    EXPECT_EQ(0, v);
+    EXPECT_EQ(0, c);
+    m_View.OnCmdMsg(ID_CHORD_SEVENTH);
+    style.GetCurrentElement(&d, &v, &c);
+    EXPECT_EQ(2, c);
+    EXPECT_TRUE(State(ID_CHORD_SEVENTH).checked);
+    // In the song editor mode they are disabled.
+    SetMode(5);
+    EXPECT_FALSE(State(ID_CHORD_MINOR).enabled);
+    EXPECT_FALSE(State(33734).enabled);
+    m_View.UpdateView(nullptr, nullptr, nullptr, VIEW_UPDATE_CLOSED);
+    m_Player.m_pStyle.store(nullptr);
 }
 
 TEST_F(TrackViewTest, QuestionsAndRefusalsOfTheTrackCommands)
