@@ -42,6 +42,8 @@ public:
     // Rebuilds the Track View (without a song) and the Table View with the code.
     virtual void UpdateTrackPane(int code) = 0;
     virtual void UpdateTablePane(int code) = 0;
+    // Rebuilds the Part View.
+    virtual void UpdatePartView() {}
     // The Track View of a song (or a style element); kind 21 style, 5 song, -1 none.
     virtual void UpdateTrackView(CEditorSong* song, CEditorSong* element, CEditorStyle* style, int kind) = 0;
 

@@ -366,6 +366,9 @@ void CTableView::FillTableView()
     BuildTableNodes(GetApplication(), m_State, &nodes);
     if (nodes.empty())
         return;
+    // What the first build after an update opens stays open across redraws.
+    if (m_State.ExpandAll)
+        AddExpandedWords(nodes, &m_State.Expanded);
     m_wndTree.Fill(std::move(nodes));
     m_State.ExpandAll = false;
 }

@@ -372,9 +372,14 @@ void CTrackView::FillTrackView()
 {
     VIEW_NODES nodes;
     m_wndTree.DeleteAllItems();
+    const bool expandAll = m_ExpandAll != 0;
     BuildTrackNodes(&nodes);
-    if (!nodes.empty())
-        m_wndTree.Fill(std::move(nodes));
+    if (nodes.empty())
+        return;
+    // What the first build for a new song opens stays open across redraws.
+    if (expandAll)
+        AddExpandedWords(nodes, &m_Expanded);
+    m_wndTree.Fill(std::move(nodes));
 }
 
 void CTrackView::BuildTrackNodes(VIEW_NODES* nodes)

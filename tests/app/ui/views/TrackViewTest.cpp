@@ -216,12 +216,15 @@ TEST_F(TrackViewTest, ExpandedRowsSurviveRebuildsAndANewSongExpandsOnce)
     ASSERT_NE(nullptr, tree->FindItem(track1));
     EXPECT_TRUE(tree->FindItem(track1)->isExpanded());
     EXPECT_FALSE(tree->FindItem(subA)->isExpanded());
-    EXPECT_TRUE(m_View.GetExpanded().empty());
+    // What the build opened for the new song (root, tracks 1 and 3) counts as expanded.
+    const std::uint64_t track3 = MakeTrackPartWord(TRACK_ROW_SONG_TRACK, 2, INSTRUMENT_QL_4M, 5);
+    const std::vector<std::uint64_t> opened = {MakeTrackIndexWord(TRACK_ROW_ROOT, TRACK_NONE, 0), track1, track3};
+    EXPECT_EQ(opened, m_View.GetExpanded());
 
     tree->FindItem(subA)->setExpanded(true);
     tree->FindItem(track1)->setExpanded(false);
     tree->FindItem(track1)->setExpanded(true);
-    EXPECT_EQ(2u, m_View.GetExpanded().size());
+    EXPECT_EQ(4u, m_View.GetExpanded().size());
 
     m_View.UpdateSong(nullptr, nullptr, nullptr, VIEW_UPDATE_REDRAW);
     EXPECT_TRUE(tree->FindItem(subA)->isExpanded());
@@ -229,12 +232,15 @@ TEST_F(TrackViewTest, ExpandedRowsSurviveRebuildsAndANewSongExpandsOnce)
     Select(track1);
     m_View.OnCmdMsg(ID_MUTE_TRACK);
     EXPECT_TRUE(tree->FindItem(subA)->isExpanded());
-    const std::uint64_t track3 = MakeTrackPartWord(TRACK_ROW_SONG_TRACK, 2, INSTRUMENT_QL_4M, 5);
+    // Track 3, opened for the song and never closed, stays open; a row the user closes stays closed.
+    EXPECT_TRUE(tree->FindItem(track3)->isExpanded());
+    tree->FindItem(track3)->setExpanded(false);
+    m_View.UpdateSong(nullptr, nullptr, nullptr, VIEW_UPDATE_REDRAW);
     EXPECT_FALSE(tree->FindItem(track3)->isExpanded());
 
     // Another song: the list goes, the tracks open once.
     m_View.UpdateSong(&m_Song, nullptr, nullptr, 5);
-    EXPECT_TRUE(m_View.GetExpanded().empty());
+    EXPECT_EQ(opened, m_View.GetExpanded());
     EXPECT_FALSE(tree->FindItem(subA)->isExpanded());
     EXPECT_TRUE(tree->FindItem(track3)->isExpanded());
     // Type 19 and Reset forget without a rebuild.
