@@ -632,6 +632,13 @@ TEST_F(TrackViewTest, AStyleShowsItsEightPartsStyleModulesAndSelectsElements)
     const VIEW_NODE* subTrack = FindNodePrefix(nodes, "10-A: ");
     ASSERT_NE(nullptr, subTrack);
     EXPECT_EQ(MakeTrackIndexWord(TRACK_ROW_SUB_TRACK, 9, 1), subTrack->Word);
+    // Its sub-part has neither a chosen nor a suggested sound, and the sub-track has notes.
+    EXPECT_EQ("10-A: : ** Patch not found/defined **", std::string(subTrack->Text.GetString()));
+    EXPECT_EQ(8, subTrack->Image);
+    // Its children: the events, the file data, the style modules.
+    EXPECT_EQ(std::vector<std::string>({"No patch in track found!", "MIDI Events: 2",
+                                        "Original (as defined in File): Piano", "Style Modules"}),
+              Texts(subTrack->Children));
     const VIEW_NODE* modulesRow = FindNode(nodes, "Style Modules");
     ASSERT_NE(nullptr, modulesRow);
     EXPECT_EQ(20, modulesRow->Image);
