@@ -18,12 +18,31 @@
 #include "app/ui/views/CTableView.h"
 #include "app/ui/views/CTrackView.h"
 #include "app/ui/views/CViewApplication.h"
+#include "app/ui/views/ViewIds.h"
+#include "platform/ui/CCmdUI.h"
 #include "suite/CSongMIDI.h"
 #include "tests/app/main/VexaTestSupport.h"
 #include "tests/peers/CQLArrangerPeer.h"
 #include "tests/support/Screenshot.h"
 
 namespace {
+
+// Whether a command of a pane is enabled, as its menu item or button would show it.
+class ProbeCmdUI : public CCmdUI {
+public:
+    explicit ProbeCmdUI(UINT id) : CCmdUI(id, static_cast<QAction*>(nullptr)) {}
+    void Enable(BOOL on) override { enabled = on != 0; }
+    void SetCheck(int) override {}
+    void SetText(const char*) override {}
+    bool enabled = false;
+};
+
+bool Enabled(CDockablePane* pane, UINT id)
+{
+    ProbeCmdUI ui(id);
+    pane->OnUpdateCmdUI(&ui);
+    return ui.enabled;
+}
 
 void Settle()
 {
@@ -148,6 +167,27 @@ TEST(ViewPanes, TheProgramFillsThePanesAndShowsALoadedSong)
     EXPECT_EQ(" Part 1 (Channel 1)", Text(channel1));
     ASSERT_EQ(1, channel1->childCount());
     EXPECT_EQ("Channel 1, Sub-Channel 1", Text(channel1->child(0)));
+
+    // What the program offers the Track View's commands: the song's suggestions and freezing,
+    // the transport, the name editor; not yet the track editor.
+    CTrackView* trackView = frame->GetTrackView();
+    EXPECT_TRUE(Enabled(trackView, ID_ASSIGN_ALL_SUGGESTED));
+    EXPECT_TRUE(Enabled(trackView, ID_FREEZE_DATA));
+    EXPECT_TRUE(Enabled(trackView, ID_PLAY_SONG));
+    tracks->SelectItem(root);
+    EXPECT_TRUE(Enabled(trackView, ID_EDIT_NAME));
+    tracks->SelectItem(tracks->FindItem(MakeTrackIndexWord(TRACK_ROW_SUB_TRACK, 0, 1)));
+    EXPECT_EQ(TRACK_ROW_SUB_TRACK, trackView->GetSelection().Kind);
+    EXPECT_FALSE(Enabled(trackView, ID_SELECT_SOUND));
+    // "Assign all suggested sounds" reaches the song and redraws the panes.
+    CEditorSong* song = app.m_App.m_EditorPlayer.GetSong();
+    ASSERT_NE(nullptr, song);
+    song->ResetModifiedFlag();
+    trackView->OnCmdMsg(ID_ASSIGN_ALL_SUGGESTED);
+    Settle();
+    EXPECT_TRUE(song->GetModifiedFlag());
+    ASSERT_EQ(1, tracks->topLevelItemCount());
+    EXPECT_TRUE(tracks->topLevelItem(0)->isExpanded());
 
     // The message window's fly-out closed, so that the panes are seen.
     app.ShowOutputPane(false, 0);
