@@ -382,6 +382,16 @@ void CTrackView::FillTrackView()
     m_wndTree.Fill(std::move(nodes));
 }
 
+bool CTrackView::IsWorkspaceLoaded() const
+{
+    CEditorPlayer* player = Player();
+    if (!player)
+        return true;  // nothing to compare with
+    if (m_pStyle)
+        return player->GetStyle() == m_pStyle;
+    return m_pElementSong && m_pElementSong == player->GetSong();
+}
+
 void CTrackView::BuildTrackNodes(VIEW_NODES* nodes)
 {
     nodes->clear();
@@ -389,6 +399,12 @@ void CTrackView::BuildTrackNodes(VIEW_NODES* nodes)
     CInstrumentApplication* instruments = app ? app->Instruments() : nullptr;
     if (!instruments || app->IsSettingsIncomplete() || !m_pElementSong || !m_pGeneralSong)
         return;
+    // The transport frees a song or style it closes without telling the pane: what it no longer
+    // holds is forgotten, never read.
+    if (!IsWorkspaceLoaded()) {
+        Reset();
+        return;
+    }
     CWorkspaceSettings* settings = instruments->GetWorkspaceSettings();
     // A style shows its eight parts.
     const int count = m_pStyle ? STYLE_PARTS : SONG_TRACKS;

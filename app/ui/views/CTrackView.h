@@ -167,6 +167,8 @@ private:
     void OnExpansion(std::uint64_t word, bool expanded);
     void ResetSelection();
     bool Listed(std::uint64_t word) const;
+    // Whether the song or style shown is still the one the transport holds.
+    bool IsWorkspaceLoaded() const;
     void AddSubTracks(VIEW_NODE& parent, int track, int instrumentId, int part);
     // "Style Modules" under a sub-track row: the style elements in which the substitute has events.
     // The current element's track of the selected style-module row's substitute, or null.

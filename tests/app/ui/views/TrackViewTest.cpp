@@ -1,4 +1,6 @@
 // The Track View for a song: its rows, the expanded rows across rebuilds, and its commands.
+#include <memory>
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -568,6 +570,7 @@ TEST_F(TrackViewTest, SteppingRunsWhileTheButtonHoldsTheMouse)
 TEST_F(TrackViewTest, AStyleShowsItsEightPartsStyleModulesAndSelectsElements)
 {
     SetMode(2);
+    m_App.m_Settings.m_TrackViewShowNrEvents = 1;
     m_Player.m_pApp = &m_App;
     CEditorStyle style;
     style.Reset(&m_App);
@@ -750,4 +753,27 @@ TEST_F(TrackViewTest, QuestionsAndRefusalsOfTheTrackCommands)
     EXPECT_EQ(0, m_Song.m_Substitutes[0].m_SubTrack);
     EXPECT_EQ(1, m_App.m_ViewRedraws);
     EXPECT_EQ(1, m_App.m_Modified);
+}
+
+TEST_F(TrackViewTest, ASongTheTransportClosedIsForgottenNotRead)
+{
+    // A song the transport frees without an update (a load that failed after the old song was
+    // closed): the next rebuild must not read it.
+    auto closed = std::make_unique<CEditorSong>(&m_App);
+    closed->Init(&m_App);
+    closed->SetFileNames("/songs/Closed.mid");
+    closed->m_Tracks[0].m_EventList.AddTail(Event(0, 0x90, 60, 100, 1));
+    m_Player.m_pSong.store(closed.get());
+    m_View.UpdateSong(closed.get(), nullptr, nullptr, 5);
+    ASSERT_EQ(1, m_View.GetTree()->topLevelItemCount());
+    m_Player.m_pSong.store(nullptr);
+    closed.reset();
+    m_View.UpdateSong(nullptr, nullptr, nullptr, VIEW_UPDATE_REDRAW);
+    EXPECT_EQ(0, m_View.GetTree()->topLevelItemCount());
+    EXPECT_EQ(nullptr, m_View.GetElementSong());
+    EXPECT_EQ(nullptr, m_View.GetGeneralSong());
+    // The song the transport holds is shown again once handed over.
+    m_Player.m_pSong.store(&m_Song);
+    m_View.UpdateSong(&m_Song, nullptr, nullptr, 5);
+    EXPECT_EQ(1, m_View.GetTree()->topLevelItemCount());
 }
