@@ -762,6 +762,14 @@ void CVexaApp::UpdatePartView()
         m_MainFrame->UpdatePartView(0);
 }
 
+void CVexaApp::ResetPanes()
+{
+    if (m_MainFrame && m_MainFrame->GetTrackView())
+        m_MainFrame->GetTrackView()->Reset();
+    if (m_MainFrame && m_MainFrame->GetTableView())
+        m_MainFrame->GetTableView()->ResetSelection();
+}
+
 bool CVexaApp::HasBusyDisplay()
 {
     return m_App.m_DlgBusy && m_App.m_DlgBusy->GetSafeHwnd();

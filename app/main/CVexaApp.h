@@ -98,6 +98,7 @@ public:
     void UpdateTrackPane(int code) override;
     void UpdateTablePane(int code) override;
     void UpdatePartView() override;
+    void ResetPanes() override;
     bool HasBusyDisplay() override;
     void OpenBusyDisplay(const char* text, int bitmap) override;
     void SetBusyText(const char* text, int bitmap) override;

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QTreeWidgetItem>
 
+#include "app/core/ApplicationLinks.h"
 #include "app/core/CMiruvoApp.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
@@ -195,6 +196,13 @@ TEST(ViewPanes, TheProgramFillsThePanesAndShowsALoadedSong)
     ShootPane(frame, frame->GetPartView(), "vexa-part-view");
     ShootPane(frame, frame->GetTrackView(), "vexa-track-view");
     ShootPane(frame, frame->GetTableView(), "vexa-table-view");
+
+    // Leaving the song editor: the Track View forgets the song (its rows go at the next rebuild).
+    ASSERT_NE(nullptr, trackView->GetElementSong());
+    ExitOperationMode(&app.m_App);
+    EXPECT_EQ(nullptr, trackView->GetElementSong());
+    trackView->FillTrackView();
+    EXPECT_EQ(0, tracks->topLevelItemCount());
 
     app.m_App.PrepareExit(true);
     vexa.EndApp();
