@@ -16,6 +16,7 @@
 #include "platform/base/MessageBox.h"
 #include "platform/ui/CCmdUI.h"
 #include "tests/app/ui/views/ViewTestSupport.h"
+#include "tests/support/Screenshot.h"
 
 namespace {
 
@@ -656,8 +657,16 @@ TEST_F(TrackViewTest, AStyleShowsItsEightPartsStyleModulesAndSelectsElements)
     EXPECT_EQ(std::vector<int>({22, 24, 26}), images);
     EXPECT_EQ(MakeStyleModuleWord(3, 2, 0xF, 1), modulesRow->Children.back().Word);
 
-    // "Individual Settings" on a style module: the current element's track takes its own settings.
+    // A picture of the style with the drums' modules open (saved where VEXA_SHOTS_DIR names).
     m_View.FillTrackView();
+    ASSERT_NE(nullptr, m_View.GetTree()->FindItem(MakeTrackIndexWord(TRACK_ROW_SUB_TRACK, 9, 1)));
+    m_View.GetTree()->FindItem(MakeTrackIndexWord(TRACK_ROW_SUB_TRACK, 9, 1))->setExpanded(true);
+    m_View.GetTree()->FindItem(MakeTrackIndexWord(TRACK_ROW_STYLE_MODULES, 9, 1))->setExpanded(true);
+    m_View.resize(420, 640);
+    m_View.show();
+    EXPECT_FALSE(GrabWindow(&m_View, "views-track-view-style").isNull());
+
+    // "Individual Settings" on a style module: the current element's track takes its own settings.
     const std::uint64_t fillWord = MakeStyleModuleWord(3, 2, 0xF, 1);
     Select(fillWord);
     EXPECT_EQ(TRACK_ROW_STYLE_MODULE, m_View.GetSelection().Kind);
