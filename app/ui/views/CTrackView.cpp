@@ -247,6 +247,14 @@ CTrackView::CTrackView() : m_wndToolBar(this)
         if (image >= 0 && image < static_cast<int>(images.size()))
             m_wndToolBar.FindButton(id)->setIcon(images[image]);
     }
+    // The transport buttons show the usual pictures.
+    const std::pair<UINT, TransportPicture> transport[] = {
+        {ID_PLAY_SONG, TransportPicture::Play},       {ID_STOP_SONG, TransportPicture::Stop},
+        {ID_PAUSE_SONG, TransportPicture::Pause},     {ID_RECORD_TRACK, TransportPicture::Record},
+        {ID_FAST_REWIND, TransportPicture::Rewind},   {ID_FAST_FORWARD, TransportPicture::Forward}};
+    for (const auto& [id, picture] : transport)
+        if (QAction* action = m_wndToolBar.FindButton(id))
+            action->setIcon(LoadTransportIcon(picture));
     m_wndToolBar.WatchStepButtons();
     layout->addWidget(&m_wndToolBar);
     layout->addWidget(&m_wndTree);
