@@ -167,7 +167,31 @@ bool StyleModuleOfCommand(UINT id, int* division, int* variation)
 
 // ---- Toolbar ------------------------------------------------------------------------------------
 
+CTrackViewMenuButton::CTrackViewMenuButton(QWidget* parent) : QToolButton(parent)
+{
+    setPopupMode(QToolButton::InstantPopup);
+    setAutoRaise(true);
+}
+
+void CTrackViewMenuButton::SetImage(int image)
+{
+    m_Image = image;
+    // The grouping's picture: song tracks, or instruments.
+    const std::vector<QIcon> images = LoadViewImages(IDB_TRACK_VIEW_IMAGES);
+    const int index = image == 0 ? 11 : image == 1 ? 4 : -1;
+    setIcon(index >= 0 && index < static_cast<int>(images.size()) ? images[static_cast<size_t>(index)] : QIcon());
+    update();
+}
+
 CTrackToolBar::CTrackToolBar(CTrackView* pane) : m_pPane(pane) {}
+
+CTrackViewMenuButton* CTrackToolBar::GetMenuButton() const
+{
+    const QList<QAction*> buttons = actions();
+    if (buttons.isEmpty())
+        return nullptr;
+    return dynamic_cast<CTrackViewMenuButton*>(widgetForAction(buttons.front()));
+}
 
 void CTrackToolBar::WatchStepButtons()
 {

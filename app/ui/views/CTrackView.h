@@ -11,6 +11,7 @@
 
 #include <QMenu>
 #include <QPointer>
+#include <QToolButton>
 #include <vector>
 
 #include "app/ui/views/CViewTree.h"
@@ -31,11 +32,27 @@ class CInstrument;
 class CSongMIDI;
 class CTrackView;
 
+// A menu button for the pane's toolbar: made without command, menu or picture; whoever places it
+// gives it its plain popup menu. When it is the toolbar's first button, the grouping commands give it
+// the picture of the chosen grouping (0 song tracks, 1 instruments). The pane places none itself.
+class CTrackViewMenuButton : public QToolButton {
+public:
+    explicit CTrackViewMenuButton(QWidget* parent = nullptr);
+    // The picture of the grouping (its index, -1 none).
+    void SetImage(int image);
+    int GetImage() const { return m_Image; }
+
+private:
+    int m_Image = -1;
+};
+
 // The pane's toolbar: a press on "Fast Rewind" or "Fast Forward" steps the song position until the
 // button is released or loses the mouse.
 class CTrackToolBar : public CToolBar {
 public:
     explicit CTrackToolBar(CTrackView* pane);
+    // The first button when it is a menu button, else null.
+    CTrackViewMenuButton* GetMenuButton() const;
     // Watches the stepping buttons (call after buttons were added).
     void WatchStepButtons();
     bool IsStepping() const { return m_Stepping != 0; }
@@ -174,6 +191,7 @@ private:
     // The current element's track of the selected style-module row's substitute, or null.
     CEditorTrack* SelectedModuleTrack() const;
     void SetSettingsScope(BYTE scope);
+    void SetGrouping(int grouping);
     void AddStyleModules(VIEW_NODE& row, int track, int substitute);
     CEditorPlayer* Player() const;
     CInstrument* FindInstrument(int id) const;

@@ -275,14 +275,26 @@ void CTrackView::OnUpdateOption(CCmdUI* ui)
     ui->SetCheck(show ? value == 1 : value == 0);
 }
 
+void CTrackView::SetGrouping(int grouping)
+{
+    // The tree shows the new grouping at its next rebuild.
+    if (m_Grouping == grouping)
+        return;
+    m_Grouping = grouping;
+    if (CTrackViewMenuButton* button = m_wndToolBar.GetMenuButton()) {
+        button->SetImage(grouping);
+        m_wndToolBar.update();
+    }
+}
+
 void CTrackView::OnGroupByTracks()
 {
-    m_Grouping = 0;
+    SetGrouping(0);
 }
 
 void CTrackView::OnGroupByInstruments()
 {
-    m_Grouping = 1;
+    SetGrouping(1);
 }
 
 void CTrackView::OnUpdateGrouping(CCmdUI* ui)

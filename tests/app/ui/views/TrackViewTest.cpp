@@ -786,3 +786,30 @@ TEST_F(TrackViewTest, ASongTheTransportClosedIsForgottenNotRead)
     m_View.UpdateSong(&m_Song, nullptr, nullptr, 5);
     EXPECT_EQ(1, m_View.GetTree()->topLevelItemCount());
 }
+
+TEST_F(TrackViewTest, GroupingGivesTheMenuButtonItsPictureAtOnceAndTheTreeAtTheNextRebuild)
+{
+    AddTrack(0, 2, 3);
+    m_View.UpdateSong(&m_Song, nullptr, nullptr, 5);
+    // The pane places no menu button itself: the grouping commands then only change the grouping.
+    EXPECT_EQ(nullptr, m_View.GetToolBar()->GetMenuButton());
+    m_View.OnCmdMsg(ID_GROUP_BY_INSTRUMENTS);
+    m_View.OnCmdMsg(ID_GROUP_BY_TRACKS);
+    EXPECT_EQ(0, m_View.GetGrouping());
+
+    // A menu button as the first button.
+    auto* button = new CTrackViewMenuButton;
+    EXPECT_EQ(-1, button->GetImage());
+    ASSERT_TRUE(m_View.GetToolBar()->ReplaceButton(ID_TRACK_STRUCTURE, button));
+    ASSERT_EQ(button, m_View.GetToolBar()->GetMenuButton());
+    m_View.OnCmdMsg(ID_GROUP_BY_INSTRUMENTS);
+    EXPECT_EQ(1, button->GetImage());
+    EXPECT_FALSE(button->icon().isNull());
+    // The tree is the same until it is rebuilt.
+    EXPECT_NE(nullptr, m_View.GetTree()->FindItem(MakeTrackPartWord(TRACK_ROW_SONG_TRACK, 0, INSTRUMENT_QL_4M, 3)));
+    EXPECT_EQ(nullptr, m_View.GetTree()->FindItem(MakeTrackPartWord(TRACK_ROW_INSTRUMENT, TRACK_NONE, INSTRUMENT_QL_4M, 0xFFF)));
+    m_View.FillTrackView();
+    EXPECT_NE(nullptr, m_View.GetTree()->FindItem(MakeTrackPartWord(TRACK_ROW_INSTRUMENT, TRACK_NONE, INSTRUMENT_QL_4M, 0xFFF)));
+    m_View.OnCmdMsg(ID_GROUP_BY_TRACKS);
+    EXPECT_EQ(0, button->GetImage());
+}
