@@ -152,9 +152,9 @@ void CVexaViewApplication::AssignAllSubstitutions()
 {
     if (!CanAssignAllSubstitutions())
         return;
+    // The song redraws the views itself.
     App().m_EditorPlayer.AcceptAllSuggestions();
     App().SetModifiedFlag();
-    RedrawViews();
 }
 
 bool CVexaViewApplication::CanFreezeData()
@@ -183,8 +183,8 @@ bool CVexaViewApplication::ExecuteAssignments(CEditorSong* song, CSubstitute* su
 {
     if (!song || !substitute)
         return false;
+    // With its redraw flag the song redraws the views when it assigned a sound.
     song->ExecuteAssignments(substitute, true);
-    RedrawViews();
     return true;
 }
 
@@ -193,9 +193,8 @@ int CVexaViewApplication::AssignSubstitute(CEditorSong* song, CSubstitute* oldRe
 {
     if (!song || !oldRecord || !newRecord)
         return -1;
-    const int result = song->AssignSubstitute(oldRecord, newRecord, &soundIndex, true, true);
-    RedrawViews();
-    return result;
+    // With its refresh flag the song redraws the views.
+    return song->AssignSubstitute(oldRecord, newRecord, &soundIndex, true, true);
 }
 
 int CVexaViewApplication::AssignTrack(CEditorSong* song, const char* name, int instrumentId, int part, int track)
