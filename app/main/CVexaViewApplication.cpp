@@ -32,6 +32,8 @@ void CVexaViewApplication::FillPanes()
         frame->UpdateTrackView(nullptr, style, style->GetCurrentElement(nullptr, nullptr, nullptr), 21);
     else if (CEditorSong* song = player.GetSong())
         frame->UpdateTrackView(song, nullptr, nullptr, 5);
+    // From now on selecting a part in the Part View opens its windows.
+    frame->SetPartViewState(1);
 }
 
 CInstrumentApplication* CVexaViewApplication::Instruments()

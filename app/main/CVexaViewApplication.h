@@ -17,7 +17,8 @@ public:
     explicit CVexaViewApplication(CVexaApp* program);
 
     // The panes filled once start-up has completed: the Part View rebuilt, the Table View built
-    // with its top levels expanded, the Track View with what the transport holds.
+    // with its top levels expanded, the Track View with what the transport holds; then the Part
+    // View's selection tracking on.
     void FillPanes();
 
     CInstrumentApplication* Instruments() override;

@@ -114,6 +114,7 @@ TEST(ViewPanes, TheProgramFillsThePanesAndShowsALoadedSong)
     Settle();
 
     // The Part View: the arranger with its groups; the Table View: the root with the arranger.
+    EXPECT_EQ(1, frame->GetPartView()->GetSelectionTracking());
     CViewTree* parts = frame->GetPartView()->GetTree();
     ASSERT_GE(parts->topLevelItemCount(), 1);
     EXPECT_EQ(0u, Text(parts->topLevelItem(0)).find("Zorvan QL-4m")) << Text(parts->topLevelItem(0));
