@@ -42,6 +42,11 @@ public:
     // Rebuilds the Track View (without a song) and the Table View with the code.
     virtual void UpdateTrackPane(int code) = 0;
     virtual void UpdateTablePane(int code) = 0;
+    // Rebuilds the Part View.
+    virtual void UpdatePartView() {}
+    // Leaving an operation mode: the Track View forgets its song or style and the expanded rows of
+    // both panes go (no rebuild).
+    virtual void ResetPanes() {}
     // The Track View of a song (or a style element); kind 21 style, 5 song, -1 none.
     virtual void UpdateTrackView(CEditorSong* song, CEditorSong* element, CEditorStyle* style, int kind) = 0;
 

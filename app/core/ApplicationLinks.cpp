@@ -39,8 +39,11 @@ int ChangeOperationMode(CMiruvoApp* app, int mode, bool)
 
 void ExitOperationMode(CMiruvoApp* app)
 {
-    if (app)
-        app->SetMidiThruAll(false, -1);
+    if (!app)
+        return;
+    app->SetMidiThruAll(false, -1);
+    if (app->m_pWindows && app->m_pWindows->HasMainWindow())
+        app->m_pWindows->ResetPanes();
 }
 
 bool TransportStartPlayThread(CMiruvoApp* app)

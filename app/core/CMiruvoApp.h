@@ -467,7 +467,8 @@ public:
     void UpdateTrackPane(CEditorSong* song, CEditorSong* element, CEditorStyle* style, int kind) override;
     void ShowTrackPane(bool show) override;
     void ShowPartPane(bool show) override;
-    void RedrawViews() override {}
+    // The panes rebuilt keeping their expanded rows (type 69), the Part View rebuilt.
+    void RedrawViews() override;
     void OpenEditorView() override {}
     // The play-control panel comes with its own issue: it never has a window yet.
     bool IsPlayPanelOpen() override { return false; }

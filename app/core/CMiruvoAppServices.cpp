@@ -7,6 +7,7 @@
 
 #include "app/core/AppWindows.h"
 #include "app/core/ApplicationLinks.h"
+#include "app/core/DisplayJobs.h"
 #include "app/midi/CInputMIDI.h"
 #include "app/midi/COutputMIDI.h"
 #include "platform/base/Log.h"
@@ -610,6 +611,15 @@ void CMiruvoApp::UpdateTrackPane(CEditorSong* song, CEditorSong* element, CEdito
 {
     if (m_pWindows && m_pWindows->HasMainWindow())
         m_pWindows->UpdateTrackView(song, element, style, kind);
+}
+
+void CMiruvoApp::RedrawViews()
+{
+    if (!m_pWindows || !m_pWindows->HasMainWindow())
+        return;
+    m_pWindows->UpdateTrackPane(DISPLAY_PANE_CODE);
+    m_pWindows->UpdateTablePane(DISPLAY_PANE_CODE);
+    m_pWindows->UpdatePartView();
 }
 
 void CMiruvoApp::ShowTrackPane(bool show)

@@ -33,6 +33,7 @@
 #include "app/ui/views/CPartView.h"
 #include "app/ui/views/CTableView.h"
 #include "app/ui/views/CTrackView.h"
+#include "app/main/CVexaViewApplication.h"
 #include "data/panel/Panel.h"
 #include "data/patchcharts/PatchCharts.h"
 #include "platform/base/Files.h"
@@ -103,6 +104,8 @@ CVexaApp::~CVexaApp()
         g_pMiruvoApp = nullptr;
     if (GetFrameApplication() == this)
         SetFrameApplication(nullptr);
+    if (m_ViewApp && GetViewApplication() == m_ViewApp.get())
+        SetViewApplication(nullptr);
     RemoveCallbacks();
     RemoveLogSink();
 }
@@ -191,6 +194,8 @@ bool CVexaApp::InitInstance()
     Log("Display Scaled\n");
     Log("Templates registration\n");
     Log("Open MainFrame ... \n");
+    m_ViewApp = std::make_unique<CVexaViewApplication>(this);
+    SetViewApplication(m_ViewApp.get());
     if (!CreateMainWindow())
         return AbortStartup();
     Log("Mainframe successfully opened\n\n");
@@ -274,6 +279,7 @@ bool CVexaApp::InitInstance()
     m_App.CompleteStartup();
     m_App.SendSingleInstrumentConfiguration();
     m_App.WritePatchScripts();
+    m_ViewApp->FillPanes();
     return true;
 }
 
@@ -343,6 +349,9 @@ int CVexaApp::ExitInstance()
     m_App.m_pPartView = nullptr;
     m_App.m_pTrackView = nullptr;
     m_App.m_pTableView = nullptr;
+    if (GetViewApplication() == m_ViewApp.get())
+        SetViewApplication(nullptr);
+    m_ViewApp.reset();
     SetFrameApplication(nullptr);
     g_pMiruvoApp = nullptr;
     SetInstrumentApplication(nullptr);
@@ -745,6 +754,20 @@ void CVexaApp::UpdateTablePane(int code)
 {
     if (m_MainFrame)
         m_MainFrame->UpdateTableView(code);
+}
+
+void CVexaApp::UpdatePartView()
+{
+    if (m_MainFrame)
+        m_MainFrame->UpdatePartView(0);
+}
+
+void CVexaApp::ResetPanes()
+{
+    if (m_MainFrame && m_MainFrame->GetTrackView())
+        m_MainFrame->GetTrackView()->Reset();
+    if (m_MainFrame && m_MainFrame->GetTableView())
+        m_MainFrame->GetTableView()->ResetSelection();
 }
 
 bool CVexaApp::HasBusyDisplay()

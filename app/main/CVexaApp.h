@@ -22,6 +22,7 @@
 
 class CCmdUI;
 class CMainFrame;
+class CVexaViewApplication;
 
 class CVexaApp : public CWinApp, public CFrameApplication, public CAppWindows {
 public:
@@ -96,6 +97,8 @@ public:
     int ChooseTimeSignature(int* index) override;
     void UpdateTrackPane(int code) override;
     void UpdateTablePane(int code) override;
+    void UpdatePartView() override;
+    void ResetPanes() override;
     bool HasBusyDisplay() override;
     void OpenBusyDisplay(const char* text, int bitmap) override;
     void SetBusyText(const char* text, int bitmap) override;
@@ -165,6 +168,8 @@ private:
     void RemoveCallbacks();
 
     std::unique_ptr<CMainFrame> m_MainFrame;
+    // What the Part, Track and Table View panes ask of the program; installed while they exist.
+    std::unique_ptr<CVexaViewApplication> m_ViewApp;
     // The main window for the MIDI threads' monitor rows: set once it exists, cleared before it goes.
     std::atomic<CMainFrame*> m_MonitorFrame{nullptr};
     // The transfer dialog for the arrangers' workers, likewise.

@@ -2,9 +2,11 @@
 //   - BM_PartView: four instruments (the sound module and the three QL arrangers), 16 channel parts
 //     with 8 sub-parts each;
 //   - BM_TrackView: a song of 32 tracks with 8 sub-tracks each (256 substitutes, assigned);
+//   - BM_StyleTrackView: a style of 60 elements (5 divisions x 4 variations x 3 chord types), its
+//     eight parts with 8 sub-tracks each, every sub-track with events in every element (18 style
+//     module rows each);
 //   - BM_TableView: the four instruments' tables, every controller row of every sub-part shown
 //     (BM_TableNodes: the rows alone, without the tree).
-// A style of 60 elements needs the style workspace, which the views do not have yet.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include "app/midi/ThreadMessages.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
+#include "app/songs/CEditorStyle.h"
 #include "app/ui/views/CPartView.h"
 #include "app/ui/views/CTableView.h"
 #include "app/ui/views/CTrackView.h"
@@ -39,6 +42,7 @@ struct World {
     CInstrumentQL arrangers[3];
     CEditorPlayer player;
     CEditorSong song;
+    CEditorStyle style;
     std::unique_ptr<CPartView> partView;
     std::unique_ptr<CTrackView> trackView;
     std::unique_ptr<CTableView> tableView;
@@ -121,6 +125,54 @@ void FillSong(CEditorSong& song, CInstrument& arranger)
     }
 }
 
+// The eight style parts with 8 sub-tracks each, the same assignment in every element, events in
+// every element's tracks.
+bool FillStyle(CEditorStyle& style, CInstrument& arranger)
+{
+    style.Reset(&g_World->app);
+    if (style.AllocateElements(STYLE_DIVISIONS, STYLE_VARIATIONS_COUNT, STYLE_CHORDS) != 0)
+        return false;
+    style.SetFileNames("/styles/Bench.stl");
+    for (int i = 0; i < STYLE_PARTS_COUNT; ++i) {
+        const int t = STYLE_TRACK_TABLE[i].Track;
+        for (int k = 0; k < kSubParts; ++k) {
+            CSubstitute s;
+            s.m_Track = t;
+            s.m_SubTrack = k;
+            s.m_pInstrument = &arranger;
+            s.m_InstrumentId = arranger.m_TypeId;
+            s.m_PartIndex = t;
+            s.m_SubPart = k;
+            s.m_EventCount = 4;
+            s.m_HasNotes = 1;
+            s.m_OriginalTrackName = STYLE_TRACK_TABLE[i].Name;
+            s.m_OriginalChannel = t;
+            s.m_OriginalPatch.Program = static_cast<unsigned char>(k);
+            style.m_Substitutes.push_back(s);
+        }
+    }
+    for (int d = 0; d < style.m_Divisions; ++d)
+        for (int v = 0; v < style.m_Variations; ++v)
+            for (int c = 0; c < style.m_ChordTypes; ++c) {
+                CEditorSong* element = style.GetElement(d, v, c);
+                element->m_Substitutes = style.m_Substitutes;
+                for (int i = 0; i < STYLE_PARTS_COUNT; ++i) {
+                    CEditorTrack& track = element->m_Tracks[STYLE_TRACK_TABLE[i].Track];
+                    track.m_SettingsScope = 1;
+                    for (int k = 0; k < kSubParts; ++k) {
+                        CEventMIDI on;
+                        on.m_Ticks = 120 * k;
+                        on.m_Status = static_cast<unsigned char>(0x90 | STYLE_TRACK_TABLE[i].Track);
+                        on.m_Data1 = 60;
+                        on.m_Data2 = 100;
+                        on.m_SubChannel = static_cast<unsigned char>(k + 1);
+                        track.m_EventList.AddTail(on);
+                    }
+                }
+            }
+    return style.SelectElement(1, 0, 0, false);
+}
+
 void BM_PartView(benchmark::State& state)
 {
     for (auto _ : state)
@@ -132,6 +184,25 @@ void BM_TrackView(benchmark::State& state)
 {
     for (auto _ : state)
         g_World->trackView->UpdateSong(&g_World->song, nullptr, nullptr, 5);
+}
+
+void BM_StyleTrackView(benchmark::State& state)
+{
+    // The style editor mode with the style in the transport.
+    g_World->app.m_Settings.m_OperationMode.store(2);
+    g_World->player.m_pStyle.store(&g_World->style);
+    size_t rows = 0;
+    for (auto _ : state) {
+        g_World->trackView->UpdateView(nullptr, &g_World->style, nullptr, 21);
+        VIEW_NODES nodes;
+        state.PauseTiming();
+        g_World->trackView->BuildTrackNodes(&nodes);
+        rows = nodes.empty() ? 0 : nodes.front().CountRows();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    g_World->player.m_pStyle.store(nullptr);
+    g_World->app.m_Settings.m_OperationMode.store(5);
 }
 
 void BM_TableView(benchmark::State& state)
@@ -155,6 +226,7 @@ void BM_TableNodes(benchmark::State& state)
 BENCHMARK(BM_TableNodes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrackView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StyleTrackView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableView)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -191,6 +263,11 @@ int main(int argc, char** argv)
         WaitForSingleObject(arranger.GetEvent(EVENT_INPUT_READY), 7500);
     }
     fake.m_StartingUp = false;
+    fake.m_Player = &world->player;
+    world->player.m_pApp = &fake;
+    // Selecting the style's element resets the tables: before they are filled.
+    if (!FillStyle(world->style, world->arrangers[0]))
+        return 1;
     FillTables(world->module);
     for (CInstrumentQL& arranger : world->arrangers)
         FillTables(arranger);

@@ -267,6 +267,11 @@ CTableView::CTableView()
     SetContent(content);
     ResetTableSelection(&m_Selection);
     const std::vector<QIcon> images = LoadViewImages(IDB_TABLE_VIEW_IMAGES);
+    // The buttons take pictures of the pane's images: the table, a refreshed value, a deletion.
+    const std::pair<UINT, size_t> buttonImages[] = {{ID_TABLE_SHOW_LUT_ALL, 0}, {ID_TABLE_REFRESH, 4}, {ID_TABLE_DELETE_ALL, 17}};
+    for (const auto& [id, image] : buttonImages)
+        if (QAction* action = m_wndToolBar.FindButton(id); action && image < images.size())
+            action->setIcon(images[image]);
     m_wndTree.SetImages(images);
     m_wndTree.OnSelectionChanged = [this](QTreeWidgetItem* item) { OnSelection(item); };
     m_wndTree.OnExpansionChanged = [this](std::uint64_t word, bool expanded) { OnExpansion(word, expanded); };
@@ -366,6 +371,9 @@ void CTableView::FillTableView()
     BuildTableNodes(GetApplication(), m_State, &nodes);
     if (nodes.empty())
         return;
+    // What the first build after an update opens stays open across redraws.
+    if (m_State.ExpandAll)
+        AddExpandedWords(nodes, &m_State.Expanded);
     m_wndTree.Fill(std::move(nodes));
     m_State.ExpandAll = false;
 }

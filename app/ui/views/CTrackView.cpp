@@ -19,6 +19,7 @@
 #include "app/instruments/SoundRecord.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
+#include "app/songs/CEditorStyle.h"
 #include "app/songs/CPlayThread.h"
 #include "app/ui/views/CViewApplication.h"
 #include "app/ui/views/ViewIds.h"
@@ -166,7 +167,31 @@ bool StyleModuleOfCommand(UINT id, int* division, int* variation)
 
 // ---- Toolbar ------------------------------------------------------------------------------------
 
+CTrackViewMenuButton::CTrackViewMenuButton(QWidget* parent) : QToolButton(parent)
+{
+    setPopupMode(QToolButton::InstantPopup);
+    setAutoRaise(true);
+}
+
+void CTrackViewMenuButton::SetImage(int image)
+{
+    m_Image = image;
+    // The grouping's picture: song tracks, or instruments.
+    const std::vector<QIcon> images = LoadViewImages(IDB_TRACK_VIEW_IMAGES);
+    const int index = image == 0 ? 11 : image == 1 ? 4 : -1;
+    setIcon(index >= 0 && index < static_cast<int>(images.size()) ? images[static_cast<size_t>(index)] : QIcon());
+    update();
+}
+
 CTrackToolBar::CTrackToolBar(CTrackView* pane) : m_pPane(pane) {}
+
+CTrackViewMenuButton* CTrackToolBar::GetMenuButton() const
+{
+    const QList<QAction*> buttons = actions();
+    if (buttons.isEmpty())
+        return nullptr;
+    return dynamic_cast<CTrackViewMenuButton*>(widgetForAction(buttons.front()));
+}
 
 void CTrackToolBar::WatchStepButtons()
 {
@@ -246,6 +271,14 @@ CTrackView::CTrackView() : m_wndToolBar(this)
         if (image >= 0 && image < static_cast<int>(images.size()))
             m_wndToolBar.FindButton(id)->setIcon(images[image]);
     }
+    // The transport buttons show the usual pictures.
+    const std::pair<UINT, TransportPicture> transport[] = {
+        {ID_PLAY_SONG, TransportPicture::Play},       {ID_STOP_SONG, TransportPicture::Stop},
+        {ID_PAUSE_SONG, TransportPicture::Pause},     {ID_RECORD_TRACK, TransportPicture::Record},
+        {ID_FAST_REWIND, TransportPicture::Rewind},   {ID_FAST_FORWARD, TransportPicture::Forward}};
+    for (const auto& [id, picture] : transport)
+        if (QAction* action = m_wndToolBar.FindButton(id))
+            action->setIcon(LoadTransportIcon(picture));
     m_wndToolBar.WatchStepButtons();
     layout->addWidget(&m_wndToolBar);
     layout->addWidget(&m_wndTree);
@@ -303,10 +336,16 @@ bool CTrackView::IsPlayingOrPaused() const
     return state == PLAY_STATE_PLAYING || state == PLAY_STATE_PAUSE || state == PLAY_STATE_PREPARING;
 }
 
-void CTrackView::UpdateView(CEditorSong* song, CEditorStyle* style, CSongMIDI* /*secondSong*/, int updateType)
+void CTrackView::UpdateView(CEditorSong* song, CEditorStyle* style, CSongMIDI* elementSong, int updateType)
 {
-    // A song is its own settings; the second song only serves a style.
-    UpdateSong(song, nullptr, style, updateType);
+    // A style shows its current element with the style's own settings; a song is its own settings
+    // unless a second song is given.
+    if (style && updateType != VIEW_UPDATE_CLOSED && updateType != VIEW_UPDATE_REDRAW) {
+        CEditorSong* element = style->GetCurrentElement(nullptr, nullptr, nullptr);
+        UpdateSong(element, style, style, updateType);
+        return;
+    }
+    UpdateSong(song, static_cast<CEditorSong*>(elementSong), style, updateType);
 }
 
 void CTrackView::UpdateSong(CEditorSong* elementSong, CEditorSong* secondSong, CEditorStyle* style, int updateType)
@@ -365,9 +404,24 @@ void CTrackView::FillTrackView()
 {
     VIEW_NODES nodes;
     m_wndTree.DeleteAllItems();
+    const bool expandAll = m_ExpandAll != 0;
     BuildTrackNodes(&nodes);
-    if (!nodes.empty())
-        m_wndTree.Fill(std::move(nodes));
+    if (nodes.empty())
+        return;
+    // What the first build for a new song opens stays open across redraws.
+    if (expandAll)
+        AddExpandedWords(nodes, &m_Expanded);
+    m_wndTree.Fill(std::move(nodes));
+}
+
+bool CTrackView::IsWorkspaceLoaded() const
+{
+    CEditorPlayer* player = Player();
+    if (!player)
+        return true;  // nothing to compare with
+    if (m_pStyle)
+        return player->GetStyle() == m_pStyle;
+    return m_pElementSong && m_pElementSong == player->GetSong();
 }
 
 void CTrackView::BuildTrackNodes(VIEW_NODES* nodes)
@@ -377,8 +431,14 @@ void CTrackView::BuildTrackNodes(VIEW_NODES* nodes)
     CInstrumentApplication* instruments = app ? app->Instruments() : nullptr;
     if (!instruments || app->IsSettingsIncomplete() || !m_pElementSong || !m_pGeneralSong)
         return;
+    // The transport frees a song or style it closes without telling the pane: what it no longer
+    // holds is forgotten, never read.
+    if (!IsWorkspaceLoaded()) {
+        Reset();
+        return;
+    }
     CWorkspaceSettings* settings = instruments->GetWorkspaceSettings();
-    // A style shows its eight parts; its title and style modules come with the style workspace.
+    // A style shows its eight parts.
     const int count = m_pStyle ? STYLE_PARTS : SONG_TRACKS;
 
     int enabled = 0;
@@ -397,7 +457,10 @@ void CTrackView::BuildTrackNodes(VIEW_NODES* nodes)
     }
 
     CString title;
-    m_pGeneralSong->FormatFileName(&title);
+    if (m_pStyle)
+        m_pStyle->GetTitle(&title, true);
+    else
+        m_pGeneralSong->FormatFileName(&title);
     const std::uint64_t rootWord = MakeTrackIndexWord(TRACK_ROW_ROOT, TRACK_NONE, 0);
     VIEW_NODE& root = nodes->emplace_back();
     root.Text = title;
@@ -655,8 +718,40 @@ void CTrackView::AddSubTracks(VIEW_NODE& parent, int t, int instrumentId, int pa
             original.Add(line, 6, MakeTrackIndexWord(TRACK_ROW_EVENTS, TRACK_NONE, index));
         }
         original.Expanded = Listed(originalWord) && !m_ExpandAll;
+        if (m_pStyle)
+            AddStyleModules(row, t, static_cast<int>(s));
         row.Expanded = Listed(word) && !m_ExpandAll;
     }
+}
+
+void CTrackView::AddStyleModules(VIEW_NODE& row, int t, int substitute)
+{
+    static const char* const kDivisions[STYLE_DIVISIONS] = {"INTRO", "MAIN", "ENDING", "FILL-UP", "FILL_DOWN"};
+    const int index = substitute + 1;
+    const std::uint64_t modulesWord = MakeTrackIndexWord(TRACK_ROW_STYLE_MODULES, t >= 0 ? t : TRACK_NONE, index);
+    VIEW_NODE& modules = row.Add("Style Modules", 20, modulesWord);
+    const int currentDivision = m_pStyle->GetDivision();
+    const int currentVariation = m_pStyle->GetVariation();
+    // The current element's track of this row: general settings (1) or its own (0).
+    const bool currentGeneral = t >= 0 && t < SONG_TRACKS && m_pElementSong->m_Tracks[t].m_SettingsScope == 1;
+    for (int d = 0; d < STYLE_DIVISIONS; ++d) {
+        const int variations = d <= 2 ? 4 : 3;
+        for (int v = 0; v < variations; ++v) {
+            int events = 0;
+            const int scope = m_pStyle->GetElementTrackSettings(d, v, 0, substitute, &events);
+            if (events <= 0)
+                continue;
+            int image;
+            if (scope == 0)
+                image = currentGeneral ? 23 + d : 22;
+            else
+                image = d == currentDivision && v == currentVariation ? 23 + d : 22;
+            CString text;
+            text.Format("%s %d (%d Events)", kDivisions[d], v + 1, events);
+            modules.Add(text, image, MakeStyleModuleWord(d, v, 0xF, index));
+        }
+    }
+    modules.Expanded = Listed(modulesWord) && !m_ExpandAll;
 }
 
 void CTrackView::ResetSelection()

@@ -3,15 +3,15 @@
 // what sound it plays. Its commands assign instruments and sounds, play a track solo, mute, delete
 // and extract sub-tracks, and drive the transport (CTrackViewCommands.cpp).
 //
-// A style shows its eight parts from the element and settings songs the caller hands over; its
-// title (with the chord type) and its style modules need the style workspace, which is not there
-// yet: the title is the settings song's file name and no style-module rows are made.
+// A style shows its eight parts from its current element, with the style itself as the settings
+// song: its title with the chord type, and under each sub-track the style modules that hold events.
 #pragma once
 
 #include <cstdint>
 
 #include <QMenu>
 #include <QPointer>
+#include <QToolButton>
 #include <vector>
 
 #include "app/ui/views/CViewTree.h"
@@ -32,11 +32,27 @@ class CInstrument;
 class CSongMIDI;
 class CTrackView;
 
+// A menu button for the pane's toolbar: made without command, menu or picture; whoever places it
+// gives it its plain popup menu. When it is the toolbar's first button, the grouping commands give it
+// the picture of the chosen grouping (0 song tracks, 1 instruments). The pane places none itself.
+class CTrackViewMenuButton : public QToolButton {
+public:
+    explicit CTrackViewMenuButton(QWidget* parent = nullptr);
+    // The picture of the grouping (its index, -1 none).
+    void SetImage(int image);
+    int GetImage() const { return m_Image; }
+
+private:
+    int m_Image = -1;
+};
+
 // The pane's toolbar: a press on "Fast Rewind" or "Fast Forward" steps the song position until the
 // button is released or loses the mouse.
 class CTrackToolBar : public CToolBar {
 public:
     explicit CTrackToolBar(CTrackView* pane);
+    // The first button when it is a menu button, else null.
+    CTrackViewMenuButton* GetMenuButton() const;
     // Watches the stepping buttons (call after buttons were added).
     void WatchStepButtons();
     bool IsStepping() const { return m_Stepping != 0; }
@@ -157,6 +173,10 @@ public:
     void OnUpdateStopSong(CCmdUI* ui);
     void OnUpdateStep(CCmdUI* ui);
     void OnUpdateDisabled(CCmdUI* ui);
+    // "General Settings" and "Individual Settings" of a style-module row.
+    void OnGeneralSettings();
+    void OnIndividualSettings();
+    void OnUpdateSettingsScope(CCmdUI* ui);
 
 private:
     friend class CTrackToolBar;
@@ -164,7 +184,15 @@ private:
     void OnExpansion(std::uint64_t word, bool expanded);
     void ResetSelection();
     bool Listed(std::uint64_t word) const;
+    // Whether the song or style shown is still the one the transport holds.
+    bool IsWorkspaceLoaded() const;
     void AddSubTracks(VIEW_NODE& parent, int track, int instrumentId, int part);
+    // "Style Modules" under a sub-track row: the style elements in which the substitute has events.
+    // The current element's track of the selected style-module row's substitute, or null.
+    CEditorTrack* SelectedModuleTrack() const;
+    void SetSettingsScope(BYTE scope);
+    void SetGrouping(int grouping);
+    void AddStyleModules(VIEW_NODE& row, int track, int substitute);
     CEditorPlayer* Player() const;
     CInstrument* FindInstrument(int id) const;
     CString InstrumentName(int id) const;

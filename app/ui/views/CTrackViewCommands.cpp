@@ -14,6 +14,7 @@
 #include "app/midi/ThreadMessages.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
+#include "app/songs/CEditorStyle.h"
 #include "app/songs/CPlayThread.h"
 #include "app/ui/views/CTrackView.h"
 #include "app/ui/views/CViewApplication.h"
@@ -96,16 +97,23 @@ BEGIN_MESSAGE_MAP(CTrackView, CDockablePane)
     ON_UPDATE_COMMAND_UI(ID_FAST_FORWARD, OnUpdateStep)
     ON_UPDATE_COMMAND_UI(ID_TRACK_STRUCTURE, OnUpdateDisabled)
     ON_UPDATE_COMMAND_UI(ID_DRUMS_TRACK, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(ID_GENERAL_SETTINGS, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(ID_INDIVIDUAL_SETTINGS, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(ID_CHORD_MAJOR, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(ID_CHORD_MINOR, OnUpdateDisabled)
-    ON_UPDATE_COMMAND_UI(ID_CHORD_SEVENTH, OnUpdateDisabled)
+    ON_COMMAND(ID_GENERAL_SETTINGS, OnGeneralSettings)
+    ON_COMMAND(ID_INDIVIDUAL_SETTINGS, OnIndividualSettings)
+    ON_UPDATE_COMMAND_UI(ID_GENERAL_SETTINGS, OnUpdateSettingsScope)
+    ON_UPDATE_COMMAND_UI(ID_INDIVIDUAL_SETTINGS, OnUpdateSettingsScope)
 END_MESSAGE_MAP()
 
 // ---- Ranges: channels and style modules ---------------------------------------------------------
 
 namespace {
+// The chord type of "Major", "minor" and "7th"; -1 for other ids.
+int ChordTypeOfCommand(UINT id)
+{
+    if (id >= ID_CHORD_MAJOR && id <= ID_CHORD_SEVENTH)
+        return static_cast<int>(id - ID_CHORD_MAJOR);
+    return -1;
+}
+
 // The channel index of "Channel  1" to "Channel 16"; -1 for other ids.
 int ChannelOfCommand(UINT id)
 {
@@ -126,8 +134,17 @@ BOOL CTrackView::OnCmdMsg(UINT id)
     }
     int division = 0;
     int variation = 0;
-    if (StyleModuleOfCommand(id, &division, &variation))
-        return TRUE;  // the style workspace selects modules; without it they stay disabled
+    const int chordType = ChordTypeOfCommand(id);
+    if (chordType >= 0 || StyleModuleOfCommand(id, &division, &variation)) {
+        CEditorPlayer* player = Player();
+        if (player && player->IsStyleEditing()) {
+            if (chordType >= 0)
+                player->SelectChordType(chordType);
+            else
+                player->SelectDivisionVariation(division, variation);
+        }
+        return TRUE;
+    }
     return CDockablePane::OnCmdMsg(id);
 }
 
@@ -143,8 +160,16 @@ BOOL CTrackView::OnUpdateCmdUI(CCmdUI* ui)
     }
     int division = 0;
     int variation = 0;
-    if (StyleModuleOfCommand(ui->m_nID, &division, &variation)) {
-        ui->Enable(FALSE);
+    const int chordType = ChordTypeOfCommand(ui->m_nID);
+    if (chordType >= 0 || StyleModuleOfCommand(ui->m_nID, &division, &variation)) {
+        CEditorPlayer* player = Player();
+        const bool editing = player && player->IsStyleEditing();
+        ui->Enable(editing);
+        bool selected = false;
+        if (editing)
+            selected = chordType >= 0 ? player->IsChordTypeSelected(chordType)
+                                      : player->IsDivisionVariationSelected(division, variation);
+        ui->SetCheck(selected ? 1 : 0);
         return TRUE;
     }
     return CDockablePane::OnUpdateCmdUI(ui);
@@ -250,14 +275,26 @@ void CTrackView::OnUpdateOption(CCmdUI* ui)
     ui->SetCheck(show ? value == 1 : value == 0);
 }
 
+void CTrackView::SetGrouping(int grouping)
+{
+    // The tree shows the new grouping at its next rebuild.
+    if (m_Grouping == grouping)
+        return;
+    m_Grouping = grouping;
+    if (CTrackViewMenuButton* button = m_wndToolBar.GetMenuButton()) {
+        button->SetImage(grouping);
+        m_wndToolBar.update();
+    }
+}
+
 void CTrackView::OnGroupByTracks()
 {
-    m_Grouping = 0;
+    SetGrouping(0);
 }
 
 void CTrackView::OnGroupByInstruments()
 {
-    m_Grouping = 1;
+    SetGrouping(1);
 }
 
 void CTrackView::OnUpdateGrouping(CCmdUI* ui)
@@ -940,4 +977,42 @@ void CTrackView::Step(int direction)
 {
     if (CEditorPlayer* player = Player())
         player->OnPlayCommand(PLAY_COMMAND_POSITION_REPEAT, direction, kButtonMark);
+}
+
+// ---- Style modules ------------------------------------------------------------------------------
+
+CEditorTrack* CTrackView::SelectedModuleTrack() const
+{
+    if (m_Selection.Kind != TRACK_ROW_STYLE_MODULE || !m_pElementSong || !m_pStyle || m_Selection.SubstituteIndex < 0)
+        return nullptr;
+    return m_pElementSong->GetSubstituteTrack(m_Selection.SubstituteIndex);
+}
+
+void CTrackView::SetSettingsScope(BYTE scope)
+{
+    CEditorTrack* track = SelectedModuleTrack();
+    if (!track)
+        return;
+    if (track->m_SettingsScope != scope)
+        track->m_SettingsScope = scope;
+    m_pElementSong->CopySubstituteSettings(m_pStyle);
+    FillTrackView();
+}
+
+void CTrackView::OnGeneralSettings()
+{
+    SetSettingsScope(1);
+}
+
+void CTrackView::OnIndividualSettings()
+{
+    SetSettingsScope(0);
+}
+
+void CTrackView::OnUpdateSettingsScope(CCmdUI* ui)
+{
+    ui->Enable(TRUE);
+    const CEditorTrack* track = SelectedModuleTrack();
+    const BYTE scope = ui->m_nID == ID_GENERAL_SETTINGS ? 1 : 0;
+    ui->SetCheck(track && track->m_SettingsScope == scope ? 1 : 0);
 }

@@ -1,7 +1,7 @@
 // What the Part, Track and Table View panes need of the application object: its instruments and
 // their list, its state flags, the panel windows, the transport, the workspace services and the
-// dialogs that other windows build. The application object derives from this and installs itself
-// (SetViewApplication); tests give a fake.
+// dialogs that other windows build. The program installs its implementation (SetViewApplication,
+// app/main/CVexaViewApplication); tests give a fake.
 //
 // A dialog that the program does not have yet is reported by HasDialog; the pane's command that
 // opens it is then disabled. Everything here is called on the user-interface thread.

@@ -1,5 +1,7 @@
 #include "app/ui/views/CViewTree.h"
 
+#include <algorithm>
+
 #include <QContextMenuEvent>
 #include <QHeaderView>
 
@@ -46,6 +48,17 @@ size_t VIEW_NODE::CountRows() const
     for (const VIEW_NODE& child : Children)
         count += child.CountRows();
     return count;
+}
+
+void AddExpandedWords(const VIEW_NODES& nodes, std::vector<std::uint64_t>* words)
+{
+    for (const VIEW_NODE& node : nodes) {
+        if (!node.Expanded)
+            continue;
+        if (std::find(words->begin(), words->end(), node.Word) == words->end())
+            words->push_back(node.Word);
+        AddExpandedWords(node.Children, words);
+    }
 }
 
 CViewTree::CViewTree(QWidget* parent) : QTreeWidget(parent)

@@ -35,6 +35,9 @@ struct VIEW_NODE {
     size_t CountRows() const;
 };
 using VIEW_NODES = std::list<VIEW_NODE>;
+// Appends the words of the open rows (all levels) that the list does not hold yet: the rows a pane
+// opens for a new song or workspace stay open across redraws until the user closes them.
+void AddExpandedWords(const VIEW_NODES& nodes, std::vector<std::uint64_t>* words);
 
 class CViewTree : public QTreeWidget {
 public:

@@ -207,3 +207,49 @@ std::vector<QIcon> LoadViewImages(UINT bitmapId)
     }
     return icons;
 }
+
+QIcon LoadTransportIcon(TransportPicture picture)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QColor dark(0x30, 0x40, 0x50);
+    p.setPen(QPen(dark.darker(130), 1));
+    p.setBrush(dark);
+    auto triangle = [&p](double left, double right, bool forward) {
+        QPainterPath path;
+        path.moveTo(forward ? left : right, 3);
+        path.lineTo(forward ? right : left, 8);
+        path.lineTo(forward ? left : right, 13);
+        path.closeSubpath();
+        p.drawPath(path);
+    };
+    switch (picture) {
+    case TransportPicture::Play:
+        p.setBrush(QColor(0x20, 0x90, 0x40));
+        triangle(4, 13, true);
+        break;
+    case TransportPicture::Stop:
+        p.drawRect(QRectF(3.5, 3.5, 9, 9));
+        break;
+    case TransportPicture::Pause:
+        p.drawRect(QRectF(3.5, 3.5, 3, 9));
+        p.drawRect(QRectF(9.5, 3.5, 3, 9));
+        break;
+    case TransportPicture::Record:
+        p.setBrush(QColor(0xD0, 0x20, 0x20));
+        p.drawEllipse(QRectF(3, 3, 10, 10));
+        break;
+    case TransportPicture::Rewind:
+        triangle(1, 8, false);
+        triangle(8, 15, false);
+        break;
+    case TransportPicture::Forward:
+        triangle(1, 8, true);
+        triangle(8, 15, true);
+        break;
+    }
+    p.end();
+    return QIcon(QPixmap::fromImage(image));
+}

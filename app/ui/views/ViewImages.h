@@ -10,3 +10,7 @@
 
 // The images of a list, one per index; the list's mask colour is transparent.
 std::vector<QIcon> LoadViewImages(UINT bitmapId);
+
+// The pictures of the Track View's transport buttons.
+enum class TransportPicture { Play, Stop, Pause, Record, Rewind, Forward };
+QIcon LoadTransportIcon(TransportPicture picture);

@@ -213,8 +213,9 @@ TEST_F(TableViewTest, ExpandedRowsSurviveARedrawAndANewUpdateExpandsOnce)
     ASSERT_EQ(1, tree->topLevelItemCount());
     QTreeWidgetItem* root = tree->topLevelItem(0);
     EXPECT_TRUE(root->isExpanded());
-    // The rebuild expanded rows by code: none of them entered the list.
-    EXPECT_TRUE(view.GetState().Expanded.empty());
+    // What the first build opened (the root, the arranger, its sixteen channels) is in the list;
+    // Qt's reports of that expansion added nothing.
+    EXPECT_EQ(18u, view.GetState().Expanded.size());
     QTreeWidgetItem* channel = root->child(0)->child(0);
     ASSERT_NE(nullptr, channel);
     QTreeWidgetItem* sub = channel->child(1);
@@ -234,7 +235,7 @@ TEST_F(TableViewTest, ExpandedRowsSurviveARedrawAndANewUpdateExpandsOnce)
     EXPECT_FALSE(sub->isExpanded());
     sub->setExpanded(true);
     tree->FindItem(channelWord)->setExpanded(false);
-    ASSERT_EQ(1u, view.GetState().Expanded.size());
+    ASSERT_EQ(18u, view.GetState().Expanded.size());
 
     view.UpdateView(VIEW_UPDATE_REDRAW);
     EXPECT_TRUE(tree->FindItem(subWord)->isExpanded());
@@ -244,7 +245,7 @@ TEST_F(TableViewTest, ExpandedRowsSurviveARedrawAndANewUpdateExpandsOnce)
 
     // Another update forgets the list and expands the top levels once.
     view.UpdateView(5);
-    EXPECT_TRUE(view.GetState().Expanded.empty());
+    EXPECT_EQ(18u, view.GetState().Expanded.size());
     EXPECT_TRUE(tree->FindItem(channelWord)->isExpanded());
     EXPECT_FALSE(tree->FindItem(subWord)->isExpanded());
     // Type 19 forgets without rebuilding.

@@ -1,4 +1,6 @@
 // The Track View for a song: its rows, the expanded rows across rebuilds, and its commands.
+#include <memory>
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -6,6 +8,7 @@
 
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
+#include "app/songs/CEditorStyle.h"
 #include "app/songs/CPlayThread.h"
 #include "suite/CPatchMIDI.h"
 #include "app/ui/views/CTrackView.h"
@@ -13,6 +16,7 @@
 #include "platform/base/MessageBox.h"
 #include "platform/ui/CCmdUI.h"
 #include "tests/app/ui/views/ViewTestSupport.h"
+#include "tests/support/Screenshot.h"
 
 namespace {
 
@@ -215,12 +219,15 @@ TEST_F(TrackViewTest, ExpandedRowsSurviveRebuildsAndANewSongExpandsOnce)
     ASSERT_NE(nullptr, tree->FindItem(track1));
     EXPECT_TRUE(tree->FindItem(track1)->isExpanded());
     EXPECT_FALSE(tree->FindItem(subA)->isExpanded());
-    EXPECT_TRUE(m_View.GetExpanded().empty());
+    // What the build opened for the new song (root, tracks 1 and 3) counts as expanded.
+    const std::uint64_t track3 = MakeTrackPartWord(TRACK_ROW_SONG_TRACK, 2, INSTRUMENT_QL_4M, 5);
+    const std::vector<std::uint64_t> opened = {MakeTrackIndexWord(TRACK_ROW_ROOT, TRACK_NONE, 0), track1, track3};
+    EXPECT_EQ(opened, m_View.GetExpanded());
 
     tree->FindItem(subA)->setExpanded(true);
     tree->FindItem(track1)->setExpanded(false);
     tree->FindItem(track1)->setExpanded(true);
-    EXPECT_EQ(2u, m_View.GetExpanded().size());
+    EXPECT_EQ(4u, m_View.GetExpanded().size());
 
     m_View.UpdateSong(nullptr, nullptr, nullptr, VIEW_UPDATE_REDRAW);
     EXPECT_TRUE(tree->FindItem(subA)->isExpanded());
@@ -228,12 +235,15 @@ TEST_F(TrackViewTest, ExpandedRowsSurviveRebuildsAndANewSongExpandsOnce)
     Select(track1);
     m_View.OnCmdMsg(ID_MUTE_TRACK);
     EXPECT_TRUE(tree->FindItem(subA)->isExpanded());
-    const std::uint64_t track3 = MakeTrackPartWord(TRACK_ROW_SONG_TRACK, 2, INSTRUMENT_QL_4M, 5);
+    // Track 3, opened for the song and never closed, stays open; a row the user closes stays closed.
+    EXPECT_TRUE(tree->FindItem(track3)->isExpanded());
+    tree->FindItem(track3)->setExpanded(false);
+    m_View.UpdateSong(nullptr, nullptr, nullptr, VIEW_UPDATE_REDRAW);
     EXPECT_FALSE(tree->FindItem(track3)->isExpanded());
 
     // Another song: the list goes, the tracks open once.
     m_View.UpdateSong(&m_Song, nullptr, nullptr, 5);
-    EXPECT_TRUE(m_View.GetExpanded().empty());
+    EXPECT_EQ(opened, m_View.GetExpanded());
     EXPECT_FALSE(tree->FindItem(subA)->isExpanded());
     EXPECT_TRUE(tree->FindItem(track3)->isExpanded());
     // Type 19 and Reset forget without a rebuild.
@@ -558,27 +568,148 @@ TEST_F(TrackViewTest, SteppingRunsWhileTheButtonHoldsTheMouse)
     m_Player.EndPlayThread();
 }
 
-TEST_F(TrackViewTest, AStyleShowsItsEightPartsInStyleOrder)
+TEST_F(TrackViewTest, AStyleShowsItsEightPartsStyleModulesAndSelectsElements)
 {
     SetMode(2);
-    CEditorSong element(&m_App);
-    element.Init(&m_App);
-    element.m_Tracks[1].m_EventList.AddTail(Event(0, 0x91, 40, 100, 1));
-    int styleObject = 0;  // stands for the style workspace; the pane does not look into it
-    auto* style = reinterpret_cast<CEditorStyle*>(&styleObject);
-    m_Player.m_pStyle = style;
-    m_View.UpdateSong(&element, &m_Song, style, 21);
+    m_App.m_Settings.m_TrackViewShowNrEvents = 1;
+    m_Player.m_pApp = &m_App;
+    CEditorStyle style;
+    style.Reset(&m_App);
+    ASSERT_EQ(0, style.AllocateElements(5, 4, 3));
+    style.SetFileNames("/styles/Pop8.stl");
+    // One sub-track of the drums (track 10), on sub-part 0 of part 4; every element holds the
+    // general assignment.
+    CSubstitute drums = Substitute(9, 0);
+    drums.m_pInstrument = &m_Ql;
+    drums.m_InstrumentId = INSTRUMENT_QL_4M;
+    drums.m_PartIndex = 3;
+    drums.m_SubPart = 0;
+    drums.m_OriginalChannel = 9;
+    style.m_Substitutes.push_back(drums);
+    style.m_Tracks[9].m_InstrumentId = INSTRUMENT_QL_4M;
+    style.m_Tracks[9].m_PartIndex = 3;
+    struct Module {
+        int division, variation, events, scope;
+    };
+    // MAIN 1 (the current element, general settings), INTRO 1 (its own), FILL-UP 3 (its own).
+    const Module modules[] = {{1, 0, 12, 1}, {0, 0, 3, 1}, {3, 2, 5, 0}};
+    for (int d = 0; d < 5; ++d)
+        for (int v = 0; v < 4; ++v)
+            for (int c = 0; c < 3; ++c) {
+                CEditorSong* element = style.GetElement(d, v, c);
+                ASSERT_NE(nullptr, element);
+                CSubstitute copy = drums;
+                copy.m_EventCount = 0;
+                for (const Module& m : modules)
+                    if (m.division == d && m.variation == v && c == 0) {
+                        copy.m_EventCount = m.events;
+                        element->m_Tracks[9].m_SettingsScope = m.scope;
+                    }
+                element->m_Substitutes.push_back(copy);
+            }
+    CEditorSong* main1 = style.GetElement(1, 0, 0);
+    main1->m_Tracks[9].m_EventList.AddTail(Event(0, 0x99, 36, 100, 1));
+    main1->m_Tracks[9].m_EventList.AddTail(Event(10, 0x89, 36, 0, 1));
+    m_Player.m_pStyle.store(&style);
+    ASSERT_TRUE(style.SelectElement(1, 0, 0, false));
+    ASSERT_EQ(main1, style.GetCurrentElement(nullptr, nullptr, nullptr));
+
+    // The frame hands the style; the pane takes its current element and the style's settings.
+    m_View.UpdateView(nullptr, &style, nullptr, 21);
+    EXPECT_EQ(main1, m_View.GetElementSong());
+    EXPECT_EQ(&style, m_View.GetGeneralSong());
     VIEW_NODES nodes = Build();
     ASSERT_EQ(1u, nodes.size());
+    EXPECT_EQ("Pop8: MAIN 1 - MAJOR", std::string(nodes.front().Text.GetString()));
     std::vector<std::string> rows = Texts(nodes.front().Children);
-    ASSERT_EQ(10u, rows.size());  // one instrument, eight parts, the control track
+    ASSERT_EQ(10u, rows.size());  // one instrument, eight parts (with or without events), the control track
     EXPECT_EQ("Assigned: Zorvan QL-4m,", rows[0]);
     const char* names[8] = {"DRUMS", "BASS", "ACC 1", "ACC 2", "ACC 3", "ACC 4", "ACC 5", "ACC 6"};
     const int tracks[8] = {10, 2, 1, 3, 5, 7, 8, 9};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(0u, rows[i + 1].find(std::string(names[i]) + " (Track " + std::to_string(tracks[i]) + ") ")) << rows[i + 1];
     EXPECT_EQ("Control Track", rows[9]);
-    m_Player.m_pStyle = nullptr;
+    // Parts without events have no sub-track rows.
+    EXPECT_TRUE(std::next(nodes.front().Children.begin(), 2)->Children.empty());
+
+    // The drums' sub-track with its text and image, and its style modules.
+    const VIEW_NODE* subTrack = FindNodePrefix(nodes, "10-A: ");
+    ASSERT_NE(nullptr, subTrack);
+    EXPECT_EQ(MakeTrackIndexWord(TRACK_ROW_SUB_TRACK, 9, 1), subTrack->Word);
+    // Its sub-part has neither a chosen nor a suggested sound, and the sub-track has notes.
+    EXPECT_EQ("10-A: : ** Patch not found/defined **", std::string(subTrack->Text.GetString()));
+    EXPECT_EQ(8, subTrack->Image);
+    // Its children: the events, the file data, the style modules.
+    EXPECT_EQ(std::vector<std::string>({"No patch in track found!", "MIDI Events: 2",
+                                        "Original (as defined in File): Piano", "Style Modules"}),
+              Texts(subTrack->Children));
+    const VIEW_NODE* modulesRow = FindNode(nodes, "Style Modules");
+    ASSERT_NE(nullptr, modulesRow);
+    EXPECT_EQ(20, modulesRow->Image);
+    EXPECT_EQ(MakeTrackIndexWord(TRACK_ROW_STYLE_MODULES, 9, 1), modulesRow->Word);
+    EXPECT_EQ(std::vector<std::string>({"INTRO 1 (3 Events)", "MAIN 1 (12 Events)", "FILL-UP 3 (5 Events)"}),
+              Texts(modulesRow->Children));
+    // INTRO 1 has its own settings and is not current: 22; MAIN 1 is current: 23 + 1; FILL-UP 3
+    // follows the current element's general settings: 23 + 3.
+    std::vector<int> images;
+    for (const VIEW_NODE& module : modulesRow->Children)
+        images.push_back(module.Image);
+    EXPECT_EQ(std::vector<int>({22, 24, 26}), images);
+    EXPECT_EQ(MakeStyleModuleWord(3, 2, 0xF, 1), modulesRow->Children.back().Word);
+
+    // A picture of the style with the drums' modules open (saved where VEXA_SHOTS_DIR names).
+    m_View.FillTrackView();
+    ASSERT_NE(nullptr, m_View.GetTree()->FindItem(MakeTrackIndexWord(TRACK_ROW_SUB_TRACK, 9, 1)));
+    m_View.GetTree()->FindItem(MakeTrackIndexWord(TRACK_ROW_SUB_TRACK, 9, 1))->setExpanded(true);
+    m_View.GetTree()->FindItem(MakeTrackIndexWord(TRACK_ROW_STYLE_MODULES, 9, 1))->setExpanded(true);
+    m_View.resize(420, 640);
+    m_View.show();
+    EXPECT_FALSE(GrabWindow(&m_View, "views-track-view-style").isNull());
+
+    // "Individual Settings" on a style module: the current element's track takes its own settings.
+    const std::uint64_t fillWord = MakeStyleModuleWord(3, 2, 0xF, 1);
+    Select(fillWord);
+    EXPECT_EQ(TRACK_ROW_STYLE_MODULE, m_View.GetSelection().Kind);
+    EXPECT_EQ(3, m_View.GetSelection().Division);
+    EXPECT_EQ(2, m_View.GetSelection().Variation);
+    EXPECT_TRUE(State(ID_GENERAL_SETTINGS).checked);
+    EXPECT_FALSE(State(ID_INDIVIDUAL_SETTINGS).checked);
+    m_View.OnCmdMsg(ID_INDIVIDUAL_SETTINGS);
+    EXPECT_EQ(0, main1->m_Tracks[9].m_SettingsScope);
+    nodes = Build();
+    images.clear();
+    for (const VIEW_NODE& module : FindNode(nodes, "Style Modules")->Children)
+        images.push_back(module.Image);
+    // Now the current element (MAIN 1) itself has its own settings: no module is highlighted.
+    EXPECT_EQ(std::vector<int>({22, 22, 22}), images);
+    m_View.OnCmdMsg(ID_GENERAL_SETTINGS);
+    EXPECT_EQ(1, main1->m_Tracks[9].m_SettingsScope);
+
+    // Chord types and style modules: enabled while the style is edited, checked for the current
+    // element; choosing one switches the element.
+    EXPECT_TRUE(State(ID_CHORD_MAJOR).enabled);
+    EXPECT_TRUE(State(ID_CHORD_MAJOR).checked);
+    EXPECT_FALSE(State(ID_CHORD_MINOR).checked);
+    EXPECT_TRUE(State(33738).checked);  // "Main 1"
+    EXPECT_FALSE(State(33749).checked);
+    m_View.OnCmdMsg(33749);  // "Fill Down 1"
+    int d = -1;
+    int v = -1;
+    int c = -1;
+    EXPECT_NE(nullptr, style.GetCurrentElement(&d, &v, &c));
+    EXPECT_EQ(4, d);
+    EXPECT_EQ(0, v);
+    EXPECT_EQ(0, c);
+    m_View.OnCmdMsg(ID_CHORD_SEVENTH);
+    style.GetCurrentElement(&d, &v, &c);
+    EXPECT_EQ(2, c);
+    EXPECT_TRUE(State(ID_CHORD_SEVENTH).checked);
+    // In the song editor mode they are disabled.
+    SetMode(5);
+    EXPECT_FALSE(State(ID_CHORD_MINOR).enabled);
+    EXPECT_FALSE(State(33734).enabled);
+    m_View.UpdateView(nullptr, nullptr, nullptr, VIEW_UPDATE_CLOSED);
+    m_Player.m_pStyle.store(nullptr);
 }
 
 TEST_F(TrackViewTest, QuestionsAndRefusalsOfTheTrackCommands)
@@ -631,4 +762,54 @@ TEST_F(TrackViewTest, QuestionsAndRefusalsOfTheTrackCommands)
     EXPECT_EQ(0, m_Song.m_Substitutes[0].m_SubTrack);
     EXPECT_EQ(1, m_App.m_ViewRedraws);
     EXPECT_EQ(1, m_App.m_Modified);
+}
+
+TEST_F(TrackViewTest, ASongTheTransportClosedIsForgottenNotRead)
+{
+    // A song the transport frees without an update (a load that failed after the old song was
+    // closed): the next rebuild must not read it.
+    auto closed = std::make_unique<CEditorSong>(&m_App);
+    closed->Init(&m_App);
+    closed->SetFileNames("/songs/Closed.mid");
+    closed->m_Tracks[0].m_EventList.AddTail(Event(0, 0x90, 60, 100, 1));
+    m_Player.m_pSong.store(closed.get());
+    m_View.UpdateSong(closed.get(), nullptr, nullptr, 5);
+    ASSERT_EQ(1, m_View.GetTree()->topLevelItemCount());
+    m_Player.m_pSong.store(nullptr);
+    closed.reset();
+    m_View.UpdateSong(nullptr, nullptr, nullptr, VIEW_UPDATE_REDRAW);
+    EXPECT_EQ(0, m_View.GetTree()->topLevelItemCount());
+    EXPECT_EQ(nullptr, m_View.GetElementSong());
+    EXPECT_EQ(nullptr, m_View.GetGeneralSong());
+    // The song the transport holds is shown again once handed over.
+    m_Player.m_pSong.store(&m_Song);
+    m_View.UpdateSong(&m_Song, nullptr, nullptr, 5);
+    EXPECT_EQ(1, m_View.GetTree()->topLevelItemCount());
+}
+
+TEST_F(TrackViewTest, GroupingGivesTheMenuButtonItsPictureAtOnceAndTheTreeAtTheNextRebuild)
+{
+    AddTrack(0, 2, 3);
+    m_View.UpdateSong(&m_Song, nullptr, nullptr, 5);
+    // The pane places no menu button itself: the grouping commands then only change the grouping.
+    EXPECT_EQ(nullptr, m_View.GetToolBar()->GetMenuButton());
+    m_View.OnCmdMsg(ID_GROUP_BY_INSTRUMENTS);
+    m_View.OnCmdMsg(ID_GROUP_BY_TRACKS);
+    EXPECT_EQ(0, m_View.GetGrouping());
+
+    // A menu button as the first button.
+    auto* button = new CTrackViewMenuButton;
+    EXPECT_EQ(-1, button->GetImage());
+    ASSERT_TRUE(m_View.GetToolBar()->ReplaceButton(ID_TRACK_STRUCTURE, button));
+    ASSERT_EQ(button, m_View.GetToolBar()->GetMenuButton());
+    m_View.OnCmdMsg(ID_GROUP_BY_INSTRUMENTS);
+    EXPECT_EQ(1, button->GetImage());
+    EXPECT_FALSE(button->icon().isNull());
+    // The tree is the same until it is rebuilt.
+    EXPECT_NE(nullptr, m_View.GetTree()->FindItem(MakeTrackPartWord(TRACK_ROW_SONG_TRACK, 0, INSTRUMENT_QL_4M, 3)));
+    EXPECT_EQ(nullptr, m_View.GetTree()->FindItem(MakeTrackPartWord(TRACK_ROW_INSTRUMENT, TRACK_NONE, INSTRUMENT_QL_4M, 0xFFF)));
+    m_View.FillTrackView();
+    EXPECT_NE(nullptr, m_View.GetTree()->FindItem(MakeTrackPartWord(TRACK_ROW_INSTRUMENT, TRACK_NONE, INSTRUMENT_QL_4M, 0xFFF)));
+    m_View.OnCmdMsg(ID_GROUP_BY_TRACKS);
+    EXPECT_EQ(0, button->GetImage());
 }

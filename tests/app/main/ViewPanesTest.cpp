@@ -1,0 +1,212 @@
+// The Part, Track and Table View panes in the running program: the program serves them, fills them
+// once start-up has completed, and the Track View shows a song loaded in the song editor. Pictures
+// of the three panes are written when VEXA_SHOTS_DIR names a folder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QImage>
+#include <QTreeWidgetItem>
+
+#include "app/core/ApplicationLinks.h"
+#include "app/core/CMiruvoApp.h"
+#include "app/songs/CEditorPlayer.h"
+#include "app/songs/CEditorSong.h"
+#include "app/ui/frame/CMainFrame.h"
+#include "app/ui/views/CPartView.h"
+#include "app/ui/views/CTableView.h"
+#include "app/ui/views/CTrackView.h"
+#include "app/ui/views/CViewApplication.h"
+#include "app/ui/views/ViewIds.h"
+#include "platform/ui/CCmdUI.h"
+#include "suite/CSongMIDI.h"
+#include "tests/app/main/VexaTestSupport.h"
+#include "tests/peers/CQLArrangerPeer.h"
+#include "tests/support/Screenshot.h"
+
+namespace {
+
+// Whether a command of a pane is enabled, as its menu item or button would show it.
+class ProbeCmdUI : public CCmdUI {
+public:
+    explicit ProbeCmdUI(UINT id) : CCmdUI(id, static_cast<QAction*>(nullptr)) {}
+    void Enable(BOOL on) override { enabled = on != 0; }
+    void SetCheck(int) override {}
+    void SetText(const char*) override {}
+    bool enabled = false;
+};
+
+bool Enabled(CDockablePane* pane, UINT id)
+{
+    ProbeCmdUI ui(id);
+    pane->OnUpdateCmdUI(&ui);
+    return ui.enabled;
+}
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+void ShootPane(CMainFrame* frame, CDockablePane* pane, const char* name)
+{
+    pane->ShowPane(TRUE, FALSE, TRUE);
+    pane->raise();
+    Settle();
+    QImage picture = GrabWindow(frame, name);
+    EXPECT_FALSE(picture.isNull()) << name;
+}
+
+std::string Text(const QTreeWidgetItem* item)
+{
+    return item ? item->text(0).toStdString() : std::string();
+}
+
+// A two-track format-1 file: a piano line on channel 1, a bass line on channel 2.
+std::string WriteSong(VexaWorld& vexa)
+{
+    CSongMIDI file;
+    for (int t = 0; t < 2; ++t) {
+        for (int k = 0; k < 4; ++k) {
+            CEventMIDI on;
+            on.m_Ticks = 480 * k;
+            on.m_Status = static_cast<unsigned char>(0x90 | t);
+            on.m_Data1 = static_cast<unsigned char>(48 + 12 * (1 - t) + k);
+            on.m_Data2 = 100;
+            file.m_Tracks[t].m_EventList.AddTail(on);
+            CEventMIDI off = on;
+            off.m_Ticks += 240;
+            off.m_Status = static_cast<unsigned char>(0x80 | t);
+            off.m_Data2 = 0;
+            file.m_Tracks[t].m_EventList.AddTail(off);
+        }
+    }
+    file.m_Tracks[0].m_Name = "Piano";
+    file.m_Tracks[1].m_Name = "Bass";
+    const std::string base = vexa.World().File("Tune");
+    CString path = base.c_str();
+    EXPECT_EQ(0, file.Write(&path, 1, false));
+    return base + ".mid";
+}
+
+}  // namespace
+
+TEST(ViewPanes, TheProgramFillsThePanesAndShowsALoadedSong)
+{
+    VexaWorld vexa;
+    CQLArrangerPeer arranger;
+    arranger.OpenVirtual("QL-4m");
+    vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+        VexaWorld::Enable(settings, 1, "QL-4m");
+        settings.m_WindowRect = {0, 0, 1280, 800};
+        settings.m_OperationMode.store(5);
+        settings.m_TrackViewShowNrEvents = 1;
+        settings.m_TrackViewShowChannel = 1;
+    });
+    CVexaApp& app = vexa.MakeApp();
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_NE(nullptr, GetViewApplication());
+    CMainFrame* frame = app.GetMainFrame();
+    ASSERT_NE(nullptr, frame);
+    Settle();
+
+    // The Part View: the arranger with its groups; the Table View: the root with the arranger.
+    EXPECT_EQ(1, frame->GetPartView()->GetSelectionTracking());
+    CViewTree* parts = frame->GetPartView()->GetTree();
+    ASSERT_GE(parts->topLevelItemCount(), 1);
+    EXPECT_EQ(0u, Text(parts->topLevelItem(0)).find("Zorvan QL-4m")) << Text(parts->topLevelItem(0));
+    EXPECT_GT(parts->topLevelItem(0)->childCount(), 1);
+    CViewTree* tables = frame->GetTableView()->GetTree();
+    ASSERT_EQ(1, tables->topLevelItemCount());
+    EXPECT_EQ(0u, Text(tables->topLevelItem(0)).find("Stage Companion "));
+    ASSERT_GE(tables->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ("Zorvan QL-4m", Text(tables->topLevelItem(0)->child(0)));
+    EXPECT_EQ(16, tables->topLevelItem(0)->child(0)->childCount());
+    // No song yet: the Track View is empty.
+    CViewTree* tracks = frame->GetTrackView()->GetTree();
+    EXPECT_EQ(0, tracks->topLevelItemCount());
+
+    // A song loaded in the song editor fills the Track View.
+    const std::string path = WriteSong(vexa);
+    vexa.World().Modals().PushClick(IDOK);  // the original instrument, if asked
+    ASSERT_EQ(0, app.m_App.m_EditorPlayer.CreateSong(path.c_str()));
+    Settle();
+    ASSERT_EQ(1, tracks->topLevelItemCount());
+    QTreeWidgetItem* root = tracks->topLevelItem(0);
+    // The title is the song's file name as the editor set it.
+    EXPECT_NE(std::string::npos, Text(root).find("Tune")) << Text(root);
+    EXPECT_TRUE(root->isExpanded());
+    std::vector<std::string> rows;
+    for (int i = 0; i < root->childCount(); ++i)
+        rows.push_back(Text(root->child(i)));
+    // The one enabled instrument, the two tracks on their channels, the control track.
+    EXPECT_EQ(std::vector<std::string>({"Assigned: Zorvan QL-4m,", "Track 1 (MIDI Ch 1)", "Track 2 (MIDI Ch 2)",
+                                        "Control Track"}),
+              rows);
+    // Each track shows its sub-track, assigned to a part of the arranger.
+    for (int t = 1; t <= 2; ++t) {
+        QTreeWidgetItem* track = root->child(t);
+        EXPECT_TRUE(track->isExpanded());
+        bool subTrack = false;
+        for (int i = 0; i < track->childCount(); ++i)
+            subTrack = subTrack || Text(track->child(i)).rfind(std::to_string(t) + "-", 0) == 0;
+        EXPECT_TRUE(subTrack) << Text(track);
+    }
+
+    // The program redrew the other panes after the load: the parts the song uses show their
+    // sub-part, the channels their sub-channel.
+    const QTreeWidgetItem* songParts = parts->topLevelItem(0)->child(0);
+    ASSERT_NE(nullptr, songParts);
+    ASSERT_GE(songParts->childCount(), 1);
+    EXPECT_EQ("Part 1 (Ch 1): ", Text(songParts->child(0)));
+    ASSERT_EQ(1, songParts->child(0)->childCount());
+    EXPECT_EQ(0u, Text(songParts->child(0)->child(0)).find("Sub-Part A: "));
+    QTreeWidgetItem* channel1 = tables->FindItem(CViewTree::ItemWord(tables->topLevelItem(0)->child(0)->child(0)));
+    ASSERT_NE(nullptr, channel1);
+    EXPECT_EQ(" Part 1 (Channel 1)", Text(channel1));
+    ASSERT_EQ(1, channel1->childCount());
+    EXPECT_EQ("Channel 1, Sub-Channel 1", Text(channel1->child(0)));
+
+    // What the program offers the Track View's commands: the song's suggestions and freezing,
+    // the transport, the name editor; not yet the track editor.
+    CTrackView* trackView = frame->GetTrackView();
+    EXPECT_TRUE(Enabled(trackView, ID_ASSIGN_ALL_SUGGESTED));
+    EXPECT_TRUE(Enabled(trackView, ID_FREEZE_DATA));
+    EXPECT_TRUE(Enabled(trackView, ID_PLAY_SONG));
+    tracks->SelectItem(root);
+    EXPECT_TRUE(Enabled(trackView, ID_EDIT_NAME));
+    tracks->SelectItem(tracks->FindItem(MakeTrackIndexWord(TRACK_ROW_SUB_TRACK, 0, 1)));
+    EXPECT_EQ(TRACK_ROW_SUB_TRACK, trackView->GetSelection().Kind);
+    EXPECT_FALSE(Enabled(trackView, ID_SELECT_SOUND));
+    // "Assign all suggested sounds" reaches the song and redraws the panes.
+    CEditorSong* song = app.m_App.m_EditorPlayer.GetSong();
+    ASSERT_NE(nullptr, song);
+    song->ResetModifiedFlag();
+    trackView->OnCmdMsg(ID_ASSIGN_ALL_SUGGESTED);
+    Settle();
+    EXPECT_TRUE(song->GetModifiedFlag());
+    ASSERT_EQ(1, tracks->topLevelItemCount());
+    EXPECT_TRUE(tracks->topLevelItem(0)->isExpanded());
+
+    // The message window's fly-out closed, so that the panes are seen.
+    app.ShowOutputPane(false, 0);
+    app.ShowOutputPane(false, 1);
+    ShootPane(frame, frame->GetPartView(), "vexa-part-view");
+    ShootPane(frame, frame->GetTrackView(), "vexa-track-view");
+    ShootPane(frame, frame->GetTableView(), "vexa-table-view");
+
+    // Leaving the song editor: the Track View forgets the song (its rows go at the next rebuild).
+    ASSERT_NE(nullptr, trackView->GetElementSong());
+    ExitOperationMode(&app.m_App);
+    EXPECT_EQ(nullptr, trackView->GetElementSong());
+    trackView->FillTrackView();
+    EXPECT_EQ(0, tracks->topLevelItemCount());
+
+    app.m_App.PrepareExit(true);
+    vexa.EndApp();
+    EXPECT_EQ(nullptr, GetViewApplication());
+    arranger.Close();
+}
