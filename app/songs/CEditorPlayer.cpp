@@ -193,10 +193,11 @@ void CEditorPlayer::SetMode(int mode)
     DetachDocuments();
 }
 
+// The player owns its song and style: letting go of them frees them.
 void CEditorPlayer::DetachDocuments()
 {
-    m_pSong.store(nullptr);
-    m_pStyle.store(nullptr);
+    DeleteSong();
+    DeleteStyle();
 }
 
 bool CEditorPlayer::IsPanelOpen()

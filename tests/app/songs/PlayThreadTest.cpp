@@ -560,8 +560,7 @@ TEST_F(PlayTest, AStyleElementPlaysWithItsMainTracksLooping)
     m_App.m_InstrumentChoice = INSTRUMENT_QL_4M;
     m_App.m_OriginalChoice = INSTRUMENT_QL_4M;
     m_App.m_Settings.m_OperationMode.store(2);
-    m_Player.SetMode(2);  // the song workspace is left (the test owns the song it installed)
-    delete m_Song;
+    m_Player.SetMode(2);  // the song workspace is left and its song freed
     m_Song = nullptr;
     ASSERT_EQ(0, m_Player.LoadStyle(path.c_str(), false, false)) << ::testing::PrintToString(m_App.BoxTexts());
     CEditorStyle* style = m_Player.GetStyle();

@@ -368,3 +368,16 @@ TEST_F(TransportTest, TheConnectDeviceCallbackFindsAndChangesThePorts)
     EXPECT_EQ(1, m_App.m_Saves);
     EXPECT_EQ(0, CEditorPlayer::ConnectDevice(1, 9));
 }
+
+// A mode change lets go of the song and the style, and frees them (the leak check of the test run
+// sees one that is only dropped).
+TEST_F(TransportTest, AModeChangeFreesTheSongAndTheStyle)
+{
+    SongWithANote();
+    m_Player.SetMode(2);
+    EXPECT_EQ(nullptr, m_Player.GetSong());
+    EXPECT_EQ(nullptr, m_Player.GetStyle());
+    SongWithANote();
+    m_Player.DetachDocuments();
+    EXPECT_EQ(nullptr, m_Player.GetSong());
+}

@@ -527,6 +527,7 @@ TEST_F(TrackViewTest, SteppingRunsWhileTheButtonHoldsTheMouse)
 {
     AddTrack(0, 1, 3);
     ASSERT_TRUE(m_Player.StartPlayThread(&m_App));
+    m_Player.m_pSong.store(nullptr);  // the test's own song: not the transport's to free
     m_Player.SetMode(5);
     m_Player.m_pSong.store(&m_Song);
     m_View.UpdateSong(&m_Song, nullptr, nullptr, 5);
