@@ -29,7 +29,10 @@
 
 #include "app/arranger/CInstrumentQL.h"
 #include "app/arranger/CPerformanceLists.h"
+#include "app/arranger/PerformanceTransfer.h"
+#include "app/core/CTrafficRecorder.h"
 #include "app/core/CWorkspaceSettings.h"
+#include "app/core/DisplayJobs.h"
 #include "app/core/OperationMode.h"
 #include "app/core/RecentFileList.h"
 #include "app/core/TaskState.h"
@@ -413,8 +416,8 @@ public:
     // ---- What the arrangers' processing threads and performance lists use.
 
     void CountLoggedReply(bool undefined) override;
-    // Posted: appended to the instrument's IN or OUT recording track while that is recorded,
-    // stamped with the time since start-up completed.
+    // Any thread: appended to the instrument's IN or OUT recording track while that is recorded,
+    // stamped with the time since the capture started.
     void RecordTrafficEvent(int instrumentId, int direction, const BYTE* bytes, int length, DWORD time) override;
     // Posted: the part pane marked for its next redraw (the panel views redraw from it).
     void RefreshViews(int viewKind, int page, int instrumentId) override;
@@ -443,6 +446,11 @@ public:
     // The arranger's open dialog for *.ups files into the manager's or the arranger's lists: 0
     // loaded, 2 no arranger of the id, 3 nothing loaded.
     int LoadPerformanceListFile(int instrumentId, bool manager, int flag) override;
+    int RequestPerformances(int request, int instrumentId, int openManager, int unused, int compare) override;
+    COnlineMonitorMIDI* GetOnlineMonitor() override { return &m_OnlineMonitor; }
+    void StepTransferDialog(int n) override;
+    int ShowExternalStyleSendNotice(int instrumentId, bool* dontShowAgain) override;
+    int SelectOperationMode(int mode) override { return SelectOperationMode(mode, true, false); }
     // The developer's sound scan has no log open; its step timer stopped (posted).
     FILE* GetSoundScanLog(int* program, int* bankMSB, int* bankLSB) override;
     void StopScanTimer() override;
@@ -462,7 +470,12 @@ public:
     int ChooseTimeSignature(int* index) override;
     // Whether unsaved song, style and performance-list changes may be dropped.
     bool QueryDiscardChanges() override { return QueryDiscardChanges(false, true, true); }
-    int SelectOperationMode(int mode, bool ask) override;
+    // keepIfUnchanged: the current mode again does nothing. 0 done, 1 a style is loaded or the mode
+    // cannot be left, 2 a song is loaded.
+    int SelectOperationMode(int mode, bool keepIfUnchanged) override { return SelectOperationMode(mode, keepIfUnchanged, false); }
+    int SelectOperationMode(int mode, bool keepIfUnchanged, bool openEditorFile);
+    // Posts the priority requests of a mode (7: leaving one) to the instruments' MIDI threads.
+    void SetThreadPrioritiesForMode(int mode);
     void SetWaitCursor(bool on) override;
     void UpdateTrackPane(CEditorSong* song, CEditorSong* element, CEditorStyle* style, int kind) override;
     void ShowTrackPane(bool show) override;
@@ -504,11 +517,12 @@ public:
     CEvent m_EventInputAck{true, false};
     CString m_LogFilePath;
     CString m_LogDirectory;
-    CString m_LogTexts[30];
-    // The index of the last marker text in m_LogTexts (guarded by m_TextLock).
-    int m_LogTextIndex = 29;
     COnlineMonitorMIDI m_OnlineMonitor;
+    // The traffic recordings, exports and the marker texts of the traffic logs.
+    CTrafficRecorder m_Recorder{this, &m_OnlineMonitor};
     CPerformanceLists m_PerformanceLists;
+    // The read of the arrangers' performance names and the performance commands' work.
+    CPerformanceTransfer m_PerformanceTransfer{this};
     CString m_ConfigFilePath;
     CDeviceListMIDI m_MidiDevices;
     CRecentFileList m_RecentFiles;
@@ -562,8 +576,10 @@ public:
     UINT_PTR m_RepeatTimer = 0;
     UINT_PTR m_ProgressTimer = 0;
     UINT_PTR m_ScanTimer = 0;
-    int m_DisplayTicks = 64;
-    int m_DisplayJob = -1;
+    // The display timer's round and what its jobs do (set by the program with its windows; the
+    // timer rests without it).
+    DISPLAY_TIMER_STATE m_DisplayState;
+    CDisplayJobHost* m_pDisplayJobs = nullptr;
     int m_RepeatArgument = 0;
 
     // Id of the QL arranger whose processing thread gets the input threads' messages; -120 none.

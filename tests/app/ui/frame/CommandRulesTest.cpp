@@ -235,8 +235,12 @@ TEST_F(CommandRulesTest, UpdatePassShowsNoBoxAndPendingCommandsDoNothing)
     Update(s);
     EXPECT_TRUE(Enabled(ID_SAVE_CONFIGURATION));
     EXPECT_EQ(0u, m_World.Boxes().Count());
-    m_Actions.Find(34015)->setEnabled(true);
-    m_Actions.Find(34015)->trigger();
+    for (const COMMAND_ENTRY& entry : CommandTable()) {
+        if (!entry.Pending)
+            continue;
+        m_Actions.Find(entry.Id)->setEnabled(true);
+        m_Actions.Find(entry.Id)->trigger();
+    }
     m_Actions.Find(ID_SAVE_CONFIGURATION)->trigger();
     EXPECT_EQ((std::vector<UINT>{ID_SAVE_CONFIGURATION}), m_Run);
 }
