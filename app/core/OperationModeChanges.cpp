@@ -95,7 +95,8 @@ bool ChangeOperationMode(CMiruvoApp* app, int mode, bool sendConfiguration, bool
     text.Format("Settings of %c(new) mode:'%s' %c started", sep, name.GetString(), sep);
     app->WriteLogMarker(text, LOG_SELECT_NONE, LOG_SELECT_ALL, true);
     Log(text);
-    const int probe = app->m_TaskState.load() == 0 ? 3 : 2;
+    // The second probe tells the start-up apart (the task state is already ready then).
+    const int probe = app->m_TaskState.load() == 0 || app->m_StartingUp.load() != 0 ? 3 : 2;
 
     app->m_Settings.m_OperationMode.store(mode);
     app->SaveSettings(false);

@@ -1,0 +1,253 @@
+// Operation mode changes of the running program with the simulated QL-4m arranger: the mode
+// commands and the toolbar's mode combo box, the exit refused while busy, the entry with the
+// configuration, loop probes, THRU, the threads' priority requests, the panes and the combo, and an
+// arranger selection that is cancelled. The window is grabbed in modes 0, 2 and 5.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "app/core/CommandRules.h"
+#include "app/core/OperationMode.h"
+#include "app/instruments/InstrumentPause.h"
+#include "app/main/CAppCommands.h"
+#include "app/main/CVexaApp.h"
+#include "app/midi/CInputMIDI.h"
+#include "app/midi/COutputMIDI.h"
+#include "app/ui/frame/CMainFrame.h"
+#include "app/ui/frame/FrameIds.h"
+#include "app/ui/views/CPartView.h"
+#include "app/ui/views/CTableView.h"
+#include "app/ui/views/CTrackView.h"
+#include "platform/thread/UIThread.h"
+#include "platform/ui/CComboBox.h"
+#include "tests/app/main/VexaTestSupport.h"
+#include "tests/peers/CQLArrangerPeer.h"
+#include "tests/support/Screenshot.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+size_t CountOf(const std::vector<Bytes>& messages, const Bytes& message)
+{
+    return static_cast<size_t>(std::count(messages.begin(), messages.end(), message));
+}
+
+size_t CountLines(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// The sends' pauses between messages are not waited for here.
+struct NoPauses {
+    NoPauses() : previous(SetInstrumentPause([](DWORD) {})) {}
+    ~NoPauses() { SetInstrumentPause(previous); }
+    InstrumentPauseFunction previous;
+};
+
+class ModeChangeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_QL.OpenVirtual("QL-4m");
+        m_Vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+            VexaWorld::Enable(settings, 1, "QL-4m");
+            settings.m_OperationMode.store(0);
+        });
+        CVexaApp& app = m_Vexa.MakeApp("VEXA -logfile -logname \"" + m_Vexa.LogDir() + "\"");
+        // The arranger asks which groups to send at the end of the start (dialog 812): all.
+        m_Vexa.World().Modals().Push([](QDialog* dialog) { ClickDlgItem(dialog, IDOK); });
+        ASSERT_TRUE(app.InitInstance());
+        m_App = &app;
+        ASSERT_TRUE(QL().WaitForJobs(60000));
+        Settle();
+    }
+    void TearDown() override
+    {
+        if (m_App)
+            m_App->m_App.PrepareExit(true);
+        m_Vexa.EndApp();
+        m_QL.Close();
+    }
+
+    CInstrumentQL& QL() { return m_App->m_App.m_ArrangersQL[0]; }
+    CMainFrame* Frame() { return m_App->GetMainFrame(); }
+    // What the threads posted to the user-interface thread, and the windows' events.
+    void Settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            PumpUIThread();
+            QApplication::processEvents();
+        }
+    }
+    void Command(UINT id)
+    {
+        Frame()->OnCmdMsg(id);
+        ASSERT_TRUE(QL().WaitForJobs(60000));
+        Settle();
+    }
+    void ChooseInCombo(int mode)
+    {
+        CComboBox* combo = Frame()->FindModeComboButton(ID_MODE_COMBO);
+        ASSERT_NE(combo, nullptr);
+        combo->SetCurSel(mode);
+        Command(ID_MODE_COMBO);
+    }
+    int ComboMode()
+    {
+        CComboBox* combo = Frame()->FindModeComboButton(ID_MODE_COMBO);
+        int index = combo ? combo->GetCurSel() : -1;
+        return index >= 0 ? static_cast<int>(combo->GetItemData(index)) : -1;
+    }
+    std::string LogText()
+    {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_Vexa.LogDir()))
+            if (entry.path().filename() == "Logfile.csv")
+                return ReadWholeFile(entry.path().string());
+        return "";
+    }
+    bool PaneShown(QWidget* pane) { return pane && !pane->isHidden(); }
+
+    VexaWorld m_Vexa;
+    CQLArrangerPeer m_QL;
+    NoPauses m_NoPauses;
+    CVexaApp* m_App = nullptr;
+};
+
+const Bytes kProbe2{0xF0, 0x5F, 2, 1, 0xF7};
+const Bytes kProbe3{0xF0, 0x5F, 3, 1, 0xF7};
+
+} // namespace
+
+TEST_F(ModeChangeTest, EntryConfiguresProbesRestartsThruAndShowsThePanesOfTheMode)
+{
+    // At start-up the second probe carries 3.
+    EXPECT_EQ(CountOf(m_QL.Received(), kProbe3), 1u);
+    EXPECT_GE(CountOf(m_QL.Received(), kProbe2), 1u);
+    EXPECT_EQ(ComboMode(), 0);
+    GrabWindow(Frame(), "window-mode-0");
+    const int inputPriority = QL().GetInputThread()->GetThreadPriority();
+
+    for (int mode : {2, 5, 1}) {
+        SCOPED_TRACE(mode);
+        m_QL.ClearTrace();
+        const UINT command = mode == 2 ? 33678u : mode == 5 ? 33676u : 34103u;
+        Command(command);
+        EXPECT_EQ(m_App->m_App.GetOperationMode(), mode);
+        EXPECT_EQ(m_Vexa.LoadSettings().m_OperationMode.load(), mode);
+        // The configuration for the mode, the version request, two probes with 2.
+        EXPECT_GT(m_QL.CheckedSysEx(), 0u);
+        EXPECT_EQ(m_QL.WrongChecksums(), 0u);
+        EXPECT_EQ(CountOf(m_QL.Received(), kProbe2), 2u);
+        EXPECT_EQ(CountOf(m_QL.Received(), kProbe3), 0u);
+        // The panes by the mode's flags, and the combo box.
+        const OPERATION_MODE_TYPE& flags = OperationModeTable[mode];
+        EXPECT_EQ(PaneShown(Frame()->GetTrackView()), flags.EditorMode != 0);
+        EXPECT_EQ(PaneShown(Frame()->GetTableView()), flags.InstrumentControlsParts == 0);
+        EXPECT_TRUE(PaneShown(Frame()->GetPartView()));
+        EXPECT_EQ(ComboMode(), mode);
+        if (mode == 2)
+            GrabWindow(Frame(), "window-mode-2");
+        if (mode == 5)
+            GrabWindow(Frame(), "window-mode-5");
+    }
+    EXPECT_FALSE(PaneShown(Frame()->GetTrackView()));  // mode 1 edits nothing
+
+    // The priority requests are level numbers: the threads log them and keep their priority.
+    EXPECT_EQ(QL().GetInputThread()->GetThreadPriority(), inputPriority);
+    Settle();
+    std::string log = LogText();
+    EXPECT_GE(CountLines(log, "MIDI IN thread: priority request 12 kept"), 1u);
+    EXPECT_GE(CountLines(log, "MIDI OUT thread: priority request 13 kept"), 1u);
+    EXPECT_GE(CountLines(log, "Processing thread: priority request 14 kept"), 1u);
+    EXPECT_GE(CountLines(log, "MIDI IN thread: priority request 3 kept"), 3u);
+    EXPECT_EQ(CountLines(log, "Start to change the mode of VEXA"), 4u);
+    // Internal THRU switched off on leaving and on again at each entry.
+    EXPECT_EQ(CountLines(log, "Restart the MIDI THRU ports in the instrument"), 4u);
+    EXPECT_EQ(m_Vexa.Boxes().Count(), 0u);
+}
+
+TEST_F(ModeChangeTest, ExitIsRefusedWhileBusyAndTheComboShowsTheModeInForce)
+{
+    m_App->m_App.SetTaskState(3);
+    m_QL.ClearTrace();
+    Command(33678);
+    EXPECT_EQ(m_App->m_App.GetOperationMode(), 0);
+    ASSERT_GE(m_Vexa.Boxes().Count(), 1u);
+    EXPECT_EQ(m_Vexa.Boxes().Shown()[0].text, "Cannot exit current mode of operation!}nStill busy!\nPlease try again later!");
+    EXPECT_EQ(m_QL.CheckedSysEx(), 0u);
+    EXPECT_EQ(CountOf(m_QL.Received(), kProbe2), 0u);
+
+    // The combo box: refused, it shows mode 0 again with the box of the switch back.
+    m_Vexa.Boxes().Clear();
+    ChooseInCombo(2);
+    EXPECT_EQ(m_App->m_App.GetOperationMode(), 0);
+    EXPECT_EQ(ComboMode(), 0);
+    ASSERT_GE(m_Vexa.Boxes().Count(), 2u);
+    EXPECT_EQ(m_Vexa.Boxes().LastText(), "Cannot switch to the new node.\nTherefore switch back to former mode.\nTo avoid "
+                                         "further problems, please save all\nyour work and re-start the application again.");
+
+    // Ready again: the combo box changes the mode.
+    m_App->m_App.SetTaskState(1);
+    ChooseInCombo(5);
+    EXPECT_EQ(m_App->m_App.GetOperationMode(), 5);
+    EXPECT_EQ(ComboMode(), 5);
+}
+
+TEST_F(ModeChangeTest, CancelledArrangerSelectionChangesNothing)
+{
+    CWorkspaceSettings before = m_Vexa.LoadSettings();
+    CInputMIDI* input = QL().GetInputThread();
+    m_QL.ClearTrace();
+    // QL-6: its settings dialog is cancelled.
+    Command(33674);
+    EXPECT_EQ(m_App->m_App.GetOperationMode(), 0);
+    EXPECT_TRUE(m_App->m_App.m_Settings.IsInstrumentEnabled(1));
+    EXPECT_FALSE(m_App->m_App.m_Settings.IsInstrumentEnabled(3));
+    EXPECT_EQ(QL().GetInputThread(), input);
+    EXPECT_EQ(m_Vexa.LoadSettings().m_OperationMode.load(), before.m_OperationMode.load());
+    EXPECT_EQ(m_QL.CheckedSysEx(), 0u);
+    EXPECT_EQ(m_Vexa.Boxes().Count(), 0u);
+}
+
+TEST_F(ModeChangeTest, MenusCarryTheTableAndDisableWhatIsNotWired)
+{
+    QMenuBar* bar = Frame()->menuBar();
+    ASSERT_NE(bar, nullptr);
+    CAppCommands* commands = m_App->GetCommands();
+    ASSERT_NE(commands, nullptr);
+    QMenu* instrument = commands->FindMenu("Instrument");
+    QMenu* songs = commands->FindMenu("Songs");
+    QMenu* performances = commands->FindMenu("Performances");
+    ASSERT_TRUE(instrument && songs && performances);
+    commands->UpdateActions();
+    CCommandActions& actions = commands->GetActions();
+    // The mode in force is checked; every mode is offered with the arranger in the list.
+    EXPECT_TRUE(actions.Find(34098)->isChecked());
+    EXPECT_FALSE(actions.Find(33676)->isChecked());
+    EXPECT_TRUE(actions.Find(33676)->isEnabled());
+    // Song files wait for the song commands.
+    EXPECT_FALSE(actions.Find(32805)->isEnabled());
+    // Busy: saving the configuration stays enabled, the command refuses with its box.
+    m_App->m_App.SetTaskState(3);
+    commands->UpdateActions();
+    EXPECT_EQ(m_Vexa.Boxes().Count(), 0u);
+    actions.Find(ID_SAVE_CONFIGURATION)->trigger();
+    EXPECT_EQ(m_Vexa.Boxes().Count(), 1u);
+    m_App->m_App.SetTaskState(1);
+    songs->adjustSize();
+    GrabWindow(songs, "menu-songs-disabled");
+    // The combo box of a mode is the command's check mark, too.
+    instrument->adjustSize();
+    GrabWindow(instrument, "menu-instrument");
+}
