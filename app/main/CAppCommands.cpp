@@ -10,6 +10,7 @@
 #include "app/core/CMiruvoApp.h"
 #include "app/core/OperationMode.h"
 #include "app/midi/ThreadMessages.h"
+#include "app/ui/frame/CAboutDlg.h"
 #include "app/ui/frame/CDialogLogfileText.h"
 #include "app/songs/CPlayThread.h"
 #include "app/ui/frame/CMainFrame.h"
@@ -65,7 +66,13 @@ int ArrangerOfCommand(UINT id)
 // table waits for the part of the program that does its work.
 constexpr UINT kWired[] = {
     // File
-    32819, 32818,
+    57601, 32819, 32818,
+    // Songs
+    33825, 32805, 32806, 32815, 32953, 33793, 33607, 34105, 33797, 33788, 33606, 33611,
+    // Styles
+    33977, 32986, 32987, 32988, 33025, 33026, 33027, 33973, 33792, 34106, 34088, 33790, 34081, 34082, 34083, 34084,
+    33843, 32989, 33734, 33735, 33736, 33737, 33738, 33739, 33740, 33741, 33752, 33743, 33753, 33745, 33746, 33747,
+    33748, 33749, 33750, 33751, 33754, 33755, 33756,
     // Instrument
     33672, 33673, 33674, 34098, 34103, 33678, 34099, 34104, 33676, 33675, 33920,
     // Performance lists
@@ -74,6 +81,10 @@ constexpr UINT kWired[] = {
     33634, 34163, 34162, 33895, 33017, 33435, 33322, 33837, 33820, 33819,
     // Settings
     32772,
+    // View and MIDI monitor
+    33434, 33926,
+    // Help
+    57664, 33241, 33243,
     // View
     34180, 34174, 34175, 34176, 34177, 34179, 34181, 34192, 33784, 33783, 33782, 34187, 34186, 33431,
     // Keys
@@ -271,6 +282,8 @@ void CAppCommands::RunCommand(UINT id)
         SelectScreenSize(this, id);
         return;
     }
+    if (RunEditorCommand(id))
+        return;
     switch (id) {
     case ID_SAVE_CONFIGURATION:
         SaveConfigurationCommand(this, false);
@@ -307,6 +320,30 @@ void CAppCommands::RunCommand(UINT id)
     case 32772:
         app.EditGlobalSettings(true);
         break;
+    case 33434:
+        if (app.m_TaskState.load() != 0) {
+            app.SetOutputPaneAutoHide(true, 1);
+            app.ShowOutputPane(false, 1);
+        }
+        break;
+    case 33926:
+        app.m_Settings.m_ShowMessages6E = app.m_Settings.m_ShowMessages6E ? 0 : 1;
+        break;
+    case 57664: {
+        CAboutDlg about;
+        about.DoModal();
+        break;
+    }
+    case 33241:
+        if (app.m_pNewsThread)
+            app.ShowMessageBox("Cannot connect to the news server due to other tasks", MB_OK);
+        else
+            app.StartNewsCheck(false, false, false);
+        break;
+    case 33243:
+        if (!app.m_pNewsThread)
+            app.StartNewsCheck(false, true, true);
+        break;
     case 34192:
         app.m_Settings.m_Toolbars = app.m_Settings.m_Toolbars > 0 ? 0 : 1;
         m_pFrame->ShowToolbars();
@@ -339,6 +376,125 @@ void CAppCommands::RunCommand(UINT id)
     default:
         break;
     }
+}
+
+bool CAppCommands::RunEditorCommand(UINT id)
+{
+    CMiruvoApp& app = *m_pApp;
+    CEditorPlayer& player = app.m_EditorPlayer;
+    const int mode = app.GetOperationMode();
+    int kind = 0, variation = 0, chord = 0;
+    if (DivisionOfCommand(id, &kind, &variation)) {
+        player.SelectDivisionVariation(kind, variation);
+        return true;
+    }
+    if (ChordOfCommand(id, &chord)) {
+        player.SelectChordType(chord);
+        return true;
+    }
+    // Drops the editors' documents after the question; false when the user keeps them.
+    auto closeDocuments = [&]() {
+        if (!player.QueryClose())
+            return false;
+        player.DetachDocuments();
+        app.UpdateTrackPane(nullptr, nullptr, nullptr, 19);
+        if (app.m_pWindows)
+            app.m_pWindows->UpdateTablePane(19);
+        return true;
+    };
+    switch (id) {
+    case 57601:
+        if (!closeDocuments())
+            break;
+        if (mode == 5)
+            player.OpenSongFile(0);
+        else if (mode == 2)
+            player.OpenStyleFile(0, false);
+        break;
+    case 33825:
+        player.CreateSong(nullptr);
+        break;
+    case 32805:
+        player.OpenSongFile(2);
+        break;
+    case 32806:
+    case 32815:
+        if (player.SaveSongFile(2, id == 32815) != 0 && id == 32806)
+            app.ShowMessageBox("Error while saving the data", MB_OK);
+        break;
+    case 32953:
+        if (mode != 5)
+            break;
+        if (player.GetSong() && !closeDocuments())
+            break;
+        player.CloseSong();
+        break;
+    case 33793:
+    case 33792:
+    case 33607:
+        if ((mode == 2 && player.GetStyle()) || (mode == 5 && player.GetSong()))
+            player.ShowPlayPanel(nullptr, false);
+        break;
+    case 34105:
+    case 34106:
+        app.ClearAllDefinedFlags();
+        ReopenInstrumentViews();
+        break;
+    case 33788:
+    case 33790:
+        if (app.ShowMessageBox("If you continue, all modifications of the\nsounds, patches, controllers, effects, etc.\nwill "
+                               "be lost.\nDo you really want to continue?",
+                               MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            app.CleanAllLookUpTables();
+            ReopenInstrumentViews();
+        }
+        break;
+    case 33797:
+    case 34088:
+    case 33606:
+    case 34081:
+    case 34082:
+    case 34083:
+    case 34084:
+        player.FreezeData();
+        break;
+    case 33611:
+        player.AcceptAllSuggestions();
+        break;
+    case 33977:
+        if (closeDocuments())
+            player.LoadStyle(nullptr, false, false);
+        break;
+    case 32986:
+    case 33843:
+    case 33025:
+        if (app.QueryDiscardChanges(false, true, true))
+            player.OpenStyleFile(id == 33025 ? 3 : 2, id == 33843);
+        break;
+    case 32987:
+    case 32988:
+        player.SaveStyleFile(nullptr, 2, true);
+        break;
+    case 33026:
+    case 33027:
+        app.ShowMessageBox("Yamaha styles cannot be written.", MB_OK);
+        break;
+    case 33973:
+        if (!player.GetStyle() &&
+            app.ShowMessageBox("Currently no style selected/loaded.\nDo you want to create and init a new style?\n(This is "
+                               "mandatory for the import of\nstyle elements from MIDI files)",
+                               MB_YESNO | MB_ICONQUESTION) != IDYES)
+            break;
+        player.OpenStyleFile(5, false);
+        break;
+    case 32989:
+        if (mode == 2)
+            app.QueryDiscardChanges(false, true, true);
+        break;
+    default:
+        return false;
+    }
+    return true;
 }
 
 void CAppCommands::RunModeCommand(int mode)

@@ -112,6 +112,8 @@ public:
 
 private:
     void RunCommand(UINT id);
+    // The song and style commands of the editor player; false for other ids.
+    bool RunEditorCommand(UINT id);
     void RunModeCommand(int mode);
     void InitInstrumentForMode();
     void ToggleRecordMidiIn();

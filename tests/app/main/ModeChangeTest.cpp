@@ -117,6 +117,13 @@ protected:
         return "";
     }
     bool PaneShown(QWidget* pane) { return pane && !pane->isHidden(); }
+    // The window with the message window put away, as the user sees the panes of the mode.
+    void Grab(const char* name)
+    {
+        m_App->ShowOutputPane(false, 0);
+        Settle();
+        GrabWindow(Frame(), name);
+    }
 
     VexaWorld m_Vexa;
     CQLArrangerPeer m_QL;
@@ -135,7 +142,7 @@ TEST_F(ModeChangeTest, EntryConfiguresProbesRestartsThruAndShowsThePanesOfTheMod
     EXPECT_EQ(CountOf(m_QL.Received(), kProbe3), 1u);
     EXPECT_GE(CountOf(m_QL.Received(), kProbe2), 1u);
     EXPECT_EQ(ComboMode(), 0);
-    GrabWindow(Frame(), "window-mode-0");
+    Grab("window-mode-0");
     const int inputPriority = QL().GetInputThread()->GetThreadPriority();
 
     for (int mode : {2, 5, 1}) {
@@ -157,9 +164,9 @@ TEST_F(ModeChangeTest, EntryConfiguresProbesRestartsThruAndShowsThePanesOfTheMod
         EXPECT_TRUE(PaneShown(Frame()->GetPartView()));
         EXPECT_EQ(ComboMode(), mode);
         if (mode == 2)
-            GrabWindow(Frame(), "window-mode-2");
+            Grab("window-mode-2");
         if (mode == 5)
-            GrabWindow(Frame(), "window-mode-5");
+            Grab("window-mode-5");
     }
     EXPECT_FALSE(PaneShown(Frame()->GetTrackView()));  // mode 1 edits nothing
 
