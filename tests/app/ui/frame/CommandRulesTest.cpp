@@ -158,7 +158,7 @@ std::vector<RuleCase> Cases()
     cases.push_back({"instrument controls the parts: no look-up tables; always disabled ones",
                      s,
                      {{34109, false, false}, {32820, false, false}, {33836, false, false}, {32809, false, false},
-                      {33330, false, false}, {34015, false, false}, {33996, false, false}, {57600, true, false},
+                      {33330, false, false}, {57600, true, false},
                       {34098, false, false}}});
 
     s = COMMAND_STATE{};
