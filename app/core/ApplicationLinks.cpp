@@ -102,4 +102,3 @@ bool ArrangerExportCubaseScript(CInstrumentQL* arranger, const char* path)
     return arranger && arranger->ExportCubaseScript(path);
 }
 
-void EvaluateReceivedPerformances(CMiruvoApp*) {}

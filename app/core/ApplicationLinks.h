@@ -46,5 +46,3 @@ void ArrangerSetHasExternalStyles(CInstrumentQL* arranger, bool has);
 void ArrangerResizeStyleArray(CInstrumentQL* arranger, int kind);
 void ArrangerLayoutStylePage(CInstrumentQL* arranger, CMiruvoApp* app);
 bool ArrangerExportCubaseScript(CInstrumentQL* arranger, const char* path);
-// The received performance list is evaluated (the performance-receive timer).
-void EvaluateReceivedPerformances(CMiruvoApp* app);

@@ -36,12 +36,6 @@ void DisplayTimerProc(void*, UINT, UINT_PTR, DWORD)
         g_pMiruvoApp->OnDisplayTimer();
 }
 
-void PerformanceTimerProc(void*, UINT, UINT_PTR, DWORD)
-{
-    if (g_pMiruvoApp)
-        g_pMiruvoApp->OnPerformanceReceiveTimer();
-}
-
 void ProgressTimerProc(void*, UINT, UINT_PTR, DWORD)
 {
     if (g_pMiruvoApp)
@@ -117,6 +111,7 @@ void CMiruvoApp::KillTimers()
     Kill(&m_NewsTimer);
     Kill(&m_DisplayTimer);
     Kill(&m_PerformanceTimer);
+    m_PerformanceTransfer.StopPerformanceReceiveTimer();
     Kill(&m_RepeatTimer);
     Kill(&m_ProgressTimer);
     Kill(&m_ScanTimer);
@@ -172,30 +167,21 @@ void CMiruvoApp::OnPlayerRepeatTimer()
     m_EditorPlayer.OnPlayCommand(PLAY_COMMAND_REPEAT_TICK, m_EditorPlayer.m_RepeatCommand, 0x60000);
 }
 
+// The end-of-reply timer of the performance read is the transfer's own.
 void CMiruvoApp::StartPerformanceReceiveTimer()
 {
-    Kill(&m_PerformanceTimer);
     m_ReceivedReplies.store(0);
-    m_PerformanceTimer = SetTimer(nullptr, 0, kPerformancePeriod, PerformanceTimerProc);
+    m_PerformanceTransfer.StartPerformanceReceiveTimer();
 }
 
 void CMiruvoApp::StopPerformanceReceiveTimer()
 {
-    Kill(&m_PerformanceTimer);
+    m_PerformanceTransfer.StopPerformanceReceiveTimer();
 }
 
 void CMiruvoApp::OnPerformanceReceiveTimer()
 {
-    if (m_TaskState.load() != 8) {
-        Kill(&m_PerformanceTimer);
-        return;
-    }
-    if (m_ReceivedReplies.load() != 0) {
-        StartPerformanceReceiveTimer();
-        return;
-    }
-    Kill(&m_PerformanceTimer);
-    EvaluateReceivedPerformances(this);
+    m_PerformanceTransfer.OnPerformanceTimer();
 }
 
 void CMiruvoApp::StartMessageThread()

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QThread>
 
 #include "app/core/CommandRules.h"
 #include "app/core/OperationMode.h"
@@ -20,11 +21,15 @@
 #include "app/main/CVexaApp.h"
 #include "app/midi/CInputMIDI.h"
 #include "app/midi/COutputMIDI.h"
+#include "app/midi/ThreadMessages.h"
+#include "app/arranger/PerformanceTransfer.h"
 #include "app/ui/frame/CMainFrame.h"
 #include "app/ui/frame/FrameIds.h"
 #include "app/ui/views/CPartView.h"
 #include "app/ui/views/CTableView.h"
 #include "app/ui/views/CTrackView.h"
+#include "platform/base/Clock.h"
+#include "platform/thread/ThreadMessages.h"
 #include "platform/thread/UIThread.h"
 #include "platform/ui/CComboBox.h"
 #include "tests/app/main/VexaTestSupport.h"
@@ -257,4 +262,61 @@ TEST_F(ModeChangeTest, MenusCarryTheTableAndDisableWhatIsNotWired)
     // The combo box of a mode is the command's check mark, too.
     instrument->adjustSize();
     GrabWindow(instrument, "menu-instrument");
+}
+
+// The display timer of the program runs the jobs on its windows: a dirty part pane is redrawn
+// within one round, in both part window modes.
+TEST_F(ModeChangeTest, DisplayTimerServesTheDirtyPartPane)
+{
+    for (int windowMode : {1, 2}) {
+        SCOPED_TRACE(windowMode);
+        m_App->m_App.m_Settings.m_PartWindowMode = windowMode;
+        m_App->m_App.m_PartPaneDirty.store(1);
+        int ticks = 0;
+        while (m_App->m_App.m_PartPaneDirty.load() != 0 && ticks < 40) {
+            m_App->m_App.OnDisplayTimer();
+            ++ticks;
+        }
+        EXPECT_EQ(m_App->m_App.m_PartPaneDirty.load(), 0);
+        EXPECT_NE(m_App->m_App.m_DisplayTimer, 0u);  // armed again
+    }
+    // Closing: the timer rests.
+    m_App->m_App.SetTaskState(11);
+    m_App->m_App.OnDisplayTimer();
+    EXPECT_EQ(m_App->m_App.m_DisplayTimer, 0u);
+    m_App->m_App.SetTaskState(1);
+}
+
+// The threads' messages to the user-interface thread reach the program: a part of controller -101
+// changed by received MIDI marks the part pane.
+TEST_F(ModeChangeTest, PartChangesOfAControllerReachThePartPane)
+{
+    m_App->m_App.m_PartPaneDirty.store(0);
+    ASSERT_TRUE(PostThreadMessage(m_App->m_nThreadID, TM_UI_PART_CHANGED, PartChangedWParam(-101, 0), 3));
+    Settle();
+    EXPECT_EQ(m_App->m_App.m_PartPaneDirty.load(), 1);
+}
+
+// The performance commands are wired: the read over MIDI collects the arranger's names, steps the
+// transfer dialog and ends by its timer.
+TEST_F(ModeChangeTest, ReadingThePerformanceListOverMidi)
+{
+    m_QL.SetPerformanceList("Live", {"Piano", "Strings", "Organ"});
+    m_App->m_App.m_PerformanceTransfer.m_TimerPeriod = 200;
+    CAppCommands* commands = m_App->GetCommands();
+    // The lists hold the names the arranger has (its USB memory is mounted at the arranger).
+    Frame()->OnCmdMsg(ID_USB_MOUNTED_AT_QL);
+    commands->UpdateActions();
+    QAction* read = commands->GetActions().Find(ID_PERFORMANCE_READ);
+    ASSERT_NE(read, nullptr);
+    ASSERT_TRUE(read->isEnabled());
+    read->trigger();
+    const DWORD deadline = timeGetTime() + 15000;
+    while (m_App->m_App.m_PerformanceTransfer.GetTransferRequest() != 0 && timeGetTime() < deadline) {
+        Settle();
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(m_App->m_App.m_PerformanceTransfer.GetTransferRequest(), 0);
+    EXPECT_GE(m_App->m_App.m_PerformanceTransfer.GetNamesReceived(), 3);
+    EXPECT_EQ(m_App->m_App.m_TaskState.load(), 1);
 }
