@@ -244,6 +244,10 @@ BOOL CAppCommands::OnCmdMsg(UINT id)
         ChangeModeFromCombo(this, index >= 0 ? static_cast<int>(combo->GetItemData(index)) : -1);
         return TRUE;
     }
+    if (id == ID_COMBO_STYLE_DIVISION || id == ID_COMBO_STYLE_VARIATION || id == ID_COMBO_STYLE_CHORD_TYPE) {
+        OnStyleCombo(id);
+        return TRUE;
+    }
     if (IsPerformanceCommand(id))
         return m_Performance.OnCmdMsg(id);
     if (!IsWired(id))
@@ -495,6 +499,21 @@ bool CAppCommands::RunEditorCommand(UINT id)
         return false;
     }
     return true;
+}
+
+void CAppCommands::OnStyleCombo(UINT id)
+{
+    // The style element from the style toolbar: with a style loaded and a selection.
+    CComboBox* combo = m_pFrame->FindComboButton(id);
+    if (!combo || m_pApp->m_Settings.m_Toolbars <= 0 || !m_pApp->m_EditorPlayer.GetStyle())
+        return;
+    const int index = combo->GetCurSel();
+    if (index < 0)
+        return;
+    const int value = static_cast<int>(combo->GetItemData(index));
+    m_pApp->m_EditorPlayer.SelectStyleElement(id == ID_COMBO_STYLE_DIVISION ? &value : nullptr,
+                                              id == ID_COMBO_STYLE_VARIATION ? &value : nullptr,
+                                              id == ID_COMBO_STYLE_CHORD_TYPE ? &value : nullptr);
 }
 
 void CAppCommands::RunModeCommand(int mode)

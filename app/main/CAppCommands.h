@@ -115,6 +115,8 @@ private:
     // The song and style commands of the editor player; false for other ids.
     bool RunEditorCommand(UINT id);
     void RunModeCommand(int mode);
+    // A selection in one of the style toolbar's combo boxes.
+    void OnStyleCombo(UINT id);
     void InitInstrumentForMode();
     void ToggleRecordMidiIn();
     void WriteUserMarker();
