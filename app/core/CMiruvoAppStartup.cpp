@@ -432,6 +432,7 @@ void CMiruvoApp::CompleteStartup()
     ShowBusyDisplay("Complete initial configuration", BUSY_KEEP_BITMAP);
     DWORD now = timeGetTime();
     m_ReadyTime.store(now);
+    m_Recorder.m_ReadyTime.store(now);
     m_MonitorTimeBase.store(now);
     StartTimers();
     ShowBusyDisplay("Initialization completed", BUSY_CLOSE);

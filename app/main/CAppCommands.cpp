@@ -66,7 +66,7 @@ int ArrangerOfCommand(UINT id)
 // table waits for the part of the program that does its work.
 constexpr UINT kWired[] = {
     // File
-    57601, 32819, 32818,
+    57600, 57601, 32819, 32818,
     // Songs
     33825, 32805, 32806, 32815, 32953, 33793, 33607, 34105, 33797, 33788, 33606, 33611,
     // Styles
@@ -78,7 +78,7 @@ constexpr UINT kWired[] = {
     // Performance lists
     34010, 34011, 34012, 33682, 34014, 34015, 34025, 33841, 33997, 33996,
     // MIDI
-    33634, 34163, 34162, 33895, 33017, 33435, 33322, 33837, 33820, 33819,
+    32810, 33634, 34163, 34162, 33895, 33017, 33435, 33322, 33837, 33820, 33819,
     // Settings
     32772,
     // View and MIDI monitor
@@ -314,6 +314,12 @@ void CAppCommands::RunCommand(UINT id)
         break;
     case ID_RECORD_MIDI_IN:
         ToggleRecordMidiIn();
+        break;
+    case 32810:
+        // The configuration sent to every enabled instrument (no file).
+        for (int instrument = 0; instrument <= 3; ++instrument)
+            if (app.m_Settings.IsInstrumentEnabled(instrument))
+                app.SaveConfiguration(false, true, 0, instrument);
         break;
     case 33820:
         app.ConvertMidiFile(0);
