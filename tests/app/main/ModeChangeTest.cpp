@@ -25,6 +25,8 @@
 #include "app/arranger/PerformanceTransfer.h"
 #include "app/ui/frame/CMainFrame.h"
 #include "app/ui/frame/FrameIds.h"
+#include "app/ui/panel/CMiruvoView.h"
+#include "app/ui/panel/CPanelWindows.h"
 #include "app/ui/views/CPartView.h"
 #include "app/ui/views/CTableView.h"
 #include "app/ui/views/CTrackView.h"
@@ -319,4 +321,30 @@ TEST_F(ModeChangeTest, ReadingThePerformanceListOverMidi)
     EXPECT_EQ(m_App->m_App.m_PerformanceTransfer.GetTransferRequest(), 0);
     EXPECT_GE(m_App->m_App.m_PerformanceTransfer.GetNamesReceived(), 3);
     EXPECT_EQ(m_App->m_App.m_TaskState.load(), 1);
+}
+
+// The panel windows live in the main window's document area: a page opened there is redrawn by
+// the display timer's job of its kind once something marked it.
+TEST_F(ModeChangeTest, PanelPagesOpenInTheDocumentAreaAndRedrawWhenMarked)
+{
+    CAppCommands* commands = m_App->GetCommands();
+    CPanelWindows* panels = commands->GetPanels();
+    ASSERT_NE(panels, nullptr);
+    panels->OpenInstrumentPage(1, 2, 0, -1);
+    Settle();
+    ASSERT_GE(panels->GetDocuments().size(), 1u);
+    CMiruvoView* view = panels->FindInstrumentView(1, 2, 0, -1);
+    ASSERT_NE(view, nullptr);
+    PANEL_PAGE_TYPE page;
+    ASSERT_TRUE(m_App->m_App.GetViewPage(view, &page));
+    EXPECT_EQ(page.InstrumentId, 1);
+    EXPECT_EQ(page.ViewKind, 2);
+
+    EXPECT_EQ(commands->RefreshViews(2, 0), 0);  // nothing marked
+    m_App->m_App.RefreshViews(2, 0, 1);          // from a processing thread: posted
+    Settle();
+    EXPECT_EQ(commands->RefreshViews(2, 5), 0);  // another part
+    EXPECT_GE(commands->RefreshViews(2, 0), 1);
+    EXPECT_EQ(commands->RefreshViews(2, 0), 0);  // served
+    GrabWindow(Frame(), "window-panel-page");
 }
