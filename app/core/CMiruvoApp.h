@@ -460,7 +460,7 @@ public:
     CInstrumentApplication* Instruments() override { return this; }
     CEditorPlayer* GetEditorPlayer() override { return &m_EditorPlayer; }
     RECORDING_SETTINGS* GetRecordingSettings() override { return &m_RecordingSettings; }
-    int GetCaptureKind() override { return 0; }
+    int GetCaptureKind() override { return m_OnlineMonitor.GetInKind(); }
     bool RunTrackRecordDialog(RECORD_TARGET* target) override;
     void StartRecordCapture(RECORD_TARGET* target) override;
     void StopRecordCapture() override;

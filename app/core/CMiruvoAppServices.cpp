@@ -563,9 +563,25 @@ bool CMiruvoApp::RunTrackRecordDialog(RECORD_TARGET*)
     return false;  // the record dialog comes with the recording commands: cancelled
 }
 
-void CMiruvoApp::StartRecordCapture(RECORD_TARGET*) {}
+void CMiruvoApp::StartRecordCapture(RECORD_TARGET* target)
+{
+    if (!target)
+        return;
+    // The online monitor records the target's MIDI IN into its track; the song takes it at the stop.
+    m_OnlineMonitor.m_RecordTarget = *target;
+    if (!m_OnlineMonitor.TakeRecordedEvents)
+        m_OnlineMonitor.TakeRecordedEvents = [](CEditorTrack* capture, RECORD_TARGET* recorded) {
+            if (recorded && recorded->Workspace)
+                recorded->Workspace->TakeRecordedEvents(capture, recorded);
+        };
+    m_OnlineMonitor.StartCapture(CAPTURE_RECORD_TARGET, CAPTURE_RECORD_TRACK, false, this);
+}
 
-void CMiruvoApp::StopRecordCapture() {}
+void CMiruvoApp::StopRecordCapture()
+{
+    if (m_OnlineMonitor.GetInKind() == CAPTURE_RECORD_TRACK)
+        m_OnlineMonitor.StopCapture(m_OnlineMonitor.GetInId(), 0, this);
+}
 
 bool CMiruvoApp::ChooseFile(bool open, const char* filter, const char* defaultExtension, const char* proposed,
                             CString* path)

@@ -138,6 +138,7 @@ void CAppCommands::CreateMenus()
     // that the keys work without a menu open.
     m_Rules.AddActions(&m_Actions, m_pFrame);
     QMenu* menu = nullptr;
+    QMenu* modes = nullptr;
     size_t section = 0;
     for (const COMMAND_ENTRY& entry : table) {
         while (section < std::size(kMenus) && entry.Id == kMenus[section].FirstId) {
@@ -158,10 +159,19 @@ void CAppCommands::CreateMenus()
             entry.Id == 34162 || entry.Id == 33431 || entry.Id == 33435 || entry.Id == 33488 || entry.Id == 33489 ||
             entry.Id == 33490 || entry.Id == 34195 || entry.Id == 34196 || DivisionOfCommand(entry.Id, &kind, &variation))
             action->setCheckable(true);
-        if (*entry.Text && menu)
+        if (ModeOfCommand(entry.Id) >= 0 && menu) {
+            // The modes have a submenu of their own.
+            if (!modes) {
+                modes = menu->addMenu(QStringLiteral("Select Mode of Instrument"));
+                modes->setObjectName(QStringLiteral("Select Mode of Instrument"));
+                QObject::connect(modes, &QMenu::aboutToShow, m_pFrame, [this] { UpdateActions(); });
+            }
+            modes->addAction(action);
+        } else if (*entry.Text && menu) {
             menu->addAction(action);
-        else
+        } else {
             m_pFrame->addAction(action);  // keys or buttons only
+        }
     }
     UpdateActions();
     // The keys of disabled commands do nothing, so the state is kept current while idle.

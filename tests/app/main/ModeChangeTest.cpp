@@ -261,9 +261,14 @@ TEST_F(ModeChangeTest, MenusCarryTheTableAndDisableWhatIsNotWired)
     m_App->m_App.SetTaskState(1);
     songs->adjustSize();
     GrabWindow(songs, "menu-songs-disabled");
-    // The combo box of a mode is the command's check mark, too.
+    // The modes in their submenu, the one in force checked.
+    QMenu* modes = instrument->findChild<QMenu*>("Select Mode of Instrument");
+    ASSERT_NE(modes, nullptr);
+    EXPECT_EQ(modes->actions().size(), 7);
     instrument->adjustSize();
     GrabWindow(instrument, "menu-instrument");
+    modes->adjustSize();
+    GrabWindow(modes, "menu-instrument-modes");
 }
 
 // The display timer of the program runs the jobs on its windows: a dirty part pane is redrawn
