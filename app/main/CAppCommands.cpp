@@ -116,7 +116,7 @@ CAppCommands::CAppCommands(CMiruvoApp* app, CMainFrame* frame)
     : m_pApp(app), m_pFrame(frame),
       m_Rules([this] { return m_InPass ? m_PassState : BuildState(); }, [this](UINT id) { RunCommand(id); }),
       m_Actions(frame), m_Performance(&app->m_PerformanceTransfer),
-      m_Panels(std::make_unique<CPanelWindows>(app, frame))
+      m_Panels(std::make_unique<CPanelWindows>(app, frame)), m_Context(std::make_unique<QObject>())
 {
     m_Panels->SetZoom(app->m_Settings.m_DisplayScale > 0.0f ? app->m_Settings.m_DisplayScale : 1.0);
     m_Panels->m_WriteFavorites = [app](int instrumentId, int soundIndex) {
@@ -126,8 +126,8 @@ CAppCommands::CAppCommands(CMiruvoApp* app, CMainFrame* frame)
 
 CAppCommands::~CAppCommands()
 {
-    if (m_UpdateTimer)
-        m_UpdateTimer->stop();
+    // The connections to this object and the update timer end here, before the main window goes.
+    m_Context.reset();
 }
 
 void CAppCommands::CreateMenus()
@@ -145,7 +145,7 @@ void CAppCommands::CreateMenus()
             menu = kMenus[section].Title ? bar->addMenu(FromWindows1252(kMenus[section].Title)) : nullptr;
             if (menu) {
                 menu->setObjectName(QString::fromLatin1(kMenus[section].Title).remove('&'));
-                QObject::connect(menu, &QMenu::aboutToShow, m_pFrame, [this] { UpdateActions(); });
+                QObject::connect(menu, &QMenu::aboutToShow, m_Context.get(), [this] { UpdateActions(); });
             }
             ++section;
         }
@@ -164,7 +164,7 @@ void CAppCommands::CreateMenus()
             if (!modes) {
                 modes = menu->addMenu(QStringLiteral("Select Mode of Instrument"));
                 modes->setObjectName(QStringLiteral("Select Mode of Instrument"));
-                QObject::connect(modes, &QMenu::aboutToShow, m_pFrame, [this] { UpdateActions(); });
+                QObject::connect(modes, &QMenu::aboutToShow, m_Context.get(), [this] { UpdateActions(); });
             }
             modes->addAction(action);
         } else if (*entry.Text && menu) {
@@ -175,8 +175,8 @@ void CAppCommands::CreateMenus()
     }
     UpdateActions();
     // The keys of disabled commands do nothing, so the state is kept current while idle.
-    m_UpdateTimer = new QTimer(m_pFrame);
-    QObject::connect(m_UpdateTimer, &QTimer::timeout, m_pFrame, [this] { UpdateActions(); });
+    m_UpdateTimer = new QTimer(m_Context.get());
+    QObject::connect(m_UpdateTimer, &QTimer::timeout, m_Context.get(), [this] { UpdateActions(); });
     m_UpdateTimer->start(kUpdatePeriodMs);
 }
 

@@ -11,6 +11,8 @@
 #include <set>
 #include <utility>
 
+#include <QObject>
+
 #include "app/core/CommandFlows.h"
 #include "app/core/CommandRules.h"
 #include "app/core/DisplayJobs.h"
@@ -132,5 +134,7 @@ private:
     // The state of the update pass that runs (computed once per pass).
     COMMAND_STATE m_PassState;
     bool m_InPass = false;
+    // The context of the connections to this object (menus, update timer).
+    std::unique_ptr<QObject> m_Context;
     QTimer* m_UpdateTimer = nullptr;
 };
