@@ -624,9 +624,9 @@ bool CVexaApp::GetStyleNameByBank(int /*instrumentId*/, int /*bankMsb*/, int /*b
     return false;
 }
 
-bool CVexaApp::SaveRecording(int /*instrumentId*/, bool /*merge*/, bool /*ask*/, char /*format*/, CTrackMIDI* /*track*/)
+bool CVexaApp::SaveRecording(int instrumentId, bool merge, bool ask, char format, CTrackMIDI* track)
 {
-    return false;  // the recording writer comes with the application's commands
+    return m_App.m_Recorder.SaveRecording(instrumentId, merge, ask, format, track) == EXPORT_DONE;
 }
 
 // ---- CAppWindows.

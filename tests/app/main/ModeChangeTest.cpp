@@ -31,6 +31,8 @@
 #include "app/ui/views/CTableView.h"
 #include "app/ui/views/CTrackView.h"
 #include "platform/base/Clock.h"
+#include "suite/CEventMIDI.h"
+#include "suite/CTrackMIDI.h"
 #include "platform/thread/ThreadMessages.h"
 #include "platform/thread/UIThread.h"
 #include "platform/ui/CComboBox.h"
@@ -352,4 +354,21 @@ TEST_F(ModeChangeTest, PanelPagesOpenInTheDocumentAreaAndRedrawWhenMarked)
     EXPECT_GE(commands->RefreshViews(2, 0), 1);
     EXPECT_EQ(commands->RefreshViews(2, 0), 0);  // served
     GrabWindow(Frame(), "window-panel-page");
+}
+
+// The MIDI monitor's export of a tab reaches the recorder: the chosen CSV file is written.
+TEST_F(ModeChangeTest, MonitorExportIsSavedByTheRecorder)
+{
+    CTrackMIDI track;
+    CEventMIDI event;
+    event.SetStatus(0x90);
+    event.SetData1(60);
+    event.SetData2(100);
+    event.SetTicks(10);
+    track.m_EventList.AddTail(event);
+    const std::string chosen = m_Vexa.World().File("export.csv");
+    m_Vexa.World().FileDialogs().PushChoice(chosen);
+    EXPECT_TRUE(m_App->SaveRecording(1, false, true, 'c', &track));
+    EXPECT_TRUE(std::filesystem::exists(chosen));
+    EXPECT_NE(ReadWholeFile(chosen).find("NOTE ON;C 4 ;3C;64"), std::string::npos);
 }
