@@ -1,7 +1,9 @@
-// Operation mode changes of the running program with the simulated QL-4m arranger: the mode
-// commands and the toolbar's mode combo box, the exit refused while busy, the entry with the
-// configuration, loop probes, THRU, the threads' priority requests, the panes and the combo, and an
-// arranger selection that is cancelled. The window is grabbed in modes 0, 2 and 5.
+// The application's commands in the running program with the simulated QL-4m arranger: operation
+// mode changes by the mode commands and the toolbar's mode combo box (the exit refused while busy,
+// the entry with the configuration, loop probes, THRU, the threads' priority requests, the panes
+// and the combo), an arranger selection that is cancelled, the menus, the display timer, the
+// threads' messages, the performance read, the panel windows and the monitor's export. The window
+// is grabbed in modes 0, 2 and 5.
 #include <gtest/gtest.h>
 
 #include <algorithm>
