@@ -382,6 +382,8 @@ public:
     void ReportProgress(const char* text, int options, int id) override;
     void WriteLogMarker(const char* text, int inId, int outId, bool withTime) override;
     void SetPartPaneDirty() override { m_PartPaneDirty.store(1); }
+    // Any thread: the track and table panes rebuilt at the display timer's next pane job.
+    void SetTrackAndTablePanesDirty() override { m_TrackTablePanesDirty.store(3); }
     void RefreshLookUpTableDialog() override {}
     void UpdatePartPane(int id, int part) override;
     void UpdatePartDocuments(const PANEL_PAGE_TYPE& page) override;
@@ -565,6 +567,8 @@ public:
     BYTE m_AutoHideOutput = 0;
     BYTE m_ProgressShown = 0;
     std::atomic<BYTE> m_PartPaneDirty{0};
+    // Bit 0 the track pane, bit 1 the table pane.
+    std::atomic<BYTE> m_TrackTablePanesDirty{0};
     // One pointer per entry of Panel's module table, for the panel views (set by the UI side).
     MODULES_BITMAPS_TYPE* m_PanelModules[47] = {};
 

@@ -822,21 +822,23 @@ void CAppCommands::UpdatePartPane(int code)
 
 bool CAppCommands::IsTrackPaneDirty()
 {
-    return false;  // the Track View redraws what it is told at once
+    return (m_pApp->m_TrackTablePanesDirty.load() & 1) != 0;
 }
 
 void CAppCommands::UpdateTrackPane(int code)
 {
+    m_pApp->m_TrackTablePanesDirty.fetch_and(static_cast<BYTE>(~1));
     m_pFrame->UpdateTrackView(nullptr, nullptr, nullptr, code);
 }
 
 bool CAppCommands::IsTablePaneDirty()
 {
-    return false;
+    return (m_pApp->m_TrackTablePanesDirty.load() & 2) != 0;
 }
 
 void CAppCommands::RefreshTablePane(int code)
 {
+    m_pApp->m_TrackTablePanesDirty.fetch_and(static_cast<BYTE>(~2));
     m_pFrame->UpdateTableView(code);
 }
 

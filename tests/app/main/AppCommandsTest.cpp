@@ -254,8 +254,11 @@ TEST_F(ModeChangeTest, MenusCarryTheTableAndDisableWhatIsNotWired)
     EXPECT_TRUE(actions.Find(34098)->isChecked());
     EXPECT_FALSE(actions.Find(33676)->isChecked());
     EXPECT_TRUE(actions.Find(33676)->isEnabled());
-    // Song files wait for the song commands.
+    // Song files only in the song editor; the device list waits for its dialog.
     EXPECT_FALSE(actions.Find(32805)->isEnabled());
+    EXPECT_FALSE(CAppCommands::IsWired(32793));
+    EXPECT_FALSE(actions.Find(32793)->isEnabled());
+    EXPECT_TRUE(actions.Find(ID_LOG_FILE)->isEnabled());
     // Busy: saving the configuration stays enabled, the command refuses with its box.
     m_App->m_App.SetTaskState(3);
     commands->UpdateActions();
@@ -290,6 +293,11 @@ TEST_F(ModeChangeTest, DisplayTimerServesTheDirtyPartPane)
         }
         EXPECT_EQ(m_App->m_App.m_PartPaneDirty.load(), 0);
         EXPECT_NE(m_App->m_App.m_DisplayTimer, 0u);  // armed again
+        // The track and table panes marked by another thread are rebuilt in the same way.
+        m_App->m_App.SetTrackAndTablePanesDirty();
+        for (ticks = 0; m_App->m_App.m_TrackTablePanesDirty.load() != 0 && ticks < 40; ++ticks)
+            m_App->m_App.OnDisplayTimer();
+        EXPECT_EQ(m_App->m_App.m_TrackTablePanesDirty.load(), 0);
     }
     // Closing: the timer rests.
     m_App->m_App.SetTaskState(11);
