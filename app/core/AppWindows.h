@@ -107,6 +107,11 @@ public:
     // The panel windows: the documents of a page redrawn, and the page a view shows.
     virtual void UpdatePartDocuments(const PANEL_PAGE_TYPE& /*page*/) {}
     virtual bool GetViewPage(CMiruvoView* /*view*/, PANEL_PAGE_TYPE* /*page*/) { return false; }
+    // The panel windows of instruments that are not enabled closed; every instrument's windows
+    // opened again (zoom of the settings); every window and pane redrawn.
+    virtual void CloseDisabledDocuments() {}
+    virtual void ReopenInstrumentViews() {}
+    virtual void RefreshEditorsAndPanes() {}
     // The windows of pages of a kind and part (-1 any) redrawn at the display timer's next turn.
     virtual void MarkViewsDirty(int /*kind*/, int /*part*/) {}
     // The reminder of the internal style (797): 1 keep the external style, 2 take the internal one.

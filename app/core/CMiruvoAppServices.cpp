@@ -552,9 +552,25 @@ void CMiruvoApp::AddToRecentFileList(const char* path)
 }
 
 // The documents and panes of the instruments come with their own issue; nothing is open yet.
-void CMiruvoApp::CloseDisabledDocuments() {}
-void CMiruvoApp::ReopenInstrumentViews() {}
-void CMiruvoApp::RefreshEditorsAndPanes() {}
+void CMiruvoApp::CloseDisabledDocuments()
+{
+    if (m_pWindows)
+        m_pWindows->CloseDisabledDocuments();
+}
+
+void CMiruvoApp::ReopenInstrumentViews()
+{
+    if (m_pWindows)
+        m_pWindows->ReopenInstrumentViews();
+}
+
+void CMiruvoApp::RefreshEditorsAndPanes()
+{
+    m_PartPaneDirty.store(1);
+    m_TrackTablePanesDirty.store(3);
+    if (m_pWindows)
+        m_pWindows->RefreshEditorsAndPanes();
+}
 
 // ---- What the songs and the transport use.
 

@@ -137,6 +137,9 @@ public:
     void UpdatePartDocuments(const PANEL_PAGE_TYPE& page) override;
     bool GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) override;
     void MarkViewsDirty(int kind, int part) override;
+    void CloseDisabledDocuments() override;
+    void ReopenInstrumentViews() override;
+    void RefreshEditorsAndPanes() override;
 
     // The program's version, from the build.
     static void BuildVersion(int* major, int* minor, int* build);

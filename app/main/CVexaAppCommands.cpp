@@ -117,3 +117,24 @@ void CVexaApp::MarkViewsDirty(int kind, int part)
     if (m_Commands)
         m_Commands->MarkViewsDirty(kind, part);
 }
+
+void CVexaApp::CloseDisabledDocuments()
+{
+    if (!m_Commands)
+        return;
+    for (int id = 0; id <= 3; ++id)
+        if (!m_App.m_Settings.IsInstrumentEnabled(id))
+            m_Commands->GetPanels()->CloseInstrumentDocuments(id, true);
+}
+
+void CVexaApp::ReopenInstrumentViews()
+{
+    if (m_Commands)
+        m_Commands->ReopenInstrumentViews();
+}
+
+void CVexaApp::RefreshEditorsAndPanes()
+{
+    if (m_Commands)
+        m_Commands->GetPanels()->RedrawAll();
+}

@@ -364,6 +364,16 @@ TEST_F(ModeChangeTest, PanelPagesOpenInTheDocumentAreaAndRedrawWhenMarked)
     EXPECT_GE(commands->RefreshViews(2, 0), 1);
     EXPECT_EQ(commands->RefreshViews(2, 0), 0);  // served
     GrabWindow(Frame(), "window-panel-page");
+
+    // The windows of an instrument stay while it is enabled and close when it is not.
+    m_App->m_App.CloseDisabledDocuments();
+    EXPECT_GE(panels->GetDocuments().size(), 1u);
+    m_App->m_App.m_Settings.GetInstrumentSettings(1)->m_Enabled = 0;
+    m_App->m_App.CloseDisabledDocuments();
+    Settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(panels->GetDocuments().size(), 0u);
+    m_App->m_App.m_Settings.GetInstrumentSettings(1)->m_Enabled = 1;
 }
 
 // The MIDI monitor's export of a tab reaches the recorder: the chosen CSV file is written.
