@@ -273,6 +273,8 @@ public:
     static WPARAM PackStatusParam(int instrumentId, int textClass, int flag);
     void UpdateStatusPanes(bool monitor);
     int UpdateOutputWindow();
+    // What the arrangers ask for: the same, the instrument's page aside.
+    void UpdateOutputWindow(int /*id*/) override { UpdateOutputWindow(); }
     bool CheckTaskIdle();
     int ShowNotice(int notice, int bits, int id) override;
     // Any thread.
@@ -282,7 +284,9 @@ public:
     // user-interface thread).
     void UpdateProgressDialog(int position, int range, int mode);
     bool IsLookUpTableDialogOpen();
-    bool QueryDiscardChanges(bool manager, bool songAndStyle, bool lists);
+    // Also the instruments' question (song, style, performance lists): they ask with (false, false,
+    // true), the performance lists only, which means the same here.
+    bool QueryDiscardChanges(bool manager, bool songAndStyle, bool lists) override;
     bool ConfirmStopMonitoring(const char* text);
     int ConfirmRootDirectoryChange(CInstrumentQL* arranger);
     void EditGlobalSettings(bool showDialog);

@@ -14,7 +14,6 @@ namespace {
 constexpr UINT kStatusPeriod = 5000;
 constexpr UINT kNewsDelay = 4000;
 constexpr UINT kDisplayFirst = 100;
-constexpr UINT kPerformancePeriod = 1000;
 constexpr UINT kProgressPeriod = 5000;
 
 // The procedures reach the application through its one pointer; without it they do nothing.

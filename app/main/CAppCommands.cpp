@@ -12,6 +12,7 @@
 #include "app/midi/ThreadMessages.h"
 #include "app/ui/frame/CAboutDlg.h"
 #include "app/ui/frame/CDialogLogfileText.h"
+#include "app/songs/CEditorStyle.h"
 #include "app/songs/CPlayThread.h"
 #include "app/ui/frame/CMainFrame.h"
 #include "app/ui/frame/MainFrameIds.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr int kTaskReady = 1;
 constexpr int kTaskClosing = 11;
 // The period of the update pass of the menus' and keys' actions.
 constexpr int kUpdatePeriodMs = 250;
@@ -215,9 +215,9 @@ COMMAND_STATE CAppCommands::BuildState()
     s.SongLoaded = song != nullptr;
     s.StyleLoaded = style != nullptr;
     s.SongModified = song && song->GetModifiedFlag();
-    s.StyleModified = style && reinterpret_cast<CEditorSong*>(style)->GetModifiedFlag();
+    s.StyleModified = style && style->GetModifiedFlag();
     s.SongHasEvents = song && song->HasEvents();
-    s.StyleHasEvents = style && reinterpret_cast<CEditorSong*>(style)->HasEvents();
+    s.StyleHasEvents = style && style->HasEvents();
     CPlayThread* play = app.m_EditorPlayer.GetPlayThread();
     s.PlayThread = play != nullptr;
     s.PlayThreadPlaying = play && play->GetPlayState() != PLAY_STATE_IDLE;
