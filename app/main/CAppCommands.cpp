@@ -86,7 +86,7 @@ constexpr UINT kWired[] = {
     // Help
     57664, 33241, 33243,
     // View
-    34180, 34174, 34175, 34176, 34177, 34179, 34181, 34192, 33784, 33783, 33782, 34187, 34186, 33431,
+    34180, 34174, 34175, 34176, 34177, 34179, 34181, 34192, 33784, 33783, 33782, 34187, 34186, 34188, 33431,
     // Keys
     33404, 33773, 33982, 33407,
 };
@@ -379,9 +379,17 @@ void CAppCommands::RunCommand(UINT id)
         SelectToolbarIconSize(this, 32);
         break;
     case 34187:
+        // Every view redrawn, the panes rebuilt.
         m_Panels->RedrawAll();
+        m_pFrame->UpdatePartView(-1);
+        m_pFrame->UpdateTrackView(nullptr, nullptr, nullptr, DISPLAY_PANE_CODE);
+        m_pFrame->UpdateTableView(DISPLAY_PANE_CODE);
+        app.m_TrackTablePanesDirty.fetch_or(2);
         break;
     case 34186:
+        m_Panels->UpdateDocument(nullptr);
+        break;
+    case 34188:
         ReopenInstrumentViews();
         break;
     case ID_LOG_FILE:
@@ -576,8 +584,13 @@ void CAppCommands::WriteUserMarker()
 
 void CAppCommands::ToggleOutputPane(int pane)
 {
-    bool visible = m_pFrame->IsOutputPaneVisible(static_cast<BYTE>(pane));
-    m_pApp->ShowOutputPane(!visible, pane);
+    // A visible pane goes to auto-hide and away; a hidden one is pinned and shown.
+    const BYTE selector = static_cast<BYTE>(pane);
+    const bool visible = m_pFrame->IsOutputPaneVisible(selector);
+    const bool exiting = m_pApp->m_TaskState.load() == kTaskClosing;
+    m_pFrame->SetOutputPaneAutoHide(visible ? TRUE : FALSE, selector, m_pApp->m_Settings.m_MonitorDocking);
+    if (!exiting)
+        m_pFrame->ShowOutputPane(visible ? FALSE : TRUE, selector);
 }
 
 void CAppCommands::MarkViewsDirty(int kind, int part)

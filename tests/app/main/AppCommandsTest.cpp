@@ -268,6 +268,17 @@ TEST_F(ModeChangeTest, MenusCarryTheTableAndDisableWhatIsNotWired)
     m_App->m_App.SetTaskState(1);
     songs->adjustSize();
     GrabWindow(songs, "menu-songs-disabled");
+    // F9 puts the message window away and brings it back, checked while it shows.
+    const bool shown = Frame()->IsOutputPaneVisible(0);
+    Frame()->OnCmdMsg(33431);
+    Settle();
+    EXPECT_NE(Frame()->IsOutputPaneVisible(0), shown);
+    commands->UpdateActions();
+    EXPECT_EQ(actions.Find(33431)->isChecked(), !shown);
+    Frame()->OnCmdMsg(33431);
+    Settle();
+    EXPECT_EQ(Frame()->IsOutputPaneVisible(0), shown);
+
     // The modes in their submenu, the one in force checked.
     QMenu* modes = instrument->findChild<QMenu*>("Select Mode of Instrument");
     ASSERT_NE(modes, nullptr);
