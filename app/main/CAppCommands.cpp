@@ -15,6 +15,8 @@
 #include "app/songs/CEditorStyle.h"
 #include "app/songs/CPlayThread.h"
 #include "app/ui/frame/CMainFrame.h"
+#include "app/ui/frame/COutputTab.h"
+#include "app/ui/frame/COutputWnd.h"
 #include "app/ui/frame/MainFrameIds.h"
 #include "app/ui/panel/CMiruvoDoc.h"
 #include "app/ui/panel/CMiruvoView.h"
@@ -82,7 +84,7 @@ constexpr UINT kWired[] = {
     // Settings
     32772,
     // View and MIDI monitor
-    33434, 33926,
+    33434, 33926, 33452, 33952, 33488, 33489, 33490, 34195, 34196,
     // Help
     57664, 33241, 33243,
     // View
@@ -238,6 +240,14 @@ COMMAND_STATE CAppCommands::BuildState()
         s.RecentFiles.push_back(app.m_RecentFiles.Get(i));
     s.LookUpTableDialogOpen = app.IsLookUpTableDialogOpen();
     s.MonitorInKind = app.m_OnlineMonitor.GetInKind();
+    if (COutputTab* tab = ActiveMonitorTab()) {
+        s.MonitorTab = true;
+        s.TabColourMode = tab->m_ColourMode;
+        s.TabNumberBase = tab->m_Format;
+        s.TabAutoScroll = tab->m_bAutoScroll;
+        s.TabMonitorIn = tab->m_pMonitorState && tab->m_pMonitorState->monitorIn.load();
+        s.TabMonitorOut = tab->m_pMonitorState && tab->m_pMonitorState->monitorOut.load();
+    }
     s.MessageWindowVisible = m_pFrame->IsOutputPaneVisible(0);
     s.MidiMonitorVisible = m_pFrame->IsOutputPaneVisible(1);
     s.Toolbars = app.m_Settings.m_Toolbars;
@@ -345,6 +355,38 @@ void CAppCommands::RunCommand(UINT id)
             app.SetOutputPaneAutoHide(true, 1);
             app.ShowOutputPane(false, 1);
         }
+        break;
+    case 33452:
+        if (COutputTab* tab = ActiveMonitorTab())
+            tab->OnClearDisplay();
+        break;
+    case 33952:
+        if (COutputWnd* monitor = m_pFrame->GetMonitorWnd())
+            monitor->OnClearDisplay();
+        break;
+    case 33488:
+        if (COutputTab* tab = ActiveMonitorTab()) {
+            tab->m_ColourMode = tab->m_ColourMode != 0 ? 0 : 2;
+            tab->ApplyDisplaySettings(FALSE);
+        }
+        break;
+    case 33489:
+        if (COutputTab* tab = ActiveMonitorTab()) {
+            tab->m_Format = tab->m_Format == 2 ? 1 : 2;
+            tab->ApplyDisplaySettings(TRUE);
+        }
+        break;
+    case 33490:
+        if (COutputTab* tab = ActiveMonitorTab())
+            tab->OnAutoScroll();
+        break;
+    case 34195:
+        if (COutputTab* tab = ActiveMonitorTab())
+            tab->OnMonitorMidiOut();
+        break;
+    case 34196:
+        if (COutputTab* tab = ActiveMonitorTab())
+            tab->OnMonitorMidiIn();
         break;
     case 33926:
         app.m_Settings.m_ShowMessages6E = app.m_Settings.m_ShowMessages6E ? 0 : 1;
@@ -580,6 +622,12 @@ void CAppCommands::WriteUserMarker()
     if (dialog.DoModal() != IDOK || dialog.m_Comment.IsEmpty())
         return;
     m_pApp->WriteLogMarker(dialog.m_Comment, LOG_SELECT_ALL, LOG_SELECT_ALL, false);
+}
+
+COutputTab* CAppCommands::ActiveMonitorTab() const
+{
+    COutputWnd* monitor = m_pFrame->GetMonitorWnd();
+    return monitor ? monitor->GetActiveMonitorTab() : nullptr;
 }
 
 void CAppCommands::ToggleOutputPane(int pane)

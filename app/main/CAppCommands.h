@@ -24,6 +24,7 @@
 class CCmdUI;
 class CMainFrame;
 class CMiruvoApp;
+class COutputTab;
 class CPanelWindows;
 class QMenu;
 class QTimer;
@@ -123,6 +124,8 @@ private:
     void ToggleRecordMidiIn();
     void WriteUserMarker();
     void ToggleOutputPane(int pane);
+    // The MIDI monitor's tab in front, or null.
+    COutputTab* ActiveMonitorTab() const;
 
     CMiruvoApp* const m_pApp;
     CMainFrame* const m_pFrame;

@@ -26,6 +26,8 @@
 #include "app/midi/ThreadMessages.h"
 #include "app/arranger/PerformanceTransfer.h"
 #include "app/ui/frame/CMainFrame.h"
+#include "app/ui/frame/COutputTab.h"
+#include "app/ui/frame/COutputWnd.h"
 #include "app/ui/frame/FrameIds.h"
 #include "app/ui/panel/CMiruvoView.h"
 #include "app/ui/panel/CPanelWindows.h"
@@ -278,6 +280,18 @@ TEST_F(ModeChangeTest, MenusCarryTheTableAndDisableWhatIsNotWired)
     Frame()->OnCmdMsg(33431);
     Settle();
     EXPECT_EQ(Frame()->IsOutputPaneVisible(0), shown);
+
+    // The MIDI monitor's tab in front: hexadecimal values switched off and on again.
+    COutputTab* tab = Frame()->GetMonitorWnd()->GetActiveMonitorTab();
+    ASSERT_NE(tab, nullptr);
+    const int format = tab->m_Format;
+    commands->UpdateActions();
+    EXPECT_TRUE(actions.Find(33489)->isEnabled());
+    EXPECT_EQ(actions.Find(33489)->isChecked(), format == 2);
+    Frame()->OnCmdMsg(33489);
+    EXPECT_NE(tab->m_Format, format);
+    Frame()->OnCmdMsg(33489);
+    EXPECT_EQ(tab->m_Format, format);
 
     // The modes in their submenu, the one in force checked.
     QMenu* modes = instrument->findChild<QMenu*>("Select Mode of Instrument");
