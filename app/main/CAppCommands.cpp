@@ -435,6 +435,7 @@ void CAppCommands::RunCommand(UINT id)
         ReopenInstrumentViews();
         break;
     case ID_LOG_FILE:
+        app.m_Recorder.SetLogging(app.m_Logging.load());
         app.m_Recorder.OnLogFile();
         break;
     case ID_SUBSTITUTE_TABLE:

@@ -417,3 +417,29 @@ TEST_F(ModeChangeTest, MonitorExportIsSavedByTheRecorder)
     EXPECT_TRUE(std::filesystem::exists(chosen));
     EXPECT_NE(ReadWholeFile(chosen).find("NOTE ON;C 4 ;3C;64"), std::string::npos);
 }
+
+// Ctrl+L closes the log file and opens it again, which records the arranger's traffic; closing it
+// again saves the recording into "Logfiles" of the system data directory (made for it).
+TEST_F(ModeChangeTest, LogSwitchRecordsTheTrafficIntoLogfiles)
+{
+    ASSERT_TRUE(m_App->m_App.m_Logging.load());
+    Frame()->OnCmdMsg(ID_LOG_FILE);
+    EXPECT_FALSE(m_App->m_App.m_Logging.load());
+    EXPECT_EQ(m_Vexa.Boxes().LastText(), "Logfile closed!");
+
+    Frame()->OnCmdMsg(ID_LOG_FILE);
+    EXPECT_TRUE(m_App->m_App.m_Logging.load());
+    EXPECT_EQ(m_Vexa.Boxes().LastText(), "Logfile opened!");
+    EXPECT_TRUE(QL().m_InRecording.load() || QL().m_OutRecording.load());
+    // Some traffic: the configuration of a mode.
+    Command(33678);
+    Frame()->OnCmdMsg(ID_LOG_FILE);
+    EXPECT_EQ(m_Vexa.Boxes().LastText(), "Logfile closed!");
+    EXPECT_FALSE(QL().m_InRecording.load() || QL().m_OutRecording.load());
+    const std::string folder = m_Vexa.DataFile("Logfiles");
+    ASSERT_TRUE(std::filesystem::is_directory(folder));
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files += entry.path().extension() == ".csv" ? 1 : 0;
+    EXPECT_GE(files, 1u);
+}
