@@ -68,7 +68,7 @@ struct NoPauses {
     InstrumentPauseFunction previous;
 };
 
-class ModeChangeTest : public ::testing::Test {
+class AppCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -149,7 +149,7 @@ const Bytes kProbe3{0xF0, 0x5F, 3, 1, 0xF7};
 
 } // namespace
 
-TEST_F(ModeChangeTest, EntryConfiguresProbesRestartsThruAndShowsThePanesOfTheMode)
+TEST_F(AppCommandsTest, EntryConfiguresProbesRestartsThruAndShowsThePanesOfTheMode)
 {
     // At start-up the second probe carries 3.
     EXPECT_EQ(CountOf(m_QL.Received(), kProbe3), 1u);
@@ -197,7 +197,7 @@ TEST_F(ModeChangeTest, EntryConfiguresProbesRestartsThruAndShowsThePanesOfTheMod
     EXPECT_EQ(m_Vexa.Boxes().Count(), 0u);
 }
 
-TEST_F(ModeChangeTest, ExitIsRefusedWhileBusyAndTheComboShowsTheModeInForce)
+TEST_F(AppCommandsTest, ExitIsRefusedWhileBusyAndTheComboShowsTheModeInForce)
 {
     m_App->m_App.SetTaskState(3);
     m_QL.ClearTrace();
@@ -224,7 +224,7 @@ TEST_F(ModeChangeTest, ExitIsRefusedWhileBusyAndTheComboShowsTheModeInForce)
     EXPECT_EQ(ComboMode(), 5);
 }
 
-TEST_F(ModeChangeTest, CancelledArrangerSelectionChangesNothing)
+TEST_F(AppCommandsTest, CancelledArrangerSelectionChangesNothing)
 {
     CWorkspaceSettings before = m_Vexa.LoadSettings();
     CInputMIDI* input = QL().GetInputThread();
@@ -240,7 +240,7 @@ TEST_F(ModeChangeTest, CancelledArrangerSelectionChangesNothing)
     EXPECT_EQ(m_Vexa.Boxes().Count(), 0u);
 }
 
-TEST_F(ModeChangeTest, MenusCarryTheTableAndDisableWhatIsNotWired)
+TEST_F(AppCommandsTest, MenusCarryTheTableAndDisableWhatIsNotWired)
 {
     QMenuBar* bar = Frame()->menuBar();
     ASSERT_NE(bar, nullptr);
@@ -305,7 +305,7 @@ TEST_F(ModeChangeTest, MenusCarryTheTableAndDisableWhatIsNotWired)
 
 // The display timer of the program runs the jobs on its windows: a dirty part pane is redrawn
 // within one round, in both part window modes.
-TEST_F(ModeChangeTest, DisplayTimerServesTheDirtyPartPane)
+TEST_F(AppCommandsTest, DisplayTimerServesTheDirtyPartPane)
 {
     for (int windowMode : {1, 2}) {
         SCOPED_TRACE(windowMode);
@@ -333,7 +333,7 @@ TEST_F(ModeChangeTest, DisplayTimerServesTheDirtyPartPane)
 
 // The threads' messages to the user-interface thread reach the program: a part of controller -101
 // changed by received MIDI marks the part pane.
-TEST_F(ModeChangeTest, PartChangesOfAControllerReachThePartPane)
+TEST_F(AppCommandsTest, PartChangesOfAControllerReachThePartPane)
 {
     m_App->m_App.m_PartPaneDirty.store(0);
     ASSERT_TRUE(PostThreadMessage(m_App->m_nThreadID, TM_UI_PART_CHANGED, PartChangedWParam(-101, 0), 3));
@@ -343,7 +343,7 @@ TEST_F(ModeChangeTest, PartChangesOfAControllerReachThePartPane)
 
 // The performance commands are wired: the read over MIDI collects the arranger's names, steps the
 // transfer dialog and ends by its timer.
-TEST_F(ModeChangeTest, ReadingThePerformanceListOverMidi)
+TEST_F(AppCommandsTest, ReadingThePerformanceListOverMidi)
 {
     m_QL.SetPerformanceList("Live", {"Piano", "Strings", "Organ"});
     m_App->m_App.m_PerformanceTransfer.m_TimerPeriod = 200;
@@ -367,7 +367,7 @@ TEST_F(ModeChangeTest, ReadingThePerformanceListOverMidi)
 
 // The panel windows live in the main window's document area: a page opened there is redrawn by
 // the display timer's job of its kind once something marked it.
-TEST_F(ModeChangeTest, PanelPagesOpenInTheDocumentAreaAndRedrawWhenMarked)
+TEST_F(AppCommandsTest, PanelPagesOpenInTheDocumentAreaAndRedrawWhenMarked)
 {
     CAppCommands* commands = m_App->GetCommands();
     CPanelWindows* panels = commands->GetPanels();
@@ -402,7 +402,7 @@ TEST_F(ModeChangeTest, PanelPagesOpenInTheDocumentAreaAndRedrawWhenMarked)
 }
 
 // The MIDI monitor's export of a tab reaches the recorder: the chosen CSV file is written.
-TEST_F(ModeChangeTest, MonitorExportIsSavedByTheRecorder)
+TEST_F(AppCommandsTest, MonitorExportIsSavedByTheRecorder)
 {
     CTrackMIDI track;
     CEventMIDI event;
@@ -420,7 +420,7 @@ TEST_F(ModeChangeTest, MonitorExportIsSavedByTheRecorder)
 
 // Ctrl+L closes the log file and opens it again, which records the arranger's traffic; closing it
 // again saves the recording into "Logfiles" of the system data directory (made for it).
-TEST_F(ModeChangeTest, LogSwitchRecordsTheTrafficIntoLogfiles)
+TEST_F(AppCommandsTest, LogSwitchRecordsTheTrafficIntoLogfiles)
 {
     ASSERT_TRUE(m_App->m_App.m_Logging.load());
     Frame()->OnCmdMsg(ID_LOG_FILE);
