@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QThread>
 
@@ -442,4 +443,18 @@ TEST_F(AppCommandsTest, LogSwitchRecordsTheTrafficIntoLogfiles)
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         files += entry.path().extension() == ".csv" ? 1 : 0;
     EXPECT_GE(files, 1u);
+}
+
+// Ctrl+Insert: the typed comment goes into the marker ring for every traffic log.
+TEST_F(AppCommandsTest, UserMarkerGoesIntoTheRing)
+{
+    m_Vexa.World().Modals().Push([](QDialog* dialog) {
+        QLineEdit* edit = dialog->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->setText("before the chorus");
+        ClickDlgItem(dialog, IDOK);
+    });
+    Frame()->OnCmdMsg(ID_LOG_TEXT);
+    const int index = m_App->m_App.m_Recorder.GetMarkerIndex();
+    EXPECT_EQ(m_App->m_App.GetLogMarkerText(index), "; before the chorus");
 }
