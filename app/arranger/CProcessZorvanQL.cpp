@@ -267,7 +267,11 @@ void CProcessZorvanQL::OnPerformanceListChanged(WPARAM wParam, LPARAM lParam)
 void CProcessZorvanQL::OnProcessControl(WPARAM wParam, LPARAM lParam)
 {
     if (wParam == kControlPriority) {
-        SetThreadPriority(static_cast<int>(lParam));
+        if (IsThreadPriorityValue(lParam))
+            SetThreadPriority(static_cast<int>(lParam));
+        else
+            LogWrite(LogCategory::Thread, "Processing thread: priority request %d kept at %d\n", static_cast<int>(lParam),
+                     GetThreadPriority());
     } else if (wParam == kControlCounting) {
         if (lParam == 1) {
             m_PerformancesReceived.store(0);

@@ -478,9 +478,9 @@ bool CPerformanceTransfer::OnCommand(UINT command)
     }
 }
 
-bool CPerformanceTransfer::GetCommandState(UINT command, COMMAND_STATE* state)
+bool CPerformanceTransfer::GetCommandState(UINT command, PERFORMANCE_COMMAND_STATE* state)
 {
-    COMMAND_STATE s;
+    PERFORMANCE_COMMAND_STATE s;
     CInstrumentApplication* app = m_pApp;
     switch (command) {
     case ID_PERFORMANCE_NEW_QL3:

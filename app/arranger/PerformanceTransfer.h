@@ -41,7 +41,7 @@ constexpr int TASK_READY = 1;
 constexpr int TASK_READING_PERFORMANCES = 8;
 constexpr int TASK_TRANSFER = 9;
 
-struct COMMAND_STATE {
+struct PERFORMANCE_COMMAND_STATE {
     bool enabled = true;
     int checked = -1;  // -1 leaves the check state alone
 };
@@ -92,7 +92,7 @@ public:
     // Runs the command; false for an id that is not one of these.
     bool OnCommand(UINT id);
     // The enabled and checked state of a command; false for an id that is not one of these.
-    bool GetCommandState(UINT id, COMMAND_STATE* state);
+    bool GetCommandState(UINT id, PERFORMANCE_COMMAND_STATE* state);
 
     int GetTransferRequest() const { return m_TransferRequest.load(); }
     int GetPerformanceListModel() const { return m_PerformanceListModel.load(); }

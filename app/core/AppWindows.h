@@ -13,6 +13,8 @@
 
 class CEditorSong;
 class CEditorStyle;
+class CMiruvoView;
+struct PANEL_PAGE_TYPE;
 class CWorkspaceSettings;
 struct INSTRUMENT_SETTINGS;
 struct PERFORMANCE_NAME_REQUEST;
@@ -104,6 +106,19 @@ public:
                                  std::vector<CString>* paths) = 0;
     // The arranger's external-style notice (647): its result, *dontShowAgain its check box.
     virtual int ShowExternalStyleNotice(bool* dontShowAgain) = 0;
+    // The notice that a style chosen here cannot be sent to the arranger: its result (2 without
+    // windows).
+    virtual int ShowExternalStyleSendNotice(bool* /*dontShowAgain*/) { return 2; }
+    // The panel windows: the documents of a page redrawn, and the page a view shows.
+    virtual void UpdatePartDocuments(const PANEL_PAGE_TYPE& /*page*/) {}
+    virtual bool GetViewPage(CMiruvoView* /*view*/, PANEL_PAGE_TYPE* /*page*/) { return false; }
+    // The panel windows of instruments that are not enabled closed; every instrument's windows
+    // opened again (zoom of the settings); every window and pane redrawn.
+    virtual void CloseDisabledDocuments() {}
+    virtual void ReopenInstrumentViews() {}
+    virtual void RefreshEditorsAndPanes() {}
+    // The windows of pages of a kind and part (-1 any) redrawn at the display timer's next turn.
+    virtual void MarkViewsDirty(int /*kind*/, int /*part*/) {}
     // The reminder of the internal style (797): 1 keep the external style, 2 take the internal one.
     virtual int ShowExternalStyleReminder(const char* externalStyle, const char* internalStyle, bool* remember) = 0;
     // The performance-name dialog (586) over the request: true on OK, the request then changed.

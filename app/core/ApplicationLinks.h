@@ -9,11 +9,14 @@
 class CMiruvoApp;
 class CInstrumentQL;
 
-// Stores the mode in the settings (saved), refreshes the toolbars, asks the instruments for their
-// versions, sends the loop probes and switches internal THRU on for the enabled instruments; 0.
-int ChangeOperationMode(CMiruvoApp* app, int mode, bool startup);
-// Leaves the operation mode: internal THRU off (nothing is loaded to remove).
-void ExitOperationMode(CMiruvoApp* app);
+// Enters the mode (the configuration sent to every enabled arranger when sendConfiguration, the
+// loop probes, internal THRU restarted, the threads' priority requests, the panes and toolbars of
+// the mode). Problems of single instruments are reported and the change goes on: always true.
+bool ChangeOperationMode(CMiruvoApp* app, int mode, bool sendConfiguration, bool openEditorFile, bool updateDisplays,
+                         bool offerSettingsCheck);
+// Leaves the operation mode: refused (false, with its box) unless the task state is 1 or 11, or
+// when the user keeps unsaved changes.
+bool ExitOperationMode(CMiruvoApp* app);
 
 // The transport: the playback thread ("Play Song") and what is loaded in it.
 bool TransportStartPlayThread(CMiruvoApp* app);
@@ -43,8 +46,3 @@ void ArrangerSetHasExternalStyles(CInstrumentQL* arranger, bool has);
 void ArrangerResizeStyleArray(CInstrumentQL* arranger, int kind);
 void ArrangerLayoutStylePage(CInstrumentQL* arranger, CMiruvoApp* app);
 bool ArrangerExportCubaseScript(CInstrumentQL* arranger, const char* path);
-// The received performance list is evaluated (the performance-receive timer).
-void EvaluateReceivedPerformances(CMiruvoApp* app);
-
-// The display timer's jobs (documents, views, panes): true when one had something to do.
-bool RunDisplayJob(CMiruvoApp* app, int job);

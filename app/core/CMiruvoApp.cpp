@@ -419,6 +419,11 @@ void CMiruvoApp::GetMidiInDeviceName(int id, CString* name)
 {
     if (!name)
         return;
+    // The online monitor's own input thread opens the port last chosen for it.
+    if (id == CAPTURE_MONITOR_THREAD_ID) {
+        *name = m_OnlineMonitor.GetDeviceName();
+        return;
+    }
     const INSTRUMENT_SETTINGS* record = m_Settings.GetInstrumentSettings(id);
     *name = record ? record->m_MidiInDeviceName : CString();
 }
@@ -473,31 +478,10 @@ void CMiruvoApp::ReportProgress(const char* text, int options, int id)
 
 void CMiruvoApp::WriteLogMarker(const char* text, int inId, int outId, bool withBlank)
 {
-    if (!m_Logging.load())
-        return;
-    // The text goes into the ring, the threads get its index (40: a blank line only).
-    LPARAM value = 40;
-    if (text) {
-        std::lock_guard<std::mutex> lock(m_TextLock);
-        m_LogTextIndex = m_LogTextIndex >= 29 ? 0 : m_LogTextIndex + 1;
-        m_LogTexts[m_LogTextIndex].Format("%c %s", m_CsvSeparator, text);
-        value = m_LogTextIndex;
-    }
-    if (withBlank)
-        value += 0x8000;
-    auto picks = [](int selection, int id) { return selection == 999 || selection == id; };
-    for (int i = 0; i < InstrumentListSize(); ++i) {
-        CInstrument* instrument = m_InstrumentList[i];
-        if (picks(inId, instrument->m_TypeId))
-            instrument->PostToInput(TM_IN_LOG_FILE, 3, value);
-        if (picks(outId, instrument->m_TypeId))
-            instrument->PostToOutput(TM_OUT_LOG_FILE, 3, value);
-    }
-    for (int i = 0; i < ControllerListSize(); ++i) {
-        CController* controller = m_ControllerList[i];
-        if (picks(inId, controller->m_TypeId))
-            controller->PostToInput(TM_IN_LOG_FILE, 3, value);
-    }
+    // The recorder keeps the texts in its ring; the threads get the index.
+    m_Recorder.SetLogging(m_Logging.load());
+    m_Recorder.m_CsvSeparator = m_CsvSeparator;
+    m_Recorder.WriteLogMarker(text, inId, outId, withBlank);
 }
 
 void CMiruvoApp::UpdatePartPane(int, int)
@@ -505,13 +489,17 @@ void CMiruvoApp::UpdatePartPane(int, int)
     m_PartPaneDirty.store(0);
 }
 
-void CMiruvoApp::UpdatePartDocuments(const PANEL_PAGE_TYPE&) {}
+void CMiruvoApp::UpdatePartDocuments(const PANEL_PAGE_TYPE& page)
+{
+    if (m_pWindows)
+        m_pWindows->UpdatePartDocuments(page);
+}
 
 void CMiruvoApp::RequestTableViewUpdate(int, int, int) {}
 
-bool CMiruvoApp::GetViewPage(CMiruvoView*, PANEL_PAGE_TYPE*)
+bool CMiruvoApp::GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page)
 {
-    return false;
+    return m_pWindows && m_pWindows->GetViewPage(view, page);
 }
 
 DWORD CMiruvoApp::GetProcessThreadId(int instrumentId)
@@ -540,8 +528,7 @@ CString CMiruvoApp::GetLogFolder()
 
 CString CMiruvoApp::GetLogMarkerText(int n)
 {
-    std::lock_guard<std::mutex> lock(m_TextLock);
-    return n >= 0 && n < 30 ? m_LogTexts[n] : CString();
+    return m_Recorder.GetMarkerText(n);
 }
 
 bool CMiruvoApp::ChooseSaveFile(const char* title, const char* filter, const char* defaultExtension,

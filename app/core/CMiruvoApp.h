@@ -29,7 +29,10 @@
 
 #include "app/arranger/CInstrumentQL.h"
 #include "app/arranger/CPerformanceLists.h"
+#include "app/arranger/PerformanceTransfer.h"
+#include "app/core/CTrafficRecorder.h"
 #include "app/core/CWorkspaceSettings.h"
+#include "app/core/DisplayJobs.h"
 #include "app/core/OperationMode.h"
 #include "app/core/RecentFileList.h"
 #include "app/core/TaskState.h"
@@ -270,6 +273,8 @@ public:
     static WPARAM PackStatusParam(int instrumentId, int textClass, int flag);
     void UpdateStatusPanes(bool monitor);
     int UpdateOutputWindow();
+    // What the arrangers ask for: the same, the instrument's page aside.
+    void UpdateOutputWindow(int /*id*/) override { UpdateOutputWindow(); }
     bool CheckTaskIdle();
     int ShowNotice(int notice, int bits, int id) override;
     // Any thread.
@@ -279,7 +284,9 @@ public:
     // user-interface thread).
     void UpdateProgressDialog(int position, int range, int mode);
     bool IsLookUpTableDialogOpen();
-    bool QueryDiscardChanges(bool manager, bool songAndStyle, bool lists);
+    // Also the instruments' question (song, style, performance lists): they ask with (false, false,
+    // true), the performance lists only, which means the same here.
+    bool QueryDiscardChanges(bool manager, bool songAndStyle, bool lists) override;
     bool ConfirmStopMonitoring(const char* text);
     int ConfirmRootDirectoryChange(CInstrumentQL* arranger);
     void EditGlobalSettings(bool showDialog);
@@ -379,6 +386,8 @@ public:
     void ReportProgress(const char* text, int options, int id) override;
     void WriteLogMarker(const char* text, int inId, int outId, bool withTime) override;
     void SetPartPaneDirty() override { m_PartPaneDirty.store(1); }
+    // Any thread: the track and table panes rebuilt at the display timer's next pane job.
+    void SetTrackAndTablePanesDirty() override { m_TrackTablePanesDirty.store(3); }
     void RefreshLookUpTableDialog() override {}
     void UpdatePartPane(int id, int part) override;
     void UpdatePartDocuments(const PANEL_PAGE_TYPE& page) override;
@@ -413,8 +422,8 @@ public:
     // ---- What the arrangers' processing threads and performance lists use.
 
     void CountLoggedReply(bool undefined) override;
-    // Posted: appended to the instrument's IN or OUT recording track while that is recorded,
-    // stamped with the time since start-up completed.
+    // Any thread: appended to the instrument's IN or OUT recording track while that is recorded,
+    // stamped with the time since the capture started.
     void RecordTrafficEvent(int instrumentId, int direction, const BYTE* bytes, int length, DWORD time) override;
     // Posted: the part pane marked for its next redraw (the panel views redraw from it).
     void RefreshViews(int viewKind, int page, int instrumentId) override;
@@ -443,6 +452,11 @@ public:
     // The arranger's open dialog for *.ups files into the manager's or the arranger's lists: 0
     // loaded, 2 no arranger of the id, 3 nothing loaded.
     int LoadPerformanceListFile(int instrumentId, bool manager, int flag) override;
+    int RequestPerformances(int request, int instrumentId, int openManager, int unused, int compare) override;
+    COnlineMonitorMIDI* GetOnlineMonitor() override { return &m_OnlineMonitor; }
+    void StepTransferDialog(int n) override;
+    int ShowExternalStyleSendNotice(int instrumentId, bool* dontShowAgain) override;
+    int SelectOperationMode(int mode) override { return SelectOperationMode(mode, true, false); }
     // The developer's sound scan has no log open; its step timer stopped (posted).
     FILE* GetSoundScanLog(int* program, int* bankMSB, int* bankLSB) override;
     void StopScanTimer() override;
@@ -452,7 +466,7 @@ public:
     CInstrumentApplication* Instruments() override { return this; }
     CEditorPlayer* GetEditorPlayer() override { return &m_EditorPlayer; }
     RECORDING_SETTINGS* GetRecordingSettings() override { return &m_RecordingSettings; }
-    int GetCaptureKind() override { return 0; }
+    int GetCaptureKind() override { return m_OnlineMonitor.GetInKind(); }
     bool RunTrackRecordDialog(RECORD_TARGET* target) override;
     void StartRecordCapture(RECORD_TARGET* target) override;
     void StopRecordCapture() override;
@@ -462,7 +476,12 @@ public:
     int ChooseTimeSignature(int* index) override;
     // Whether unsaved song, style and performance-list changes may be dropped.
     bool QueryDiscardChanges() override { return QueryDiscardChanges(false, true, true); }
-    int SelectOperationMode(int mode, bool ask) override;
+    // keepIfUnchanged: the current mode again does nothing. 0 done, 1 a style is loaded or the mode
+    // cannot be left, 2 a song is loaded.
+    int SelectOperationMode(int mode, bool keepIfUnchanged) override { return SelectOperationMode(mode, keepIfUnchanged, false); }
+    int SelectOperationMode(int mode, bool keepIfUnchanged, bool openEditorFile);
+    // Posts the priority requests of a mode (7: leaving one) to the instruments' MIDI threads.
+    void SetThreadPrioritiesForMode(int mode);
     void SetWaitCursor(bool on) override;
     void UpdateTrackPane(CEditorSong* song, CEditorSong* element, CEditorStyle* style, int kind) override;
     void ShowTrackPane(bool show) override;
@@ -505,11 +524,12 @@ public:
     CEvent m_EventInputAck{true, false};
     CString m_LogFilePath;
     CString m_LogDirectory;
-    CString m_LogTexts[30];
-    // The index of the last marker text in m_LogTexts (guarded by m_TextLock).
-    int m_LogTextIndex = 29;
     COnlineMonitorMIDI m_OnlineMonitor;
+    // The traffic recordings, exports and the marker texts of the traffic logs.
+    CTrafficRecorder m_Recorder{this, &m_OnlineMonitor};
     CPerformanceLists m_PerformanceLists;
+    // The read of the arrangers' performance names and the performance commands' work.
+    CPerformanceTransfer m_PerformanceTransfer{this};
     CString m_ConfigFilePath;
     CDeviceListMIDI m_MidiDevices;
     CRecentFileList m_RecentFiles;
@@ -552,6 +572,8 @@ public:
     BYTE m_AutoHideOutput = 0;
     BYTE m_ProgressShown = 0;
     std::atomic<BYTE> m_PartPaneDirty{0};
+    // Bit 0 the track pane, bit 1 the table pane.
+    std::atomic<BYTE> m_TrackTablePanesDirty{0};
     // One pointer per entry of Panel's module table, for the panel views (set by the UI side).
     MODULES_BITMAPS_TYPE* m_PanelModules[47] = {};
 
@@ -563,8 +585,10 @@ public:
     UINT_PTR m_RepeatTimer = 0;
     UINT_PTR m_ProgressTimer = 0;
     UINT_PTR m_ScanTimer = 0;
-    int m_DisplayTicks = 64;
-    int m_DisplayJob = -1;
+    // The display timer's round and what its jobs do (set by the program with its windows; the
+    // timer rests without it).
+    DISPLAY_TIMER_STATE m_DisplayState;
+    CDisplayJobHost* m_pDisplayJobs = nullptr;
     int m_RepeatArgument = 0;
 
     // Id of the QL arranger whose processing thread gets the input threads' messages; -120 none.

@@ -553,9 +553,25 @@ void CMiruvoApp::AddToRecentFileList(const char* path)
 }
 
 // The documents and panes of the instruments come with their own issue; nothing is open yet.
-void CMiruvoApp::CloseDisabledDocuments() {}
-void CMiruvoApp::ReopenInstrumentViews() {}
-void CMiruvoApp::RefreshEditorsAndPanes() {}
+void CMiruvoApp::CloseDisabledDocuments()
+{
+    if (m_pWindows)
+        m_pWindows->CloseDisabledDocuments();
+}
+
+void CMiruvoApp::ReopenInstrumentViews()
+{
+    if (m_pWindows)
+        m_pWindows->ReopenInstrumentViews();
+}
+
+void CMiruvoApp::RefreshEditorsAndPanes()
+{
+    m_PartPaneDirty.store(1);
+    m_TrackTablePanesDirty.store(3);
+    if (m_pWindows)
+        m_pWindows->RefreshEditorsAndPanes();
+}
 
 // ---- What the songs and the transport use.
 
@@ -564,9 +580,25 @@ bool CMiruvoApp::RunTrackRecordDialog(RECORD_TARGET*)
     return false;  // the record dialog comes with the recording commands: cancelled
 }
 
-void CMiruvoApp::StartRecordCapture(RECORD_TARGET*) {}
+void CMiruvoApp::StartRecordCapture(RECORD_TARGET* target)
+{
+    if (!target)
+        return;
+    // The online monitor records the target's MIDI IN into its track; the song takes it at the stop.
+    m_OnlineMonitor.m_RecordTarget = *target;
+    if (!m_OnlineMonitor.TakeRecordedEvents)
+        m_OnlineMonitor.TakeRecordedEvents = [](CEditorTrack* capture, RECORD_TARGET* recorded) {
+            if (recorded && recorded->Workspace)
+                recorded->Workspace->TakeRecordedEvents(capture, recorded);
+        };
+    m_OnlineMonitor.StartCapture(CAPTURE_RECORD_TARGET, CAPTURE_RECORD_TRACK, false, this);
+}
 
-void CMiruvoApp::StopRecordCapture() {}
+void CMiruvoApp::StopRecordCapture()
+{
+    if (m_OnlineMonitor.GetInKind() == CAPTURE_RECORD_TRACK)
+        m_OnlineMonitor.StopCapture(m_OnlineMonitor.GetInId(), 0, this);
+}
 
 bool CMiruvoApp::ChooseFile(bool open, const char* filter, const char* defaultExtension, const char* proposed,
                             CString* path)
@@ -588,17 +620,6 @@ int CMiruvoApp::ChooseInstrument(int* id)
 int CMiruvoApp::ChooseTimeSignature(int* index)
 {
     return m_pWindows ? m_pWindows->ChooseTimeSignature(index) : IDCANCEL;
-}
-
-int CMiruvoApp::SelectOperationMode(int mode, bool)
-{
-    if (!IsValidOperationMode(mode))
-        return 1;
-    if (mode != GetOperationMode()) {
-        ExitOperationMode(this);
-        ChangeOperationMode(this, mode, false);
-    }
-    return 0;
 }
 
 void CMiruvoApp::SetWaitCursor(bool on)
@@ -674,28 +695,18 @@ void CMiruvoApp::CountLoggedReply(bool undefined)
 
 void CMiruvoApp::RecordTrafficEvent(int instrumentId, int direction, const BYTE* bytes, int length, DWORD time)
 {
-    if (!bytes || length < 1 || length > 32767 || (direction != 0 && direction != 1))
+    if (!bytes || length < 1 || length > 32767 || (direction != 0 && direction != 1) || m_TaskState.load() == 11)
         return;
-    std::vector<BYTE> copy(bytes, bytes + length);
-    UIThreadPost([this, instrumentId, direction, copy = std::move(copy), time] {
-        CInstrument* instrument = FindInstrument(instrumentId);
-        if (!instrument || m_TaskState.load() == 11)
-            return;
-        bool recording = direction == 0 ? instrument->m_InRecording.load() : instrument->m_OutRecording.load();
-        if (!recording)
-            return;
-        CEventMIDI event;
-        short n = static_cast<short>(copy.size());
-        if (event.SetFromBytes(copy.data(), &n) != 0)
-            return;
-        event.SetTicks(static_cast<int>(time - m_ReadyTime.load()));
-        (direction == 0 ? instrument->m_InRecordTrack : instrument->m_OutRecordTrack).AppendEvent(&event);
-    });
+    m_Recorder.AppendTrafficEvent(instrumentId, direction, bytes, length, time);
 }
 
-void CMiruvoApp::RefreshViews(int, int, int)
+void CMiruvoApp::RefreshViews(int viewKind, int page, int)
 {
-    UIThreadPost([this] { SetPartPaneDirty(); });
+    UIThreadPost([this, viewKind, page] {
+        SetPartPaneDirty();
+        if (m_pWindows)
+            m_pWindows->MarkViewsDirty(viewKind, page);
+    });
 }
 
 void CMiruvoApp::NotifyPartChanged(int instrumentId, int part)
@@ -711,12 +722,31 @@ void CMiruvoApp::InvalidateArrangerElements(int, int, int)
     UIThreadPost([this] { SetPartPaneDirty(); });
 }
 
-void CMiruvoApp::OnPerformanceNameReceived(int)
+void CMiruvoApp::OnPerformanceNameReceived(int instrumentId)
 {
     m_ReceivedReplies.fetch_add(1);
-    if (m_TaskState.load() == 8)
-        if (CAppWindows* windows = m_pWindows)
-            windows->StepTransferProgress(100);
+    m_PerformanceTransfer.OnPerformanceNameReceived(instrumentId);
+}
+
+int CMiruvoApp::RequestPerformances(int request, int instrumentId, int openManager, int unused, int compare)
+{
+    return m_PerformanceTransfer.RequestPerformances(request, instrumentId, openManager, unused, compare);
+}
+
+void CMiruvoApp::StepTransferDialog(int n)
+{
+    if (CAppWindows* windows = m_pWindows)
+        windows->StepTransferProgress(n);
+}
+
+int CMiruvoApp::ShowExternalStyleSendNotice(int, bool* dontShowAgain)
+{
+    bool ticked = false;
+    int answer = UIThreadCall([this, &ticked] { return m_pWindows ? m_pWindows->ShowExternalStyleSendNotice(&ticked) : 2; },
+                              2);
+    if (dontShowAgain)
+        *dontShowAgain = ticked;
+    return answer;
 }
 
 int CMiruvoApp::ShowExternalStyleNotice(int, bool* dontShowAgain)
@@ -814,13 +844,9 @@ bool CMiruvoApp::ChooseOpenFiles(const char* title, const char* filter, const ch
     return true;
 }
 
-int CMiruvoApp::LoadPerformanceListFile(int instrumentId, bool manager, int)
+int CMiruvoApp::LoadPerformanceListFile(int instrumentId, bool manager, int flag)
 {
-    CInstrumentQL* arranger = FindArrangerQL(instrumentId);
-    if (!arranger)
-        return 2;
-    // The lists of the manager or the arranger's own; true means failed or cancelled.
-    return arranger->OpenPerformanceListFile(false, this, nullptr, manager, 0, 0) ? 3 : 0;
+    return m_PerformanceTransfer.LoadPerformanceListFile(instrumentId, manager, flag);
 }
 
 FILE* CMiruvoApp::GetSoundScanLog(int*, int*, int*)

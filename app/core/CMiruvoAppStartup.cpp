@@ -56,8 +56,7 @@ void CMiruvoApp::ResetRunTimeState()
     m_pTableView = nullptr;
     SetTaskState(0);
     m_ReadyTime.store(0);
-    m_DisplayTicks = 64;
-    m_DisplayJob = -1;
+    m_DisplayState = DISPLAY_TIMER_STATE{};
     m_PartPaneDirty.store(0);
     m_ProgressShown = 0;
     m_ReceivedReplies.store(0);
@@ -67,9 +66,6 @@ void CMiruvoApp::ResetRunTimeState()
         std::lock_guard<std::mutex> lock(m_TextLock);
         m_LogDirectory.Empty();
         m_LogFilePath.Empty();
-        for (CString& text : m_LogTexts)
-            text.Empty();
-        m_LogTextIndex = 29;
     }
     for (int& bits : m_NoticeBits)
         bits = 0;
@@ -424,7 +420,7 @@ void CMiruvoApp::EnterStartupMode()
     ReportProgress("Set Mode of Instruments", TEXT_CLASS_PORTS, TAB_GENERAL, 0, 0);
     ShowBusyDisplay("Set Mode of Instruments", BUSY_KEEP_BITMAP);
     ReportProgress("Enter Operation Mode of Instrument", TEXT_CLASS_PORTS, TAB_GENERAL, 0, 0);
-    ChangeOperationMode(this, m_Settings.m_OperationMode.load(), true);
+    ChangeOperationMode(this, m_Settings.m_OperationMode.load(), true, false, true, true);
     ReportProgress("Read configuration from instrument and set specific parameters", TEXT_CLASS_PORTS, TAB_GENERAL, 0,
                    0);
     SendConnectionChecks(false);
@@ -436,6 +432,7 @@ void CMiruvoApp::CompleteStartup()
     ShowBusyDisplay("Complete initial configuration", BUSY_KEEP_BITMAP);
     DWORD now = timeGetTime();
     m_ReadyTime.store(now);
+    m_Recorder.m_ReadyTime.store(now);
     m_MonitorTimeBase.store(now);
     StartTimers();
     ShowBusyDisplay("Initialization completed", BUSY_CLOSE);

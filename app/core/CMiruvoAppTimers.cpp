@@ -14,11 +14,7 @@ namespace {
 constexpr UINT kStatusPeriod = 5000;
 constexpr UINT kNewsDelay = 4000;
 constexpr UINT kDisplayFirst = 100;
-constexpr UINT kPerformancePeriod = 1000;
 constexpr UINT kProgressPeriod = 5000;
-// The display timer's jobs: -1 to 11 (one part window per page) or -1 to 28.
-constexpr int kDisplayJobsPartWindows = 11;
-constexpr int kDisplayJobsOther = 28;
 
 // The procedures reach the application through its one pointer; without it they do nothing.
 void StatusTimerProc(void*, UINT, UINT_PTR, DWORD)
@@ -37,12 +33,6 @@ void DisplayTimerProc(void*, UINT, UINT_PTR, DWORD)
 {
     if (g_pMiruvoApp)
         g_pMiruvoApp->OnDisplayTimer();
-}
-
-void PerformanceTimerProc(void*, UINT, UINT_PTR, DWORD)
-{
-    if (g_pMiruvoApp)
-        g_pMiruvoApp->OnPerformanceReceiveTimer();
 }
 
 void ProgressTimerProc(void*, UINT, UINT_PTR, DWORD)
@@ -120,6 +110,7 @@ void CMiruvoApp::KillTimers()
     Kill(&m_NewsTimer);
     Kill(&m_DisplayTimer);
     Kill(&m_PerformanceTimer);
+    m_PerformanceTransfer.StopPerformanceReceiveTimer();
     Kill(&m_RepeatTimer);
     Kill(&m_ProgressTimer);
     Kill(&m_ScanTimer);
@@ -140,21 +131,11 @@ void CMiruvoApp::StartNewsCheck(bool, bool, bool)
 void CMiruvoApp::OnDisplayTimer()
 {
     Kill(&m_DisplayTimer);
-    if (m_TaskState.load() == 11)
+    if (!m_pDisplayJobs)
         return;
-    bool partWindows = m_Settings.m_PartWindowMode == 1;
-    int last = partWindows ? kDisplayJobsPartWindows : kDisplayJobsOther;
-    // From the current job on, until one had something to do or the round is back at its start.
-    int start = m_DisplayJob;
-    do {
-        bool done = RunDisplayJob(this, m_DisplayJob);
-        m_DisplayJob = m_DisplayJob >= last ? -1 : m_DisplayJob + 1;
-        if (done)
-            break;
-    } while (m_DisplayJob != start);
-    if (++m_DisplayTicks % 8 == 0)
-        SendConnectionChecks(true);
-    m_DisplayTimer = SetTimer(nullptr, 0, partWindows ? 500 : 250, DisplayTimerProc);
+    int period = DisplayTimerTick(&m_DisplayState, m_pDisplayJobs);
+    if (period > 0)
+        m_DisplayTimer = SetTimer(nullptr, 0, static_cast<UINT>(period), DisplayTimerProc);
 }
 
 void CMiruvoApp::ShowProgressDialogTimed()
@@ -185,30 +166,21 @@ void CMiruvoApp::OnPlayerRepeatTimer()
     m_EditorPlayer.OnPlayCommand(PLAY_COMMAND_REPEAT_TICK, m_EditorPlayer.m_RepeatCommand, 0x60000);
 }
 
+// The end-of-reply timer of the performance read is the transfer's own.
 void CMiruvoApp::StartPerformanceReceiveTimer()
 {
-    Kill(&m_PerformanceTimer);
     m_ReceivedReplies.store(0);
-    m_PerformanceTimer = SetTimer(nullptr, 0, kPerformancePeriod, PerformanceTimerProc);
+    m_PerformanceTransfer.StartPerformanceReceiveTimer();
 }
 
 void CMiruvoApp::StopPerformanceReceiveTimer()
 {
-    Kill(&m_PerformanceTimer);
+    m_PerformanceTransfer.StopPerformanceReceiveTimer();
 }
 
 void CMiruvoApp::OnPerformanceReceiveTimer()
 {
-    if (m_TaskState.load() != 8) {
-        Kill(&m_PerformanceTimer);
-        return;
-    }
-    if (m_ReceivedReplies.load() != 0) {
-        StartPerformanceReceiveTimer();
-        return;
-    }
-    Kill(&m_PerformanceTimer);
-    EvaluateReceivedPerformances(this);
+    m_PerformanceTransfer.OnPerformanceTimer();
 }
 
 void CMiruvoApp::StartMessageThread()

@@ -223,7 +223,8 @@ CString CTrafficRecorder::NamePart(CInstrument* instrument) const
     return name;
 }
 
-int CTrafficRecorder::SaveRecording(int id, bool merge, bool dialog, char format, CEditorTrack* track, CString* written)
+int CTrafficRecorder::SaveRecording(int id, bool merge, bool dialog, char format, const CTrackMIDI* track,
+                                    CString* written)
 {
     if (!m_pApp)
         return EXPORT_CANCELLED;

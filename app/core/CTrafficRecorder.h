@@ -97,7 +97,7 @@ public:
     // monitor's capture track). With dialog the user chooses the file, else it goes into "Logfiles"
     // of the system data directory (made when missing). An EXPORT_* result; *path (optional) the
     // file written.
-    int SaveRecording(int id, bool merge, bool dialog, char format, CEditorTrack* track, CString* path = nullptr);
+    int SaveRecording(int id, bool merge, bool dialog, char format, const CTrackMIDI* track, CString* path = nullptr);
 
     // Exports a track: path empty asks for one by type; the type is then taken from the path's
     // extension ("csv", "mmd", "mmh", any case). An EXPORT_* result.

@@ -131,7 +131,8 @@ bool SaveConfigurationCommand(CCommandFlowHost* host, bool newFile)
         host->ShowMessageBox(kBusyCommandText, MB_OK);
         return false;
     }
-    host->SaveConfiguration(newFile, 0, -120);
+    // A CSV file (kind 1) of the first enabled instrument.
+    host->SaveConfiguration(newFile, 1, -120);
     return true;
 }
 

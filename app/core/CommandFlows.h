@@ -83,8 +83,8 @@ int SelectArranger(CCommandFlowHost* host, int id);
 // mode in force afterwards (filled again unless mode was taken). True when mode is in force.
 bool ChangeModeFromCombo(CCommandFlowHost* host, int mode);
 
-// Commands 32819 (newFile false) and 32818 (true): refused with kBusyCommandText while the task
-// state is not ready. True when the save ran.
+// Commands 32819 (newFile false) and 32818 (true): the configuration saved as a CSV file; refused
+// with kBusyCommandText while the task state is not ready. True when the save ran.
 bool SaveConfigurationCommand(CCommandFlowHost* host, bool newFile);
 
 // The panel-size commands (34174 to 34180): the size is stored when it differs, the zoom

@@ -9,6 +9,7 @@
 
 #include "app/core/ApplicationLinks.h"
 #include "app/core/OperationMode.h"
+#include "app/main/CAppCommands.h"
 #include "app/main/CDialogSystemDirectory.h"
 #include "app/midi/CInputMIDI.h"
 #include "app/midi/COutputMIDI.h"
@@ -73,6 +74,10 @@ BEGIN_THREAD_MESSAGE_MAP(CVexaApp, CWinApp)
     ON_THREAD_MESSAGE(TM_UI_THRU_PORT_COUNT, OnThruPortCount)
     ON_THREAD_MESSAGE(TM_UI_STATUS_TEXT, OnStatusText)
     ON_THREAD_MESSAGE(TM_UI_PLAY_STATUS, OnPlayStatus)
+    ON_THREAD_MESSAGE(TM_UI_PROGRAM_CHANGE_SENT, OnProgramChangeSent)
+    ON_THREAD_MESSAGE(TM_UI_PART_CHANGED, OnPartChanged)
+    ON_THREAD_MESSAGE(TM_UI_STEP, OnUiStep)
+    ON_THREAD_MESSAGE(TM_UI_JOB_PROGRESS, OnJobProgress)
 END_THREAD_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CVexaApp, CWinApp)
@@ -290,6 +295,7 @@ void CVexaApp::DestroyHeldWindows()
     // Window updates posted before (by the threads, now ended) run while their windows exist.
     if (IsUIThread())
         PumpUIThread();
+    DestroyCommands();
     m_MainFrame.reset();
     m_App.m_DlgBusy.reset();
     m_App.m_DlgProgress.reset();
@@ -320,6 +326,7 @@ bool CVexaApp::CreateMainWindow()
     m_MonitorFrame.store(m_MainFrame.get());
     m_App.m_DlgTransfer = MakeUiObject<CDialogTransfer>();
     m_TransferDialog.store(m_App.m_DlgTransfer.get());
+    CreateCommands();
     return true;
 }
 
@@ -626,9 +633,9 @@ bool CVexaApp::GetStyleNameByBank(int /*instrumentId*/, int /*bankMsb*/, int /*b
     return false;
 }
 
-bool CVexaApp::SaveRecording(int /*instrumentId*/, bool /*merge*/, bool /*ask*/, char /*format*/, CTrackMIDI* /*track*/)
+bool CVexaApp::SaveRecording(int instrumentId, bool merge, bool ask, char format, CTrackMIDI* track)
 {
-    return false;  // the recording writer comes with the application's commands
+    return m_App.m_Recorder.SaveRecording(instrumentId, merge, ask, format, track) == EXPORT_DONE;
 }
 
 // ---- CAppWindows.

@@ -20,6 +20,7 @@
 #include "suite/Callbacks.h"
 #include "suite/LogFile.h"
 
+class CAppCommands;
 class CCmdUI;
 class CMainFrame;
 class CVexaViewApplication;
@@ -47,6 +48,11 @@ public:
 
     // The main window, or null before start-up and after shutdown.
     CMainFrame* GetMainFrame() const { return m_MainFrame.get(); }
+
+    // The application's commands, menus and panel windows (null without a main window).
+    CAppCommands* GetCommands() const { return m_Commands.get(); }
+    BOOL OnCmdMsg(UINT id) override;
+    BOOL OnUpdateCmdUI(CCmdUI* ui) override;
 
     // CFrameApplication.
     void UpdateProgressDialog(int position, int total, bool pictureOnly) override;
@@ -130,6 +136,13 @@ public:
     void AddTransferLogLine(const CString& text) override;
     void SetTransferProgress(int counter, int total) override;
     void StepTransferProgress(int step) override;
+    int ShowExternalStyleSendNotice(bool* dontShowAgain) override;
+    void UpdatePartDocuments(const PANEL_PAGE_TYPE& page) override;
+    bool GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) override;
+    void MarkViewsDirty(int kind, int part) override;
+    void CloseDisabledDocuments() override;
+    void ReopenInstrumentViews() override;
+    void RefreshEditorsAndPanes() override;
 
     // The program's version, from the build.
     static void BuildVersion(int* major, int* minor, int* build);
@@ -144,6 +157,12 @@ protected:
     void OnThruPortCount(WPARAM wParam, LPARAM lParam);
     void OnStatusText(WPARAM wParam, LPARAM lParam);
     void OnPlayStatus(WPARAM wParam, LPARAM lParam);
+    // The other messages of the application core (UiMessages), and the SysEx jobs' progress.
+    void OnUiMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnProgramChangeSent(WPARAM wParam, LPARAM lParam);
+    void OnPartChanged(WPARAM wParam, LPARAM lParam);
+    void OnUiStep(WPARAM wParam, LPARAM lParam);
+    void OnJobProgress(WPARAM wParam, LPARAM lParam);
     // The MIDI commands.
     void OnConnect();
     void OnUpdateConnect(CCmdUI* ui);
@@ -170,6 +189,11 @@ private:
     std::unique_ptr<CMainFrame> m_MainFrame;
     // What the Part, Track and Table View panes ask of the program; installed while they exist.
     std::unique_ptr<CVexaViewApplication> m_ViewApp;
+    std::unique_ptr<CAppCommands> m_Commands;
+    // The commands, menus, panel windows and the hooks of the recorder and the online monitor,
+    // once the main window exists; and taken away before it goes.
+    void CreateCommands();
+    void DestroyCommands();
     // The main window for the MIDI threads' monitor rows: set once it exists, cleared before it goes.
     std::atomic<CMainFrame*> m_MonitorFrame{nullptr};
     // The transfer dialog for the arrangers' workers, likewise.

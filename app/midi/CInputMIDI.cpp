@@ -551,7 +551,10 @@ void CInputMIDI::OnPriority(WPARAM wParam, LPARAM lParam)
 {
     if (wParam == 1) {
         int old = GetThreadPriority();
-        SetThreadPriority(static_cast<int>(lParam));
+        if (IsThreadPriorityValue(lParam))
+            SetThreadPriority(static_cast<int>(lParam));
+        else
+            LogWrite(LogCategory::Thread, "MIDI IN thread: priority request %d kept at %d\n", static_cast<int>(lParam), old);
         CString text;
         text.Format(" MIDI IN:\x8D%c%s:%cChange%cThread Prio:%cPrio: %d%c==> %d", kSep,
                     m_pBound ? m_pBound->m_ModelName.GetString() : "", kSep, kSep, kSep, old, kSep,

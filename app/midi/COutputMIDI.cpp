@@ -317,7 +317,10 @@ void COutputMIDI::OnControl(WPARAM wParam, LPARAM lParam)
 {
     if (wParam == 1) {
         int old = GetThreadPriority();
-        SetThreadPriority(static_cast<int>(lParam));
+        if (IsThreadPriorityValue(lParam))
+            SetThreadPriority(static_cast<int>(lParam));
+        else
+            LogWrite(LogCategory::Thread, "MIDI OUT thread: priority request %d kept at %d\n", static_cast<int>(lParam), old);
         CString text;
         if (m_pBound)
             text.Format(" %c MIDI OUT:\x8D %s: \x90 Change Thread Prio:  ThreadPrio: %d ==> %d\n", kSep,

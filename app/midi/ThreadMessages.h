@@ -191,3 +191,10 @@ constexpr LPARAM PORT_STATUS_OUT_OPEN = 0x52;
 constexpr LPARAM PORT_STATUS_IN_FAILED = 0x91;
 constexpr LPARAM PORT_STATUS_OUT_FAILED = 0x92;
 constexpr LPARAM PORT_STATUS_OUT_CLOSED = 0x22;
+
+// Whether a thread message's value is a thread priority; the operation modes post level numbers
+// (3 to 5, 12 to 14) that are none: the threads log them and keep their priority.
+inline bool IsThreadPriorityValue(LPARAM value)
+{
+    return value == -15 || (value >= -2 && value <= 2) || value == 15;
+}

@@ -43,7 +43,7 @@ void CPerformanceCommands::OnUsbMountedAtPC() { Run(ID_USB_MOUNTED_AT_PC); }
 
 void CPerformanceCommands::OnUpdateCommand(CCmdUI* ui)
 {
-    COMMAND_STATE state;
+    PERFORMANCE_COMMAND_STATE state;
     if (!m_pTransfer || !m_pTransfer->GetCommandState(ui->m_nID, &state)) {
         ui->Enable(FALSE);
         return;

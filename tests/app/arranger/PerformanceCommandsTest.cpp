@@ -35,9 +35,9 @@ protected:
             ASSERT_GE(list.InsertPerformance("P", &record, nullptr, nullptr, INSERT_AT_TAIL, 0, &m_App), 0);
         }
     }
-    COMMAND_STATE State(UINT id)
+    PERFORMANCE_COMMAND_STATE State(UINT id)
     {
-        COMMAND_STATE state;
+        PERFORMANCE_COMMAND_STATE state;
         EXPECT_TRUE(m_Transfer.GetCommandState(id, &state));
         return state;
     }

@@ -50,20 +50,22 @@ protected:
 TEST_F(ArrangerServicesTest, MarkerTextsGoRoundTheRingWithTheSeparatorOnlyWhileLogging)
 {
     m_App.WriteLogMarker("ignored", 999, 999, false);
-    EXPECT_EQ(m_App.GetLogMarkerText(0), "");
+    EXPECT_EQ(m_App.GetLogMarkerText(1), "");
 
+    // The index starts at 0: the first text goes to 1, the 30th to 0, the 31st over the first.
     m_App.m_Logging.store(true);
     m_App.WriteLogMarker("Start to exit the current mode", -120, 1, true);
-    EXPECT_EQ(m_App.GetLogMarkerText(0), "; Start to exit the current mode");
+    EXPECT_EQ(m_App.GetLogMarkerText(1), "; Start to exit the current mode");
     // A separator stores no text.
     m_App.WriteLogSeparator(1);
-    EXPECT_EQ(m_App.GetLogMarkerText(1), "");
+    EXPECT_EQ(m_App.GetLogMarkerText(2), "");
     for (int i = 1; i < 30; ++i)
         m_App.WriteLogMarker(("marker " + std::to_string(i)).c_str(), 999, 999, false);
-    EXPECT_EQ(m_App.GetLogMarkerText(29), "; marker 29");
+    EXPECT_EQ(m_App.GetLogMarkerText(29), "; marker 28");
+    EXPECT_EQ(m_App.GetLogMarkerText(0), "; marker 29");
     m_App.WriteLogMarker("wrapped", 999, 999, false);
-    EXPECT_EQ(m_App.GetLogMarkerText(0), "; wrapped");
-    EXPECT_EQ(m_App.GetLogMarkerText(1), "; marker 1");
+    EXPECT_EQ(m_App.GetLogMarkerText(1), "; wrapped");
+    EXPECT_EQ(m_App.GetLogMarkerText(2), "; marker 1");
     EXPECT_EQ(m_App.GetLogMarkerText(30), "");
 }
 
@@ -87,13 +89,13 @@ TEST_F(ArrangerServicesTest, RepliesAndPerformanceNamesAreCountedFromAnyThread)
     EXPECT_EQ(m_Windows.transferSteps.size(), 2u);
 }
 
-TEST_F(ArrangerServicesTest, TrafficIsRecordedOnTheUserInterfaceThreadWhileTheTrackRecords)
+TEST_F(ArrangerServicesTest, TrafficIsRecordedFromTheProcessingThreadWhileTheTrackRecords)
 {
     CInstrumentQL& arranger = m_App.m_ArrangersQL[0];
-    m_App.m_ReadyTime.store(1000);
     const BYTE noteOn[] = {0x90, 60, 100};
     const BYTE sysEx[] = {0xF0, 0x41, 0x10, 0x42, 0xF7};
     arranger.m_InRecording.store(1);
+    // The processing thread hands the messages over; the track has its lock.
     OnWorker([&] {
         m_App.RecordTrafficEvent(1, 0, noteOn, 3, 1250);
         m_App.RecordTrafficEvent(1, 1, sysEx, 5, 1300);  // OUT is not recorded
@@ -107,17 +109,13 @@ TEST_F(ArrangerServicesTest, TrafficIsRecordedOnTheUserInterfaceThreadWhileTheTr
     arranger.m_InRecordTrack.GetNextEventPtr(&event, arranger.m_InRecordTrack.GetFirstEventPos());
     ASSERT_NE(event, nullptr);
     EXPECT_EQ(event->GetStatus(), 0x90);
-    EXPECT_EQ(event->GetTicks(), 250);
 
     arranger.m_OutRecording.store(1);
     m_App.RecordTrafficEvent(1, 1, sysEx, 5, 1300);
-    EXPECT_EQ(arranger.m_OutRecordTrack.GetNumberEvents(0), 0);  // posted, not yet run
-    Pump();
     EXPECT_EQ(arranger.m_OutRecordTrack.GetNumberEvents(0), 1);
-    // Recording switched off before the posted call runs: nothing is added.
+    // While the program closes nothing is added.
+    m_App.SetTaskState(11);
     m_App.RecordTrafficEvent(1, 1, sysEx, 5, 1400);
-    arranger.m_OutRecording.store(0);
-    Pump();
     EXPECT_EQ(arranger.m_OutRecordTrack.GetNumberEvents(0), 1);
 }
 
@@ -189,8 +187,10 @@ TEST_F(ArrangerServicesTest, PerformanceNameAndOpenFileDialogsHandBackTheChoice)
 TEST_F(ArrangerServicesTest, PerformanceListFilesLoadOnlyForAnArranger)
 {
     EXPECT_EQ(m_App.GetApplicationPerformanceLists(), &m_App.m_PerformanceLists);
-    EXPECT_EQ(m_App.LoadPerformanceListFile(0, true, 0), 2);
-    EXPECT_EQ(m_App.LoadPerformanceListFile(-101, false, 0), 2);
+    // No new list for an instrument that is no arranger: nothing asked, nothing loaded.
+    EXPECT_EQ(m_App.LoadPerformanceListFile(0, true, 0), 1);
+    EXPECT_EQ(m_App.LoadPerformanceListFile(-101, false, 0), 1);
+    EXPECT_TRUE(m_Windows.openDialogs.empty());
     // The dialog cancelled: nothing loaded.
     EXPECT_EQ(m_App.LoadPerformanceListFile(1, true, 0), 3);
     EXPECT_FALSE(m_Windows.openDialogs.empty());

@@ -71,9 +71,10 @@ public:
     void SaveSettings() override { calls.push_back("save settings"); }
     bool HasModeCombo() override { return combo; }
     void RefillModeCombo() override { calls.push_back("refill " + std::to_string(mode)); }
-    void SaveConfiguration(bool newFile, int, int id) override
+    void SaveConfiguration(bool newFile, int kind, int id) override
     {
-        calls.push_back(std::string(newFile ? "save as " : "save ") + std::to_string(id));
+        calls.push_back(std::string(newFile ? "save as " : "save ") + "kind " + std::to_string(kind) + " " +
+                        std::to_string(id));
     }
 
     CWorkspaceSettings* GetSettings() override { return &settings; }
@@ -227,7 +228,8 @@ TEST(SaveConfiguration, RefusedWhileBusy)
     EXPECT_EQ(kBusyCommandText, host.boxes[0]);
     host.taskState = 1;
     EXPECT_TRUE(SaveConfigurationCommand(&host, true));
-    EXPECT_TRUE(host.Called("save as -120"));
+    // The menu saves a CSV file (kind 1; kind 0 would only send the configuration).
+    EXPECT_TRUE(host.Called("save as kind 1 -120"));
 }
 
 TEST(ViewCommands, PanelSizeChangesOnlyWhenItDiffers)

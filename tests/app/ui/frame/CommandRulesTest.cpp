@@ -158,7 +158,7 @@ std::vector<RuleCase> Cases()
     cases.push_back({"instrument controls the parts: no look-up tables; always disabled ones",
                      s,
                      {{34109, false, false}, {32820, false, false}, {33836, false, false}, {32809, false, false},
-                      {33330, false, false}, {34015, false, false}, {33996, false, false}, {57600, true, false},
+                      {33330, false, false}, {57600, true, false},
                       {34098, false, false}}});
 
     s = COMMAND_STATE{};
@@ -235,8 +235,12 @@ TEST_F(CommandRulesTest, UpdatePassShowsNoBoxAndPendingCommandsDoNothing)
     Update(s);
     EXPECT_TRUE(Enabled(ID_SAVE_CONFIGURATION));
     EXPECT_EQ(0u, m_World.Boxes().Count());
-    m_Actions.Find(34015)->setEnabled(true);
-    m_Actions.Find(34015)->trigger();
+    for (const COMMAND_ENTRY& entry : CommandTable()) {
+        if (!entry.Pending)
+            continue;
+        m_Actions.Find(entry.Id)->setEnabled(true);
+        m_Actions.Find(entry.Id)->trigger();
+    }
     m_Actions.Find(ID_SAVE_CONFIGURATION)->trigger();
     EXPECT_EQ((std::vector<UINT>{ID_SAVE_CONFIGURATION}), m_Run);
 }

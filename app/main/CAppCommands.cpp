@@ -1,0 +1,964 @@
+#include "app/main/CAppCommands.h"
+
+#include <cstring>
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+#include "app/core/AppWindows.h"
+#include "app/core/CMiruvoApp.h"
+#include "app/core/OperationMode.h"
+#include "app/midi/ThreadMessages.h"
+#include "app/ui/frame/CAboutDlg.h"
+#include "app/ui/frame/CDialogLogfileText.h"
+#include "app/songs/CEditorStyle.h"
+#include "app/songs/CPlayThread.h"
+#include "app/ui/frame/CMainFrame.h"
+#include "app/ui/frame/COutputTab.h"
+#include "app/ui/frame/COutputWnd.h"
+#include "app/ui/frame/MainFrameIds.h"
+#include "app/ui/panel/CMiruvoDoc.h"
+#include "app/ui/panel/CMiruvoView.h"
+#include "app/ui/panel/CPanelWindows.h"
+#include "app/ui/views/CPartView.h"
+#include "app/ui/views/CTableView.h"
+#include "app/ui/views/CTrackView.h"
+#include "platform/base/Log.h"
+#include "platform/base/MessageBox.h"
+#include "platform/gdi/Text1252.h"
+#include "platform/ui/CCmdUI.h"
+#include "platform/ui/CComboBox.h"
+#include "platform/ui/CToolBar.h"
+
+namespace {
+
+constexpr int kTaskClosing = 11;
+// The period of the update pass of the menus' and keys' actions.
+constexpr int kUpdatePeriodMs = 250;
+
+// The menus of the menu bar: each holds the commands of the table from its first id up to the
+// first id of the next one (commands without a menu text only have keys or buttons).
+struct MENU_SECTION {
+    const char* Title;
+    UINT FirstId;
+};
+constexpr MENU_SECTION kMenus[] = {
+    {"&File", 57600},     {"&Instrument", 33672}, {"&Songs", 33825}, {"S&tyles", 33977},
+    {"&Performances", 34010}, {"&Adaptation", 34109}, {"&MIDI", 32793}, {"Se&ttings", 32772},
+    {"&View", 34180},     {"MIDI M&onitor", 34195}, {"&Help", 57664},  {nullptr, 33404},
+};
+
+// The arranger of a selection command.
+int ArrangerOfCommand(UINT id)
+{
+    switch (id) {
+    case 33672:
+        return INSTRUMENT_QL_3;
+    case 33673:
+        return INSTRUMENT_QL_4M;
+    case 33674:
+        return INSTRUMENT_QL_6;
+    default:
+        return -120;
+    }
+}
+
+// The commands whose work is here or in the program's message map; every other command of the
+// table waits for the part of the program that does its work.
+constexpr UINT kWired[] = {
+    // File
+    57600, 57601, 32819, 32818,
+    // Songs
+    33825, 32805, 32806, 32815, 32953, 33793, 33607, 34105, 33797, 33788, 33606, 33611,
+    // Styles
+    33977, 32986, 32987, 32988, 33025, 33026, 33027, 33973, 33792, 34106, 34088, 33790, 34081, 34082, 34083, 34084,
+    33843, 32989, 33734, 33735, 33736, 33737, 33738, 33739, 33740, 33741, 33752, 33743, 33753, 33745, 33746, 33747,
+    33748, 33749, 33750, 33751, 33754, 33755, 33756,
+    // Instrument
+    33672, 33673, 33674, 34098, 34103, 33678, 34099, 34104, 33676, 33675, 33920,
+    // Performance lists
+    34010, 34011, 34012, 33682, 34014, 34015, 34025, 33841, 33997, 33996,
+    // MIDI
+    32810, 33634, 34163, 34162, 33895, 33017, 33435, 33322, 33837, 33820, 33819,
+    // Settings
+    32772,
+    // View and MIDI monitor
+    33434, 33926, 33452, 33952, 33488, 33489, 33490, 34195, 34196,
+    // Help
+    57664, 33241, 33243,
+    // View
+    34180, 34174, 34175, 34176, 34177, 34179, 34181, 34192, 33784, 33783, 33782, 34187, 34186, 34188, 33431,
+    // Keys
+    33404, 33773, 33982, 33407,
+};
+
+bool IsPerformanceCommand(UINT id)
+{
+    switch (id) {
+    case ID_PERFORMANCE_NEW_QL3:
+    case ID_PERFORMANCE_NEW_QL4M:
+    case ID_PERFORMANCE_NEW_QL6:
+    case ID_PERFORMANCE_LOAD:
+    case ID_PERFORMANCE_SAVE_AS:
+    case ID_PERFORMANCE_MANAGER:
+    case ID_PERFORMANCE_READ:
+    case ID_USB_MOUNTED_AT_QL:
+    case ID_USB_MOUNTED_AT_PC:
+    case ID_ALWAYS_ENABLED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+CAppCommands::CAppCommands(CMiruvoApp* app, CMainFrame* frame)
+    : m_pApp(app), m_pFrame(frame),
+      m_Rules([this] { return m_InPass ? m_PassState : BuildState(); }, [this](UINT id) { RunCommand(id); }),
+      m_Actions(frame), m_Performance(&app->m_PerformanceTransfer),
+      m_Panels(std::make_unique<CPanelWindows>(app, frame)), m_Context(std::make_unique<QObject>())
+{
+    m_Panels->SetZoom(app->m_Settings.m_DisplayScale > 0.0f ? app->m_Settings.m_DisplayScale : 1.0);
+    m_Panels->m_WriteFavorites = [app](int instrumentId, int soundIndex) {
+        app->WriteFavorites(&instrumentId, &soundIndex, false);
+    };
+}
+
+CAppCommands::~CAppCommands()
+{
+    // The connections to this object and the update timer end here, before the main window goes.
+    m_Context.reset();
+}
+
+void CAppCommands::CreateMenus()
+{
+    QMenuBar* bar = m_pFrame->menuBar();
+    const std::vector<COMMAND_ENTRY>& table = CommandTable();
+    // Every command gets its action (texts and keys from the table), owned by the main window so
+    // that the keys work without a menu open.
+    m_Rules.AddActions(&m_Actions, m_pFrame);
+    QMenu* menu = nullptr;
+    QMenu* modes = nullptr;
+    size_t section = 0;
+    for (const COMMAND_ENTRY& entry : table) {
+        while (section < std::size(kMenus) && entry.Id == kMenus[section].FirstId) {
+            menu = kMenus[section].Title ? bar->addMenu(FromWindows1252(kMenus[section].Title)) : nullptr;
+            if (menu) {
+                menu->setObjectName(QString::fromLatin1(kMenus[section].Title).remove('&'));
+                QObject::connect(menu, &QMenu::aboutToShow, m_Context.get(), [this] { UpdateActions(); });
+            }
+            ++section;
+        }
+        QAction* action = m_Actions.Find(entry.Id);
+        if (!action)
+            continue;
+        // Commands with check marks.
+        int kind = 0, variation = 0;
+        if (ModeOfCommand(entry.Id) >= 0 || ScreenSizeOfCommand(entry.Id) >= 0 || entry.Id == 34192 ||
+            entry.Id == 33784 || entry.Id == 33783 || entry.Id == 33782 || entry.Id == 33634 || entry.Id == 34163 ||
+            entry.Id == 34162 || entry.Id == 33431 || entry.Id == 33435 || entry.Id == 33488 || entry.Id == 33489 ||
+            entry.Id == 33490 || entry.Id == 34195 || entry.Id == 34196 || DivisionOfCommand(entry.Id, &kind, &variation))
+            action->setCheckable(true);
+        if (ModeOfCommand(entry.Id) >= 0 && menu) {
+            // The modes have a submenu of their own.
+            if (!modes) {
+                modes = menu->addMenu(QStringLiteral("Select Mode of Instrument"));
+                modes->setObjectName(QStringLiteral("Select Mode of Instrument"));
+                QObject::connect(modes, &QMenu::aboutToShow, m_Context.get(), [this] { UpdateActions(); });
+            }
+            modes->addAction(action);
+        } else if (*entry.Text && menu) {
+            menu->addAction(action);
+        } else {
+            m_pFrame->addAction(action);  // keys or buttons only
+        }
+    }
+    UpdateActions();
+    // The keys of disabled commands do nothing, so the state is kept current while idle.
+    m_UpdateTimer = new QTimer(m_Context.get());
+    QObject::connect(m_UpdateTimer, &QTimer::timeout, m_Context.get(), [this] { UpdateActions(); });
+    m_UpdateTimer->start(kUpdatePeriodMs);
+}
+
+QMenu* CAppCommands::FindMenu(const char* title) const
+{
+    return m_pFrame->menuBar()->findChild<QMenu*>(QString::fromLatin1(title));
+}
+
+void CAppCommands::UpdateActions()
+{
+    m_PassState = BuildState();
+    m_InPass = true;
+    m_Actions.UpdateAll();
+    m_InPass = false;
+}
+
+bool CAppCommands::IsWired(UINT id)
+{
+    for (UINT wired : kWired)
+        if (wired == id)
+            return true;
+    return RecentFileOfCommand(id) >= 0;
+}
+
+COMMAND_STATE CAppCommands::BuildState()
+{
+    CMiruvoApp& app = *m_pApp;
+    COMMAND_STATE s;
+    s.TaskState = app.m_TaskState.load();
+    s.Busy = app.m_Busy.load() != 0;
+    s.Playing = app.m_Playing.load() != 0;
+    s.InitialConfigPending = app.m_InitialConfigPending;
+    s.OperationMode = app.GetOperationMode();
+    CEditorSong* song = app.m_EditorPlayer.GetSong();
+    CEditorStyle* style = app.m_EditorPlayer.GetStyle();
+    s.SongLoaded = song != nullptr;
+    s.StyleLoaded = style != nullptr;
+    s.SongModified = song && song->GetModifiedFlag();
+    s.StyleModified = style && style->GetModifiedFlag();
+    s.SongHasEvents = song && song->HasEvents();
+    s.StyleHasEvents = style && style->HasEvents();
+    CPlayThread* play = app.m_EditorPlayer.GetPlayThread();
+    s.PlayThread = play != nullptr;
+    s.PlayThreadPlaying = play && play->GetPlayState() != PLAY_STATE_IDLE;
+    s.PlayPanelOpen = app.IsPlayPanelOpen();
+    for (int id = INSTRUMENT_QL_4M; id <= INSTRUMENT_QL_6; ++id)
+        s.ArrangerEnabled[id] = app.m_Settings.IsInstrumentEnabled(id);
+    for (int i = 0; i < app.m_InstrumentCount.load(std::memory_order_acquire); ++i) {
+        CInstrument* instrument = app.m_InstrumentList[i];
+        if (instrument->IsArrangerQL())
+            s.HasArrangerQL = true;
+        if (app.m_Settings.GetInstrumentSettings(instrument->m_TypeId))
+            s.HasInstrumentRecord = true;
+    }
+    s.AllConnected = app.AreAllInstrumentsConnected();
+    s.MidiInActive = app.m_MidiActive.load() == 1;
+    s.MidiOutActive = app.m_MidiOutActive.load() == 1;
+    for (int i = 0; i < 8; ++i)
+        s.RecentFiles.push_back(app.m_RecentFiles.Get(i));
+    s.LookUpTableDialogOpen = app.IsLookUpTableDialogOpen();
+    s.MonitorInKind = app.m_OnlineMonitor.GetInKind();
+    if (COutputTab* tab = ActiveMonitorTab()) {
+        s.MonitorTab = true;
+        s.TabColourMode = tab->m_ColourMode;
+        s.TabNumberBase = tab->m_Format;
+        s.TabAutoScroll = tab->m_bAutoScroll;
+        s.TabMonitorIn = tab->m_pMonitorState && tab->m_pMonitorState->monitorIn.load();
+        s.TabMonitorOut = tab->m_pMonitorState && tab->m_pMonitorState->monitorOut.load();
+    }
+    s.MessageWindowVisible = m_pFrame->IsOutputPaneVisible(0);
+    s.MidiMonitorVisible = m_pFrame->IsOutputPaneVisible(1);
+    s.Toolbars = app.m_Settings.m_Toolbars;
+    s.ToolbarIconSize = app.m_Settings.m_ToolbarIconSize;
+    s.ScreenSize = app.m_Settings.m_ScreenSize;
+    return s;
+}
+
+BOOL CAppCommands::OnCmdMsg(UINT id)
+{
+    if (id == ID_MODE_COMBO) {
+        CComboBox* combo = m_pFrame->FindModeComboButton(ID_MODE_COMBO);
+        int index = combo ? combo->GetCurSel() : -1;
+        ChangeModeFromCombo(this, index >= 0 ? static_cast<int>(combo->GetItemData(index)) : -1);
+        return TRUE;
+    }
+    if (id == ID_COMBO_STYLE_DIVISION || id == ID_COMBO_STYLE_VARIATION || id == ID_COMBO_STYLE_CHORD_TYPE) {
+        OnStyleCombo(id);
+        return TRUE;
+    }
+    if (IsPerformanceCommand(id))
+        return m_Performance.OnCmdMsg(id);
+    if (!IsWired(id))
+        return FALSE;
+    return m_Rules.OnCmdMsg(id);
+}
+
+BOOL CAppCommands::OnUpdateCmdUI(CCmdUI* ui)
+{
+    if (!ui)
+        return FALSE;
+    if (IsPerformanceCommand(ui->m_nID))
+        return m_Performance.OnUpdateCmdUI(ui);
+    if (!FindCommand(ui->m_nID))
+        return FALSE;
+    if (!IsWired(ui->m_nID)) {
+        // Its work comes with a later part of the program.
+        ui->Enable(FALSE);
+        return TRUE;
+    }
+    return m_Rules.OnUpdateCmdUI(ui);
+}
+
+void CAppCommands::RunCommand(UINT id)
+{
+    CMiruvoApp& app = *m_pApp;
+    if (int file = RecentFileOfCommand(id); file >= 0) {
+        app.OpenRecentFile(file);
+        return;
+    }
+    if (int mode = ModeOfCommand(id); mode >= 0) {
+        RunModeCommand(mode);
+        return;
+    }
+    if (ScreenSizeOfCommand(id) >= 0) {
+        SelectScreenSize(this, id);
+        return;
+    }
+    if (RunEditorCommand(id))
+        return;
+    switch (id) {
+    case ID_SAVE_CONFIGURATION:
+        SaveConfigurationCommand(this, false);
+        break;
+    case ID_SAVE_CONFIGURATION_AS:
+        SaveConfigurationCommand(this, true);
+        break;
+    case 33672:
+    case 33673:
+    case 33674:
+        SelectArranger(this, ArrangerOfCommand(id));
+        break;
+    case 33920:
+        InitInstrumentForMode();
+        break;
+    case 33435:
+        ToggleOutputPane(1);
+        break;
+    case 33431:
+        ToggleOutputPane(0);
+        break;
+    case ID_ONLINE_MONITOR:
+        app.m_OnlineMonitor.Run(&app);
+        break;
+    case ID_RECORD_MIDI_IN:
+        ToggleRecordMidiIn();
+        break;
+    case 32810:
+        // The configuration sent to every enabled instrument (no file).
+        for (int instrument = 0; instrument <= 3; ++instrument)
+            if (app.m_Settings.IsInstrumentEnabled(instrument))
+                app.SaveConfiguration(false, true, 0, instrument);
+        break;
+    case 33820:
+        app.ConvertMidiFile(0);
+        break;
+    case 33819:
+        app.ConvertMidiFile(1);
+        break;
+    case 32772:
+        app.EditGlobalSettings(true);
+        break;
+    case 33434:
+        if (app.m_TaskState.load() != 0) {
+            app.SetOutputPaneAutoHide(true, 1);
+            app.ShowOutputPane(false, 1);
+        }
+        break;
+    case 33452:
+        if (COutputTab* tab = ActiveMonitorTab())
+            tab->OnClearDisplay();
+        break;
+    case 33952:
+        if (COutputWnd* monitor = m_pFrame->GetMonitorWnd())
+            monitor->OnClearDisplay();
+        break;
+    case 33488:
+        if (COutputTab* tab = ActiveMonitorTab()) {
+            tab->m_ColourMode = tab->m_ColourMode != 0 ? 0 : 2;
+            tab->ApplyDisplaySettings(FALSE);
+        }
+        break;
+    case 33489:
+        if (COutputTab* tab = ActiveMonitorTab()) {
+            tab->m_Format = tab->m_Format == 2 ? 1 : 2;
+            tab->ApplyDisplaySettings(TRUE);
+        }
+        break;
+    case 33490:
+        if (COutputTab* tab = ActiveMonitorTab())
+            tab->OnAutoScroll();
+        break;
+    case 34195:
+        if (COutputTab* tab = ActiveMonitorTab())
+            tab->OnMonitorMidiOut();
+        break;
+    case 34196:
+        if (COutputTab* tab = ActiveMonitorTab())
+            tab->OnMonitorMidiIn();
+        break;
+    case 33926:
+        app.m_Settings.m_ShowMessages6E = app.m_Settings.m_ShowMessages6E ? 0 : 1;
+        break;
+    case 57664: {
+        CAboutDlg about;
+        about.DoModal();
+        break;
+    }
+    case 33241:
+        if (app.m_pNewsThread)
+            app.ShowMessageBox("Cannot connect to the news server due to other tasks", MB_OK);
+        else
+            app.StartNewsCheck(false, false, false);
+        break;
+    case 33243:
+        if (!app.m_pNewsThread)
+            app.StartNewsCheck(false, true, true);
+        break;
+    case 34192:
+        app.m_Settings.m_Toolbars = app.m_Settings.m_Toolbars > 0 ? 0 : 1;
+        m_pFrame->ShowToolbars();
+        app.SaveSettings(false);
+        break;
+    case 33784:
+        SelectToolbarIconSize(this, 16);
+        break;
+    case 33783:
+        SelectToolbarIconSize(this, 24);
+        break;
+    case 33782:
+        SelectToolbarIconSize(this, 32);
+        break;
+    case 34187:
+        // Every view redrawn, the panes rebuilt.
+        m_Panels->RedrawAll();
+        m_pFrame->UpdatePartView(-1);
+        m_pFrame->UpdateTrackView(nullptr, nullptr, nullptr, DISPLAY_PANE_CODE);
+        m_pFrame->UpdateTableView(DISPLAY_PANE_CODE);
+        app.m_TrackTablePanesDirty.fetch_or(2);
+        break;
+    case 34186:
+        m_Panels->UpdateDocument(nullptr);
+        break;
+    case 34188:
+        ReopenInstrumentViews();
+        break;
+    case ID_LOG_FILE:
+        app.m_Recorder.SetLogging(app.m_Logging.load());
+        app.m_Recorder.OnLogFile();
+        break;
+    case ID_SUBSTITUTE_TABLE:
+        app.m_Recorder.OnSubstituteTable(app.m_EditorPlayer.GetSong());
+        break;
+    case ID_LOG_TEXT:
+        WriteUserMarker();
+        break;
+    default:
+        break;
+    }
+}
+
+bool CAppCommands::RunEditorCommand(UINT id)
+{
+    CMiruvoApp& app = *m_pApp;
+    CEditorPlayer& player = app.m_EditorPlayer;
+    const int mode = app.GetOperationMode();
+    int kind = 0, variation = 0, chord = 0;
+    if (DivisionOfCommand(id, &kind, &variation)) {
+        player.SelectDivisionVariation(kind, variation);
+        return true;
+    }
+    if (ChordOfCommand(id, &chord)) {
+        player.SelectChordType(chord);
+        return true;
+    }
+    // Drops the editors' documents after the question; false when the user keeps them.
+    auto closeDocuments = [&]() {
+        if (!player.QueryClose())
+            return false;
+        player.DetachDocuments();
+        app.UpdateTrackPane(nullptr, nullptr, nullptr, 19);
+        if (app.m_pWindows)
+            app.m_pWindows->UpdateTablePane(19);
+        return true;
+    };
+    switch (id) {
+    case 57601:
+        if (!closeDocuments())
+            break;
+        if (mode == 5)
+            player.OpenSongFile(0);
+        else if (mode == 2)
+            player.OpenStyleFile(0, false);
+        break;
+    case 33825:
+        player.CreateSong(nullptr);
+        break;
+    case 32805:
+        player.OpenSongFile(2);
+        break;
+    case 32806:
+    case 32815:
+        if (player.SaveSongFile(2, id == 32815) != 0 && id == 32806)
+            app.ShowMessageBox("Error while saving the data", MB_OK);
+        break;
+    case 32953:
+        if (mode != 5)
+            break;
+        if (player.GetSong() && !closeDocuments())
+            break;
+        player.CloseSong();
+        break;
+    case 33793:
+    case 33792:
+    case 33607:
+        if ((mode == 2 && player.GetStyle()) || (mode == 5 && player.GetSong()))
+            player.ShowPlayPanel(nullptr, false);
+        break;
+    case 34105:
+    case 34106:
+        app.ClearAllDefinedFlags();
+        ReopenInstrumentViews();
+        break;
+    case 33788:
+    case 33790:
+        if (app.ShowMessageBox("If you continue, all modifications of the\nsounds, patches, controllers, effects, etc.\nwill "
+                               "be lost.\nDo you really want to continue?",
+                               MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            app.CleanAllLookUpTables();
+            ReopenInstrumentViews();
+        }
+        break;
+    case 33797:
+    case 34088:
+    case 33606:
+    case 34081:
+    case 34082:
+    case 34083:
+    case 34084:
+        player.FreezeData();
+        break;
+    case 33611:
+        player.AcceptAllSuggestions();
+        break;
+    case 33977:
+        if (closeDocuments())
+            player.LoadStyle(nullptr, false, false);
+        break;
+    case 32986:
+    case 33843:
+    case 33025:
+        if (app.QueryDiscardChanges(false, true, true))
+            player.OpenStyleFile(id == 33025 ? 3 : 2, id == 33843);
+        break;
+    case 32987:
+    case 32988:
+        player.SaveStyleFile(nullptr, 2, true);
+        break;
+    case 33026:
+    case 33027:
+        app.ShowMessageBox("Yamaha styles cannot be written.", MB_OK);
+        break;
+    case 33973:
+        if (!player.GetStyle() &&
+            app.ShowMessageBox("Currently no style selected/loaded.\nDo you want to create and init a new style?\n(This is "
+                               "mandatory for the import of\nstyle elements from MIDI files)",
+                               MB_YESNO | MB_ICONQUESTION) != IDYES)
+            break;
+        player.OpenStyleFile(5, false);
+        break;
+    case 32989:
+        if (mode == 2)
+            app.QueryDiscardChanges(false, true, true);
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+void CAppCommands::OnStyleCombo(UINT id)
+{
+    // The style element from the style toolbar: with a style loaded and a selection.
+    CComboBox* combo = m_pFrame->FindComboButton(id);
+    if (!combo || m_pApp->m_Settings.m_Toolbars <= 0 || !m_pApp->m_EditorPlayer.GetStyle())
+        return;
+    const int index = combo->GetCurSel();
+    if (index < 0)
+        return;
+    const int value = static_cast<int>(combo->GetItemData(index));
+    m_pApp->m_EditorPlayer.SelectStyleElement(id == ID_COMBO_STYLE_DIVISION ? &value : nullptr,
+                                              id == ID_COMBO_STYLE_VARIATION ? &value : nullptr,
+                                              id == ID_COMBO_STYLE_CHORD_TYPE ? &value : nullptr);
+}
+
+void CAppCommands::RunModeCommand(int mode)
+{
+    // Song and style and the performance lists are asked about, not the manager.
+    if (!m_pApp->QueryDiscardChanges(false, true, true))
+        return;
+    if (m_pApp->SelectOperationMode(mode, true, true) != 0)
+        m_pApp->EditGlobalSettings(true);
+}
+
+void CAppCommands::InitInstrumentForMode()
+{
+    CMiruvoApp& app = *m_pApp;
+    for (int i = 0; i < app.m_InstrumentCount.load(std::memory_order_acquire); ++i) {
+        CInstrument* instrument = app.m_InstrumentList[i];
+        if (!app.m_Settings.IsInstrumentEnabled(instrument->m_TypeId))
+            continue;
+        if (instrument->IsArrangerQL() && app.QueryDiscardChanges(false, true, true) &&
+            app.SelectOperationMode(app.GetOperationMode(), false, true) != 0)
+            app.EditGlobalSettings(true);
+        instrument->RequestVersionInfo(&app);
+    }
+}
+
+void CAppCommands::ToggleRecordMidiIn()
+{
+    COnlineMonitorMIDI& monitor = m_pApp->m_OnlineMonitor;
+    if (monitor.GetInKind() == CAPTURE_IN_LOG)
+        monitor.StopCapture(monitor.GetInId(), 0, m_pApp);
+    else if (monitor.GetInKind() == CAPTURE_NONE)
+        monitor.StartCapture(CAPTURE_CHOOSE, CAPTURE_IN_LOG, true, m_pApp);
+}
+
+void CAppCommands::WriteUserMarker()
+{
+    if (!m_pApp->m_Logging.load())
+        return;
+    CDialogLogfileText dialog(m_pFrame);
+    if (dialog.DoModal() != IDOK || dialog.m_Comment.IsEmpty())
+        return;
+    m_pApp->WriteLogMarker(dialog.m_Comment, LOG_SELECT_ALL, LOG_SELECT_ALL, false);
+}
+
+COutputTab* CAppCommands::ActiveMonitorTab() const
+{
+    COutputWnd* monitor = m_pFrame->GetMonitorWnd();
+    return monitor ? monitor->GetActiveMonitorTab() : nullptr;
+}
+
+void CAppCommands::ToggleOutputPane(int pane)
+{
+    // A visible pane goes to auto-hide and away; a hidden one is pinned and shown.
+    const BYTE selector = static_cast<BYTE>(pane);
+    const bool visible = m_pFrame->IsOutputPaneVisible(selector);
+    const bool exiting = m_pApp->m_TaskState.load() == kTaskClosing;
+    m_pFrame->SetOutputPaneAutoHide(visible ? TRUE : FALSE, selector, m_pApp->m_Settings.m_MonitorDocking);
+    if (!exiting)
+        m_pFrame->ShowOutputPane(visible ? FALSE : TRUE, selector);
+}
+
+void CAppCommands::MarkViewsDirty(int kind, int part)
+{
+    m_DirtyViews.insert({kind, part});
+}
+
+// ---- CCommandFlowHost.
+
+std::vector<int> CAppCommands::InstrumentIds()
+{
+    std::vector<int> ids;
+    for (int i = 0; i < m_pApp->m_InstrumentCount.load(std::memory_order_acquire); ++i)
+        ids.push_back(m_pApp->m_InstrumentList[i]->m_TypeId);
+    return ids;
+}
+
+std::vector<int> CAppCommands::ControllerIds()
+{
+    std::vector<int> ids;
+    for (int i = 0; i < m_pApp->m_ControllerCount.load(std::memory_order_acquire); ++i)
+        ids.push_back(m_pApp->m_ControllerList[i]->m_TypeId);
+    return ids;
+}
+
+bool CAppCommands::HasInstrument(int id)
+{
+    return m_pApp->FindInstrument(id) != nullptr;
+}
+
+bool CAppCommands::HasSettingsRecord(int id)
+{
+    return m_pApp->m_Settings.GetInstrumentSettings(id) != nullptr;
+}
+
+bool CAppCommands::IsArrangerQL(int id)
+{
+    return m_pApp->FindArrangerQL(id) != nullptr;
+}
+
+bool CAppCommands::IsInstrumentEnabled(int id)
+{
+    return m_pApp->m_Settings.IsInstrumentEnabled(id);
+}
+
+void CAppCommands::SetInstrumentFlag(int id, BYTE value)
+{
+    m_pApp->SetInstrumentFlag(id, value);
+}
+
+CString CAppCommands::FamilyName(int id)
+{
+    CInstrument* instrument = m_pApp->FindInstrument(id);
+    return instrument ? instrument->m_MakerName : CString();
+}
+
+CString CAppCommands::ModelName(int id)
+{
+    CInstrument* instrument = m_pApp->FindInstrument(id);
+    return instrument ? instrument->m_ModelName : CString();
+}
+
+int CAppCommands::GetTaskState()
+{
+    return m_pApp->m_TaskState.load();
+}
+
+int CAppCommands::GetOperationMode()
+{
+    return m_pApp->GetOperationMode();
+}
+
+bool CAppCommands::QueryDiscardChanges(int songStyle, int lists, int manager)
+{
+    return m_pApp->QueryDiscardChanges(manager != 0, songStyle != 0, lists != 0);
+}
+
+void CAppCommands::Log(const char* text)
+{
+    LogWrite(LogCategory::General, "%s", text);
+}
+
+int CAppCommands::ShowMessageBox(const char* text, UINT style)
+{
+    return m_pApp->ShowMessageBox(text, style);
+}
+
+bool CAppCommands::RunArrangerSettings(int id, int* mode)
+{
+    INSTRUMENT_SETTINGS* record = m_pApp->m_Settings.GetInstrumentSettings(id);
+    if (!record || !m_pApp->m_pWindows)
+        return false;
+    // The dialog works on a copy: Cancel leaves the record as it was.
+    INSTRUMENT_SETTINGS copy = *record;
+    int chosen = m_pApp->GetOperationMode();
+    if (m_pApp->m_pWindows->EditInstrumentSettings(id, &copy, &chosen) != IDOK)
+        return false;
+    *record = copy;
+    if (mode)
+        *mode = chosen;
+    return true;
+}
+
+void CAppCommands::CloseInstrumentDocuments(int id, bool withInstrumentView)
+{
+    m_Panels->CloseInstrumentDocuments(id, withInstrumentView);
+}
+
+void CAppCommands::StartThreads(int id)
+{
+    if (CInstrument* instrument = m_pApp->FindInstrument(id))
+        instrument->StartThreads(m_pApp);
+    else if (CController* controller = m_pApp->FindController(id))
+        controller->StartThreads(m_pApp);
+}
+
+void CAppCommands::StopThreads(int id, bool wait)
+{
+    if (CInstrument* instrument = m_pApp->FindInstrument(id))
+        instrument->StopThreads(wait, m_pApp);
+    else if (CController* controller = m_pApp->FindController(id))
+        controller->StopThreads(wait, m_pApp);
+}
+
+bool CAppCommands::CheckMidiThreads()
+{
+    return m_pApp->CheckMidiThreads(true, true, false) == 0;
+}
+
+int CAppCommands::SelectOperationMode(int mode, bool /*sendConfiguration*/, bool openEditorFile)
+{
+    return m_pApp->SelectOperationMode(mode, true, openEditorFile);
+}
+
+void CAppCommands::RequestVersionInfos()
+{
+    m_pApp->RequestVersionInfos();
+}
+
+void CAppCommands::SendLoopProbes(int value)
+{
+    m_pApp->SendLoopProbes(value);
+}
+
+void CAppCommands::SaveSettings()
+{
+    m_pApp->SaveSettings(false);
+}
+
+bool CAppCommands::HasModeCombo()
+{
+    return m_pFrame->FindModeComboButton(ID_MODE_COMBO) != nullptr;
+}
+
+void CAppCommands::RefillModeCombo()
+{
+    m_pFrame->RefreshModeCombo();
+}
+
+void CAppCommands::SaveConfiguration(bool newFile, int kind, int id)
+{
+    m_pApp->SaveConfigurationCommand(newFile, kind, id);
+}
+
+CWorkspaceSettings* CAppCommands::GetSettings()
+{
+    return &m_pApp->m_Settings;
+}
+
+void CAppCommands::ReopenInstrumentViews()
+{
+    m_Panels->SetZoom(m_pApp->m_Settings.m_DisplayScale > 0.0f ? m_pApp->m_Settings.m_DisplayScale : 1.0);
+    m_Panels->UpdateDocument(nullptr);
+    m_Panels->RedrawAll();
+}
+
+void CAppCommands::EditGlobalSettings()
+{
+    m_pApp->EditGlobalSettings(true);
+}
+
+bool CAppCommands::ToolbarsCreated()
+{
+    return m_pFrame->GetToolBarByResource(IDR_MAINFRAME) != nullptr;
+}
+
+void CAppCommands::SetLargeIcons(bool on, double ratio)
+{
+    const int pixels = on ? static_cast<int>(16 * ratio) : 16;
+    for (CToolBar* toolbar : m_pFrame->GetCustomizableToolBars())
+        toolbar->setIconSize(QSize(pixels, pixels));
+}
+
+// ---- CDisplayJobHost.
+
+bool CAppCommands::IsSoundScanRunning()
+{
+    return m_pApp->GetSoundScanLog(nullptr, nullptr, nullptr) != nullptr;
+}
+
+int CAppCommands::GetPartWindowMode()
+{
+    return m_pApp->m_Settings.m_PartWindowMode;
+}
+
+int CAppCommands::RefreshViews(int kind, int part)
+{
+    // Only pages marked dirty are redrawn: their windows of any instrument.
+    int redrawn = 0;
+    for (auto it = m_DirtyViews.begin(); it != m_DirtyViews.end();) {
+        const bool matches = it->first == kind && (part < 0 || it->second < 0 || it->second == part);
+        if (!matches) {
+            ++it;
+            continue;
+        }
+        for (CMiruvoDoc* document : m_Panels->GetDocuments()) {
+            PANEL_PAGE_TYPE page;
+            CMiruvoView* view =
+                document->GetViews().empty() ? nullptr : dynamic_cast<CMiruvoView*>(document->GetViews().front());
+            if (!view || !m_Panels->GetViewPage(view, &page) || page.ViewKind != kind)
+                continue;
+            if (it->second >= 0 && page.Page != it->second)
+                continue;
+            view->update();
+            ++redrawn;
+        }
+        it = m_DirtyViews.erase(it);
+    }
+    return redrawn;
+}
+
+bool CAppCommands::IsPartPaneDirty()
+{
+    return m_pApp->m_PartPaneDirty.load() != 0;
+}
+
+void CAppCommands::UpdatePartPane(int code)
+{
+    m_pApp->m_PartPaneDirty.store(0);
+    m_pFrame->UpdatePartView(code);
+}
+
+bool CAppCommands::IsTrackPaneDirty()
+{
+    return (m_pApp->m_TrackTablePanesDirty.load() & 1) != 0;
+}
+
+void CAppCommands::UpdateTrackPane(int code)
+{
+    m_pApp->m_TrackTablePanesDirty.fetch_and(static_cast<BYTE>(~1));
+    m_pFrame->UpdateTrackView(nullptr, nullptr, nullptr, code);
+}
+
+bool CAppCommands::IsTablePaneDirty()
+{
+    return (m_pApp->m_TrackTablePanesDirty.load() & 2) != 0;
+}
+
+void CAppCommands::RefreshTablePane(int code)
+{
+    m_pApp->m_TrackTablePanesDirty.fetch_and(static_cast<BYTE>(~2));
+    m_pFrame->UpdateTableView(code);
+}
+
+DWORD CAppCommands::GetPendingTablePosition()
+{
+    return 0;  // the look-up-table dialog comes with its own part of the program
+}
+
+void CAppCommands::ClearPendingTablePosition() {}
+
+bool CAppCommands::HasLookUpTableDialog()
+{
+    return m_pApp->IsLookUpTableDialogOpen();
+}
+
+void CAppCommands::ShowLookUpTableDialog(int, int, int) {}
+
+void CAppCommands::RecheckConnections()
+{
+    m_pApp->RecheckConnections();
+}
+
+void CAppCommands::SendConnectionChecks(bool repeat)
+{
+    m_pApp->SendConnectionChecks(repeat);
+}
+
+// ---- CUiMessageHost.
+
+void CAppCommands::OnPlayStatus(int status, LPARAM value)
+{
+    m_pApp->m_EditorPlayer.OnPlayStatus(status, static_cast<int>(value));
+}
+
+void CAppCommands::RefreshEditorPage(int instrumentId, int /*channel*/)
+{
+    // The editor pages of the instrument show the program that was sent.
+    if (CMiruvoView* view = m_Panels->FindInstrumentView(instrumentId, 4, -1, -1))
+        view->update();
+}
+
+void CAppCommands::ReportStatus(const char* text, int textClass, int id, bool flag)
+{
+    m_pApp->ReportProgress(text, textClass, id, flag ? 1 : 0, 0);
+}
+
+void CAppCommands::NotifyPartChanged(int instrumentId, int part, int /*subPart*/, int /*row*/)
+{
+    if (m_pApp->m_TaskState.load() == kTaskClosing)
+        return;
+    m_pApp->UpdatePartPane(instrumentId, part);
+    m_pApp->m_PartPaneDirty.store(1);
+    MarkViewsDirty(2, part);
+    MarkViewsDirty(4, -1);
+}
+
+void CAppCommands::SoundScanStep()
+{
+    // The developer's sound scan opens no log in this program: its steps end here.
+    LogWrite(LogCategory::General, "Sound scan step without a scan\n");
+}

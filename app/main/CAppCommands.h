@@ -1,0 +1,143 @@
+// The application's commands, menus and the display timer's work on the windows: what the program
+// gives the command flows, the display jobs and the user-interface thread's messages of the
+// application core (CCommandFlowHost, CDisplayJobHost, CUiMessageHost). The program makes one when
+// its main window exists and drops it before the window goes; it owns the menus' actions, the
+// rule target of the command table, the performance commands and the panel windows.
+//
+// Everything here runs on the user-interface thread.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <utility>
+
+#include <QObject>
+
+#include "app/core/CommandFlows.h"
+#include "app/core/CommandRules.h"
+#include "app/core/DisplayJobs.h"
+#include "app/core/UiMessages.h"
+#include "app/ui/dialogs/PerformanceCommands.h"
+#include "app/ui/frame/CCommandRuleTarget.h"
+#include "platform/ui/CCommandActions.h"
+
+class CCmdUI;
+class CMainFrame;
+class CMiruvoApp;
+class COutputTab;
+class CPanelWindows;
+class QMenu;
+class QTimer;
+
+class CAppCommands : public CCommandFlowHost, public CDisplayJobHost, public CUiMessageHost {
+public:
+    CAppCommands(CMiruvoApp* app, CMainFrame* frame);
+    ~CAppCommands() override;
+    CAppCommands(const CAppCommands&) = delete;
+    CAppCommands& operator=(const CAppCommands&) = delete;
+
+    // The menu bar's menus with an action for every command (the keys of the key-only commands
+    // on the main window).
+    void CreateMenus();
+    // The commands and update handlers of the application (after the message map of the program).
+    BOOL OnCmdMsg(UINT id);
+    BOOL OnUpdateCmdUI(CCmdUI* ui);
+    // Runs the update rules of every action once.
+    void UpdateActions();
+    // The state the rules read, from the program's objects now.
+    COMMAND_STATE BuildState();
+    // Whether a command of the table has its work here (the others stay disabled).
+    static bool IsWired(UINT id);
+
+    CPanelWindows* GetPanels() const { return m_Panels.get(); }
+    CCommandActions& GetActions() { return m_Actions; }
+    QMenu* FindMenu(const char* title) const;
+    // Pages of a kind and part (-1 any) whose windows need a redraw at the display timer's next
+    // job of that kind.
+    void MarkViewsDirty(int kind, int part);
+
+    // CCommandFlowHost.
+    std::vector<int> InstrumentIds() override;
+    std::vector<int> ControllerIds() override;
+    bool HasInstrument(int id) override;
+    bool HasSettingsRecord(int id) override;
+    bool IsArrangerQL(int id) override;
+    bool IsInstrumentEnabled(int id) override;
+    void SetInstrumentFlag(int id, BYTE value) override;
+    CString FamilyName(int id) override;
+    CString ModelName(int id) override;
+    int GetTaskState() override;
+    int GetOperationMode() override;
+    bool QueryDiscardChanges(int songStyle, int lists, int manager) override;
+    void Log(const char* text) override;
+    int ShowMessageBox(const char* text, UINT style) override;
+    bool RunArrangerSettings(int id, int* mode) override;
+    void CloseInstrumentDocuments(int id, bool withInstrumentView) override;
+    void StartThreads(int id) override;
+    void StopThreads(int id, bool wait) override;
+    bool CheckMidiThreads() override;
+    int SelectOperationMode(int mode, bool sendConfiguration, bool openEditorFile) override;
+    void RequestVersionInfos() override;
+    void SendLoopProbes(int value) override;
+    void SaveSettings() override;
+    bool HasModeCombo() override;
+    void RefillModeCombo() override;
+    void SaveConfiguration(bool newFile, int kind, int id) override;
+    CWorkspaceSettings* GetSettings() override;
+    void ReopenInstrumentViews() override;
+    void EditGlobalSettings() override;
+    bool ToolbarsCreated() override;
+    void SetLargeIcons(bool on, double ratio) override;
+
+    // CDisplayJobHost.
+    bool IsSoundScanRunning() override;
+    int GetPartWindowMode() override;
+    int RefreshViews(int kind, int part) override;
+    bool IsPartPaneDirty() override;
+    void UpdatePartPane(int code) override;
+    bool IsTrackPaneDirty() override;
+    void UpdateTrackPane(int code) override;
+    bool IsTablePaneDirty() override;
+    void RefreshTablePane(int code) override;
+    DWORD GetPendingTablePosition() override;
+    void ClearPendingTablePosition() override;
+    bool HasLookUpTableDialog() override;
+    void ShowLookUpTableDialog(int instrument, int part, int item) override;
+    void RecheckConnections() override;
+    void SendConnectionChecks(bool repeat) override;
+
+    // CUiMessageHost.
+    void OnPlayStatus(int status, LPARAM value) override;
+    void RefreshEditorPage(int instrumentId, int channel) override;
+    void ReportStatus(const char* text, int textClass, int id, bool flag) override;
+    void NotifyPartChanged(int instrumentId, int part, int subPart, int row) override;
+    void SoundScanStep() override;
+
+private:
+    void RunCommand(UINT id);
+    // The song and style commands of the editor player; false for other ids.
+    bool RunEditorCommand(UINT id);
+    void RunModeCommand(int mode);
+    // A selection in one of the style toolbar's combo boxes.
+    void OnStyleCombo(UINT id);
+    void InitInstrumentForMode();
+    void ToggleRecordMidiIn();
+    void WriteUserMarker();
+    void ToggleOutputPane(int pane);
+    // The MIDI monitor's tab in front, or null.
+    COutputTab* ActiveMonitorTab() const;
+
+    CMiruvoApp* const m_pApp;
+    CMainFrame* const m_pFrame;
+    CCommandRuleTarget m_Rules;
+    CCommandActions m_Actions;
+    CPerformanceCommands m_Performance;
+    std::unique_ptr<CPanelWindows> m_Panels;
+    std::set<std::pair<int, int>> m_DirtyViews;
+    // The state of the update pass that runs (computed once per pass).
+    COMMAND_STATE m_PassState;
+    bool m_InPass = false;
+    // The context of the connections to this object (menus, update timer).
+    std::unique_ptr<QObject> m_Context;
+    QTimer* m_UpdateTimer = nullptr;
+};

@@ -1,0 +1,140 @@
+// CVexaApp: the application's commands and menus, the panel windows, the display timer's jobs,
+// the user-interface thread's messages of the application core and the hooks of the traffic
+// recorder and the online monitor.
+#include "app/core/UiMessages.h"
+#include "app/main/CAppCommands.h"
+#include "app/main/CVexaApp.h"
+#include "app/midi/CInputMIDI.h"
+#include "app/midi/ThreadMessages.h"
+#include "app/ui/dialogs/CDialogExStylesQL.h"
+#include "app/ui/frame/CMainFrame.h"
+#include "app/ui/panel/CPanelWindows.h"
+#include "platform/base/Log.h"
+#include "platform/ui/CCmdUI.h"
+#include "suite/LogFile.h"
+
+void CVexaApp::CreateCommands()
+{
+    if (!m_MainFrame || m_Commands)
+        return;
+    m_Commands = std::make_unique<CAppCommands>(&m_App, m_MainFrame.get());
+    m_Commands->CreateMenus();
+    m_App.m_pDisplayJobs = m_Commands.get();
+
+    // The log switch starts and stops MIRUVO's log file.
+    CTrafficRecorder& recorder = m_App.m_Recorder;
+    recorder.SetLogging(m_App.m_Logging.load());
+    recorder.m_CsvSeparator = m_App.m_CsvSeparator;
+    recorder.StartLogFile = [this] {
+        m_App.m_Logging.store(true);
+        m_App.StartLogFile();
+        return m_App.m_Logging.load();
+    };
+    recorder.StopLogFile = [this] {
+        LogFileStop();
+        m_App.m_Logging.store(false);
+    };
+    // The online monitor asks for a port with the device selection of the program.
+    m_App.m_OnlineMonitor.ChooseDevice = [this](bool output, CString* name) {
+        CString outName, inName;
+        if (!ChooseMidiDevices(output ? 2 : 1, CAPTURE_CHOOSE, &outName, &inName))
+            return false;
+        *name = output ? outName : inName;
+        return !name->IsEmpty();
+    };
+}
+
+void CVexaApp::DestroyCommands()
+{
+    m_App.m_pDisplayJobs = nullptr;
+    m_App.m_Recorder.StartLogFile = nullptr;
+    m_App.m_Recorder.StopLogFile = nullptr;
+    m_App.m_OnlineMonitor.ChooseDevice = nullptr;
+    m_App.m_OnlineMonitor.ShowEditor = nullptr;
+    m_Commands.reset();
+}
+
+BOOL CVexaApp::OnCmdMsg(UINT id)
+{
+    if (CWinApp::OnCmdMsg(id))
+        return TRUE;
+    return m_Commands ? m_Commands->OnCmdMsg(id) : FALSE;
+}
+
+BOOL CVexaApp::OnUpdateCmdUI(CCmdUI* ui)
+{
+    // The rules of the command table first; the program's own update handlers for the rest.
+    if (m_Commands && m_Commands->OnUpdateCmdUI(ui))
+        return TRUE;
+    return CWinApp::OnUpdateCmdUI(ui);
+}
+
+void CVexaApp::OnUiMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (m_Commands)
+        HandleUiMessage(m_Commands.get(), message, wParam, lParam, nullptr);
+}
+
+void CVexaApp::OnProgramChangeSent(WPARAM wParam, LPARAM lParam)
+{
+    OnUiMessage(TM_UI_PROGRAM_CHANGE_SENT, wParam, lParam);
+}
+
+void CVexaApp::OnPartChanged(WPARAM wParam, LPARAM lParam)
+{
+    OnUiMessage(TM_UI_PART_CHANGED, wParam, lParam);
+}
+
+void CVexaApp::OnUiStep(WPARAM wParam, LPARAM lParam)
+{
+    OnUiMessage(TM_UI_STEP, wParam, lParam);
+}
+
+void CVexaApp::OnJobProgress(WPARAM wParam, LPARAM lParam)
+{
+    // The SysEx composer shows the jobs' progress; without its window nothing does.
+    LogWrite(LogCategory::Thread, "SysEx job progress %d %d\n", static_cast<int>(wParam), static_cast<int>(lParam));
+}
+
+int CVexaApp::ShowExternalStyleSendNotice(bool* dontShowAgain)
+{
+    return RunExternalStyleSendNotice(dontShowAgain, m_MainFrame.get());
+}
+
+void CVexaApp::UpdatePartDocuments(const PANEL_PAGE_TYPE& page)
+{
+    if (m_Commands)
+        m_Commands->GetPanels()->UpdatePartDocuments(page);
+}
+
+bool CVexaApp::GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page)
+{
+    return m_Commands && m_Commands->GetPanels()->GetViewPage(view, page);
+}
+
+void CVexaApp::MarkViewsDirty(int kind, int part)
+{
+    if (m_Commands)
+        m_Commands->MarkViewsDirty(kind, part);
+}
+
+void CVexaApp::CloseDisabledDocuments()
+{
+    if (!m_Commands)
+        return;
+    for (int id = 0; id <= 3; ++id)
+        if (!m_App.m_Settings.IsInstrumentEnabled(id))
+            m_Commands->GetPanels()->CloseInstrumentDocuments(id, true);
+}
+
+void CVexaApp::ReopenInstrumentViews()
+{
+    if (m_Commands)
+        m_Commands->ReopenInstrumentViews();
+}
+
+void CVexaApp::RefreshEditorsAndPanes()
+{
+    if (m_Commands)
+        m_Commands->GetPanels()->RedrawAll();
+}
