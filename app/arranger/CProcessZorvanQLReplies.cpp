@@ -322,6 +322,21 @@ int CProcessZorvanQL::EvaluateConfigurationStatus(const BYTE* m, int n)
     return 0;
 }
 
+namespace {
+
+// The packed name of a name reply (at least 25 bytes): at most a ring slot of it, so that a longer
+// message cannot write past the buffer.
+void DecryptReceivedName(const BYTE* m, int n, CString* name)
+{
+    BYTE packed[MESSAGE_RING_SLOT_SIZE];
+    const int count = std::min(n - 25, static_cast<int>(sizeof(packed)));
+    std::memcpy(packed, m + kNameStart, static_cast<size_t>(count));
+    int skip = 0;
+    DecryptName(name, packed, count, &skip, 0);
+}
+
+} // namespace
+
 void CProcessZorvanQL::EvaluatePerformanceName(const BYTE* m, int n)
 {
     if (!m_CountPerformances.load())
@@ -338,12 +353,8 @@ void CProcessZorvanQL::EvaluatePerformanceName(const BYTE* m, int n)
         return;
     }
     m_pApp->OnPerformanceNameReceived(m_InstrumentId);
-    BYTE packed[MESSAGE_RING_SLOT_SIZE];
-    const int count = n - 25;
-    std::memcpy(packed, m + kNameStart, static_cast<size_t>(count));
     CString name;
-    int skip = 0;
-    DecryptName(&name, packed, count, &skip, 0);
+    DecryptReceivedName(m, n, &name);
     m_pInstrument->m_PerformanceLists.SetReceivedName(k, name);
     const int received = m_PerformancesReceived.fetch_add(1) + 1;
     if (received % 10 == 0) {
@@ -359,12 +370,8 @@ void CProcessZorvanQL::EvaluateListName(const BYTE* m, int n)
         LogNotProcessed(m, n, false);
         return;
     }
-    BYTE packed[MESSAGE_RING_SLOT_SIZE];
-    const int count = n - 25;
-    std::memcpy(packed, m + kNameStart, static_cast<size_t>(count));
     CString name;
-    int skip = 0;
-    DecryptName(&name, packed, count, &skip, 0);
+    DecryptReceivedName(m, n, &name);
     m_pInstrument->m_PerformanceLists.Names().SetListName(name);
 }
 

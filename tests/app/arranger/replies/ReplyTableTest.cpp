@@ -212,6 +212,13 @@ TEST_F(ReplyTable, ListNameIsStored)
     f.insert(f.end(), packed.begin(), packed.end());
     Reply(ArrangerReply(19, f));
     EXPECT_STREQ("Live Set", m_QL.m_PerformanceLists.Names().GetListName());
+
+    // A list-name reply longer than a ring slot is read up to a slot's worth, never past the buffer.
+    Bytes wire = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x00, 0x00, 0x6E, 0x13, 0x00, 0x01, 0x00, 0x00,
+                  0x0D, 0x02, 0x4E, 0x2F, 0x00, 0x00, 0x00, 0x20, 0x00, 0x01};
+    wire.resize(1 + 287, 0x12);
+    Reply(wire);
+    EXPECT_LE(m_QL.m_PerformanceLists.Names().GetListName().GetLength(), 2 * MESSAGE_RING_SLOT_SIZE);
 }
 
 struct VersionCase {
