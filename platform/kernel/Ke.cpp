@@ -106,8 +106,8 @@ public:
 private:
     void Run()
     {
-        Id = std::this_thread::get_id();
         std::unique_lock<std::mutex> lock(g_Dispatcher);
+        Id = std::this_thread::get_id();  // read by others under the dispatcher lock
         while (!m_Stopping) {
             ULONGLONG settle = SettleRequests;
             LONGLONG now = ClockNow().count();
