@@ -326,6 +326,7 @@ public:
     int SetMidiThruAfterConnect(int probe);
     bool CheckMidiInDeviceFree(int id, const char* deviceName);
     bool CheckMidiOutDeviceFree(int id, const char* deviceName);
+    bool CheckDeviceFree(int id, const char* deviceName, bool input);
     void ChangeMidiInDevice(int id, const char* deviceName);
     void ChangeMidiOutDevice(int id, const char* deviceName);
     void SendLoopProbes(int probe);

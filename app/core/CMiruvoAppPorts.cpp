@@ -185,14 +185,21 @@ int CMiruvoApp::ReopenMidiConnections(bool restoreViews)
     return result;
 }
 
-bool CMiruvoApp::CheckMidiInDeviceFree(int id, const char* deviceName)
+// Whether no other enabled instrument uses the device (MIDI IN: the instruments and the
+// controllers; MIDI OUT: the instruments); else the refusal's box.
+bool CMiruvoApp::CheckDeviceFree(int id, const char* deviceName, bool input)
 {
+    static const int kWithInputs[] = {0, 1, 2, 3, INSTRUMENT_CONTROLLER_1, INSTRUMENT_CONTROLLER_2,
+                                      INSTRUMENT_CONTROLLER_3};
+    const int candidates = input ? 7 : 4;
     int match = INSTRUMENT_NONE;
-    for (int other : {0, 1, 2, 3, INSTRUMENT_CONTROLLER_1, INSTRUMENT_CONTROLLER_2, INSTRUMENT_CONTROLLER_3}) {
+    for (int i = 0; i < candidates; ++i) {
+        const int other = kWithInputs[i];
         const INSTRUMENT_SETTINGS* record = m_Settings.GetInstrumentSettings(other);
         if (!record || !record->m_Enabled || other == id)
             continue;
-        if (deviceName && record->m_MidiInDeviceName == deviceName)
+        const CString& used = input ? record->m_MidiInDeviceName : record->m_MidiOutDeviceName;
+        if (deviceName && used == deviceName)
             match = other;
     }
     if (match == INSTRUMENT_NONE)
@@ -207,26 +214,14 @@ bool CMiruvoApp::CheckMidiInDeviceFree(int id, const char* deviceName)
     return false;
 }
 
+bool CMiruvoApp::CheckMidiInDeviceFree(int id, const char* deviceName)
+{
+    return CheckDeviceFree(id, deviceName, true);
+}
+
 bool CMiruvoApp::CheckMidiOutDeviceFree(int id, const char* deviceName)
 {
-    int match = INSTRUMENT_NONE;
-    for (int other = 0; other <= 3; ++other) {
-        const INSTRUMENT_SETTINGS* record = m_Settings.GetInstrumentSettings(other);
-        if (!record || !record->m_Enabled || other == id)
-            continue;
-        if (deviceName && record->m_MidiOutDeviceName == deviceName)
-            match = other;
-    }
-    if (match == INSTRUMENT_NONE)
-        return true;
-    CString text;
-    if (CInstrument* instrument = FindInstrument(match))
-        text.Format("Device \"%s\"\nalready used by %s %s.\nSelection not allowed!", deviceName,
-                    instrument->m_MakerName.GetString(), instrument->m_ModelName.GetString());
-    else
-        text.Format("Device \"%s\"\nalready used by another instrument.\nSelection not allowed!", deviceName);
-    ShowMessageBox(text, MB_OK);
-    return false;
+    return CheckDeviceFree(id, deviceName, false);
 }
 
 void CMiruvoApp::ChangeMidiInDevice(int id, const char* deviceName)
