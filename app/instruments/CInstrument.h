@@ -340,6 +340,8 @@ protected:
     void SendBuilt(MIDI_MESSAGE* message, int checksumStart, int part, int subPart, int partKind);
     // Waits for a hand-shake event; true when it was set in time.
     bool WaitEvent(int event, DWORD timeout);
+    // Waits for a thread's answer within the table-wait bound; a log line names what did not come.
+    bool WaitForThread(int event, const char* what);
     bool PartExists(int part) const { return part >= 0 && part < m_PartCount && m_Parts && m_Parts[part]; }
     CInstrumentApplication* AppOrCurrent(CInstrumentApplication* app) const;
     bool IsOwnSettingsEnabled(const CWorkspaceSettings* settings) const;

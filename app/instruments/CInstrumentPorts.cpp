@@ -75,6 +75,16 @@ bool CInstrument::WaitEvent(int event, DWORD timeout)
     return WaitForSingleObject(&m_Events[event], timeout) == WAIT_OBJECT_0;
 }
 
+bool CInstrument::WaitForThread(int event, const char* what)
+{
+    const DWORD bound = g_TableWaitBound.load();
+    if (WaitEvent(event, bound))
+        return true;
+    LogWrite(LogCategory::Midi, "%s %s: %s within %u ms", m_MakerName.GetString(), m_ModelName.GetString(), what,
+             bound);
+    return false;
+}
+
 void CInstrument::SetInputThread(CInputMIDI* thread)
 {
     std::lock_guard<std::mutex> lock(m_ThreadLock);
@@ -191,9 +201,9 @@ void CInstrument::StopMidiThreads(bool wait, CInstrumentApplication* app)
     if (wait) {
         // Both threads, so that a restart never runs beside a thread that still ends.
         if (outputEnding)
-            WaitEvent(EVENT_OUTPUT_ENDED, INFINITE);
+            WaitForThread(EVENT_OUTPUT_ENDED, "the output thread did not end");
         if (inputEnding)
-            WaitEvent(EVENT_INPUT_ENDED, INFINITE);
+            WaitForThread(EVENT_INPUT_ENDED, "the input thread did not end");
     }
     if (outputEnding) {
         // What the ended thread had not taken yet is not waited for by the next writer.
@@ -594,7 +604,7 @@ int CInstrument::SetMidiThru(CWorkspaceSettings* settings, bool switchOff)
                    (IsController() && record->m_ControllerTarget1 < 0 && record->m_ControllerTarget2 < 0);
         m_Events[EVENT_THRU_SWITCHED].ResetEvent();
         if (PostToInput(TM_IN_THRU, 0, off ? IN_THRU_OFF : IN_THRU_ON))
-            WaitEvent(EVENT_THRU_SWITCHED, INFINITE);
+            WaitForThread(EVENT_THRU_SWITCHED, "the input thread did not switch THRU");
         return 0;
     }
     if (switchOff)
@@ -682,10 +692,7 @@ void CInstrument::CleanLookUpTables(CInstrumentApplication* app, bool styleOnly,
     m_Events[EVENT_TABLES_RESET].ResetEvent();
     WPARAM wParam = (styleOnly ? 1u : 0u) << 12 | (defaults ? 1u : 0u) << 8;
     if (PostToInput(TM_IN_LUT_SET, wParam, LUT_COMMAND_RESET_TABLES) && taskState != kTaskStateClosing) {
-        const DWORD bound = g_TableWaitBound.load();
-        if (!WaitEvent(EVENT_TABLES_RESET, bound))
-            LogWrite(LogCategory::Midi, "%s: the input thread did not reset the look-up tables within %u ms",
-                     m_ModelName.GetString(), bound);
+        WaitForThread(EVENT_TABLES_RESET, "the input thread did not reset the look-up tables");
     }
 }
 
@@ -693,12 +700,12 @@ void CInstrument::ClearReceivedValues()
 {
     m_Events[EVENT_RECEIVED_CLEARED].ResetEvent();
     if (PostToInput(TM_IN_LUT_SET, 0, LUT_COMMAND_CLEAR_RECEIVED))
-        WaitEvent(EVENT_RECEIVED_CLEARED, INFINITE);
+        WaitForThread(EVENT_RECEIVED_CLEARED, "the input thread did not clear the received values");
 }
 
 void CInstrument::ClearDefinedFlags()
 {
     m_Events[EVENT_DEFINED_CLEARED].ResetEvent();
     if (PostToInput(TM_IN_LUT_SET, 0, LUT_COMMAND_CLEAR_DEFINED_FLAGS))
-        WaitEvent(EVENT_DEFINED_CLEARED, INFINITE);
+        WaitForThread(EVENT_DEFINED_CLEARED, "the input thread did not clear the defined flags");
 }

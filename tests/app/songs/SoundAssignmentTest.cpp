@@ -330,6 +330,10 @@ TEST_F(SoundAssignmentTest, TableCommandWaitsAreBoundedAndKeepServingBoxes)
     EXPECT_EQ(1, log.CountContaining("table command 22 of part 4 not answered within 200 ms"));
     m_Ql.CleanLookUpTables(&m_App, false, false);
     EXPECT_EQ(1, log.CountContaining("did not reset the look-up tables within 200 ms"));
+    m_Ql.ClearReceivedValues();
+    EXPECT_EQ(1, log.CountContaining("did not clear the received values within 200 ms"));
+    m_Ql.ClearDefinedFlags();
+    EXPECT_EQ(1, log.CountContaining("did not clear the defined flags within 200 ms"));
     m_Threads.inBehaviour->answerTables = true;
     CInstrument::SetTableWaitBound(previous);
 }
