@@ -237,9 +237,12 @@ TEST_F(DriverStreams, ARenderStreamRunningAgainStartsClean)
     // Neither the open SysEx nor the running status goes on.
     std::vector<UCHAR> second = {0x00, 0x7E, 0x3E, 0x40, 0xF7, 0x80, 0x3C, 0x00};
     EXPECT_EQ(stream->Write(second.data(), static_cast<ULONG>(second.size()), &written), STATUS_SUCCESS);
-    ASSERT_TRUE(WaitFor([&] { return QueuedPackets(m_Host.Context(slot)) == 0; }));
-    std::vector<UCHAR> sent = Decoded(Sim(0).OutBytes());
     std::vector<UCHAR> expected = {0x90, 0x3C, 0x40, 0xF0, 0x43, 0x10, 0x80, 0x3C, 0x00};
+    // An empty ring is not yet a finished transfer: wait for the bytes at the device.
+    ASSERT_TRUE(WaitFor([&] {
+        return QueuedPackets(m_Host.Context(slot)) == 0 && Decoded(Sim(0).OutBytes()).size() >= expected.size();
+    }));
+    std::vector<UCHAR> sent = Decoded(Sim(0).OutBytes());
     EXPECT_EQ(sent, expected);
     stream->Release();
 }
