@@ -1,4 +1,6 @@
 // Bulk transfers through the simulated device: sizes, received packets, errors and recovery.
+#include <atomic>
+
 #include "tests/driver/DriverWorld.h"
 
 using namespace tqmx;
@@ -218,10 +220,15 @@ TEST_F(DriverTransfers, AHungDeviceDoesNotHangThePowerDown)
     sim.HangTransfers(true, true);
     ULONG bound = KmSetWaitBound(50);
     LogCapture log;
-    std::thread down([&] { m_Host.SetDevicePower(slot, PowerDeviceD3); });
-    // The cancel never ends; the bounded wait does, on the process clock.
+    std::atomic<bool> done{false};
+    std::thread down([&] {
+        m_Host.SetDevicePower(slot, PowerDeviceD3);
+        done = true;
+    });
+    // The cancel never ends; the bounded wait does, on the process clock. The clock goes on until
+    // the power-down is through: on a loaded machine it may reach its wait late.
     ASSERT_TRUE(m_Clock.WaitForWaiters(1));
-    for (int i = 0; i < 40 && log.CountContaining("did not end") == 0; ++i) {
+    for (int i = 0; i < 4000 && !done; ++i) {
         m_Clock.Advance(60);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

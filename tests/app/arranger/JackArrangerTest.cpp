@@ -99,6 +99,12 @@ TEST_F(JackArrangerTest, AConfigurationReachesTheArrangerProgram)
     EXPECT_GT(report.checked, 150u);  // the data sets and requests among them
     EXPECT_EQ(0u, report.wrong);
     EXPECT_EQ(0u, report.malformed);
-    EXPECT_EQ(132, StateValue("tempo"));
+    // The program notes a message before it takes it: the last one may still be on its way in.
+    int tempo = StateValue("tempo");
+    for (int i = 0; i < 50 && tempo != 132; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        tempo = StateValue("tempo");
+    }
+    EXPECT_EQ(132, tempo);
     EXPECT_EQ(0u, OutputRings[INSTRUMENT_QL_4M].lost.load());
 }

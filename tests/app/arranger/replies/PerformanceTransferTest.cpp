@@ -50,7 +50,9 @@ protected:
         Prepare(type);
         m_QL.StartProcessThread(&m_App);
         ASSERT_NE(nullptr, m_QL.GetProcessingThread());
-        m_Peer->SetNameGap(1, 2);
+        // About a name a millisecond: faster than a MIDI cable, and slow enough that a loaded
+        // machine's processing thread keeps within its ring.
+        m_Peer->SetNameGap(1, 1);
     }
     // Runs the timer (this thread's messages) until the read has ended; false after 60 s.
     bool PumpUntilEnded()
