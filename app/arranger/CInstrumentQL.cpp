@@ -48,16 +48,10 @@ bool ModeFlag(int mode, int flag)
     return IsValidOperationMode(mode) && OperationModeTable[mode].Flag(flag) != 0;
 }
 
+// The effect tables below, in short.
 PARAMETER_MESSAGE_TYPE Descriptor(int kind, int v1, int v2, int v3, int v4)
 {
-    PARAMETER_MESSAGE_TYPE message;
-    ParameterMessageInit(&message);
-    message.Kind = kind;
-    message.Value1 = v1;
-    message.Value2 = v2;
-    message.Value3 = v3;
-    message.Value4 = v4;
-    return message;
+    return ParameterMessageMake(kind, v1, v2, v3, v4);
 }
 
 } // namespace

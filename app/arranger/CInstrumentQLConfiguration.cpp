@@ -292,13 +292,7 @@ void CInstrumentQL::RunConfigurationSend(DWORD mask, int part, int effectType, i
     if ((mask & QL_SEND_SETUP) && !noMastering && !IsJobStopping()) {
         const ARRANGER_SETUP_VALUES setup = GetSetupValues();
         auto send = [&](int kind, int v1, int v2, int v3, int v4, int value) {
-            PARAMETER_MESSAGE_TYPE message;
-            ParameterMessageInit(&message);
-            message.Kind = kind;
-            message.Value1 = v1;
-            message.Value2 = v2;
-            message.Value3 = v3;
-            message.Value4 = v4;
+            PARAMETER_MESSAGE_TYPE message = ParameterMessageMake(kind, v1, v2, v3, v4);
             message.ValueWord = 569;
             SendPartParameterFull(-1, -1, -1, value, nullptr, &message, app);
         };

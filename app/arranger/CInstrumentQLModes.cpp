@@ -40,18 +40,6 @@ void SoundModeOf(int mode, int values[3])
         values[i] = kValues[m][i];
 }
 
-PARAMETER_MESSAGE_TYPE Kind(int kind, int v1 = 0, int v2 = 0, int v3 = 0, int v4 = 0)
-{
-    PARAMETER_MESSAGE_TYPE message;
-    ParameterMessageInit(&message);
-    message.Kind = kind;
-    message.Value1 = v1;
-    message.Value2 = v2;
-    message.Value3 = v3;
-    message.Value4 = v4;
-    return message;
-}
-
 } // namespace
 
 void CInstrumentQL::SetPartRoleForMode(int mode, int part)
@@ -244,7 +232,7 @@ void CInstrumentQL::RunModeSends(int newMode, bool keepChannels, const int sound
                 lut->DefaultSubPart.DefinedValues[entry] = static_cast<BYTE>(slot);
             }
             if (changed || forced) {
-                PARAMETER_MESSAGE_TYPE message = Kind(kind);
+                PARAMETER_MESSAGE_TYPE message = ParameterMessageMake(kind);
                 SendPartParameterFull(p, -1, p, -1, nullptr, &message, app);
             }
         };
@@ -260,7 +248,7 @@ void CInstrumentQL::RunModeSends(int newMode, bool keepChannels, const int sound
     BuildChannelPartMap(255);
 
     // 11.3 GS resets of both blocks.
-    PARAMETER_MESSAGE_TYPE reset = Kind(802, 64, 0, 127, 0);
+    PARAMETER_MESSAGE_TYPE reset = ParameterMessageMake(802, 64, 0, 127, 0);
     SendPartParameterFull(-1, -1, -1, 0, nullptr, &reset, app);
     Pause(50);
     reset.Value1 = 80;
@@ -296,7 +284,7 @@ void CInstrumentQL::RunModeSends(int newMode, bool keepChannels, const int sound
         int role = PART_KIND_TONE;
         if (GetPartAddress(p, &role, &block, &address)) {
             for (int a = 3; a <= 17; ++a) {
-                PARAMETER_MESSAGE_TYPE rx = Kind(400, 0x50, address, a);
+                PARAMETER_MESSAGE_TYPE rx = ParameterMessageMake(400, 0x50, address, a);
                 SendPartParameterFull(-1, -1, -1, enable ? 1 : 0, nullptr, &rx, app);
                 Pause(10);
             }
@@ -346,7 +334,7 @@ void CInstrumentQL::SendSoundModeValues(int a, int b, int c, CInstrumentApplicat
     auto send = [&](int address, int value) {
         if (value < 0)
             return;
-        PARAMETER_MESSAGE_TYPE message = Kind(349, 1, 0, 0, address);
+        PARAMETER_MESSAGE_TYPE message = ParameterMessageMake(349, 1, 0, 0, address);
         SendPartParameterFull(-1, -1, -1, value, nullptr, &message, app);
     };
     send(0x00, c);
@@ -381,9 +369,9 @@ void CInstrumentQL::SendLocalControl(int kind, CInstrumentApplication* app)
         }
     }
     auto sendRx = [&] {
-        PARAMETER_MESSAGE_TYPE song = Kind(422);
+        PARAMETER_MESSAGE_TYPE song = ParameterMessageMake(422);
         SendPartParameterFull(-1, -1, -1, -1, nullptr, &song, app);
-        PARAMETER_MESSAGE_TYPE style = Kind(419);
+        PARAMETER_MESSAGE_TYPE style = ParameterMessageMake(419);
         SendPartParameterFull(-1, -1, -1, -1, nullptr, &style, app);
     };
     if (kind == 1 || kind == 2)
@@ -442,9 +430,9 @@ void CInstrumentQL::SendPartRxChannels(const int* toneFlag, const int* styleFlag
             if (!GetPartAddress(p, &role, &b, &address))
                 return;
             bool on = flag ? *flag != 0 : values[rxEntry] == 1;
-            PARAMETER_MESSAGE_TYPE nrpn = Kind(400, block, address, 0x0A);
+            PARAMETER_MESSAGE_TYPE nrpn = ParameterMessageMake(400, block, address, 0x0A);
             SendPartParameterFull(-1, -1, -1, 1, nullptr, &nrpn, app);
-            PARAMETER_MESSAGE_TYPE channel = Kind(400, block, address, 0x02);
+            PARAMETER_MESSAGE_TYPE channel = ParameterMessageMake(400, block, address, 0x02);
             SendPartParameterFull(-1, -1, -1, on ? values[channelEntry] : 16, nullptr, &channel, app);
         };
         if (IsTonePart(p, m_PartCount, nullptr))
@@ -464,7 +452,7 @@ void CInstrumentQL::SendPartStatus(int choice, int part, CInstrumentApplication*
     if (!GetPartAddress(part, nullptr, &block, &address) || !block)
         return;
     auto send = [&](int offset, int value) {
-        PARAMETER_MESSAGE_TYPE message = Kind(400, block, address, offset);
+        PARAMETER_MESSAGE_TYPE message = ParameterMessageMake(400, block, address, offset);
         SendPartParameterFull(-1, -1, -1, value, nullptr, &message, app);
     };
     for (int offset = 0x20; offset <= 0x23; ++offset)

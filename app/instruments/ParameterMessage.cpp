@@ -11,6 +11,18 @@ void ParameterMessageReset(PARAMETER_MESSAGE_TYPE* message)
     ParameterMessageInit(message);
 }
 
+PARAMETER_MESSAGE_TYPE ParameterMessageMake(int kind, int value1, int value2, int value3, int value4)
+{
+    PARAMETER_MESSAGE_TYPE message;
+    ParameterMessageInit(&message);
+    message.Kind = kind;
+    message.Value1 = value1;
+    message.Value2 = value2;
+    message.Value3 = value3;
+    message.Value4 = value4;
+    return message;
+}
+
 void ParameterMessageCopy(PARAMETER_MESSAGE_TYPE* target, const PARAMETER_MESSAGE_TYPE* source)
 {
     if (target && source)

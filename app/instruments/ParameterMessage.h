@@ -22,6 +22,8 @@ struct PARAMETER_MESSAGE_TYPE {
 // Kind none, the four values 0, value word 0, flag 1, id -1. Reset is the same.
 void ParameterMessageInit(PARAMETER_MESSAGE_TYPE* message);
 void ParameterMessageReset(PARAMETER_MESSAGE_TYPE* message);
+// An initialised message of the kind and the four values.
+PARAMETER_MESSAGE_TYPE ParameterMessageMake(int kind, int value1 = 0, int value2 = 0, int value3 = 0, int value4 = 0);
 void ParameterMessageCopy(PARAMETER_MESSAGE_TYPE* target, const PARAMETER_MESSAGE_TYPE* source);
 // Kind, the four values and the value word; null outputs are skipped.
 void ParameterMessageGet(const PARAMETER_MESSAGE_TYPE* message, int* kind, int* value1, int* value2, int* value3,

@@ -40,18 +40,6 @@ size_t Count(const std::vector<Bytes>& messages, const std::function<bool(const 
     return static_cast<size_t>(std::count_if(messages.begin(), messages.end(), match));
 }
 
-PARAMETER_MESSAGE_TYPE Kind(int kind, int v1 = 0, int v2 = 0, int v3 = 0, int v4 = 0)
-{
-    PARAMETER_MESSAGE_TYPE message;
-    ParameterMessageInit(&message);
-    message.Kind = kind;
-    message.Value1 = v1;
-    message.Value2 = v2;
-    message.Value3 = v3;
-    message.Value4 = v4;
-    return message;
-}
-
 } // namespace
 
 class FullSendTest : public ArrangerWireTest, public ::testing::WithParamInterface<int> {};
@@ -317,7 +305,7 @@ TEST_F(ArrangerWireTest, RxChannelsOfTheSongPartsAsAGroup)
     int mode = 4;
     ASSERT_EQ(0, m_QL.ConfigureForOperationMode(&mode, true, false, m_App.m_Settings.GetInstrumentSettings(1), &m_App));
     PauseCounter::Reset();
-    PARAMETER_MESSAGE_TYPE group = Kind(422);
+    PARAMETER_MESSAGE_TYPE group = ParameterMessageMake(422);
     m_QL.SendPartParameterFull(-1, -1, -1, -1, nullptr, &group, &m_App);
     Flush();
     const std::vector<Bytes> received = Received();
@@ -345,7 +333,7 @@ TEST_F(ArrangerWireTest, MfxParametersGoOutAsNibbles)
     m_QL.SelectEffectType(QL_CODE_MFX_1, -1, 1, false, true, false, nullptr, &m_App, 0);  // Stereo EQ
     int values[EFFECT_PARAMETERS] = {};
     values[3] = -5;
-    PARAMETER_MESSAGE_TYPE parameters = Kind(374, 24, 0, 2, 17);
+    PARAMETER_MESSAGE_TYPE parameters = ParameterMessageMake(374, 24, 0, 2, 17);
     m_QL.SendPartParameterFull(-1, -1, -1, 0, values, &parameters, &m_App);
     Flush();
     std::vector<Bytes> received = Received();
@@ -358,7 +346,7 @@ TEST_F(ArrangerWireTest, MfxParametersGoOutAsNibbles)
 
     values[4] = 20001;  // out of range: the whole message is left out
     m_QL.SendPartParameterFull(-1, -1, -1, 0, values, &parameters, &m_App);
-    PARAMETER_MESSAGE_TYPE one = Kind(375, 24, 0, 2, 0);
+    PARAMETER_MESSAGE_TYPE one = ParameterMessageMake(375, 24, 0, 2, 0);
     m_QL.SendPartParameterFull(-1, -1, 5, -20001, nullptr, &one, &m_App);
     Flush();
     EXPECT_EQ(1u, Received().size());
@@ -413,15 +401,15 @@ TEST_F(ArrangerWireTest, PartSwitchesAndArrangerKinds)
         auto data = m_QL.LockData();
         m_QL.m_HarmonyStatus = 1;
     }
-    PARAMETER_MESSAGE_TYPE switches = Kind(413);
+    PARAMETER_MESSAGE_TYPE switches = ParameterMessageMake(413);
     m_QL.SendPartParameterFull(-1, -1, -1, -1, nullptr, &switches, &m_App);
-    PARAMETER_MESSAGE_TYPE command = Kind(410, 3, 0x51);
+    PARAMETER_MESSAGE_TYPE command = ParameterMessageMake(410, 3, 0x51);
     m_QL.SendPartParameterFull(-1, -1, 9, 2, nullptr, &command, &m_App);
     Flush();
     Bytes data = m_Peer->ArrangerData(2);
     ASSERT_GE(data.size(), 8u);
     EXPECT_EQ((Bytes{1, 1, 0, 1, 0, 1, 0, 1}), Bytes(data.begin(), data.begin() + 8));
-    PARAMETER_MESSAGE_TYPE off = Kind(414);
+    PARAMETER_MESSAGE_TYPE off = ParameterMessageMake(414);
     m_QL.SendPartParameterFull(-1, -1, -1, -1, nullptr, &off, &m_App);
     Flush();
     data = m_Peer->ArrangerData(2);
@@ -436,7 +424,7 @@ TEST_F(ArrangerWireTest, PartSwitchesAndArrangerKinds)
 TEST_F(ArrangerWireTest, RxSwitchesByNrpnLeaveFullOut)
 {
     Prepare();
-    PARAMETER_MESSAGE_TYPE tones = Kind(417);
+    PARAMETER_MESSAGE_TYPE tones = ParameterMessageMake(417);
     tones.Value4 = 99;  // all tone parts
     m_QL.SendPartParameterFull(-1, -1, -1, -1, nullptr, &tones, &m_App);
     Flush();
