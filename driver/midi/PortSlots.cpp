@@ -5,71 +5,51 @@
 
 namespace tqmx {
 
-bool COutputPortSlot::Open()
+namespace {
+
+// An open of a writer or reader: counted under the engine's lock, up to four at a time.
+bool OpenCounted(CBulkEngine* engine, LONG* count)
 {
     {
-        CSpinLockGuard guard(&Engine->Lock);
-        if (OpenCount >= PORT_OPEN_LIMIT)
+        CSpinLockGuard guard(&engine->Lock);
+        if (*count >= PORT_OPEN_LIMIT)
             return false;
-        ++OpenCount;
+        ++*count;
     }
-    if (Engine->Device)
-        Engine->Device->TimerResolutionAcquire();
+    if (engine->Device)
+        engine->Device->TimerResolutionAcquire();
     return true;
 }
 
-void COutputPortSlot::Close()
+void CloseCounted(CBulkEngine* engine, LONG* count)
 {
     bool closed = false;
     {
-        CSpinLockGuard guard(&Engine->Lock);
-        if (OpenCount > 0) {
-            --OpenCount;
+        CSpinLockGuard guard(&engine->Lock);
+        if (*count > 0) {
+            --*count;
             closed = true;
         }
     }
-    if (closed && Engine->Device)
-        Engine->Device->TimerResolutionRelease();
+    if (closed && engine->Device)
+        engine->Device->TimerResolutionRelease();
 }
 
-bool COutputPortSlot::InUse()
+bool Counted(CBulkEngine* engine, const LONG* count)
 {
-    CSpinLockGuard guard(&Engine->Lock);
-    return OpenCount != 0;
+    CSpinLockGuard guard(&engine->Lock);
+    return *count != 0;
 }
 
-bool CInputPortList::Open()
-{
-    {
-        CSpinLockGuard guard(&Engine->Lock);
-        if (OpenCount >= PORT_OPEN_LIMIT)
-            return false;
-        ++OpenCount;
-    }
-    if (Engine->Device)
-        Engine->Device->TimerResolutionAcquire();
-    return true;
-}
+} // namespace
 
-void CInputPortList::Close()
-{
-    bool closed = false;
-    {
-        CSpinLockGuard guard(&Engine->Lock);
-        if (OpenCount > 0) {
-            --OpenCount;
-            closed = true;
-        }
-    }
-    if (closed && Engine->Device)
-        Engine->Device->TimerResolutionRelease();
-}
+bool COutputPortSlot::Open() { return OpenCounted(Engine, &OpenCount); }
+void COutputPortSlot::Close() { CloseCounted(Engine, &OpenCount); }
+bool COutputPortSlot::InUse() { return Counted(Engine, &OpenCount); }
 
-bool CInputPortList::InUse()
-{
-    CSpinLockGuard guard(&Engine->Lock);
-    return OpenCount != 0;
-}
+bool CInputPortList::Open() { return OpenCounted(Engine, &OpenCount); }
+void CInputPortList::Close() { CloseCounted(Engine, &OpenCount); }
+bool CInputPortList::InUse() { return Counted(Engine, &OpenCount); }
 
 void CInputPortList::Append(CByteRing* reader)
 {
