@@ -4,13 +4,12 @@
 
 #include "app/arranger/CInstrumentQL.h"
 #include "app/core/CWorkspaceSettings.h"
+#include "app/core/TaskState.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "platform/base/MessageBox.h"
 #include "platform/thread/CWinThread.h"
 
 namespace {
-
-constexpr int kTaskExporting = 10;
 
 int Box(CInstrumentApplication* app, const char* text, UINT style)
 {
@@ -48,7 +47,7 @@ void CArrangerControl::SelectStyle(STYLE_TYPE* style, CInstrumentQL* instrument,
     CWinThread* process = instrument->GetProcessThread();
     const bool fromArranger = process && CWinThread::Current() == process;
     if (kind == STYLE_KIND_EXTERNAL) {
-        if (!fromArranger && record->m_AnswerExternalStylesMiruvo > 0 && app->GetTaskState() != kTaskExporting) {
+        if (!fromArranger && record->m_AnswerExternalStylesMiruvo > 0 && app->GetTaskState() != TASK_EXPORTING) {
             bool dontShowAgain = false;
             app->ShowExternalStyleSendNotice(instrument->m_TypeId, &dontShowAgain);
             if (dontShowAgain) {

@@ -7,6 +7,7 @@
 
 #include "app/core/CWorkspaceSettings.h"
 #include "app/core/OperationMode.h"
+#include "app/core/TaskState.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "platform/base/Log.h"
@@ -216,7 +217,7 @@ void CInstrumentQL::RunModeSends(int newMode, bool keepChannels, const int sound
         }
     }
     // 11.2 Every part receives on its own channel slot (the user confirmed the mode change).
-    const bool forced = app && app->GetTaskState() == 0;
+    const bool forced = app && app->GetTaskState() == TASK_STARTING;
     for (int p = 0; p < m_PartCount; ++p) {
         if (IsJobStopping())
             return;

@@ -9,6 +9,7 @@
 #include "app/arranger/CInstrumentQL.h"
 #include "app/core/CWorkspaceSettings.h"
 #include "app/core/OperationMode.h"
+#include "app/core/TaskState.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/MessageTables.h"
@@ -19,9 +20,6 @@
 namespace {
 
 constexpr const char* kProgramName = "VEXA";
-constexpr int kTaskReady = 1;
-constexpr int kTaskLoadingPerformance = 7;
-constexpr int kTaskExporting = 10;
 constexpr int kPerformanceBank = 122;
 constexpr int kArrangerModeCandidates = 9;
 
@@ -173,8 +171,8 @@ int CInstrumentQL::LoadPerformance(CPerformanceList* list, int index, bool open,
             MB_OK | MB_ICONERROR);
         return 16;
     }
-    const int state = app ? app->GetTaskState() : kTaskReady;
-    if (state != kTaskReady && state != kTaskExporting) {
+    const int state = app ? app->GetTaskState() : TASK_READY;
+    if (state != TASK_READY && state != TASK_EXPORTING) {
         Box(app, "Due to other tasks already running it is not\npossible to start the requested data transfer!",
             MB_OK | MB_ICONERROR);
         return 5;
@@ -185,8 +183,8 @@ int CInstrumentQL::LoadPerformance(CPerformanceList* list, int index, bool open,
         Box(app, "Error while loading performance!", MB_OK | MB_ICONERROR);
         return 1;
     }
-    if (state == kTaskReady && app)
-        app->SetTaskState(kTaskLoadingPerformance);
+    if (state == TASK_READY && app)
+        app->SetTaskState(TASK_LOADING_PERFORMANCE);
     {
         auto data = LockData();
         for (int p = 0; p < m_PartCount; ++p)
@@ -250,8 +248,8 @@ int CInstrumentQL::LoadPerformance(CPerformanceList* list, int index, bool open,
     }
     if (app) {
         app->RequestRedraw();
-        if (state == kTaskReady)
-            app->SetTaskState(kTaskReady);
+        if (state == TASK_READY)
+            app->SetTaskState(TASK_READY);
     }
     if (result != 0)
         Box(app, "Error while loading performance!", MB_OK | MB_ICONERROR);

@@ -11,6 +11,7 @@
 
 #include "app/arranger/CInstrumentQL.h"
 #include "app/arranger/CPerformanceLists.h"
+#include "app/core/TaskState.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr int kTaskReady = 1;
-constexpr int kTaskExporting = 10;
 constexpr const char* kUpsFilter = "Performnce Lists of QL series (*.ups)|*.ups|";
 
 } // namespace
@@ -276,7 +275,7 @@ void WriteUnknownData(FILE* file, const QL_PERFORMANCE& record, int length, char
 int CPerformanceList::ExportText(CInstrumentQL* instrument, bool single, int selected, bool reportFlag,
                                  CInstrumentApplication* app)
 {
-    if (!instrument || !app || app->GetTaskState() != kTaskReady)
+    if (!instrument || !app || app->GetTaskState() != TASK_READY)
         return 23;
     CString path;
     if (!ExportCsv(&path, app))
@@ -288,7 +287,7 @@ int CPerformanceList::ExportText(CInstrumentQL* instrument, bool single, int sel
         MessageBox(app, text);
         return 1;
     }
-    app->SetTaskState(kTaskExporting);
+    app->SetTaskState(TASK_EXPORTING);
     // The set-up before the export; it is loaded back however the export ends.
     auto backup = std::make_unique<CPerformanceList>();
     instrument->InitPerformanceRecordFormat(backup.get(), app);
@@ -330,7 +329,7 @@ int CPerformanceList::ExportText(CInstrumentQL* instrument, bool single, int sel
     }
     if (haveBackup && instrument->LoadPerformance(backup.get(), 0, false, app) != 0)
         MessageBox(app, "Problems in restoring the settings!");
-    app->SetTaskState(kTaskReady);
+    app->SetTaskState(TASK_READY);
     return result;
 }
 

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "app/core/TaskState.h"
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
@@ -35,11 +36,6 @@ constexpr UINT ID_ALWAYS_ENABLED = 33841;
 // The bits of the transfer request beside the arranger id (low 16 bits).
 constexpr int TRANSFER_OPEN_MANAGER = 0xF0000;
 constexpr int TRANSFER_COMPARE = 0xF00000;
-
-// Task states used here.
-constexpr int TASK_READY = 1;
-constexpr int TASK_READING_PERFORMANCES = 8;
-constexpr int TASK_TRANSFER = 9;
 
 struct PERFORMANCE_COMMAND_STATE {
     bool enabled = true;

@@ -10,6 +10,7 @@
 
 #include "app/core/AppWindows.h"
 #include "app/core/ApplicationLinks.h"
+#include "app/core/TaskState.h"
 #include "app/core/TextFile.h"
 #include "app/instruments/KeyAssignment.h"
 #include "app/instruments/SoundRecord.h"
@@ -304,7 +305,7 @@ void CMiruvoApp::SetAsideDamagedFile(const char* fileName, bool* failed)
 void CMiruvoApp::ReadControllers(bool verbose)
 {
     CString path = SystemDataPath(kControllerFile);
-    bool exiting = m_TaskState.load() == 11;
+    bool exiting = m_TaskState.load() == TASK_CLOSING;
     if (verbose && !exiting) {
         CString text;
         text.Format("   Read file \"%s\"", path.GetString());
@@ -418,7 +419,7 @@ bool CMiruvoApp::WriteControllers(bool verbose)
 void CMiruvoApp::ReadFavorites(bool verbose)
 {
     CString path = SystemDataPath(kFavoritesFile);
-    bool exiting = m_TaskState.load() == 11;
+    bool exiting = m_TaskState.load() == TASK_CLOSING;
     if (verbose && !exiting) {
         CString text;
         text.Format("   Read file \"%s\"", ShortPath(path, 30).GetString());
@@ -476,7 +477,7 @@ bool CMiruvoApp::WriteFavorites(const int* instrumentId, const int* soundIndex, 
 {
     SetAsideDamagedFile(kFavoritesFile, &m_ReadFailedFavorites);
     CString path = SystemDataPath(kFavoritesFile);
-    bool exiting = m_TaskState.load() == 11;
+    bool exiting = m_TaskState.load() == TASK_CLOSING;
     if (!exiting) {
         CString text;
         text.Format("   Write file \"%s\"", ShortPath(path, 30).GetString());
@@ -727,7 +728,7 @@ int CMiruvoApp::SaveConfiguration(bool newFile, bool noFile, int kind, int instr
         ShowMessageBox("Cannot determine the selected instrument!", MB_OK | MB_ICONERROR);
         return 1;
     }
-    if (m_TaskState.load() != 1) {
+    if (m_TaskState.load() != TASK_READY) {
         ShowMessageBox("Currently the software tool\nhas to handle too many tasks.\nThe tool cannot initiate\na further "
                        "task.\nPlease wait a moment and\ntry it again later!",
                        MB_OK | MB_ICONINFORMATION);
@@ -783,7 +784,7 @@ void CMiruvoApp::OpenConfiguration()
 {
     if (!QueryDiscardChanges(false, true, true))
         return;
-    if (m_TaskState.load() == 1)
+    if (m_TaskState.load() == TASK_READY)
         ShowMessageBox("This feature is currently under construction and will be available soon!", MB_OK | MB_ICONINFORMATION);
     else
         ShowMessageBox("Currently the software tool\nhas to handle too many tasks.\nThe tool cannot initiate\na further "

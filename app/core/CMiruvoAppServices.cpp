@@ -8,6 +8,7 @@
 #include "app/core/AppWindows.h"
 #include "app/core/ApplicationLinks.h"
 #include "app/core/DisplayJobs.h"
+#include "app/core/TaskState.h"
 #include "app/midi/CInputMIDI.h"
 #include "app/midi/COutputMIDI.h"
 #include "platform/base/Log.h"
@@ -19,7 +20,7 @@
 
 void CMiruvoApp::ReportProgress(const char* text, int textClass, int tabId, int flag, int activate)
 {
-    if (m_TaskState.load() == 11)
+    if (m_TaskState.load() == TASK_CLOSING)
         return;
     if (m_Logging.load())
         LogWrite(LogCategory::General, "%s\n", text ? text : "");
@@ -34,7 +35,7 @@ void CMiruvoApp::ReportProgress(const char* text, int textClass, int tabId, int 
 void CMiruvoApp::ReportWithBlank(const char* text, int textClass)
 {
     ReportProgress(text, textClass, TAB_GENERAL, 0, 0);
-    if (m_TaskState.load() == 11)
+    if (m_TaskState.load() == TASK_CLOSING)
         return;
     if (m_Logging.load())
         LogWrite(LogCategory::General, "\n");
@@ -51,7 +52,7 @@ WPARAM CMiruvoApp::PackStatusParam(int instrumentId, int textClass, int flag)
 
 void CMiruvoApp::OnStatusText(WPARAM wParam, const CString& text)
 {
-    if (m_TaskState.load() == 11)
+    if (m_TaskState.load() == TASK_CLOSING)
         return;
     int textClass = static_cast<int>(wParam >> 16 & 0xFF);
     int id = static_cast<int>(wParam & 0xFFFF) - 1024;
@@ -61,7 +62,7 @@ void CMiruvoApp::OnStatusText(WPARAM wParam, const CString& text)
 
 void CMiruvoApp::UpdateStatusPanes(bool monitor)
 {
-    if (m_TaskState.load() == 0)
+    if (m_TaskState.load() == TASK_STARTING)
         return;
     SetOutputPaneAutoHide(true, monitor ? 1 : 0);
     ShowOutputPane(false, monitor ? 1 : 0);
@@ -69,7 +70,7 @@ void CMiruvoApp::UpdateStatusPanes(bool monitor)
 
 int CMiruvoApp::UpdateOutputWindow()
 {
-    if (m_TaskState.load() != 11) {
+    if (m_TaskState.load() != TASK_CLOSING) {
         ShowOutputPane(true, 0);
         RestartStatusTimer();
     }
@@ -78,7 +79,7 @@ int CMiruvoApp::UpdateOutputWindow()
 
 bool CMiruvoApp::CheckTaskIdle()
 {
-    if (m_TaskState.load() == 1)
+    if (m_TaskState.load() == TASK_READY)
         return true;
     ShowMessageBox("Currently the software tool\nhas to handle too many tasks.\nThe tool cannot initiate\na further "
                    "task.\nPlease wait a moment and\ntry it again later!",
@@ -525,7 +526,7 @@ void CMiruvoApp::SetOutputPaneAutoHide(bool on, int pane)
 
 void CMiruvoApp::ShowOutputPane(bool show, int pane)
 {
-    if (m_TaskState.load() != 11 && m_pWindows && m_pWindows->HasMainWindow())
+    if (m_TaskState.load() != TASK_CLOSING && m_pWindows && m_pWindows->HasMainWindow())
         m_pWindows->ShowOutputPane(show, pane);
 }
 
@@ -695,7 +696,7 @@ void CMiruvoApp::CountLoggedReply(bool undefined)
 
 void CMiruvoApp::RecordTrafficEvent(int instrumentId, int direction, const BYTE* bytes, int length, DWORD time)
 {
-    if (!bytes || length < 1 || length > 32767 || (direction != 0 && direction != 1) || m_TaskState.load() == 11)
+    if (!bytes || length < 1 || length > 32767 || (direction != 0 && direction != 1) || m_TaskState.load() == TASK_CLOSING)
         return;
     m_Recorder.AppendTrafficEvent(instrumentId, direction, bytes, length, time);
 }
@@ -712,7 +713,7 @@ void CMiruvoApp::RefreshViews(int viewKind, int page, int)
 void CMiruvoApp::NotifyPartChanged(int instrumentId, int part)
 {
     UIThreadPost([this, instrumentId, part] {
-        if (m_TaskState.load() != 11)
+        if (m_TaskState.load() != TASK_CLOSING)
             UpdatePartPane(instrumentId, part);
     });
 }

@@ -10,6 +10,7 @@
 
 #include "app/core/AppWindows.h"
 #include "app/core/ApplicationLinks.h"
+#include "app/core/TaskState.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/midi/CInputMIDI.h"
 #include "app/midi/COutputMIDI.h"
@@ -54,7 +55,7 @@ void CMiruvoApp::ResetRunTimeState()
     m_pNewsThread = nullptr;
     m_pTrackView = nullptr;
     m_pTableView = nullptr;
-    SetTaskState(0);
+    SetTaskState(TASK_STARTING);
     m_ReadyTime.store(0);
     m_DisplayState = DISPLAY_TIMER_STATE{};
     m_PartPaneDirty.store(0);
@@ -416,7 +417,7 @@ void CMiruvoApp::ReadSystemDataFiles()
 void CMiruvoApp::EnterStartupMode()
 {
     ReportProgress("MIDI Ports will be activated and opened", TEXT_CLASS_PORTS, TAB_GENERAL, 0, 0);
-    SetTaskState(1);
+    SetTaskState(TASK_READY);
     ReportProgress("Set Mode of Instruments", TEXT_CLASS_PORTS, TAB_GENERAL, 0, 0);
     ShowBusyDisplay("Set Mode of Instruments", BUSY_KEEP_BITMAP);
     ReportProgress("Enter Operation Mode of Instrument", TEXT_CLASS_PORTS, TAB_GENERAL, 0, 0);
@@ -437,7 +438,7 @@ void CMiruvoApp::CompleteStartup()
     StartTimers();
     ShowBusyDisplay("Initialization completed", BUSY_CLOSE);
     Log("Miruvo App: Init Instance: Task completed! \n\n");
-    if (m_TaskState.load() != 0) {
+    if (m_TaskState.load() != TASK_STARTING) {
         SetOutputPaneAutoHide(true, 0);
         ShowOutputPane(true, 0);
         // The start-up's own lines are what the message window shows first.
@@ -480,7 +481,7 @@ void CMiruvoApp::WritePatchScripts()
 int CMiruvoApp::PrepareExit(bool asked)
 {
     Log(" Miruvo App: Prepare Exit Instance: Start\n");
-    SetTaskState(11);
+    SetTaskState(TASK_CLOSING);
     // The close handler has asked already; asked here, a decline cannot keep the program.
     if (!asked && !QueryDiscardChanges(true, true, true))
         Log("  Unsaved changes were kept by the user, but the program ends: they are dropped\n");
@@ -546,7 +547,7 @@ bool CMiruvoApp::WriteSystemDataAndCloseLogs(bool verbose, bool skipFiles)
                         m_LogFilePath.GetString(), undefined, unprocessed);
             ShowMessageBox(text, MB_OK | MB_ICONINFORMATION);
         }
-        if (m_TaskState.load() != 11) {
+        if (m_TaskState.load() != TASK_CLOSING) {
             m_UndefinedReplies.store(0);
             m_UnprocessedReplies.store(0);
             m_Logging.store(true);

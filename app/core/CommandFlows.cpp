@@ -3,6 +3,7 @@
 #include "app/core/CWorkspaceSettings.h"
 #include "app/core/CommandRules.h"
 #include "app/core/OperationMode.h"
+#include "app/core/TaskState.h"
 #include "platform/base/MessageBox.h"
 
 namespace {
@@ -127,7 +128,7 @@ bool SaveConfigurationCommand(CCommandFlowHost* host, bool newFile)
 {
     if (!host)
         return false;
-    if (host->GetTaskState() != 1) {
+    if (host->GetTaskState() != TASK_READY) {
         host->ShowMessageBox(kBusyCommandText, MB_OK);
         return false;
     }

@@ -11,7 +11,6 @@ namespace {
 
 constexpr int kModeStyleEditor = 2;
 constexpr int kModeSongEditor = 5;
-constexpr int kFlagInstrumentControlsParts = 5;
 
 struct Division {
     UINT id;
@@ -159,7 +158,7 @@ void ChordRule(const COMMAND_STATE& s, UINT id, COMMAND_UPDATE* u)
 
 void LookUpTables(const COMMAND_STATE& s, UINT, COMMAND_UPDATE* u)
 {
-    u->Enabled = !ModeFlag(s, kFlagInstrumentControlsParts);
+    u->Enabled = !ModeFlag(s, MODE_FLAG_INSTRUMENT_CONTROLS);
     u->Checked = s.LookUpTableDialogOpen;
 }
 void OnlineMonitor(const COMMAND_STATE& s, UINT, COMMAND_UPDATE* u)

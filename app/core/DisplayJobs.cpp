@@ -1,8 +1,9 @@
 #include "app/core/DisplayJobs.h"
 
+#include "app/core/TaskState.h"
+
 namespace {
 
-constexpr int kTaskClosing = 11;
 constexpr int kMainPage = 2;
 constexpr int kSubpage = 4;
 
@@ -112,7 +113,7 @@ bool RunPartsJob(int job, DISPLAY_TIMER_STATE* state, CDisplayJobHost* host)
 
 int DisplayTimerTick(DISPLAY_TIMER_STATE* state, CDisplayJobHost* host)
 {
-    if (!state || !host || host->GetTaskState() == kTaskClosing || host->IsSoundScanRunning())
+    if (!state || !host || host->GetTaskState() == TASK_CLOSING || host->IsSoundScanRunning())
         return 0;
     const bool follow = host->GetPartWindowMode() == 1;
     const int last = follow ? kFollowLast : kPartsLast;

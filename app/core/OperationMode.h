@@ -10,6 +10,16 @@ using OPERATION_MODE = std::int32_t;
 
 constexpr int OperationModeCount = 7;
 
+// The flags by number (OPERATION_MODE_TYPE::Flag).
+constexpr int MODE_FLAG_STYLE_PARTS = 0;
+constexpr int MODE_FLAG_TONE_PARTS = 1;
+constexpr int MODE_FLAG_SONG_PARTS = 2;
+constexpr int MODE_FLAG_THRU_PROGRAM = 3;
+constexpr int MODE_FLAG_THRU_RECEIVED = 4;
+constexpr int MODE_FLAG_INSTRUMENT_CONTROLS = 5;
+constexpr int MODE_FLAG_EDITOR = 6;
+constexpr int MODE_FLAG_MAP_CONTROLLERS = 7;
+
 struct OPERATION_MODE_TYPE {
     std::int32_t Mode;  // equal to the index
     char Name[48];

@@ -4,6 +4,7 @@
 #include "app/core/ApplicationLinks.h"
 #include "app/core/CMiruvoApp.h"
 #include "app/core/CTrafficRecorder.h"
+#include "app/core/TaskState.h"
 #include "app/midi/ThreadMessages.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
@@ -12,9 +13,6 @@
 
 namespace {
 
-constexpr int kTaskReady = 1;
-constexpr int kTaskLeavingMode = 6;
-constexpr int kTaskClosing = 11;
 constexpr int kLeavingMode = 7;
 // The posted priority requests: input wParam 1, output wParam 1, processing wParam 21.
 constexpr WPARAM kInputPriority = 1;
@@ -43,7 +41,7 @@ bool ExitOperationMode(CMiruvoApp* app)
     if (!app)
         return false;
     const int state = app->m_TaskState.load();
-    if (state != kTaskReady && state != kTaskClosing) {
+    if (state != TASK_READY && state != TASK_CLOSING) {
         app->ShowMessageBox("Cannot exit current mode of operation!}nStill busy!\nPlease try again later!", MB_OK);
         return false;
     }
@@ -53,8 +51,8 @@ bool ExitOperationMode(CMiruvoApp* app)
     CString text;
     text.Format("Start to exit the current mode: \"%s\" ", name.GetString());
     app->WriteLogMarker(text, 0, 1, false);
-    if (state == kTaskReady) {
-        app->m_TaskState.store(kTaskLeavingMode);
+    if (state == TASK_READY) {
+        app->m_TaskState.store(TASK_LEAVING_MODE);
         text.Format("Exit mode \"%s\"", name.GetString());
         app->ShowBusyDisplay(text, BUSY_BITMAP);
     }
@@ -74,10 +72,10 @@ bool ExitOperationMode(CMiruvoApp* app)
     app->DestroyPlayPanel();
     app->SetThreadPrioritiesForMode(kLeavingMode);
 
-    if (app->m_TaskState.load() == kTaskLeavingMode) {
+    if (app->m_TaskState.load() == TASK_LEAVING_MODE) {
         text.Format("Left successfully mode \"%s\"", name.GetString());
         app->ShowBusyDisplay(text, BUSY_CLOSE);
-        app->SetTaskState(kTaskReady);
+        app->SetTaskState(TASK_READY);
     }
     text.Format("Exit of the current mode (\"%s\") completed", name.GetString());
     app->WriteLogMarker(text, LOG_SELECT_NONE, LOG_SELECT_ALL, false);
@@ -97,7 +95,7 @@ bool ChangeOperationMode(CMiruvoApp* app, int mode, bool sendConfiguration, bool
     app->WriteLogMarker(text, LOG_SELECT_NONE, LOG_SELECT_ALL, true);
     Log(text);
     // The second probe tells the start-up apart (the task state is already ready then).
-    const int probe = app->m_TaskState.load() == 0 || app->m_StartingUp.load() != 0 ? 3 : 2;
+    const int probe = app->m_TaskState.load() == TASK_STARTING || app->m_StartingUp.load() != 0 ? 3 : 2;
 
     app->m_Settings.m_OperationMode.store(mode);
     app->SaveSettings(false);
@@ -158,7 +156,7 @@ bool ChangeOperationMode(CMiruvoApp* app, int mode, bool sendConfiguration, bool
         app->m_PartPaneDirty.store(1);
         app->m_pWindows->ShowPartPane(true);
     }
-    if (app->m_TaskState.load() != 0)
+    if (app->m_TaskState.load() != TASK_STARTING)
         app->UpdateToolbars();
     Log("Hide or show toolbars");
     if (HasMainWindow(app))

@@ -11,6 +11,18 @@
 // data, 11 closing, 12 never set. Kept in CMiruvoApp::m_TaskState.
 using TASK_STATE = std::int32_t;
 
+constexpr int TASK_STARTING = 0;
+constexpr int TASK_READY = 1;
+constexpr int TASK_EDITOR_PLAYING = 2;
+constexpr int TASK_EDITOR_STARTING = 3;
+constexpr int TASK_EDITOR_STOPPING = 4;
+constexpr int TASK_ARRANGER_PLAYING = 5;
+constexpr int TASK_LEAVING_MODE = 6;
+constexpr int TASK_LOADING_PERFORMANCE = 7;
+constexpr int TASK_READING_PERFORMANCES = 8;
+constexpr int TASK_TRANSFER = 9;
+constexpr int TASK_EXPORTING = 10;
+constexpr int TASK_CLOSING = 11;
 constexpr int TaskStateCount = 13;
 
 struct TASK_STATE_TYPE {

@@ -1,14 +1,8 @@
 #include "app/core/UiMessages.h"
 
 #include "app/core/OperationMode.h"
+#include "app/core/TaskState.h"
 #include "app/midi/ThreadMessages.h"
-
-namespace {
-
-constexpr int kTaskClosing = 11;
-constexpr int kFlagEditorMode = 6;
-
-} // namespace
 
 bool HandleUiMessage(CUiMessageHost* host, UINT message, WPARAM wParam, LPARAM lParam, const char* text)
 {
@@ -18,7 +12,7 @@ bool HandleUiMessage(CUiMessageHost* host, UINT message, WPARAM wParam, LPARAM l
     case TM_UI_PLAY_STATUS: {
         // Only the editor modes play songs and styles.
         const int mode = host->GetOperationMode();
-        if (IsValidOperationMode(mode) && OperationModeTable[mode].Flag(kFlagEditorMode))
+        if (IsValidOperationMode(mode) && OperationModeTable[mode].Flag(MODE_FLAG_EDITOR))
             host->OnPlayStatus(static_cast<int>(wParam & 0xF), lParam);
         return true;
     }
@@ -26,7 +20,7 @@ bool HandleUiMessage(CUiMessageHost* host, UINT message, WPARAM wParam, LPARAM l
         host->RefreshEditorPage(static_cast<int>(lParam), static_cast<int>(wParam));
         return true;
     case TM_UI_STATUS_TEXT:
-        if (host->GetTaskState() != kTaskClosing)
+        if (host->GetTaskState() != TASK_CLOSING)
             host->ReportStatus(text ? text : "", static_cast<int>(wParam >> 16 & 0xFF),
                                static_cast<int>(wParam & 0xFFFF) - 1024, (wParam >> 30 & 1) != 0);
         return true;

@@ -77,13 +77,13 @@ bool CInstrument::SupportsFeature(const CWorkspaceSettings* settings, int featur
     const OPERATION_MODE_TYPE& row = OperationModeTable[m];
     switch (feature) {
     case 0:
-        return row.Flag(1) != 0;
+        return row.Flag(MODE_FLAG_TONE_PARTS) != 0;
     case 1:
         return m == 1 || m == 2;
     case 4:
         return m == 0 || m == 1;
     case 5:
-        return row.Flag(2) != 0;
+        return row.Flag(MODE_FLAG_SONG_PARTS) != 0;
     case 6:
     case 8:
         return true;

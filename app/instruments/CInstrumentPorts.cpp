@@ -6,6 +6,7 @@
 
 #include "app/arranger/CInstrumentQL.h"
 #include "app/core/CWorkspaceSettings.h"
+#include "app/core/TaskState.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/midi/CController.h"
@@ -29,8 +30,6 @@ std::atomic<DWORD> g_TableWaitBound{10000};
 // The program's name in the texts of the port errors.
 constexpr const char* kProgramName = "VEXA";
 
-constexpr int kTaskStateClosing = 11;
-constexpr int kTaskStateLeavingMode = 6;
 constexpr int kNoticeConnection = 12;
 
 int Box(CInstrumentApplication* app, const char* text, UINT style)
@@ -374,7 +373,7 @@ void CInstrument::ClosePorts(bool closeIn, bool closeOut, bool noWait, CInstrume
         app->ReportProgress("Terminate MIDI Connections", 0, m_TypeId);
     }
     DWORD bound = g_PortWaitBound.load();
-    bool closing = app && app->GetTaskState() == kTaskStateClosing;
+    bool closing = app && app->GetTaskState() == TASK_CLOSING;
     auto close = [&](UINT message, const char* failure, bool (CInstrument::*post)(UINT, WPARAM, LPARAM)) {
         m_Events[EVENT_PORT_CLOSED].ResetEvent();
         bool posted = (this->*post)(message, 0, 0);
@@ -680,18 +679,18 @@ void CInstrument::CleanLookUpTables(CInstrumentApplication* app, bool styleOnly,
     if (!input)
         return;
     int taskState = app ? app->GetTaskState() : 0;
-    if (app && taskState == kTaskStateLeavingMode) {
+    if (app && taskState == TASK_LEAVING_MODE) {
         CString text;
         text.Format("Clean Look-Up-Tables of %s", m_ModelName.GetString());
         app->ShowBusyDisplay(-1, text);
     }
-    if (input->m_Direct.load() || taskState == kTaskStateLeavingMode) {
+    if (input->m_Direct.load() || taskState == TASK_LEAVING_MODE) {
         ResetPartLuts(input->GetPartLuts(), input->GetPartLutCount(), styleOnly, app);
         return;
     }
     m_Events[EVENT_TABLES_RESET].ResetEvent();
     WPARAM wParam = (styleOnly ? 1u : 0u) << 12 | (defaults ? 1u : 0u) << 8;
-    if (PostToInput(TM_IN_LUT_SET, wParam, LUT_COMMAND_RESET_TABLES) && taskState != kTaskStateClosing) {
+    if (PostToInput(TM_IN_LUT_SET, wParam, LUT_COMMAND_RESET_TABLES) && taskState != TASK_CLOSING) {
         WaitForThread(EVENT_TABLES_RESET, "the input thread did not reset the look-up tables");
     }
 }

@@ -9,6 +9,7 @@
 #include "app/core/AppWindows.h"
 #include "app/core/CMiruvoApp.h"
 #include "app/core/OperationMode.h"
+#include "app/core/TaskState.h"
 #include "app/midi/ThreadMessages.h"
 #include "app/ui/frame/CAboutDlg.h"
 #include "app/ui/frame/CDialogLogfileText.h"
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr int kTaskClosing = 11;
 // The period of the update pass of the menus' and keys' actions.
 constexpr int kUpdatePeriodMs = 250;
 
@@ -351,7 +351,7 @@ void CAppCommands::RunCommand(UINT id)
         app.EditGlobalSettings(true);
         break;
     case 33434:
-        if (app.m_TaskState.load() != 0) {
+        if (app.m_TaskState.load() != TASK_STARTING) {
             app.SetOutputPaneAutoHide(true, 1);
             app.ShowOutputPane(false, 1);
         }
@@ -636,7 +636,7 @@ void CAppCommands::ToggleOutputPane(int pane)
     // A visible pane goes to auto-hide and away; a hidden one is pinned and shown.
     const BYTE selector = static_cast<BYTE>(pane);
     const bool visible = m_pFrame->IsOutputPaneVisible(selector);
-    const bool exiting = m_pApp->m_TaskState.load() == kTaskClosing;
+    const bool exiting = m_pApp->m_TaskState.load() == TASK_CLOSING;
     m_pFrame->SetOutputPaneAutoHide(visible ? TRUE : FALSE, selector, m_pApp->m_Settings.m_MonitorDocking);
     if (!exiting)
         m_pFrame->ShowOutputPane(visible ? FALSE : TRUE, selector);
@@ -949,7 +949,7 @@ void CAppCommands::ReportStatus(const char* text, int textClass, int id, bool fl
 
 void CAppCommands::NotifyPartChanged(int instrumentId, int part, int /*subPart*/, int /*row*/)
 {
-    if (m_pApp->m_TaskState.load() == kTaskClosing)
+    if (m_pApp->m_TaskState.load() == TASK_CLOSING)
         return;
     m_pApp->UpdatePartPane(instrumentId, part);
     m_pApp->m_PartPaneDirty.store(1);

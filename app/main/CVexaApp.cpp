@@ -9,6 +9,7 @@
 
 #include "app/core/ApplicationLinks.h"
 #include "app/core/OperationMode.h"
+#include "app/core/TaskState.h"
 #include "app/main/CAppCommands.h"
 #include "app/main/CDialogSystemDirectory.h"
 #include "app/midi/CInputMIDI.h"
@@ -307,7 +308,7 @@ bool CVexaApp::AbortStartup()
 {
     // Nothing was written yet and nothing must be: no shutdown sequence, only the playback thread
     // ended and the log closed.
-    m_App.SetTaskState(11);
+    m_App.SetTaskState(TASK_CLOSING);
     TransportEndPlayThread(&m_App);
     if (m_App.m_Logging.load())
         LogFileStop();
@@ -349,7 +350,7 @@ int CVexaApp::Run()
 int CVexaApp::ExitInstance()
 {
     Log(" Miruvo App: Exit Instance: Start\n");
-    if (g_pMiruvoApp == &m_App && m_App.m_TaskState.load() != 11)
+    if (g_pMiruvoApp == &m_App && m_App.m_TaskState.load() != TASK_CLOSING)
         m_App.PrepareExit(false);
     m_pMainWnd = nullptr;
     DestroyHeldWindows();

@@ -28,7 +28,6 @@ namespace {
 
 std::atomic<DWORD> g_PerformanceWaitBound{1000};
 
-constexpr int kTaskReady = 1;
 constexpr int kMonitorIdFirst = -116;
 constexpr int kMonitorIdLast = -114;
 constexpr int kMonitorReportId = -110;
@@ -37,10 +36,6 @@ constexpr char kSep = ';';
 constexpr const char* kProgramName = "VEXA";
 
 // Flags of OperationModeTable.
-constexpr int kFlagThruProgram = 3;
-constexpr int kFlagThruReceived = 4;
-constexpr int kFlagInstrumentControls = 5;
-constexpr int kFlagMapControllers = 7;
 
 DWORD Pack(const BYTE* bytes, int length)
 {
@@ -441,7 +436,7 @@ void CInputMIDI::SwitchThruInstrument(bool on)
     CString out = m_pSettings ? m_pSettings->m_MidiOutDeviceName : CString();
     CString text;
     COutputMIDI* output = instrument->GetOutputThread();
-    if (on && output && (ModeFlag(kFlagThruProgram) || ModeFlag(kFlagThruReceived))) {
+    if (on && output && (ModeFlag(MODE_FLAG_THRU_PROGRAM) || ModeFlag(MODE_FLAG_THRU_RECEIVED))) {
         text.Format("\tConnect internal THRU from IN \"%s\" to OUT \"%s\"", in.GetString(), out.GetString());
         PostStatus(4, 0, text, m_InstrumentId);
         SetThru(0, output->HasOpenPort() ? output->m_nThreadID : 0, instrument->m_ChannelFlags);
@@ -720,7 +715,7 @@ void CInputMIDI::ProcessShortMessage(DWORD message, int status, int row, int val
     CInstrument* instrument = m_pBound;
     bool plainThru = false;
     if (instrument)
-        plainThru = instrument->IsController() || ModeFlag(programMade ? kFlagThruProgram : kFlagThruReceived);
+        plainThru = instrument->IsController() || ModeFlag(programMade ? MODE_FLAG_THRU_PROGRAM : MODE_FLAG_THRU_RECEIVED);
 
     const MONITOR_STATE_TYPE* state = m_pMonitorState;
     const bool forwarding = m_Forward.load(std::memory_order_relaxed) != 0;
@@ -771,7 +766,7 @@ void CInputMIDI::ProcessShortMessage(DWORD message, int status, int row, int val
         switch (entry.Kind) {
         case PART_PARAMETER_KIND_PART:
         case PART_PARAMETER_KIND_CONTROLLER_PART:
-            if (ModeFlag(kFlagMapControllers)) {
+            if (ModeFlag(MODE_FLAG_MAP_CONTROLLERS)) {
                 route = Route::Mapping;
                 plainThru = false;
             }
@@ -837,8 +832,8 @@ void CInputMIDI::ProcessShortMessage(DWORD message, int status, int row, int val
         n = (kind == 0xF1 || kind == 0xF3) ? 2 : (kind == 0xF2 ? 3 : 1);
         plainThru = false;
         forward = forwarding;
-        if (kind == 0xFA && ModeFlag(kFlagThruReceived)) {
-            if (TaskState() == kTaskReady) {
+        if (kind == 0xFA && ModeFlag(MODE_FLAG_THRU_RECEIVED)) {
+            if (TaskState() == TASK_READY) {
                 ResetReceivedValues();
             } else {
                 Box("Currently the software tool\nhas to handle too many tasks.\nThe tool cannot initiate\na further "
@@ -919,7 +914,7 @@ void CInputMIDI::ProcessShortMessage(DWORD message, int status, int row, int val
             continue;
         if (r == MAP_PROGRAM_PERFORMANCE) {
             bool changed = program != m_LastPerformance;
-            if (!changed && !ModeFlag(kFlagInstrumentControls))
+            if (!changed && !ModeFlag(MODE_FLAG_INSTRUMENT_CONTROLS))
                 continue;
             if (m_pApp && m_pApp->GetActiveArranger())
                 SelectPerformance(key);
@@ -930,7 +925,7 @@ void CInputMIDI::ProcessShortMessage(DWORD message, int status, int row, int val
                     if (DWORD thread = m_pApp->GetProcessThreadId(active->m_TypeId))
                         ::PostThreadMessage(thread, TM_PROC_PERFORMANCE_LIST_ID, static_cast<WPARAM>(m_InstrumentId),
                                           key);
-            if (program == m_LastPerformanceList && !ModeFlag(kFlagInstrumentControls))
+            if (program == m_LastPerformanceList && !ModeFlag(MODE_FLAG_INSTRUMENT_CONTROLS))
                 continue;
             m_LastPerformanceList = program;
         }

@@ -7,6 +7,7 @@
 
 #include "app/arranger/CInstrumentQL.h"
 #include "app/core/OperationMode.h"
+#include "app/core/TaskState.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
@@ -16,9 +17,6 @@
 
 namespace {
 
-constexpr int kFlagStyleParts = 0;
-constexpr int kFlagSongParts = 2;
-constexpr int kTaskArrangerPlaying = 5;
 constexpr int kResetCodeDefaults = 307;
 
 MIDI_PATCH_TYPE PatchOfKey(int key)
@@ -237,8 +235,8 @@ int CInputMIDI::MapReceivedProgram(int channel, int part, PART_LUT* lut, int pro
 void CInputMIDI::ResetReceivedValues()
 {
     CInstrument* instrument = m_pBound;
-    bool songs = ModeFlag(kFlagSongParts);
-    bool styles = ModeFlag(kFlagStyleParts);
+    bool songs = ModeFlag(MODE_FLAG_SONG_PARTS);
+    bool styles = ModeFlag(MODE_FLAG_STYLE_PARTS);
     for (int channel = 0; channel < 16; ++channel) {
         bool reset = instrument && ((songs && instrument->IsSongPart(channel)) || (styles && instrument->IsStylePart(channel)));
         if (reset)
@@ -250,7 +248,7 @@ void CInputMIDI::ResetReceivedValues()
     m_LastPerformanceList = -1;
     m_RedundancyFilter.store(1);
     if (m_pApp)
-        m_pApp->SetTaskState(kTaskArrangerPlaying);
+        m_pApp->SetTaskState(TASK_ARRANGER_PLAYING);
 }
 
 // --- Table commands ----------------------------------------------------------------------------

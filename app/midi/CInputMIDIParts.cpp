@@ -5,6 +5,7 @@
 
 #include "app/arranger/CInstrumentQL.h"
 #include "app/core/OperationMode.h"
+#include "app/core/TaskState.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
@@ -17,10 +18,6 @@
 
 namespace {
 
-constexpr int kFlagStyleParts = 0;
-constexpr int kFlagInstrumentControls = 5;
-constexpr int kTaskReady = 1;
-constexpr int kTaskArrangerPlaying = 5;
 constexpr int kResetCodeDefaults = 307;
 
 MIDI_PATCH_TYPE PatchOfKey(int key)
@@ -37,7 +34,7 @@ MIDI_PATCH_TYPE PatchOfKey(int key)
 
 void CInputMIDI::SendToDestination(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (ModeFlag(kFlagInstrumentControls)) {
+    if (ModeFlag(MODE_FLAG_INSTRUMENT_CONTROLS)) {
         if (m_pBound)
             m_pBound->PostToOutput(message, wParam, lParam);
         return;
@@ -280,9 +277,9 @@ void CInputMIDI::SendAllSoundsOff()
     m_RedundancyFilter.store(0);
     // Only the arranger's playing state ends here; closing or any other task goes on.
     if (m_pApp)
-        m_pApp->ExchangeTaskState(kTaskArrangerPlaying, kTaskReady);
+        m_pApp->ExchangeTaskState(TASK_ARRANGER_PLAYING, TASK_READY);
     int tables = m_PartLutCount.load();
-    if (ModeFlag(kFlagStyleParts)) {
+    if (ModeFlag(MODE_FLAG_STYLE_PARTS)) {
         static constexpr int kStyleParts[] = {9, 1, 0, 2, 4, 6, 7, 8};
         for (int part : kStyleParts) {
             if (part >= tables)

@@ -3,6 +3,7 @@
 #include "app/arranger/CInstrumentQL.h"
 #include "app/core/CWorkspaceSettings.h"
 #include "app/core/OperationMode.h"
+#include "app/core/TaskState.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/midi/SysExJob.h"
 #include "app/midi/ThreadMessages.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr const char* kProgramName = "VEXA";
-constexpr int kTaskClosing = 11;
 
 const char* ModeName(int mode)
 {
@@ -77,7 +77,7 @@ void CMessageThread::Progress(WPARAM kind, LPARAM value)
 
 bool CMessageThread::Stopping() const
 {
-    return m_pApp && m_pApp->GetTaskState() == kTaskClosing;
+    return m_pApp && m_pApp->GetTaskState() == TASK_CLOSING;
 }
 
 CString CMessageThread::CaseText(int caseNumber, LPARAM detail, int mode)

@@ -26,8 +26,6 @@ namespace {
 
 std::atomic<DWORD> g_SysExHoldBound{500};
 
-constexpr int kTaskClosing = 11;
-constexpr int kFlagEditorMode = 6;
 constexpr char kSep = TRAFFIC_LOG_SEPARATOR;
 
 DWORD Pack(const BYTE* bytes, int length)
@@ -165,7 +163,7 @@ bool COutputMIDI::OutputAllowed(bool longMessage) const
     int state = m_pApp->GetTaskState();
     if (!IsValidTaskState(state) || !TaskStateTable[state].OutputAllowed)
         return false;
-    return !longMessage || state != kTaskClosing;
+    return !longMessage || state != TASK_CLOSING;
 }
 
 // --- Binding and port ---------------------------------------------------------------------------
@@ -641,7 +639,7 @@ void COutputMIDI::SendShort(DWORD packed, int length)
     }
     if (!fromLong && kind == 0xC0 && m_pApp) {
         int mode = m_pApp->GetOperationMode();
-        if (IsValidOperationMode(mode) && OperationModeTable[mode].Flag(kFlagEditorMode))
+        if (IsValidOperationMode(mode) && OperationModeTable[mode].Flag(MODE_FLAG_EDITOR))
             PostUi(TM_UI_PROGRAM_CHANGE_SENT, status & 0x0F, m_InstrumentId);
     }
     BYTE bytes[3] = {status, static_cast<BYTE>(packed >> 8), static_cast<BYTE>(packed >> 16)};

@@ -4,6 +4,7 @@
 
 #include "app/core/CWorkspaceSettings.h"
 #include "app/core/OperationMode.h"
+#include "app/core/TaskState.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/midi/CDeviceListMIDI.h"
@@ -328,12 +329,12 @@ void CEditorPlayer::OnPlayStatus(int kind, int value)
         m_pApp->PlayPanelUpdatePosition(SongPosition.load());
         break;
     case PLAY_STATUS_STOPPED:
-        m_pApp->SetTaskState(1);
+        m_pApp->SetTaskState(TASK_READY);
         m_pApp->PlayPanelUpdatePosition(SongPosition.load());
         break;
     case PLAY_STATUS_STOPPED_RECORDING:
         m_pApp->StopRecordCapture();
-        m_pApp->SetTaskState(1);
+        m_pApp->SetTaskState(TASK_READY);
         m_pApp->PlayPanelUpdatePosition(SongPosition.load());
         break;
     case PLAY_STATUS_POSITION:

@@ -7,6 +7,7 @@
 
 #include "app/core/CWorkspaceSettings.h"
 #include "app/core/OperationMode.h"
+#include "app/core/TaskState.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
@@ -174,7 +175,7 @@ void CPlayThread::ExecuteCommand(int command, LPARAM argument)
 bool CPlayThread::StopRequested() const
 {
     const int state = m_PlayState.load();
-    return state == PLAY_STATE_STOP || state == PLAY_STATE_PAUSE || m_pApp->Instruments()->GetTaskState() == 4;
+    return state == PLAY_STATE_STOP || state == PLAY_STATE_PAUSE || m_pApp->Instruments()->GetTaskState() == TASK_EDITOR_STOPPING;
 }
 
 void CPlayThread::PostStatus(int kind, int value)
@@ -235,7 +236,7 @@ void CPlayThread::PlayRun(int start, LPARAM selection)
         played = settings = m_pPlayer->GetSongForPlay();
         if (played) {
             used = played->GetUsedTrackCount();
-            m_pApp->SetTaskState(2);
+            m_pApp->SetTaskState(TASK_EDITOR_PLAYING);
         }
     } else if (mode == 2) {
         CEditorStyle* style = m_pPlayer->GetStyleForPlay();
@@ -244,7 +245,7 @@ void CPlayThread::PlayRun(int start, LPARAM selection)
             settings = style;
             used = style->GetTrackCount();
             style->AdaptElementLoops(played);
-            m_pApp->SetTaskState(3);
+            m_pApp->SetTaskState(TASK_EDITOR_STARTING);
         }
     }
     std::int64_t ticksPerMinute = 0;
