@@ -14,20 +14,11 @@
 #include "app/midi/ThreadMessages.h"
 #include "platform/base/Log.h"
 #include "suite/PartParameters.h"
+#include "suite/Patch.h"
 
 namespace {
 
 constexpr int kResetCodeDefaults = 307;
-
-MIDI_PATCH_TYPE PatchOfKey(int key)
-{
-    MIDI_PATCH_TYPE patch;
-    patch.ID = key;
-    patch.Program = static_cast<BYTE>(key & 0xFF);
-    patch.BankMSB = static_cast<BYTE>(key >> 8 & 0xFF);
-    patch.BankLSB = static_cast<BYTE>(key >> 16 & 0xFF);
-    return patch;
-}
 
 } // namespace
 
@@ -141,7 +132,9 @@ int CInputMIDI::MapReceivedProgram(int channel, int part, PART_LUT* lut, int pro
     int k = (program & 0xFF) | msb << 8 | lsb << 16;
     if (key)
         *key = k;
-    MIDI_PATCH_TYPE patch = PatchOfKey(k);
+    MIDI_PATCH_TYPE patch;
+    patch.ID = k;
+    PatchUnpackID(&patch);
     if (!instrument->m_ChannelInUse[channel]) {
         {
             CPartLutLock lock(lut);

@@ -15,20 +15,11 @@
 #include "platform/base/Log.h"
 #include "platform/thread/ThreadMessages.h"
 #include "suite/PartParameters.h"
+#include "suite/Patch.h"
 
 namespace {
 
 constexpr int kResetCodeDefaults = 307;
-
-MIDI_PATCH_TYPE PatchOfKey(int key)
-{
-    MIDI_PATCH_TYPE patch;
-    patch.ID = key;
-    patch.Program = static_cast<BYTE>(key & 0xFF);
-    patch.BankMSB = static_cast<BYTE>(key >> 8 & 0xFF);
-    patch.BankLSB = static_cast<BYTE>(key >> 16 & 0xFF);
-    return patch;
-}
 
 } // namespace
 
@@ -201,7 +192,9 @@ void CInputMIDI::SendPartKey(int part, int key, WPARAM source)
         CPartLutLock lock(lut);
         mode = lut->DefaultSubPart.DefinedValues[PART_PARAMETER_CONTROLLER_MODE];
     }
-    MIDI_PATCH_TYPE patch = PatchOfKey(key);
+    MIDI_PATCH_TYPE patch;
+    patch.ID = key;
+    PatchUnpackID(&patch);
     if (mode == 1) {
         int channel = PartRxChannel(part);
         if (channel < 0)
