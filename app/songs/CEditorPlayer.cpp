@@ -152,14 +152,19 @@ bool CEditorPlayer::StopPlayingAndWait()
     return true;
 }
 
+bool CEditorPlayer::ReleaseFromPlayback()
+{
+    if (m_pApp)
+        m_pApp->PlayPanelSetSong(nullptr);
+    return StopPlayingAndWait();
+}
+
 void CEditorPlayer::DeleteSong()
 {
     CEditorSong* song = m_pSong.exchange(nullptr);
     if (!song)
         return;
-    if (m_pApp)
-        m_pApp->PlayPanelSetSong(nullptr);
-    if (!StopPlayingAndWait())
+    if (!ReleaseFromPlayback())
         return;  // still walked by the thread: left to the end of the program rather than freed
     song->ResetModifiedFlag();
     song->DeleteAll();

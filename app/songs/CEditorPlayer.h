@@ -152,6 +152,9 @@ private:
     void RequestStop(int playState, int senderMark, int argument);
     // Stops playing and waits (bounded) until the thread no longer walks a workspace.
     bool StopPlayingAndWait();
+    // The play panel lets go of the song or style and the thread stops playing; false while the
+    // thread still plays.
+    bool ReleaseFromPlayback();
     // Takes the song (the style) out of the transport and frees it once playing has stopped.
     void DeleteSong();
     void DeleteStyle();

@@ -150,9 +150,7 @@ void CEditorPlayer::DeleteStyle()
     CEditorStyle* style = m_pStyle.exchange(nullptr);
     if (!style)
         return;
-    if (m_pApp)
-        m_pApp->PlayPanelSetSong(nullptr);
-    if (!StopPlayingAndWait())
+    if (!ReleaseFromPlayback())
         return;  // still walked by the thread: left to the end of the program rather than freed
     style->ResetModifiedFlag();
     style->Clear();

@@ -20,25 +20,6 @@ constexpr int kMinTempo = 4;            // 60000000 / tempo fits three bytes
 
 const char kTracksNotWritten[] = "Error while writing tracks to file.\nData not saved correctly!";
 
-// The extension of a path "<name>.<ext>" with an extension of three characters, lower case;
-// empty for any other path.
-CString Extension(const char* path)
-{
-    CString p = path ? path : "";
-    const int length = p.GetLength();
-    if (length <= 4 || p[length - 4] != '.')
-        return CString();
-    CString ext = p.Right(3);
-    ext.MakeLower();
-    return ext;
-}
-
-CString WithoutExtension(const char* path)
-{
-    CString p = path ? path : "";
-    return p.GetLength() > 4 ? p.Left(p.GetLength() - 4) : CString();
-}
-
 // The whole file at the path as it is named (a regular file only); false when it cannot be read.
 bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes)
 {
@@ -119,7 +100,7 @@ int Log2(int value)
 
 int CEditorSong::LoadSong(const char* path, int readMode, bool log)
 {
-    const CString ext = Extension(path);
+    const CString ext = SongPathExtension(path);
     const bool midi = ext == "mid";
     const bool suite = ext == "mvs";
     if (!midi && !suite) {
@@ -143,7 +124,7 @@ int CEditorSong::LoadSong(const char* path, int readMode, bool log)
         m_pApp->ShowProgressDialog(true);
     }
 
-    const CString base = WithoutExtension(path);
+    const CString base = SongPathWithoutExtension(path);
     int result = 0;
     if (midi) {
         if (readMode == 0) {
@@ -369,10 +350,10 @@ void CEditorSong::MergeIntoMaster(CSongMIDI* song) const
 
 int CEditorSong::SaveFile(const char* path, int type)
 {
-    const CString ext = Extension(path);
+    const CString ext = SongPathExtension(path);
     if (type == 0)
         type = ext == "mid" ? 2 : ext == "mvs" ? 3 : -1;
-    const CString base = WithoutExtension(path);
+    const CString base = SongPathWithoutExtension(path);
     if (type < 0 || base.IsEmpty()) {
         CString text;
         text.Format("Selected name \"%s\" not valid!\nCannot write file!", path ? path : "");

@@ -24,22 +24,6 @@ namespace {
 
 constexpr int kStyleResolution = 120;
 
-CString LowerExtension(const char* path)
-{
-    CString p = path ? path : "";
-    if (p.GetLength() <= 4)
-        return CString();
-    CString ext = p.Right(3);
-    ext.MakeLower();
-    return ext;
-}
-
-CString WithoutExtension(const char* path)
-{
-    CString p = path ? path : "";
-    return p.GetLength() > 4 ? p.Left(p.GetLength() - 4) : CString();
-}
-
 CString FolderOf(const CString& path)
 {
     int slash = -1;
@@ -102,7 +86,7 @@ int CEditorStyle::LoadStyle(const char* path, int append, bool option, bool* opt
     m_TargetInstrumentId = static_cast<std::int16_t>(id);
     m_OriginalInstrumentId = static_cast<std::int16_t>(id);
 
-    const CString ext = LowerExtension(path);
+    const CString ext = SongPathExtension(path);
     if (ext != "mvs" && ext != "stl" && ext != "sty" && ext != "mid") {
         CString text;
         const CString full = path ? path : "";
@@ -112,7 +96,7 @@ int CEditorStyle::LoadStyle(const char* path, int append, bool option, bool* opt
         return 1;
     }
     SetFileNames(path);
-    const CString base = WithoutExtension(path);
+    const CString base = SongPathWithoutExtension(path);
     if (app) {
         app->ShowProgressDialog(true);
         app->SetWaitCursor(true);
@@ -486,7 +470,7 @@ int CEditorStyle::WriteStyleFile(const char* path, bool option, bool* optionOut)
                 ProgressBarUpdate(++done, 2 * cells);
             }
     if (result == 0) {
-        CString base = WithoutExtension(path);
+        CString base = SongPathWithoutExtension(path);
         bool flag = false;
         result = style->WriteFile(&base, option, optionOut ? optionOut : &flag);
     }

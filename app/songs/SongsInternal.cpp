@@ -14,6 +14,23 @@ constexpr int kInstrumentListSize = 4;  // the instrument list: ids 0 to 3
 
 } // namespace
 
+CString SongPathExtension(const char* path)
+{
+    CString p = path ? path : "";
+    const int length = p.GetLength();
+    if (length <= 4 || p[length - 4] != '.')
+        return CString();
+    CString ext = p.Right(3);
+    ext.MakeLower();
+    return ext;
+}
+
+CString SongPathWithoutExtension(const char* path)
+{
+    CString p = path ? path : "";
+    return p.GetLength() > 4 ? p.Left(p.GetLength() - 4) : CString();
+}
+
 void SongReport(CSongApplication* app, const char* text)
 {
     if (CInstrumentApplication* instruments = app ? app->Instruments() : nullptr)

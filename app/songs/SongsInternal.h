@@ -3,6 +3,7 @@
 // write.
 #pragma once
 
+#include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
 class CInstrument;
@@ -10,6 +11,12 @@ class CInstrumentApplication;
 class CInstrumentPart;
 class CSongApplication;
 struct SUBPART_LUT;
+
+// The extension of a path "<name>.<ext>" with a three-character extension, in lower case; empty
+// for any other path.
+CString SongPathExtension(const char* path);
+// The path without its last four characters; empty for a path of four characters or fewer.
+CString SongPathWithoutExtension(const char* path);
 
 // A status line of the message window (and the log file while logging is on).
 void SongReport(CSongApplication* app, const char* text);
