@@ -14,35 +14,14 @@
 #include "platform/midi/Midi.h"
 #include "platform/thread/Thread.h"
 #include "tests/peers/CPeerProcess.h"
-#include "tests/support/JackServer.h"
+#include "tests/support/JackEnvironment.h"
 
 namespace {
 
 using Bytes = std::vector<BYTE>;
 
-JackDummyServer g_Jack;
-std::string g_SkipReason;
-
-class JackEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        g_SkipReason = g_Jack.Start();
-        if (!g_SkipReason.empty())
-            return;
-        if (auto backend = CreateRtMidiBackend(RtMidiSystem::Jack))
-            MidiSetBackend(std::move(backend));
-        else
-            g_SkipReason = "the RtMidi back-end cannot reach the JACK server";
-    }
-    void TearDown() override
-    {
-        MidiSetBackend(nullptr);
-        g_Jack.Stop();
-    }
-};
-
-const auto* g_Environment = ::testing::AddGlobalTestEnvironment(new JackEnvironment);
+const auto* g_Environment =
+    ::testing::AddGlobalTestEnvironment(new JackTestEnvironment(JackTestEnvironment::WithRtMidi));
 
 int Find(bool input, const std::string& name)
 {
@@ -170,8 +149,7 @@ const Bytes kIdentityReply{0xF0, 0x7E, 0x10, 0x06, 0x02, 0x41, 0x54, 0x02, 0x00,
 
 TEST(PeerProgramJack, ThePeerProgramAnswersChecksAndTracesWhatVexaSends)
 {
-    if (!g_SkipReason.empty())
-        GTEST_SKIP() << "JACK tests skipped: " << g_SkipReason;
+    SKIP_WITHOUT_JACK();
     CPeerProcess peer;
     ASSERT_TRUE(peer.Start({"--name", "QL", "--mode", "loopback", "--delay", "20"})) << peer.Error();
     EXPECT_EQ("QL_in:in", peer.InPort());
@@ -242,8 +220,7 @@ TEST(PeerProgramJack, UnknownOptionsStopTheProgramBeforeItOpensPorts)
 
 TEST(PeerProgramJack, AProgramThatHasEndedAnswersNothing)
 {
-    if (!g_SkipReason.empty())
-        GTEST_SKIP() << "JACK tests skipped: " << g_SkipReason;
+    SKIP_WITHOUT_JACK();
     CPeerProcess peer;
     ASSERT_TRUE(peer.Start({"--name", "Cantara", "--mode", "silent"})) << peer.Error();
     EXPECT_TRUE(peer.Command("quit").empty());
@@ -253,8 +230,7 @@ TEST(PeerProgramJack, AProgramThatHasEndedAnswersNothing)
 
 TEST(PeerProgramJack, AsAQLArrangerItKeepsStateAndAnswersItsRequests)
 {
-    if (!g_SkipReason.empty())
-        GTEST_SKIP() << "JACK tests skipped: " << g_SkipReason;
+    SKIP_WITHOUT_JACK();
     CPeerProcess peer;
     ASSERT_TRUE(peer.Start({"--name", "QL6", "--ql", "QL-6"})) << peer.Error();
     VexaOnJack vexa;
@@ -329,8 +305,7 @@ TEST(PeerProgramJack, AnUnknownModelStopsTheProgram)
 
 TEST(PeerProgramJack, AsTheCantaraItKeepsItsMemoryAndLoadsBoards)
 {
-    if (!g_SkipReason.empty())
-        GTEST_SKIP() << "JACK tests skipped: " << g_SkipReason;
+    SKIP_WITHOUT_JACK();
     CPeerProcess peer;
     ASSERT_TRUE(peer.Start({"--name", "Cantara2", "--cantara"})) << peer.Error();
     VexaOnJack vexa;

@@ -11,27 +11,17 @@
 #include "platform/midi/Midi.h"
 #include "tests/app/arranger/ArrangerTestSupport.h"
 #include "tests/peers/CPeerProcess.h"
-#include "tests/support/JackServer.h"
+#include "tests/support/JackEnvironment.h"
 
 namespace {
 
-JackDummyServer g_Jack;
-std::string g_SkipReason;
-
-class JackEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { g_SkipReason = g_Jack.Start(); }
-    void TearDown() override { g_Jack.Stop(); }
-};
-
-const auto* g_Environment = ::testing::AddGlobalTestEnvironment(new JackEnvironment);
+const auto* g_Environment = ::testing::AddGlobalTestEnvironment(new JackTestEnvironment);
 
 class JackArrangerTest : public ArrangerWireTest {
 protected:
     void SetUp() override
     {
-        if (!g_SkipReason.empty())
-            GTEST_SKIP() << "JACK tests skipped: " << g_SkipReason;
+        SKIP_WITHOUT_JACK();
         ArrangerWireTest::SetUp();
         auto backend = CreateRtMidiBackend(RtMidiSystem::Jack);
         if (!backend)

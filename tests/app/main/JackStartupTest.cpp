@@ -16,22 +16,13 @@
 #include "platform/midi/Midi.h"
 #include "tests/app/main/VexaTestSupport.h"
 #include "tests/peers/CPeerProcess.h"
-#include "tests/support/JackServer.h"
+#include "tests/support/JackEnvironment.h"
 
 namespace {
 
 using Bytes = std::vector<BYTE>;
 
-JackDummyServer g_Jack;
-std::string g_SkipReason;
-
-class JackEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { g_SkipReason = g_Jack.Start(); }
-    void TearDown() override { g_Jack.Stop(); }
-};
-
-const auto* g_Environment = ::testing::AddGlobalTestEnvironment(new JackEnvironment);
+const auto* g_Environment = ::testing::AddGlobalTestEnvironment(new JackTestEnvironment);
 
 // What the program received, once it holds at least count messages (up to 5 s).
 std::vector<Bytes> ReceivedByPeer(CPeerProcess& peer, size_t count)
@@ -55,8 +46,7 @@ std::vector<Bytes> ReceivedByPeer(CPeerProcess& peer, size_t count)
 
 TEST(JackStartup, VexaAndThePeerProgramAsTwoProcesses)
 {
-    if (!g_SkipReason.empty())
-        GTEST_SKIP() << "JACK tests skipped: " << g_SkipReason;
+    SKIP_WITHOUT_JACK();
     VexaWorld vexa;
     auto backend = CreateRtMidiBackend(RtMidiSystem::Jack);
     if (!backend)

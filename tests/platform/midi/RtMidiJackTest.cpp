@@ -18,48 +18,16 @@
 #include "platform/midi/CRtMidiBackend.h"
 #include "platform/midi/Midi.h"
 #include "platform/thread/Thread.h"
-#include "tests/support/JackServer.h"
+#include "tests/support/JackEnvironment.h"
 
 namespace {
-
-JackDummyServer g_Jack;
-std::string g_SkipReason;
 
 void Quiet(RtMidiError::Type, const std::string&, void*)
 {
 }
 
-void StopServer()
-{
-    g_Jack.Stop();
-}
-
-// Starts the test's JACK server and makes the MIDI API use it; the reason when it cannot, else
-// empty.
-std::string StartServer()
-{
-    std::string reason = g_Jack.Start();
-    if (!reason.empty())
-        return reason;
-    if (auto backend = CreateRtMidiBackend(RtMidiSystem::Jack)) {
-        MidiSetBackend(std::move(backend));
-        return "";
-    }
-    g_Jack.Stop();
-    return "the RtMidi back-end cannot reach the JACK server";
-}
-
-class JackServer : public ::testing::Environment {
-public:
-    void SetUp() override { g_SkipReason = StartServer(); }
-    void TearDown() override
-    {
-        MidiSetBackend(nullptr);
-        StopServer();
-    }
-};
-
-const auto* g_Environment = ::testing::AddGlobalTestEnvironment(new JackServer);
+const auto* g_Environment =
+    ::testing::AddGlobalTestEnvironment(new JackTestEnvironment(JackTestEnvironment::WithRtMidi));
 
 // A JACK client with an input "echo_in:in" whose data goes out again at "echo_out:out".
 class Echo {
@@ -126,8 +94,7 @@ bool Contains(const std::string& text, const char* part)
 
 TEST(RtMidiJack, PortsOfAJackServerCarryShortMessagesAndLongSysExThroughALoop)
 {
-    if (!g_SkipReason.empty())
-        GTEST_SKIP() << "JACK tests skipped: " << g_SkipReason;
+    SKIP_WITHOUT_JACK();
     Echo echo;
     int out = Find(false, "echo_in:in");
     int in = Find(true, "echo_out:out");
@@ -202,8 +169,7 @@ TEST(RtMidiJack, PortsOfAJackServerCarryShortMessagesAndLongSysExThroughALoop)
 
 TEST(RtMidiJack, ASendToAPortThatIsGoneFailsAndTheLogSaysWhy)
 {
-    if (!g_SkipReason.empty())
-        GTEST_SKIP() << "JACK tests skipped: " << g_SkipReason;
+    SKIP_WITHOUT_JACK();
     LogCapture log;
     log.Clear();
     auto echo = std::make_unique<Echo>();
@@ -236,8 +202,7 @@ TEST(RtMidiJack, ASendToAPortThatIsGoneFailsAndTheLogSaysWhy)
 
 TEST(RtMidiJack, ASendOverAConnectionSomeoneRemovedFails)
 {
-    if (!g_SkipReason.empty())
-        GTEST_SKIP() << "JACK tests skipped: " << g_SkipReason;
+    SKIP_WITHOUT_JACK();
     LogCapture log;
     log.Clear();
     Echo echo;
@@ -266,8 +231,7 @@ TEST(RtMidiJack, ASendOverAConnectionSomeoneRemovedFails)
 
 TEST(RtMidiJack, ASendAfterTheServerStoppedFails)
 {
-    if (!g_SkipReason.empty())
-        GTEST_SKIP() << "JACK tests skipped: " << g_SkipReason;
+    SKIP_WITHOUT_JACK();
     LogCapture log;
     log.Clear();
     auto echo = std::make_unique<Echo>();
@@ -277,7 +241,7 @@ TEST(RtMidiJack, ASendAfterTheServerStoppedFails)
     ASSERT_EQ(MMSYSERR_NOERROR, midiOutOpen(&hout, static_cast<UINT>(out), 0, 0, CALLBACK_NULL));
     EXPECT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(hout, 0x64409A));
 
-    StopServer();
+    JackTestEnvironment::Server().Stop();
     // The server's notice reaches the back-end on a thread of the JACK library: wait for it.
     MMRESULT result = MMSYSERR_NOERROR;
     for (int i = 0; i < 100 && result == MMSYSERR_NOERROR; ++i) {
@@ -293,5 +257,5 @@ TEST(RtMidiJack, ASendAfterTheServerStoppedFails)
 
     // A server again for the other tests.
     MidiSetBackend(nullptr);
-    g_SkipReason = StartServer();
+    JackTestEnvironment::SkipReason() = JackTestEnvironment::Start(JackTestEnvironment::WithRtMidi);
 }

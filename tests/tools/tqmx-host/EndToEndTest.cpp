@@ -16,31 +16,28 @@
 #include "platform/midi/Midi.h"
 #include "platform/thread/Thread.h"
 #include "tests/driver/DriverWorld.h"
-#include "tests/support/JackServer.h"
+#include "tests/support/JackEnvironment.h"
 #include "tools/tqmx-host/CAlsaMidiBridge.h"
 #include "tools/tqmx-host/CJackMidiBridge.h"
 
 namespace {
 
-JackDummyServer g_Jack;
-std::string g_SkipReason;
-
 void Quiet(const char*)
 {
 }
 
-class JackEnvironment : public ::testing::Environment {
+class JackEnvironment : public JackTestEnvironment {
 public:
     void SetUp() override
     {
         jack_set_error_function(Quiet);
         jack_set_info_function(Quiet);
-        g_SkipReason = g_Jack.Start();
+        JackTestEnvironment::SetUp();
     }
     void TearDown() override
     {
-        MidiSetBackend(nullptr);
-        g_Jack.Stop();
+        MidiSetBackend(nullptr);  // the tests set it
+        JackTestEnvironment::TearDown();
     }
 };
 
@@ -103,8 +100,7 @@ class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!g_SkipReason.empty())
-            GTEST_SKIP() << "JACK tests skipped: " << g_SkipReason;
+        SKIP_WITHOUT_JACK();
         ASSERT_EQ(m_Host.Load(), STATUS_SUCCESS);
         m_Host.AddObserver(&m_Bridge);
         m_Bridge.Start();
@@ -115,7 +111,7 @@ protected:
     }
     void TearDown() override
     {
-        if (!g_SkipReason.empty())
+        if (!JackTestEnvironment::SkipReason().empty())
             return;
         MidiSetBackend(nullptr);
         m_Host.RemoveObserver(&m_Bridge);
