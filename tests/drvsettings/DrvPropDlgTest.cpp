@@ -14,35 +14,6 @@
 
 namespace {
 
-std::string English(UINT id)
-{
-    std::u16string text;
-    LoadDrvString(id, &text, DrvLanguage::English);
-    return QString::fromStdU16String(text).toStdString();
-}
-
-QString TextOf(QDialog* dialog, int id)
-{
-    QWidget* control = FindDlgItem(dialog, id);
-    if (auto* label = qobject_cast<QLabel*>(control))
-        return label->text();
-    if (auto* button = qobject_cast<QAbstractButton*>(control))
-        return button->text();
-    return QString();
-}
-
-bool IsChecked(QDialog* dialog)
-{
-    auto* box = qobject_cast<QCheckBox*>(FindDlgItem(dialog, IDC_LIGHT_LOAD));
-    return box && box->isChecked();
-}
-
-void Toggle(QDialog* dialog)
-{
-    if (auto* box = qobject_cast<QCheckBox*>(FindDlgItem(dialog, IDC_LIGHT_LOAD)))
-        box->click();
-}
-
 class DrvPropDlgTest : public DrvSettingsTest {
 protected:
     // Runs the dialog over the four devices (the installed script answers it); returns its result.

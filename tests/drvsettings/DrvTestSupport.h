@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <string>
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QThread>
@@ -16,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include "drvsettings/DriverControl.h"
+#include "drvsettings/DrvSettingsIds.h"
+#include "drvsettings/DrvStrings.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/ScriptedShell.h"
@@ -45,6 +50,38 @@ private:
     std::string m_Old;
     bool m_Had = false;
 };
+
+// A text of the English string table.
+inline std::string English(UINT id)
+{
+    std::u16string text;
+    LoadDrvString(id, &text, DrvLanguage::English);
+    return QString::fromStdU16String(text).toStdString();
+}
+
+// The text of a dialog's label or button.
+inline QString TextOf(QDialog* dialog, int id)
+{
+    QWidget* control = FindDlgItem(dialog, id);
+    if (auto* label = qobject_cast<QLabel*>(control))
+        return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        return button->text();
+    return QString();
+}
+
+// The "light load" check box: its state, and a click on it.
+inline bool IsChecked(QDialog* dialog)
+{
+    auto* box = qobject_cast<QCheckBox*>(FindDlgItem(dialog, IDC_LIGHT_LOAD));
+    return box && box->isChecked();
+}
+
+inline void Toggle(QDialog* dialog)
+{
+    if (auto* box = qobject_cast<QCheckBox*>(FindDlgItem(dialog, IDC_LIGHT_LOAD)))
+        box->click();
+}
 
 class DrvSettingsTest : public ::testing::Test {
 protected:

@@ -26,35 +26,6 @@ namespace {
 const std::u16string kCommonKey =
     u"\\Registry\\Machine\\System\\CurrentControlSet\\Services\\Tqmx4402\\Parameters\\Common";
 
-std::string English(UINT id)
-{
-    std::u16string text;
-    LoadDrvString(id, &text, DrvLanguage::English);
-    return QString::fromStdU16String(text).toStdString();
-}
-
-QString TextOf(QDialog* dialog, int id)
-{
-    QWidget* control = FindDlgItem(dialog, id);
-    if (auto* label = qobject_cast<QLabel*>(control))
-        return label->text();
-    if (auto* button = qobject_cast<QAbstractButton*>(control))
-        return button->text();
-    return QString();
-}
-
-bool IsChecked(QDialog* dialog)
-{
-    auto* box = qobject_cast<QCheckBox*>(FindDlgItem(dialog, IDC_LIGHT_LOAD));
-    return box && box->isChecked();
-}
-
-void Toggle(QDialog* dialog)
-{
-    if (auto* box = qobject_cast<QCheckBox*>(FindDlgItem(dialog, IDC_LIGHT_LOAD)))
-        box->click();
-}
-
 ULONG RegistryLightLoad()
 {
     ULONG type = 0;
