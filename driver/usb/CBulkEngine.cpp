@@ -54,6 +54,35 @@ void CBulkEngine::Prepare(CTransferRequest* request)
     request->Urb()->UrbHeader.Length = sizeof(_URB_BULK_OR_INTERRUPT_TRANSFER);
 }
 
+bool CBulkEngine::SendRequest(CSpinLockGuard& guard, CTransferRequest* request, ULONG flags, ULONG length)
+{
+    Prepare(request);
+    auto& bulk = request->Urb()->UrbBulkOrInterruptTransfer;
+    bulk.PipeHandle = Pipe->PipeHandle;
+    bulk.TransferFlags = flags;
+    bulk.TransferBuffer = request->Buffer();
+    bulk.TransferBufferLength = length;
+    IRP* irp = request->Irp;
+    guard.Release();
+    NTSTATUS status = IofCallDriver(Device->TargetDevice, irp);
+    guard.Acquire();
+    if (NT_SUCCESS(status))
+        return true;
+    Error = 1;
+    Pool.Return(request);
+    return false;
+}
+
+NTSTATUS CBulkEngine::FinishTransfer(CSpinLockGuard& guard, CTransferRequest* request)
+{
+    Pool.Return(request);
+    if (Closing && Pool.InFlight.load() == 0)
+        KeSetEvent(&Idle, 0, FALSE);
+    if (!Closing && !Error)
+        Submit(guard);
+    return STATUS_MORE_PROCESSING_REQUIRED;
+}
+
 bool CBulkEngine::CancelAndWait()
 {
     KeInitializeEvent(&Idle, NotificationEvent, FALSE);

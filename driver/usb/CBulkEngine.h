@@ -50,6 +50,12 @@ public:
 
 protected:
     void Prepare(CTransferRequest* request);
+    // Prepares and sends a request of the pool with the lock held (dropped around the call into the
+    // stack); false, with the error set and the request back in the pool, when the stack refused it.
+    bool SendRequest(CSpinLockGuard& guard, CTransferRequest* request, ULONG flags, ULONG length);
+    // The end of a completion, lock held: the request back in the pool, Idle set when the last one of
+    // a closing engine came back, else the next transfer.
+    NTSTATUS FinishTransfer(CSpinLockGuard& guard, CTransferRequest* request);
 };
 
 enum OUT_STATE : ULONG { OutRun = 0, OutHold = 1, OutStopped = 2 };

@@ -24,21 +24,8 @@ void CBulkIn::Submit(CSpinLockGuard& guard)
         CTransferRequest* request = Pool.Acquire();
         if (!request)
             return;
-        Prepare(request);
-        auto& bulk = request->Urb()->UrbBulkOrInterruptTransfer;
-        bulk.PipeHandle = Pipe->PipeHandle;
-        bulk.TransferFlags = USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK;
-        bulk.TransferBuffer = request->Buffer();
-        bulk.TransferBufferLength = PacketsPerTransfer * 4;
-        IRP* irp = request->Irp;
-        guard.Release();
-        NTSTATUS status = IofCallDriver(Device->TargetDevice, irp);
-        guard.Acquire();
-        if (!NT_SUCCESS(status)) {
-            Error = 1;
-            Pool.Return(request);
+        if (!SendRequest(guard, request, USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK, PacketsPerTransfer * 4))
             return;
-        }
     }
 }
 
@@ -52,12 +39,7 @@ NTSTATUS CBulkIn::OnTransferComplete(DEVICE_OBJECT*, IRP*, CTransferRequest* req
     } else if (!Closing) {
         Error = 1;
     }
-    Pool.Return(request);
-    if (Closing && Pool.InFlight.load() == 0)
-        KeSetEvent(&Idle, 0, FALSE);
-    if (!Closing && !Error)
-        Submit(guard);
-    return STATUS_MORE_PROCESSING_REQUIRED;
+    return FinishTransfer(guard, request);
 }
 
 void CBulkIn::StopIn()

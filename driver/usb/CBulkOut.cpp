@@ -28,24 +28,11 @@ void CBulkOut::Submit(CSpinLockGuard& guard)
         CTransferRequest* request = Pool.Acquire();
         if (!request)
             return;
-        Prepare(request);
         ULONG room = request->DataLength / 4;
         ULONG packets = Ring.Read(reinterpret_cast<ULONG*>(request->Buffer()),
                                   room < OUT_PACKETS_PER_TRANSFER_CAP ? room : OUT_PACKETS_PER_TRANSFER_CAP);
-        auto& bulk = request->Urb()->UrbBulkOrInterruptTransfer;
-        bulk.PipeHandle = Pipe->PipeHandle;
-        bulk.TransferFlags = 0;
-        bulk.TransferBufferLength = packets * 4;
-        bulk.TransferBuffer = request->Buffer();
-        IRP* irp = request->Irp;
-        guard.Release();
-        NTSTATUS status = IofCallDriver(Device->TargetDevice, irp);
-        guard.Acquire();
-        if (!NT_SUCCESS(status)) {
-            Error = 1;
-            Pool.Return(request);
+        if (!SendRequest(guard, request, 0, packets * 4))
             return;
-        }
     }
 }
 
@@ -58,12 +45,7 @@ NTSTATUS CBulkOut::OnTransferComplete(DEVICE_OBJECT*, IRP*, CTransferRequest* re
         if (!Closing)
             Error = 1;
     }
-    Pool.Return(request);
-    if (Closing && Pool.InFlight.load() == 0)
-        KeSetEvent(&Idle, 0, FALSE);
-    if (!Closing && !Error)
-        Submit(guard);
-    return STATUS_MORE_PROCESSING_REQUIRED;
+    return FinishTransfer(guard, request);
 }
 
 void CBulkOut::Kick(CSpinLockGuard& guard)
