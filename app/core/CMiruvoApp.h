@@ -327,6 +327,8 @@ public:
     bool CheckMidiInDeviceFree(int id, const char* deviceName);
     bool CheckMidiOutDeviceFree(int id, const char* deviceName);
     bool CheckDeviceFree(int id, const char* deviceName, bool input);
+    // The instrument's MIDI IN (or OUT) device: stored, saved, and the port opened again on it.
+    void ChangeMidiDevice(int id, const char* deviceName, bool input);
     void ChangeMidiInDevice(int id, const char* deviceName);
     void ChangeMidiOutDevice(int id, const char* deviceName);
     void SendLoopProbes(int probe);

@@ -224,28 +224,26 @@ bool CMiruvoApp::CheckMidiOutDeviceFree(int id, const char* deviceName)
     return CheckDeviceFree(id, deviceName, false);
 }
 
-void CMiruvoApp::ChangeMidiInDevice(int id, const char* deviceName)
+void CMiruvoApp::ChangeMidiDevice(int id, const char* deviceName, bool input)
 {
     INSTRUMENT_SETTINGS* record = m_Settings.GetInstrumentSettings(id);
     CInstrument* instrument = FindInstrument(id);
     if (!record || !instrument)
         return;
-    record->m_MidiInDeviceName = deviceName ? deviceName : "";
+    (input ? record->m_MidiInDeviceName : record->m_MidiOutDeviceName) = deviceName ? deviceName : "";
     SaveSettings(false);
-    instrument->ClosePorts(true, false, true, this);
-    instrument->OpenPorts(true, false, this, &m_Settings, true);
+    instrument->ClosePorts(input, !input, true, this);
+    instrument->OpenPorts(input, !input, this, &m_Settings, input);
+}
+
+void CMiruvoApp::ChangeMidiInDevice(int id, const char* deviceName)
+{
+    ChangeMidiDevice(id, deviceName, true);
 }
 
 void CMiruvoApp::ChangeMidiOutDevice(int id, const char* deviceName)
 {
-    INSTRUMENT_SETTINGS* record = m_Settings.GetInstrumentSettings(id);
-    CInstrument* instrument = FindInstrument(id);
-    if (!record || !instrument)
-        return;
-    record->m_MidiOutDeviceName = deviceName ? deviceName : "";
-    SaveSettings(false);
-    instrument->ClosePorts(false, true, true, this);
-    instrument->OpenPorts(false, true, this, &m_Settings, false);
+    ChangeMidiDevice(id, deviceName, false);
 }
 
 void CMiruvoApp::SendLoopProbes(int probe)

@@ -417,7 +417,10 @@ struct KmUsbPort {
 
 namespace {
 
-NTSTATUS SendPnp(KmUsbPort* port, UCHAR minor, DEVICE_CAPABILITIES* capabilities = nullptr)
+// A request of its own to the top of the port's stack, its stack location filled by the caller;
+// waits for it.
+template <class Fill>
+NTSTATUS SendToStack(KmUsbPort* port, Fill fill)
 {
     DEVICE_OBJECT* top = IoGetAttachedDeviceReference(port->pdo);
     IRP* irp = IoAllocateIrp(top->StackSize, FALSE);
@@ -426,32 +429,29 @@ NTSTATUS SendPnp(KmUsbPort* port, UCHAR minor, DEVICE_CAPABILITIES* capabilities
         return STATUS_INSUFFICIENT_RESOURCES;
     }
     irp->IoStatus.Status = STATUS_NOT_SUPPORTED;
-    IO_STACK_LOCATION* next = IoGetNextIrpStackLocation(irp);
-    next->MajorFunction = IRP_MJ_PNP;
-    next->MinorFunction = minor;
-    next->Parameters.DeviceCapabilities.Capabilities = capabilities;
+    fill(IoGetNextIrpStackLocation(irp));
     NTSTATUS status = KmSendAndWait(top, irp, nullptr);
     ObfDereferenceObject(top);
     return status;
 }
 
+NTSTATUS SendPnp(KmUsbPort* port, UCHAR minor, DEVICE_CAPABILITIES* capabilities = nullptr)
+{
+    return SendToStack(port, [&](IO_STACK_LOCATION* next) {
+        next->MajorFunction = IRP_MJ_PNP;
+        next->MinorFunction = minor;
+        next->Parameters.DeviceCapabilities.Capabilities = capabilities;
+    });
+}
+
 NTSTATUS SendPower(KmUsbPort* port, UCHAR minor, POWER_STATE_TYPE type, POWER_STATE state)
 {
-    DEVICE_OBJECT* top = IoGetAttachedDeviceReference(port->pdo);
-    IRP* irp = IoAllocateIrp(top->StackSize, FALSE);
-    if (!irp) {
-        ObfDereferenceObject(top);
-        return STATUS_INSUFFICIENT_RESOURCES;
-    }
-    irp->IoStatus.Status = STATUS_NOT_SUPPORTED;
-    IO_STACK_LOCATION* next = IoGetNextIrpStackLocation(irp);
-    next->MajorFunction = IRP_MJ_POWER;
-    next->MinorFunction = minor;
-    next->Parameters.Power.Type = type;
-    next->Parameters.Power.State = state;
-    NTSTATUS status = KmSendAndWait(top, irp, nullptr);
-    ObfDereferenceObject(top);
-    return status;
+    return SendToStack(port, [&](IO_STACK_LOCATION* next) {
+        next->MajorFunction = IRP_MJ_POWER;
+        next->MinorFunction = minor;
+        next->Parameters.Power.Type = type;
+        next->Parameters.Power.State = state;
+    });
 }
 
 // Driver key instances of the devices plugged in: the lowest free number, so that a device plugged
