@@ -101,7 +101,7 @@ BOOLEAN KeSetTimer(KTIMER* timer, LARGE_INTEGER dueTime, KDPC* dpc);
 BOOLEAN KeCancelTimer(KTIMER* timer);
 BOOLEAN KeReadStateTimer(KTIMER* timer);
 
-// Waits. A null timeout waits without limit in the original; here it waits at most
+// Waits. A null timeout waits without limit in a real kernel; here it waits at most
 // KmWaitBound() milliseconds of the process clock, then writes a log line and answers
 // STATUS_TIMEOUT. Objects: KEVENT, KTIMER, KTHREAD (signalled when the thread has ended).
 NTSTATUS KeWaitForSingleObject(PVOID object, KWAIT_REASON reason, KPROCESSOR_MODE mode, BOOLEAN alertable,

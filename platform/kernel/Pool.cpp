@@ -64,7 +64,7 @@ PVOID ExAllocatePoolWithTag(POOL_TYPE type, SIZE_T bytes, ULONG tag)
     ++g_AllAllocations;
     if (ShouldFail(tag))
         return nullptr;
-    // Not zero-filled, as the original: fill with a pattern so that reads of unset bytes show.
+    // Not zero-filled, as in a real kernel: fill with a pattern so that reads of unset bytes show.
     PVOID block = std::malloc(bytes ? bytes : 1);
     if (!block)
         return nullptr;

@@ -305,7 +305,7 @@ NTSTATUS ZwCreateKey(HANDLE* key, ACCESS_MASK, OBJECT_ATTRIBUTES* attributes, UL
     std::string path = FullPath(attributes, &written);
     if (path.empty())
         return STATUS_INVALID_PARAMETER;
-    // The parent must exist, as in the original.
+    // The parent must exist, as in a real registry.
     size_t cut = path.rfind('\\');
     if (cut != std::string::npos && cut > 0 && !g_Keys.count(path.substr(0, cut)))
         return STATUS_OBJECT_NAME_NOT_FOUND;

@@ -221,7 +221,7 @@ USB_INTERFACE_DESCRIPTOR* UsbdParseInterface(USB_CONFIGURATION_DESCRIPTOR* confi
 // The endpoint descriptors that follow an interface descriptor, up to the next interface.
 USB_ENDPOINT_DESCRIPTOR* UsbdParseEndpoint(USB_CONFIGURATION_DESCRIPTOR* configuration, ULONG length,
                                            USB_INTERFACE_DESCRIPTOR* interface, ULONG index);
-// As the original's: bounded by wTotalLength alone.
+// As a real kernel's: bounded by wTotalLength alone.
 USB_INTERFACE_DESCRIPTOR* USBD_ParseConfigurationDescriptor(USB_CONFIGURATION_DESCRIPTOR* configuration,
                                                             UCHAR interfaceNumber, UCHAR alternateSetting);
 // A select-configuration URB (from the pool) for alternate setting 0 of each interface, with room
