@@ -11,42 +11,13 @@
 #include <memory>
 #include <vector>
 
+#include "bench/midi/Arrivals.h"
 #include "platform/midi/Midi.h"
 #include "platform/thread/Thread.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::int64_t Now()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
-
-// Notes when each message arrives; messages come in order, the n-th carries n in its data bytes.
-class CArrivals : public CVirtualPeer {
-public:
-    explicit CArrivals(size_t capacity) : m_Times(capacity) {}
-    void OnReceive(const BYTE* data, size_t length) override
-    {
-        size_t n = m_Count.load(std::memory_order_relaxed);
-        if (length == 3 && n < m_Times.size()) {
-            if (((data[1] << 7) | data[2]) != static_cast<int>(n & 0x3FFF))
-                m_OutOfOrder.fetch_add(1, std::memory_order_relaxed);
-            m_Times[n] = Now();
-        }
-        m_Count.store(n + 1, std::memory_order_release);
-    }
-    size_t Count() const { return m_Count.load(std::memory_order_acquire); }
-    std::int64_t Time(size_t n) const { return m_Times[n]; }
-    void Reset() { m_Count = 0; m_OutOfOrder = 0; }
-    size_t OutOfOrder() const { return m_OutOfOrder.load(); }
-
-private:
-    std::vector<std::int64_t> m_Times;
-    std::atomic<size_t> m_Count{0};
-    std::atomic<size_t> m_OutOfOrder{0};
-};
 
 // Owns the ports: a worker thread that opens them on its own thread when it is initialised and
 // passes every short message on.
@@ -138,7 +109,7 @@ void BM_ShortMessageLatency(benchmark::State& state)
             state.SkipWithError("too many iterations");
             break;
         }
-        std::int64_t start = Now();
+        std::int64_t start = BenchNow();
         road.Inject(n);
         while (road.arrivals->Count() <= n) {
         }
@@ -167,16 +138,16 @@ void BM_ShortMessageThroughput(benchmark::State& state)
     std::vector<std::int64_t> sent(count);
     for (auto _ : state) {
         road.arrivals->Reset();
-        std::int64_t start = Now();
+        std::int64_t start = BenchNow();
         for (size_t i = 0; i < count; ++i) {
-            sent[i] = Now();
+            sent[i] = BenchNow();
             road.Inject(i);
         }
         auto deadline = Clock::now() + std::chrono::seconds(30);
         while (road.arrivals->Count() < count && Clock::now() < deadline) {
         }
         size_t got = road.arrivals->Count();
-        std::int64_t end = got ? road.arrivals->Time(got - 1) : Now();
+        std::int64_t end = got ? road.arrivals->Time(got - 1) : BenchNow();
         perSecond = static_cast<double>(got) * 1e9 / static_cast<double>(end - start);
         lost = static_cast<double>(count - got);
         latencies.clear();
@@ -205,11 +176,11 @@ void BM_ShortMessagePaced(benchmark::State& state)
     std::vector<std::int64_t> sent(kCount);
     for (auto _ : state) {
         road.arrivals->Reset();
-        std::int64_t next = Now();
+        std::int64_t next = BenchNow();
         for (size_t i = 0; i < kCount; ++i) {
-            while (Now() < next) {
+            while (BenchNow() < next) {
             }
-            sent[i] = Now();
+            sent[i] = BenchNow();
             road.Inject(i);
             next += kGapNs;
         }

@@ -17,6 +17,7 @@
 #include "app/instruments/Instruments.h"
 #include "app/midi/AppMidi.h"
 #include "platform/base/MessageBox.h"
+#include "bench/midi/Arrivals.h"
 #include "platform/midi/Midi.h"
 #include "platform/thread/Thread.h"
 #include "tests/app/instruments/FakeInstrumentApplication.h"
@@ -24,40 +25,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::int64_t Now()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
-
-// Notes when each message arrives; the n-th carries n in its data bytes.
-class CArrivals : public CVirtualPeer {
-public:
-    explicit CArrivals(size_t capacity) : m_Times(capacity) {}
-    void OnReceive(const BYTE* data, size_t length) override
-    {
-        size_t n = m_Count.load(std::memory_order_relaxed);
-        if (length == 3 && n < m_Times.size()) {
-            if (((data[1] << 7) | data[2]) != static_cast<int>(n & 0x3FFF))
-                m_OutOfOrder.fetch_add(1, std::memory_order_relaxed);
-            m_Times[n] = Now();
-        }
-        m_Count.store(n + 1, std::memory_order_release);
-    }
-    size_t Count() const { return m_Count.load(std::memory_order_acquire); }
-    std::int64_t Time(size_t n) const { return m_Times[n]; }
-    void Reset()
-    {
-        m_Count = 0;
-        m_OutOfOrder = 0;
-    }
-    size_t OutOfOrder() const { return m_OutOfOrder.load(); }
-
-private:
-    std::vector<std::int64_t> m_Times;
-    std::atomic<size_t> m_Count{0};
-    std::atomic<size_t> m_OutOfOrder{0};
-};
 
 constexpr size_t kCapacity = 1 << 20;
 
@@ -222,7 +189,7 @@ std::vector<double> Latencies(const char* input, CArrivals& arrivals, size_t cou
     latencies.reserve(count);
     arrivals.Reset();
     for (size_t n = 0; n < count; ++n) {
-        std::int64_t start = Now();
+        std::int64_t start = BenchNow();
         Roads::Inject(input, n);
         auto deadline = Clock::now() + std::chrono::seconds(5);
         while (arrivals.Count() <= n && Clock::now() < deadline) {
@@ -238,14 +205,14 @@ std::vector<double> Latencies(const char* input, CArrivals& arrivals, size_t cou
 void Throughput(const char* input, CArrivals& arrivals, size_t count, double* perSecond, double* lost)
 {
     arrivals.Reset();
-    std::int64_t start = Now();
+    std::int64_t start = BenchNow();
     for (size_t i = 0; i < count; ++i)
         Roads::Inject(input, i);
     auto deadline = Clock::now() + std::chrono::seconds(30);
     while (arrivals.Count() < count && Clock::now() < deadline) {
     }
     size_t got = arrivals.Count();
-    std::int64_t end = got ? arrivals.Time(got - 1) : Now();
+    std::int64_t end = got ? arrivals.Time(got - 1) : BenchNow();
     *perSecond = static_cast<double>(got) * 1e9 / static_cast<double>(end - start);
     *lost = static_cast<double>(count - got);
 }
