@@ -2,36 +2,12 @@
 // part receives, the table commands of the program (and their hand-shakes) and the table dump.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <unistd.h>
-
-#include <climits>
 #include <fstream>
 #include <sstream>
 
 #include "tests/app/midi/ThreadTestSupport.h"
 
 namespace {
-
-// How many descriptors of this process are open on the file.
-int OpenDescriptors(const std::string& path)
-{
-    char resolved[PATH_MAX];
-    if (!realpath(path.c_str(), resolved))
-        return 0;
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (dirent* entry = readdir(dir)) {
-            std::string link = std::string("/proc/self/fd/") + entry->d_name;
-            char target[PATH_MAX] = {};
-            ssize_t n = readlink(link.c_str(), target, sizeof(target) - 1);
-            if (n > 0 && std::string(target, static_cast<size_t>(n)) == resolved)
-                ++count;
-        }
-        closedir(dir);
-    }
-    return count;
-}
 
 std::string ReadAll(const std::string& path)
 {

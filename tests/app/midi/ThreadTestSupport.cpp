@@ -1,7 +1,31 @@
 #include "tests/app/midi/ThreadTestSupport.h"
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <climits>
+
 #include "app/core/CWorkspaceSettings.h"
 #include "platform/midi/VirtualMidi.h"
+
+int OpenDescriptors(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    if (!realpath(path.c_str(), resolved))
+        return 0;
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (dirent* entry = readdir(dir)) {
+            std::string link = std::string("/proc/self/fd/") + entry->d_name;
+            char target[PATH_MAX] = {};
+            ssize_t n = readlink(link.c_str(), target, sizeof(target) - 1);
+            if (n > 0 && std::string(target, static_cast<size_t>(n)) == resolved)
+                ++count;
+        }
+        closedir(dir);
+    }
+    return count;
+}
 
 BEGIN_THREAD_MESSAGE_MAP(ProcessRecorder, CWorkerThread)
     ON_THREAD_MESSAGE(TM_PROC_MIDI_IN, OnMidiIn)

@@ -20,6 +20,9 @@
 #include "tests/peers/CInstrumentPeer.h"
 #include "tests/support/TestWorld.h"
 
+// How many descriptors of this process are open on the file.
+int OpenDescriptors(const std::string& path);
+
 using Bytes = std::vector<BYTE>;
 
 // A processing thread as the MIDI threads see it: it records TM_PROC_MIDI_IN,

@@ -1,33 +1,9 @@
 // The IN and OUT traffic logs of the MIDI threads: their files, their lines, their life.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <unistd.h>
-
-#include <climits>
-
 #include "tests/app/midi/ThreadTestSupport.h"
 
 namespace {
-
-int OpenDescriptors(const std::string& path)
-{
-    char resolved[PATH_MAX];
-    if (!realpath(path.c_str(), resolved))
-        return 0;
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (dirent* entry = readdir(dir)) {
-            std::string link = std::string("/proc/self/fd/") + entry->d_name;
-            char target[PATH_MAX] = {};
-            ssize_t n = readlink(link.c_str(), target, sizeof(target) - 1);
-            if (n > 0 && std::string(target, static_cast<size_t>(n)) == resolved)
-                ++count;
-        }
-        closedir(dir);
-    }
-    return count;
-}
 
 class TrafficLogTest : public MidiThreadsTest {
 protected:
