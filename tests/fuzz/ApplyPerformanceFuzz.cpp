@@ -14,6 +14,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "tests/app/instruments/FakeInstrumentApplication.h"
+#include "tests/fuzz/QuietLog.h"
 
 namespace {
 
@@ -53,18 +54,11 @@ struct World {
     }
 };
 
-class NullSink : public ILogSink {
-public:
-    void Write(LogCategory, const char*) override {}
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-    static NullSink sink;
-    static ILogSink* previous = SetLogSink(&sink);
-    (void)previous;
+    QuietLog();
     static World* world = new World();
     QL_PERFORMANCE record{};
     std::memcpy(record.Bytes, data, size < sizeof(record.Bytes) ? size : sizeof(record.Bytes));

@@ -15,6 +15,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "tests/app/instruments/FakeInstrumentApplication.h"
+#include "tests/fuzz/QuietLog.h"
 
 namespace {
 
@@ -66,18 +67,11 @@ struct World {
     }
 };
 
-class NullSink : public ILogSink {
-public:
-    void Write(LogCategory, const char*) override {}
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-    static NullSink sink;
-    static ILogSink* previous = SetLogSink(&sink);
-    (void)previous;
+    QuietLog();
     static World* world = new World();
     if (size > 512)
         return 0;

@@ -8,13 +8,9 @@
 #include "app/instruments/CSoundBox.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
+#include "tests/fuzz/QuietLog.h"
 
 namespace {
-
-class Quiet : public ILogSink {
-public:
-    void Write(LogCategory, const char*) override {}
-};
 
 std::vector<unsigned char> Written(const CSoundBox& box)
 {
@@ -33,9 +29,8 @@ std::vector<unsigned char> Written(const CSoundBox& box)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-    static Quiet sink;
+    QuietLog();
     static const bool quiet = [] {
-        SetLogSink(&sink);
         SetMessageBoxHandler([](const MessageBoxRequest& r) { return MessageBoxDefaultAnswer(r.type); });
         return true;
     }();

@@ -8,21 +8,12 @@
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "tests/fuzz/MemoryFile.h"
-
-namespace {
-
-class Quiet : public ILogSink {
-public:
-    void Write(LogCategory, const char*) override {}
-};
-
-} // namespace
+#include "tests/fuzz/QuietLog.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-    static Quiet sink;
+    QuietLog();
     static const bool quiet = [] {
-        SetLogSink(&sink);
         SetMessageBoxHandler([](const MessageBoxRequest& r) { return MessageBoxDefaultAnswer(r.type); });
         return true;
     }();

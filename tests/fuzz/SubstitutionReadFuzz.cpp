@@ -7,22 +7,11 @@
 #include "app/instruments/SubstitutionTable.h"
 #include "platform/base/Log.h"
 #include "tests/fuzz/MemoryFile.h"
-
-namespace {
-class Quiet : public ILogSink {
-public:
-    void Write(LogCategory, const char*) override {}
-};
-} // namespace
+#include "tests/fuzz/QuietLog.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-    static Quiet sink;
-    static const bool quiet = [] {
-        SetLogSink(&sink);
-        return true;
-    }();
-    (void)quiet;
+    QuietLog();
     if (size > (size_t{1} << 16))
         return 0;
     MemoryFile file(data, size);

@@ -12,6 +12,7 @@
 #include "app/instruments/KeyAssignment.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
+#include "tests/fuzz/QuietLog.h"
 #include "tests/support/TempFolder.h"
 
 #ifndef SYSTEM_DATA_FILE
@@ -20,15 +21,10 @@
 
 namespace {
 
-class Quiet : public ILogSink {
-public:
-    void Write(LogCategory, const char*) override {}
-};
-
 struct World {
     World() : folder("fuzz-system-data")
     {
-        SetLogSink(&sink);
+        QuietLog();
         SetMessageBoxHandler([](const MessageBoxRequest& r) { return MessageBoxDefaultAnswer(r.type); });
         app.m_Settings.m_SystemDataDirectory = folder.Path().c_str();
         for (INSTRUMENT_SETTINGS& record : app.m_Settings.m_Instruments)
@@ -37,7 +33,6 @@ struct World {
         app.AllocateControllers();
         app.m_SoundModule.AllocateSounds(20);
     }
-    Quiet sink;
     TempFolder folder;
     CMiruvoApp app;
 };
