@@ -35,16 +35,6 @@ bool IsEnabled(CSongApplication* app, int id)
     return settings && settings->IsInstrumentEnabled(id);
 }
 
-CString FolderOf(const char* path)
-{
-    CString p = path ? path : "";
-    int slash = -1;
-    for (int i = 0; i < p.GetLength(); ++i)
-        if (p[i] == '/' || p[i] == '\\')
-            slash = i;
-    return slash >= 0 ? p.Left(slash) : CString();
-}
-
 } // namespace
 
 int ChooseSongInstrument(CSongApplication* app)
@@ -384,7 +374,7 @@ int CEditorPlayer::OpenSongFile(int kind)
     if (result != 0)
         return result;
     if ((kind == 1 || kind == 2) && settings)
-        settings->m_FolderSongsSMF = FolderOf(path);
+        settings->m_FolderSongsSMF = SongPathFolder(path);
     if (CEditorSong* song = GetSong())
         song->SelectActiveSubParts(0);
     m_pApp->OpenEditorView();
@@ -478,7 +468,7 @@ int CEditorPlayer::SaveSongFile(int kind, bool ask)
         if (!m_pApp->ChooseFile(false, filter, extension, proposed, &path))
             return 2;
         if ((kind == 1 || kind == 2) && settings)
-            settings->m_FolderSongsSMF = FolderOf(path);
+            settings->m_FolderSongsSMF = SongPathFolder(path);
     } else {
         path = song->m_PathName;
     }

@@ -20,26 +20,6 @@ constexpr int kMinTempo = 4;            // 60000000 / tempo fits three bytes
 
 const char kTracksNotWritten[] = "Error while writing tracks to file.\nData not saved correctly!";
 
-// The whole file at the path as it is named (a regular file only); false when it cannot be read.
-bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes)
-{
-    FILE* file = FOpenForReading(path);
-    if (!file)
-        return false;
-    unsigned char block[1 << 16];
-    size_t got;
-    bool ok = true;
-    try {
-        while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-            bytes.insert(bytes.end(), block, block + got);
-    } catch (const std::bad_alloc&) {
-        ok = false;
-    }
-    ok = ok && !std::ferror(file);
-    std::fclose(file);
-    return ok;
-}
-
 CEventMIDI MetaEvent(unsigned char type, const unsigned char* payload, int size)
 {
     CEventMIDI e;
@@ -133,7 +113,7 @@ int CEditorSong::LoadSong(const char* path, int readMode, bool log)
             // The file as it is named (its extension in any case); the reader takes its bytes.
             std::vector<unsigned char> bytes;
             auto song = std::make_unique<CSongMIDI>();
-            if (!ReadWholeFile(path, bytes)) {
+            if (!SongReadWholeFile(path, &bytes)) {
                 CString text;
                 text.Format("Cannot open selected file\n\"%s\"!", path);
                 SongBox(m_pApp, text, MB_OK | MB_ICONEXCLAMATION);
@@ -220,7 +200,7 @@ int CEditorSong::ReadOwnSongFile(const char* basePath)
 int CEditorSong::ReadOwnSongPath(const char* fileName)
 {
     std::vector<unsigned char> bytes;
-    if (!ReadWholeFile(fileName, bytes)) {
+    if (!SongReadWholeFile(fileName, &bytes)) {
         SongBox(m_pApp, "Cacnnot open selected file!", MB_OK | MB_ICONEXCLAMATION);
         return 1;
     }

@@ -24,41 +24,12 @@ namespace {
 
 constexpr int kStyleResolution = 120;
 
-CString FolderOf(const CString& path)
-{
-    int slash = -1;
-    for (int i = 0; i < path.GetLength(); ++i)
-        if (path[i] == '/' || path[i] == '\\')
-            slash = i;
-    return slash >= 0 ? path.Left(slash) : CString();
-}
-
-// The whole file at the path as it is named: false when it cannot be opened or read.
-bool ReadWholeFile(const char* path, std::vector<unsigned char>* bytes)
-{
-    FILE* file = FOpenForReading(path);
-    if (!file)
-        return false;
-    unsigned char block[1 << 16];
-    size_t got;
-    bool ok = true;
-    try {
-        while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-            bytes->insert(bytes->end(), block, block + got);
-    } catch (const std::bad_alloc&) {
-        ok = false;
-    }
-    ok = ok && !std::ferror(file);
-    std::fclose(file);
-    return ok;
-}
-
 // The MIDI file at the path as it is named, read into the song: 0, or the reader's code (1 when it
 // cannot be opened).
 int ReadMidiFile(const char* path, CSongMIDI* song)
 {
     std::vector<unsigned char> bytes;
-    if (!ReadWholeFile(path, &bytes))
+    if (!SongReadWholeFile(path, &bytes))
         return 1;
     return song->ReadMemory(bytes.data(), bytes.size(), 1, 1, nullptr);
 }
@@ -117,7 +88,7 @@ int CEditorStyle::LoadStyle(const char* path, int append, bool option, bool* opt
         // read as it is named.
         std::vector<unsigned char> bytes;
         const CString full = path;
-        if (full.Right(3) != "stl" && ReadWholeFile(path, &bytes))
+        if (full.Right(3) != "stl" && SongReadWholeFile(path, &bytes))
             result = style->ReadMemory(bytes.data(), bytes.size(), &name, option, optionOut ? optionOut : &flag,
                                        nullptr, false);
         else
@@ -492,7 +463,7 @@ int CEditorStyle::SaveAs(const char* path, int sourceKind, int askName)
     CString file = path ? path : "";
     if (file.IsEmpty() && !m_FileName.IsEmpty() && askName != 1) {
         // The title in the folder of the file it came from.
-        const CString folder = FolderOf(m_PathName);
+        const CString folder = SongPathFolder(m_PathName);
         if (folder.IsEmpty())
             file.Format("%s.stl", m_FileName.GetString());
         else
@@ -503,7 +474,7 @@ int CEditorStyle::SaveAs(const char* path, int sourceKind, int askName)
             return 9;
         CString proposed;
         if (!m_FileName.IsEmpty()) {
-            const CString folder = FolderOf(m_PathName);
+            const CString folder = SongPathFolder(m_PathName);
             proposed.Format("%s%s%s.stl", folder.GetString(), folder.IsEmpty() ? "" : "/", m_FileName.GetString());
         } else {
             CWorkspaceSettings* settings = SongInstruments(app) ? SongInstruments(app)->GetWorkspaceSettings() : nullptr;

@@ -1,11 +1,15 @@
 #include "app/songs/SongsInternal.h"
 
+#include <cstdio>
+#include <new>
+
 #include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
 #include "app/songs/CSongApplication.h"
+#include "platform/base/Files.h"
 #include "platform/base/MessageBox.h"
 
 namespace {
@@ -29,6 +33,35 @@ CString SongPathWithoutExtension(const char* path)
 {
     CString p = path ? path : "";
     return p.GetLength() > 4 ? p.Left(p.GetLength() - 4) : CString();
+}
+
+CString SongPathFolder(const char* path)
+{
+    CString p = path ? path : "";
+    int slash = -1;
+    for (int i = 0; i < p.GetLength(); ++i)
+        if (IsPathSeparator(p[i]))
+            slash = i;
+    return slash >= 0 ? p.Left(slash) : CString();
+}
+
+bool SongReadWholeFile(const char* path, std::vector<unsigned char>* bytes)
+{
+    FILE* file = FOpenForReading(path);
+    if (!file)
+        return false;
+    unsigned char block[1 << 16];
+    size_t got;
+    bool ok = true;
+    try {
+        while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+            bytes->insert(bytes->end(), block, block + got);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    ok = ok && !std::ferror(file);
+    std::fclose(file);
+    return ok;
 }
 
 void SongReport(CSongApplication* app, const char* text)

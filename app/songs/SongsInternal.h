@@ -3,6 +3,8 @@
 // write.
 #pragma once
 
+#include <vector>
+
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
@@ -17,6 +19,11 @@ struct SUBPART_LUT;
 CString SongPathExtension(const char* path);
 // The path without its last four characters; empty for a path of four characters or fewer.
 CString SongPathWithoutExtension(const char* path);
+// The folder part of a path (up to its last '/' or '\\'); empty when it has none.
+CString SongPathFolder(const char* path);
+// The whole regular file at the path, as it is named, added to bytes: false when it cannot be opened
+// or read, or memory runs out.
+bool SongReadWholeFile(const char* path, std::vector<unsigned char>* bytes);
 
 // A status line of the message window (and the log file while logging is on).
 void SongReport(CSongApplication* app, const char* text);
