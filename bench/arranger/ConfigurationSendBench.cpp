@@ -24,6 +24,7 @@
 #include "platform/thread/Thread.h"
 #include "platform/thread/ThreadPayload.h"
 #include "tests/app/instruments/FakeInstrumentApplication.h"
+#include "tests/app/instruments/ThreadHandshake.h"
 #include "tests/peers/CQLArrangerPeer.h"
 
 namespace {
@@ -69,10 +70,7 @@ struct Arranger {
         record->m_MidiInDeviceName = Name(type);
         record->m_MidiOutDeviceName = Name(type);
         ql.StartMidiThreads(&app);
-        ql.PostToInput(TM_IN_INIT, 0, type);
-        ql.PostToOutput(TM_OUT_INIT, 0, type);
-        if (WaitForSingleObject(ql.GetEvent(EVENT_INPUT_READY), 7500) != WAIT_OBJECT_0 ||
-            WaitForSingleObject(ql.GetEvent(EVENT_OUTPUT_READY), 7500) != WAIT_OBJECT_0)
+        if (!InitMidiThreads(ql, type, true))
             return;
         ql.BindPortThreads(&app);
         if (ql.InitModel(type, &app) != 0)

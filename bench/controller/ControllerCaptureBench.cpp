@@ -21,6 +21,7 @@
 #include "platform/thread/Thread.h"
 #include "suite/Exporter.h"
 #include "tests/app/instruments/FakeInstrumentApplication.h"
+#include "tests/app/instruments/ThreadHandshake.h"
 
 namespace {
 
@@ -58,8 +59,7 @@ struct Road {
         controller.StartMidiThreads(&app);
         if (!controller.GetInputThread())
             return false;
-        controller.PostToInput(TM_IN_INIT, 0, -101);
-        if (WaitForSingleObject(controller.GetEvent(EVENT_INPUT_READY), 7500) != WAIT_OBJECT_0)
+        if (!InitMidiThreads(controller, -101, false))
             return false;
         controller.BindPortThreads(&app);
         controller.m_InDeviceAvailable.store(1);

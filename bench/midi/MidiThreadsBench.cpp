@@ -21,6 +21,7 @@
 #include "platform/midi/Midi.h"
 #include "platform/thread/Thread.h"
 #include "tests/app/instruments/FakeInstrumentApplication.h"
+#include "tests/app/instruments/ThreadHandshake.h"
 
 namespace {
 
@@ -129,10 +130,7 @@ struct Roads {
         record->m_MidiInDeviceName = "QL In";
         record->m_MidiOutDeviceName = "QL Out";
         ql.StartMidiThreads(&app);
-        ql.PostToInput(TM_IN_INIT, 0, 1);
-        ql.PostToOutput(TM_OUT_INIT, 0, 1);
-        if (WaitForSingleObject(ql.GetEvent(EVENT_INPUT_READY), 7500) != WAIT_OBJECT_0 ||
-            WaitForSingleObject(ql.GetEvent(EVENT_OUTPUT_READY), 7500) != WAIT_OBJECT_0)
+        if (!InitMidiThreads(ql, 1, true))
             return false;
         ql.BindPortThreads(&app);
         ql.m_InDeviceAvailable.store(1);

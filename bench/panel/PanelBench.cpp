@@ -26,6 +26,7 @@
 #include "platform/ui/CMDIFrameWndEx.h"
 #include "platform/ui/CWinApp.h"
 #include "tests/app/instruments/FakeInstrumentApplication.h"
+#include "tests/app/instruments/ThreadHandshake.h"
 
 namespace {
 
@@ -44,9 +45,7 @@ bool StartThreads(CInstrument& instrument, int id)
     instrument.StartMidiThreads(&g_World->app);
     if (!instrument.GetInputThread())
         return false;
-    instrument.GetEvent(EVENT_INPUT_READY)->ResetEvent();
-    instrument.PostToInput(TM_IN_INIT, 0, id);
-    if (WaitForSingleObject(instrument.GetEvent(EVENT_INPUT_READY), 7500) != WAIT_OBJECT_0)
+    if (!InitMidiThreads(instrument, id, false))
         return false;
     instrument.BindPortThreads(&g_World->app);
     return true;

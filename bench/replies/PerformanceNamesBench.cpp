@@ -23,6 +23,7 @@
 #include "platform/midi/VirtualMidi.h"
 #include "platform/thread/Thread.h"
 #include "tests/app/instruments/FakeInstrumentApplication.h"
+#include "tests/app/instruments/ThreadHandshake.h"
 #include "tests/peers/CQLArrangerPeer.h"
 
 namespace {
@@ -58,10 +59,7 @@ struct Arranger {
         record->m_MidiInDeviceName = "QL-4m";
         record->m_MidiOutDeviceName = "QL-4m";
         ql.StartMidiThreads(&app);
-        ql.PostToInput(TM_IN_INIT, 0, INSTRUMENT_QL_4M);
-        ql.PostToOutput(TM_OUT_INIT, 0, INSTRUMENT_QL_4M);
-        if (WaitForSingleObject(ql.GetEvent(EVENT_INPUT_READY), 7500) != WAIT_OBJECT_0 ||
-            WaitForSingleObject(ql.GetEvent(EVENT_OUTPUT_READY), 7500) != WAIT_OBJECT_0)
+        if (!InitMidiThreads(ql, INSTRUMENT_QL_4M, true))
             return;
         ql.BindPortThreads(&app);
         if (ql.InitModel(INSTRUMENT_QL_4M, &app) != 0)

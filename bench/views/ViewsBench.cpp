@@ -30,6 +30,7 @@
 #include "platform/thread/Thread.h"
 #include "platform/ui/CWinApp.h"
 #include "suite/CPatchMIDI.h"
+#include "tests/app/instruments/ThreadHandshake.h"
 #include "tests/app/ui/views/FakeViewApplication.h"
 
 namespace {
@@ -55,9 +56,7 @@ bool StartThreads(CInstrument& instrument, int id)
     instrument.StartMidiThreads(&g_World->app);
     if (!instrument.GetInputThread())
         return false;
-    instrument.GetEvent(EVENT_INPUT_READY)->ResetEvent();
-    instrument.PostToInput(TM_IN_INIT, 0, id);
-    if (WaitForSingleObject(instrument.GetEvent(EVENT_INPUT_READY), 7500) != WAIT_OBJECT_0)
+    if (!InitMidiThreads(instrument, id, false))
         return false;
     instrument.BindPortThreads(&g_World->app);
     g_World->app.m_List.push_back(id);
@@ -258,9 +257,7 @@ int main(int argc, char** argv)
         fake.m_Arrangers[id] = &arranger;
         if (!StartThreads(arranger, id) || arranger.InitModel(id, &fake) != 0)
             return 1;
-        arranger.GetEvent(EVENT_INPUT_READY)->ResetEvent();
-        arranger.PostToInput(TM_IN_INIT, 0, id);
-        WaitForSingleObject(arranger.GetEvent(EVENT_INPUT_READY), 7500);
+        InitMidiThreads(arranger, id, false);
     }
     fake.m_StartingUp = false;
     fake.m_Player = &world->player;

@@ -14,6 +14,7 @@
 #include "platform/midi/Midi.h"
 #include "platform/thread/Thread.h"
 #include "tests/app/instruments/FakeInstrumentApplication.h"
+#include "tests/app/instruments/ThreadHandshake.h"
 
 namespace {
 
@@ -52,10 +53,7 @@ struct Rig {
         record->m_MidiInDeviceName = "Fuzz In";
         record->m_MidiOutDeviceName = "Fuzz Out";
         ql.StartMidiThreads(&app);
-        ql.PostToInput(TM_IN_INIT, 0, 1);
-        ql.PostToOutput(TM_OUT_INIT, 0, 1);
-        if (WaitForSingleObject(ql.GetEvent(EVENT_INPUT_READY), 7500) != WAIT_OBJECT_0 ||
-            WaitForSingleObject(ql.GetEvent(EVENT_OUTPUT_READY), 7500) != WAIT_OBJECT_0)
+        if (!InitMidiThreads(ql, 1, true))
             std::abort();
         ql.BindPortThreads(&app);
         for (int i = 0; i < 24; ++i) {

@@ -4,6 +4,7 @@
 #include "app/midi/MessageRing.h"
 #include "platform/thread/Thread.h"
 #include "platform/thread/ThreadPayload.h"
+#include "tests/app/instruments/ThreadHandshake.h"
 
 // ---- Model ----------------------------------------------------------------------------------------
 
@@ -102,12 +103,7 @@ void ArrangerWireTest::PrepareOn(int type, const std::string& inDevice, const st
     ASSERT_NE(nullptr, m_QL.GetInputThread());
     ASSERT_NE(nullptr, m_QL.GetOutputThread());
     m_Prepared = true;
-    m_QL.GetEvent(EVENT_INPUT_READY)->ResetEvent();
-    ASSERT_TRUE(m_QL.PostToInput(TM_IN_INIT, 0, type));
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(m_QL.GetEvent(EVENT_INPUT_READY), 7500));
-    m_QL.GetEvent(EVENT_OUTPUT_READY)->ResetEvent();
-    ASSERT_TRUE(m_QL.PostToOutput(TM_OUT_INIT, 0, type));
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(m_QL.GetEvent(EVENT_OUTPUT_READY), 7500));
+    ASSERT_TRUE(InitMidiThreads(m_QL, type, true));
     m_QL.BindPortThreads(&m_App);
     ASSERT_EQ(0, m_QL.InitModel(type, &m_App));
     for (int i = 0; i < m_QL.m_PartCount; ++i)

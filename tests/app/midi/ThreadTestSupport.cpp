@@ -7,6 +7,7 @@
 
 #include "app/core/CWorkspaceSettings.h"
 #include "platform/midi/VirtualMidi.h"
+#include "tests/app/instruments/ThreadHandshake.h"
 
 int OpenDescriptors(const std::string& path)
 {
@@ -159,14 +160,7 @@ void MidiThreadsTest::Prepare(CInstrument& instrument, int id, const char* model
     instrument.StartMidiThreads(&m_App);
     ASSERT_NE(nullptr, instrument.GetInputThread());
     m_Prepared.push_back(&instrument);
-    instrument.GetEvent(EVENT_INPUT_READY)->ResetEvent();
-    ASSERT_TRUE(instrument.PostToInput(TM_IN_INIT, 0, id));
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(instrument.GetEvent(EVENT_INPUT_READY), 7500));
-    if (!IsControllerId(id)) {
-        instrument.GetEvent(EVENT_OUTPUT_READY)->ResetEvent();
-        ASSERT_TRUE(instrument.PostToOutput(TM_OUT_INIT, 0, id));
-        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(instrument.GetEvent(EVENT_OUTPUT_READY), 7500));
-    }
+    ASSERT_TRUE(InitMidiThreads(instrument, id, !IsControllerId(id)));
     instrument.BindPortThreads(&m_App);
     static constexpr int kToneChannels[8] = {3, 5, 10, 11, 12, 13, 14, 15};
     for (int i = 0; i < instrument.m_PartCount; ++i) {

@@ -10,6 +10,7 @@
 #include "app/midi/ThreadMessages.h"
 #include "app/ui/panel/PanelDrawing.h"
 #include "platform/thread/Thread.h"
+#include "tests/app/instruments/ThreadHandshake.h"
 
 void PanelTest::SetUp()
 {
@@ -54,12 +55,7 @@ void PanelTest::PrepareModule()
     m_Module.StartMidiThreads(&m_App);
     ASSERT_NE(nullptr, m_Module.GetInputThread());
     m_Prepared.push_back(&m_Module);
-    m_Module.GetEvent(EVENT_INPUT_READY)->ResetEvent();
-    ASSERT_TRUE(m_Module.PostToInput(TM_IN_INIT, 0, INSTRUMENT_SOUND_MODULE));
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(m_Module.GetEvent(EVENT_INPUT_READY), 7500));
-    m_Module.GetEvent(EVENT_OUTPUT_READY)->ResetEvent();
-    ASSERT_TRUE(m_Module.PostToOutput(TM_OUT_INIT, 0, INSTRUMENT_SOUND_MODULE));
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(m_Module.GetEvent(EVENT_OUTPUT_READY), 7500));
+    ASSERT_TRUE(InitMidiThreads(m_Module, INSTRUMENT_SOUND_MODULE, true));
     m_Module.BindPortThreads(&m_App);
     for (int i = 0; i < m_Module.m_PartCount; ++i) {
         CInstrumentPart* part = m_Module.m_Parts[i];

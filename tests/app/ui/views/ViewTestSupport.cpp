@@ -4,6 +4,7 @@
 #include "app/midi/AppMidi.h"
 #include "app/midi/ThreadMessages.h"
 #include "platform/thread/Thread.h"
+#include "tests/app/instruments/ThreadHandshake.h"
 
 void ViewTest::SetUp()
 {
@@ -36,9 +37,7 @@ void ViewTest::PrepareArranger(CInstrumentQL& arranger, int id)
     ASSERT_EQ(0, arranger.InitModel(id, &m_App));
     m_App.m_StartingUp = starting;
     // The input thread binds to the instrument (its table commands need it).
-    arranger.GetEvent(EVENT_INPUT_READY)->ResetEvent();
-    ASSERT_TRUE(arranger.PostToInput(TM_IN_INIT, 0, id));
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(arranger.GetEvent(EVENT_INPUT_READY), 7500));
+    ASSERT_TRUE(InitMidiThreads(arranger, id, false));
     for (int i = 0; i < arranger.m_PartCount; ++i) {
         CInstrumentPart* part = arranger.m_Parts[i];
         if (PART_LUT* lut = part->GetPartLut())
@@ -61,9 +60,7 @@ void ViewTest::PrepareModule(CInstrument& module)
     module.StartMidiThreads(&m_App);
     ASSERT_NE(nullptr, module.GetInputThread());
     m_Prepared.push_back(&module);
-    module.GetEvent(EVENT_INPUT_READY)->ResetEvent();
-    ASSERT_TRUE(module.PostToInput(TM_IN_INIT, 0, INSTRUMENT_SOUND_MODULE));
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(module.GetEvent(EVENT_INPUT_READY), 7500));
+    ASSERT_TRUE(InitMidiThreads(module, INSTRUMENT_SOUND_MODULE, false));
     module.BindPortThreads(&m_App);
     for (int i = 0; i < module.m_PartCount; ++i) {
         CInstrumentPart* part = module.m_Parts[i];

@@ -11,6 +11,7 @@
 #include "app/ui/views/CPartView.h"
 #include "app/ui/views/CTableView.h"
 #include "platform/thread/Thread.h"
+#include "tests/app/instruments/ThreadHandshake.h"
 #include "tests/app/ui/views/FakeViewApplication.h"
 #include "tests/support/TestWorld.h"
 
@@ -35,9 +36,7 @@ protected:
         m_App.m_Settings.GetInstrumentSettings(INSTRUMENT_SOUND_MODULE)->m_Enabled = 1;
         m_Module.StartMidiThreads(&m_App);
         ASSERT_NE(nullptr, m_Module.GetInputThread());
-        m_Module.GetEvent(EVENT_INPUT_READY)->ResetEvent();
-        ASSERT_TRUE(m_Module.PostToInput(TM_IN_INIT, 0, INSTRUMENT_SOUND_MODULE));
-        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(m_Module.GetEvent(EVENT_INPUT_READY), 7500));
+        ASSERT_TRUE(InitMidiThreads(m_Module, INSTRUMENT_SOUND_MODULE, false));
         m_Module.BindPortThreads(&m_App);
         for (int i = 0; i < 16; ++i) {
             CInstrumentPart* part = m_Module.m_Parts[i];
