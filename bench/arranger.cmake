@@ -5,7 +5,7 @@ vexa_bench(bench_arranger_send SOURCES ${CMAKE_CURRENT_LIST_DIR}/arranger/Config
            ${PROJECT_SOURCE_DIR}/tests/app/instruments/FakeInstrumentApplication.cpp
            ${PROJECT_SOURCE_DIR}/tests/peers/CInstrumentPeer.cpp ${PROJECT_SOURCE_DIR}/tests/peers/MakerSysEx.cpp
            ${PROJECT_SOURCE_DIR}/tests/peers/CQLArrangerPeer.cpp
-           DEPENDS vexa_app_model)
+           DEPENDS vexa_app_arranger)
 # GCC 12 at -O3 sees a copy past a two-byte initializer list in the peer's message builder that the
 # code does not make (its -Warray-bounds and -Wstringop-overread false positives on std::vector::insert).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -15,4 +15,4 @@ endif()
 # The style folder scan and the style-list filter.
 vexa_bench(bench_style_scan SOURCES ${CMAKE_CURRENT_LIST_DIR}/arranger/StyleScanBench.cpp
            ${PROJECT_SOURCE_DIR}/tests/app/instruments/FakeInstrumentApplication.cpp
-           DEPENDS vexa_app_model)
+           DEPENDS vexa_app_arranger)

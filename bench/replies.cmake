@@ -7,5 +7,5 @@ vexa_bench(bench_performance_names SOURCES ${CMAKE_CURRENT_LIST_DIR}/replies/Per
            ${PROJECT_SOURCE_DIR}/tests/app/instruments/FakeInstrumentApplication.cpp
            ${PROJECT_SOURCE_DIR}/tests/peers/CInstrumentPeer.cpp ${PROJECT_SOURCE_DIR}/tests/peers/MakerSysEx.cpp
            ${PROJECT_SOURCE_DIR}/tests/peers/CQLArrangerPeer.cpp
-           DEPENDS vexa_app_model)
-vexa_bench(bench_ups_files SOURCES ${CMAKE_CURRENT_LIST_DIR}/replies/UpsFileBench.cpp DEPENDS vexa_app_model)
+           DEPENDS vexa_app_arranger)
+vexa_bench(bench_ups_files SOURCES ${CMAKE_CURRENT_LIST_DIR}/replies/UpsFileBench.cpp DEPENDS vexa_app_arranger)

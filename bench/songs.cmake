@@ -6,4 +6,4 @@ vexa_bench(bench_songs SOURCES ${CMAKE_CURRENT_LIST_DIR}/songs/SongsBench.cpp
            ${PROJECT_SOURCE_DIR}/tests/app/songs/FakeSongApplication.cpp
            ${PROJECT_SOURCE_DIR}/tests/app/instruments/FakeInstrumentApplication.cpp
            ${PROJECT_SOURCE_DIR}/tests/app/instruments/StandInThreads.cpp
-           DEPENDS vexa_app_model)
+           DEPENDS vexa_app_songs)

@@ -3,7 +3,7 @@
 
 #include "app/arranger/CArrangerControl.h"
 #include "app/arranger/CInstrumentQL.h"
-#include "app/core/TimeSignatures.h"
+#include "app/shared/TimeSignatures.h"
 
 void CArrangerControl::ApplyStyleFilter(CInstrumentQL* instrument)
 {

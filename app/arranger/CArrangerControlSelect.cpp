@@ -3,9 +3,9 @@
 #include "app/arranger/CArrangerControl.h"
 
 #include "app/arranger/CInstrumentQL.h"
-#include "app/core/CWorkspaceSettings.h"
-#include "app/core/TaskState.h"
 #include "app/instruments/CInstrumentApplication.h"
+#include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/TaskState.h"
 #include "platform/base/MessageBox.h"
 #include "platform/thread/CWinThread.h"
 

@@ -7,18 +7,18 @@
 #include <new>
 
 #include "app/arranger/ArrangerJobs.h"
-#include "app/core/CWorkspaceSettings.h"
-#include "app/core/OperationMode.h"
+#include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
+#include "app/instruments/COutputMIDI.h"
 #include "app/instruments/InstrumentPause.h"
 #include "app/instruments/MessageTables.h"
 #include "app/instruments/SoundRecord.h"
 #include "app/instruments/SysExAddressMaps.h"
 #include "app/midi/AppMidi.h"
-#include "app/midi/CInputMIDI.h"
-#include "app/midi/COutputMIDI.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/OperationMode.h"
+#include "app/shared/ThreadMessages.h"
 #include "data/patchcharts/PatchCharts.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
@@ -81,7 +81,6 @@ bool MidiCheckPageApplies(int page, int mode)
 
 CInstrumentQL::CInstrumentQL() : m_Jobs(std::make_unique<CArrangerJobs>())
 {
-    m_ArrangerObject = true;
     MasteringCompressorInit(&m_MasteringEqualizer, &m_MasteringCompressor);
     StyleInit(&m_CurrentStyle);
     for (int list = 0; list < QL_PART_LISTS; ++list)
@@ -101,45 +100,6 @@ CInstrumentQL::~CInstrumentQL()
 }
 
 // ---- Parts of all three models ------------------------------------------------------------------
-
-bool CInstrumentQL::IsSongPart(int part)
-{
-    return part >= 0 && part < 16;
-}
-
-bool CInstrumentQL::IsStylePart(int part)
-{
-    switch (part) {
-    case 0:
-    case 1:
-    case 2:
-    case 4:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool CInstrumentQL::IsTonePart(int part, int partCount, int* channelPart)
-{
-    if (part < 16 || part >= partCount)
-        return false;
-    if (channelPart)
-        *channelPart = MapTonePartToChannelPart(part);
-    return true;
-}
-
-int CInstrumentQL::MapTonePartToChannelPart(int part)
-{
-    static constexpr int kChannelParts[8] = {3, 5, 10, 11, 12, 13, 14, 15};
-    if (part >= 16 && part < 24)
-        return kChannelParts[part - 16];
-    return part;
-}
 
 bool CInstrumentQL::IsSoundAllowedForPart(const SOUND_TYPE* sound, const CInstrumentPart* part) const
 {
@@ -1010,4 +970,16 @@ int CInstrumentQL::PartMessageMode(int part) const
     if (part < 0 || part >= m_PartCount || !m_Parts || !m_Parts[part])
         return 0;
     return m_Parts[part]->GetControllerValue(PART_PARAMETER_CONTROLLER_MODE, -1, nullptr, false) & 0x0F;
+}
+
+CInstrumentQL* FindArrangerQL(CInstrumentApplication* app, int id)
+{
+    CInstrument* arranger = app ? app->FindArranger(id) : nullptr;
+    return arranger ? arranger->AsArrangerQL() : nullptr;
+}
+
+CInstrumentQL* GetActiveArrangerQL(CInstrumentApplication* app)
+{
+    CInstrument* arranger = app ? app->GetActiveArranger() : nullptr;
+    return arranger ? arranger->AsArrangerQL() : nullptr;
 }

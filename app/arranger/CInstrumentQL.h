@@ -32,6 +32,7 @@
 #include "app/arranger/Mastering.h"
 #include "app/arranger/QLModelTables.h"
 #include "app/arranger/StyleRecord.h"
+#include "app/instruments/CArrangerModel.h"
 #include "app/instruments/CEffectUnit.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/PartLut.h"
@@ -185,10 +186,13 @@ struct ARRANGER_SETUP_VALUES {
     BYTE HoldLeft = 0;
 };
 
-class CInstrumentQL : public CInstrument {
+class CInstrumentQL : public CInstrument, public CArrangerModel {
 public:
     CInstrumentQL();
     ~CInstrumentQL();
+
+    CInstrumentQL* AsArrangerQL() override { return this; }
+    CArrangerModel* GetArrangerModel() override { return this; }
 
     // The data lock: held by whoever reads or writes the arranger-wide fields while a job may run.
     std::unique_lock<std::recursive_mutex> LockData() const { return std::unique_lock<std::recursive_mutex>(m_DataLock); }
@@ -196,22 +200,22 @@ public:
     // ---- Parts of all three models -------------------------------------------------------------
     // Song parts 0 to 15; style parts 0, 1, 2, 4, 6, 7, 8, 9; tone parts 16 up to the part count,
     // playing on the channels of parts 3, 5, 10 to 15.
-    static bool IsSongPart(int part);
-    static bool IsStylePart(int part);
-    static bool IsTonePart(int part, int partCount, int* channelPart);
-    static int MapTonePartToChannelPart(int part);
+    using CArrangerModel::IsSongPart;
+    using CArrangerModel::IsStylePart;
+    using CArrangerModel::IsTonePart;
+    using CArrangerModel::MapTonePartToChannelPart;
     static int MapTonePartToChannel(int part) { return MapTonePartToChannelPart(part); }
     using CInstrument::IsTonePart;
 
     // ---- Model set-up --------------------------------------------------------------------------
     // Sets the object up as model type (1 QL-4m, 2 QL-3, 3 QL-6); 0 on success, 1 for another type
     // or when sounds or parts cannot be had.
-    int InitModel(int type, CInstrumentApplication* app);
-    void InitPart(CInstrumentPart* part, int number, CInstrumentApplication* app);
+    int InitModel(int type, CInstrumentApplication* app) override;
+    void InitPart(CInstrumentPart* part, int number, CInstrumentApplication* app) override;
     // Unless keep, the table cleared; then its defined half filled with the defaults (entries 164
     // to 168 kept), the drum flag as given.
     void InitPartMapRecord(CInstrumentPart* part, PART_LUT* lut, int keep, int drumFlag, int unused,
-                           CInstrumentApplication* app);
+                           CInstrumentApplication* app) override;
     // The flag byte of the part's table in the input thread; 0 for a bad part or no table.
     int GetPartMapState(int part);
     // Frees the style lists and filter arrays, ends the worker (waiting for a running job) and the
@@ -221,31 +225,31 @@ public:
     // Whether the part's sound filter lets the sound through: mode 1 one category (the first entry
     // of the one-entry filter), 2 a set of categories (a category beyond the filter passes), 3 and 4
     // one program (the first entry of the sixth and of the seventh filter); other modes pass all.
-    bool IsSoundAllowedForPart(const SOUND_TYPE* sound, const CInstrumentPart* part) const;
+    bool IsSoundAllowedForPart(const SOUND_TYPE* sound, const CInstrumentPart* part) const override;
 
     // ---- Names, roles and addresses ------------------------------------------------------------
     // Style parts carry their names only in the modes whose flag 0 is set, tone parts always; every
     // other part is "Part %d" / "P%02d". Either output may be null.
-    void GetPartName(int part, int mode, CString* longName, CString* shortName = nullptr);
+    void GetPartName(int part, int mode, CString* longName, CString* shortName = nullptr) override;
     // numbered: "Part %02d" / "P%02d" of the number; else the names of part number - 1. A sub-part
     // of 0 or more appends "-A", "-B", ...
     void FormatPartName(int mode, CString* longName, CString* shortName, bool numbered, int number, int subPart);
     // The label the instrument's parts show (label kind = the operation mode; short or long name).
     void FormatPartName(int labelKind, CString* text, bool shortForm, int number, int subPart,
-                        const CWorkspaceSettings* settings);
+                        const CWorkspaceSettings* settings) override;
     // Block (0x40 or 0x50, 0 for a role that has none) and address byte (0x10 + the GS part number
     // of its channel) of a part for a role (null: its own); false for a part outside the parts.
     bool GetPartAddress(int part, const int* role, int* block, int* address);
     // The part shown at a position in the part order of an operation mode.
-    int MapPartForOperationMode(int mode, int position);
+    int MapPartForOperationMode(int mode, int position) override;
     // The role of a part in an operation mode (0 song, 1 style, 2 tone, 3 not used).
     static int PartRoleForMode(int mode, int part);
 
     // ---- Change marking ------------------------------------------------------------------------
-    void MarkAllPartsModified();
-    void MarkPartModified(int part);
-    void MarkPartGroupModified(int part);
-    void MarkEffectPagesChanged();
+    void MarkAllPartsModified() override;
+    void MarkPartModified(int part) override;
+    void MarkPartGroupModified(int part) override;
+    void MarkEffectPagesChanged() override;
     void ApplyAndMarkPartParameter(CInstrumentPart* part, int partIndex, int subPart, int entry, int value,
                                    bool mark, CInstrumentApplication* app, FILE* report, int outputKind);
     bool GetRefreshFlag(int flag) const;
@@ -283,7 +287,7 @@ public:
     // true when both went out.
     bool RequestStatus(CInstrumentApplication* app, int a);
     // The operating-system version and identity requests; the result is the second's.
-    bool RequestVersion(CInstrumentApplication* app);
+    bool RequestVersion(CInstrumentApplication* app) override;
     // The connection check: nothing unless enabled and an output thread exists; timed, it is left
     // out while the output sent something since the last look or the last check is less than
     // 2000 ms ago. It sends the stored check message as a configuration-status request.
@@ -292,7 +296,7 @@ public:
     // ---- Parameter messages --------------------------------------------------------------------
     // The arranger's own kinds; called through CInstrument::SendPartParameterFull.
     int SendParameterGroup(int part, int subPart, int value, int data, const int* values,
-                           PARAMETER_MESSAGE_TYPE* message, CInstrumentApplication* app);
+                           PARAMETER_MESSAGE_TYPE* message, CInstrumentApplication* app) override;
 
     // ---- Effects and mastering -----------------------------------------------------------------
     // The unit of a type code (null for another code) and of a descriptor.
@@ -305,7 +309,7 @@ public:
     CEffectUnit GetEffectUnit(int unit) const;
     // The type table and type count of a code; null for another code.
     const EFFECT_TYPE_RECORD* GetEffectTypeTable(int code, int* count) const;
-    int GetEffectTypeParameterCount(int code, int type);
+    int GetEffectTypeParameterCount(int code, int type) override;
     int GetMfxTypeCount() const;
     void SelectEffectType(int code, int subPart, int index, bool keep, bool parametersToo, bool send,
                           CMiruvoView* view, CInstrumentApplication* app, int refreshKind);
@@ -320,12 +324,12 @@ public:
     void SendPartEffectSends(int code, CInstrumentApplication* app);
     void UpdatePartEffect(CInstrumentApplication* app, CMiruvoView* view, int part, int subPart, int refreshKind,
                           bool send);
-    void UpdatePartEffect(CInstrumentPart* part, CInstrumentApplication* app);
-    CString GetMfxTypeName(int index) const;
+    void UpdatePartEffect(CInstrumentPart* part, CInstrumentApplication* app) override;
+    CString GetMfxTypeName(int index) const override;
     CString GetReverbTypeName(bool tone, int index) const;
     CString GetChorusTypeName(bool tone, int index) const;
     // The arranger's own display types; false when the type is not one of them.
-    bool FormatParameterValue(int type, int value, int extra, CString* text);
+    bool FormatParameterValue(int type, int value, int extra, CString* text) override;
     MASTERING_EQUALIZER GetMasteringEqualizer() const;
     MASTERING_COMPRESSOR GetMasteringCompressor() const;
     // The patch-name script of the internal styles (its folder made when missing); false when the
@@ -344,7 +348,7 @@ public:
                            int outputKind, FILE* file, bool noMastering);
     // The order of the generic call (CInstrument::SendConfiguration).
     int SendConfiguration(int mask, int part, int effectType, int styleMode, int outputKind, FILE* file, int option,
-                          CInstrumentApplication* app);
+                          CInstrumentApplication* app) override;
     void SendStyleControl(CInstrumentApplication* app, FILE* file);
     // The part's parameters of its send list (start < 0), or the report cells of report rows start
     // and start + 1 (all rows with start < 0).
@@ -354,9 +358,9 @@ public:
     // The forms CInstrumentPart::SendSettings calls: the send of all its parameters with the group
     // mask (mode 0), or the report cell of one report row (mode 1, entry = the row).
     int SendSinglePartParameter(CInstrumentPart* part, int subPart, int entry, int mode, FILE* report,
-                                DWORD groupMask, CInstrumentApplication* app);
+                                DWORD groupMask, CInstrumentApplication* app) override;
     // SetPartSound of the key, sent (mode 1), not stored, marked.
-    void SetPartSound(CInstrumentPart* part, int key, CInstrumentApplication* app);
+    void SetPartSound(CInstrumentPart* part, int key, CInstrumentApplication* app) override;
 
     // ---- Configuration per operation mode ------------------------------------------------------
     // 0 done (the requested mode stored in the settings and written back), 1 no settings record,
@@ -373,7 +377,7 @@ public:
     void SendPartStatus(int choice, int part, CInstrumentApplication* app = nullptr);
     // The check pages one after another, those that apply to the current mode, until one is not
     // closed with OK; the pages come from the application. The number of pages shown.
-    int RunMidiCheckWizard(CInstrumentApplication* app);
+    int RunMidiCheckWizard(CInstrumentApplication* app) override;
 
     // ---- Jobs ----------------------------------------------------------------------------------
     // Runs job on the arranger's worker thread after the jobs before it; the instrument is busy
@@ -391,17 +395,17 @@ public:
     // application's mode); a mode without pages says so in a box. The page form takes the part
     // index as its argument (CInstrument::HasPageForMode).
     bool IsPageAvailable(const CWorkspaceSettings* settings, int part, CInstrumentApplication* app = nullptr);
-    bool IsPageAvailable(const PANEL_PAGE_TYPE* page, int argument, CInstrumentApplication* app);
+    bool IsPageAvailable(const PANEL_PAGE_TYPE* page, int argument, CInstrumentApplication* app) override;
     // The view's panel controls and their layout for its page: 0 done, 1 no controls (or another
     // view kind than 2, 3, 4), 2 an unknown subpage of kind 4.
-    int GetPageLayout(CMiruvoView* view, CInstrumentApplication* app = nullptr);
-    int DrawPage(CDC* dc, CMiruvoView* view, CInstrumentApplication* app = nullptr);
+    int GetPageLayout(CMiruvoView* view, CInstrumentApplication* app = nullptr) override;
+    int DrawPage(CDC* dc, CMiruvoView* view, CInstrumentApplication* app = nullptr) override;
     int DrawPage(CMiruvoView* view) { return DrawPage(nullptr, view); }
     // A mouse action on the view's page (control: the panel control hit, -1 none); the result is
     // the page routine's.
     int DispatchPageCommand(CMiruvoView* view, int x, int y, UINT flags, int control,
-                            CInstrumentApplication* app = nullptr);
-    int RefreshPartStrip(CMiruvoView* view);
+                            CInstrumentApplication* app = nullptr) override;
+    int RefreshPartStrip(CMiruvoView* view) override;
     // The styles subpage after its lists changed: the show flags of empty lists cleared, and on
     // the open page the filter applied and the lists redrawn.
     void LayoutStylePage(CInstrumentApplication* app = nullptr);
@@ -423,10 +427,10 @@ public:
                               const PARAMETER_MESSAGE_TYPE* message, CInstrumentApplication* app);
 
     // ---- Threads --------------------------------------------------------------------------------
-    int MixerControlHitTest(CMiruvoView* view, int x, int y, UINT flags, int control);
-    void StartProcessThread(CInstrumentApplication* app);
-    void StopProcessThread();
-    void NameProcessThread();
+    int MixerControlHitTest(CMiruvoView* view, int x, int y, UINT flags, int control) override;
+    void StartProcessThread(CInstrumentApplication* app) override;
+    void StopProcessThread() override;
+    void NameProcessThread() override;
 
     // ---- Processing thread and performances (CInstrumentQLProcess.cpp, CInstrumentQLPerformances.cpp)
     // The processing thread (null while none runs).
@@ -590,3 +594,8 @@ private:
     std::atomic<DWORD> m_LastSentCount{0};
     const std::unique_ptr<CArrangerJobs> m_Jobs;  // its worker starts with the first job
 };
+
+// The application's QL arranger of id 1, 2 or 3, and its active arranger; null without an
+// application or for another id.
+CInstrumentQL* FindArrangerQL(CInstrumentApplication* app, int id);
+CInstrumentQL* GetActiveArrangerQL(CInstrumentApplication* app);

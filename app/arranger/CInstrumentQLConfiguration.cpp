@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/core/OperationMode.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/MessageTables.h"
 #include "app/instruments/ParameterValueText.h"
+#include "app/shared/OperationMode.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "suite/MidiNames.h"

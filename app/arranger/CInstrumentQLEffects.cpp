@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
-#include "app/core/TimeSignatures.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/ParameterValueText.h"
+#include "app/shared/TimeSignatures.h"
 #include "platform/base/Files.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"

@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "app/core/CWorkspaceSettings.h"
-#include "app/core/OperationMode.h"
-#include "app/core/TaskState.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
+#include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/OperationMode.h"
+#include "app/shared/TaskState.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 

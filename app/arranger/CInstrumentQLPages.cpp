@@ -5,11 +5,11 @@
 
 #include "app/arranger/ArrangerPages.h"
 #include "app/arranger/CInstrumentQL.h"
-#include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/ParameterMessage.h"
 #include "app/instruments/SoundRecord.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "app/arranger/CProcessZorvanQL.h"
-#include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/CInstrumentApplication.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/ThreadMessages.h"
 #include "platform/base/Log.h"
 #include "platform/thread/CEvent.h"
 #include "platform/thread/ThreadMessages.h"

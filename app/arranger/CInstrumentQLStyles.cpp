@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "app/arranger/CInstrumentQL.h"
-#include "app/core/CWorkspaceSettings.h"
-#include "app/core/TimeSignatures.h"
+#include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentApplication.h"
-#include "app/midi/CInputMIDI.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/ThreadMessages.h"
+#include "app/shared/TimeSignatures.h"
 #include "platform/base/MessageBox.h"
 #include "platform/thread/CWinThread.h"
 

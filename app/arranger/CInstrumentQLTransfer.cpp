@@ -7,13 +7,13 @@
 
 #include "app/arranger/ArrangerPages.h"
 #include "app/arranger/CInstrumentQL.h"
-#include "app/core/CWorkspaceSettings.h"
-#include "app/core/OperationMode.h"
-#include "app/core/TaskState.h"
+#include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/MessageTables.h"
-#include "app/midi/CInputMIDI.h"
+#include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/OperationMode.h"
+#include "app/shared/TaskState.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 

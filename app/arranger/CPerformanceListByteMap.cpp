@@ -13,10 +13,10 @@
 #include <cstring>
 
 #include "app/arranger/CInstrumentQL.h"
-#include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "stylelib/StyleTables.h"
 
 namespace {

@@ -11,10 +11,10 @@
 
 #include "app/arranger/CInstrumentQL.h"
 #include "app/arranger/CPerformanceLists.h"
-#include "app/core/TaskState.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
+#include "app/shared/TaskState.h"
 #include "platform/base/Files.h"
 #include "platform/base/MessageBox.h"
 

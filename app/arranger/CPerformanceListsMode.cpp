@@ -28,7 +28,7 @@ bool CPerformanceLists::SetMode(int mode, CInstrumentApplication* app)
     m_ListNumber.store(-1);
     m_FilterKind = 0;
     int loaded = 0;
-    if (CInstrumentQL* arranger = app ? app->FindArrangerQL(m_InstrumentId) : nullptr) {
+    if (CInstrumentQL* arranger = FindArrangerQL(app, m_InstrumentId)) {
         ResetVisibility();
         if (mode == PERFORMANCE_MODE_FILE)
             loaded = app->LoadPerformanceListFile(m_InstrumentId, false, 0);

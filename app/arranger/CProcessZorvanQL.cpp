@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "app/arranger/CInstrumentQL.h"
-#include "app/core/TaskState.h"
+#include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentApplication.h"
-#include "app/midi/CInputMIDI.h"
 #include "app/midi/MessageRing.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/shared/TaskState.h"
+#include "app/shared/ThreadMessages.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
 
@@ -59,7 +59,7 @@ bool CProcessZorvanQL::InitInstance()
     // through the application, so the thread runs without a main window too.
     if (!m_pApp)
         return false;
-    m_pInstrument = m_pApp->FindArrangerQL(m_InstrumentId);
+    m_pInstrument = FindArrangerQL(m_pApp, m_InstrumentId);
     if (!m_pInstrument)
         return false;
     CString name;

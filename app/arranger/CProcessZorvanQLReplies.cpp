@@ -9,13 +9,13 @@
 #include <cstring>
 
 #include "app/arranger/CInstrumentQL.h"
-#include "app/core/CWorkspaceSettings.h"
+#include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SysExClassifier.h"
-#include "app/midi/CInputMIDI.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/ThreadMessages.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
 #include "suite/CEventMIDI.h"

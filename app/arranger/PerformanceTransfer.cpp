@@ -5,9 +5,9 @@
 
 #include "app/arranger/CInstrumentQL.h"
 #include "app/arranger/CProcessZorvanQL.h"
-#include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/CInstrumentApplication.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/ThreadMessages.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "platform/thread/CEvent.h"
@@ -56,7 +56,7 @@ CPerformanceTransfer::~CPerformanceTransfer()
 int CPerformanceTransfer::RequestPerformances(int request, int arrangerId, int openManager, int, int compare)
 {
     CInstrumentApplication* app = m_pApp;
-    CInstrumentQL* arranger = app->FindArrangerQL(arrangerId);
+    CInstrumentQL* arranger = FindArrangerQL(app, arrangerId);
     // A read that cannot start changes nothing: the names received before stay.
     if (app->GetTaskState() != request) {
         app->ShowMessageBox("Cannot initiate the transfer of the performances\nbecause the tool is currently blocked "
@@ -109,7 +109,7 @@ int CPerformanceTransfer::EvaluateReceivedPerformances(bool byTimer, const char*
     CInstrumentApplication* app = m_pApp;
     const int request = m_TransferRequest.load();
     const int id = static_cast<std::int16_t>(request & 0xFFFF);
-    CInstrumentQL* arranger = app->FindArrangerQL(id);
+    CInstrumentQL* arranger = FindArrangerQL(app, id);
     CString name = listName ? CString(listName) : arranger ? arranger->m_PerformanceLists.Names().GetListName()
                                                            : CString();
 
@@ -207,7 +207,7 @@ int CPerformanceTransfer::EvaluateReceivedPerformances(bool byTimer, const char*
 bool CPerformanceTransfer::ComparePerformanceLists(int arrangerId)
 {
     CInstrumentApplication* app = m_pApp;
-    CInstrumentQL* arranger = app->FindArrangerQL(arrangerId);
+    CInstrumentQL* arranger = FindArrangerQL(app, arrangerId);
     if (!arranger)
         return true;
     CPerformanceLists& lists = arranger->m_PerformanceLists;
@@ -310,7 +310,7 @@ void CPerformanceTransfer::OnPerformanceTimer()
 
 void CPerformanceTransfer::ClearPerformanceLists(int arrangerId)
 {
-    if (CInstrumentQL* arranger = m_pApp->FindArrangerQL(arrangerId))
+    if (CInstrumentQL* arranger = FindArrangerQL(m_pApp, arrangerId))
         arranger->m_PerformanceLists.Clear();
 }
 
@@ -336,7 +336,7 @@ void CPerformanceTransfer::OpenPerformanceListManager(int instrumentId)
 int CPerformanceTransfer::NewPerformanceList(int model, bool manager)
 {
     CInstrumentApplication* app = m_pApp;
-    CInstrumentQL* arranger = app->FindArrangerQL(model);
+    CInstrumentQL* arranger = FindArrangerQL(app, model);
     if (manager) {
         CPerformanceLists* lists = app->GetApplicationPerformanceLists();
         if (!lists)
@@ -388,7 +388,7 @@ int CPerformanceTransfer::LoadPerformanceListFile(int model, bool manager, int f
     CInstrumentApplication* app = m_pApp;
     if (NewPerformanceList(model, manager) != 0)
         return 1;
-    CInstrumentQL* arranger = app->FindArrangerQL(model);
+    CInstrumentQL* arranger = FindArrangerQL(app, model);
     if (!arranger)
         return 2;
     CPerformanceLists* lists = manager ? app->GetApplicationPerformanceLists() : &arranger->m_PerformanceLists;
@@ -411,7 +411,7 @@ CInstrumentQL* CPerformanceTransfer::SingleEnabledArranger(int* id) const
         return nullptr;
     if (id)
         *id = single;
-    return m_pApp->FindArrangerQL(single);
+    return FindArrangerQL(m_pApp, single);
 }
 
 bool CPerformanceTransfer::OnCommand(UINT command)

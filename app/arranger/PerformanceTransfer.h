@@ -14,7 +14,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "app/core/TaskState.h"
+#include "app/shared/TaskState.h"
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 

@@ -1,6 +1,6 @@
 #include "app/instruments/CEffectUnit.h"
 
-#include "app/arranger/CInstrumentQL.h"
+#include "app/instruments/CArrangerModel.h"
 
 CEffectUnit::CEffectUnit()
 {
@@ -74,7 +74,7 @@ void CEffectUnit::SetControlRect(int n, const PANEL_RECT& rect)
         m_ControlRects[n] = rect;
 }
 
-void CEffectUnit::MarkAllChanged(CInstrumentQL* arranger)
+void CEffectUnit::MarkAllChanged(CArrangerModel* arranger)
 {
     for (BYTE& changed : m_Changed)
         changed = 1;
@@ -82,7 +82,7 @@ void CEffectUnit::MarkAllChanged(CInstrumentQL* arranger)
         arranger->MarkEffectPagesChanged();
 }
 
-int CEffectUnit::GetTypeInfo(CInstrumentQL* arranger, int* kind, int* offset) const
+int CEffectUnit::GetTypeInfo(CArrangerModel* arranger, int* kind, int* offset) const
 {
     int effect = GetEffectKind();
     int k = 3;

@@ -8,7 +8,7 @@
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
-class CInstrumentQL;
+class CArrangerModel;
 
 // A rectangle of the 1200 x 800 logical panel.
 struct PANEL_RECT {
@@ -39,10 +39,10 @@ public:
     void GetControlRect(PANEL_RECT* rect, int n) const;
     void SetControlRect(int n, const PANEL_RECT& rect);
     // All controls need redrawing, and the arranger's pages that show effects.
-    void MarkAllChanged(CInstrumentQL* arranger);
+    void MarkAllChanged(CArrangerModel* arranger);
     // The parameter count of the unit's current type; kind out 3 MFX, 1 reverb, 2 chorus, -1 for the
     // two further arranger kinds; offset out 4 for reverb types above 3, else 0.
-    int GetTypeInfo(CInstrumentQL* arranger, int* kind, int* offset) const;
+    int GetTypeInfo(CArrangerModel* arranger, int* kind, int* offset) const;
     // The address offset of parameter n (-1 outside 0 to 39) and the message kind (376 or 375).
     int GetParameterAddress(int n, int* messageKind) const;
     // 6 reverb, 4 chorus, 120 and 122 further arranger effects, anything else MFX.

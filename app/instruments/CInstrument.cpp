@@ -4,18 +4,18 @@
 #include <iterator>
 #include <new>
 
-#include "app/arranger/CInstrumentQL.h"
-#include "app/core/CWorkspaceSettings.h"
+#include "app/instruments/CArrangerModel.h"
+#include "app/instruments/CController.h"
+#include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
+#include "app/instruments/COutputMIDI.h"
 #include "app/instruments/CPatchINS.h"
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SoundModule.h"
-#include "app/midi/CController.h"
-#include "app/midi/CInputMIDI.h"
-#include "app/midi/COutputMIDI.h"
 #include "app/midi/RecordResets.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/ThreadMessages.h"
 #include "platform/base/MessageBox.h"
 
 namespace {
@@ -159,8 +159,9 @@ int CInstrument::InitByType(CInstrumentApplication* app, int type, int argument)
     case INSTRUMENT_QL_4M:
     case INSTRUMENT_QL_3:
     case INSTRUMENT_QL_6: {
-        CInstrumentQL* arranger = app->FindArrangerQL(type);
-        result = arranger ? arranger->InitModel(type, app) : 1;
+        CInstrument* arranger = app->FindArranger(type);
+        CArrangerModel* model = arranger ? arranger->GetArrangerModel() : nullptr;
+        result = model ? model->InitModel(type, app) : 1;
         break;
     }
     case INSTRUMENT_CONTROLLER_1:
@@ -281,7 +282,7 @@ void CInstrument::InitPart(CInstrumentPart* part, int number, CInstrumentApplica
     if (m_TypeId == INSTRUMENT_SOUND_MODULE) {
         SoundModuleInitPart(part, number, app);
     } else if (IsArrangerQL()) {
-        if (CInstrumentQL* arranger = AsArrangerQL())
+        if (CArrangerModel* arranger = ArrangerModel())
             arranger->InitPart(part, number, app);
     } else {
         // A part of a plain instrument receives as a song part on channel number + 1.
@@ -308,11 +309,6 @@ void CInstrument::AssignRings()
         m_ThruRing = &ThruRings[k];
     if (!IsController() && m_TypeId != INSTRUMENT_GM && k < 4)
         m_OutputRing = &OutputRings[k];
-}
-
-CInstrumentQL* CInstrument::AsArrangerQL()
-{
-    return m_ArrangerObject && IsArrangerQL() ? static_cast<CInstrumentQL*>(this) : nullptr;
 }
 
 CController* CInstrument::GetController(CInstrumentApplication* app)
@@ -343,46 +339,45 @@ void CInstrument::SetModified(CInstrumentApplication* app)
 void CInstrument::NotifyDataChanged(CInstrumentApplication* app)
 {
     SetModified(app);
-    if (CInstrumentQL* arranger = AsArrangerQL())
+    if (CArrangerModel* arranger = ArrangerModel())
         arranger->MarkAllPartsModified();
     else if (m_TypeId == INSTRUMENT_SOUND_MODULE)
         SoundModuleMarkChanged();
 }
 
-namespace {
-CInstrumentQL* ArrangerOf(CInstrumentApplication* app, int id)
+CArrangerModel* CInstrument::ArrangerOfApp(CInstrumentApplication* app) const
 {
-    return app && IsArrangerId(id) ? app->FindArrangerQL(id) : nullptr;
+    CInstrument* arranger = app && IsArrangerId(m_TypeId) ? app->FindArranger(m_TypeId) : nullptr;
+    return arranger ? arranger->GetArrangerModel() : nullptr;
 }
-} // namespace
 
 int CInstrument::ForwardPageCommand(CInstrumentApplication* app, CMiruvoView* view)
 {
-    CInstrumentQL* arranger = ArrangerOf(app, m_TypeId);
+    CArrangerModel* arranger = ArrangerOfApp(app);
     return arranger ? arranger->RefreshPartStrip(view) : 0;
 }
 
 int CInstrument::ForwardPageMouse(CInstrumentApplication* app, CMiruvoView* view, int x, int y, UINT flags, int control)
 {
-    CInstrumentQL* arranger = ArrangerOf(app, m_TypeId);
+    CArrangerModel* arranger = ArrangerOfApp(app);
     return arranger ? arranger->DispatchPageCommand(view, x, y, flags, control, app) : 0;
 }
 
 int CInstrument::ForwardPageDraw(CInstrumentApplication* app, CMiruvoView* view)
 {
-    CInstrumentQL* arranger = ArrangerOf(app, m_TypeId);
+    CArrangerModel* arranger = ArrangerOfApp(app);
     return arranger ? arranger->DrawPage(nullptr, view, app) : 0;
 }
 
 int CInstrument::ForwardPageHitTest(CInstrumentApplication* app, CMiruvoView* view, int x, int y, UINT flags,
                                     int control)
 {
-    CInstrumentQL* arranger = ArrangerOf(app, m_TypeId);
+    CArrangerModel* arranger = ArrangerOfApp(app);
     return arranger ? arranger->MixerControlHitTest(view, x, y, flags, control) : 0;
 }
 
 int CInstrument::ForwardPageLayout(CInstrumentApplication* app, CMiruvoView* view)
 {
-    CInstrumentQL* arranger = ArrangerOf(app, m_TypeId);
+    CArrangerModel* arranger = ArrangerOfApp(app);
     return arranger ? arranger->GetPageLayout(view, app) : 0;
 }

@@ -1,6 +1,7 @@
 // One MIDI instrument the program drives: the sound module (0), the QL arrangers (1 to 3, as the
 // base of CInstrumentQL), the GM and GM2 reference instruments (-1, -2) and the external controllers
-// (-101 to -103, as CController). Behaviour that differs by model is chosen by the type id.
+// (-101 to -103, as CController). Behaviour that differs by model is chosen by the type id; what
+// only the arranger knows it answers through its CArrangerModel.
 //
 // The class is split by concern: CInstrument.cpp (object, set-up, parts and rings),
 // CInstrumentParts.cpp (operations on the parts), CInstrumentPorts.cpp (ports and MIDI threads),
@@ -20,23 +21,24 @@
 #include "app/instruments/MessageTables.h"
 #include "app/instruments/ParameterMessage.h"
 #include "app/instruments/SoundRecord.h"
+#include "app/midi/CRecordTrack.h"
 #include "app/midi/MidiPortTypes.h"
-#include "app/songs/CEditorTrack.h"
 #include "platform/base/CString.h"
 #include "platform/thread/CEvent.h"
 
 class CController;
 class CInstrument;
 class CDeviceListMIDI;
-class CEditorSong;
 class CInputMIDI;
 class CInstrumentApplication;
 class CInstrumentPart;
+class CArrangerModel;
 class CInstrumentQL;
 class CMiruvoView;
 class COutputMIDI;
 class CPatchINS;
 class CSubstitute;
+class CSubstituteList;
 class CWinThread;
 class CWorkspaceSettings;
 class CEventMIDI;
@@ -84,7 +86,7 @@ void InstrumentRefSet(INSTRUMENT_REF* ref, CInstrumentApplication* app, int id);
 class CInstrument {
 public:
     CInstrument();
-    ~CInstrument();
+    virtual ~CInstrument();
     CInstrument(const CInstrument&) = delete;
     CInstrument& operator=(const CInstrument&) = delete;
 
@@ -104,7 +106,12 @@ public:
     void AssignRings();
     bool IsArrangerQL() const { return IsArrangerId(m_TypeId); }
     bool IsArranger() const { return IsArrangerQL(); }
-    CInstrumentQL* AsArrangerQL();
+    // The object as a QL arranger, and as the arranger model the instruments and their threads
+    // ask; null for every other instrument.
+    virtual CInstrumentQL* AsArrangerQL() { return nullptr; }
+    virtual CArrangerModel* GetArrangerModel() { return nullptr; }
+    // The arranger model while the object's type is a QL model; null otherwise.
+    CArrangerModel* ArrangerModel() { return IsArrangerQL() ? GetArrangerModel() : nullptr; }
     CInstrument* AsSoundModule() { return m_TypeId == INSTRUMENT_SOUND_MODULE ? this : nullptr; }
     bool IsController() const { return IsControllerId(m_TypeId); }
     CController* GetController(CInstrumentApplication* app);
@@ -135,8 +142,8 @@ public:
     int MapSoundIndex(int part, CInstrumentApplication* app);
     void UpdatePartEnables(int part, int modeKind);
     void BuildChannelPartMap(int channel);
-    void SetPartRxChannel(CEditorSong* song, int part, int current, int channel, CInstrumentApplication* app);
-    int SendPartSubstitutions(CEditorSong* song, CSubstitute* substitute, bool all, bool second);
+    void SetPartRxChannel(CSubstituteList* song, int part, int current, int channel, CInstrumentApplication* app);
+    int SendPartSubstitutions(CSubstituteList* song, CSubstitute* substitute, bool all, bool second);
     int GetActiveSubPart(int part);
     int GetSubPartCount(int part);
     int HasSubParts(CInstrumentPart* part, int subPart);
@@ -304,10 +311,10 @@ public:
     std::atomic<BYTE> m_OutPortOpen{0};
     std::atomic<int> m_ConnectionState{CONNECTION_UNCHECKED};
     MESSAGE_RING* m_InputRing = nullptr;
-    CEditorTrack m_InRecordTrack;
+    CRecordTrack m_InRecordTrack;
     CString m_InPortTexts[10];
     MESSAGE_RING* m_OutputRing = nullptr;
-    CEditorTrack m_OutRecordTrack;
+    CRecordTrack m_OutRecordTrack;
     CString m_OutPortTexts[5];
     std::atomic<BYTE> m_InRecording{0};
     std::atomic<BYTE> m_OutRecording{0};
@@ -344,10 +351,12 @@ protected:
     bool WaitForThread(int event, const char* what);
     bool PartExists(int part) const { return part >= 0 && part < m_PartCount && m_Parts && m_Parts[part]; }
     CInstrumentApplication* AppOrCurrent(CInstrumentApplication* app) const;
+    // The model of the application's arranger of this type id; null without an application, for
+    // another id or an arranger without a model.
+    CArrangerModel* ArrangerOfApp(CInstrumentApplication* app) const;
     bool IsOwnSettingsEnabled(const CWorkspaceSettings* settings) const;
     int WriteGeneralMidiSounds(bool gm2);
 
-    bool m_ArrangerObject = false;  // the object is a CInstrumentQL
     std::atomic<CInputMIDI*> m_pInputThread{nullptr};
     std::atomic<COutputMIDI*> m_pOutputThread{nullptr};
     std::atomic<CWinThread*> m_pProcessThread{nullptr};

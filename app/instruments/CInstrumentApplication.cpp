@@ -2,10 +2,10 @@
 
 #include <atomic>
 
+#include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentPart.h"
-#include "app/midi/CInputMIDI.h"
-#include "app/midi/COutputMIDI.h"
+#include "app/instruments/COutputMIDI.h"
 #include "platform/thread/ThreadMessages.h"
 #include "platform/thread/ThreadPayload.h"
 #include "platform/thread/UIThread.h"

@@ -16,7 +16,6 @@
 
 class CController;
 class CDeviceListMIDI;
-class CEditorSong;
 class CEvent;
 class CInputMIDI;
 class CInstrument;
@@ -24,7 +23,8 @@ class CInstrumentQL;
 class CMidiCheckPage;
 class CMiruvoView;
 class CPerformanceLists;
-class COnlineMonitorMIDI;
+class CSubstituteList;
+class CMidiCapture;
 class COutputMIDI;
 class CWorkspaceSettings;
 struct PANEL_PAGE_TYPE;
@@ -39,13 +39,13 @@ public:
     // Objects. The instrument of an id (0 sound module, 1 to 3 QL, -1 GM, -2 GM2, controllers);
     // the QL arranger of 1, 2 or 3; the controller of -101 to -103; null for other ids.
     virtual CInstrument* FindInstrument(int id) = 0;
-    virtual CInstrumentQL* FindArrangerQL(int id) = 0;
+    virtual CInstrument* FindArranger(int id) = 0;
     virtual CController* FindController(int id) = 0;
     virtual CWorkspaceSettings* GetWorkspaceSettings() = 0;
     virtual CDeviceListMIDI* GetMidiDevices() = 0;
-    // The song or style whose substitutes keep a part's settings (the transport's settings owner);
-    // null when none.
-    virtual CEditorSong* GetSettingsOwner(int substitute) = 0;
+    // The substitutes of the song or style that keep a part's settings (the transport's settings
+    // owner); null when none.
+    virtual CSubstituteList* GetSettingsOwner(int substitute) = 0;
 
     // State.
     virtual int GetOperationMode() = 0;
@@ -172,7 +172,7 @@ public:
     virtual void SetTaskState(int state) = 0;
     virtual bool ExchangeTaskState(int expected, int state);
     // The QL arranger whose processing thread takes the received messages (null: none).
-    virtual CInstrumentQL* GetActiveArranger() = 0;
+    virtual CInstrument* GetActiveArranger() = 0;
     // The id of the processing thread of an arranger or controller (0: none).
     virtual DWORD GetProcessThreadId(int instrumentId) = 0;
     // An arranger's channel of a kind: 0 and 1 its two style-control channels, 2 its performance
@@ -256,13 +256,13 @@ public:
     virtual CPerformanceLists* GetApplicationPerformanceLists() { return nullptr; }
     // The folder of a chosen file kept as the last folder of a kind (4 performance lists).
     virtual void RememberFolder(const char* /*path*/, int /*kind*/) {}
-    // The performance commands of the application (the transfer issue fills them in): a list file
+    // The performance commands of the application: a list file
     // loaded for the manager or the arranger (0 loaded, 1 no new list, 2 no arranger, 3 nothing
     // loaded), and a read of the performance names over MIDI (nonzero when it started).
     virtual int LoadPerformanceListFile(int /*instrumentId*/, bool /*manager*/, int /*flag*/) { return 3; }
     virtual int RequestPerformances(int /*a*/, int /*instrumentId*/, int /*b*/, int /*c*/, int /*d*/) { return 0; }
     // The online monitor (its captures, their time base and the open event editor); null: none.
-    virtual COnlineMonitorMIDI* GetOnlineMonitor() { return nullptr; }
+    virtual CMidiCapture* GetOnlineMonitor() { return nullptr; }
     // The developer's sound scan: its log file (null while none is open) and the bytes of the step
     // that runs; stopping its step timer.
     virtual FILE* GetSoundScanLog(int* /*program*/, int* /*bankMSB*/, int* /*bankLSB*/) { return nullptr; }

@@ -1,13 +1,13 @@
 // CInstrument: part-parameter messages.
 #include "app/instruments/CInstrument.h"
 
-#include "app/arranger/CInstrumentQL.h"
+#include "app/instruments/CArrangerModel.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/ParameterValueText.h"
-#include "app/instruments/SysExAddressMaps.h"
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SoundModule.h"
+#include "app/instruments/SysExAddressMaps.h"
 #include "platform/base/Log.h"
 
 namespace {
@@ -281,7 +281,7 @@ int CInstrument::SendPartParameterFull(int part, int subPart, int entry, int val
         SoundModuleSendParameter(this, PartExists(part) ? m_Parts[part] : nullptr, subPart, entry, value, message, app);
     } else if (IsArrangerQL()) {
         CInstrumentApplication* current = AppOrCurrent(app);
-        CInstrumentQL* arranger = current ? current->FindArrangerQL(m_TypeId) : AsArrangerQL();
+        CArrangerModel* arranger = current ? ArrangerOfApp(current) : ArrangerModel();
         if (arranger)
             arranger->SendParameterGroup(part, subPart, entry, value, bytes, message, app);
     }
@@ -337,7 +337,7 @@ void CInstrument::ApplyPartParameter(CInstrumentPart* partObject, int part, int 
         }
     }
     if (subPart >= 0) {
-        CEditorSong* owner = app ? app->GetSettingsOwner(p->m_SubstitutionCache) : nullptr;
+        CSubstituteList* owner = app ? app->GetSettingsOwner(p->m_SubstitutionCache) : nullptr;
         p->PostValue(entry, value, owner, part, subPart);
     }
 }
@@ -407,7 +407,7 @@ int CInstrument::SendConfiguration(int selector1, int selector2, int selector3, 
         ReturnFalse();
         result = 1;
     } else if (IsArrangerQL()) {
-        CInstrumentQL* arranger = app ? app->FindArrangerQL(m_TypeId) : AsArrangerQL();
+        CArrangerModel* arranger = app ? ArrangerOfApp(app) : ArrangerModel();
         if (arranger)
             result = arranger->SendConfiguration(selector1, selector2, selector3, selector4, reportMode, file, option,
                                                  app);

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/arranger/CInstrumentQL.h"
+#include "app/instruments/CArrangerModel.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
+#include "app/instruments/CSubstitute.h"
 #include "app/instruments/InstrumentPause.h"
-#include "app/instruments/SysExAddressMaps.h"
 #include "app/instruments/PartLut.h"
-#include "app/midi/ThreadMessages.h"
-#include "app/songs/CEditorSong.h"
+#include "app/instruments/SysExAddressMaps.h"
+#include "app/shared/ThreadMessages.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "suite/PartParameters.h"
@@ -450,7 +450,7 @@ SOUND_TYPE* CInstrumentPart::GetSoundName(int subPart, int* key) const
     return sound;
 }
 
-int CInstrumentPart::FindSubstitution(CEditorSong* song, int instrumentId, int partIndex, int subPart)
+int CInstrumentPart::FindSubstitution(CSubstituteList* song, int instrumentId, int partIndex, int subPart)
 {
     if (!song)
         return -1;
@@ -560,7 +560,7 @@ bool CInstrumentPart::SendSettings(CInstrumentApplication* app, FILE* report, CI
     PART_LUT* lut = GetPartLut();
     if (!inst || !inst->GetInputThread() || m_Kind == PART_KIND_OTHER || m_Kind == PART_KIND_UNSET || !lut)
         return false;
-    CInstrumentQL* ql = inst->AsArrangerQL();
+    CArrangerModel* ql = inst->ArrangerModel();
     if (mode == 1) {
         if (!report)
             return false;
@@ -666,7 +666,7 @@ void CInstrumentPart::ResetInputTable()
     PostTableCommand(LUT_COMMAND_FREE_SUB_PARTS, 0, 2);
 }
 
-int CInstrumentPart::PostValue(int entry, int value, CEditorSong* song, int partIndex, int subPart)
+int CInstrumentPart::PostValue(int entry, int value, CSubstituteList* song, int partIndex, int subPart)
 {
     if (!m_pOwner)
         return 1;
@@ -710,7 +710,7 @@ int CInstrumentPart::PostValue(int entry, int value, CEditorSong* song, int part
     return 0;
 }
 
-int CInstrumentPart::SendSubstitutions(CEditorSong* song, const int* oldChannel, bool all, int subPart)
+int CInstrumentPart::SendSubstitutions(CSubstituteList* song, const int* oldChannel, bool all, int subPart)
 {
     if (!m_pOwner)
         return 1;

@@ -12,10 +12,10 @@
 #include "platform/base/Types.h"
 #include "platform/thread/CEvent.h"
 
-class CEditorSong;
 class CInstrument;
 class CInstrumentApplication;
 class CSubstitute;
+class CSubstituteList;
 struct PART_LUT;
 struct SOUND_TYPE;
 struct SUBPART_LUT;
@@ -86,7 +86,7 @@ public:
     void SetControllerValue(int entry, int subPart, int value, bool mark);
     int AdaptControllerValue(int entry, int subPart, int value);
     SOUND_TYPE* GetSoundName(int subPart, int* key) const;
-    int FindSubstitution(CEditorSong* song, int instrumentId, int partIndex, int subPart);
+    int FindSubstitution(CSubstituteList* song, int instrumentId, int partIndex, int subPart);
     int StepBackInSoundList(SOUND_TYPE** sounds, int count, int start, int n) const;
     void SetRxChannel(int channel, int kind, bool send, bool init, CInstrumentApplication* app);
     bool SendSettings(CInstrumentApplication* app, FILE* report, CInstrument* instrument, int subPart, int mode,
@@ -95,8 +95,8 @@ public:
     void DeleteSubPart(int subPart);
     void ResetInputTable();
     // 0 posted; 1 no owner; 2 no input thread; 3 no valid receive channel (nothing posted).
-    int PostValue(int entry, int value, CEditorSong* song, int partIndex, int subPart);
-    int SendSubstitutions(CEditorSong* song, const int* oldChannel, bool all, int subPart);
+    int PostValue(int entry, int value, CSubstituteList* song, int partIndex, int subPart);
+    int SendSubstitutions(CSubstituteList* song, const int* oldChannel, bool all, int subPart);
 
     BYTE m_State = 0;
     BYTE m_Spare = 0;

@@ -3,31 +3,30 @@
 
 #include <cstring>
 
-#include "app/arranger/CInstrumentQL.h"
-#include "app/core/CWorkspaceSettings.h"
-#include "app/core/OperationMode.h"
+#include "app/instruments/CArrangerModel.h"
+#include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
+#include "app/instruments/CSubstitute.h"
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SoundModule.h"
-#include "app/midi/CInputMIDI.h"
-#include "app/songs/CEditorSong.h"
-#include "app/songs/CEditorTrack.h"
+#include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/OperationMode.h"
 #include "platform/base/MessageBox.h"
 
 bool CInstrument::IsSongPart(int part)
 {
-    return IsArrangerQL() ? CInstrumentQL::IsSongPart(part) : true;
+    return IsArrangerQL() ? CArrangerModel::IsSongPart(part) : true;
 }
 
 bool CInstrument::IsStylePart(int part)
 {
-    return IsArrangerQL() && CInstrumentQL::IsStylePart(part);
+    return IsArrangerQL() && CArrangerModel::IsStylePart(part);
 }
 
 bool CInstrument::IsTonePart(int part, int* mappedPart)
 {
-    return IsArrangerQL() && CInstrumentQL::IsTonePart(part, m_PartCount, mappedPart);
+    return IsArrangerQL() && CArrangerModel::IsTonePart(part, m_PartCount, mappedPart);
 }
 
 bool CInstrument::IsPartActiveInMode(int part, CInstrumentApplication* app)
@@ -100,7 +99,7 @@ bool CInstrument::HasPageForMode(const PANEL_PAGE_TYPE* page, int argument, CIns
         return SoundModuleCheckModePage(AppOrCurrent(app));
     app = AppOrCurrent(app);
     if (IsArrangerQL() && app) {
-        CInstrumentQL* arranger = app->FindArrangerQL(m_TypeId);
+        CArrangerModel* arranger = ArrangerOfApp(app);
         return arranger && arranger->IsPageAvailable(page, argument, app);
     }
     return false;
@@ -110,8 +109,8 @@ void CInstrument::GetPartName(int part, int variant, CString* text)
 {
     if (!text)
         return;
-    if (CInstrumentQL* arranger = AsArrangerQL())
-        arranger->GetPartName(part, variant, text);
+    if (CArrangerModel* arranger = ArrangerModel())
+        arranger->GetPartName(part, variant, text, nullptr);
     else
         text->Format("Part %d", part + 1);
 }
@@ -121,7 +120,7 @@ void CInstrument::FormatPartLabel(int labelKind, CString* text, bool shortForm, 
 {
     if (!text)
         return;
-    if (CInstrumentQL* arranger = AsArrangerQL()) {
+    if (CArrangerModel* arranger = ArrangerModel()) {
         arranger->FormatPartName(labelKind, text, shortForm, number, subPart, settings);
         return;
     }
@@ -149,7 +148,7 @@ void CInstrument::FormatPartLabel(int labelKind, CString* text, bool shortForm, 
 
 int CInstrument::MapPartIndex(int argument, int part)
 {
-    if (CInstrumentQL* arranger = AsArrangerQL())
+    if (CArrangerModel* arranger = ArrangerModel())
         return arranger->MapPartForOperationMode(argument, part);
     return part;
 }
@@ -159,7 +158,7 @@ int CInstrument::MapSoundIndex(int part, CInstrumentApplication*)
     if (m_TypeId == INSTRUMENT_SOUND_MODULE)
         return part;
     if (IsArrangerQL())
-        return CInstrumentQL::MapTonePartToChannelPart(part);
+        return CArrangerModel::MapTonePartToChannelPart(part);
     return -1;
 }
 
@@ -206,7 +205,7 @@ void CInstrument::BuildChannelPartMap(int channel)
     }
 }
 
-void CInstrument::SetPartRxChannel(CEditorSong* song, int part, int current, int channel, CInstrumentApplication* app)
+void CInstrument::SetPartRxChannel(CSubstituteList* song, int part, int current, int channel, CInstrumentApplication* app)
 {
     if (channel < 0 || channel > 15 || (channel & 0x7F) == (current & 0x7F))
         return;
@@ -222,7 +221,7 @@ void CInstrument::SetPartRxChannel(CEditorSong* song, int part, int current, int
     AfxMessageBox("Fatal Error.\nCannot change the MIDI channel!", MB_OK | MB_ICONERROR);
 }
 
-int CInstrument::SendPartSubstitutions(CEditorSong* song, CSubstitute* substitute, bool all, bool onlyItsSubPart)
+int CInstrument::SendPartSubstitutions(CSubstituteList* song, CSubstitute* substitute, bool all, bool onlyItsSubPart)
 {
     if (substitute) {
         int part = substitute->m_PartIndex;
@@ -351,20 +350,20 @@ void CInstrument::ResetPartLut(CInstrumentPart* part, PART_LUT* lut, int a, int 
 {
     if (m_TypeId == INSTRUMENT_SOUND_MODULE)
         PartLutInit(lut, true, true, true);
-    else if (CInstrumentQL* arranger = AsArrangerQL())
+    else if (CArrangerModel* arranger = ArrangerModel())
         arranger->InitPartMapRecord(part, lut, a, b, c, app);
 }
 
 void CInstrument::MarkPartChanged(int part)
 {
-    if (CInstrumentQL* arranger = AsArrangerQL())
+    if (CArrangerModel* arranger = ArrangerModel())
         arranger->MarkPartModified(part);
     m_Modified.store(1);
 }
 
 void CInstrument::SetPartModified(int part)
 {
-    if (CInstrumentQL* arranger = AsArrangerQL())
+    if (CArrangerModel* arranger = ArrangerModel())
         arranger->MarkPartGroupModified(part);
     else
         m_Modified.store(1);
@@ -397,7 +396,7 @@ void CInstrument::ShowPartInViews(int part, int subPart, bool onlyWhenDifferent,
 
 void CInstrument::RunMidiCheck(CInstrumentApplication* app)
 {
-    if (CInstrumentQL* arranger = AsArrangerQL())
+    if (CArrangerModel* arranger = ArrangerModel())
         arranger->RunMidiCheckWizard(app);
 }
 

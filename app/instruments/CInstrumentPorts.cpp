@@ -4,17 +4,17 @@
 #include <atomic>
 #include <memory>
 
-#include "app/arranger/CInstrumentQL.h"
-#include "app/core/CWorkspaceSettings.h"
-#include "app/core/TaskState.h"
+#include "app/instruments/CArrangerModel.h"
+#include "app/instruments/CController.h"
+#include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
-#include "app/midi/CController.h"
+#include "app/instruments/COutputMIDI.h"
 #include "app/midi/CDeviceListMIDI.h"
-#include "app/midi/CInputMIDI.h"
-#include "app/midi/COutputMIDI.h"
 #include "app/midi/RecordResets.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/TaskState.h"
+#include "app/shared/ThreadMessages.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
@@ -216,7 +216,7 @@ void CInstrument::StartThreads(CInstrumentApplication* app)
     if (!app)
         return;
     if (IsArrangerQL()) {
-        if (CInstrumentQL* arranger = app->FindArrangerQL(m_TypeId))
+        if (CArrangerModel* arranger = ArrangerOfApp(app))
             arranger->StartProcessThread(app);
     } else if (IsController()) {
         if (CController* controller = app->FindController(m_TypeId))
@@ -231,7 +231,7 @@ void CInstrument::StopThreads(bool wait, CInstrumentApplication* app)
     if (!app)
         return;
     if (IsArrangerQL()) {
-        if (CInstrumentQL* arranger = app->FindArrangerQL(m_TypeId))
+        if (CArrangerModel* arranger = ArrangerOfApp(app))
             arranger->StopProcessThread();
     } else if (IsController()) {
         if (CController* controller = app->FindController(m_TypeId)) {
@@ -263,7 +263,7 @@ void CInstrument::BindThreads(CInstrumentApplication* app)
     if (!app)
         return;
     if (IsArrangerQL()) {
-        if (CInstrumentQL* arranger = app->FindArrangerQL(m_TypeId))
+        if (CArrangerModel* arranger = ArrangerOfApp(app))
             arranger->NameProcessThread();
     } else if (IsController()) {
         if (CController* controller = app->FindController(m_TypeId))

@@ -1,12 +1,12 @@
 // CInstrument: message sending.
 #include "app/instruments/CInstrument.h"
 
-#include "app/arranger/CInstrumentQL.h"
+#include "app/instruments/CArrangerModel.h"
+#include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
-#include "app/midi/CInputMIDI.h"
-#include "app/midi/COutputMIDI.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/instruments/COutputMIDI.h"
+#include "app/shared/ThreadMessages.h"
 #include "platform/base/Log.h"
 #include "platform/midi/MidiTypes.h"
 #include "platform/thread/ThreadMessages.h"
@@ -214,6 +214,6 @@ void CInstrument::SendLoopProbe(int probe, CInstrumentApplication* app)
 
 void CInstrument::RequestVersionInfo(CInstrumentApplication* app)
 {
-    if (CInstrumentQL* arranger = AsArrangerQL())
+    if (CArrangerModel* arranger = ArrangerModel())
         arranger->RequestVersion(app);
 }

@@ -1,6 +1,6 @@
 // CInstrument: the sounds of the parts: a part's sound, the parts on a board, and the filters that
 // show or hide sounds for a part.
-#include "app/arranger/CInstrumentQL.h"
+#include "app/instruments/CArrangerModel.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
@@ -75,7 +75,7 @@ void CInstrument::ApplySoundFilters(int part, int subPart)
             return;
     }
     const CInstrumentPart* partObject = m_Parts[part];
-    CInstrumentQL* arranger = AsArrangerQL();
+    CArrangerModel* arranger = ArrangerModel();
     const bool favorites = partObject->IsFavoriteFilterActive();
     const std::int32_t* favoriteSwitches = partObject->m_Filters[kFavoriteFilter];
     const int favoriteCount = partObject->m_FilterCounts[kFavoriteFilter];

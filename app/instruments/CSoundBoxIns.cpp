@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/TextFile.h"
 #include "app/instruments/CSoundBox.h"
+#include "app/shared/TextFile.h"
 #include "platform/base/Files.h"
 #include "platform/base/MessageBox.h"
 

@@ -1,5 +1,5 @@
 // The value texts of an instrument object: what the common formatter reads of it.
-#include "app/arranger/CInstrumentQL.h"
+#include "app/instruments/CArrangerModel.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/ParameterValueText.h"
 #include "app/instruments/SoundModule.h"
@@ -19,7 +19,7 @@ bool FormatParameterValue(const CInstrument* instrument, int type, int v, int d,
             RecordGetName(sound, name);
             return true;
         };
-        if (CInstrumentQL* arranger = sounds->AsArrangerQL()) {
+        if (CArrangerModel* arranger = sounds->ArrangerModel()) {
             // One MFX table serves every group; the type of number n is type index n.
             source.MfxTypeName = [arranger](int, int type, CString* name) {
                 CString found = arranger->GetMfxTypeName(type);

@@ -7,8 +7,8 @@
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
+#include "app/instruments/CSubstitute.h"
 #include "app/instruments/SoundRecord.h"
-#include "app/songs/CEditorTrack.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 

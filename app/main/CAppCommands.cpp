@@ -6,15 +6,15 @@
 #include <QMenuBar>
 #include <QTimer>
 
-#include "app/core/AppWindows.h"
-#include "app/core/CMiruvoApp.h"
-#include "app/core/OperationMode.h"
-#include "app/core/TaskState.h"
-#include "app/midi/ThreadMessages.h"
-#include "app/ui/frame/CAboutDlg.h"
-#include "app/ui/frame/CDialogLogfileText.h"
+#include "app/application/AppWindows.h"
+#include "app/application/CMiruvoApp.h"
+#include "app/shared/OperationMode.h"
+#include "app/shared/TaskState.h"
+#include "app/shared/ThreadMessages.h"
 #include "app/songs/CEditorStyle.h"
 #include "app/songs/CPlayThread.h"
+#include "app/ui/frame/CAboutDlg.h"
+#include "app/ui/frame/CDialogLogfileText.h"
 #include "app/ui/frame/CMainFrame.h"
 #include "app/ui/frame/COutputTab.h"
 #include "app/ui/frame/COutputWnd.h"

@@ -1,6 +1,6 @@
 // The application's commands, menus and the display timer's work on the windows: what the program
 // gives the command flows, the display jobs and the user-interface thread's messages of the
-// application core (CCommandFlowHost, CDisplayJobHost, CUiMessageHost). The program makes one when
+// application object (CCommandFlowHost, CDisplayJobHost, CUiMessageHost). The program makes one when
 // its main window exists and drops it before the window goes; it owns the menus' actions, the
 // rule target of the command table, the performance commands and the panel windows.
 //
@@ -13,10 +13,10 @@
 
 #include <QObject>
 
-#include "app/core/CommandFlows.h"
-#include "app/core/CommandRules.h"
-#include "app/core/DisplayJobs.h"
-#include "app/core/UiMessages.h"
+#include "app/application/CommandFlows.h"
+#include "app/application/CommandRules.h"
+#include "app/application/DisplayJobs.h"
+#include "app/shared/UiMessages.h"
 #include "app/ui/dialogs/PerformanceCommands.h"
 #include "app/ui/frame/CCommandRuleTarget.h"
 #include "platform/ui/CCommandActions.h"

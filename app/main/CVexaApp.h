@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "app/core/AppWindows.h"
-#include "app/core/CMiruvoApp.h"
+#include "app/application/AppWindows.h"
+#include "app/application/CMiruvoApp.h"
 #include "app/ui/frame/CFrameApplication.h"
 #include "platform/ui/CWinApp.h"
 #include "suite/Callbacks.h"
@@ -157,7 +157,7 @@ protected:
     void OnThruPortCount(WPARAM wParam, LPARAM lParam);
     void OnStatusText(WPARAM wParam, LPARAM lParam);
     void OnPlayStatus(WPARAM wParam, LPARAM lParam);
-    // The other messages of the application core (UiMessages), and the SysEx jobs' progress.
+    // The other messages of the application (UiMessages), and the SysEx jobs' progress.
     void OnUiMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnProgramChangeSent(WPARAM wParam, LPARAM lParam);
     void OnPartChanged(WPARAM wParam, LPARAM lParam);

@@ -1,11 +1,11 @@
 // CVexaApp: the application's commands and menus, the panel windows, the display timer's jobs,
-// the user-interface thread's messages of the application core and the hooks of the traffic
+// the user-interface thread's messages of the application object and the hooks of the traffic
 // recorder and the online monitor.
-#include "app/core/UiMessages.h"
+#include "app/instruments/CInputMIDI.h"
 #include "app/main/CAppCommands.h"
 #include "app/main/CVexaApp.h"
-#include "app/midi/CInputMIDI.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/shared/ThreadMessages.h"
+#include "app/shared/UiMessages.h"
 #include "app/ui/dialogs/CDialogExStylesQL.h"
 #include "app/ui/frame/CMainFrame.h"
 #include "app/ui/panel/CPanelWindows.h"

@@ -1,11 +1,11 @@
 #include "app/main/CVexaViewApplication.h"
 
-#include "app/core/CMiruvoApp.h"
+#include "app/application/CMiruvoApp.h"
 #include "app/main/CVexaApp.h"
-#include "app/midi/COnlineMonitorMIDI.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
 #include "app/songs/CEditorStyle.h"
+#include "app/songs/COnlineMonitorMIDI.h"
 #include "app/ui/frame/CDialogEditName.h"
 #include "app/ui/frame/CMainFrame.h"
 #include "app/ui/panel/CPanelWindows.h"

@@ -2,13 +2,13 @@
 
 #include <new>
 
-#include "app/core/CWorkspaceSettings.h"
-#include "app/core/OperationMode.h"
-#include "app/core/TaskState.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/midi/CDeviceListMIDI.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/OperationMode.h"
+#include "app/shared/TaskState.h"
+#include "app/shared/ThreadMessages.h"
 #include "app/songs/CEditorSong.h"
 #include "app/songs/CEditorStyle.h"
 #include "app/songs/CPlayThread.h"

@@ -4,9 +4,9 @@
 
 #include <new>
 
-#include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "app/songs/CEditorSong.h"
 #include "app/songs/CEditorStyle.h"
 #include "app/songs/CPlayThread.h"
@@ -169,7 +169,7 @@ int CEditorPlayer::PrepareStyleEditing(bool* changed)
     for (int id = 0; id < kInstrumentListSize; ++id) {
         if (!instruments->FindInstrument(id) || !SongInstrumentEnabled(m_pApp, id))
             continue;
-        if (!instruments->FindArrangerQL(id))
+        if (!instruments->FindArranger(id))
             return 2;
         bool modeChanged = false;
         if (!m_pApp->EnsureStyleEditorMode(id, &modeChanged))

@@ -1,9 +1,9 @@
 // CEditorSong: the object, copying, accessors and the substitutes export.
 #include "app/songs/CEditorSong.h"
 
-#include "app/core/TimeSignatures.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
+#include "app/shared/TimeSignatures.h"
 #include "platform/base/MessageBox.h"
 
 CEditorSong::CEditorSong(CSongApplication* app) : m_pApp(app)

@@ -15,8 +15,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/instruments/CSubstitute.h"
 #include "app/songs/CEditorTrack.h"
-#include "app/songs/CSubstitute.h"
 #include "platform/base/CString.h"
 #include "suite/CSongMIDI.h"
 
@@ -42,7 +42,7 @@ constexpr int LOAD_READ_MODE_ZERO = 35;
 // ReadOwnSongFile: the version is not supported (or the file is not a suite song file).
 constexpr int SUITE_SONG_UNSUPPORTED = 836;
 
-class CEditorSong : public CSongMIDI {
+class CEditorSong : public CSongMIDI, public CSubstituteList {
 public:
     explicit CEditorSong(CSongApplication* app = nullptr);
     ~CEditorSong();
@@ -101,7 +101,7 @@ public:
 
     // Recording (CEditorSongRecord.cpp).
     int RecordTrack(int track, RECORD_TARGET* target);
-    void TakeRecordedEvents(CEditorTrack* capture, RECORD_TARGET* target);
+    void TakeRecordedEvents(CRecordTrack* capture, RECORD_TARGET* target);
     int BuildRecordedSubstitutes(int track, RECORD_TARGET* target);
     void ExportSubstitutes(FILE* file, bool semicolons) const;
 
@@ -189,7 +189,6 @@ public:
     std::int32_t m_ChordType = -1;
     std::int32_t m_UsedTrackCount = -1;
     BYTE m_LoopsAdapted = 0;
-    std::vector<CSubstitute> m_Substitutes;
 
 private:
     int CountUsedTracks() const;

@@ -13,7 +13,7 @@
 #include "app/instruments/CSoundBox.h"
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SoundRecord.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/shared/ThreadMessages.h"
 #include "app/songs/CSongApplication.h"
 #include "app/songs/SongsInternal.h"
 #include "platform/base/Log.h"

@@ -50,7 +50,7 @@ int CEditorSong::RecordTrack(int track, RECORD_TARGET* target)
     return 0;
 }
 
-void CEditorSong::TakeRecordedEvents(CEditorTrack* capture, RECORD_TARGET* target)
+void CEditorSong::TakeRecordedEvents(CRecordTrack* capture, RECORD_TARGET* target)
 {
     if (!capture || !capture->HasEvents()) {
         SongBox(m_pApp,
@@ -90,7 +90,11 @@ void CEditorSong::TakeRecordedEvents(CEditorTrack* capture, RECORD_TARGET* targe
     if (channel == trackChannel)
         capture->m_Channel = static_cast<unsigned char>(channel);
     RemoveTrackAssignment(track, false);
-    t = *capture;
+    // The capture's events and name; the track keeps its settings scope.
+    const int scope = t.m_SettingsScope;
+    t.AssignTrack(capture);
+    t.m_SettingsScope = scope;
+    t.Rewind();
     if (BuildRecordedSubstitutes(track, target) != 0) {
         RemoveTrackAssignment(track, false);
         SongBox(m_pApp, kRecordingLost, MB_OK | MB_ICONEXCLAMATION);

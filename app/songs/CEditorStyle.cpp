@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "app/core/OperationMode.h"
 #include "app/instruments/CInstrumentApplication.h"
+#include "app/shared/OperationMode.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CSongApplication.h"
 #include "app/songs/SongsInternal.h"

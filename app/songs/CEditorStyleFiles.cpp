@@ -9,8 +9,8 @@
 #include <set>
 #include <vector>
 
-#include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/CInstrumentApplication.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CSongApplication.h"
 #include "app/songs/CStyleYamaha.h"

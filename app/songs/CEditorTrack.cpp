@@ -76,11 +76,7 @@ bool IsRepeatFiltered(int controller)
 
 } // namespace
 
-CEditorTrack::CEditorTrack()
-{
-    m_StyleLength = 0;
-    m_StyleSize = 0;
-}
+CEditorTrack::CEditorTrack() = default;
 
 CEditorTrack::CEditorTrack(const CEditorTrack& other) : CEditorTrack()
 {
@@ -491,24 +487,9 @@ void CEditorTrack::SelectSubPartAt(int tick)
 
 // ---- Event editing ----
 
-int CEditorTrack::AppendEvent(const CEventMIDI* event)
-{
-    if (!event)
-        return 1;
-    try {
-        m_EventList.AddTail(*event);
-    } catch (const std::bad_alloc&) {
-        return 1;
-    }
-    return 0;
-}
-
 void CEditorTrack::Clear()
 {
-    m_EventList.RemoveAll();
-    m_PatchList.RemoveAll();
-    m_Name.Empty();
-    m_CachedPos = nullptr;
+    CRecordTrack::Clear();
     m_pCurrentEvent = nullptr;
     m_NextPosition = nullptr;
 }
@@ -819,22 +800,6 @@ CEventMIDI* CEditorTrack::FindEvent(int tag)
     return nullptr;
 }
 
-int CEditorTrack::DetermineChannel() const
-{
-    int channel = TRACK_CHANNEL_NO_DATA;
-    for (POSITION pos = m_EventList.GetHeadPosition(); pos;) {
-        const CEventMIDI& e = m_EventList.GetNext(pos);
-        const int c = e.GetChannel();
-        if (c < 0)
-            continue;
-        if (channel == TRACK_CHANNEL_NO_DATA)
-            channel = c;
-        else if (channel != c)
-            return TRACK_CHANNEL_SEVERAL;
-    }
-    return channel;
-}
-
 void CEditorTrack::GetStyleAssignment(int* state, int* channel, int* marker) const
 {
     if (state)
@@ -867,25 +832,6 @@ int CEditorTrack::WriteMidiFile(const char* path) const
     if (result != 0)
         AfxMessageBox("Error during export of data to MIDI file.\nData not successfully written to file!");
     return result;
-}
-
-void SubTrackLetter(int index, char* buffer)
-{
-    if (!buffer)
-        return;
-    buffer[0] = 0;
-    if (index < 0)
-        return;
-    char letter;
-    if (index <= 25)
-        letter = static_cast<char>('A' + index);
-    else if (index <= 51)
-        letter = static_cast<char>('a' + index - 26);
-    else if (index <= 61)
-        letter = static_cast<char>('0' + index - 52);
-    else
-        letter = '#';
-    std::snprintf(buffer, 2, "%c", letter);
 }
 
 bool TicksToBarBeat(int position, const CSongPara* para, int* bar, int* beat, int* tick)

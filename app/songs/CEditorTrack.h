@@ -17,8 +17,8 @@
 #include <climits>
 #include <cstdint>
 
+#include "app/midi/CRecordTrack.h"
 #include "platform/base/Types.h"
-#include "suite/CTrackMIDI.h"
 
 class CInputMIDI;
 class CInstrument;
@@ -39,7 +39,7 @@ constexpr int EVENT_TAG_MARK = 8;
 constexpr int EVENT_TAG_RECORDED_OUT = 128;
 constexpr int EVENT_TAG_RECORDED_IN = 129;
 
-class CEditorTrack : public CTrackMIDI {
+class CEditorTrack : public CRecordTrack {
 public:
     CEditorTrack();
     CEditorTrack(const CEditorTrack& other);
@@ -107,7 +107,7 @@ public:
     void SelectSubPartAt(int tick);
 
     // Event editing.
-    int AppendEvent(const CEventMIDI* event);
+    // Empties the track as CRecordTrack::Clear does; the playback cursor to none.
     void Clear();
     // A copy of each source event in time order (after events of the same tick). Result 0.
     int MergeEvents(const CTrackMIDI* source);
@@ -132,7 +132,6 @@ public:
     int SetEventTags(int tag, int value);
 
     // Queries.
-    bool HasEvents() const { return !m_EventList.IsEmpty(); }
     bool HasChannelEvents() const;
     bool HasNotes(int number) const;
     int CountNoteOns(int number) const;
@@ -145,8 +144,6 @@ public:
     CEventMIDI* GetLastEvent();
     POSITION GetLastEventPos() const { return m_EventList.GetTailPosition(); }
     CEventMIDI* FindEvent(int tag);
-    // 21 without channel events, the channel when all share one, 28 for several.
-    int DetermineChannel() const;
     // The assignment word: state bits 4 to 8, channel bits 0 to 3, marker (bits 10 and up) - 1.
     void GetStyleAssignment(int* state, int* channel, int* marker) const;
     // A null channel or marker keeps its current value; returns the new word.
@@ -197,10 +194,6 @@ private:
     // Removes the event at pos; returns the position after it.
     POSITION RemoveEventAt(POSITION pos);
 };
-
-// The text of a sub-track index: 'A' to 'Z' for 0 to 25, 'a' to 'z' for 26 to 51, '0' to '9' for
-// 52 to 61, '#' beyond; empty for a negative index. buffer holds at least 2 characters.
-void SubTrackLetter(int index, char* buffer);
 
 // A position as bar (from 1), beat (from 1) and tick of the song parameters; false. Without
 // parameters (or with a resolution or numerator below 1) all 0 and true. Null outputs are skipped.

@@ -3,11 +3,11 @@
 // SendTrackSetup runs on the user-interface thread.
 #include "app/songs/CEditorTrack.h"
 
-#include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/ParameterMessage.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "platform/base/MessageBox.h"
 #include "suite/PartParameters.h"
 

@@ -5,14 +5,14 @@
 #include <functional>
 #include <thread>
 
-#include "app/core/CWorkspaceSettings.h"
-#include "app/core/OperationMode.h"
-#include "app/core/TaskState.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/OperationMode.h"
+#include "app/shared/TaskState.h"
+#include "app/shared/ThreadMessages.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
 #include "app/songs/CEditorStyle.h"
@@ -22,7 +22,6 @@
 #include "platform/thread/ThreadMessages.h"
 #include "platform/thread/UIThread.h"
 
-std::atomic<int> SongPosition{0};
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include "app/instruments/InstrumentTypes.h"
+#include "app/shared/SongPosition.h"
 #include "platform/base/Clock.h"
 #include "platform/thread/CWorkerThread.h"
 
@@ -24,9 +25,6 @@ class CEditorSong;
 class CInstrument;
 class CSongApplication;
 
-// The play position in ticks: written by the playback thread (and by the transport's position
-// steps), read by every thread.
-extern std::atomic<int> SongPosition;
 
 // TM_PLAY_COMMAND: wParam bits 24 to 27 the command (bits 16 to 23 a sender mark), lParam its
 // argument.

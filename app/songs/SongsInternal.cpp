@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <new>
 
-#include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "app/songs/CSongApplication.h"
 #include "platform/base/Files.h"
 #include "platform/base/MessageBox.h"

@@ -13,10 +13,11 @@
 #include <memory>
 
 #include "app/arranger/CInstrumentQL.h"
-#include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/InstrumentPause.h"
 #include "app/instruments/Instruments.h"
 #include "app/midi/AppMidi.h"
+#include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/ThreadMessages.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "platform/midi/Midi.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/arranger/CInstrumentQL.h"
-#include "app/core/CWorkspaceSettings.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "platform/base/Log.h"
 #include "tests/app/instruments/FakeInstrumentApplication.h"
 #include "tests/stylelib/StyleFileBuilder.h"

@@ -10,12 +10,13 @@
 #include <mutex>
 #include <thread>
 
-#include "app/core/CWorkspaceSettings.h"
+#include "app/instruments/CController.h"
+#include "app/instruments/CProcessController.h"
 #include "app/instruments/Instruments.h"
 #include "app/midi/AppMidi.h"
-#include "app/midi/CController.h"
-#include "app/midi/COnlineMonitorMIDI.h"
-#include "app/midi/CProcessController.h"
+#include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/ThreadMessages.h"
+#include "app/songs/COnlineMonitorMIDI.h"
 #include "platform/base/MessageBox.h"
 #include "platform/midi/Midi.h"
 #include "platform/thread/Thread.h"

@@ -16,9 +16,9 @@
 
 #include <QApplication>
 
-#include "app/core/CWorkspaceSettings.h"
 #include "app/midi/MidiPortTypes.h"
 #include "app/midi/RecordResets.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "app/ui/frame/CFrameApplication.h"
 #include "app/ui/frame/CMainFrame.h"
 #include "app/ui/frame/COutputTab.h"

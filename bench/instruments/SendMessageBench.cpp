@@ -10,10 +10,10 @@
 #include <atomic>
 #include <thread>
 
+#include "app/instruments/COutputMIDI.h"
 #include "app/instruments/Instruments.h"
 #include "app/midi/AppMidi.h"
-#include "app/midi/COutputMIDI.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/shared/ThreadMessages.h"
 #include "platform/thread/ThreadMessages.h"
 
 namespace {

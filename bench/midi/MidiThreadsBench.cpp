@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "app/arranger/CInstrumentQL.h"
-#include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/Instruments.h"
 #include "app/midi/AppMidi.h"
-#include "platform/base/MessageBox.h"
+#include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/ThreadMessages.h"
 #include "bench/midi/Arrivals.h"
+#include "platform/base/MessageBox.h"
 #include "platform/midi/Midi.h"
 #include "platform/thread/Thread.h"
 #include "tests/app/instruments/FakeInstrumentApplication.h"

@@ -14,9 +14,10 @@
 
 #include "app/arranger/CInstrumentQL.h"
 #include "app/arranger/CProcessZorvanQL.h"
-#include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/Instruments.h"
 #include "app/midi/AppMidi.h"
+#include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/ThreadMessages.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "platform/midi/Midi.h"

@@ -4,6 +4,7 @@
 #include "app/instruments/Instruments.h"
 #include "app/instruments/PartLut.h"
 #include "app/midi/AppMidi.h"
+#include "app/shared/ThreadMessages.h"
 #include "tests/app/instruments/StandInThreads.h"
 #include "tests/app/songs/FakeSongApplication.h"
 

@@ -15,11 +15,11 @@
 #include <QApplication>
 
 #include "app/arranger/CInstrumentQL.h"
-#include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/Instruments.h"
 #include "app/instruments/SoundModule.h"
 #include "app/midi/AppMidi.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/ThreadMessages.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
 #include "app/songs/CEditorStyle.h"

@@ -1,5 +1,5 @@
 // MIDI messages by their status byte: length and class. Header-only and free of everything but
-// <cstdint>, so that the song library, the MIDI core and the driver share one table.
+// <cstdint>, so that the song library, the program and the driver share one table.
 #pragma once
 
 #include <cstdint>

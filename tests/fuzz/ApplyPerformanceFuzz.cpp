@@ -7,10 +7,10 @@
 
 #include "app/arranger/CInstrumentQL.h"
 #include "app/arranger/CPerformanceList.h"
-#include "app/core/CWorkspaceSettings.h"
+#include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
-#include "app/midi/CInputMIDI.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "tests/app/instruments/FakeInstrumentApplication.h"

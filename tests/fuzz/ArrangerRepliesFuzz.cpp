@@ -9,9 +9,9 @@
 
 #include "app/arranger/CInstrumentQL.h"
 #include "app/arranger/CProcessZorvanQL.h"
-#include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "tests/app/instruments/FakeInstrumentApplication.h"

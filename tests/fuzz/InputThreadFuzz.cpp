@@ -7,9 +7,10 @@
 #include <cstdlib>
 
 #include "app/arranger/CInstrumentQL.h"
-#include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/Instruments.h"
 #include "app/midi/AppMidi.h"
+#include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/ThreadMessages.h"
 #include "platform/base/MessageBox.h"
 #include "platform/midi/Midi.h"
 #include "platform/thread/Thread.h"

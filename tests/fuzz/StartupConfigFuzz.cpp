@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/core/CMiruvoApp.h"
+#include "app/application/CMiruvoApp.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "tests/fuzz/MemoryFile.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/core/CMiruvoApp.h"
+#include "app/application/CMiruvoApp.h"
 #include "app/instruments/KeyAssignment.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"

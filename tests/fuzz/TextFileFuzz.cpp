@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/core/TextFile.h"
+#include "app/shared/TextFile.h"
 #include "platform/base/MessageBox.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)

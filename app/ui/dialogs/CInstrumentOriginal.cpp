@@ -6,17 +6,17 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/core/CWorkspaceSettings.h"
+#include "app/instruments/CController.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CSoundBox.h"
-#include "app/midi/CController.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "app/songs/CEditorSong.h"
 #include "app/songs/CSongApplication.h"
 #include "app/ui/dialogs/DialogIds.h"
+#include "platform/base/MessageBox.h"
 #include "platform/gdi/BitmapResources.h"
 #include "platform/gdi/CBitmap.h"
-#include "platform/base/MessageBox.h"
 
 namespace {
 

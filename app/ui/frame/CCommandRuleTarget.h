@@ -1,12 +1,12 @@
 // The application's commands on the command table: a command target whose update handler is the
-// rule table of the application core (CommandRules.h), asked with the state the program gives at
+// rule table of the application (CommandRules.h), asked with the state the program gives at
 // each update pass, and whose command handler passes the id on. Pending commands (their work not
 // wired yet) stay disabled and do nothing.
 #pragma once
 
 #include <functional>
 
-#include "app/core/CommandRules.h"
+#include "app/application/CommandRules.h"
 #include "platform/ui/CCmdTarget.h"
 
 class CCommandActions;

@@ -10,8 +10,8 @@
 #include <QStyleFactory>
 #include <QThread>
 
-#include "app/core/CWorkspaceSettings.h"
-#include "app/core/OperationMode.h"
+#include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/OperationMode.h"
 #include "app/ui/frame/ApplicationLooks.h"
 #include "app/ui/frame/CFrameApplication.h"
 #include "app/ui/frame/COutputWnd.h"

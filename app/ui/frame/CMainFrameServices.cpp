@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "app/core/CWorkspaceSettings.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "app/ui/frame/CDialogCustomize.h"
 #include "app/ui/frame/CDialogWindows.h"
 #include "app/ui/frame/CFrameApplication.h"

@@ -7,8 +7,8 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
-#include "app/core/CWorkspaceSettings.h"
 #include "app/midi/MidiPortTypes.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "app/ui/frame/CFrameApplication.h"
 #include "app/ui/frame/FrameIcons.h"
 #include "app/ui/frame/MainFrameIds.h"

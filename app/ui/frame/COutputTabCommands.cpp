@@ -5,9 +5,9 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 
-#include "app/core/CWorkspaceSettings.h"
 #include "app/midi/MidiPortTypes.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/ThreadMessages.h"
 #include "app/ui/frame/CFrameApplication.h"
 #include "app/ui/frame/MainFrameIds.h"
 #include "platform/base/Log.h"

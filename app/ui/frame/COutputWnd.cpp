@@ -6,7 +6,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-#include "app/core/CWorkspaceSettings.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "app/ui/frame/CFrameApplication.h"
 #include "app/ui/frame/COutputTab.h"
 #include "app/ui/frame/COutputWndToolBar.h"

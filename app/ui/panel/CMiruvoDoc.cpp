@@ -1,7 +1,7 @@
 #include "app/ui/panel/CMiruvoDoc.h"
 
-#include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/CInstrument.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "app/ui/panel/CPanelWindows.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <QMenu>
 
 #include "app/arranger/CInstrumentQL.h"
-#include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/PartLut.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "app/ui/panel/CMiruvoDoc.h"
 #include "app/ui/panel/CPanelWindows.h"
 #include "app/ui/panel/PanelArranger.h"

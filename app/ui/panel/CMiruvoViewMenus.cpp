@@ -218,7 +218,7 @@ void CMiruvoView::DispatchMenuCommand(int code, int* menuId)
         if (partObject) {
             const int old = partObject->GetRxChannel();
             partObject->SetRxChannel(code - 1, 4, true, false, app);
-            if (CEditorSong* owner = app ? app->GetSettingsOwner(partObject->m_SubstitutionCache) : nullptr)
+            if (CSubstituteList* owner = app ? app->GetSettingsOwner(partObject->m_SubstitutionCache) : nullptr)
                 instrument->SetPartRxChannel(owner, part, old, code - 1, app);
         } else if (m_ViewKind == 4 && (m_Part == 0 || m_Part == 1) && instrument && part == instrument->m_PartCount + 1) {
             ArrangerSetStyleControlChannels(arranger, code - 1, -1);

@@ -1,9 +1,9 @@
 #include "app/ui/panel/CPanelWindows.h"
 
 #include "app/arranger/CInstrumentQL.h"
-#include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "app/ui/frame/CChildFrame.h"
 #include "app/ui/panel/CMiruvoDoc.h"
 #include "app/ui/panel/CMiruvoView.h"
@@ -60,7 +60,7 @@ CInstrument* CPanelWindows::FindInstrument(int id) const
 
 CInstrumentQL* CPanelWindows::FindArrangerQL(int id) const
 {
-    return m_pApp ? m_pApp->FindArrangerQL(id) : nullptr;
+    return ::FindArrangerQL(m_pApp, id);
 }
 
 CWorkspaceSettings* CPanelWindows::GetSettings() const

@@ -6,13 +6,13 @@
 #include <memory>
 #include <tuple>
 
-#include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SoundModule.h"
 #include "app/instruments/SoundRecord.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "app/ui/panel/CMiruvoView.h"
 #include "app/ui/panel/CPanelWindows.h"
 #include "app/ui/panel/PanelDrawing.h"

@@ -6,14 +6,14 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-#include "app/core/CWorkspaceSettings.h"
-#include "app/core/OperationMode.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/ParameterMessage.h"
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SoundRecord.h"
+#include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/OperationMode.h"
 #include "app/ui/views/CViewApplication.h"
 #include "app/ui/views/ViewIds.h"
 #include "app/ui/views/ViewImages.h"

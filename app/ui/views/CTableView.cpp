@@ -7,8 +7,7 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
-#include "app/core/CWorkspaceSettings.h"
-#include "app/core/OperationMode.h"
+#include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
@@ -16,8 +15,9 @@
 #include "app/instruments/ParameterValueText.h"
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SoundRecord.h"
-#include "app/midi/CInputMIDI.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/OperationMode.h"
+#include "app/shared/ThreadMessages.h"
 #include "app/ui/views/CViewApplication.h"
 #include "app/ui/views/ViewIds.h"
 #include "app/ui/views/ViewImages.h"

@@ -1,7 +1,7 @@
 #include "tests/app/arranger/ArrangerTestSupport.h"
 
-#include "app/core/CWorkspaceSettings.h"
 #include "app/midi/MessageRing.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "platform/thread/Thread.h"
 #include "platform/thread/ThreadPayload.h"
 #include "tests/app/instruments/ThreadHandshake.h"

@@ -21,9 +21,10 @@
 #include "app/instruments/InstrumentPause.h"
 #include "app/instruments/Instruments.h"
 #include "app/midi/AppMidi.h"
+#include "app/shared/ThreadMessages.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
-#include "tests/app/instruments/FakeInstrumentApplication.h"
+#include "tests/app/arranger/FakeArrangerApplication.h"
 #include "tests/app/instruments/StandInThreads.h"
 #include "tests/peers/CQLArrangerPeer.h"
 #include "tests/support/TestWorld.h"
@@ -73,7 +74,7 @@ protected:
     // The long and short messages the output stand-in got, in order.
     std::vector<Bytes> Sent() const;
 
-    FakeInstrumentApplication m_App;
+    FakeArrangerApplication m_App;
     StandInPair m_Threads;
     ScriptedMessageBoxes m_Boxes;
     LogCapture m_Log;
@@ -99,7 +100,7 @@ protected:
     void ExpectCleanWire() const;
 
     TestWorld m_World;
-    FakeInstrumentApplication m_App;
+    FakeArrangerApplication m_App;
     CInstrumentQL m_QL;
     std::shared_ptr<CQLArrangerPeer> m_Peer;
     PauseCounter m_Pauses;

@@ -5,8 +5,9 @@
 #include <tuple>
 
 #include "app/arranger/QLModelTables.h"
-#include "app/core/OperationMode.h"
 #include "app/instruments/ParameterValueText.h"
+#include "app/shared/OperationMode.h"
+#include "app/shared/ThreadMessages.h"
 #include "data/patchcharts/PatchCharts.h"
 #include "tests/app/arranger/ArrangerTestSupport.h"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/arranger/ArrangerPages.h"
-#include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/CInstrumentPart.h"
-#include "app/midi/COutputMIDI.h"
+#include "app/instruments/COutputMIDI.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "platform/thread/ThreadPayload.h"
 #include "tests/app/arranger/ArrangerTestSupport.h"
 

@@ -4,7 +4,7 @@
 // parameter kinds, mode changes, and the timed connection check. No test leaves a checksum error.
 #include <algorithm>
 
-#include "app/core/CWorkspaceSettings.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "tests/app/arranger/ArrangerTestSupport.h"
 
 namespace {

@@ -2,9 +2,7 @@
 
 #include <chrono>
 
-#include "app/arranger/CInstrumentQL.h"
-#include "app/midi/CController.h"
-#include "app/midi/COnlineMonitorMIDI.h"
+#include "app/instruments/CController.h"
 #include "platform/base/MessageBox.h"
 #include "platform/thread/CWinThread.h"
 
@@ -25,7 +23,7 @@ CInstrument* FakeInstrumentApplication::FindInstrument(int id)
     return it == m_Instruments.end() ? nullptr : it->second;
 }
 
-CInstrumentQL* FakeInstrumentApplication::FindArrangerQL(int id)
+CInstrument* FakeInstrumentApplication::FindArranger(int id)
 {
     auto it = m_Arrangers.find(id);
     return it == m_Arrangers.end() ? nullptr : it->second;

@@ -12,12 +12,11 @@
 #include <tuple>
 #include <vector>
 
-#include "app/arranger/PerformanceRecord.h"
-#include "app/arranger/PerformanceTransfer.h"
-#include "app/core/CWorkspaceSettings.h"
+#include "app/instruments/CMidiCapture.h"
 #include "app/instruments/Instruments.h"
+#include "app/instruments/SysExJob.h"
 #include "app/midi/CDeviceListMIDI.h"
-#include "app/midi/SysExJob.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "platform/base/MessageBox.h"
 #include "platform/thread/CEvent.h"
 
@@ -55,11 +54,11 @@ public:
     void Install() { SetInstrumentApplication(this); }
 
     CInstrument* FindInstrument(int id) override;
-    CInstrumentQL* FindArrangerQL(int id) override;
+    CInstrument* FindArranger(int id) override;
     CController* FindController(int id) override;
     CWorkspaceSettings* GetWorkspaceSettings() override { return &m_Settings; }
     CDeviceListMIDI* GetMidiDevices() override { return &m_Devices; }
-    CEditorSong* GetSettingsOwner(int) override { return m_SettingsOwner; }
+    CSubstituteList* GetSettingsOwner(int) override { return m_SettingsOwner; }
     int GetOperationMode() override { return m_Settings.m_OperationMode.load(); }
     int GetTaskState() override { return std::atomic_ref<int>(m_TaskState).load(); }
     bool IsStartingUp() override { return m_StartingUp; }
@@ -127,7 +126,7 @@ public:
     bool IsMidiOutActive() override { return m_MidiOutActive.load(); }
     void SetTaskState(int state) override;
     bool ExchangeTaskState(int expected, int state) override;
-    CInstrumentQL* GetActiveArranger() override { return m_ActiveArranger.load(); }
+    CInstrument* GetActiveArranger() override { return m_ActiveArranger.load(); }
     DWORD GetProcessThreadId(int instrumentId) override;
     int GetArrangerChannel(int arrangerId, int kind) override;
     bool PostToUserInterface(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -144,7 +143,7 @@ public:
     SYSEX_JOB_TYPE* GetSysExJob() override { return m_SysExJob; }
     SYSEX_JOB_CONTROL* GetSysExJobControl() override { return m_SysExControl; }
     void SetCsvExportFolder(const CString& folder) override;
-    COnlineMonitorMIDI* GetOnlineMonitor() override { return m_OnlineMonitor; }
+    CMidiCapture* GetOnlineMonitor() override { return m_OnlineMonitor; }
 
     // Records of the MIDI threads' calls.
     std::vector<UiPost> UiPosts() const;
@@ -171,7 +170,7 @@ public:
 
     // Objects by id.
     std::map<int, CInstrument*> m_Instruments;
-    std::map<int, CInstrumentQL*> m_Arrangers;
+    std::map<int, CInstrument*> m_Arrangers;
     std::map<int, CController*> m_Controllers;
     CWorkspaceSettings m_Settings;
     CDeviceListMIDI m_Devices;
@@ -179,7 +178,7 @@ public:
     int m_TaskState = 1;  // read and written through atomic_ref (SetTaskState)
     std::atomic<bool> m_MidiInActive{true};
     std::atomic<bool> m_MidiOutActive{true};
-    std::atomic<CInstrumentQL*> m_ActiveArranger{nullptr};
+    std::atomic<CInstrument*> m_ActiveArranger{nullptr};
     int m_ArrangerChannels[4] = {-1, -1, -1, -1};  // style control 1, 2, performance 1, 2
     std::atomic<int> m_Redraws{0};
     std::atomic<bool> m_Logging{false};
@@ -190,9 +189,9 @@ public:
     SYSEX_JOB_CONTROL* m_SysExControl = nullptr;
     std::string m_CsvFolder;
     bool m_StartingUp = false;
-    CEditorSong* m_SettingsOwner = nullptr;
+    CSubstituteList* m_SettingsOwner = nullptr;
     // The online monitor (null: none); its device name is the MIDI IN of the monitor's own thread.
-    COnlineMonitorMIDI* m_OnlineMonitor = nullptr;
+    CMidiCapture* m_OnlineMonitor = nullptr;
 
     // The threads Begin... gives (null: none can start).
     std::function<CInputMIDI*()> m_MakeInput;
@@ -276,8 +275,8 @@ public:
     void OnPerformanceNameReceived(int id) override
     {
         m_NamesReceived.fetch_add(1);
-        if (m_Transfer)
-            m_Transfer->OnPerformanceNameReceived(id);
+        if (m_NameReceivedHook)
+            m_NameReceivedHook(id);
     }
     void StepTransferDialog(int n) override { m_TransferSteps.fetch_add(n); }
     int ShowMessageBoxButtons(const char* text, const char* first, const char* second) override
@@ -337,12 +336,6 @@ public:
             *remember = answer.second;
         return answer.first;
     }
-    bool AskPerformanceName(PERFORMANCE_NAME_REQUEST* request) override
-    {
-        std::lock_guard<std::mutex> lock(m_ReplyLock);
-        m_NameRequests.push_back(*request);
-        return m_AnswerName ? m_AnswerName(request) : false;
-    }
     bool ChooseOpenFiles(const char* title, const char*, const char*, const char* initialName, bool,
                          std::vector<CString>* paths) override
     {
@@ -367,7 +360,7 @@ public:
             std::lock_guard<std::mutex> lock(m_ReplyLock);
             m_PerformanceRequests.push_back({a, id, b, c, d});
         }
-        return m_Transfer ? m_Transfer->RequestPerformances(a, id, b, c, d) : m_RequestAnswer;
+        return m_RequestHook ? m_RequestHook(a, id, b, c, d) : m_RequestAnswer;
     }
     int LoadPerformanceListFile(int id, bool manager, int) override
     {
@@ -385,8 +378,10 @@ public:
     std::atomic<int> m_LoggedUndefined{0};
     std::atomic<int> m_LoggedNotProcessed{0};
     std::atomic<int> m_NamesReceived{0};
-    // The performance-list transfer the services go to (null: recorded and answered only).
-    CPerformanceTransfer* m_Transfer = nullptr;
+    // Where the received performance names and the performance requests go on (the arranger's
+    // performance-list transfer; unset: recorded and answered only).
+    std::function<void(int id)> m_NameReceivedHook;
+    std::function<int(int a, int id, int b, int c, int d)> m_RequestHook;
     std::atomic<int> m_TransferSteps{0};
     std::vector<std::string> m_ButtonBoxes;  // "text|first|second"
     std::deque<int> m_ButtonAnswers;         // 1 first, 2 second; past the script: 2
@@ -404,8 +399,6 @@ public:
     std::deque<bool> m_NoticeTicks;                       // the notice's check box, per showing
     std::vector<std::string> m_Reminders;                 // "external|internal"
     std::deque<std::pair<int, bool>> m_ReminderAnswers;   // (1 external / 2 internal, remember)
-    std::vector<PERFORMANCE_NAME_REQUEST> m_NameRequests;
-    std::function<bool(PERFORMANCE_NAME_REQUEST*)> m_AnswerName;
     std::vector<std::string> m_OpenDialogs;
     std::deque<std::vector<std::string>> m_OpenAnswers;  // chosen paths; past the script: cancelled
     std::vector<std::string> m_Folders;                   // "kind|path"

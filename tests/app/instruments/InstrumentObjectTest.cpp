@@ -3,7 +3,7 @@
 #include <set>
 #include <tuple>
 
-#include "app/midi/CController.h"
+#include "app/instruments/CController.h"
 #include "tests/app/instruments/InstrumentTestSupport.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // The test world of the instrument tests: a fake application, stand-in MIDI threads, scripted boxes
-// and the log, and an arranger made as the model set-up leaves it.
+// and the log, and an arranger (a CInstrumentQL of the arranger's tests) made as the model set-up
+// leaves it.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/Instruments.h"
 #include "app/midi/AppMidi.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/shared/ThreadMessages.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "tests/app/instruments/FakeInstrumentApplication.h"
@@ -27,7 +27,7 @@ protected:
     // The header bytes, parts and part tables of a QL-4m: 24 parts, song parts 0 to 15 receiving on
     // the channel of their number, tone parts 16 to 23 on channels 3, 5, 10 to 15; the threads
     // started and the parts linked to their tables.
-    void MakeArranger(CInstrumentQL& ql, int id = INSTRUMENT_QL_4M)
+    void MakeArranger(CInstrument& ql, int id = INSTRUMENT_QL_4M)
     {
         ql.m_TypeId = static_cast<std::int16_t>(id);
         ql.m_MakerName = "Zorvan";

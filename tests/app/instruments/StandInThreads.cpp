@@ -4,7 +4,7 @@
 
 #include "app/instruments/Instruments.h"
 #include "app/midi/MessageRing.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/shared/ThreadMessages.h"
 #include "platform/midi/MidiTypes.h"
 #include "platform/thread/CEvent.h"
 

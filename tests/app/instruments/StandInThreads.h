@@ -9,8 +9,8 @@
 #include <mutex>
 #include <vector>
 
-#include "app/midi/CInputMIDI.h"
-#include "app/midi/COutputMIDI.h"
+#include "app/instruments/CInputMIDI.h"
+#include "app/instruments/COutputMIDI.h"
 #include "platform/base/Types.h"
 
 class CEvent;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/instruments/CInstrument.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/shared/ThreadMessages.h"
 #include "platform/thread/CEvent.h"
 
 // TM_IN_INIT (and, with output, TM_OUT_INIT) with the id, then the thread's ready event; false when

@@ -9,8 +9,8 @@
 
 #include <QTimer>
 
-#include "app/midi/CInputMIDI.h"
-#include "app/midi/COutputMIDI.h"
+#include "app/instruments/CInputMIDI.h"
+#include "app/instruments/COutputMIDI.h"
 #include "app/ui/frame/CMainFrame.h"
 #include "platform/midi/CRtMidiBackend.h"
 #include "platform/midi/Midi.h"

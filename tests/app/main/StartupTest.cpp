@@ -11,12 +11,12 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "app/instruments/CInputMIDI.h"
+#include "app/instruments/CMessageThread.h"
+#include "app/instruments/COutputMIDI.h"
 #include "app/instruments/InstrumentPause.h"
 #include "app/main/CVexaApp.h"
-#include "app/midi/CInputMIDI.h"
-#include "app/midi/CMessageThread.h"
-#include "app/midi/COutputMIDI.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/shared/ThreadMessages.h"
 #include "app/songs/CPlayThread.h"
 #include "app/ui/dialogs/CDialogTransfer.h"
 #include "app/ui/frame/CMainFrame.h"

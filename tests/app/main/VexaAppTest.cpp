@@ -11,8 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/core/OperationMode.h"
 #include "app/main/CVexaApp.h"
+#include "app/shared/OperationMode.h"
 #include "app/ui/frame/CDialogProgress.h"
 #include "app/ui/frame/CMainFrame.h"
 #include "app/ui/frame/COutputWnd.h"

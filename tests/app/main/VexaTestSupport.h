@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "app/core/CMiruvoApp.h"
+#include "app/application/CMiruvoApp.h"
 #include "app/main/CVexaApp.h"
 #include "platform/base/MessageBox.h"
 #include "suite/LogFile.h"

@@ -10,8 +10,8 @@
 #include <QImage>
 #include <QTreeWidgetItem>
 
-#include "app/core/ApplicationLinks.h"
-#include "app/core/CMiruvoApp.h"
+#include "app/application/ApplicationLinks.h"
+#include "app/application/CMiruvoApp.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
 #include "app/ui/frame/CMainFrame.h"

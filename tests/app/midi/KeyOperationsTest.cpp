@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/midi/AppMidi.h"
+#include "app/shared/ThreadMessages.h"
 
 namespace {
 

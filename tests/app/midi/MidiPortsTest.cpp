@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/midi/AppMidi.h"
+#include "app/shared/ThreadMessages.h"
 #include "platform/base/MessageBox.h"
 #include "platform/thread/Thread.h"
 #include "tests/support/TestWorld.h"

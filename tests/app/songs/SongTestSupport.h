@@ -16,7 +16,7 @@
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/Instruments.h"
 #include "app/midi/AppMidi.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/shared/ThreadMessages.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
 #include "app/songs/CPlayThread.h"
@@ -24,8 +24,8 @@
 #include "platform/midi/MidiApi.h"
 #include "platform/thread/CWinThread.h"
 #include "platform/thread/UIThread.h"
-#include "tests/app/songs/FakeSongApplication.h"
 #include "tests/app/instruments/StandInThreads.h"
+#include "tests/app/songs/FakeSongApplication.h"
 #include "tests/support/TestWorld.h"
 
 // The UI thread of the tests (the test's own thread): it records the playback thread's reports

@@ -1,8 +1,8 @@
 // Substitutes: the 24-byte record, the parameter values, the names and the text block.
 #include <cstring>
 
+#include "app/instruments/CSubstitute.h"
 #include "app/instruments/PartLut.h"
-#include "app/songs/CSubstitute.h"
 #include "tests/app/songs/SongTestSupport.h"
 
 namespace {

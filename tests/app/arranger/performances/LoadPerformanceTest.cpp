@@ -7,9 +7,10 @@
 #include <string>
 
 #include "app/arranger/CPerformanceLists.h"
-#include "app/core/OperationMode.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
+#include "app/shared/OperationMode.h"
+#include "app/shared/TaskState.h"
 #include "platform/base/MessageBox.h"
 #include "tests/app/arranger/ArrangerTestSupport.h"
 

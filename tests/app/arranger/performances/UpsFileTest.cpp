@@ -69,7 +69,7 @@ protected:
     }
 
     TempFolder m_Folder{"ups"};
-    FakeInstrumentApplication m_App;
+    FakeArrangerApplication m_App;
     CPerformanceList m_List;
 };
 

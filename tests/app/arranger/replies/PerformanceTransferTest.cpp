@@ -11,7 +11,7 @@
 
 #include "app/arranger/CProcessZorvanQL.h"
 #include "app/arranger/PerformanceTransfer.h"
-#include "app/core/CWorkspaceSettings.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "platform/thread/ThreadMessages.h"
 #include "tests/app/arranger/ArrangerTestSupport.h"
 
@@ -36,12 +36,16 @@ protected:
     {
         ArrangerWireTest::SetUp();
         m_Transfer.m_TimerPeriod = 150;
-        m_App.m_Transfer = &m_Transfer;
+        m_App.m_NameReceivedHook = [this](int id) { m_Transfer.OnPerformanceNameReceived(id); };
+        m_App.m_RequestHook = [this](int a, int id, int b, int c, int d) {
+            return m_Transfer.RequestPerformances(a, id, b, c, d);
+        };
     }
     void TearDown() override
     {
         m_Transfer.StopPerformanceReceiveTimer();
-        m_App.m_Transfer = nullptr;
+        m_App.m_NameReceivedHook = nullptr;
+        m_App.m_RequestHook = nullptr;
         m_QL.StopProcessThread();
         ArrangerWireTest::TearDown();
     }

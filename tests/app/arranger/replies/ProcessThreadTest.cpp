@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "app/arranger/CProcessZorvanQL.h"
-#include "app/core/CWorkspaceSettings.h"
 #include "app/midi/MessageRing.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "platform/thread/ThreadMessages.h"
 #include "platform/thread/ThreadPayload.h"
 #include "tests/app/arranger/ArrangerTestSupport.h"

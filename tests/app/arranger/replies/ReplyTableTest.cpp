@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "platform/thread/ThreadMessages.h"
 #include "tests/app/arranger/replies/ReplyTestSupport.h"
 

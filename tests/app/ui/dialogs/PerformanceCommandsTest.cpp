@@ -8,7 +8,7 @@
 #include "app/arranger/PerformanceTransfer.h"
 #include "app/ui/dialogs/PerformanceCommands.h"
 #include "platform/ui/CCmdUI.h"
-#include "tests/app/instruments/FakeInstrumentApplication.h"
+#include "tests/app/arranger/FakeArrangerApplication.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ protected:
         ui.DoUpdate(&m_Commands, TRUE);
     }
 
-    FakeInstrumentApplication m_App;
+    FakeArrangerApplication m_App;
     CPerformanceLists m_Lists;
     CPerformanceTransfer m_Transfer{&m_App};
     CPerformanceCommands m_Commands{&m_Transfer};

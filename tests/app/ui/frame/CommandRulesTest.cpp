@@ -10,13 +10,13 @@
 #include <QMenu>
 #include <QWidget>
 
-#include "app/core/CommandRules.h"
+#include "app/application/CommandRules.h"
 #include "app/ui/frame/CCommandRuleTarget.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/CCommandActions.h"
 #include "tests/support/Screenshot.h"
-#include "tests/support/UiTestApp.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/UiTestApp.h"
 
 namespace {
 

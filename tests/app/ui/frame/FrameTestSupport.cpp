@@ -4,13 +4,13 @@
 
 #include <QWidget>
 
-#include "app/core/OperationMode.h"
+#include "app/midi/RecordResets.h"
+#include "app/shared/OperationMode.h"
 #include "app/ui/frame/CMainFrame.h"
+#include "platform/gdi/GdiTypes.h"
+#include "platform/ui/CWinApp.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/UiTestApp.h"
-#include "platform/ui/CWinApp.h"
-#include "app/midi/RecordResets.h"
-#include "platform/gdi/GdiTypes.h"
 
 FakeFrameApplication::FakeFrameApplication()
 {

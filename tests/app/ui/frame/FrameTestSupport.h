@@ -12,8 +12,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 
-#include "app/core/CWorkspaceSettings.h"
 #include "app/midi/MidiPortTypes.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "app/ui/frame/CFrameApplication.h"
 #include "suite/CTrackMIDI.h"
 

@@ -11,7 +11,7 @@
 #include <QAction>
 #include <QMenu>
 
-#include "app/midi/ThreadMessages.h"
+#include "app/shared/ThreadMessages.h"
 #include "app/ui/frame/Frame.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"

@@ -5,9 +5,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 
-#include "app/core/CWorkspaceSettings.h"
 #include "app/midi/AppMidi.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/ThreadMessages.h"
 #include "app/ui/panel/PanelDrawing.h"
 #include "platform/thread/Thread.h"
 #include "tests/app/instruments/ThreadHandshake.h"

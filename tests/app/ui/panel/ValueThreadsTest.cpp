@@ -7,7 +7,7 @@
 
 #include "app/instruments/Instruments.h"
 #include "app/midi/AppMidi.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/shared/ThreadMessages.h"
 #include "app/ui/panel/CPanelKnob.h"
 #include "app/ui/panel/CPanelSwitch.h"
 #include "app/ui/panel/CPanelValue.h"

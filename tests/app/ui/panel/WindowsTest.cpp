@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "app/core/CWorkspaceSettings.h"
+#include "app/shared/CWorkspaceSettings.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "tests/app/ui/views/FakeViewApplication.h"
 
+#include "app/instruments/CSubstitute.h"
 #include "app/songs/CEditorSong.h"
-#include "app/songs/CSubstitute.h"
 #include "platform/base/MessageBox.h"
 
 FakeViewApplication::FakeViewApplication()

@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
-#include "app/midi/CInputMIDI.h"
+#include "app/instruments/CInputMIDI.h"
 #include "app/ui/views/CTableView.h"
 #include "app/ui/views/ViewIds.h"
 #include "platform/base/Clock.h"

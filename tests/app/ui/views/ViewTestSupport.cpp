@@ -2,7 +2,7 @@
 
 #include "app/instruments/SoundModule.h"
 #include "app/midi/AppMidi.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/shared/ThreadMessages.h"
 #include "platform/thread/Thread.h"
 #include "tests/app/instruments/ThreadHandshake.h"
 

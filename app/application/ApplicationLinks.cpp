@@ -1,0 +1,104 @@
+#include "app/application/ApplicationLinks.h"
+
+#include "app/application/AppWindows.h"
+#include "app/application/CMiruvoApp.h"
+#include "platform/base/Log.h"
+#include "platform/base/MessageBox.h"
+
+bool TransportStartPlayThread(CMiruvoApp* app)
+{
+    return app && app->m_EditorPlayer.StartPlayThread(app);
+}
+
+void TransportEndPlayThread(CMiruvoApp* app)
+{
+    if (app)
+        app->m_EditorPlayer.EndPlayThread();
+}
+
+bool TransportQueryClose(CMiruvoApp* app)
+{
+    return !app || app->m_EditorPlayer.QueryClose();
+}
+
+void TransportDetachDocuments(CMiruvoApp* app)
+{
+    if (app)
+        app->m_EditorPlayer.DetachDocuments();
+}
+
+void TransportSetModified(CMiruvoApp* app, int mode)
+{
+    // Marks the loaded song (mode 5); other modes mark nothing.
+    if (app && mode == 5)
+        if (CEditorSong* song = app->m_EditorPlayer.GetSong())
+            song->SetModifiedFlag();
+}
+
+bool TransportLoadStyle(CMiruvoApp*, const char*)
+{
+    return false;  // no style is loaded from the recent files
+}
+
+bool TransportCreateSong(CMiruvoApp* app, const char* path)
+{
+    return app && app->m_EditorPlayer.CreateSong(path) == 0;
+}
+
+BYTE ArrangerSysExRequests(CInstrumentQL* arranger)
+{
+    return arranger ? arranger->m_ConnectionCheck : 0;
+}
+
+void ArrangerSetSysExRequests(CInstrumentQL* arranger, BYTE value)
+{
+    if (arranger)
+        arranger->m_ConnectionCheck = value;
+}
+
+void ArrangerRequestStatus(CInstrumentQL* arranger, CMiruvoApp* app, int argument)
+{
+    if (arranger)
+        arranger->RequestStatus(app, argument);
+}
+
+void ArrangerSendConnectionCheck(CInstrumentQL* arranger, bool repeat)
+{
+    if (arranger)
+        arranger->SendConnectionCheck(repeat);
+}
+
+bool ArrangerListsModified(CInstrumentQL*)
+{
+    return false;
+}
+
+void ArrangerClearListsModified(CInstrumentQL*) {}
+
+void ArrangerLoadStylesFromDirectory(CInstrumentQL*, CMiruvoApp*, const CString&, CString*) {}
+
+int ArrangerGetStyleCount(CInstrumentQL* arranger, int kind)
+{
+    return arranger ? arranger->GetStyleCount(kind) : 0;
+}
+
+int ArrangerExternalStylePerformances(CInstrumentQL*)
+{
+    return 0;
+}
+
+void ArrangerSetHasExternalStyles(CInstrumentQL*, bool) {}
+
+void ArrangerResizeStyleArray(CInstrumentQL* arranger, int kind)
+{
+    if (arranger)
+        arranger->ResizeStyleArray(0, kind);
+}
+
+void ArrangerLayoutStylePage(CInstrumentQL*, CMiruvoApp*) {}
+
+bool ArrangerExportCubaseScript(CInstrumentQL* arranger, const char* path)
+{
+    return arranger && arranger->ExportCubaseScript(path);
+}
+

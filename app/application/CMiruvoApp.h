@@ -1,0 +1,642 @@
+// The application object of VEXA. The program has one; it owns the long-lived model objects by
+// value (the instruments, controllers, settings, device lists, user instruments, substitution
+// table) and holds the windows that the UI makes for it. It is what the instruments and threads
+// reach the program through (CInstrumentApplication), and it holds the model side of start-up and
+// shutdown, the system data files, the services the other components call, the MIDI port commands
+// and the timers.
+//
+// The class is split by concern: CMiruvoApp.cpp (object, look-ups, the instruments' services),
+// CMiruvoAppStartup.cpp (command line, instruments and controllers, thread checks, shutdown),
+// CMiruvoAppFiles.cpp (MIRUVO.cfg, the system data directory and files, configurations),
+// CMiruvoAppServices.cpp (reports, boxes, questions, settings run, devices), CMiruvoAppPorts.cpp
+// (MIDI ports and connection state), CMiruvoAppTimers.cpp (timers, busy and progress windows).
+//
+// This header stays free of Qt, gdi and ui: a window is held as a UiObject of a forward-declared
+// class. Only the UI side makes one (MakeUiObject, where the class is complete), which also gives
+// it the function that deletes it; the model never needs the class. The windows go with this
+// object, in the reverse of the member order below, so the program's Qt application class keeps
+// this object as a member: it is destroyed while the Qt application still exists. What the object
+// asks of the windows goes through m_pWindows (AppWindows.h).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "app/application/CTrafficRecorder.h"
+#include "app/application/DisplayJobs.h"
+#include "app/application/RecentFileList.h"
+#include "app/arranger/CInstrumentQL.h"
+#include "app/arranger/CPerformanceLists.h"
+#include "app/arranger/PerformanceTransfer.h"
+#include "app/instruments/CController.h"
+#include "app/instruments/CInstrument.h"
+#include "app/instruments/CInstrumentApplication.h"
+#include "app/instruments/CSoundBox.h"
+#include "app/instruments/SubstitutionTable.h"
+#include "app/instruments/SysExJob.h"
+#include "app/midi/CDeviceListMIDI.h"
+#include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/OperationMode.h"
+#include "app/shared/TaskState.h"
+#include "app/songs/CEditorPlayer.h"
+#include "app/songs/CEditorSong.h"
+#include "app/songs/COnlineMonitorMIDI.h"
+#include "app/songs/CSongApplication.h"
+#include "platform/base/CString.h"
+#include "platform/base/Types.h"
+#include "platform/thread/CEvent.h"
+
+class CAppWindows;
+class CSplashWnd;
+class CDialogBusyDisplay;
+class CPartView;
+class CTrackView;
+class CTableView;
+class CDialogProgress;
+class CDialogTransfer;
+class CInfoDisplay;
+class CMessageThread;
+class CWinThread;
+struct MODULES_BITMAPS_TYPE;
+struct PANEL_PAGE_TYPE;
+
+// Deletes a window of the UI side with the function that MakeUiObject stored.
+template <class T>
+struct UiObjectDeleter {
+    void (*destroy)(T*) = nullptr;
+    void operator()(T* object) const
+    {
+        if (destroy)
+            destroy(object);
+    }
+};
+
+template <class T>
+using UiObject = std::unique_ptr<T, UiObjectDeleter<T>>;
+
+// Makes a window held by the application object. Called only by the UI side, where T is complete;
+// the window has no Qt parent, so that nothing but its UiObject deletes it.
+template <class T, class... Args>
+UiObject<T> MakeUiObject(Args&&... args)
+{
+    return UiObject<T>(new T(std::forward<Args>(args)...), UiObjectDeleter<T>{[](T* object) { delete object; }});
+}
+
+// Message classes of the status lines.
+constexpr int TEXT_CLASS_PLAIN = 0;
+constexpr int TEXT_CLASS_DEVICES = 1;
+constexpr int TEXT_CLASS_STYLES = 5;
+constexpr int TEXT_CLASS_PRIORITY = 9;
+constexpr int TEXT_CLASS_FILES = 10;
+constexpr int TEXT_CLASS_USER_INSTRUMENTS = 11;
+constexpr int TEXT_CLASS_PORTS = 13;
+// The message window's general tab.
+constexpr int TAB_GENERAL = -112;
+
+// The busy display's picture, and the steps of ShowBusyDisplay.
+constexpr int BUSY_BITMAP = 542;
+constexpr int BUSY_KEEP_BITMAP = -1;
+constexpr int BUSY_CLOSE = -2;
+
+// Ids of the application's timers.
+constexpr UINT_PTR STATUS_TIMER_ID = 25;
+
+// What the command line asks for.
+struct COMMAND_LINE_OPTIONS {
+    bool LogFile = false;       // "-logfile" anywhere
+    bool HasLogName = false;    // "-logname" followed by a blank and a double quote
+    CString LogDirectory;       // the text after that quote up to the next one (or the end)
+};
+COMMAND_LINE_OPTIONS ParseCommandLine(const char* commandLine);
+
+// What MIRUVO.cfg sets; each value stays as it was unless a line sets it.
+struct STARTUP_CONFIG {
+    bool Logging = false;
+    CString LogDirectory;
+    bool RegistryDelete = false;
+    bool RegistryIgnore = false;
+    signed char Toolbars = 1;
+};
+// Reads the file at path over the values (a missing file changes nothing).
+void ReadStartupConfigFile(const char* path, STARTUP_CONFIG* config);
+
+// While a file of the path exists, one "_" is appended to the path.
+void MakeUniqueFileName(CString* path);
+
+class CMiruvoApp : public CInstrumentApplication, public CSongApplication {
+public:
+    CMiruvoApp();
+    ~CMiruvoApp() override;
+    CMiruvoApp(const CMiruvoApp&) = delete;
+    CMiruvoApp& operator=(const CMiruvoApp&) = delete;
+
+    // ---- State, settings and what the profile keeps of this object.
+
+    // The settings' operation mode.
+    int GetOperationMode() override;
+    // Stores the state; 2 and 3 set the busy flag, 5 the play flag (the other flag unchanged),
+    // every other state clears both. A state outside 0 to 12 is refused with a log line.
+    void SetTaskState(int state) override;
+    // Sets the state (as SetTaskState) only while it is `expected`, in one step; false otherwise.
+    bool ExchangeTaskState(int expected, int state) override;
+    // Stores the folder of a chosen file as the last folder of its kind and saves the settings:
+    // 0 saved configurations, 1 suite songs, 2 Standard MIDI Files, 3 Zorvan styles, 4 performance
+    // lists, 5 Yamaha styles, 7 instrument definitions; other kinds store nothing but save. An
+    // empty path does nothing.
+    void RememberFolder(const char* path, int kind) override;
+    // The active arranger becomes the QL enabled first in the order QL-4m, QL-3, QL-6 (its id, or
+    // -120 when none is enabled).
+    int SelectActiveArranger();
+    CInstrumentQL* GetActiveArrangerQL();
+    // The settings and what the profile keeps of this object (notice words, controller names):
+    // CWorkspaceSettings::LoadFromRegistry and SaveToRegistry with them.
+    bool LoadSettings();
+    bool SaveSettings(bool toLog);
+    // The name of controller -101, -102 or -103 ("NAME_CONTROLLER" in the profile); empty for
+    // other ids. Setting a name for another id does nothing.
+    CString GetControllerName(int id) const;
+    void SetControllerName(int id, const CString& name);
+
+    // ---- Look-ups (any thread; they read members that never move and take no lock).
+
+    CInstrument* FindInstrument(int id) override;
+    CInstrument* FindArranger(int id) override { return FindArrangerQL(id); }
+    CInstrumentQL* FindArrangerQL(int id);
+    CController* FindController(int id) override;
+    CSoundBox* FindUserInstrument(int id) override;
+    // 0, or 836 for an id outside the table (outputs left at 0).
+    int ClassifyInstrument(int id, int* gmLevel, int* arranger, int* gm2Family);
+    // "%s %s" of family and model name, a user instrument's name, a reference name, else " ";
+    // true when the text is shorter than 2 characters.
+    bool GetInstrumentName(int id, CString* text);
+    int FindInstrumentByMidiIn(const char* deviceName);
+    int FindInstrumentByDeviceName(const char* deviceName);
+    SOUND_TYPE* FindInstrumentSound(int id, const int* packedPatch, const MIDI_PATCH_TYPE* patch, const int* soundIndex);
+    static void FormatPatchText(const MIDI_PATCH_TYPE* patch, const int* packedPatch, CString* text);
+    int GetFirstEnabledInstrument();
+    int CountEnabledInstruments();
+
+    // ---- Start-up and shutdown (UI thread).
+
+    // The run-time state at the beginning of start-up: pointers, task state, flags, times, log
+    // fields, notices, DPI scales; m_StartingUp 1.
+    void ResetRunTimeState();
+    // The installation directory and the program's path; MIRUVO.cfg is read from the directory.
+    void SetProgramPath(const char* programPath);
+    // The command line's logging options into m_Logging and m_LogDirectory.
+    void ApplyCommandLine(const char* commandLine);
+    // MIRUVO.cfg of the installation directory into the logging, registry and toolbar switches.
+    void ReadStartupConfig();
+    // Starts MIRUVO's log file when logging is on (counters reset first), logs "Logfile started".
+    void StartLogFile();
+    // The program's version (from the build); logs it.
+    void SetFileVersion(int major, int minor, int build);
+    // Selects the profile and loads the settings unless REGISTRY_IGNORE; sets m_InitialConfigPending.
+    void ReadRegistry();
+    // Toolbars Display 0 shows notice 11 (once ticked, never again) and switches the toolbars off;
+    // a start with toolbars stores 2 first.
+    void ApplyToolbarGuard();
+    int AllocateInstruments();
+    void AllocateControllers();
+    int CheckMidiThreads(bool instruments, bool controllers, bool quiet);
+    // The bound of each wait for a thread to report ready (7500 ms); returns the previous one.
+    static DWORD SetThreadReadyBound(DWORD milliseconds);
+    void SetPartOwners();
+    // Starts (enabled) or stops the controllers' threads; chooses the active arranger; sets
+    // m_EventThreadsStarted.
+    void StartControllerThreads();
+    void StopAllInputs();
+    void StopAllOutputs();
+    void TerminateThreads();
+    // Starts the message thread ("Messages", below normal); nothing when it cannot start.
+    void StartMessageThread();
+    // Ends it: the running job cancelled, a bounded wait; the pointer cleared.
+    void StopMessageThread();
+    // Tries the high priority for the program (a refusal is no error); the report line.
+    void RaiseProcessPriority();
+    // Reads SubTable.mvd, Favorites.mvd, the external styles and UserInstruments.mvd, with their
+    // busy texts and reports.
+    void ReadSystemDataFiles();
+    // Task state 1, the operation mode of the settings entered, the arrangers asked for their
+    // connection and configuration status.
+    void EnterStartupMode();
+    // The ready time, the timers, the busy display closed.
+    void CompleteStartup();
+    // The configuration sent when exactly one instrument is enabled and its MIDI OUT is open.
+    void SendSingleInstrumentConfiguration();
+    // The two patch-name scripts, in the folder of PatchScriptFolder().
+    void WritePatchScripts();
+    CString PatchScriptFolder() const;
+
+    // The shutdown sequence. asked: the close handler has asked its questions (they are not asked
+    // again); otherwise they are asked here, and a decline is logged but ends the program all the
+    // same, with files written, ports closed and threads ended. Always 0.
+    int PrepareExit(bool asked);
+    // Writes the system data files (unless skipFiles) and closes the log (reopened at once unless
+    // exiting); true when every write succeeded.
+    bool WriteSystemDataAndCloseLogs(bool verbose, bool skipFiles);
+
+    // ---- System data directory and files (UI thread).
+
+    bool CheckSystemDirectory();
+    CString SystemDataPath(const char* fileName) const;
+    void ReadControllers(bool verbose);
+    // true on failure.
+    bool WriteControllers(bool verbose);
+    void ReadFavorites(bool verbose);
+    // Full write (both null) or one sound appended; true on failure.
+    bool WriteFavorites(const int* instrumentId, const int* soundIndex, bool verbose);
+    void ReadUserInstruments(bool verbose);
+    // 0 written, 1 a record failed, 4 the file cannot be opened.
+    int WriteUserInstruments(bool verbose);
+    void FreeUserInstruments();
+    void ReadSubstitutionTable();
+    // 0 done, 1 no instrument, 2 no file, 5 busy, 35 the configuration cannot be written.
+    int SaveConfiguration(bool newFile, bool noFile, int kind, int instrumentId);
+    FILE* ChooseConfigurationFile(int kind, bool openVariant, CInstrument* instrument);
+    FILE* ChooseConfigurationFile(int mode, CInstrument* instrument) override;
+    void SaveConfigurationCommand(bool newFile, int kind, int instrumentId);
+    void OpenConfiguration();
+    void LoadExternalStyles();
+
+    // ---- Services (UI thread unless told).
+
+    void ReportProgress(const char* text, int textClass, int tabId, int flag, int activate);
+    // Report, then an empty line in the log and in the message window.
+    void ReportWithBlank(const char* text, int textClass);
+    // A status line posted by another thread (TM_UI_STATUS_TEXT): ignored while exiting.
+    void OnStatusText(WPARAM wParam, const CString& text);
+    static WPARAM PackStatusParam(int instrumentId, int textClass, int flag);
+    void UpdateStatusPanes(bool monitor);
+    int UpdateOutputWindow();
+    // What the arrangers ask for: the same, the instrument's page aside.
+    void UpdateOutputWindow(int /*id*/) override { UpdateOutputWindow(); }
+    bool CheckTaskIdle();
+    int ShowNotice(int notice, int bits, int id) override;
+    // Any thread.
+    void ShowProgressDialog(bool show) override;
+    void ToggleTimedProgressDialog(bool show);
+    // position × 100 / range per cent (computed in 64 bits). Any thread (the window changes on the
+    // user-interface thread).
+    void UpdateProgressDialog(int position, int range, int mode);
+    bool IsLookUpTableDialogOpen();
+    // Also the instruments' question (song, style, performance lists): they ask with (false, false,
+    // true), the performance lists only, which means the same here.
+    bool QueryDiscardChanges(bool manager, bool songAndStyle, bool lists) override;
+    bool ConfirmStopMonitoring(const char* text);
+    int ConfirmRootDirectoryChange(CInstrumentQL* arranger);
+    void EditGlobalSettings(bool showDialog);
+    void CheckMidiDevices();
+    int ReadInstrumentConfiguration(int argument);
+    void ConvertMidiFile(int kind);
+    void ResetInputChannelStates() override;
+    void ClearAllDefinedFlags();
+    void CleanAllLookUpTables();
+    void SetModifiedFlag();
+    void RefreshMidiDevices();
+    void UpdateOutputTabs();
+    void ResetOutputTabs(int pane);
+    // A tab of each enabled instrument (and, in the MIDI monitor, controller) added to the pane.
+    void AddOutputTabs(int pane);
+    void UpdateToolbars() override;
+    void SetOutputPaneAutoHide(bool on, int pane);
+    void ShowOutputPane(bool show, int pane);
+    // The recent-file list's entry n: a style or a song is loaded; other names do nothing.
+    void OpenRecentFile(int index);
+    CString GetRecentFileName(int index) const;
+    void AddToRecentFileList(const char* path) override;
+    // Hooks the later views and modes fill in (documents, panes).
+    void CloseDisabledDocuments();
+    void ReopenInstrumentViews();
+    void RefreshEditorsAndPanes();
+
+    // ---- MIDI ports and connection state (UI thread).
+
+    bool AreAllInstrumentsConnected();
+    int CountClosedPorts();
+    int OpenMidiPorts(bool check);
+    int CloseMidiPorts();
+    int ReopenMidiConnections(bool restoreViews);
+    // The loop probes (2) and THRU of every instrument and controller after the ports opened: 0, or
+    // the first failure.
+    int SetMidiThruAfterConnect(int probe);
+    bool CheckMidiInDeviceFree(int id, const char* deviceName);
+    bool CheckMidiOutDeviceFree(int id, const char* deviceName);
+    bool CheckDeviceFree(int id, const char* deviceName, bool input);
+    // The instrument's MIDI IN (or OUT) device: stored, saved, and the port opened again on it.
+    void ChangeMidiDevice(int id, const char* deviceName, bool input);
+    void ChangeMidiInDevice(int id, const char* deviceName);
+    void ChangeMidiOutDevice(int id, const char* deviceName);
+    void SendLoopProbes(int probe);
+    void RequestVersionInfos();
+    void SendConnectionChecks(bool repeat);
+    int SetMidiThruAll(bool thru, int probe);
+    void RecheckConnections();
+    int UpdateBlockedTitle();
+    void ResetLookUpTables();
+    void OnPortStatus(WPARAM wParam, LPARAM lParam);
+    void OnMidiLoopDetected(WPARAM wParam, LPARAM lParam);
+    void OnThruPortCount(WPARAM wParam, LPARAM lParam);
+    void OnConnect();
+    void OnReconnect();
+    void OnMidiInAllPorts();
+    void OnMidiOutAllPorts();
+    void OnAllNotesOff();
+    void OnToggleSysExRequests();
+
+    // ---- Timers, busy and progress display (UI thread).
+
+    void ShowBusyDisplay(const char* text, int bitmap);
+    void RestartStatusTimer();
+    void OnStatusTimer();
+    void ClearTimerIds();
+    void StartTimers();
+    void KillTimers();
+    void OnNewsTimer();
+    void OnDisplayTimer();
+    void ShowProgressDialogTimed();
+    void OnProgressTimer();
+    void StartPlayerRepeatTimer(int period) override;
+    void OnPlayerRepeatTimer();
+    void StartPerformanceReceiveTimer();
+    void StopPerformanceReceiveTimer();
+    void OnPerformanceReceiveTimer();
+    void StartNewsCheck(bool useStoredDate, bool versions, bool automatic);
+
+    // ---- What the instruments use (CInstrumentApplication).
+
+    CWorkspaceSettings* GetWorkspaceSettings() override { return &m_Settings; }
+    CDeviceListMIDI* GetMidiDevices() override { return &m_MidiDevices; }
+    CSubstituteList* GetSettingsOwner(int substitute) override;
+    int GetTaskState() override { return m_TaskState.load(); }
+    bool IsStartingUp() override { return m_StartingUp.load() != 0; }
+    CEvent* GetInputAckEvent() override { return &m_EventInputAck; }
+    char GetReportSeparator() override { return m_CsvSeparator; }
+    void GetMidiInDeviceName(int id, CString* name) override;
+    void GetMidiOutDeviceName(int id, int output, CString* name) override;
+    void SetInstrumentFlag(int id, BYTE value) override;
+    bool SaveSettings() override { return SaveSettings(false); }
+    CInputMIDI* BeginInputThread() override;
+    COutputMIDI* BeginOutputThread() override;
+    int ShowMessageBox(const char* text, UINT style) override;
+    int ShowDisconnectedDialog(bool inFound, bool outFound, const char* text, const char* title) override;
+    bool ChooseMidiDevices(int kind, int id, CString* outName, CString* inName) override;
+    void ShowBusyDisplay(int step, const char* text) override;
+    void ReportProgress(const char* text, int options, int id) override;
+    void WriteLogMarker(const char* text, int inId, int outId, bool withTime) override;
+    void SetPartPaneDirty() override { m_PartPaneDirty.store(1); }
+    // Any thread: the track and table panes rebuilt at the display timer's next pane job.
+    void SetTrackAndTablePanesDirty() override { m_TrackTablePanesDirty.store(3); }
+    void RefreshLookUpTableDialog() override {}
+    void UpdatePartPane(int id, int part) override;
+    void UpdatePartDocuments(const PANEL_PAGE_TYPE& page) override;
+    void RequestTableViewUpdate(int id, int part, int subPart) override;
+    bool GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) override;
+    bool IsMidiInActive() override { return m_MidiActive.load() != 0; }
+    bool IsMidiOutActive() override { return m_MidiOutActive.load() == 1; }
+    CInstrument* GetActiveArranger() override { return GetActiveArrangerQL(); }
+    DWORD GetProcessThreadId(int instrumentId) override;
+    int GetArrangerChannel(int arrangerId, int kind) override;
+    void AddMonitorEvent(int instrumentId, const BYTE* bytes, int length, int direction) override;
+    void RequestRedraw() override {}
+    bool IsLogging() override { return m_Logging.load(); }
+    CString GetLogFolder() override;
+    DWORD GetStartTime() override { return m_StartTime.load(); }
+    CString GetLogMarkerText(int n) override;
+    bool ChooseSaveFile(const char* title, const char* filter, const char* defaultExtension, const char* initialFolder,
+                        const char* initialName, CString* path) override;
+    bool ShellOpenFile(const char* path) override;
+    void SetCsvExportFolder(const CString& folder) override;
+    SYSEX_JOB_TYPE* GetSysExJob() override { return &m_SysExJob; }
+    SYSEX_JOB_CONTROL* GetSysExJobControl() override { return &m_SysExJobControl; }
+    bool ShowTransferSettingsDialog(CInstrumentQL* arranger, DWORD* mask) override;
+    // Any thread.
+    void ShowTransferDialog(bool show, bool first, bool second) override;
+    void AddTransferLogLine(const char* text) override;
+    void StepTransferProgress(int counter, int total) override;
+    void UpdateProgressDialog(int position, int range) override { UpdateProgressDialog(position, range, 0); }
+    // Any thread.
+    void WriteLogSeparator(int id) override { WriteLogMarker(nullptr, id, id, true); }
+
+    // ---- What the arrangers' processing threads and performance lists use.
+
+    void CountLoggedReply(bool undefined) override;
+    // Any thread: appended to the instrument's IN or OUT recording track while that is recorded,
+    // stamped with the time since the capture started.
+    void RecordTrafficEvent(int instrumentId, int direction, const BYTE* bytes, int length, DWORD time) override;
+    // Posted: the part pane marked for its next redraw (the panel views redraw from it).
+    void RefreshViews(int viewKind, int page, int instrumentId) override;
+    void NotifyPartChanged(int instrumentId, int part) override;
+    void InvalidateArrangerElements(int instrumentId, int code, int type) override;
+    // The reply-received mark of the performance-receive timer; while performances are received
+    // (task state 8) the transfer bar moves on by 100.
+    void OnPerformanceNameReceived(int instrumentId) override;
+    // Shown on the user-interface thread; the calling thread waits. Without windows (or when the
+    // user-interface thread does not take the call) the notice is cancelled and the reminder
+    // keeps the internal style.
+    int ShowExternalStyleNotice(int instrumentId, bool* dontShowAgain) override;
+    int ShowExternalStyleReminder(int instrumentId, const char* externalStyle, const char* internalStyle,
+                                  bool* remember) override;
+    bool AskPerformanceName(PERFORMANCE_NAME_REQUEST* request) override;
+    // What the sound assignment and the style workspace use (CSongApplication).
+    SUBSTITUTION_TABLE* GetSubstitutionTable() override { return &m_SubstitutionTable; }
+    CSoundBox* GetUserInstrument(int index) override;
+    int ChooseOriginalInstrument(CEditorSong* song, CEditorSong* second, int* id) override;
+    int ChooseStyleFreezeScope(int chordType, int variation, int division, STYLE_FREEZE_SCOPE* scope) override;
+    int RunStyleImportDialog(CEditorStyle* style, CSongMIDI* song, const char* fileName) override;
+    bool EnsureStyleEditorMode(int arrangerId, bool* changed) override;
+    bool ChooseOpenFiles(const char* title, const char* filter, const char* initialFolder, const char* initialName,
+                         bool multiple, std::vector<CString>* paths) override;
+    CPerformanceLists* GetApplicationPerformanceLists() override { return &m_PerformanceLists; }
+    // The arranger's open dialog for *.ups files into the manager's or the arranger's lists: 0
+    // loaded, 2 no arranger of the id, 3 nothing loaded.
+    int LoadPerformanceListFile(int instrumentId, bool manager, int flag) override;
+    int RequestPerformances(int request, int instrumentId, int openManager, int unused, int compare) override;
+    COnlineMonitorMIDI* GetOnlineMonitor() override { return &m_OnlineMonitor; }
+    void StepTransferDialog(int n) override;
+    int ShowExternalStyleSendNotice(int instrumentId, bool* dontShowAgain) override;
+    int SelectOperationMode(int mode) override { return SelectOperationMode(mode, true, false); }
+    // The developer's sound scan has no log open; its step timer stopped (posted).
+    FILE* GetSoundScanLog(int* program, int* bankMSB, int* bankLSB) override;
+    void StopScanTimer() override;
+
+    // ---- What the songs, the transport and the playback thread use (CSongApplication).
+
+    CInstrumentApplication* Instruments() override { return this; }
+    CEditorPlayer* GetEditorPlayer() override { return &m_EditorPlayer; }
+    RECORDING_SETTINGS* GetRecordingSettings() override { return &m_RecordingSettings; }
+    int GetCaptureKind() override { return m_OnlineMonitor.GetInKind(); }
+    bool RunTrackRecordDialog(RECORD_TARGET* target) override;
+    void StartRecordCapture(RECORD_TARGET* target) override;
+    void StopRecordCapture() override;
+    bool ChooseFile(bool open, const char* filter, const char* defaultExtension, const char* proposed,
+                    CString* path) override;
+    int ChooseInstrument(int* id) override;
+    int ChooseTimeSignature(int* index) override;
+    // Whether unsaved song, style and performance-list changes may be dropped.
+    bool QueryDiscardChanges() override { return QueryDiscardChanges(false, true, true); }
+    // keepIfUnchanged: the current mode again does nothing. 0 done, 1 a style is loaded or the mode
+    // cannot be left, 2 a song is loaded.
+    int SelectOperationMode(int mode, bool keepIfUnchanged) override { return SelectOperationMode(mode, keepIfUnchanged, false); }
+    int SelectOperationMode(int mode, bool keepIfUnchanged, bool openEditorFile);
+    // Posts the priority requests of a mode (7: leaving one) to the instruments' MIDI threads.
+    void SetThreadPrioritiesForMode(int mode);
+    void SetWaitCursor(bool on) override;
+    void UpdateTrackPane(CEditorSong* song, CEditorSong* element, CEditorStyle* style, int kind) override;
+    void ShowTrackPane(bool show) override;
+    void ShowPartPane(bool show) override;
+    // The panes rebuilt keeping their expanded rows (type 69), the Part View rebuilt.
+    void RedrawViews() override;
+    void OpenEditorView() override {}
+    // The play-control panel: no window is made; the calls do nothing.
+    bool IsPlayPanelOpen() override { return false; }
+    void CreatePlayPanel() override {}
+    void DestroyPlayPanel() override {}
+    void PlayPanelSetSong(CEditorSong*) override {}
+    void PlayPanelSetThread(CPlayThread*) override {}
+    void PlayPanelSetTitle(const char*, const char*) override {}
+    void PlayPanelShowTempo(int) override {}
+    void PlayPanelUpdatePosition(int) override {}
+
+    // ---- Members, in the order of construction.
+
+    CInstrument m_SoundModule;
+    CInstrumentQL m_ArrangersQL[3];
+    CController m_MidiControllers[3];
+    // Pointers to the members above, filled by start-up; they own nothing. Readers on other
+    // threads see an entry once the count includes it.
+    std::array<CInstrument*, 4> m_InstrumentList{};
+    std::atomic<int> m_InstrumentCount{0};
+    std::array<CController*, 3> m_ControllerList{};
+    std::atomic<int> m_ControllerCount{0};
+    CInstrument m_InstrumentGM;
+    CInstrument m_InstrumentGM2;
+    std::vector<std::unique_ptr<CSoundBox>> m_UserInstruments;
+    CWorkspaceSettings m_Settings;
+    // The transport with the song workspace and the playback thread.
+    CEditorPlayer m_EditorPlayer;
+    CString m_InstallDir;
+    CString m_ProgramPath;
+    CString m_FrameTitle;
+    CEvent m_EventStartupDone{true, false};
+    CEvent m_EventThreadsStarted{true, false};
+    CEvent m_EventInputAck{true, false};
+    CString m_LogFilePath;
+    CString m_LogDirectory;
+    COnlineMonitorMIDI m_OnlineMonitor;
+    // The traffic recordings, exports and the marker texts of the traffic logs.
+    CTrafficRecorder m_Recorder{this, &m_OnlineMonitor};
+    CPerformanceLists m_PerformanceLists;
+    // The read of the arrangers' performance names and the performance commands' work.
+    CPerformanceTransfer m_PerformanceTransfer{this};
+    CString m_ConfigFilePath;
+    CDeviceListMIDI m_MidiDevices;
+    CRecentFileList m_RecentFiles;
+
+    // Further members of start-up, shutdown and the services.
+    SUBSTITUTION_TABLE m_SubstitutionTable{};
+    RECORDING_SETTINGS m_RecordingSettings;
+    SYSEX_JOB_TYPE m_SysExJob{};
+    SYSEX_JOB_CONTROL m_SysExJobControl;
+    CMessageThread* m_pMessageThread = nullptr;
+    CWinThread* m_pNewsThread = nullptr;
+    // The windows of the UI side; null without them.
+    CAppWindows* m_pWindows = nullptr;
+
+    // TASK_STATE, written by the user-interface and playback threads, read by every thread.
+    std::atomic<int> m_TaskState{0};
+    std::atomic<BYTE> m_Busy{0};
+    std::atomic<BYTE> m_Playing{0};
+    // The MIDI switches: IN (input threads drop received MIDI while 0) and OUT (output threads
+    // send only while 1).
+    std::atomic<BYTE> m_MidiActive{0};
+    std::atomic<BYTE> m_MidiOutActive{0};
+    std::atomic<bool> m_Logging{false};
+    bool m_RegistryDelete = false;
+    bool m_RegistryIgnore = false;
+    bool m_InitialConfigPending = false;
+    std::atomic<BYTE> m_StartingUp{0};
+    // timeGetTime when the log started (0 without a log), and when start-up completed.
+    std::atomic<DWORD> m_StartTime{0};
+    std::atomic<DWORD> m_ReadyTime{0};
+    int m_FileVersion[3] = {0, 0, 0};
+    // The application-wide suppression words of the notices.
+    int m_NoticeBits[NoticeCount] = {};
+    float m_DpiScaleX = 1.0f;
+    float m_DpiScaleY = 1.0f;
+    char m_CsvSeparator = ';';
+    std::atomic<int> m_UndefinedReplies{0};
+    std::atomic<int> m_UnprocessedReplies{0};
+    std::atomic<int> m_ReceivedReplies{0};
+    BYTE m_AutoHideOutput = 0;
+    BYTE m_ProgressShown = 0;
+    std::atomic<BYTE> m_PartPaneDirty{0};
+    // Bit 0 the track pane, bit 1 the table pane.
+    std::atomic<BYTE> m_TrackTablePanesDirty{0};
+    // One pointer per entry of Panel's module table, for the panel views (set by the UI side).
+    MODULES_BITMAPS_TYPE* m_PanelModules[47] = {};
+
+    // Timer ids, 0 while a timer does not run.
+    UINT_PTR m_StatusTimer = 0;
+    UINT_PTR m_NewsTimer = 0;
+    UINT_PTR m_DisplayTimer = 0;
+    UINT_PTR m_PerformanceTimer = 0;
+    UINT_PTR m_RepeatTimer = 0;
+    UINT_PTR m_ProgressTimer = 0;
+    UINT_PTR m_ScanTimer = 0;
+    // The display timer's round and what its jobs do (set by the program with its windows; the
+    // timer rests without it).
+    DISPLAY_TIMER_STATE m_DisplayState;
+    CDisplayJobHost* m_pDisplayJobs = nullptr;
+    int m_RepeatArgument = 0;
+
+    // Id of the QL arranger whose processing thread gets the input threads' messages; -120 none.
+    std::atomic<int> m_ActiveArrangerId{-120};
+    // timeGetTime() when the initial configuration of the start-up completed: the time base of
+    // monitor rows and recorded MIDI.
+    std::atomic<DWORD> m_MonitorTimeBase{0};
+
+    // The main window's Part, Track and Table View panes, set when the main window makes them
+    // (owned by it); null before.
+    CPartView* m_pPartView = nullptr;
+    CTrackView* m_pTrackView = nullptr;
+    CTableView* m_pTableView = nullptr;
+
+    // Windows of the UI side, null until it makes them; in the documented order of the members.
+    UiObject<CSplashWnd> m_Splash;
+    UiObject<CDialogBusyDisplay> m_DlgBusy;
+    UiObject<CDialogProgress> m_DlgProgress;
+    UiObject<CDialogTransfer> m_DlgTransfer;
+    UiObject<CInfoDisplay> m_InfoDisplay;
+
+private:
+    // Guards the texts other threads read (log folder, marker texts).
+    mutable std::mutex m_TextLock;
+    CString m_ControllerNames[3];
+    // The failed reads of the system data files: each is renamed aside before exit writes it.
+    bool m_ReadFailedControllers = false;
+    bool m_ReadFailedFavorites = false;
+    bool m_ReadFailedUserInstruments = false;
+
+    int ControllerNumber(const CController* controller) const;
+    // Whether the instrument's input or output thread reported ready (after its ready event).
+    static bool InputThreadReady(CInstrument* instrument);
+    static bool OutputThreadReady(CInstrument* instrument);
+    int InstrumentListSize() const { return m_InstrumentCount.load(std::memory_order_acquire); }
+    int ControllerListSize() const { return m_ControllerCount.load(std::memory_order_acquire); }
+    // A path for a report: "%s" when short, else "...%s" with its last 30 characters.
+    static CString ShortPath(const CString& path, int limit);
+    // Renames a file that failed to read to "<name>.damaged" (once per run).
+    void SetAsideDamagedFile(const char* fileName, bool* failed);
+    bool WaitForPortsClosed(DWORD bound);
+    // Whether an instrument or controller of the lists still has a thread.
+    bool AnyThreadRuns();
+};
+
+// The one application object; set at the first step of start-up, null before.
+extern CMiruvoApp* g_pMiruvoApp;

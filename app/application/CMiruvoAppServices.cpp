@@ -1,0 +1,856 @@
+// CMiruvoApp: the services the components call: status reports, boxes and notices, the progress
+// window, the questions before destructive actions, the global settings run, the device check,
+// the arrangers' configuration request, the MIDI file conversion and the output tabs.
+#include "app/application/CMiruvoApp.h"
+
+#include <cstdint>
+
+#include "app/application/AppWindows.h"
+#include "app/application/ApplicationLinks.h"
+#include "app/application/DisplayJobs.h"
+#include "app/instruments/CInputMIDI.h"
+#include "app/instruments/COutputMIDI.h"
+#include "app/shared/TaskState.h"
+#include "platform/base/Log.h"
+#include "platform/base/MessageBox.h"
+#include "platform/thread/ThreadPayload.h"
+#include "platform/thread/UIThread.h"
+#include "suite/CSongMIDI.h"
+#include "suite/Miruvo.h"
+
+void CMiruvoApp::ReportProgress(const char* text, int textClass, int tabId, int flag, int activate)
+{
+    if (m_TaskState.load() == TASK_CLOSING)
+        return;
+    if (m_Logging.load())
+        LogWrite(LogCategory::General, "%s\n", text ? text : "");
+    if (m_pWindows && m_pWindows->HasMainWindow()) {
+        m_pWindows->AddMessageLine(text, textClass, tabId, flag, activate);
+        if (m_Settings.m_OutputWindowMode > 0)
+            ShowOutputPane(true, 0);
+        RestartStatusTimer();
+    }
+}
+
+void CMiruvoApp::ReportWithBlank(const char* text, int textClass)
+{
+    ReportProgress(text, textClass, TAB_GENERAL, 0, 0);
+    if (m_TaskState.load() == TASK_CLOSING)
+        return;
+    if (m_Logging.load())
+        LogWrite(LogCategory::General, "\n");
+    if (m_pWindows && m_pWindows->HasMainWindow())
+        m_pWindows->AddMessageLine("", TEXT_CLASS_PLAIN, TAB_GENERAL, 0, 0);
+}
+
+WPARAM CMiruvoApp::PackStatusParam(int instrumentId, int textClass, int flag)
+{
+    return static_cast<WPARAM>(static_cast<std::uint32_t>(flag & 1) << 30 |
+                               static_cast<std::uint32_t>(textClass & 0xFF) << 16 |
+                               static_cast<std::uint32_t>((instrumentId + 1024) & 0xFFFF));
+}
+
+void CMiruvoApp::OnStatusText(WPARAM wParam, const CString& text)
+{
+    if (m_TaskState.load() == TASK_CLOSING)
+        return;
+    int textClass = static_cast<int>(wParam >> 16 & 0xFF);
+    int id = static_cast<int>(wParam & 0xFFFF) - 1024;
+    int flag = static_cast<int>(wParam >> 30 & 1);
+    ReportProgress(text, textClass, id, flag, 0);
+}
+
+void CMiruvoApp::UpdateStatusPanes(bool monitor)
+{
+    if (m_TaskState.load() == TASK_STARTING)
+        return;
+    SetOutputPaneAutoHide(true, monitor ? 1 : 0);
+    ShowOutputPane(false, monitor ? 1 : 0);
+}
+
+int CMiruvoApp::UpdateOutputWindow()
+{
+    if (m_TaskState.load() != TASK_CLOSING) {
+        ShowOutputPane(true, 0);
+        RestartStatusTimer();
+    }
+    return 0;
+}
+
+bool CMiruvoApp::CheckTaskIdle()
+{
+    if (m_TaskState.load() == TASK_READY)
+        return true;
+    ShowMessageBox("Currently the software tool\nhas to handle too many tasks.\nThe tool cannot initiate\na further "
+                   "task.\nPlease wait a moment and\ntry it again later!",
+                   MB_OK | MB_ICONINFORMATION);
+    return false;
+}
+
+int CMiruvoApp::ShowNotice(int notice, int bits, int id)
+{
+    int* word;
+    if (id != INSTRUMENT_NONE) {
+        INSTRUMENT_SETTINGS* record = FindInstrument(id) ? m_Settings.GetInstrumentSettings(id) : nullptr;
+        if (!record)
+            return 1;
+        if (notice < 0 || notice >= NoticeCount)
+            return 1;
+        word = &record->m_NoticeBits[notice];
+    } else {
+        if (notice < 0 || notice >= NoticeCount)
+            return 1;
+        word = &m_NoticeBits[notice];
+    }
+    int mask = bits == 0 ? 0xFFFF : bits;
+    if (*word & mask)
+        return 2;
+    bool doNotShow = false;
+    int result = m_pWindows ? m_pWindows->ShowInformation(notice, id, &doNotShow) : -1;
+    if (doNotShow)
+        *word |= mask;
+    return result >= 0 ? result : 2;
+}
+
+void CMiruvoApp::ShowProgressDialog(bool show)
+{
+    if (!IsUIThread()) {
+        UIThreadPost([this, show] { ShowProgressDialog(show); });
+        return;
+    }
+    if (!m_pWindows)
+        return;
+    if (show) {
+        if (!m_pWindows->HasProgressDialog()) {
+            m_pWindows->OpenProgressDialog(0);
+            m_pWindows->SetProgress(0, 0);
+        }
+    } else if (m_pWindows->HasProgressDialog()) {
+        m_pWindows->CloseProgressDialog();
+    }
+}
+
+void CMiruvoApp::ToggleTimedProgressDialog(bool show)
+{
+    if (!m_pWindows)
+        return;
+    if (show) {
+        if (!m_pWindows->HasProgressDialog()) {
+            m_pWindows->OpenProgressDialog(1);
+            m_pWindows->SetProgress(0, 1);
+        }
+    } else if (m_pWindows->HasProgressDialog()) {
+        m_pWindows->CloseProgressDialog();
+    }
+}
+
+void CMiruvoApp::UpdateProgressDialog(int position, int range, int mode)
+{
+    if (range == 0)
+        return;
+    if (!IsUIThread()) {
+        UIThreadPost([this, position, range, mode] { UpdateProgressDialog(position, range, mode); });
+        return;
+    }
+    if (!m_pWindows)
+        return;
+    if (position == 0) {
+        if (!m_pWindows->HasProgressDialog()) {
+            m_pWindows->OpenProgressDialog(mode);
+            m_pWindows->SetProgress(0, mode);
+        }
+        return;
+    }
+    if (position < 0) {
+        if (m_pWindows->HasProgressDialog())
+            m_pWindows->CloseProgressDialog();
+        return;
+    }
+    if (m_pWindows->HasProgressDialog()) {
+        // In 64 bits: position × 100 does not fit 32 bits for positions above 21 million.
+        std::int64_t percent = static_cast<std::int64_t>(position) * 100 / range;
+        m_pWindows->SetProgress(static_cast<int>(percent), mode);
+    }
+}
+
+bool CMiruvoApp::IsLookUpTableDialogOpen()
+{
+    return false;  // no look-up-table dialog is shown
+}
+
+bool CMiruvoApp::QueryDiscardChanges(bool manager, bool songAndStyle, bool lists)
+{
+    if (songAndStyle && !TransportQueryClose(this))
+        return false;
+    if (lists) {
+        for (int i = 0; i < InstrumentListSize(); ++i) {
+            CInstrument* instrument = m_InstrumentList[i];
+            if (!instrument->IsArrangerQL() || !m_Settings.IsInstrumentEnabled(instrument->m_TypeId))
+                continue;
+            CInstrumentQL* arranger = FindArrangerQL(instrument->m_TypeId);
+            if (!ArrangerListsModified(arranger))
+                continue;
+            if (ShowMessageBox("The modifications of the performance lists\nhave not been saved yet.\nIf you continue, "
+                               "all modifications will be lost.\nDo you really want to continue and skip all\nyour "
+                               "modifications?",
+                               MB_YESNO | MB_ICONQUESTION) != IDYES)
+                return false;
+            ArrangerClearListsModified(arranger);
+        }
+    }
+    if (manager && m_PerformanceLists.IsModified()) {
+        if (ShowMessageBox("If you continue, all modifications of\nthe currently loaded performance list\nin the "
+                           "Performance List Manager might be lost.\nDo you really want to skip all\nyour modifications?",
+                           MB_YESNO | MB_ICONQUESTION) == IDNO)
+            return false;
+        // Agreed once: the next question of this run does not ask again.
+        m_PerformanceLists.ClearModified();
+    }
+    TransportDetachDocuments(this);
+    if (m_pWindows && m_pWindows->HasMainWindow()) {
+        m_pWindows->UpdateTrackPane(19);
+        m_pWindows->UpdateTablePane(19);
+    }
+    return true;
+}
+
+bool CMiruvoApp::ConfirmStopMonitoring(const char* text)
+{
+    int inMonitored = 0, inRecorded = 0, outMonitored = 0, outRecorded = 0;
+    auto countIn = [&](CInstrument* instrument) {
+        if (!instrument->GetInputThread())
+            return;
+        if (instrument->m_MonitorState.monitorIn.load())
+            ++inMonitored;
+        if (instrument->m_InRecording.load())
+            ++inRecorded;
+    };
+    for (int i = 0; i < InstrumentListSize(); ++i)
+        countIn(m_InstrumentList[i]);
+    for (int i = 0; i < ControllerListSize(); ++i)
+        countIn(m_ControllerList[i]);
+    if (m_OnlineMonitor.GetMonitorThread())
+        ++inRecorded;
+    for (int i = 0; i < InstrumentListSize(); ++i) {
+        CInstrument* instrument = m_InstrumentList[i];
+        if (!instrument->GetOutputThread())
+            continue;
+        if (instrument->m_MonitorState.monitorOut.load())
+            ++outMonitored;
+        if (instrument->m_OutRecording.load())
+            ++outRecorded;
+    }
+    if (inMonitored == 0 && inRecorded == 0 && outMonitored == 0 && outRecorded == 0)
+        return true;
+    CString question;
+    if (inRecorded > 0)
+        question.AppendFormat(inRecorded == 1 ? "%d MIDI IN port is currently recorded."
+                                              : "%d MIDI IN ports are currently recorded.",
+                              inRecorded);
+    if (inMonitored > 0)
+        question.AppendFormat(inMonitored == 1 ? "\n%d MIDI IN port is currently forwarded to the MIDI monitor"
+                                               : "\n%d MIDI IN ports are currently forwarded to the MIDI monitor",
+                              inMonitored);
+    if (!question.IsEmpty())
+        question += "\n";
+    if (outRecorded > 0)
+        question.AppendFormat(outRecorded == 1 ? "\n%d MIDI OUT port is currently recorded."
+                                               : "\n%d MIDI OUT ports are currently recorded.",
+                              outRecorded);
+    if (outMonitored > 0)
+        question.AppendFormat(outMonitored == 1 ? "\n%d MIDI OUT port is currently forwarded to the MIDI monitor"
+                                                : "\n%d MIDI OUT ports are currently forwarded to the MIDI monitor",
+                              outMonitored);
+    question += "\n\n";
+    question += text ? text : "";
+    question += "\nwhen the MIDI connections are neither\nrecorded nor monitored. \nTerminate the recording and "
+                "monitoring?";
+    return ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+int CMiruvoApp::ConfirmRootDirectoryChange(CInstrumentQL* arranger)
+{
+    if (!arranger)
+        return 0;
+    int styles = ArrangerGetStyleCount(arranger, 1);
+    int performances = ArrangerExternalStylePerformances(arranger);
+    if (styles > 0 || performances > 0) {
+        CString question("Currently");
+        if (styles > 0)
+            question.AppendFormat("%d external styles in the style list", styles);
+        if (styles > 0 && performances > 0)
+            question += "\nand";
+        if (performances > 0)
+            question.AppendFormat("%d performances in the performance list", performances);
+        question += "\nrely on external styles in the current \"root\" directory!\nAll these styles and  performances "
+                    "will be lost\nif the \"root\" directory will be changed.\nAre you sure you want to change the "
+                    "\"root\"\ndirectory of the external styles?";
+        if (ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDNO)
+            return 1;
+        ArrangerResizeStyleArray(arranger, 1);
+        ArrangerResizeStyleArray(arranger, 2);
+    }
+    return 0;
+}
+
+void CMiruvoApp::EditGlobalSettings(bool showDialog)
+{
+    // The instruments and controllers whose records need their settings dialog.
+    for (int id = 0; id <= 3; ++id) {
+        INSTRUMENT_SETTINGS* record = m_Settings.GetInstrumentSettings(id);
+        CInstrument* instrument = FindInstrument(id);
+        if (!record || !instrument || instrument->m_ConnectionState.load() == CONNECTION_WITHOUT)
+            continue;
+        if (record->m_Enabled && record->m_ConfigurationNeed != 0) {
+            INSTRUMENT_SETTINGS copy = *record;
+            int mode = -1;
+            int answer = m_pWindows ? m_pWindows->EditInstrumentSettings(id, &copy, &mode) : IDCANCEL;
+            if (answer == IDOK) {
+                *record = copy;
+                if (IsArrangerId(id) && IsValidOperationMode(mode))
+                    m_Settings.m_OperationMode.store(mode);
+            } else {
+                CString question;
+                question.Format("Do you want to disable the\n%s %s in %s?", instrument->m_MakerName.GetString(),
+                                instrument->m_ModelName.GetString(), "VEXA");
+                if (ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES)
+                    SetInstrumentFlag(id, 0);
+            }
+        }
+        record->m_ConfigurationNeed = 0;
+    }
+    for (int id = INSTRUMENT_CONTROLLER_1; id >= INSTRUMENT_CONTROLLER_3; --id) {
+        INSTRUMENT_SETTINGS* record = m_Settings.GetInstrumentSettings(id);
+        if (!record)
+            continue;
+        if (record->m_Enabled && record->m_ConfigurationNeed != 0) {
+            INSTRUMENT_SETTINGS copy = *record;
+            int mode = -1;
+            int answer = m_pWindows ? m_pWindows->EditInstrumentSettings(id, &copy, &mode) : IDCANCEL;
+            if (answer == IDOK)
+                *record = copy;
+            else
+                SetInstrumentFlag(id, 0);
+        }
+        record->m_ConfigurationNeed = 0;
+    }
+    ReportProgress("", TEXT_CLASS_PLAIN, TAB_GENERAL, 0, 0);
+    ReportProgress("Edit Global Settings ... ", TEXT_CLASS_PLAIN, TAB_GENERAL, 0, 0);
+    if (!ConfirmStopMonitoring("The global settings can only be modified"))
+        return;
+    StopAllInputs();
+    StopAllOutputs();
+    CWorkspaceSettings settings(m_Settings);
+    if (showDialog) {
+        int answer = m_pWindows ? m_pWindows->EditGlobalSettings(&settings) : IDCANCEL;
+        if (answer != IDOK)
+            return;
+        m_Settings.m_ScreenSize = settings.m_ScreenSize;
+        m_Settings.m_ScreenSizeFactor = settings.m_ScreenSizeFactor;
+        m_Settings.ComputeDisplayScale();
+    }
+    ShowBusyDisplay("Reconnecting MIDI devices", BUSY_BITMAP);
+    m_MidiActive.store(0);
+    m_MidiOutActive.store(0);
+
+    ReportProgress("Close MIDI Connections", TEXT_CLASS_PLAIN, TAB_GENERAL, 0, 0);
+    ShowBusyDisplay("Close MIDI Connections", BUSY_KEEP_BITMAP);
+    CloseMidiPorts();
+    for (int i = 0; i < InstrumentListSize(); ++i)
+        if (!m_Settings.IsInstrumentEnabled(m_InstrumentList[i]->m_TypeId))
+            m_InstrumentList[i]->StopThreads(false, this);
+    for (int i = 0; i < ControllerListSize(); ++i)
+        if (!m_Settings.IsInstrumentEnabled(m_ControllerList[i]->m_TypeId))
+            m_ControllerList[i]->StopThreads(false, this);
+
+    ReportProgress("New global settings applied", TEXT_CLASS_PLAIN, TAB_GENERAL, 0, 0);
+    ShowBusyDisplay("New global settings applied", BUSY_KEEP_BITMAP);
+
+    ReportProgress("Write new settings in registry", TEXT_CLASS_PLAIN, TAB_GENERAL, 0, 0);
+    ShowBusyDisplay("Write new settings in registry", BUSY_KEEP_BITMAP);
+    m_Settings = settings;
+    SaveSettings(false);
+    m_InitialConfigPending = false;
+    ReopenMidiConnections(true);
+    m_Settings.ComputeDisplayScale();
+    ResetOutputTabs(0);
+    ResetOutputTabs(1);
+    ShowBusyDisplay("Re-Configuration completed", BUSY_CLOSE);
+    UpdateBlockedTitle();
+}
+
+void CMiruvoApp::CheckMidiDevices()
+{
+    m_MidiDevices.Enumerate(true);
+    for (int i = 0; i < InstrumentListSize(); ++i) {
+        CInstrument* instrument = m_InstrumentList[i];
+        if (m_Settings.IsInstrumentEnabled(instrument->m_TypeId))
+            instrument->CheckConnection(&m_MidiDevices, &m_Settings, this);
+    }
+    for (int i = 0; i < ControllerListSize(); ++i) {
+        CController* controller = m_ControllerList[i];
+        if (!m_Settings.IsInstrumentEnabled(controller->m_TypeId))
+            continue;
+        controller->CheckControlledInstruments(&m_Settings, this);
+        controller->CheckConnection(&m_MidiDevices, &m_Settings, this);
+    }
+    SaveSettings(false);
+}
+
+int CMiruvoApp::ReadInstrumentConfiguration(int argument)
+{
+    ReportProgress("Read configuration of the instruments started ... ", TEXT_CLASS_PORTS, TAB_GENERAL, 0, 0);
+    for (int i = 0; i < InstrumentListSize(); ++i) {
+        CInstrument* instrument = m_InstrumentList[i];
+        if (instrument->IsArrangerQL() && m_Settings.IsInstrumentEnabled(instrument->m_TypeId))
+            ArrangerRequestStatus(FindArrangerQL(instrument->m_TypeId), this, argument);
+    }
+    ReportProgress("Read configuration of the instruments completed", TEXT_CLASS_PORTS, TAB_GENERAL, 0, 0);
+    return 0;
+}
+
+void CMiruvoApp::ConvertMidiFile(int kind)
+{
+    CString path;
+    path.Format("%s/New.%s", m_Settings.m_FolderSongsSMF.GetString(), "mid");
+    if (!m_pWindows || !m_pWindows->ChooseFile(true, "Standard MIDI File (*.mid)|*.mid|", "*.mid", &path))
+        return;
+    m_Settings.m_FolderSongsSMF = ExtractPath(&path);
+    SaveSettings(false);
+    int track = -1;
+    int choices[3] = {0, 0, 0};
+    if (kind == 0) {
+        choices[2] = 1;
+        if (m_pWindows->ChooseConversion(&track, choices) != IDOK)
+            return;
+    }
+    if (path.GetLength() < 4)
+        return;
+    CString base = path.Left(path.GetLength() - 4);
+    CSongMIDI song;
+    if (kind == 1) {
+        CString target = base + "_converted";
+        if (song.Read(&base, 3, 0, false, -1) != 0 || song.Write(&target, 1, false) != 0)
+            ShowMessageBox("Error while converting song.\nData not saved!", MB_OK | MB_ICONERROR);
+        return;
+    }
+    song.Convert(&base, true, 0, false, track, choices[0], choices[1], choices[2], choices[1], 0, false);
+}
+
+void CMiruvoApp::ResetInputChannelStates()
+{
+    // On each input thread, which owns its tables.
+    for (int i = 0; i < InstrumentListSize(); ++i) {
+        CInstrument* instrument = m_InstrumentList[i];
+        CInputMIDI* input = instrument->GetInputThread();
+        if (input && m_Settings.IsInstrumentEnabled(instrument->m_TypeId))
+            PostThreadCall(input->m_nThreadID, [input] { input->ResetReceivedValues(); });
+    }
+}
+
+void CMiruvoApp::ClearAllDefinedFlags()
+{
+    for (int i = 0; i < InstrumentListSize(); ++i)
+        if (m_InstrumentList[i]->GetInputThread())
+            m_InstrumentList[i]->ClearDefinedFlags();
+}
+
+void CMiruvoApp::CleanAllLookUpTables()
+{
+    for (int i = 0; i < InstrumentListSize(); ++i)
+        if (m_Settings.IsInstrumentEnabled(m_InstrumentList[i]->m_TypeId))
+            m_InstrumentList[i]->CleanLookUpTables(this, false, true);
+}
+
+void CMiruvoApp::SetModifiedFlag()
+{
+    TransportSetModified(this, GetOperationMode());
+}
+
+void CMiruvoApp::RefreshMidiDevices()
+{
+    m_MidiDevices.Enumerate(true);
+}
+
+void CMiruvoApp::UpdateOutputTabs()
+{
+    if (!m_pWindows || !m_pWindows->HasMainWindow())
+        return;
+    for (int i = 0; i < InstrumentListSize(); ++i) {
+        int id = m_InstrumentList[i]->m_TypeId;
+        bool enabled = m_Settings.IsInstrumentEnabled(id);
+        m_pWindows->ActivateOutputTab(id, enabled, 0);
+        m_pWindows->ActivateOutputTab(id, enabled, 1);
+    }
+}
+
+void CMiruvoApp::ResetOutputTabs(int pane)
+{
+    if (!m_pWindows || !m_pWindows->HasMainWindow())
+        return;
+    m_pWindows->RemoveOutputTabs(pane);
+    if (pane == 0)
+        m_pWindows->AddOutputTab("General", TAB_GENERAL, 0);
+    AddOutputTabs(pane);
+}
+
+void CMiruvoApp::AddOutputTabs(int pane)
+{
+    if (!m_pWindows || !m_pWindows->HasMainWindow())
+        return;
+    auto add = [&](CInstrument* instrument) {
+        if (!m_Settings.IsInstrumentEnabled(instrument->m_TypeId))
+            return;
+        CString name;
+        name.Format("%s %s", instrument->m_MakerName.GetString(), instrument->m_ModelName.GetString());
+        m_pWindows->AddOutputTab(name, instrument->m_TypeId, pane);
+    };
+    for (int i = 0; i < InstrumentListSize(); ++i)
+        add(m_InstrumentList[i]);
+    if (pane == 1)
+        for (int i = 0; i < ControllerListSize(); ++i)
+            add(m_ControllerList[i]);
+}
+
+void CMiruvoApp::UpdateToolbars()
+{
+    if (m_pWindows && m_pWindows->HasMainWindow() && m_Settings.m_Toolbars)
+        m_pWindows->UpdateToolbarCombos();
+}
+
+void CMiruvoApp::SetOutputPaneAutoHide(bool on, int pane)
+{
+    if (m_pWindows && m_pWindows->HasMainWindow())
+        m_pWindows->SetOutputPaneAutoHide(on, pane, m_Settings.m_MonitorDocking);
+}
+
+void CMiruvoApp::ShowOutputPane(bool show, int pane)
+{
+    if (m_TaskState.load() != TASK_CLOSING && m_pWindows && m_pWindows->HasMainWindow())
+        m_pWindows->ShowOutputPane(show, pane);
+}
+
+void CMiruvoApp::OpenRecentFile(int index)
+{
+    CString name = m_RecentFiles.Get(index);
+    if (name.GetLength() <= 3)
+        return;
+    CString ending = name.Right(3);
+    if (ending.CompareNoCase("stl") == 0 || ending.CompareNoCase("sty") == 0 || ending.CompareNoCase("mvy") == 0)
+        TransportLoadStyle(this, name);
+    else if (ending.CompareNoCase("mid") == 0 || ending.CompareNoCase("mvs") == 0)
+        TransportCreateSong(this, name);
+}
+
+CString CMiruvoApp::GetRecentFileName(int index) const
+{
+    return m_RecentFiles.GetDisplayName(index);
+}
+
+void CMiruvoApp::AddToRecentFileList(const char* path)
+{
+    m_RecentFiles.Add(path);
+    m_RecentFiles.Save();
+}
+
+// The windows close the documents of instruments that are no longer enabled.
+void CMiruvoApp::CloseDisabledDocuments()
+{
+    if (m_pWindows)
+        m_pWindows->CloseDisabledDocuments();
+}
+
+void CMiruvoApp::ReopenInstrumentViews()
+{
+    if (m_pWindows)
+        m_pWindows->ReopenInstrumentViews();
+}
+
+void CMiruvoApp::RefreshEditorsAndPanes()
+{
+    m_PartPaneDirty.store(1);
+    m_TrackTablePanesDirty.store(3);
+    if (m_pWindows)
+        m_pWindows->RefreshEditorsAndPanes();
+}
+
+// ---- What the songs and the transport use.
+
+bool CMiruvoApp::RunTrackRecordDialog(RECORD_TARGET*)
+{
+    return false;  // the record dialog comes with the recording commands: cancelled
+}
+
+void CMiruvoApp::StartRecordCapture(RECORD_TARGET* target)
+{
+    if (!target)
+        return;
+    // The online monitor records the target's MIDI IN into its track; the song takes it at the stop.
+    m_OnlineMonitor.m_RecordTarget = *target;
+    if (!m_OnlineMonitor.TakeRecordedEvents)
+        m_OnlineMonitor.TakeRecordedEvents = [](CRecordTrack* capture, RECORD_TARGET* recorded) {
+            if (recorded && recorded->Workspace)
+                recorded->Workspace->TakeRecordedEvents(capture, recorded);
+        };
+    m_OnlineMonitor.StartCapture(CAPTURE_RECORD_TARGET, CAPTURE_RECORD_TRACK, false, this);
+}
+
+void CMiruvoApp::StopRecordCapture()
+{
+    if (m_OnlineMonitor.GetInKind() == CAPTURE_RECORD_TRACK)
+        m_OnlineMonitor.StopCapture(m_OnlineMonitor.GetInId(), 0, this);
+}
+
+bool CMiruvoApp::ChooseFile(bool open, const char* filter, const char* defaultExtension, const char* proposed,
+                            CString* path)
+{
+    if (!path || !m_pWindows)
+        return false;
+    CString chosen = proposed ? proposed : "";
+    if (!m_pWindows->ChooseFile(open, filter, defaultExtension, &chosen))
+        return false;
+    *path = chosen;
+    return true;
+}
+
+int CMiruvoApp::ChooseInstrument(int* id)
+{
+    return m_pWindows ? m_pWindows->ChooseInstrument(id) : IDCANCEL;
+}
+
+int CMiruvoApp::ChooseTimeSignature(int* index)
+{
+    return m_pWindows ? m_pWindows->ChooseTimeSignature(index) : IDCANCEL;
+}
+
+void CMiruvoApp::SetWaitCursor(bool on)
+{
+    if (m_pWindows)
+        m_pWindows->SetWaitCursor(on);
+}
+
+void CMiruvoApp::UpdateTrackPane(CEditorSong* song, CEditorSong* element, CEditorStyle* style, int kind)
+{
+    if (m_pWindows && m_pWindows->HasMainWindow())
+        m_pWindows->UpdateTrackView(song, element, style, kind);
+}
+
+void CMiruvoApp::RedrawViews()
+{
+    if (!m_pWindows || !m_pWindows->HasMainWindow())
+        return;
+    m_pWindows->UpdateTrackPane(DISPLAY_PANE_CODE);
+    m_pWindows->UpdateTablePane(DISPLAY_PANE_CODE);
+    m_pWindows->UpdatePartView();
+}
+
+void CMiruvoApp::ShowTrackPane(bool show)
+{
+    if (m_pWindows && m_pWindows->HasMainWindow())
+        m_pWindows->ShowTrackPane(show);
+}
+
+void CMiruvoApp::ShowPartPane(bool show)
+{
+    if (m_pWindows && m_pWindows->HasMainWindow())
+        m_pWindows->ShowPartPane(show);
+}
+
+// ---- The arrangers' transfer windows.
+
+bool CMiruvoApp::ShowTransferSettingsDialog(CInstrumentQL*, DWORD* mask)
+{
+    return m_pWindows && mask && m_pWindows->ShowTransferSettings(mask) == IDOK;
+}
+
+void CMiruvoApp::ShowTransferDialog(bool show, bool first, bool second)
+{
+    if (CAppWindows* windows = m_pWindows)
+        windows->ShowTransferDialog(show, first, second);
+}
+
+void CMiruvoApp::AddTransferLogLine(const char* text)
+{
+    if (!text || !*text)
+        return;
+    if (CAppWindows* windows = m_pWindows)
+        windows->AddTransferLogLine(text);
+    LogFileWrite(text, true);
+}
+
+void CMiruvoApp::StepTransferProgress(int counter, int total)
+{
+    if (CAppWindows* windows = m_pWindows)
+        windows->SetTransferProgress(counter, total);
+}
+
+// ---- What the arrangers' processing threads and performance lists use.
+
+void CMiruvoApp::CountLoggedReply(bool undefined)
+{
+    if (undefined)
+        m_UndefinedReplies.fetch_add(1);
+    else
+        m_UnprocessedReplies.fetch_add(1);
+}
+
+void CMiruvoApp::RecordTrafficEvent(int instrumentId, int direction, const BYTE* bytes, int length, DWORD time)
+{
+    if (!bytes || length < 1 || length > 32767 || (direction != 0 && direction != 1) || m_TaskState.load() == TASK_CLOSING)
+        return;
+    m_Recorder.AppendTrafficEvent(instrumentId, direction, bytes, length, time);
+}
+
+void CMiruvoApp::RefreshViews(int viewKind, int page, int)
+{
+    UIThreadPost([this, viewKind, page] {
+        SetPartPaneDirty();
+        if (m_pWindows)
+            m_pWindows->MarkViewsDirty(viewKind, page);
+    });
+}
+
+void CMiruvoApp::NotifyPartChanged(int instrumentId, int part)
+{
+    UIThreadPost([this, instrumentId, part] {
+        if (m_TaskState.load() != TASK_CLOSING)
+            UpdatePartPane(instrumentId, part);
+    });
+}
+
+void CMiruvoApp::InvalidateArrangerElements(int, int, int)
+{
+    UIThreadPost([this] { SetPartPaneDirty(); });
+}
+
+void CMiruvoApp::OnPerformanceNameReceived(int instrumentId)
+{
+    m_ReceivedReplies.fetch_add(1);
+    m_PerformanceTransfer.OnPerformanceNameReceived(instrumentId);
+}
+
+int CMiruvoApp::RequestPerformances(int request, int instrumentId, int openManager, int unused, int compare)
+{
+    return m_PerformanceTransfer.RequestPerformances(request, instrumentId, openManager, unused, compare);
+}
+
+void CMiruvoApp::StepTransferDialog(int n)
+{
+    if (CAppWindows* windows = m_pWindows)
+        windows->StepTransferProgress(n);
+}
+
+int CMiruvoApp::ShowExternalStyleSendNotice(int, bool* dontShowAgain)
+{
+    bool ticked = false;
+    int answer = UIThreadCall([this, &ticked] { return m_pWindows ? m_pWindows->ShowExternalStyleSendNotice(&ticked) : 2; },
+                              2);
+    if (dontShowAgain)
+        *dontShowAgain = ticked;
+    return answer;
+}
+
+int CMiruvoApp::ShowExternalStyleNotice(int, bool* dontShowAgain)
+{
+    bool ticked = false;
+    int answer = UIThreadCall(
+        [this, &ticked] { return m_pWindows ? m_pWindows->ShowExternalStyleNotice(&ticked) : IDCANCEL; }, IDCANCEL);
+    if (dontShowAgain)
+        *dontShowAgain = ticked;
+    return answer;
+}
+
+int CMiruvoApp::ShowExternalStyleReminder(int, const char* externalStyle, const char* internalStyle, bool* remember)
+{
+    bool ticked = false;
+    int answer = UIThreadCall(
+        [&] {
+            return m_pWindows ? m_pWindows->ShowExternalStyleReminder(externalStyle, internalStyle, &ticked) : 2;
+        },
+        2);
+    if (remember)
+        *remember = answer == 1 || answer == 2 ? ticked : false;
+    return answer == 1 ? 1 : 2;
+}
+
+bool CMiruvoApp::AskPerformanceName(PERFORMANCE_NAME_REQUEST* request)
+{
+    if (!request)
+        return false;
+    return UIThreadCall([&] { return m_pWindows && m_pWindows->AskPerformanceName(request) ? 1 : 0; }) != 0;
+}
+
+CSoundBox* CMiruvoApp::GetUserInstrument(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_UserInstruments.size()))
+        return nullptr;
+    return m_UserInstruments[static_cast<size_t>(index)].get();
+}
+
+int CMiruvoApp::ChooseOriginalInstrument(CEditorSong* song, CEditorSong* second, int* id)
+{
+    if (!song || !id)
+        return IDCANCEL;
+    return UIThreadCall(
+        [&] { return m_pWindows ? m_pWindows->ChooseOriginalInstrument(song, second, id) : IDCANCEL; }, IDCANCEL);
+}
+
+int CMiruvoApp::ChooseStyleFreezeScope(int chordType, int variation, int division, STYLE_FREEZE_SCOPE* scope)
+{
+    if (!scope)
+        return IDCANCEL;
+    return UIThreadCall(
+        [&] {
+            return m_pWindows ? m_pWindows->ChooseStyleFreezeScope(chordType, variation, division, scope) : IDCANCEL;
+        },
+        IDCANCEL);
+}
+
+// The import dialog of marked song ranges comes with the style import; until then it is cancelled.
+int CMiruvoApp::RunStyleImportDialog(CEditorStyle*, CSongMIDI*, const char*)
+{
+    return IDCANCEL;
+}
+
+bool CMiruvoApp::EnsureStyleEditorMode(int arrangerId, bool* changed)
+{
+    CInstrumentQL* arranger = FindArrangerQL(arrangerId);
+    if (!arranger) {
+        if (changed)
+            *changed = false;
+        return false;
+    }
+    return arranger->EnsureStyleEditorMode(this, changed);
+}
+
+bool CMiruvoApp::ChooseOpenFiles(const char* title, const char* filter, const char* initialFolder,
+                                 const char* initialName, bool multiple, std::vector<CString>* paths)
+{
+    if (!paths)
+        return false;
+    CString proposal;
+    if (initialFolder && *initialFolder)
+        proposal.Format("%s/%s", initialFolder, initialName ? initialName : "");
+    else
+        proposal = initialName ? initialName : "";
+    std::vector<CString> chosen;
+    int ok = UIThreadCall([&] {
+        return m_pWindows && m_pWindows->ChooseOpenFiles(title, filter, proposal, multiple, &chosen) ? 1 : 0;
+    });
+    if (!ok || chosen.empty())
+        return false;
+    if (!multiple)
+        chosen.resize(1);
+    *paths = std::move(chosen);
+    return true;
+}
+
+int CMiruvoApp::LoadPerformanceListFile(int instrumentId, bool manager, int flag)
+{
+    return m_PerformanceTransfer.LoadPerformanceListFile(instrumentId, manager, flag);
+}
+
+FILE* CMiruvoApp::GetSoundScanLog(int*, int*, int*)
+{
+    return nullptr;  // the developer's sound scan opens no log in this program
+}

@@ -1,0 +1,3 @@
+#include "app/shared/SongPosition.h"
+
+std::atomic<int> SongPosition{0};

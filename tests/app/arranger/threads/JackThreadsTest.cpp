@@ -1,0 +1,110 @@
+// The MIDI threads over RtMidi on a JACK server that the test starts (dummy driver), with the
+// vexa_peer program as the instrument in a second process: short messages and SysEx through the
+// arranger's internal THRU and back, and what the program itself sends. Skipped, with a message,
+// where no JACK server can start.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/midi/CRtMidiBackend.h"
+#include "tests/app/arranger/threads/ThreadTestSupport.h"
+#include "tests/peers/CPeerProcess.h"
+#include "tests/peers/MakerSysEx.h"
+#include "tests/support/JackEnvironment.h"
+
+namespace {
+
+const auto* g_Environment = ::testing::AddGlobalTestEnvironment(new JackTestEnvironment);
+
+class JackThreadsTest : public MidiThreadsTest {
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_JACK();
+        MidiThreadsTest::SetUp();
+        auto backend = CreateRtMidiBackend(RtMidiSystem::Jack);
+        if (!backend)
+            GTEST_SKIP() << "the RtMidi back-end cannot reach the JACK server";
+        MidiSetBackend(std::move(backend));
+        ASSERT_TRUE(m_Peer.Start({"--name", "QL"})) << m_Peer.Error();
+        m_App.m_Devices.Enumerate(false);
+        m_App.m_Arrangers[1] = &m_QL;
+        m_App.m_ActiveArranger.store(&m_QL);
+        // VEXA's input reads the program's output port, its output writes the program's input port.
+        Prepare(m_QL, 1, "QL-4m", 24, m_Peer.OutPort(), m_Peer.InPort());
+        SetMode(1);
+        ThruOn(m_QL);
+        ASSERT_EQ(1, m_QL.GetInputThread()->GetThruPortCount());
+    }
+    void TearDown() override
+    {
+        MidiThreadsTest::TearDown();
+        m_Peer.Stop();
+    }
+    // The messages the program received, once there are at least count (up to 5 s).
+    std::vector<Bytes> ReceivedByPeer(size_t count, PeerProgramReport* report = nullptr)
+    {
+        PeerProgramReport got;
+        std::vector<Bytes> received;
+        for (int i = 0; i < 50; ++i) {
+            received.clear();
+            EXPECT_TRUE(m_Peer.Report(&got));
+            for (const PeerTraceEntry& e : got.trace)
+                if (e.direction == PeerDirection::Received)
+                    received.push_back(e.bytes);
+            if (received.size() >= count)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (report)
+            *report = got;
+        return received;
+    }
+
+    CPeerProcess m_Peer;
+};
+
+TEST_F(JackThreadsTest, ShortAndSysExRoundTrips)
+{
+    // JACK makes new connections active in a later cycle: the first note is repeated until one
+    // comes back through the arranger's THRU.
+    const Bytes note{0x90, 0x3C, 0x64};
+    bool back = false;
+    for (int attempt = 0; attempt < 20 && !back; ++attempt) {
+        ASSERT_TRUE(m_Peer.Send(note));
+        back = !ReceivedByPeer(1).empty();
+    }
+    ASSERT_TRUE(back);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(std::vector<std::string>{"ok"}, m_Peer.Command("clear"));
+
+    // A data set of 600 bytes comes back whole (in pieces of 256 bytes through the threads), a
+    // short SysEx and notes around them in their order.
+    const Bytes dump = MakeMakerSysEx({0x10, 0x00, 0x00, 0x54}, kMakerDT1, Bytes(600, 0x33));
+    const std::vector<Bytes> sent{note, dump, {0x80, 0x3C, 0x00}, {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7},
+                                  {0xB0, 0x01, 0x20}};
+    for (const Bytes& b : sent)
+        ASSERT_TRUE(m_Peer.Send(b));
+    PeerProgramReport report;
+    EXPECT_EQ(sent, ReceivedByPeer(sent.size(), &report));
+    EXPECT_EQ(1u, report.checked);
+    EXPECT_EQ(0u, report.wrong);
+    EXPECT_EQ(0u, report.malformed);
+    ASSERT_EQ(std::vector<std::string>{"ok"}, m_Peer.Command("clear"));
+
+    // What the program sends itself: a data set with its checksum, through the instrument's output
+    // ring and thread.
+    const BYTE gsReset[11] = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x00, 0xF7};
+    MIDI_MESSAGE message;
+    MidiMessageSet(&message, gsReset, 11);
+    m_QL.SendMessage(&message, 5, -1, -1, 0);
+    std::vector<Bytes> got = ReceivedByPeer(1, &report);
+    ASSERT_EQ(1u, got.size());
+    EXPECT_EQ(0x41, got[0][9]);
+    EXPECT_EQ(1u, report.checked);
+    EXPECT_EQ(0u, report.wrong);
+    EXPECT_GE(m_QL.GetOutputThread()->m_SentCount.load(), 6u);
+}
+
+} // namespace
