@@ -2,10 +2,9 @@
 # the sends' real pauses, per model; the application is the instrument tests' fake. The peer's
 # sources are built in, so that the benchmark builds without the tests.
 vexa_bench(bench_arranger_send SOURCES ${CMAKE_CURRENT_LIST_DIR}/arranger/ConfigurationSendBench.cpp
-           ${PROJECT_SOURCE_DIR}/tests/app/instruments/FakeInstrumentApplication.cpp
            ${PROJECT_SOURCE_DIR}/tests/peers/CInstrumentPeer.cpp ${PROJECT_SOURCE_DIR}/tests/peers/MakerSysEx.cpp
            ${PROJECT_SOURCE_DIR}/tests/peers/CQLArrangerPeer.cpp
-           DEPENDS vexa_app_arranger)
+           DEPENDS vexa_app_arranger vexa_test_fakes)
 # GCC 12 at -O3 sees a copy past a two-byte initializer list in the peer's message builder that the
 # code does not make (its -Warray-bounds and -Wstringop-overread false positives on std::vector::insert).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -14,5 +13,4 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 # The style folder scan and the style-list filter.
 vexa_bench(bench_style_scan SOURCES ${CMAKE_CURRENT_LIST_DIR}/arranger/StyleScanBench.cpp
-           ${PROJECT_SOURCE_DIR}/tests/app/instruments/FakeInstrumentApplication.cpp
-           DEPENDS vexa_app_arranger)
+           DEPENDS vexa_app_arranger vexa_test_fakes)

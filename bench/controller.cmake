@@ -1,4 +1,4 @@
 # A controller's stream through its input thread and processing thread into the capture track, and
 # the CSV export of what was captured; the application is the instrument tests' fake.
 vexa_bench(bench_controller_capture SOURCES ${CMAKE_CURRENT_LIST_DIR}/controller/ControllerCaptureBench.cpp
-           ${PROJECT_SOURCE_DIR}/tests/app/instruments/FakeInstrumentApplication.cpp DEPENDS vexa_app_songs)
+           DEPENDS vexa_app_songs vexa_test_fakes)

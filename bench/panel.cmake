@@ -2,4 +2,4 @@
 # arranger subpage (a background of 2400 x 1600) at 100 % and 200 %; the application is the
 # instrument tests' fake.
 vexa_bench(bench_panel SOURCES ${CMAKE_CURRENT_LIST_DIR}/panel/PanelBench.cpp
-           ${PROJECT_SOURCE_DIR}/tests/app/instruments/FakeInstrumentApplication.cpp DEPENDS vexa_app_panel)
+           DEPENDS vexa_app_panel vexa_test_fakes)

@@ -4,8 +4,7 @@
 # the instrument tests' fake; the peer's sources are built in, so that the benchmarks build
 # without the tests.
 vexa_bench(bench_performance_names SOURCES ${CMAKE_CURRENT_LIST_DIR}/replies/PerformanceNamesBench.cpp
-           ${PROJECT_SOURCE_DIR}/tests/app/instruments/FakeInstrumentApplication.cpp
            ${PROJECT_SOURCE_DIR}/tests/peers/CInstrumentPeer.cpp ${PROJECT_SOURCE_DIR}/tests/peers/MakerSysEx.cpp
            ${PROJECT_SOURCE_DIR}/tests/peers/CQLArrangerPeer.cpp
-           DEPENDS vexa_app_arranger)
+           DEPENDS vexa_app_arranger vexa_test_fakes)
 vexa_bench(bench_ups_files SOURCES ${CMAKE_CURRENT_LIST_DIR}/replies/UpsFileBench.cpp DEPENDS vexa_app_arranger)

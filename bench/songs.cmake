@@ -3,7 +3,4 @@
 # processing, and a 60-pattern style loaded, adapted and frozen.
 vexa_bench(bench_songs SOURCES ${CMAKE_CURRENT_LIST_DIR}/songs/SongsBench.cpp
            ${CMAKE_CURRENT_LIST_DIR}/songs/StyleWorkspaceBench.cpp ${CMAKE_CURRENT_LIST_DIR}/songs/BenchArranger.cpp
-           ${PROJECT_SOURCE_DIR}/tests/app/songs/FakeSongApplication.cpp
-           ${PROJECT_SOURCE_DIR}/tests/app/instruments/FakeInstrumentApplication.cpp
-           ${PROJECT_SOURCE_DIR}/tests/app/instruments/StandInThreads.cpp
-           DEPENDS vexa_app_songs)
+           DEPENDS vexa_app_songs vexa_test_song_fakes)

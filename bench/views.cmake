@@ -2,6 +2,4 @@
 # fake application with four instruments on their MIDI threads.
 vexa_bench(bench_views SOURCES ${CMAKE_CURRENT_LIST_DIR}/views/ViewsBench.cpp
            ${PROJECT_SOURCE_DIR}/tests/app/ui/views/FakeViewApplication.cpp
-           ${PROJECT_SOURCE_DIR}/tests/app/songs/FakeSongApplication.cpp
-           ${PROJECT_SOURCE_DIR}/tests/app/instruments/FakeInstrumentApplication.cpp
-           DEPENDS vexa_app_views)
+           DEPENDS vexa_app_views vexa_test_song_fakes)

@@ -1,4 +1,4 @@
 # Any byte stream into the MIDI IN of an arranger: its input thread maps and passes it on, its
 # output thread sends it.
 vexa_fuzz(fuzz_input_thread SOURCES ${CMAKE_CURRENT_LIST_DIR}/InputThreadFuzz.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../app/instruments/FakeInstrumentApplication.cpp DEPENDS vexa_app_arranger)
+  DEPENDS vexa_app_arranger vexa_test_fakes)

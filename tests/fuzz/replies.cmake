@@ -2,7 +2,7 @@
 # with its processing thread (the application is the instrument tests' fake, answering at once).
 vexa_fuzz(fuzz_ups_read SOURCES ${CMAKE_CURRENT_LIST_DIR}/UpsReadFuzz.cpp DEPENDS vexa_app_arranger)
 vexa_fuzz(fuzz_arranger_replies SOURCES ${CMAKE_CURRENT_LIST_DIR}/ArrangerRepliesFuzz.cpp
-  ${PROJECT_SOURCE_DIR}/tests/app/instruments/FakeInstrumentApplication.cpp DEPENDS vexa_app_arranger)
+  DEPENDS vexa_app_arranger vexa_test_fakes)
 # A performance record of any bytes applied to a QL-4m model.
 vexa_fuzz(fuzz_apply_performance SOURCES ${CMAKE_CURRENT_LIST_DIR}/ApplyPerformanceFuzz.cpp
-  ${PROJECT_SOURCE_DIR}/tests/app/instruments/FakeInstrumentApplication.cpp DEPENDS vexa_app_arranger)
+  DEPENDS vexa_app_arranger vexa_test_fakes)

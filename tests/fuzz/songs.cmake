@@ -2,7 +2,4 @@
 vexa_fuzz(fuzz_mvs_read SOURCES ${PROJECT_SOURCE_DIR}/tests/fuzz/MvsReadFuzz.cpp DEPENDS vexa_app_songs)
 # The processing data of a song (substitute and part-settings records) rebuilt into the workspace.
 vexa_fuzz(fuzz_processing_data SOURCES ${PROJECT_SOURCE_DIR}/tests/fuzz/ProcessingDataFuzz.cpp
-          ${PROJECT_SOURCE_DIR}/tests/app/songs/FakeSongApplication.cpp
-          ${PROJECT_SOURCE_DIR}/tests/app/instruments/FakeInstrumentApplication.cpp
-          ${PROJECT_SOURCE_DIR}/tests/app/instruments/StandInThreads.cpp
-          DEPENDS vexa_app_songs)
+          DEPENDS vexa_app_songs vexa_test_song_fakes)
