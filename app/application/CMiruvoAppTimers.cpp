@@ -194,7 +194,7 @@ void CMiruvoApp::StopMessageThread()
     if (!m_pMessageThread)
         return;
     // A running job ends at its next step; the thread is waited for, within a bound.
-    m_SysExJobControl.cancel.store(1);
+    SysExJobCancel(&m_SysExJobControl);
     if (!CMessageThread::Stop(m_pMessageThread))
         LogWrite(LogCategory::Thread, "The message thread did not end in time");
 }

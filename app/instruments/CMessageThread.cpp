@@ -1,5 +1,8 @@
 #include "app/instruments/CMessageThread.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/SysExJob.h"
@@ -149,7 +152,7 @@ void CMessageThread::RunSendJob()
     if (!job)
         return;
     SYSEX_JOB_CONTROL* control = m_pApp->GetSysExJobControl();
-    int steps = 1;
+    std::int64_t steps = 1;
     int first[SYSEX_JOB_BYTES], last[SYSEX_JOB_BYTES], increment[SYSEX_JOB_BYTES];
     switch (SysExJobSize(job, &steps, first, last, increment)) {
     case 1:
@@ -171,11 +174,10 @@ void CMessageThread::RunSendJob()
         noOutput();
         return;
     }
-    if (control)
-        control->cancel.store(0);
+    // A cancel pressed after the job was posted (the composer cleared the flag then) counts.
     Progress(JOB_PROGRESS_STARTED, 0);
     int type = job->messageType;
-    int progress = 0;
+    std::int64_t progress = 0;
     bool stop = false;
     int p[SYSEX_JOB_BYTES];
     auto cancelled = [&] { return stop || (control && control->cancel.load()) || Stopping(); };
@@ -217,12 +219,26 @@ void CMessageThread::RunSendJob()
                         SysExJobAppend(job, message.Data, message.Length);
                         int pause = control ? control->pauseMs.load() : 50;
                         if (progress % 250 == 0 || pause > 200)
-                            Progress(JOB_PROGRESS_PERCENT, progress / steps);
-                        if (pause > 0)
-                            Sleep(static_cast<DWORD>(pause));
+                            Progress(JOB_PROGRESS_PERCENT, SysExJobPercent(progress, steps));
+                        Pause(pause, control);
                     }
     Progress(JOB_PROGRESS_PERCENT, 100);
     Progress(JOB_PROGRESS_ENDED, 100);
+}
+
+void CMessageThread::Pause(int milliseconds, SYSEX_JOB_CONTROL* control)
+{
+    if (milliseconds <= 0)
+        return;
+    if (!control) {
+        Sleep(static_cast<DWORD>(milliseconds));
+        return;
+    }
+    // In slices, so that the program's closing is heard as well as a cancel.
+    constexpr int kSlice = 100;
+    for (int left = milliseconds; left > 0 && !control->cancel.load() && !Stopping(); left -= kSlice)
+        if (WaitForSingleObject(&control->wake, static_cast<DWORD>(std::min(left, kSlice))) == WAIT_OBJECT_0)
+            break;
 }
 
 void CMessageThread::RunClearJob()

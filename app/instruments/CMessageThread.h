@@ -45,6 +45,8 @@ private:
     int Box(const char* text);
     void Progress(WPARAM kind, LPARAM value);
     bool Stopping() const;
+    // The pause between two messages: ends early on a cancel or when the program closes.
+    void Pause(int milliseconds, SYSEX_JOB_CONTROL* control);
 
     CInstrumentApplication* m_pApp = nullptr;
 

@@ -63,11 +63,57 @@ bool SysExJobAppend(SYSEX_JOB_TYPE* job, const BYTE* bytes, int length)
     return true;
 }
 
-int SysExJobSize(SYSEX_JOB_TYPE* job, int* steps, int* first, int* last, int* increment)
+void SysExJobCancel(SYSEX_JOB_CONTROL* control)
+{
+    if (!control)
+        return;
+    control->cancel.store(1);
+    control->wake.SetEvent();
+}
+
+void SysExJobArm(SYSEX_JOB_CONTROL* control)
+{
+    if (!control)
+        return;
+    control->wake.ResetEvent();
+    control->cancel.store(0);
+}
+
+int SysExJobPercent(std::int64_t progress, std::int64_t steps)
+{
+    return steps > 0 ? static_cast<int>(progress / steps) : 0;
+}
+
+bool SysExJobParseField(const char* text, BYTE* value)
+{
+    if (!text || !value)
+        return false;
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        text += 2;
+    unsigned low = 0;
+    int digits = 0;
+    for (; *text; ++text, ++digits) {
+        const char c = *text;
+        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (d < 0)
+            break;
+        low = (low * 16 + static_cast<unsigned>(d)) & 0xFF;
+    }
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    if (*text)
+        return false;
+    *value = static_cast<BYTE>(digits ? low : 0);
+    return true;
+}
+
+int SysExJobSize(SYSEX_JOB_TYPE* job, std::int64_t* steps, int* first, int* last, int* increment)
 {
     if (!job)
         return 1;
-    int total = 1;
+    std::int64_t total = 1;
     for (int i = 0; i < SYSEX_JOB_BYTES; ++i) {
         int s = job->start[i];
         int e = job->stop[i];

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/base/CString.h"
 #include "platform/base/Types.h"
+#include "platform/thread/CEvent.h"
 
 class CInstrumentApplication;
 
@@ -39,11 +41,17 @@ struct SYSEX_JOB_TYPE {
     std::mutex lock;
 };
 
-// What the composer's dialog owns and a running job reads at each step.
+// What the composer's dialog owns and a running job reads at each step. The job's pause between two
+// messages waits on wake, so that a cancel (or the program's exit) ends it at once.
 struct SYSEX_JOB_CONTROL {
     std::atomic<int> pauseMs{50};
     std::atomic<BYTE> cancel{0};
+    CEvent wake{true, false};
 };
+// Cancels the running job: the cancel flag set and its pause woken.
+void SysExJobCancel(SYSEX_JOB_CONTROL* control);
+// Before a job is posted: the cancel flag cleared, the wake event reset.
+void SysExJobArm(SYSEX_JOB_CONTROL* control);
 
 // entryCount 0, no entries, nextToShow 0, start and stop 0, increment 1, type 1, single mode.
 void SysExJobInit(SYSEX_JOB_TYPE* job);
@@ -53,14 +61,21 @@ void SysExJobClear(SYSEX_JOB_TYPE* job);
 // grow, the list is emptied and the message not recorded (false). Under the record's lock.
 bool SysExJobAppend(SYSEX_JOB_TYPE* job, const BYTE* bytes, int length);
 
-// The sizing of a send job: the step count, with the values of each position in *first / *last /
-// *step (single mode: start, start, 1). A position of a scan whose stop equals its start and whose
-// increment is 0 gets the increment 1 in the record. 0 with the counts; 1 a stop value below its
-// start; 2 an increment of 0 with start and stop apart (nothing changed but what was fixed before).
-int SysExJobSize(SYSEX_JOB_TYPE* job, int* steps, int* first, int* last, int* increment);
+// The sizing of a send job: the step count (up to 128^5, hence 64 bits), with the values of each
+// position in *first / *last / *step (single mode: start, start, 1). A position of a scan whose stop
+// equals its start and whose increment is 0 gets the increment 1 in the record. 0 with the counts;
+// 1 a stop value below its start; 2 an increment of 0 with start and stop apart (nothing changed but
+// what was fixed before).
+int SysExJobSize(SYSEX_JOB_TYPE* job, std::int64_t* steps, int* first, int* last, int* increment);
 // The message of one step from the five values p0 to p4 (checksum byte 0): its length, and the
 // checksum start in *checksumStart; 0 for an unknown type. bytes holds at least 14.
 int SysExJobBuildMessage(int messageType, const int* values, BYTE* bytes, int* checksumStart);
+// The percent done after progress counter P (100 per step) of steps: P / steps, 0 without steps.
+int SysExJobPercent(std::int64_t progress, std::int64_t steps);
+
+// A field of the composer (start, stop or increment) read as hexadecimal: its low byte into *value;
+// false when the text is no hexadecimal number (blanks around it are allowed, an empty field is 0).
+bool SysExJobParseField(const char* text, BYTE* value);
 
 // Writes the entries of 11, 12, 13 and 14 bytes as lines of the event exporter (hexadecimal): 0
 // written; 1 no memory for the work events; 2 the file cannot be written (each with its box through

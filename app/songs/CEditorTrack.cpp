@@ -8,6 +8,7 @@
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
+#include "app/songs/SongsInternal.h"
 #include "platform/base/MessageBox.h"
 #include "suite/CSongMIDI.h"
 #include "suite/CSongPara.h"
@@ -24,22 +25,6 @@ bool IsNote(const CEventMIDI& e)
 {
     const int kind = e.m_Status & 0xF0;
     return e.IsChannelMessage() && (kind == 0x80 || kind == 0x90);
-}
-
-// The end of a note from pos on: a note-off of its note on its channel, or a note-on of it with
-// velocity 0 (the suite's GetNoteOff compares whole status bytes, so it finds channel 1 only).
-CEventMIDI* NoteEnd(CList<CEventMIDI>& list, const CEventMIDI& noteOn, POSITION pos)
-{
-    const int channel = noteOn.m_Status & 0x0F;
-    while (pos) {
-        CEventMIDI& e = list.GetNext(pos);
-        if (!e.IsChannelMessage() || (e.m_Status & 0x0F) != channel || e.m_Data1 != noteOn.m_Data1)
-            continue;
-        const int kind = e.m_Status & 0xF0;
-        if (kind == 0x80 || (kind == 0x90 && e.m_Data2 == 0))
-            return &e;
-    }
-    return nullptr;
 }
 
 // A program change or bank select on any channel (the suite's IsPatchSelect knows channel 1 only).
@@ -599,7 +584,7 @@ void CEditorTrack::ApplyEventEdits()
             if (IsNoteOn(e) && e.m_UserData2 == 2) {
                 POSITION after = pos;
                 m_EventList.GetNext(after);
-                CEventMIDI* off = NoteEnd(m_EventList, e, after);
+                CEventMIDI* off = SongNoteEnd(m_EventList, e, after);
                 if (off) {
                     off->m_UserData1 = EVENT_TAG_DELETE;
                     off->m_UserData2 = 1;

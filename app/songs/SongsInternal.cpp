@@ -11,6 +11,7 @@
 #include "app/songs/CSongApplication.h"
 #include "platform/base/Files.h"
 #include "platform/base/MessageBox.h"
+#include "suite/CEventMIDI.h"
 
 namespace {
 
@@ -151,4 +152,18 @@ void ResetRecordTarget(RECORD_TARGET* target)
     target->DeviceInstrumentId = -120;
     target->PlayInstrumentId = -120;
     target->Part = -1;
+}
+
+CEventMIDI* SongNoteEnd(CList<CEventMIDI>& list, const CEventMIDI& noteOn, POSITION pos)
+{
+    const int channel = noteOn.m_Status & 0x0F;
+    while (pos) {
+        CEventMIDI& e = list.GetNext(pos);
+        if (!e.IsChannelMessage() || (e.m_Status & 0x0F) != channel || e.m_Data1 != noteOn.m_Data1)
+            continue;
+        const int kind = e.m_Status & 0xF0;
+        if (kind == 0x80 || (kind == 0x90 && e.m_Data2 == 0))
+            return &e;
+    }
+    return nullptr;
 }

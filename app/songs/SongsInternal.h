@@ -8,6 +8,9 @@
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
+#include "platform/base/CList.h"
+
+class CEventMIDI;
 class CInstrument;
 class CInstrumentApplication;
 class CInstrumentPart;
@@ -24,6 +27,11 @@ CString SongPathFolder(const char* path);
 // The whole regular file at the path, as it is named, added to bytes: false when it cannot be opened
 // or read, or memory runs out.
 bool SongReadWholeFile(const char* path, std::vector<unsigned char>* bytes);
+
+// The end of a note from pos on: a note-off of its note on its channel, or a note-on of it with
+// velocity 0 (the suite's GetNoteOff compares whole status bytes, so it finds channel 1 only).
+// Null when none follows.
+CEventMIDI* SongNoteEnd(CList<CEventMIDI>& list, const CEventMIDI& noteOn, POSITION pos);
 
 // A status line of the message window (and the log file while logging is on).
 void SongReport(CSongApplication* app, const char* text);

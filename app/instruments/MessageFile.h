@@ -1,0 +1,56 @@
+// MIDI message files (*.mmd decimal, *.mmh hexadecimal): one message per line, an optional quoted
+// description first, then the bytes. "CS" stands for the instrument maker's checksum, computed over
+// the whole message; "VAR" for a byte that takes a slider's value when the message is sent. A line
+// whose first character is '#', '*' or '/' is a comment. Tokens are separated by blanks, tabs,
+// line ends, vertical tabs, backspaces, '/' and ';'; a double quote opens text that runs to the
+// next one (or the line's end), in which separators do not split.
+//
+// The reader checks every line against the limits below; a line that breaks one is left out with
+// the text of the box that tells the user why, and reading goes on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/base/CString.h"
+#include "platform/base/Types.h"
+
+constexpr int MESSAGE_FILE_MAX_BYTES = 200;       // bytes of one message
+constexpr int MESSAGE_FILE_MAX_TOKENS = 510;      // tokens of one line, the description included
+constexpr int MESSAGE_FILE_MAX_LINE = 2041;       // characters of one line, its line feed not counted
+constexpr int MESSAGE_FILE_MAX_DESCRIPTION = 127;
+
+// One message read from a file.
+struct MESSAGE_FILE_ENTRY {
+    char description[MESSAGE_FILE_MAX_DESCRIPTION + 1];  // the quoted text, or "No description"
+    std::int32_t byteCount;                              // 0 to 200
+    BYTE bytes[512];                                     // VAR and CS are rewritten at each send
+    std::int32_t varIndex;                               // -1 none
+    std::int32_t csIndex;                                // -1 none
+    std::int32_t fileIndex;                              // the file in the sender's file list
+};
+
+// What reading one file gave.
+struct MESSAGE_FILE_RESULT {
+    bool opened = false;
+    bool anyTokens = false;    // false: "No MIDI messages found in file!"
+    bool outOfMemory = false;  // reading stopped; what was read before stays
+    int added = 0;
+    // The texts of the boxes for the lines left out, in the order of the lines.
+    std::vector<CString> problems;
+};
+
+// Whether the path names a hexadecimal file (extension "mmh", any case).
+bool IsHexadecimalMessageFile(const char* path);
+
+// Reads the text of a file (size bytes) and appends its messages with fileIndex to *entries. path
+// only names the file in the texts.
+MESSAGE_FILE_RESULT ReadMessageFileText(const char* text, size_t size, bool hexadecimal, const char* path,
+                                        int fileIndex, std::vector<MESSAGE_FILE_ENTRY>* entries);
+// The same for the file at the path; opened false when it cannot be read.
+MESSAGE_FILE_RESULT ReadMessageFile(const char* path, int fileIndex, std::vector<MESSAGE_FILE_ENTRY>* entries);
+
+// The maker's checksum of a message whose CS bytes are 0, summed over the whole message; 0 to 127,
+// or above 127 when the message has no form the checksum knows.
+int MessageFileChecksum(const BYTE* bytes, int length);

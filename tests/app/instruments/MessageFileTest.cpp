@@ -1,0 +1,220 @@
+// MIDI message files: the lines the reader takes (descriptions, numbers in both files, CS and VAR,
+// BREAK, comments, separators, quotes), the lines it refuses with their texts (limits, checksums,
+// tokens that are no number), meta lines of the exports, and files written by the suite's exporter
+// read back whole.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/instruments/MessageFile.h"
+#include "suite/CEventMIDI.h"
+#include "suite/CSongPara.h"
+#include "suite/CTrackMIDI.h"
+#include "suite/Exporter.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+struct Read {
+    MESSAGE_FILE_RESULT result;
+    std::vector<MESSAGE_FILE_ENTRY> entries;
+};
+
+Read ReadText(const std::string& text, bool hexadecimal)
+{
+    Read read;
+    read.result = ReadMessageFileText(text.data(), text.size(), hexadecimal, "f.mmh", 3, &read.entries);
+    return read;
+}
+
+Bytes BytesOf(const MESSAGE_FILE_ENTRY& entry)
+{
+    return Bytes(entry.bytes, entry.bytes + entry.byteCount);
+}
+
+} // namespace
+
+TEST(MessageFileTest, LinesAndTheMessagesTheyGive)
+{
+    struct Case {
+        const char* line;
+        bool hexadecimal;
+        const char* description;
+        Bytes bytes;
+        int varIndex;
+        int csIndex;
+    };
+    const Case cases[] = {
+        {" \"Vol\" B0;07;VAR;", true, "Vol", {0xB0, 0x07, 0x00}, 2, -1},
+        {"240 300 -1 +5", false, "No description", {0xF0, 0x2C, 0xFF, 0x05}, -1, -1},
+        {"0x7F 7F 0X0a", true, "No description", {0x7F, 0x7F, 0x0A}, -1, -1},
+        {"AA/BB;CC", true, "No description", {0xAA, 0xBB, 0xCC}, -1, -1},
+        {"\"a; b /c\" 90 3C 64", true, "a; b /c", {0x90, 0x3C, 0x64}, -1, -1},
+        {"\"only a description\"", true, "only a description", {}, -1, -1},
+        // The GS data set of the manual: the checksum 41 over the whole line.
+        {"F0 41 10 42 12 40 00 7F 00 CS F7", true, "No description",
+         {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7}, -1, 9},
+        {"f0 41 10 00 00 54 12 01 02 03 04 05 cs f7", true, "No description",
+         {0xF0, 0x41, 0x10, 0x00, 0x00, 0x54, 0x12, 0x01, 0x02, 0x03, 0x04, 0x05, 0x71, 0xF7}, -1, 12},
+        {"\"BREAK\" 100", false, "BREAK", {100}, -1, -1},
+        {"12zz 0x", true, "No description", {0x12, 0x00}, -1, -1},
+        {"FF", true, "No description", {0xFF}, -1, -1},  // a lone System Reset stays
+        {"\"x\" B0 07 var\r", true, "x", {0xB0, 0x07, 0x00}, 2, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Read read = ReadText(c.line, c.hexadecimal);
+        EXPECT_TRUE(read.result.problems.empty());
+        ASSERT_EQ(1u, read.entries.size());
+        const MESSAGE_FILE_ENTRY& e = read.entries[0];
+        EXPECT_STREQ(c.description, e.description);
+        EXPECT_EQ(c.bytes, BytesOf(e));
+        EXPECT_EQ(c.varIndex, e.varIndex);
+        EXPECT_EQ(c.csIndex, e.csIndex);
+        EXPECT_EQ(3, e.fileIndex);
+    }
+    // A decimal number of any length keeps its low 8 bits: 10^26 - 1 mod 256.
+    Read big = ReadText("99999999999999999999999999", false);
+    ASSERT_EQ(1u, big.entries.size());
+    unsigned low = 0;
+    for (int i = 0; i < 26; ++i)
+        low = (low * 10 + 9) % 256;
+    EXPECT_EQ(low, big.entries[0].bytes[0]);
+}
+
+TEST(MessageFileTest, CommentsAndEmptyLinesGiveNothing)
+{
+    Read read = ReadText("# comment\n* star\n/ slash\n\n   \t ;;\n\r\n90 3C 64\n", true);
+    EXPECT_TRUE(read.result.problems.empty());
+    EXPECT_TRUE(read.result.anyTokens);
+    ASSERT_EQ(1u, read.entries.size());
+    EXPECT_EQ((Bytes{0x90, 0x3C, 0x64}), BytesOf(read.entries[0]));
+
+    Read none = ReadText("# only comments\n\n", true);
+    EXPECT_FALSE(none.result.anyTokens);
+    EXPECT_TRUE(none.entries.empty());
+}
+
+TEST(MessageFileTest, RefusedLinesSayWhyAndReadingGoesOn)
+{
+    std::string tooLong(2042, '1');
+    std::string tooManyTokens;
+    for (int i = 0; i < 511; ++i)
+        tooManyTokens += "1 ";
+    std::string tooManyBytes = "\"d\"";
+    for (int i = 0; i < 201; ++i)
+        tooManyBytes += " 1";
+    std::string longDescription = "\"" + std::string(128, 'x') + "\" 1";
+    struct Case {
+        std::string line;
+        const char* text;
+    };
+    const Case cases[] = {
+        {tooLong, "Line 1 in file \"f.mmh\" too long!\nContent will be ignored"},
+        {tooManyTokens, "Line 1 in file \"f.mmh\" has too many MIDI bytes!\nContent will be ignored"},
+        {longDescription, "Error in line 1 in file \"f.mmh\"!\nDescription of message is too long\n(max 127 characters "
+                          "allowed).\nMessage will be ignored!"},
+        {tooManyBytes, "Error in line 1 in file \"f.mmh\"!\nMessage contains 201 bytes a nd is too long\n(max 200 bytes "
+                       "allowed).\nMessage will be ignored!"},
+        {"F0 43 10 CS F7", "Error in line 1 in file \"f.mmh\"!\nCannot compute checksum.\nMessage will be ignored!"},
+        {"B0 ZZ 10", "Error in line 1 in file \"f.mmh\"!\n\"ZZ\" is not a number.\nMessage will be ignored!"},
+        {"B0 07 \"quoted\"", "Error in line 1 in file \"f.mmh\"!\n\"\"quoted\"\" is not a number.\nMessage will be "
+                             "ignored!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Read read = ReadText(c.line + "\n90 3C 64", true);
+        ASSERT_EQ(1u, read.result.problems.size());
+        EXPECT_STREQ(c.text, read.result.problems[0].GetString());
+        ASSERT_EQ(1u, read.entries.size());  // the next line is read
+    }
+    // The limits themselves are taken.
+    std::string atLimit = "\"" + std::string(127, 'x') + "\"";
+    for (int i = 0; i < 200; ++i)
+        atLimit += " 1";
+    Read read = ReadText(atLimit, false);
+    EXPECT_TRUE(read.result.problems.empty());
+    ASSERT_EQ(1u, read.entries.size());
+    EXPECT_EQ(200, read.entries[0].byteCount);
+    // A decimal file reads hexadecimal digits as no number.
+    EXPECT_EQ(1u, ReadText("B0", false).result.problems.size());
+}
+
+// The exports write meta events as FF lines; sent, they would be a System Reset and stray bytes.
+TEST(MessageFileTest, MetaLinesAreLeftOut)
+{
+    Read read = ReadText(" \"Tempo\" FF;51;03;07;A1;20;\n \"Note\" 90;3C;64;\n", true);
+    EXPECT_TRUE(read.result.problems.empty());
+    ASSERT_EQ(1u, read.entries.size());
+    EXPECT_STREQ("Note", read.entries[0].description);
+}
+
+TEST(MessageFileTest, FilesByPathAndTheirKind)
+{
+    TempFolder folder("message-file");
+    EXPECT_TRUE(IsHexadecimalMessageFile("a.mmh"));
+    EXPECT_TRUE(IsHexadecimalMessageFile("a.MmH"));
+    EXPECT_FALSE(IsHexadecimalMessageFile("a.mmd"));
+    EXPECT_FALSE(IsHexadecimalMessageFile("mmh"));
+
+    ASSERT_TRUE(WriteWholeFile(folder.File("m.mmd"), "\"Vol\" 176 7 VAR\r\n144 60 100\r\n"));
+    std::vector<MESSAGE_FILE_ENTRY> entries;
+    MESSAGE_FILE_RESULT result = ReadMessageFile(folder.File("m.mmd").c_str(), 0, &entries);
+    EXPECT_TRUE(result.opened);
+    EXPECT_EQ(2, result.added);
+    ASSERT_EQ(2u, entries.size());
+    EXPECT_EQ((Bytes{0xB0, 0x07, 0x00}), BytesOf(entries[0]));
+    EXPECT_EQ((Bytes{0x90, 0x3C, 0x64}), BytesOf(entries[1]));
+
+    result = ReadMessageFile(folder.File("missing.mmh").c_str(), 1, &entries);
+    EXPECT_FALSE(result.opened);
+    result = ReadMessageFile(folder.Path().c_str(), 1, &entries);  // a folder
+    EXPECT_FALSE(result.opened);
+    EXPECT_EQ(2u, entries.size());
+}
+
+// Tracks written by the suite's exporter as *.mmd and *.mmh come back message by message: channel
+// messages, SysEx up to 200 bytes; the meta events the exporter writes are left out.
+TEST(MessageFileTest, ExportedTracksReadBack)
+{
+    TempFolder folder("message-export");
+    CTrackMIDI track;
+    std::vector<Bytes> messages = {{0x90, 0x3C, 0x64}, {0xB3, 0x07, 0x7F}, {0xC9, 0x05}, {0xE0, 0x00, 0x40}};
+    Bytes sysEx{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+    messages.push_back(sysEx);
+    Bytes longSysEx{0xF0, 0x7D};
+    while (longSysEx.size() < 199)
+        longSysEx.push_back(static_cast<BYTE>(longSysEx.size() & 0x7F));
+    longSysEx.push_back(0xF7);
+    messages.push_back(longSysEx);
+    int ticks = 0;
+    CEventMIDI meta;
+    const BYTE tempo[] = {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
+    short metaLength = sizeof(tempo);
+    ASSERT_EQ(0, meta.SetFromBytes(tempo, &metaLength));
+    track.InsertEventSorted(&meta);
+    for (const Bytes& m : messages) {
+        CEventMIDI event;
+        short length = static_cast<short>(m.size());
+        ASSERT_EQ(0, event.SetFromBytes(m.data(), &length));
+        event.m_Ticks = ticks += 10;
+        track.InsertEventSorted(&event);
+    }
+    CSongPara para;
+    for (int mode : {EXPORT_MODE_MESSAGES_DECIMAL, EXPORT_MODE_MESSAGES_HEX}) {
+        SCOPED_TRACE(mode);
+        CString base(folder.File("track").c_str());
+        ExporterTrackASCII(&base, mode, -120, -1, -1, -1, -1, &para, &track, mode == EXPORT_MODE_MESSAGES_HEX, false,
+                           false, false);
+        const std::string path = folder.File(mode == EXPORT_MODE_MESSAGES_HEX ? "track.mmh" : "track.mmd");
+        std::vector<MESSAGE_FILE_ENTRY> entries;
+        MESSAGE_FILE_RESULT result = ReadMessageFile(path.c_str(), 0, &entries);
+        EXPECT_TRUE(result.problems.empty()) << (result.problems.empty() ? "" : result.problems[0].GetString());
+        ASSERT_EQ(messages.size(), entries.size());
+        for (size_t i = 0; i < messages.size(); ++i)
+            EXPECT_EQ(messages[i], BytesOf(entries[i])) << i;
+    }
+}
