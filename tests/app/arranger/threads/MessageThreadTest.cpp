@@ -2,6 +2,8 @@
 // the active arranger, the list of sent messages and its CSV export).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -265,3 +267,68 @@ TEST_F(MessageThreadTest, BoxesByCaseNumber)
 }
 
 } // namespace
+
+// A scan of all five rows over 00 to 7F has 2^35 steps: counted in 64 bits, its percentages are
+// those of the steps done.
+TEST_F(MessageThreadTest, AFiveRowScanIsSizedIn64Bits)
+{
+    m_Job.messageType = SYSEX_TYPE_WQ_DT1;
+    for (int i = 0; i < 5; ++i)
+        Scan(i, 0x00, 0x7F, 1);
+    std::int64_t steps = 0;
+    int first[5], last[5], increment[5];
+    ASSERT_EQ(0, SysExJobSize(&m_Job, &steps, first, last, increment));
+    EXPECT_EQ(std::int64_t{1} << 35, steps);
+    EXPECT_EQ(0, SysExJobPercent(500, steps));
+    EXPECT_EQ(50, SysExJobPercent(steps * 50, steps));
+    EXPECT_EQ(0, SysExJobPercent(100, 0));
+
+    // Sent, it runs until cancelled, reporting as it goes.
+    m_Control.pauseMs.store(1);
+    ASSERT_TRUE(m_Thread->PostThreadMessage(TM_MSG_RUN_JOB, SYSEX_JOB_SEND, 0));
+    ASSERT_TRUE(m_QLPeer->WaitForTrace(6));
+    SysExJobCancel(&m_Control);
+    Run(SYSEX_JOB_CLEAR);
+    auto progress = Progress();
+    ASSERT_GE(progress.size(), 4u);
+    EXPECT_EQ((std::pair<WPARAM, LPARAM>{1, 0}), progress[1]);  // after 5 steps: 0 %
+    EXPECT_EQ((std::pair<WPARAM, LPARAM>{3, 100}), progress[progress.size() - 2]);
+}
+
+// The pause between two messages ends at once when the job is cancelled.
+TEST_F(MessageThreadTest, ACancelEndsTheLongPauseAtOnce)
+{
+    m_Control.pauseMs.store(60000);
+    m_Job.messageType = SYSEX_TYPE_GS_DT1;
+    Scan(4, 0x00, 0x7F, 1);
+    ASSERT_TRUE(m_Thread->PostThreadMessage(TM_MSG_RUN_JOB, SYSEX_JOB_SEND, 0));
+    ASSERT_TRUE(m_QLPeer->WaitForTrace(1));
+    const auto start = std::chrono::steady_clock::now();
+    SysExJobCancel(&m_Control);
+    Run(SYSEX_JOB_CLEAR);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(1u, Sent().size());
+    // A job armed again runs.
+    SysExJobArm(&m_Control);
+    m_Control.pauseMs.store(0);
+    m_Job.addressMode = 0;
+    Run(SYSEX_JOB_SEND);
+    EXPECT_EQ(1u, Sent().size());
+}
+
+TEST(SysExJobFieldTest, FieldsAreHexadecimalBytes)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        BYTE value;
+    };
+    const Case cases[] = {{"00", true, 0x00}, {"7f", true, 0x7F}, {"1FF", true, 0xFF}, {" 40 ", true, 0x40},
+                          {"0x12", true, 0x12}, {"", true, 0x00},    {"G1", false, 0},    {"12 3", false, 0}};
+    for (const Case& c : cases) {
+        BYTE value = 0xEE;
+        EXPECT_EQ(c.ok, SysExJobParseField(c.text, &value)) << c.text;
+        if (c.ok)
+            EXPECT_EQ(c.value, value) << c.text;
+    }
+}
