@@ -1,0 +1,40 @@
+// A list of rows in columns with a header (the system's report-style list view), over a
+// CColumnListModel. The owner keeps the rows (CColumnListRows) and tells the list when they changed;
+// the list draws only the rows in sight, so it holds tens of thousands of rows at no cost. Whole
+// rows are selected, one at a time.
+//
+//   list->SetColumns({{"Status", 60}, {"Data", 120}});
+//   list->SetRows(&m_Rows);         // the owner's rows
+//   m_Rows.Add...(); list->Append();  // rows added at the end
+//   m_Rows.Rebuild(); list->Reset(); // rows changed
+#pragma once
+
+#include <vector>
+
+#include <QTreeView>
+
+#include "platform/ui/CColumnListModel.h"
+#include "platform/ui/CWndT.h"
+
+class CColumnList : public CWndT<QTreeView> {
+public:
+    explicit CColumnList(QWidget* parent = nullptr);
+
+    // Columns with their widths in pixels.
+    void SetColumns(std::vector<COLUMN_LIST_COLUMN> columns);
+    void SetRows(const CColumnListRows* rows);
+    void Reset();
+    // The rows added since the list last looked; the number that became visible.
+    int Append();
+    int GetItemCount() const { return m_Model.KnownRows(); }
+    // The text of a cell as shown.
+    CString GetItemText(int row, int column) const;
+    int GetSelectedRow() const;
+    void SelectRow(int row);
+    // Scrolls the row into sight.
+    void EnsureVisible(int row);
+    CColumnListModel& Model() { return m_Model; }
+
+private:
+    CColumnListModel m_Model;
+};
