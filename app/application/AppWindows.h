@@ -13,6 +13,8 @@
 
 class CEditorSong;
 class CEditorStyle;
+class CInstrumentQL;
+class CMidiCheckPage;
 class CMiruvoView;
 struct PANEL_PAGE_TYPE;
 class CWorkspaceSettings;
@@ -85,9 +87,13 @@ public:
     // A file dialog: open (true) or save; filter as "CSV File (*.csv)|*.csv|"; *path in: the
     // proposed path, out: the chosen one. False when cancelled.
     virtual bool ChooseFile(bool open, const char* filter, const char* defaultExtension, CString* path) = 0;
-    // The MIDI file reader dialog of a conversion to text files: IDOK with the chosen track and the
-    // three file choices (decimal CSV, message files, hexadecimal CSV; shown as they come in).
-    virtual int ChooseConversion(int* track, int choices[3]) = 0;
+    // The MIDI file reader dialog of a conversion to text files: IDOK with the channels chosen (0
+    // all, 1 the messages without a channel, n + 1 MIDI channel n) and the three file choices
+    // (decimal CSV, message files, hexadecimal CSV; shown as they come in).
+    virtual int ChooseConversion(int* channels, int choices[3]) = 0;
+    // A page of the MIDI-settings check for the arranger (QL_MIDI_CHECK_PAGE), owned by the caller;
+    // null without windows.
+    virtual CMidiCheckPage* MakeMidiCheckPage(int /*page*/, CInstrumentQL* /*arranger*/) { return nullptr; }
     // The instrument for the tracks of a song among the enabled ones: IDOK with *id, or IDCANCEL.
     virtual int ChooseInstrument(int* id) = 0;
     // A time signature by its index (0 4/4 ... 6 5/4), *index in and out: IDOK or IDCANCEL.

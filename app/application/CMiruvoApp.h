@@ -59,7 +59,10 @@ class CTrackView;
 class CTableView;
 class CDialogProgress;
 class CDialogTransfer;
+class CDialogMessageSenderMIDI;
+class CDialogSysExWQ;
 class CInfoDisplay;
+class CTrackMIDI;
 class CMessageThread;
 class CWinThread;
 struct MODULES_BITMAPS_TYPE;
@@ -127,6 +130,10 @@ void ReadStartupConfigFile(const char* path, STARTUP_CONFIG* config);
 
 // While a file of the path exists, one "_" is appended to the path.
 void MakeUniqueFileName(CString* path);
+
+// What a conversion keeps of a track: channels 0 everything, 1 the events without a channel, n + 1
+// the events of MIDI channel n (1 to 16).
+void KeepChannels(CTrackMIDI* track, int channels);
 
 class CMiruvoApp : public CInstrumentApplication, public CSongApplication {
 public:
@@ -412,9 +419,11 @@ public:
                         const char* initialName, CString* path) override;
     bool ShellOpenFile(const char* path) override;
     void SetCsvExportFolder(const CString& folder) override;
+    bool PostToMessageThread(UINT message, WPARAM wParam, LPARAM lParam) override;
     SYSEX_JOB_TYPE* GetSysExJob() override { return &m_SysExJob; }
     SYSEX_JOB_CONTROL* GetSysExJobControl() override { return &m_SysExJobControl; }
     bool ShowTransferSettingsDialog(CInstrumentQL* arranger, DWORD* mask) override;
+    CMidiCheckPage* MakeMidiCheckPage(int page, CInstrumentQL* arranger) override;
     // Any thread.
     void ShowTransferDialog(bool show, bool first, bool second) override;
     void AddTransferLogLine(const char* text) override;
@@ -458,6 +467,7 @@ public:
     int LoadPerformanceListFile(int instrumentId, bool manager, int flag) override;
     int RequestPerformances(int request, int instrumentId, int openManager, int unused, int compare) override;
     COnlineMonitorMIDI* GetOnlineMonitor() override { return &m_OnlineMonitor; }
+    void InsertRecordingMarker(int instrumentId, const char* text) override;
     void StepTransferDialog(int n) override;
     int ShowExternalStyleSendNotice(int instrumentId, bool* dontShowAgain) override;
     int SelectOperationMode(int mode) override { return SelectOperationMode(mode, true, false); }
@@ -609,6 +619,10 @@ public:
 
     // Windows of the UI side, null until it makes them; in the documented order of the members.
     UiObject<CSplashWnd> m_Splash;
+    // The SysEx composer and the message senders (0 controller board, 1 message files): made on
+    // first use, kept until exit.
+    UiObject<CDialogSysExWQ> m_DlgSysEx;
+    UiObject<CDialogMessageSenderMIDI> m_DlgMessageSender[2];
     UiObject<CDialogBusyDisplay> m_DlgBusy;
     UiObject<CDialogProgress> m_DlgProgress;
     UiObject<CDialogTransfer> m_DlgTransfer;

@@ -417,13 +417,11 @@ void CMiruvoApp::ConvertMidiFile(int kind)
         return;
     m_Settings.m_FolderSongsSMF = ExtractPath(&path);
     SaveSettings(false);
-    int track = -1;
-    int choices[3] = {0, 0, 0};
-    if (kind == 0) {
-        choices[2] = 1;
-        if (m_pWindows->ChooseConversion(&track, choices) != IDOK)
-            return;
-    }
+    int channels = 0;
+    // Decimal CSV, message files, hexadecimal CSV: the message files preset.
+    int choices[3] = {0, 1, 0};
+    if (kind == 0 && m_pWindows->ChooseConversion(&channels, choices) != IDOK)
+        return;
     if (path.GetLength() < 4)
         return;
     CString base = path.Left(path.GetLength() - 4);
@@ -434,7 +432,39 @@ void CMiruvoApp::ConvertMidiFile(int kind)
             ShowMessageBox("Error while converting song.\nData not saved!", MB_OK | MB_ICONERROR);
         return;
     }
-    song.Convert(&base, true, 0, false, track, choices[0], choices[1], choices[2], choices[1], 0, false);
+    // Everything is read into the master track; the channels chosen are what stays of it.
+    if (song.Read(&base, SMF_READ_ALL_TO_MASTER, 0, false, 0) != SMF_READ_OK)
+        return;
+    KeepChannels(&song.m_MasterTrack, channels);
+    CSongPara para = song.m_Para;
+    CTrackMIDI* track = &song.m_MasterTrack;
+    auto write = [&](const char* suffix, int mode, bool hexadecimal) {
+        CString name = base + suffix;
+        ExporterTrackASCII(&name, mode, -120, -1, -1, -1, -1, &para, track, hexadecimal, true, false, false);
+    };
+    if (choices[0])
+        write(" Dec", EXPORT_MODE_CSV, false);
+    if (choices[2])
+        write(" Hex", EXPORT_MODE_CSV, true);
+    if (choices[1]) {
+        write("", EXPORT_MODE_MESSAGES_HEX, true);
+        write("", EXPORT_MODE_MESSAGES_DECIMAL, false);
+    }
+}
+
+void KeepChannels(CTrackMIDI* track, int channels)
+{
+    if (!track || channels <= 0)
+        return;
+    CList<CEventMIDI>& list = track->m_EventList;
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        POSITION at = pos;
+        const int channel = list.GetNext(pos).GetChannel();
+        // 1: the messages without a channel; n + 1: MIDI channel n.
+        const bool keep = channels == 1 ? channel < 0 : channel == channels - 2;
+        if (!keep)
+            list.RemoveAt(at);
+    }
 }
 
 void CMiruvoApp::ResetInputChannelStates()
@@ -692,6 +722,16 @@ void CMiruvoApp::CountLoggedReply(bool undefined)
         m_UndefinedReplies.fetch_add(1);
     else
         m_UnprocessedReplies.fetch_add(1);
+}
+
+CMidiCheckPage* CMiruvoApp::MakeMidiCheckPage(int page, CInstrumentQL* arranger)
+{
+    return m_pWindows ? m_pWindows->MakeMidiCheckPage(page, arranger) : nullptr;
+}
+
+void CMiruvoApp::InsertRecordingMarker(int instrumentId, const char* text)
+{
+    m_Recorder.InsertRecordingMarker(FindInstrument(instrumentId), text);
 }
 
 void CMiruvoApp::RecordTrafficEvent(int instrumentId, int direction, const BYTE* bytes, int length, DWORD time)

@@ -6,6 +6,7 @@
 #include "app/application/ApplicationLinks.h"
 #include "app/instruments/CMessageThread.h"
 #include "platform/base/Log.h"
+#include "platform/thread/ThreadMessages.h"
 #include "platform/thread/ThreadTimers.h"
 #include "platform/thread/UIThread.h"
 
@@ -187,6 +188,12 @@ void CMiruvoApp::StartMessageThread()
 {
     if (!m_pMessageThread)
         m_pMessageThread = CMessageThread::Start(this);
+}
+
+bool CMiruvoApp::PostToMessageThread(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CMessageThread* thread = m_pMessageThread;
+    return thread && ::PostThreadMessage(thread->m_nThreadID, message, wParam, lParam);
 }
 
 void CMiruvoApp::StopMessageThread()

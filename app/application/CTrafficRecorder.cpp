@@ -146,11 +146,15 @@ void CTrafficRecorder::AppendTrafficEvent(int id, int direction, const BYTE* byt
     // Milliseconds since the capture started.
     const DWORD base = m_pMonitor ? m_pMonitor->GetCaptureBase() : arrival;
     event.SetTicks(static_cast<int>(arrival - base < 0x80000000u ? arrival - base : 0));
+    int result;
     {
         std::lock_guard<std::mutex> lock(CaptureTrackLock());
-        (in ? instrument->m_InRecordTrack : instrument->m_OutRecordTrack).AppendEvent(&event);
+        result = (in ? instrument->m_InRecordTrack : instrument->m_OutRecordTrack).AppendEvent(&event);
     }
     event.DataFree();
+    // The event list of the online monitor shows what arrives.
+    if (in && result == 0 && m_pMonitor)
+        m_pMonitor->NotifyEventsReceived(id);
 }
 
 int CTrafficRecorder::ToggleRecording(int id, bool on)

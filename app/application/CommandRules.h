@@ -119,6 +119,14 @@ constexpr UINT ID_LOG_FILE = 33404;
 constexpr UINT ID_SUBSTITUTE_TABLE = 33773;
 constexpr UINT ID_LOG_TEXT = 33982;
 constexpr UINT ID_MODE_COMBO = 33806;
+constexpr UINT ID_CHECK_MIDI_SETTINGS = 34158;
+constexpr UINT ID_TEST_MIDI_CONNECTION = 33073;
+constexpr UINT ID_EVENT_EDITOR_SONG = 33798;
+constexpr UINT ID_EVENT_EDITOR = 33005;
+constexpr UINT ID_EVENT_EDITOR_STYLE = 33796;
+constexpr UINT ID_MESSAGE_SENDER_CONTROLLERS = 34030;
+constexpr UINT ID_MESSAGE_SENDER_FILES = 34028;
+constexpr UINT ID_SYSEX_COMPOSER = 33846;
 
 // The text the configuration-save commands refuse with while the program is busy.
 extern const char* const kBusyCommandText;

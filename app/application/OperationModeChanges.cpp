@@ -82,8 +82,24 @@ bool ExitOperationMode(CMiruvoApp* app)
     return true;
 }
 
+void OfferMidiCheck(CMiruvoApp* app)
+{
+    // Each enabled arranger with both ports open: the notice, and on "Start now" its check.
+    for (int i = 0; i < app->m_InstrumentCount.load(std::memory_order_acquire); ++i) {
+        CInstrument* instrument = app->m_InstrumentList[i];
+        if (!instrument->IsArrangerQL() || !app->m_Settings.IsInstrumentEnabled(instrument->m_TypeId) ||
+            !instrument->ArePortsOpen(true, true))
+            continue;
+        if (app->ShowNotice(2, 0xFFFF, instrument->m_TypeId) != 1)
+            continue;
+        Log("User wants to check the settings of the instrument");
+        instrument->RunMidiCheck(app);
+        Log("Check of the settings of the instrument completed");
+    }
+}
+
 bool ChangeOperationMode(CMiruvoApp* app, int mode, bool sendConfiguration, bool /*openEditorFile*/,
-                         bool updateDisplays, bool /*offerSettingsCheck*/)
+                         bool updateDisplays, bool offerSettingsCheck)
 {
     if (!app || !IsValidOperationMode(mode))
         return true;
@@ -135,6 +151,9 @@ bool ChangeOperationMode(CMiruvoApp* app, int mode, bool sendConfiguration, bool
     app->SetThreadPrioritiesForMode(mode);
     Log("Restart the MIDI THRU ports in the instrument");
     app->SetMidiThruAll(true, probe);
+
+    if (offerSettingsCheck)
+        OfferMidiCheck(app);
 
     if (updateDisplays) {
         for (int i = 0; i < app->m_InstrumentCount.load(std::memory_order_acquire); ++i) {

@@ -6,6 +6,8 @@
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentApplication.h"
+#include "app/midi/CInputMIDI.h"
+#include "app/midi/COnlineMonitorMIDI.h"
 #include "app/midi/MessageRing.h"
 #include "app/shared/TaskState.h"
 #include "app/shared/ThreadMessages.h"
@@ -219,8 +221,12 @@ void CProcessZorvanQL::HandleReceived(const Taken& taken)
     const bool controlNoEcho = (taken.wParam & PROC_MESSAGE_CONTROL_NO_ECHO) != 0;
     if (instrument->m_MonitorState.monitorIn.load() && !controlNoEcho)
         m_pApp->AddMonitorEvent(taken.sender, taken.bytes, taken.length, 0);
-    if (instrument->m_InRecording.load())
-        m_pApp->RecordTrafficEvent(m_InstrumentId, 0, taken.bytes, taken.length, taken.time);
+    // Into the recording of the instrument that received it (the online monitor's own input thread:
+    // the General MIDI instrument's); a controller records in its own processing thread.
+    const int receiver = taken.sender == CAPTURE_MONITOR_THREAD_ID ? INSTRUMENT_GM : taken.sender;
+    CInstrument* recorded = IsControllerId(receiver) ? nullptr : m_pApp->FindInstrument(receiver);
+    if (recorded && recorded->m_InRecording.load())
+        m_pApp->RecordTrafficEvent(receiver, 0, taken.bytes, taken.length, taken.time);
     // A SysEx reply without its F0. Only this arranger's own replies change its model.
     if (taken.length > 3 && taken.sender == m_InstrumentId) {
         m_RepliesEvaluated.fetch_add(1);

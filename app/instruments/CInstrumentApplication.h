@@ -200,6 +200,8 @@ public:
     virtual bool ShellOpenFile(const char* path) = 0;
     // Stores the folder of the CSV exports in the settings (on the UI thread).
     virtual void SetCsvExportFolder(const CString& folder) = 0;
+    // Posts to the message thread (the SysEx composer's jobs); false when there is none.
+    virtual bool PostToMessageThread(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/) { return false; }
     // The SysEx composer's job record and its pause and cancel flag (null: none).
     virtual SYSEX_JOB_TYPE* GetSysExJob() = 0;
     virtual SYSEX_JOB_CONTROL* GetSysExJobControl() = 0;
@@ -261,6 +263,9 @@ public:
     // loaded), and a read of the performance names over MIDI (nonzero when it started).
     virtual int LoadPerformanceListFile(int /*instrumentId*/, bool /*manager*/, int /*flag*/) { return 3; }
     virtual int RequestPerformances(int /*a*/, int /*instrumentId*/, int /*b*/, int /*c*/, int /*d*/) { return 0; }
+    // A marker with the text at the end of the instrument's recorded outgoing traffic (while it is
+    // recorded).
+    virtual void InsertRecordingMarker(int /*instrumentId*/, const char* /*text*/) {}
     // The online monitor (its captures, their time base and the open event editor); null: none.
     virtual CMidiCapture* GetOnlineMonitor() { return nullptr; }
     // The developer's sound scan: its log file (null while none is open) and the bytes of the step

@@ -11,6 +11,14 @@
 #include "app/shared/OperationMode.h"
 #include "app/shared/TaskState.h"
 #include "app/shared/ThreadMessages.h"
+#include "app/core/AppWindows.h"
+#include "app/core/CMiruvoApp.h"
+#include "app/core/OperationMode.h"
+#include "app/core/TaskState.h"
+#include "app/midi/ThreadMessages.h"
+#include "app/ui/dialogs/CDialogMessageSenderMIDI.h"
+#include "app/ui/frame/CAboutDlg.h"
+#include "app/ui/frame/CDialogLogfileText.h"
 #include "app/songs/CEditorStyle.h"
 #include "app/songs/CPlayThread.h"
 #include "app/ui/frame/CAboutDlg.h"
@@ -76,11 +84,13 @@ constexpr UINT kWired[] = {
     33843, 32989, 33734, 33735, 33736, 33737, 33738, 33739, 33740, 33741, 33752, 33743, 33753, 33745, 33746, 33747,
     33748, 33749, 33750, 33751, 33754, 33755, 33756,
     // Instrument
-    33672, 33673, 33674, 34098, 34103, 33678, 34099, 34104, 33676, 33675, 33920,
+    33672, 33673, 33674, 34098, 34103, 33678, 34099, 34104, 33676, 33675, 33920, 34158,
+    // The event list of the song and of the style
+    33798, 33005, 33796,
     // Performance lists
     34010, 34011, 34012, 33682, 34014, 34015, 34025, 33841, 33997, 33996,
     // MIDI
-    32810, 33634, 34163, 34162, 33895, 33017, 33435, 33322, 33837, 33820, 33819,
+    32810, 33634, 34163, 34162, 33895, 33017, 33435, 33322, 33837, 33820, 33819, 34030, 34028, 33846, 33073,
     // Settings
     32772,
     // View and MIDI monitor
@@ -239,6 +249,8 @@ COMMAND_STATE CAppCommands::BuildState()
     for (int i = 0; i < 8; ++i)
         s.RecentFiles.push_back(app.m_RecentFiles.Get(i));
     s.LookUpTableDialogOpen = app.IsLookUpTableDialogOpen();
+    for (int i = 0; i < 2; ++i)
+        s.MessageSenderOpen[i] = app.m_DlgMessageSender[i] && app.m_DlgMessageSender[i]->HasWindow();
     s.MonitorInKind = app.m_OnlineMonitor.GetInKind();
     if (COutputTab* tab = ActiveMonitorTab()) {
         s.MonitorTab = true;
@@ -306,7 +318,7 @@ void CAppCommands::RunCommand(UINT id)
         SelectScreenSize(this, id);
         return;
     }
-    if (RunEditorCommand(id))
+    if (RunEditorCommand(id) || RunToolCommand(id))
         return;
     switch (id) {
     case ID_SAVE_CONFIGURATION:

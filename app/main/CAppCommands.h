@@ -4,6 +4,9 @@
 // its main window exists and drops it before the window goes; it owns the menus' actions, the
 // rule target of the command table, the performance commands and the panel windows.
 //
+// Split by concern: CAppCommands.cpp (menus, update pass, the commands), CAppCommandsTools.cpp (the
+// MIDI tools' commands).
+//
 // Everything here runs on the user-interface thread.
 #pragma once
 
@@ -115,6 +118,13 @@ public:
 
 private:
     void RunCommand(UINT id);
+    // The MIDI tools (CAppCommandsTools.cpp); false for other ids.
+    bool RunToolCommand(UINT id);
+    void RunMidiChecks();
+    void OpenEventEditor();
+    // Opens the sender (0 controller board, 1 message files) or the composer, or closes it.
+    void ToggleMessageSender(int index);
+    void ToggleSysExComposer();
     // The song and style commands of the editor player; false for other ids.
     bool RunEditorCommand(UINT id);
     void RunModeCommand(int mode);

@@ -16,8 +16,22 @@
 #include "app/shared/OperationMode.h"
 #include "app/shared/TaskState.h"
 #include "app/shared/ThreadMessages.h"
+#include "app/midi/CInputMIDI.h"
+#include "app/midi/COutputMIDI.h"
+#include "app/midi/ThreadMessages.h"
+#include "app/ui/dialogs/CDialogCheckPartsSongRx.h"
+#include "app/ui/dialogs/CDialogCheckPartsSongTx.h"
+#include "app/ui/dialogs/CDialogCheckPartsStyleTx.h"
+#include "app/ui/dialogs/CDialogCheckPartsToneRx.h"
+#include "app/ui/dialogs/CDialogCheckSystemBasic.h"
+#include "app/ui/dialogs/CDialogCheckSystemParameter.h"
+#include "app/ui/dialogs/CDialogCheckSystemStyle.h"
+#include "app/ui/dialogs/CDialogCheckSystemSync.h"
 #include "app/ui/dialogs/CDialogExStylesQL.h"
 #include "app/ui/dialogs/CDialogExStylesReminder.h"
+#include "app/ui/dialogs/CDialogFileReaderMIDI.h"
+#include "app/ui/dialogs/CDialogMessageSenderMIDI.h"
+#include "app/ui/dialogs/CDialogSysExWQ.h"
 #include "app/ui/dialogs/CDialogMeasure.h"
 #include "app/ui/dialogs/CDialogParaNamePerform.h"
 #include "app/ui/dialogs/CDialogStyleFreeze.h"
@@ -298,6 +312,9 @@ void CVexaApp::DestroyHeldWindows()
         PumpUIThread();
     DestroyCommands();
     m_MainFrame.reset();
+    m_App.m_DlgSysEx.reset();
+    m_App.m_DlgMessageSender[0].reset();
+    m_App.m_DlgMessageSender[1].reset();
     m_App.m_DlgBusy.reset();
     m_App.m_DlgProgress.reset();
     m_App.m_DlgTransfer.reset();
@@ -869,9 +886,44 @@ int CVexaApp::EditGlobalSettings(CWorkspaceSettings* /*settings*/)
     return IDCANCEL;
 }
 
-int CVexaApp::ChooseConversion(int* /*track*/, int /*choices*/[3])
+int CVexaApp::ChooseConversion(int* channels, int choices[3])
 {
-    return IDCANCEL;
+    CDialogFileReaderMIDI dialog(m_MainFrame.get());
+    dialog.m_DecimalCsv = choices[0];
+    dialog.m_MessageFiles = choices[1];
+    dialog.m_HexadecimalCsv = choices[2];
+    const int answer = static_cast<int>(dialog.DoModal());
+    if (answer != IDOK)
+        return answer;
+    *channels = dialog.m_Channels;
+    choices[0] = dialog.m_DecimalCsv;
+    choices[1] = dialog.m_MessageFiles;
+    choices[2] = dialog.m_HexadecimalCsv;
+    return answer;
+}
+
+CMidiCheckPage* CVexaApp::MakeMidiCheckPage(int page, CInstrumentQL* arranger)
+{
+    switch (page) {
+    case MIDI_CHECK_SYSTEM_PARAMETER:
+        return new CDialogCheckSystemParameter(arranger, &m_App);
+    case MIDI_CHECK_SYSTEM_SYNC:
+        return new CDialogCheckSystemSync(arranger, &m_App);
+    case MIDI_CHECK_SYSTEM_STYLE:
+        return new CDialogCheckSystemStyle(arranger, &m_App);
+    case MIDI_CHECK_SYSTEM_BASIC:
+        return new CDialogCheckSystemBasic(arranger, &m_App);
+    case MIDI_CHECK_PARTS_STYLE_TX:
+        return new CDialogCheckPartsStyleTx(arranger, &m_App);
+    case MIDI_CHECK_PARTS_SONG_TX:
+        return new CDialogCheckPartsSongTx(arranger, &m_App);
+    case MIDI_CHECK_PARTS_SONG_RX:
+        return new CDialogCheckPartsSongRx(arranger, &m_App);
+    case MIDI_CHECK_PARTS_TONE_RX:
+        return new CDialogCheckPartsToneRx(arranger, &m_App);
+    default:
+        return nullptr;
+    }
 }
 
 bool CVexaApp::ChooseFile(bool open, const char* filter, const char* defaultExtension, CString* path)

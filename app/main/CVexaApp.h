@@ -120,7 +120,8 @@ public:
     int EditInstrumentSettings(int id, INSTRUMENT_SETTINGS* record, int* mode) override;
     int EditGlobalSettings(CWorkspaceSettings* settings) override;
     bool ChooseFile(bool open, const char* filter, const char* defaultExtension, CString* path) override;
-    int ChooseConversion(int* track, int choices[3]) override;
+    int ChooseConversion(int* channels, int choices[3]) override;
+    CMidiCheckPage* MakeMidiCheckPage(int page, CInstrumentQL* arranger) override;
     void SetWaitCursor(bool on) override;
     bool OpenWithShell(const char* path) override;
     void AddMonitorEvent(int instrumentId, const BYTE* bytes, int length, int direction) override;

@@ -7,6 +7,8 @@
 #include "app/shared/ThreadMessages.h"
 #include "app/shared/UiMessages.h"
 #include "app/ui/dialogs/CDialogExStylesQL.h"
+#include "app/ui/dialogs/CDialogSysExWQ.h"
+#include "app/ui/dialogs/CEditorEventsMIDI.h"
 #include "app/ui/frame/CMainFrame.h"
 #include "app/ui/panel/CPanelWindows.h"
 #include "platform/base/Log.h"
@@ -41,6 +43,14 @@ void CVexaApp::CreateCommands()
             return false;
         *name = output ? outName : inName;
         return !name->IsEmpty();
+    };
+    // The event list of the captured traffic, told of each captured event while it is open.
+    m_App.m_OnlineMonitor.ShowEditor = [this] {
+        m_App.m_OnlineMonitor.SetListener(CEditorEventsMIDI::CaptureListener());
+        CEditorEventsMIDI editor(&m_App, EVENT_SOURCE_CAPTURE, 0, nullptr, EVENT_EDITOR_NO_PRESET,
+                                 EVENT_EDITOR_NO_PRESET, m_MainFrame.get());
+        editor.DoModal();
+        m_App.m_OnlineMonitor.SetListener(nullptr);
     };
 }
 
@@ -92,8 +102,9 @@ void CVexaApp::OnUiStep(WPARAM wParam, LPARAM lParam)
 
 void CVexaApp::OnJobProgress(WPARAM wParam, LPARAM lParam)
 {
-    // The SysEx composer shows the jobs' progress; without its window nothing does.
-    LogWrite(LogCategory::Thread, "SysEx job progress %d %d\n", static_cast<int>(wParam), static_cast<int>(lParam));
+    // The composer takes every report, with its window or without.
+    if (m_App.m_DlgSysEx)
+        m_App.m_DlgSysEx->OnJobProgress(static_cast<int>(wParam), static_cast<int>(lParam));
 }
 
 int CVexaApp::ShowExternalStyleSendNotice(bool* dontShowAgain)

@@ -6,6 +6,7 @@
 #include "app/songs/CEditorSong.h"
 #include "app/songs/CEditorStyle.h"
 #include "app/songs/COnlineMonitorMIDI.h"
+#include "app/ui/dialogs/CEditorEventsMIDI.h"
 #include "app/ui/frame/CDialogEditName.h"
 #include "app/ui/frame/CMainFrame.h"
 #include "app/ui/panel/CPanelWindows.h"
@@ -208,7 +209,7 @@ int CVexaViewApplication::AssignTrack(CEditorSong* song, const char* name, int i
 
 bool CVexaViewApplication::HasDialog(ViewDialog dialog)
 {
-    return dialog == ViewDialog::EditName;
+    return dialog == ViewDialog::EditName || dialog == ViewDialog::EventList;
 }
 
 void CVexaViewApplication::ShowInstrumentSettings(int) {}
@@ -232,7 +233,11 @@ int CVexaViewApplication::RunTrackAdd(CEditorSong*, const char*, TRACK_ADD_RESUL
     return IDCANCEL;
 }
 
-void CVexaViewApplication::ShowEventList(int, CInstrument*, int, int) {}
+void CVexaViewApplication::ShowEventList(int source, CInstrument* instrument, int track, int subTrack)
+{
+    CEditorEventsMIDI editor(&App(), source, 0, instrument, track, subTrack, m_pProgram->GetMainFrame());
+    editor.DoModal();
+}
 
 int CVexaViewApplication::EditName(CString* text)
 {

@@ -44,6 +44,9 @@ private:
 
 class VexaWorld {
 public:
+    // The notice that offers the check of an arranger's MIDI settings.
+    static constexpr int kMidiCheckNotice = 2;
+
     VexaWorld()
         : m_Offscreen("QT_QPA_PLATFORM", "offscreen"), m_Data("XDG_DATA_HOME", m_World.File("data")),
           m_Runtime("XDG_RUNTIME_DIR", m_World.File("runtime"))
@@ -67,8 +70,11 @@ public:
     {
         CWorkspaceSettings settings;
         APP_STORED_VALUES values;
-        for (INSTRUMENT_SETTINGS& record : settings.m_Instruments)
+        for (INSTRUMENT_SETTINGS& record : settings.m_Instruments) {
             record.m_Enabled = 0;
+            // The offer to check an arranger's MIDI settings was answered "Start never" before.
+            record.m_NoticeBits[kMidiCheckNotice] = 0xFFFF;
+        }
         if (edit)
             edit(settings, values);
         ASSERT_TRUE(settings.SaveToRegistry(false, &values));

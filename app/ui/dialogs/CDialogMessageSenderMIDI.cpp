@@ -1,0 +1,554 @@
+#include "app/ui/dialogs/CDialogMessageSenderMIDI.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/core/CWorkspaceSettings.h"
+#include "app/instruments/CInstrument.h"
+#include "app/instruments/CInstrumentApplication.h"
+#include "app/ui/dialogs/MidiDialogIds.h"
+#include "platform/base/Files.h"
+#include "platform/ui/CComboBox.h"
+#include "platform/ui/CEdit.h"
+#include "platform/ui/CListBox.h"
+#include "platform/ui/CSliderCtrl.h"
+#include "platform/ui/UiWait.h"
+#include "suite/MidiNames.h"
+
+namespace {
+
+constexpr int kInstrumentIds[4] = {0, 1, 2, 3};
+constexpr DWORD kAfterMessageMs = 2;
+
+int ItemData(CComboBox* box)
+{
+    return box && box->GetCurSel() >= 0 ? static_cast<int>(static_cast<std::intptr_t>(box->GetItemData(box->GetCurSel())))
+                                        : -1;
+}
+
+void AddItem(CComboBox* box, const char* text, int data)
+{
+    box->SetItemData(box->AddString(text), static_cast<DWORD_PTR>(static_cast<std::intptr_t>(data)));
+}
+
+// Selects the entry of the data; false (the first entry selected) when none has it.
+bool SelectItem(CComboBox* box, int data)
+{
+    for (int i = 0; i < box->GetCount(); ++i)
+        if (static_cast<int>(static_cast<std::intptr_t>(box->GetItemData(i))) == data) {
+            box->SetCurSel(i);
+            return true;
+        }
+    box->SetCurSel(box->GetCount() > 0 ? 0 : -1);
+    return false;
+}
+
+} // namespace
+
+CDialogMessageSenderMIDI::CDialogMessageSenderMIDI(CInstrumentApplication* app)
+    : CDialog(IDD_MESSAGE_SENDER), m_pApp(app ? app : GetInstrumentApplication())
+{
+    m_pOwnInstrument = CInstrument::CreateGM();
+    if (m_pOwnInstrument)
+        m_pOwnInstrument->InitGeneralMidi(INSTRUMENT_GM);
+    m_pTarget = m_pOwnInstrument;
+}
+
+CDialogMessageSenderMIDI::~CDialogMessageSenderMIDI()
+{
+    CInstrument::DestroyGM(m_pOwnInstrument);
+}
+
+BOOL CDialogMessageSenderMIDI::CreateModeless(int mode)
+{
+    if (GetSafeHwnd())
+        return FALSE;
+    m_Settings.mode = mode == 1 ? 1 : 0;
+    if (m_Settings.mode == 0 && m_Settings.channelMode == SENDER_CHANNEL_FROM_FILE)
+        m_Settings.channelMode = SENDER_CHANNEL_FIXED;
+    if (!Create(IDD_MESSAGE_SENDER))
+        return FALSE;
+    if (m_Settings.mode == 1 && m_OpenFileOnCreate) {
+        m_OpenFileOnCreate = false;
+        // Once the window shows.
+        QTimer::singleShot(0, this, [this] {
+            if (GetSafeHwnd())
+                ReadMessageFile();
+        });
+    }
+    m_OpenFileOnCreate = false;
+    return TRUE;
+}
+
+void CDialogMessageSenderMIDI::BuildDialog()
+{
+    const bool files = m_Settings.mode == 1;
+    SetWindowText(files ? "MIDI Controllers" : "Controllers for MIDI CC Messages");
+    auto* layout = new QHBoxLayout(this);
+
+    // The six slots.
+    auto* slots = new QGridLayout;
+    for (int s = 0; s < SENDER_SLOTS; ++s) {
+        auto* value = AddControl<CEdit>(IDC_SENDER_VALUE[s]);
+        value->setReadOnly(true);
+        value->setAlignment(Qt::AlignCenter);
+        value->setMaximumWidth(60);
+        slots->addWidget(value, 0, 2 * s, 1, 2, Qt::AlignHCenter);
+        slots->addWidget(AddButton(IDC_SENDER_PLUS + s, "+"), 1, 2 * s, 1, 2, Qt::AlignHCenter);
+        auto* slider = AddControl<CSliderCtrl>(IDC_SENDER_SLIDER[s]);
+        slider->SetRange(0, 127);
+        slider->SetTicFreq(16);
+        slider->setMinimumHeight(220);
+        slider->OnPositionChanged = [this, s](int position) { OnSlotValue(s, 127 - position); };
+        m_pSliders[s] = slider;
+        auto* labels = new QVBoxLayout;
+        labels->addWidget(AddControl<QLabel>(0, "7F"));
+        labels->addStretch(1);
+        labels->addWidget(AddControl<QLabel>(0, "40"));
+        labels->addStretch(1);
+        labels->addWidget(AddControl<QLabel>(0, "00"));
+        slots->addLayout(labels, 2, 2 * s);
+        slots->addWidget(slider, 2, 2 * s + 1);
+        slots->addWidget(AddButton(IDC_SENDER_MINUS + s, "-"), 3, 2 * s, 1, 2, Qt::AlignHCenter);
+        auto* choice = AddControl<CComboBox>(IDC_SENDER_CHOICE[s]);
+        choice->setMinimumWidth(120);
+        choice->setMaximumWidth(160);
+        m_pChoices[s] = choice;
+        slots->addWidget(choice, 4, 2 * s, 1, 2);
+        QObject::connect(choice, &QComboBox::currentIndexChanged, this, [this, s](int) {
+            if (!m_Filling)
+                OnChoiceChanged(s);
+        });
+    }
+    layout->addLayout(slots);
+
+    // Channel, instrument, files and preview.
+    auto* side = new QVBoxLayout;
+    auto* targets = new QGridLayout;
+    m_pChannels = AddControl<CComboBox>(IDC_SENDER_CHANNEL);
+    m_pInstruments = AddControl<CComboBox>(IDC_SENDER_INSTRUMENT);
+    targets->addWidget(AddControl<QLabel>(0, "MIDI Channel:"), 0, 0);
+    targets->addWidget(m_pChannels, 0, 1);
+    targets->addWidget(AddControl<QLabel>(0, "Instrument:"), 1, 0);
+    targets->addWidget(m_pInstruments, 1, 1);
+    side->addLayout(targets);
+    QObject::connect(m_pChannels, &QComboBox::currentIndexChanged, this, [this](int) {
+        if (!m_Filling)
+            OnChannelChanged();
+    });
+    QObject::connect(m_pInstruments, &QComboBox::currentIndexChanged, this, [this](int) {
+        if (!m_Filling)
+            OnInstrumentChanged();
+    });
+
+    auto* group = AddControl<QGroupBox>(IDC_SENDER_GROUP, files ? "MIDI Message Files" : "Information related to CC messages");
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(AddControl<QLabel>(IDC_SENDER_FILES_CAPTION, files ? "Loaded Files" : "List with all Controllers"));
+    m_pFiles = AddControl<CListBox>(IDC_SENDER_FILES);
+    m_pFiles->setSelectionMode(files ? QAbstractItemView::MultiSelection : QAbstractItemView::NoSelection);
+    m_pFiles->setMinimumSize(300, 120);
+    groupLayout->addWidget(m_pFiles);
+    QObject::connect(m_pFiles, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!m_Filling)
+            OnFilesSelected();
+    });
+    auto* fileButtons = new QHBoxLayout;
+    auto* add = AddButton(IDC_SENDER_ADD_FILE, "Add File ...");
+    auto* clear = AddButton(IDC_SENDER_CLEAR, "Clear List");
+    add->setVisible(files);
+    clear->setVisible(files);
+    fileButtons->addWidget(add);
+    fileButtons->addWidget(clear);
+    fileButtons->addStretch(1);
+    groupLayout->addLayout(fileButtons);
+    side->addWidget(group);
+
+    side->addWidget(AddControl<QLabel>(IDC_SENDER_PREVIEW_CAPTION, " "));
+    m_pPreview = AddControl<CColumnList>(IDC_SENDER_PREVIEW);
+    m_pPreview->SetColumns({{"Byte", 70}, {"Hex", 50}, {"Dec", 50}});
+    m_pPreview->SetRows(&m_Preview);
+    m_pPreview->setMinimumSize(300, 150);
+    side->addWidget(m_pPreview, 1);
+    side->addWidget(AddControl<QCheckBox>(IDC_SENDER_IMMEDIATELY, "Send immediately after variable value is modified"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(AddButton(IDC_SENDER_SEND, "Send Messages Now"));
+    buttons->addStretch(1);
+    buttons->addWidget(AddButton(IDCANCEL, "Close"));
+    side->addLayout(buttons);
+    layout->addLayout(side);
+}
+
+BOOL CDialogMessageSenderMIDI::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CheckDlgButton(IDC_SENDER_IMMEDIATELY, m_SendImmediately ? BST_CHECKED : BST_UNCHECKED);
+    if (QWidget* send = GetDlgItem(IDC_SENDER_SEND))
+        send->setEnabled(false);
+    FillChannels();
+    FillInstruments();
+    FillFileList();
+    FillChoiceBoxes();
+    RefreshSlots();
+    ShowOrSendMessages(0);
+    return TRUE;
+}
+
+void CDialogMessageSenderMIDI::FillChannels()
+{
+    m_Filling = true;
+    m_pChannels->ResetContent();
+    if (m_Settings.mode == 1)
+        AddItem(m_pChannels, "Channel from file", -1);
+    for (int c = 0; c < 16; ++c) {
+        CString text;
+        text.Format("Channel %d", c + 1);
+        AddItem(m_pChannels, text, c);
+    }
+    AddItem(m_pChannels, "All Channels", 16);
+    const int current = m_Settings.channelMode == SENDER_CHANNEL_FROM_FILE ? -1
+                        : m_Settings.channelMode == SENDER_CHANNEL_ALL ? 16
+                                                                       : m_Settings.channel;
+    SelectItem(m_pChannels, current);
+    m_Filling = false;
+    OnChannelChanged();
+}
+
+void CDialogMessageSenderMIDI::FillInstruments()
+{
+    m_Filling = true;
+    m_pInstruments->ResetContent();
+    CWorkspaceSettings* settings = m_pApp ? m_pApp->GetWorkspaceSettings() : nullptr;
+    for (int id : kInstrumentIds) {
+        CInstrument* instrument = m_pApp ? m_pApp->FindInstrument(id) : nullptr;
+        if (!instrument || !settings || !settings->IsInstrumentEnabled(id))
+            continue;
+        CString text;
+        text.Format("%s %s", instrument->m_MakerName.GetString(), instrument->m_ModelName.GetString());
+        AddItem(m_pInstruments, text, id);
+    }
+    SelectItem(m_pInstruments, m_TargetId);
+    m_Filling = false;
+    // The entry shown is the target.
+    OnInstrumentChanged();
+}
+
+void CDialogMessageSenderMIDI::FillFileList()
+{
+    m_Filling = true;
+    m_pFiles->ResetContent();
+    if (m_Settings.mode == 0) {
+        for (int c = 0; c < 128; ++c) {
+            char name[64] = {};
+            const auto byte = static_cast<unsigned char>(c);
+            ControllerGetName(&byte, name);
+            CString text;
+            text.Format("Controller %3d\t%s", c, name);
+            m_pFiles->AddString(text);
+        }
+    } else {
+        for (size_t i = 0; i < m_FilePaths.size(); ++i) {
+            const CString& path = m_FilePaths[i];
+            CString text = path;
+            if (path.GetLength() >= 40)
+                text = "..." + path.Right(40);
+            m_pFiles->AddString(text);
+            if (QListWidgetItem* item = m_pFiles->item(static_cast<int>(i)))
+                item->setSelected(m_FileSelected[i] != 0);
+        }
+    }
+    m_Filling = false;
+}
+
+void CDialogMessageSenderMIDI::FillChoiceBoxes()
+{
+    m_Filling = true;
+    for (int s = 0; s < SENDER_SLOTS; ++s) {
+        CComboBox* box = m_pChoices[s];
+        box->ResetContent();
+        AddItem(box, "Disabled", SENDER_CHOICE_DISABLED);
+        if (m_Settings.mode == 0) {
+            for (int c = 0; c < 128; ++c)
+                AddItem(box, SenderControllerText(c), c + 1);
+        } else {
+            for (size_t i = 0; i < m_Messages.size(); ++i) {
+                const int file = m_Messages[i].fileIndex;
+                if (file >= 0 && file < static_cast<int>(m_FileSelected.size()) && m_FileSelected[static_cast<size_t>(file)])
+                    AddItem(box, m_Messages[i].description, static_cast<int>(i) + 2);
+            }
+            if (!m_Messages.empty())
+                AddItem(box, "All messages in selected file", SENDER_CHOICE_ALL);
+        }
+        // The slot's choice, else "Disabled".
+        if (!SelectItem(box, m_Settings.slotChoice[s]))
+            m_Settings.slotChoice[s] = SENDER_CHOICE_DISABLED;
+    }
+    m_Filling = false;
+}
+
+void CDialogMessageSenderMIDI::RefreshSlots()
+{
+    for (int s = 0; s < SENDER_SLOTS; ++s) {
+        const int value = m_Settings.slotValue[s];
+        CString text;
+        text.Format("%02X", value);
+        SetDlgItemText(IDC_SENDER_VALUE[s], text);
+        m_pSliders[s]->SetPos(127 - value);
+        const bool varies = SenderSlotVaries(m_Settings, s, m_Messages);
+        for (int id : {IDC_SENDER_VALUE[s], IDC_SENDER_PLUS + s, IDC_SENDER_MINUS + s, IDC_SENDER_SLIDER[s]})
+            if (QWidget* control = GetDlgItem(id))
+                control->setVisible(varies);
+    }
+}
+
+void CDialogMessageSenderMIDI::OnSlotValue(int slot, int value)
+{
+    if (slot < 0 || slot >= SENDER_SLOTS)
+        return;
+    m_Settings.slotValue[slot] = std::clamp(value, 0, 127);
+    m_SelectedSlot = slot;
+    RefreshSlots();
+    ShowOrSendMessages(1);
+    if (m_SendImmediately)
+        ShowOrSendMessages(3);
+}
+
+void CDialogMessageSenderMIDI::OnChoiceChanged(int slot)
+{
+    m_Settings.slotChoice[slot] = std::max(ItemData(m_pChoices[slot]), 0);
+    m_SelectedSlot = slot;
+    RefreshSlots();
+    ShowOrSendMessages(1);
+}
+
+void CDialogMessageSenderMIDI::OnChannelChanged()
+{
+    const int data = ItemData(m_pChannels);
+    if (data < 0 && m_Settings.mode == 1) {
+        m_Settings.channelMode = SENDER_CHANNEL_FROM_FILE;
+    } else if (data == 16) {
+        m_Settings.channelMode = SENDER_CHANNEL_ALL;
+    } else if (data >= 0) {
+        m_Settings.channelMode = SENDER_CHANNEL_FIXED;
+        m_Settings.channel = data;
+    }
+    if (m_SelectedSlot >= 0)
+        ShowOrSendMessages(1);
+}
+
+void CDialogMessageSenderMIDI::OnInstrumentChanged()
+{
+    const int id = ItemData(m_pInstruments);
+    CInstrument* instrument = m_pApp && m_pInstruments->GetCount() > 0 ? m_pApp->FindInstrument(id) : nullptr;
+    if (instrument) {
+        m_TargetId = id;
+        m_pTarget = instrument;
+    } else {
+        // Nothing enabled: the dialog's own instrument, which reaches no port.
+        m_TargetId = INSTRUMENT_NONE;
+        m_pTarget = m_pOwnInstrument;
+    }
+}
+
+void CDialogMessageSenderMIDI::OnFilesSelected()
+{
+    if (m_Settings.mode != 1)
+        return;
+    for (size_t i = 0; i < m_FileSelected.size(); ++i) {
+        QListWidgetItem* item = m_pFiles->item(static_cast<int>(i));
+        m_FileSelected[i] = item && item->isSelected() ? 1 : 0;
+    }
+    FillChoiceBoxes();
+    RefreshSlots();
+    ShowOrSendMessages(0);
+}
+
+void CDialogMessageSenderMIDI::OnClearList()
+{
+    m_FilePaths.clear();
+    m_FileSelected.clear();
+    m_Messages.clear();
+    FillFileList();
+    FillChoiceBoxes();
+    RefreshSlots();
+    ShowOrSendMessages(2);
+    m_SelectedSlot = -1;
+}
+
+void CDialogMessageSenderMIDI::ReadMessageFile(const char* given)
+{
+    CWorkspaceSettings* settings = m_pApp ? m_pApp->GetWorkspaceSettings() : nullptr;
+    CString path = given ? given : "";
+    if (path.IsEmpty()) {
+        std::vector<CString> chosen;
+        const CString folder = settings ? settings->m_FolderMidiMessages : CString();
+        if (!m_pApp || !m_pApp->ChooseOpenFiles("Open", "MIDI Messages (*.mmd;*.mmh)|*.mmd;*.mmh|", folder, "", false,
+                                                &chosen) ||
+            chosen.empty())
+            return;
+        path = chosen[0];
+        if (settings) {
+            int cut = path.GetLength() - 1;
+            while (cut >= 0 && !IsPathSeparator(path[cut]))
+                --cut;
+            if (cut > 0)
+                settings->m_FolderMidiMessages = path.Left(cut);
+            m_pApp->SaveSettings();
+        }
+    }
+    auto box = [this](const char* text) {
+        if (m_pApp)
+            m_pApp->ShowMessageBox(text, MB_OK | MB_ICONERROR);
+    };
+    const MESSAGE_FILE_RESULT result =
+        ::ReadMessageFile(path, static_cast<int>(m_FilePaths.size()), &m_Messages);
+    if (!result.opened)
+        box("Cannot open selected file!");
+    for (const CString& problem : result.problems)
+        box(problem);
+    if (!result.opened || !result.anyTokens) {
+        box("No MIDI messages found in file!");
+    } else {
+        m_FilePaths.push_back(path);
+        m_FileSelected.push_back(1);
+    }
+    if (!GetSafeHwnd())
+        return;
+    FillFileList();
+    FillChoiceBoxes();
+    RefreshSlots();
+    ShowOrSendMessages(0);
+}
+
+void CDialogMessageSenderMIDI::ShowOrSendMessages(int kind)
+{
+    const bool preview = kind == 1 || kind == 2;
+    const bool send = kind == 3 || kind == 4;
+    if (kind == 0 || preview) {
+        m_Preview.Clear();
+        if (m_pPreview)
+            m_pPreview->Reset();
+    }
+    if (kind == 0)
+        return;
+    const bool one = kind == 1 || kind == 3;
+    if (one && m_SelectedSlot < 0)
+        return;
+    CString caption = " ";
+    if (one)
+        caption.Format("Message of Parameter %d", m_SelectedSlot + 1);
+    SetDlgItemText(IDC_SENDER_PREVIEW_CAPTION, caption);
+    const SENDER_MESSAGES messages = BuildSenderMessages(m_Settings, one ? m_SelectedSlot : -1, &m_Messages, m_FileSelected);
+    if (messages.failed) {
+        if (m_pApp)
+            m_pApp->ShowMessageBox(messages.error, MB_OK | MB_ICONERROR);
+        if (QWidget* button = GetDlgItem(IDC_SENDER_SEND))
+            button->setEnabled(false);
+        return;
+    }
+    if (preview) {
+        std::vector<CString> lines;
+        for (const SENDER_MESSAGE& message : messages.messages)
+            SenderPreviewLines(message, &lines);
+        for (const CString& line : lines)
+            m_Preview.AddTabbedRow(line);
+        if (m_pPreview)
+            m_pPreview->Reset();
+    }
+    if (send)
+        Send(messages);
+    if (QWidget* button = GetDlgItem(IDC_SENDER_SEND))
+        button->setEnabled(!messages.messages.empty());
+}
+
+void CDialogMessageSenderMIDI::Send(const SENDER_MESSAGES& messages)
+{
+    if (m_Sending) {
+        // A slider moved while messages go out: its value goes out after them.
+        m_SendAgain = true;
+        return;
+    }
+    m_Sending = true;
+    for (QWidget* button : findChildren<QAbstractButton*>())
+        button->setEnabled(false);
+    for (const SENDER_MESSAGE& message : messages.messages) {
+        if (m_pTarget && m_pTarget->m_OutRecording.load() && m_pApp) {
+            CString marker;
+            marker.Format(";%s;;;;;;(User Message sent from MIRUVO);;;;;", message.description.GetString());
+            m_pApp->InsertRecordingMarker(m_pTarget->m_TypeId, marker);
+        }
+        if (message.isBreak) {
+            UiWait(message.length > 0 ? message.bytes[0] : 0);
+        } else if (message.length > 0 && m_pTarget) {
+            MIDI_MESSAGE out;
+            MidiMessageSet(&out, message.bytes, message.length);
+            m_pTarget->SendMessage(&out, 0, -1, -1, 0);
+        }
+        UiWait(kAfterMessageMs);
+        if (!GetSafeHwnd())
+            break;
+    }
+    for (QWidget* button : findChildren<QAbstractButton*>())
+        button->setEnabled(true);
+    m_Sending = false;
+    if (m_SendAgain) {
+        m_SendAgain = false;
+        ShowOrSendMessages(3);
+    }
+}
+
+BOOL CDialogMessageSenderMIDI::OnCommand(UINT id)
+{
+    const int command = static_cast<int>(id);
+    for (int s = 0; s < SENDER_SLOTS; ++s) {
+        if (command == IDC_SENDER_PLUS + s) {
+            OnSlotValue(s, m_Settings.slotValue[s] + 1);
+            return TRUE;
+        }
+        if (command == IDC_SENDER_MINUS + s) {
+            OnSlotValue(s, m_Settings.slotValue[s] - 1);
+            return TRUE;
+        }
+    }
+    switch (command) {
+    case IDC_SENDER_SEND:
+        ShowOrSendMessages(4);
+        return TRUE;
+    case IDC_SENDER_ADD_FILE:
+        ReadMessageFile();
+        return TRUE;
+    case IDC_SENDER_CLEAR:
+        OnClearList();
+        return TRUE;
+    case IDC_SENDER_IMMEDIATELY:
+        m_SendImmediately = m_SendImmediately ? 0 : 1;
+        return TRUE;
+    default:
+        return CDialog::OnCommand(id);
+    }
+}
+
+void CDialogMessageSenderMIDI::CloseWindow()
+{
+    if (m_Sending)
+        return;
+    // After the click that asked for it: the window's controls go with it.
+    QTimer::singleShot(0, this, [this] {
+        if (GetSafeHwnd())
+            DestroyWindow();
+    });
+}
+
+void CDialogMessageSenderMIDI::OnOK()
+{
+    // Enter closes nothing here: the window stays for the next message.
+}
+
+void CDialogMessageSenderMIDI::OnCancel()
+{
+    CloseWindow();
+}
