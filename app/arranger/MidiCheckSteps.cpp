@@ -3,6 +3,7 @@
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/midi/CInputMIDI.h"
+#include "stylelib/StyleTables.h"
 
 namespace {
 
@@ -10,8 +11,6 @@ constexpr const char* kProgramName = "VEXA";
 constexpr int kPrograms[2] = {0, 49};
 constexpr DWORD kNoteMs = 500;
 constexpr DWORD kAfterNoteMs = 100;
-// The style rows of the supervisor: DRUMS, BASS, ACC 1 to ACC 6.
-constexpr int kStyleOrder[8] = {9, 1, 0, 2, 4, 6, 7, 8};
 
 void Text(std::vector<MIDI_CHECK_STEP>* steps, const CString& text)
 {
@@ -171,16 +170,15 @@ std::vector<CString> MidiSupervisorRows(CInstrumentQL* arranger, int partFilter,
     CInputMIDI* input = arranger ? arranger->GetInputThread() : nullptr;
     if (!input)
         return rows;
-    const int count = style ? 8 : 16;
+    const int count = style ? STYLE_PARTS : 16;
     for (int r = 0; r < count; ++r) {
         if (partFilter >= 0 && r != partFilter)
             continue;
-        const int part = style ? kStyleOrder[r] : r;
+        // The style rows in the order DRUMS, BASS, ACC 1 to ACC 6.
+        const int part = style ? PART_INDEX_STYLE[r] : r;
         CString text;
         if (style) {
-            CString name;
-            arranger->GetPartName(part, 0, &name);
-            text.Format("Style: %s", name.GetString());
+            text.Format("Style: %s", PART_NAME_STYLE[r]);
         } else {
             text.Format("Part %d", r);
         }

@@ -173,6 +173,7 @@ BEGIN_THREAD_MESSAGE_MAP(StandInInput, CInputMIDI)
     ON_THREAD_MESSAGE(TM_IN_LUT_SET_CC, OnSetSound)
     ON_THREAD_MESSAGE(TM_IN_MONITOR_OFF, OnMonitorOff)
     ON_THREAD_MESSAGE(TM_IN_RECORD_OFF, OnRecordOff)
+    ON_THREAD_MESSAGE(TM_IN_PRIORITY, OnPriorityRequest)
     ON_THREAD_MESSAGE(MM_MIM_DATA, OnShortData)
     ON_THREAD_MESSAGE(TM_IN_TERMINATE, OnTerminate)
 END_THREAD_MESSAGE_MAP()
@@ -289,6 +290,11 @@ void StandInInput::OnPartMessage(WPARAM wParam, LPARAM lParam)
 void StandInInput::OnSetSound(WPARAM wParam, LPARAM lParam)
 {
     Record(TM_IN_LUT_SET_CC, wParam, lParam);
+}
+
+void StandInInput::OnPriorityRequest(WPARAM wParam, LPARAM lParam)
+{
+    Record(TM_IN_PRIORITY, wParam, lParam);
 }
 
 void StandInInput::OnMonitorOff(WPARAM wParam, LPARAM lParam)

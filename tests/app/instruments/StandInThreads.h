@@ -102,6 +102,8 @@ protected:
     void OnSetSound(WPARAM wParam, LPARAM lParam);
     void OnMonitorOff(WPARAM wParam, LPARAM lParam);
     void OnRecordOff(WPARAM wParam, LPARAM lParam);
+    // Priority requests and the switch of note THRU, recorded.
+    void OnPriorityRequest(WPARAM wParam, LPARAM lParam);
     void OnShortData(WPARAM wParam, LPARAM lParam);
     void OnTerminate(WPARAM wParam, LPARAM lParam);
 
