@@ -107,11 +107,11 @@ void CDialogMessageSenderMIDI::BuildDialog()
         slider->OnPositionChanged = [this, s](int position) { OnSlotValue(s, 127 - position); };
         m_pSliders[s] = slider;
         auto* labels = new QVBoxLayout;
-        labels->addWidget(AddControl<QLabel>(0, "7F"));
+        labels->addWidget(AddControl<QLabel>(IDC_SENDER_LABEL + 3 * s, "7F"));
         labels->addStretch(1);
-        labels->addWidget(AddControl<QLabel>(0, "40"));
+        labels->addWidget(AddControl<QLabel>(IDC_SENDER_LABEL + 3 * s + 1, "40"));
         labels->addStretch(1);
-        labels->addWidget(AddControl<QLabel>(0, "00"));
+        labels->addWidget(AddControl<QLabel>(IDC_SENDER_LABEL + 3 * s + 2, "00"));
         slots->addLayout(labels, 2, 2 * s);
         slots->addWidget(slider, 2, 2 * s + 1);
         slots->addWidget(AddButton(IDC_SENDER_MINUS + s, "-"), 3, 2 * s, 1, 2, Qt::AlignHCenter);
@@ -170,7 +170,7 @@ void CDialogMessageSenderMIDI::BuildDialog()
 
     side->addWidget(AddControl<QLabel>(IDC_SENDER_PREVIEW_CAPTION, " "));
     m_pPreview = AddControl<CColumnList>(IDC_SENDER_PREVIEW);
-    m_pPreview->SetColumns({{"Byte", 70}, {"Hex", 50}, {"Dec", 50}});
+    m_pPreview->SetColumns({{"Byte", 160}, {"Hex", 50}, {"Dec", 50}});
     m_pPreview->SetRows(&m_Preview);
     m_pPreview->setMinimumSize(300, 150);
     side->addWidget(m_pPreview, 1);
@@ -299,7 +299,8 @@ void CDialogMessageSenderMIDI::RefreshSlots()
         SetDlgItemText(IDC_SENDER_VALUE[s], text);
         m_pSliders[s]->SetPos(127 - value);
         const bool varies = SenderSlotVaries(m_Settings, s, m_Messages);
-        for (int id : {IDC_SENDER_VALUE[s], IDC_SENDER_PLUS + s, IDC_SENDER_MINUS + s, IDC_SENDER_SLIDER[s]})
+        for (int id : {IDC_SENDER_VALUE[s], IDC_SENDER_PLUS + s, IDC_SENDER_MINUS + s, IDC_SENDER_SLIDER[s],
+                       IDC_SENDER_LABEL + 3 * s, IDC_SENDER_LABEL + 3 * s + 1, IDC_SENDER_LABEL + 3 * s + 2})
             if (QWidget* control = GetDlgItem(id))
                 control->setVisible(varies);
     }

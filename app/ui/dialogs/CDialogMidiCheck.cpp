@@ -75,7 +75,7 @@ void CDialogMidiCheck::BuildDialog()
         for (size_t c = 0; c < row.values.size() && c < kValueColumns; ++c) {
             auto* value = AddControl<CEdit>(IDC_CHECK_VALUE + kValueColumns * line + static_cast<int>(c));
             value->setEnabled(false);
-            value->setMinimumWidth(90);
+            value->setMinimumWidth(110);
             grid->addWidget(value, line, 1 + static_cast<int>(c));
         }
         if (!row.button.IsEmpty())

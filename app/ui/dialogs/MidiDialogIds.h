@@ -79,6 +79,8 @@ constexpr int IDC_SENDER_SEND = 1137;
 constexpr int IDC_SENDER_ADD_FILE = 1199;
 constexpr int IDC_SENDER_CLEAR = 1200;
 constexpr int IDC_SENDER_IMMEDIATELY = 1278;
+// The scale labels ("7F", "40", "00") of slot s: IDC_SENDER_LABEL + 3 s + 0 to 2.
+constexpr int IDC_SENDER_LABEL = 1930;
 constexpr int IDC_SENDER_GROUP = 1920;
 constexpr int IDC_SENDER_FILES_CAPTION = 1921;
 
