@@ -162,7 +162,10 @@ void CEditorEventsMIDI::BuildDialog()
     int column = 0;
     auto addBox = [&](const char* caption, int id) {
         auto* box = AddControl<CComboBox>(id);
-        choices->addWidget(AddControl<QLabel>(0, caption), 0, column);
+        auto* label = AddControl<QLabel>(0, caption);
+        if (id == IDC_EVENTS_SUB_CHANNEL)
+            m_pSubCaption = label;
+        choices->addWidget(label, 0, column);
         choices->addWidget(box, 1, column++);
         QObject::connect(box, &QComboBox::currentIndexChanged, this, [this, id](int) {
             if (!m_Filling)
@@ -389,6 +392,8 @@ void CEditorEventsMIDI::FillSubChannels()
         m_SubFilter = 0;
     SelectItem(m_pSubChannels, m_SubFilter);
     m_pSubChannels->setVisible(m_SubChannelCount > 1);
+    if (m_pSubCaption)
+        m_pSubCaption->setVisible(m_SubChannelCount > 1);
 }
 
 void CEditorEventsMIDI::FillEventList(bool append)

@@ -124,4 +124,5 @@ private:
     CComboBox* m_pTracks = nullptr;
     CComboBox* m_pSubChannels = nullptr;
     CComboBox* m_pChannels = nullptr;
+    QWidget* m_pSubCaption = nullptr;
 };
