@@ -2,7 +2,7 @@
 
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CInstrumentPart.h"
-#include "app/midi/CInputMIDI.h"
+#include "app/instruments/CInputMIDI.h"
 #include "stylelib/StyleTables.h"
 
 namespace {
@@ -58,7 +58,9 @@ CString ReceiveText(const char* first, const char* set)
     return text;
 }
 
-CString ChannelText(int channel)
+} // namespace
+
+CString MidiCheckChannelText(int channel)
 {
     CString text;
     if (channel >= 0 && channel <= 15)
@@ -67,8 +69,6 @@ CString ChannelText(int channel)
         text = "Off";
     return text;
 }
-
-} // namespace
 
 int MidiCheckPartChannel(CInstrument* arranger, int part, bool song)
 {
@@ -92,7 +92,7 @@ CString MidiCheckToneReceiveText(CInstrument* arranger, int part)
     if (part > 0) {
         CString first;
         first.Format("A note will be played on MIDI Channel %s.\n",
-                     ChannelText(MidiCheckPartChannel(arranger, part, false)).GetString());
+                     MidiCheckChannelText(MidiCheckPartChannel(arranger, part, false)).GetString());
         return ReceiveText(first, "set correctly");
     }
     return ReceiveText("A note will be played on the MIDI Channels of the Tone Parts.\n", "set correctly");
@@ -111,7 +111,7 @@ std::vector<MIDI_CHECK_STEP> MidiCheckSongReceiveSteps(CInstrument* arranger, in
             continue;
         CString text;
         text.Format("Test Part %d (MIDI Channel %s)", i + 1,
-                    ChannelText(MidiCheckPartChannel(arranger, i, true)).GetString());
+                    MidiCheckChannelText(MidiCheckPartChannel(arranger, i, true)).GetString());
         Text(&steps, text);
         for (int program : kPrograms) {
             Send(&steps, {0xF0, maker, device, 0x00, 0x00, model, 0x12, 0x18, 0x00, 0x20 + i, 0x06, 0x00, 0x04, program,

@@ -33,6 +33,8 @@ struct MIDI_CHECK_STEP {
 // The tone parts' buttons pass these part numbers; 0 tests all tone parts.
 constexpr int MIDI_CHECK_ALL_PARTS = 0;
 
+// A channel as the pages show it: 1 to 16 for 0 to 15, "Off" for any other value.
+CString MidiCheckChannelText(int channel);
 // The part's receive channel of its kind (the song channel for song, the style/tone channel for
 // style and tone): 0 to 15, 16 off, -1 when the part does not exist.
 int MidiCheckPartChannel(CInstrument* arranger, int part, bool song);

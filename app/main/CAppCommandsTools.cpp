@@ -1,7 +1,7 @@
 // CAppCommands: the MIDI tools: the check of the arrangers' MIDI settings, the connection test, the
 // event list of the song or style, the two message senders and the SysEx composer.
-#include "app/core/CMiruvoApp.h"
-#include "app/core/TaskState.h"
+#include "app/application/CMiruvoApp.h"
+#include "app/shared/TaskState.h"
 #include "app/main/CAppCommands.h"
 #include "app/songs/CEditorStyle.h"
 #include "app/songs/CPlayThread.h"

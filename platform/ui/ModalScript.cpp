@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 
 #include "platform/gdi/Text1252.h"
 #include "platform/ui/CWnd.h"
@@ -58,6 +60,18 @@ QWidget* FindDlgItem(QWidget* window, int id)
             return button;
     }
     return nullptr;
+}
+
+std::string DlgItemText(QWidget* window, int id)
+{
+    QWidget* control = FindDlgItem(window, id);
+    if (auto* label = qobject_cast<QLabel*>(control))
+        return label->text().toStdString();
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        return edit->text().toStdString();
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        return button->text().toStdString();
+    return "";
 }
 
 BOOL ClickDlgItem(QWidget* window, int id)

@@ -53,7 +53,9 @@ private:
 };
 
 // Helpers for actions: press the button of the control id (FALSE when the window has no visible,
-// enabled button of that id), send a key press to the window, find a control.
+// enabled button of that id), send a key press to the window, find a control, read a control's
+// text as the user sees it (a label, an edit, a button; "" for none).
 BOOL ClickDlgItem(QWidget* window, int id);
 void SendKey(QWidget* window, int qtKey);
 QWidget* FindDlgItem(QWidget* window, int id);
+std::string DlgItemText(QWidget* window, int id);

@@ -32,7 +32,7 @@ std::vector<CDialogMidiCheck::Row> CDialogCheckPartsToneRx::MakeRows()
             continue;
         }
         CString channel;
-        channel.Format("RxCh  %2s", ChannelText(MidiCheckPartChannel(m_pArranger, tone.part, false)).GetString());
+        channel.Format("RxCh  %2s", MidiCheckChannelText(MidiCheckPartChannel(m_pArranger, tone.part, false)).GetString());
         rows.push_back({tone.name, {"Rx   On", channel, "Select All = On"}, button});
     }
     return rows;

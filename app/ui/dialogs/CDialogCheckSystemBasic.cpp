@@ -10,9 +10,9 @@ CDialogCheckSystemBasic::CDialogCheckSystemBasic(CInstrument* arranger, CInstrum
 std::vector<CDialogMidiCheck::Row> CDialogCheckSystemBasic::MakeRows()
 {
     return {{"Rx", {"On"}, ""},
-            {"Rx Channel", {ChannelText(ArrangerChannel(3))}, ""},
+            {"Rx Channel", {MidiCheckChannelText(ArrangerChannel(3))}, ""},
             {"Performance Pc Rx", {"On"}, ""},
             {"Master Volume Rx", {"On"}, ""},
             {"Tx", {"On"}, ""},
-            {"Tx Channel", {ChannelText(ArrangerChannel(2))}, ""}};
+            {"Tx Channel", {MidiCheckChannelText(ArrangerChannel(2))}, ""}};
 }

@@ -10,9 +10,9 @@ CDialogCheckSystemStyle::CDialogCheckSystemStyle(CInstrument* arranger, CInstrum
 std::vector<CDialogMidiCheck::Row> CDialogCheckSystemStyle::MakeRows()
 {
     return {{"Rx", {"On"}, ""},
-            {"Rx Channel", {ChannelText(ArrangerChannel(0))}, ""},
+            {"Rx Channel", {MidiCheckChannelText(ArrangerChannel(0))}, ""},
             {"Style Volume Rx", {"On"}, ""},
             {"Style Pc Rx", {"On"}, ""},
             {"Tx", {"On"}, ""},
-            {"Tx Channel", {ChannelText(ArrangerChannel(1))}, ""}};
+            {"Tx Channel", {MidiCheckChannelText(ArrangerChannel(1))}, ""}};
 }

@@ -8,9 +8,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/core/CWorkspaceSettings.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
+#include "app/ui/dialogs/DialogCombos.h"
 #include "app/ui/dialogs/MidiDialogIds.h"
 #include "platform/base/Files.h"
 #include "platform/ui/CComboBox.h"
@@ -25,28 +26,6 @@ namespace {
 constexpr int kInstrumentIds[4] = {0, 1, 2, 3};
 constexpr DWORD kAfterMessageMs = 2;
 
-int ItemData(CComboBox* box)
-{
-    return box && box->GetCurSel() >= 0 ? static_cast<int>(static_cast<std::intptr_t>(box->GetItemData(box->GetCurSel())))
-                                        : -1;
-}
-
-void AddItem(CComboBox* box, const char* text, int data)
-{
-    box->SetItemData(box->AddString(text), static_cast<DWORD_PTR>(static_cast<std::intptr_t>(data)));
-}
-
-// Selects the entry of the data; false (the first entry selected) when none has it.
-bool SelectItem(CComboBox* box, int data)
-{
-    for (int i = 0; i < box->GetCount(); ++i)
-        if (static_cast<int>(static_cast<std::intptr_t>(box->GetItemData(i))) == data) {
-            box->SetCurSel(i);
-            return true;
-        }
-    box->SetCurSel(box->GetCount() > 0 ? 0 : -1);
-    return false;
-}
 
 } // namespace
 
@@ -203,17 +182,17 @@ void CDialogMessageSenderMIDI::FillChannels()
     m_Filling = true;
     m_pChannels->ResetContent();
     if (m_Settings.mode == 1)
-        AddItem(m_pChannels, "Channel from file", -1);
+        ComboAddItem(m_pChannels, "Channel from file", -1);
     for (int c = 0; c < 16; ++c) {
         CString text;
         text.Format("Channel %d", c + 1);
-        AddItem(m_pChannels, text, c);
+        ComboAddItem(m_pChannels, text, c);
     }
-    AddItem(m_pChannels, "All Channels", 16);
+    ComboAddItem(m_pChannels, "All Channels", 16);
     const int current = m_Settings.channelMode == SENDER_CHANNEL_FROM_FILE ? -1
                         : m_Settings.channelMode == SENDER_CHANNEL_ALL ? 16
                                                                        : m_Settings.channel;
-    SelectItem(m_pChannels, current);
+    ComboSelectItem(m_pChannels, current);
     m_Filling = false;
     OnChannelChanged();
 }
@@ -229,9 +208,9 @@ void CDialogMessageSenderMIDI::FillInstruments()
             continue;
         CString text;
         text.Format("%s %s", instrument->m_MakerName.GetString(), instrument->m_ModelName.GetString());
-        AddItem(m_pInstruments, text, id);
+        ComboAddItem(m_pInstruments, text, id);
     }
-    SelectItem(m_pInstruments, m_TargetId);
+    ComboSelectItem(m_pInstruments, m_TargetId);
     m_Filling = false;
     // The entry shown is the target.
     OnInstrumentChanged();
@@ -270,21 +249,21 @@ void CDialogMessageSenderMIDI::FillChoiceBoxes()
     for (int s = 0; s < SENDER_SLOTS; ++s) {
         CComboBox* box = m_pChoices[s];
         box->ResetContent();
-        AddItem(box, "Disabled", SENDER_CHOICE_DISABLED);
+        ComboAddItem(box, "Disabled", SENDER_CHOICE_DISABLED);
         if (m_Settings.mode == 0) {
             for (int c = 0; c < 128; ++c)
-                AddItem(box, SenderControllerText(c), c + 1);
+                ComboAddItem(box, SenderControllerText(c), c + 1);
         } else {
             for (size_t i = 0; i < m_Messages.size(); ++i) {
                 const int file = m_Messages[i].fileIndex;
                 if (file >= 0 && file < static_cast<int>(m_FileSelected.size()) && m_FileSelected[static_cast<size_t>(file)])
-                    AddItem(box, m_Messages[i].description, static_cast<int>(i) + 2);
+                    ComboAddItem(box, m_Messages[i].description, static_cast<int>(i) + 2);
             }
             if (!m_Messages.empty())
-                AddItem(box, "All messages in selected file", SENDER_CHOICE_ALL);
+                ComboAddItem(box, "All messages in selected file", SENDER_CHOICE_ALL);
         }
         // The slot's choice, else "Disabled".
-        if (!SelectItem(box, m_Settings.slotChoice[s]))
+        if (!ComboSelectItem(box, m_Settings.slotChoice[s]))
             m_Settings.slotChoice[s] = SENDER_CHOICE_DISABLED;
     }
     m_Filling = false;
@@ -320,7 +299,7 @@ void CDialogMessageSenderMIDI::OnSlotValue(int slot, int value)
 
 void CDialogMessageSenderMIDI::OnChoiceChanged(int slot)
 {
-    m_Settings.slotChoice[slot] = std::max(ItemData(m_pChoices[slot]), 0);
+    m_Settings.slotChoice[slot] = std::max(ComboSelectedItem(m_pChoices[slot], 0), 0);
     m_SelectedSlot = slot;
     RefreshSlots();
     ShowOrSendMessages(1);
@@ -328,7 +307,7 @@ void CDialogMessageSenderMIDI::OnChoiceChanged(int slot)
 
 void CDialogMessageSenderMIDI::OnChannelChanged()
 {
-    const int data = ItemData(m_pChannels);
+    const int data = ComboSelectedItem(m_pChannels, -1);
     if (data < 0 && m_Settings.mode == 1) {
         m_Settings.channelMode = SENDER_CHANNEL_FROM_FILE;
     } else if (data == 16) {
@@ -343,7 +322,7 @@ void CDialogMessageSenderMIDI::OnChannelChanged()
 
 void CDialogMessageSenderMIDI::OnInstrumentChanged()
 {
-    const int id = ItemData(m_pInstruments);
+    const int id = ComboSelectedItem(m_pInstruments, INSTRUMENT_NONE);
     CInstrument* instrument = m_pApp && m_pInstruments->GetCount() > 0 ? m_pApp->FindInstrument(id) : nullptr;
     if (instrument) {
         m_TargetId = id;

@@ -38,16 +38,6 @@ int CDialogMidiCheck::ArrangerChannel(int kind) const
     return m_pApp && m_pArranger ? m_pApp->GetArrangerChannel(m_pArranger->m_TypeId, kind) : -1;
 }
 
-CString CDialogMidiCheck::ChannelText(int channel)
-{
-    CString text;
-    if (channel >= 0 && channel <= 15)
-        text.Format("%d", channel + 1);
-    else
-        text = "Off";
-    return text;
-}
-
 void CDialogMidiCheck::BuildDialog()
 {
     SetWindowText("Check the MIDI Settings of the Zorvan QL");

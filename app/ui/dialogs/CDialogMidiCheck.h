@@ -59,8 +59,6 @@ protected:
     void RunReceiveTest(const CString& box, const std::vector<MIDI_CHECK_STEP>& steps);
     // The MIDI supervisor for all parts (mode 1 MIDI THRU, else MIDI OUT).
     void OpenSupervisor(int mode, bool style);
-    // "%d" with channel + 1, "Off" for a channel outside 0 to 15.
-    static CString ChannelText(int channel);
     // The arranger's channel of a kind (0, 1 style control; 2, 3 performance), -1 unknown.
     int ArrangerChannel(int kind) const;
     int Mode() const;

@@ -6,9 +6,9 @@
 
 #include "app/arranger/CInstrumentQL.h"
 #include "app/arranger/MidiCheckSteps.h"
-#include "app/core/CWorkspaceSettings.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "app/instruments/CInstrumentApplication.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/shared/ThreadMessages.h"
 #include "app/ui/dialogs/MidiDialogIds.h"
 #include "platform/thread/CEvent.h"
 
@@ -33,7 +33,7 @@ CDialogSupervisorMIDI::CDialogSupervisorMIDI(int part, int, int mode, int instru
 
 CInstrumentQL* CDialogSupervisorMIDI::Arranger() const
 {
-    return m_pApp ? m_pApp->FindArrangerQL(m_InstrumentId) : nullptr;
+    return FindArrangerQL(m_pApp, m_InstrumentId);
 }
 
 void CDialogSupervisorMIDI::BuildDialog()

@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 #include "app/instruments/CInstrumentApplication.h"
-#include "app/midi/SysExJob.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/instruments/SysExJob.h"
+#include "app/shared/ThreadMessages.h"
 #include "app/ui/dialogs/MidiDialogIds.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/ui/CEdit.h"

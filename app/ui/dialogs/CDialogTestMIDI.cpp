@@ -4,9 +4,10 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "app/core/CWorkspaceSettings.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
+#include "app/ui/dialogs/DialogCombos.h"
 #include "app/ui/dialogs/MidiDialogIds.h"
 #include "platform/ui/CComboBox.h"
 #include "platform/ui/CEdit.h"
@@ -19,22 +20,6 @@ constexpr int kNoteOn = 144;
 constexpr int kControl = 176;
 constexpr int kInstrumentIds[4] = {0, 1, 2, 3};
 constexpr DWORD kNoteMs = 1000;
-
-int Selected(CComboBox* box, int fallback)
-{
-    return box && box->GetCurSel() >= 0 ? static_cast<int>(static_cast<std::intptr_t>(box->GetItemData(box->GetCurSel())))
-                                        : fallback;
-}
-
-void Select(CComboBox* box, int data)
-{
-    for (int i = 0; i < box->GetCount(); ++i)
-        if (static_cast<int>(static_cast<std::intptr_t>(box->GetItemData(i))) == data) {
-            box->SetCurSel(i);
-            return;
-        }
-    box->SetCurSel(box->GetCount() > 0 ? 0 : -1);
-}
 
 } // namespace
 
@@ -85,17 +70,17 @@ void CDialogTestMIDI::TakeSelections()
 {
     const bool filling = m_Filling;
     m_Filling = true;
-    m_InstrumentId = Selected(m_pInstruments, INSTRUMENT_NONE);
+    m_InstrumentId = ComboSelectedItem(m_pInstruments, INSTRUMENT_NONE);
     ShowDevices();
-    m_Channel = Selected(m_pChannels, m_Channel);
-    const int status = Selected(m_pTypes, m_Status);
+    m_Channel = ComboSelectedItem(m_pChannels, m_Channel);
+    const int status = ComboSelectedItem(m_pTypes, m_Status);
     if (status != m_Status) {
         m_Status = status;
         FillNumbers();
         FillValues();
     }
-    const int number = Selected(m_pNumbers, -1);
-    const int value = Selected(m_pValues, -1);
+    const int number = ComboSelectedItem(m_pNumbers, -1);
+    const int value = ComboSelectedItem(m_pValues, -1);
     if (m_Status == kNoteOn) {
         m_Note = number >= 0 ? number : m_Note;
         m_Velocity = value >= 0 ? value : m_Velocity;
@@ -124,7 +109,7 @@ void CDialogTestMIDI::FillNumbers()
             NoteGetName(&byte, name);
             CString text;
             text.Format(" %s   (%03d)", name, note);
-            m_pNumbers->SetItemData(m_pNumbers->AddString(text), static_cast<DWORD_PTR>(note));
+            ComboAddItem(m_pNumbers, text, note);
         }
     } else {
         for (int controller = 0; controller <= 126; ++controller) {
@@ -133,10 +118,10 @@ void CDialogTestMIDI::FillNumbers()
             ControllerGetName(&byte, name);
             CString text;
             text.Format(" %03d   (%s)", controller, name);
-            m_pNumbers->SetItemData(m_pNumbers->AddString(text), static_cast<DWORD_PTR>(controller));
+            ComboAddItem(m_pNumbers, text, controller);
         }
     }
-    Select(m_pNumbers, m_Status == kNoteOn ? m_Note : m_Controller);
+    ComboSelectItem(m_pNumbers, m_Status == kNoteOn ? m_Note : m_Controller);
 }
 
 void CDialogTestMIDI::FillValues()
@@ -145,9 +130,9 @@ void CDialogTestMIDI::FillValues()
     for (int value = 0; value <= 125; value += 5) {
         CString text;
         text.Format("  %03d", value);
-        m_pValues->SetItemData(m_pValues->AddString(text), static_cast<DWORD_PTR>(value));
+        ComboAddItem(m_pValues, text, value);
     }
-    Select(m_pValues, m_Status == kNoteOn ? m_Velocity : m_ControllerValue);
+    ComboSelectItem(m_pValues, m_Status == kNoteOn ? m_Velocity : m_ControllerValue);
 }
 
 void CDialogTestMIDI::DoDataExchange(CDataExchange* dx)
@@ -166,28 +151,28 @@ void CDialogTestMIDI::DoDataExchange(CDataExchange* dx)
             continue;
         CString text;
         text.Format("%s %s", instrument->m_MakerName.GetString(), instrument->m_ModelName.GetString());
-        m_pInstruments->SetItemData(m_pInstruments->AddString(text), static_cast<DWORD_PTR>(static_cast<std::intptr_t>(id)));
+        ComboAddItem(m_pInstruments, text, id);
     }
     if (m_pInstruments->GetCount() == 0 && m_pApp)
         m_pApp->ShowMessageBox("No instrument enabled in the \"Global Settings\".\nCannot test MIDI connection!",
                                MB_OK | MB_ICONEXCLAMATION);
-    Select(m_pInstruments, m_InstrumentId);
+    ComboSelectItem(m_pInstruments, m_InstrumentId);
     // With nothing enabled no instrument is chosen: a send says it is not available.
-    m_InstrumentId = Selected(m_pInstruments, INSTRUMENT_NONE);
+    m_InstrumentId = ComboSelectedItem(m_pInstruments, INSTRUMENT_NONE);
     ShowDevices();
     m_pChannels->ResetContent();
     for (int channel = 0; channel < 16; ++channel) {
         CString text;
         text.Format("  %02d", channel + 1);
-        m_pChannels->SetItemData(m_pChannels->AddString(text), static_cast<DWORD_PTR>(channel));
+        ComboAddItem(m_pChannels, text, channel);
     }
-    Select(m_pChannels, m_Channel);
-    m_Channel = Selected(m_pChannels, 0);
+    ComboSelectItem(m_pChannels, m_Channel);
+    m_Channel = ComboSelectedItem(m_pChannels, 0);
     m_pTypes->ResetContent();
-    m_pTypes->SetItemData(m_pTypes->AddString(" NOTE"), kNoteOn);
-    m_pTypes->SetItemData(m_pTypes->AddString(" CONTROL"), kControl);
-    Select(m_pTypes, m_Status);
-    m_Status = Selected(m_pTypes, kNoteOn);
+    ComboAddItem(m_pTypes, " NOTE", kNoteOn);
+    ComboAddItem(m_pTypes, " CONTROL", kControl);
+    ComboSelectItem(m_pTypes, m_Status);
+    m_Status = ComboSelectedItem(m_pTypes, kNoteOn);
     FillNumbers();
     FillValues();
     m_Filling = false;

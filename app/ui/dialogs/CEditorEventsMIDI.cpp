@@ -11,10 +11,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/core/CMiruvoApp.h"
-#include "app/core/CTrafficRecorder.h"
-#include "app/midi/COnlineMonitorMIDI.h"
+#include "app/application/CMiruvoApp.h"
+#include "app/application/CTrafficRecorder.h"
+#include "app/songs/COnlineMonitorMIDI.h"
 #include "app/songs/CEditorStyle.h"
+#include "app/ui/dialogs/DialogCombos.h"
 #include "app/ui/dialogs/MidiDialogIds.h"
 #include "platform/thread/UIThread.h"
 #include "platform/ui/CComboBox.h"
@@ -52,26 +53,6 @@ private:
     std::atomic<bool> m_Pending{false};
 };
 
-int ItemData(CComboBox* box)
-{
-    return box && box->GetCurSel() >= 0 ? static_cast<int>(static_cast<std::intptr_t>(box->GetItemData(box->GetCurSel())))
-                                        : -1;
-}
-
-void AddItem(CComboBox* box, const char* text, int data)
-{
-    box->SetItemData(box->AddString(text), static_cast<DWORD_PTR>(static_cast<std::intptr_t>(data)));
-}
-
-void SelectItem(CComboBox* box, int data)
-{
-    for (int i = 0; i < box->GetCount(); ++i)
-        if (static_cast<int>(static_cast<std::intptr_t>(box->GetItemData(i))) == data) {
-            box->SetCurSel(i);
-            return;
-        }
-    box->SetCurSel(box->GetCount() > 0 ? 0 : -1);
-}
 
 } // namespace
 
@@ -252,7 +233,7 @@ void CEditorEventsMIDI::OnDestroy()
     m_ListReady = false;
 }
 
-CTrackMIDI* CEditorEventsMIDI::CaptureSource() const
+CRecordTrack* CEditorEventsMIDI::CaptureSource() const
 {
     if (!m_pApp)
         return nullptr;
@@ -320,25 +301,25 @@ void CEditorEventsMIDI::FillBoxes()
     if (m_pDivisions) {
         m_pDivisions->ResetContent();
         for (int d = 0; d < 5; ++d)
-            AddItem(m_pDivisions, kDivisions[d], d);
-        SelectItem(m_pDivisions, m_Division);
+            ComboAddItem(m_pDivisions, kDivisions[d], d);
+        ComboSelectItem(m_pDivisions, m_Division);
         FillVariations();
         m_pChords->ResetContent();
         for (int c = 0; c < 3; ++c)
-            AddItem(m_pChords, kChords[c], c);
-        SelectItem(m_pChords, m_ChordType);
+            ComboAddItem(m_pChords, kChords[c], c);
+        ComboSelectItem(m_pChords, m_ChordType);
     }
     if (m_pTracks) {
         m_pTracks->ResetContent();
         if (m_SourceKind == EVENT_SOURCE_STYLE) {
             for (int i = 0; i < 8; ++i)
-                AddItem(m_pTracks, kStyleTrackNames[i], kStyleTracks[i]);
+                ComboAddItem(m_pTracks, kStyleTrackNames[i], kStyleTracks[i]);
         } else if (CEditorSong* song = m_pApp ? m_pApp->m_EditorPlayer.GetSong() : nullptr) {
             for (int t = 0; t < SONG_TRACKS; ++t)
                 if (song->m_Tracks[t].HasEvents()) {
                     CString text;
                     text.Format(" Track %02d", t + 1);
-                    AddItem(m_pTracks, text, t);
+                    ComboAddItem(m_pTracks, text, t);
                 }
         }
         // The box shows the track listed (none when it offers no such entry).
@@ -349,14 +330,14 @@ void CEditorEventsMIDI::FillBoxes()
     }
     if (m_pChannels) {
         m_pChannels->ResetContent();
-        AddItem(m_pChannels, " All Channels", 0);
+        ComboAddItem(m_pChannels, " All Channels", 0);
         for (int c = 1; c <= 16; ++c) {
             CString text;
             text.Format(" Ch %02d", c);
-            AddItem(m_pChannels, text, c);
+            ComboAddItem(m_pChannels, text, c);
         }
-        AddItem(m_pChannels, " No Channel", EVENT_CHANNEL_NONE);
-        SelectItem(m_pChannels, m_ChannelFilter);
+        ComboAddItem(m_pChannels, " No Channel", EVENT_CHANNEL_NONE);
+        ComboSelectItem(m_pChannels, m_ChannelFilter);
     }
     FillSubChannels();
 }
@@ -372,9 +353,9 @@ void CEditorEventsMIDI::FillVariations()
     for (int v = 0; v < (fill ? 3 : 4); ++v) {
         CString text;
         text.Format("   %d", v + 1);
-        AddItem(m_pVariations, text, v);
+        ComboAddItem(m_pVariations, text, v);
     }
-    SelectItem(m_pVariations, m_Variation);
+    ComboSelectItem(m_pVariations, m_Variation);
 }
 
 void CEditorEventsMIDI::FillSubChannels()
@@ -382,15 +363,15 @@ void CEditorEventsMIDI::FillSubChannels()
     if (!m_pSubChannels)
         return;
     m_pSubChannels->ResetContent();
-    AddItem(m_pSubChannels, " All Subs", 0);
+    ComboAddItem(m_pSubChannels, " All Subs", 0);
     for (int s = 1; s <= m_SubChannelCount; ++s) {
         CString text;
         text.Format(" Sub %02d", s);
-        AddItem(m_pSubChannels, text, s);
+        ComboAddItem(m_pSubChannels, text, s);
     }
     if (m_SubFilter > m_SubChannelCount)
         m_SubFilter = 0;
-    SelectItem(m_pSubChannels, m_SubFilter);
+    ComboSelectItem(m_pSubChannels, m_SubFilter);
     m_pSubChannels->setVisible(m_SubChannelCount > 1);
     if (m_pSubCaption)
         m_pSubCaption->setVisible(m_SubChannelCount > 1);
@@ -486,7 +467,7 @@ void CEditorEventsMIDI::OnBoxChanged(int id)
     int value = -1;
     switch (id) {
     case IDC_EVENTS_DIVISION:
-        value = ItemData(m_pDivisions);
+        value = ComboSelectedItem(m_pDivisions, -1);
         if (value < 0 || value == m_Division)
             return;
         m_Division = value;
@@ -495,32 +476,32 @@ void CEditorEventsMIDI::OnBoxChanged(int id)
         m_Filling = false;
         break;
     case IDC_EVENTS_VARIATION:
-        value = ItemData(m_pVariations);
+        value = ComboSelectedItem(m_pVariations, -1);
         if (value < 0 || value == m_Variation)
             return;
         m_Variation = value;
         break;
     case IDC_EVENTS_CHORD:
-        value = ItemData(m_pChords);
+        value = ComboSelectedItem(m_pChords, -1);
         if (value < 0 || value == m_ChordType)
             return;
         m_ChordType = value;
         break;
     case IDC_EVENTS_TRACK:
-        value = ItemData(m_pTracks);
+        value = ComboSelectedItem(m_pTracks, -2);
         if (value < -1 || value == m_Track)
             return;
         m_Track = value;
         break;
     case IDC_EVENTS_SUB_CHANNEL:
-        value = ItemData(m_pSubChannels);
+        value = ComboSelectedItem(m_pSubChannels, -1);
         if (value < 0 || value == m_SubFilter)
             return;
         m_SubFilter = value;
         FillEventList(false);
         return;
     case IDC_EVENTS_CHANNEL:
-        value = ItemData(m_pChannels);
+        value = ComboSelectedItem(m_pChannels, -1);
         if (value < 0 || value == m_ChannelFilter)
             return;
         m_ChannelFilter = value;
@@ -555,7 +536,7 @@ BOOL CEditorEventsMIDI::OnCommand(UINT id)
         if (m_SourceKind == EVENT_SOURCE_CAPTURE) {
             {
                 std::lock_guard<std::mutex> lock(CaptureTrackLock());
-                if (auto* source = static_cast<CEditorTrack*>(CaptureSource()))
+                if (CRecordTrack* source = CaptureSource())
                     source->Clear();
                 m_Captured.Clear();
                 m_SourceLast = nullptr;

@@ -18,6 +18,7 @@
 
 class CCaptureListener;
 class CComboBox;
+class CRecordTrack;
 class CInstrument;
 class CMiruvoApp;
 class CSongMIDI;
@@ -81,7 +82,7 @@ private:
     void Export(int type);
     void ExportMidiFile();
     void Close();
-    CTrackMIDI* CaptureSource() const;
+    CRecordTrack* CaptureSource() const;
     CString Caption() const;
     const CSongPara* SongPara() const;
 

@@ -39,19 +39,7 @@ void ArrangerModelTest::MakeModel(CInstrumentQL& ql, int type)
 
 std::vector<Bytes> ArrangerModelTest::Sent() const
 {
-    std::vector<Bytes> sent;
-    for (const StandInPost& post : m_Threads.outLog->Posts()) {
-        if (post.message == TM_OUT_LONG_MESSAGE) {
-            sent.push_back(post.bytes);
-        } else if (post.message == TM_OUT_SHORT_MESSAGE) {
-            Bytes bytes;
-            int length = static_cast<int>(post.wParam & 0xF);
-            for (int i = 0; i < length; ++i)
-                bytes.push_back(static_cast<BYTE>(post.lParam >> (8 * i)));
-            sent.push_back(bytes);
-        }
-    }
-    return sent;
+    return m_Threads.outLog->Messages();
 }
 
 // ---- Wire -----------------------------------------------------------------------------------------

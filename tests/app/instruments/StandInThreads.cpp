@@ -33,6 +33,23 @@ std::vector<StandInPost> StandInLog::Posts(UINT message) const
     return posts;
 }
 
+std::vector<std::vector<BYTE>> StandInLog::Messages() const
+{
+    std::vector<std::vector<BYTE>> sent;
+    for (const StandInPost& post : Posts()) {
+        if (post.message == TM_OUT_LONG_MESSAGE) {
+            sent.push_back(post.bytes);
+        } else if (post.message == TM_OUT_SHORT_MESSAGE) {
+            std::vector<BYTE> bytes;
+            const int length = static_cast<int>(post.wParam & 0xF);
+            for (int i = 0; i < length; ++i)
+                bytes.push_back(static_cast<BYTE>(post.lParam >> (8 * i)));
+            sent.push_back(bytes);
+        }
+    }
+    return sent;
+}
+
 bool StandInLog::WaitFor(size_t count, UINT message, int milliseconds) const
 {
     std::unique_lock<std::mutex> lock(m_Lock);

@@ -30,6 +30,8 @@ public:
     std::vector<StandInPost> Posts() const;
     // The posts of one message id.
     std::vector<StandInPost> Posts(UINT message) const;
+    // The messages an output stand-in was asked to send (short and long), in order.
+    std::vector<std::vector<BYTE>> Messages() const;
     // Waits (real time) until at least count posts of that id (0: any) arrived.
     bool WaitFor(size_t count, UINT message = 0, int milliseconds = 10000) const;
     void Clear();

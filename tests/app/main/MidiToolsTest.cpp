@@ -18,13 +18,13 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/core/CommandRules.h"
+#include "app/application/CommandRules.h"
 #include "app/instruments/InstrumentPause.h"
 #include "app/instruments/MessageFile.h"
 #include "app/main/CAppCommands.h"
 #include "app/main/CVexaApp.h"
-#include "app/midi/CInputMIDI.h"
-#include "app/midi/COnlineMonitorMIDI.h"
+#include "app/instruments/CInputMIDI.h"
+#include "app/songs/COnlineMonitorMIDI.h"
 #include "app/ui/dialogs/CDialogChannelMessages.h"
 #include "app/ui/dialogs/CDialogMessageSenderMIDI.h"
 #include "app/ui/dialogs/CDialogMidiCheck.h"
@@ -89,18 +89,6 @@ bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 10000,
 void Pump(int milliseconds)
 {
     PumpUntil([] { return false; }, milliseconds);
-}
-
-std::string Text(QWidget* window, int id)
-{
-    QWidget* control = FindDlgItem(window, id);
-    if (auto* label = qobject_cast<QLabel*>(control))
-        return label->text().toStdString();
-    if (auto* edit = qobject_cast<QLineEdit*>(control))
-        return edit->text().toStdString();
-    if (auto* button = qobject_cast<QAbstractButton*>(control))
-        return button->text().toStdString();
-    return "";
 }
 
 bool Shown(QWidget* window, int id)
@@ -231,7 +219,7 @@ TEST_F(MidiToolsTest, TheCheckOfTheArrangersMidiSettings)
                 return dialog->Rows().RowCount() == 16 &&
                        std::string(dialog->Rows().CellText(0, 3).GetString()) == "MIDI THRU active ??? ";
             }));
-            EXPECT_EQ(0u, Text(supervisor, IDC_SUPERVISOR_CAPTION).find("MIDI THRU:Zorvan QL-4m"));
+            EXPECT_EQ(0u, DlgItemText(supervisor, IDC_SUPERVISOR_CAPTION).find("MIDI THRU:Zorvan QL-4m"));
             GrabWindow(supervisor, "supervisor-thru");
             for (int r = 0; r < dialog->Rows().RowCount(); ++r)
                 thruRows.push_back(dialog->Rows().CellText(r, 3).GetString());
@@ -529,7 +517,7 @@ TEST_F(ComposerTest, CancelAFiveRowScanAndReopenDuringAScan)
     ASSERT_TRUE(PumpUntil([&] { return m_QL.Received().size() >= 20; }));
     EXPECT_TRUE(m_Composer->IsRunning());
     EXPECT_TRUE(Shown(m_Composer, IDC_SYSEX_CANCEL));
-    EXPECT_EQ("0%", Text(m_Composer, IDC_SYSEX_PERCENT));
+    EXPECT_EQ("0%", DlgItemText(m_Composer, IDC_SYSEX_PERCENT));
     ClickDlgItem(m_Composer, IDC_SYSEX_CANCEL);
     ASSERT_TRUE(PumpUntil([&] { return !m_Composer->IsRunning(); }));
     EXPECT_TRUE(Shown(m_Composer, IDC_SYSEX_SEND));
@@ -666,12 +654,12 @@ TEST_F(MidiToolsTest, TheEventListOfLiveMidiInListsEveryMessageOnce)
     m_Vexa.World().Modals().Push([&](QDialog* window) {
         auto* editor = dynamic_cast<CEditorEventsMIDI*>(window);
         ASSERT_NE(nullptr, editor);
-        caption = Text(window, IDC_EVENTS_CAPTION);
+        caption = DlgItemText(window, IDC_EVENTS_CAPTION);
         for (const Bytes& message : sent)
             ASSERT_TRUE(m_QL.Send(message));
         EXPECT_TRUE(PumpUntil([&] { return editor->GetRows().RowCount() >= 1000; }, 30000));
         Pump(200);
-        button = Text(window, IDOK);
+        button = DlgItemText(window, IDOK);
         for (int r = 0; r < editor->GetRows().RowCount(); ++r) {
             const CEventMIDI* event = editor->GetRows().RowEvent(r);
             listed.push_back({event->m_Status, event->m_Data1, event->m_Data2});

@@ -13,8 +13,8 @@
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/PartLut.h"
 #include "app/midi/MessageRing.h"
-#include "app/midi/SysExJob.h"
-#include "app/midi/ThreadMessages.h"
+#include "app/instruments/SysExJob.h"
+#include "app/shared/ThreadMessages.h"
 #include "app/ui/dialogs/CDialogChannelMessages.h"
 #include "app/ui/dialogs/CDialogCheckPartsSongRx.h"
 #include "app/ui/dialogs/CDialogCheckPartsToneRx.h"
@@ -33,8 +33,7 @@
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/UiWait.h"
 #include "suite/PartParameters.h"
-#include "tests/app/instruments/FakeInstrumentApplication.h"
-#include "tests/app/instruments/StandInThreads.h"
+#include "tests/app/instruments/InstrumentTestSupport.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UiTestWorld.h"
@@ -67,41 +66,23 @@ CComboBox* Combo(QWidget* window, int id)
     return dynamic_cast<CComboBox*>(FindDlgItem(window, id));
 }
 
-std::string Text(QWidget* window, int id)
-{
-    QWidget* control = FindDlgItem(window, id);
-    if (auto* label = qobject_cast<QLabel*>(control))
-        return label->text().toStdString();
-    if (auto* edit = qobject_cast<QLineEdit*>(control))
-        return edit->text().toStdString();
-    if (auto* button = qobject_cast<QAbstractButton*>(control))
-        return button->text().toStdString();
-    return "";
-}
-
 bool Shown(QWidget* window, int id)
 {
     QWidget* control = FindDlgItem(window, id);
     return control && control->isVisibleTo(window);
 }
 
-class MidiToolsDialogsTest : public UiWorldTest {
+class MidiToolsDialogsTest : public InstrumentTest {
 protected:
     void SetUp() override
     {
-        LongMessageRingsReset();
-        m_App.Install();
-        m_Threads.inBehaviour->inputAck = &m_App.m_InputAck;
-        m_App.m_MakeOutput = [this] { return m_Threads.MakeOutput(); };
-        m_App.m_MakeInput = [this] { return m_Threads.MakeInput(); };
+        InstrumentTest::SetUp();
         m_QL.m_TypeId = INSTRUMENT_QL_4M;
         m_App.m_Arrangers[INSTRUMENT_QL_4M] = &m_QL;
         m_App.m_Instruments[INSTRUMENT_QL_4M] = &m_QL;
-        m_App.m_Settings.GetInstrumentSettings(INSTRUMENT_QL_4M)->m_Enabled = 1;
         m_App.m_Settings.GetInstrumentSettings(INSTRUMENT_QL_4M)->m_MidiOutDeviceName = "QL-4m Out";
         m_App.m_Settings.GetInstrumentSettings(INSTRUMENT_QL_4M)->m_MidiInDeviceName = "QL-4m In";
-        m_QL.StartMidiThreads(&m_App);
-        m_QL.BindPortThreads(&m_App);
+        StartThreads(m_QL);
         ASSERT_EQ(0, m_QL.InitModel(INSTRUMENT_QL_4M, &m_App));
         m_PreviousWait = SetUiWait(&CountWait);
         g_Waited = 0;
@@ -114,17 +95,7 @@ protected:
     // What went out of the QL's output stand-in, in order, and forgotten.
     std::vector<Bytes> Sent()
     {
-        std::vector<Bytes> sent;
-        for (const StandInPost& post : m_Threads.outLog->Posts()) {
-            if (post.message == TM_OUT_LONG_MESSAGE) {
-                sent.push_back(post.bytes);
-            } else if (post.message == TM_OUT_SHORT_MESSAGE) {
-                Bytes bytes;
-                for (int i = 0; i < static_cast<int>(post.wParam & 0xF); ++i)
-                    bytes.push_back(static_cast<BYTE>(post.lParam >> (8 * i)));
-                sent.push_back(bytes);
-            }
-        }
+        std::vector<Bytes> sent = m_Threads.outLog->Messages();
         m_Threads.outLog->Clear();
         return sent;
     }
@@ -140,8 +111,7 @@ protected:
         lut->DefaultSubPart.DefinedValues[entry] = static_cast<BYTE>(channel);
     }
 
-    FakeInstrumentApplication m_App;
-    StandInPair m_Threads;
+    UiTestWorld m_World;
     CInstrumentQL m_QL;
     UiWaitFunction m_PreviousWait = nullptr;
 };
@@ -265,12 +235,12 @@ TEST_F(MidiToolsDialogsTest, LocalControlForSongAndStyleParts)
     EXPECT_EQ(0, dialog.m_Local[4]);
     EXPECT_EQ(1, dialog.m_Local[0]);
     m_World.Modals().Push([&](QDialog* window) {
-        EXPECT_EQ("Channel 01", Text(window, IDC_LOCAL_CAPTION[0]));
+        EXPECT_EQ("Channel 01", DlgItemText(window, IDC_LOCAL_CAPTION[0]));
         EXPECT_TRUE(FindDlgItem(window, IDC_LOCAL_OFF[4])->property("checked").toBool());
         Combo(window, IDC_LOCAL_GROUP)->SetCurSel(1);
         GrabWindow(window, "local-control-style");
-        EXPECT_EQ("DRUMS (Ch 10)", Text(window, IDC_LOCAL_CAPTION[0]));
-        EXPECT_EQ("ACC 3 (Ch Off)", Text(window, IDC_LOCAL_CAPTION[4]));
+        EXPECT_EQ("DRUMS (Ch 10)", DlgItemText(window, IDC_LOCAL_CAPTION[0]));
+        EXPECT_EQ("ACC 3 (Ch Off)", DlgItemText(window, IDC_LOCAL_CAPTION[4]));
         EXPECT_FALSE(FindDlgItem(window, IDC_LOCAL_ON[4])->isEnabled());
         EXPECT_TRUE(Shown(window, IDC_LOCAL_ON[7]));
         EXPECT_FALSE(Shown(window, IDC_LOCAL_ON[8]));
@@ -291,7 +261,7 @@ TEST_F(MidiToolsDialogsTest, LocalControlForSongAndStyleParts)
         for (int r = 0; r < 16; ++r) {
             CString caption;
             caption.Format("Channel %02d", r + 1);
-            EXPECT_EQ(caption.GetString(), Text(window, IDC_LOCAL_CAPTION[r]));
+            EXPECT_EQ(caption.GetString(), DlgItemText(window, IDC_LOCAL_CAPTION[r]));
             EXPECT_TRUE(FindDlgItem(window, IDC_LOCAL_ON[r])->property("checked").toBool());
         }
         ClickDlgItem(window, IDOK);
@@ -308,8 +278,8 @@ TEST_F(MidiToolsDialogsTest, TestDialogSendsANoteOrAControlChange)
     m_World.Modals().Push([&](QDialog* window) {
         GrabWindow(window, "test-midi");
         EXPECT_EQ((std::vector<std::string>{"Zorvan QL-4m"}), ComboTexts(window, IDC_TEST_INSTRUMENT));
-        EXPECT_EQ("QL-4m Out", Text(window, IDC_TEST_OUT_DEVICE));
-        EXPECT_EQ("QL-4m In", Text(window, IDC_TEST_IN_DEVICE));
+        EXPECT_EQ("QL-4m Out", DlgItemText(window, IDC_TEST_OUT_DEVICE));
+        EXPECT_EQ("QL-4m In", DlgItemText(window, IDC_TEST_IN_DEVICE));
         EXPECT_EQ("  045", Combo(window, IDC_TEST_VALUE)->currentText().toStdString());
         EXPECT_EQ(7u, ComboTexts(window, IDC_TEST_NUMBER).size());
         Combo(window, IDC_TEST_CHANNEL)->SetCurSel(2);
@@ -336,7 +306,7 @@ TEST_F(MidiToolsDialogsTest, TestDialogWithoutInstruments)
     CDialogTestMIDI dialog(&m_App);
     m_World.Modals().Push([&](QDialog* window) {
         EXPECT_TRUE(ComboTexts(window, IDC_TEST_INSTRUMENT).empty());
-        EXPECT_EQ("Unknown device", Text(window, IDC_TEST_OUT_DEVICE));
+        EXPECT_EQ("Unknown device", DlgItemText(window, IDC_TEST_OUT_DEVICE));
         ClickDlgItem(window, IDC_TEST_SEND);
         ClickDlgItem(window, IDOK);
     });
@@ -356,7 +326,7 @@ TEST_F(MidiToolsDialogsTest, CheckPagesShowTheValuesOfTheMode)
     m_World.Modals().Push([&](QDialog* window) {
         GrabWindow(window, "check-system-sync");
         EXPECT_EQ("Check the MIDI Settings of the Zorvan QL", window->windowTitle().toStdString());
-        EXPECT_EQ("On", Text(window, IDC_CHECK_VALUE + 4 * 2));
+        EXPECT_EQ("On", DlgItemText(window, IDC_CHECK_VALUE + 4 * 2));
         ClickDlgItem(window, IDOK);
     });
     EXPECT_EQ(IDOK, sync.DoModal());
@@ -375,8 +345,8 @@ TEST_F(MidiToolsDialogsTest, CheckPagesShowTheValuesOfTheMode)
     CDialogCheckSystemBasic basic(&m_QL, &m_App);
     m_World.Modals().Push([&](QDialog* window) {
         GrabWindow(window, "check-system-basic");
-        EXPECT_EQ("Off", Text(window, IDC_CHECK_VALUE + 4 * 1));
-        EXPECT_EQ("12", Text(window, IDC_CHECK_VALUE + 4 * 5));
+        EXPECT_EQ("Off", DlgItemText(window, IDC_CHECK_VALUE + 4 * 1));
+        EXPECT_EQ("12", DlgItemText(window, IDC_CHECK_VALUE + 4 * 5));
         ClickDlgItem(window, IDOK);
     });
     EXPECT_EQ(IDOK, basic.DoModal());
@@ -391,7 +361,7 @@ TEST_F(MidiToolsDialogsTest, SongReceiveTestOfAPart)
     m_World.Modals().Push([&](QDialog* window) {
         GrabWindow(window, "check-parts-song-rx");
         ClickDlgItem(window, IDC_CHECK_BUTTON + 2);
-        currentAfter = Text(window, IDC_CHECK_CURRENT_TEST);
+        currentAfter = DlgItemText(window, IDC_CHECK_CURRENT_TEST);
         ClickDlgItem(window, IDOK);
     });
     EXPECT_EQ(IDOK, page.DoModal());
@@ -438,8 +408,8 @@ TEST_F(MidiToolsDialogsTest, SupervisorStopsNoteThruWhileItIsOpen)
     m_World.Modals().Push([&](QDialog* window) {
         GrabWindow(window, "supervisor");
         EXPECT_EQ("Check MIDI Settings of Zorvan QL-4m", window->windowTitle().toStdString());
-        EXPECT_EQ("MIDI OUT:Zorvan QL-4m (\"QL-4m Out\")", Text(window, IDC_SUPERVISOR_CAPTION));
-        EXPECT_EQ(0u, Text(window, IDC_SUPERVISOR_TEXT).find("Select a Style  in the QL and start the Style"));
+        EXPECT_EQ("MIDI OUT:Zorvan QL-4m (\"QL-4m Out\")", DlgItemText(window, IDC_SUPERVISOR_CAPTION));
+        EXPECT_EQ(0u, DlgItemText(window, IDC_SUPERVISOR_TEXT).find("Select a Style  in the QL and start the Style"));
         SendKey(window, Qt::Key_Escape);
     });
     EXPECT_EQ(IDCANCEL, supervisor.DoModal());
@@ -476,13 +446,13 @@ TEST_F(MidiToolsDialogsTest, MessageSenderPreviewsAndSendsFileMessages)
     auto* slider = dynamic_cast<CSliderCtrl*>(FindDlgItem(&sender, IDC_SENDER_SLIDER[0]));
     ASSERT_NE(nullptr, slider);
     slider->setValue(127 - 0x40);  // as the user drags it
-    EXPECT_EQ("40", Text(&sender, IDC_SENDER_VALUE[0]));
-    EXPECT_EQ("Message of Parameter 1", Text(&sender, IDC_SENDER_PREVIEW_CAPTION));
+    EXPECT_EQ("40", DlgItemText(&sender, IDC_SENDER_VALUE[0]));
+    EXPECT_EQ("Message of Parameter 1", DlgItemText(&sender, IDC_SENDER_PREVIEW_CAPTION));
     ASSERT_EQ(4, sender.GetPreview().RowCount());
     EXPECT_STREQ("003 var", sender.GetPreview().CellText(2, 0).GetString());
     EXPECT_STREQ("40", sender.GetPreview().CellText(2, 1).GetString());
     ClickDlgItem(&sender, IDC_SENDER_PLUS);
-    EXPECT_EQ("41", Text(&sender, IDC_SENDER_VALUE[0]));
+    EXPECT_EQ("41", DlgItemText(&sender, IDC_SENDER_VALUE[0]));
     Combo(&sender, IDC_SENDER_CHOICE[1])->SetCurSel(2);
     Combo(&sender, IDC_SENDER_CHOICE[2])->SetCurSel(3);
     Combo(&sender, IDC_SENDER_CHANNEL)->SetCurSel(3);  // Channel 3
@@ -540,7 +510,7 @@ TEST_F(MidiToolsDialogsTest, ComposerProgressWithAndWithoutItsWindow)
     EXPECT_TRUE(composer.IsRunning());
     EXPECT_TRUE(Shown(&composer, IDC_SYSEX_CANCEL));
     EXPECT_FALSE(Shown(&composer, IDC_SYSEX_SEND));
-    EXPECT_EQ("40%", Text(&composer, IDC_SYSEX_PERCENT));
+    EXPECT_EQ("40%", DlgItemText(&composer, IDC_SYSEX_PERCENT));
     EXPECT_EQ(1, composer.GetMonitorRows().RowCount());
     GrabWindow(&composer, "sysex-composer-running");
     composer.OnJobProgress(3, 100);
