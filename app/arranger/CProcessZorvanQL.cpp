@@ -6,7 +6,7 @@
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentApplication.h"
-#include "app/songs/COnlineMonitorMIDI.h"
+#include "app/instruments/CMidiCapture.h"
 #include "app/midi/MessageRing.h"
 #include "app/shared/TaskState.h"
 #include "app/shared/ThreadMessages.h"
