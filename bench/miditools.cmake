@@ -1,3 +1,3 @@
 # The MIDI tools: a message file of 100,000 lines read, a track of 100,000 events listed, one
 # captured event appended to the list of such a track.
-vexa_bench(bench_midi_tools SOURCES ${CMAKE_CURRENT_LIST_DIR}/miditools/MidiToolsBench.cpp DEPENDS vexa_app_model)
+vexa_bench(bench_midi_tools SOURCES ${CMAKE_CURRENT_LIST_DIR}/miditools/MidiToolsBench.cpp DEPENDS vexa_app_songs vexa_app_instruments)

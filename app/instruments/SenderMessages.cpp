@@ -172,12 +172,11 @@ void SenderPreviewLines(const SENDER_MESSAGE& message, std::vector<CString>* lin
         return;
     for (int i = 0; i < message.length; ++i) {
         const char* mark = i == message.csIndex ? " cs" : i == message.varIndex ? " var" : "";
-        CString line;
+        CString& line = lines->emplace_back();
         if (message.numbered)
             line.Format("%03d-%03d%s\t%02X\t%03d", message.number, i + 1, mark, message.bytes[i], message.bytes[i]);
         else
             line.Format("%03d%s\t%02X\t%03d", i + 1, mark, message.bytes[i], message.bytes[i]);
-        lines->push_back(line);
     }
-    lines->push_back("----------------------");
+    lines->emplace_back().Format("%s", "----------------------");
 }

@@ -288,7 +288,7 @@ CString CEventListRows::CellText(int row, int column) const
     case 3: {
         if (status > 0xF0)
             return text;
-        CString name = " ";
+        CString name;
         int value = event.m_Data1;
         const int type = StatusClass(status);
         if (type == 0x90 || type == 0x80) {
@@ -300,12 +300,11 @@ CString CEventListRows::CellText(int row, int column) const
             CDataMIDI borrowed;
             borrowed.m_Status = 0xF0;
             borrowed.SetData3Ptr(event.m_DataExtended, BodyLength(event));
-            if (!borrowed.GetManufacturerName(&name) || name.IsEmpty())
-                name = " ";
+            borrowed.GetManufacturerName(&name);
             value = BodyLength(event) > 0 ? event.m_DataExtended[0] : 0;
             borrowed.SetData3Ptr(nullptr, 0);
         }
-        text.Format(m_Options.hexadecimal ? "%02X    %s" : "%03d   %s", value, name.GetString());
+        text.Format(m_Options.hexadecimal ? "%02X    %s" : "%03d   %s", value, name.IsEmpty() ? " " : name.GetString());
         return text;
     }
     case 4: {

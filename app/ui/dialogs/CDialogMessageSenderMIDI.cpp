@@ -48,8 +48,9 @@ BOOL CDialogMessageSenderMIDI::CreateModeless(int mode)
     if (GetSafeHwnd())
         return FALSE;
     m_Settings.mode = mode == 1 ? 1 : 0;
-    if (m_Settings.mode == 0 && m_Settings.channelMode == SENDER_CHANNEL_FROM_FILE)
-        m_Settings.channelMode = SENDER_CHANNEL_FIXED;
+    // The channel box starts on its first entry: the file's channel, or channel 1 without files.
+    if (m_OpenFileOnCreate)
+        m_Settings.channelMode = m_Settings.mode == 1 ? SENDER_CHANNEL_FROM_FILE : SENDER_CHANNEL_FIXED;
     if (!Create(IDD_MESSAGE_SENDER))
         return FALSE;
     if (m_Settings.mode == 1 && m_OpenFileOnCreate) {

@@ -104,7 +104,12 @@ TEST_F(EventListRowsTest, FiltersChooseTheRows)
 
 TEST_F(EventListRowsTest, CellsOfEachColumn)
 {
+    // The editors' marks in the events stay as they are: the rows keep their events themselves.
+    for (POSITION pos = m_Track.m_EventList.GetHeadPosition(); pos;)
+        m_Track.m_EventList.GetNext(pos).m_UserData1 = 77;
     CEventListRows rows = Rows();
+    for (POSITION pos = m_Track.m_EventList.GetHeadPosition(); pos;)
+        EXPECT_EQ(77, m_Track.m_EventList.GetNext(pos).m_UserData1);
     // The note: bar 1, beat 2; channel 3; four quarter notes long.
     EXPECT_EQ("  1:02:000", Cell(rows, 3, 0));
     EXPECT_EQ(" 3", Cell(rows, 3, 1));
