@@ -103,11 +103,6 @@ void SetField(QWidget* window, int id, const char* text)
         edit->setText(QString::fromLatin1(text));
 }
 
-size_t Count(const std::vector<Bytes>& messages, const Bytes& message)
-{
-    return static_cast<size_t>(std::count(messages.begin(), messages.end(), message));
-}
-
 class MidiToolsTest : public ::testing::Test {
 protected:
     void TearDown() override
