@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/CString.h"
+#include "platform/base/MessageBox.h"
 #include "platform/base/Types.h"
 
 class CEditorSong;
@@ -16,10 +17,15 @@ class CEditorStyle;
 class CInstrumentQL;
 class CMidiCheckPage;
 class CMiruvoView;
+class CPerformanceList;
+class CPlayThread;
+class CSongMIDI;
 struct PANEL_PAGE_TYPE;
 class CWorkspaceSettings;
 struct INSTRUMENT_SETTINGS;
 struct PERFORMANCE_NAME_REQUEST;
+struct RECORD_TARGET;
+struct RECORDING_SETTINGS;
 struct STYLE_FREEZE_SCOPE;
 struct WINDOW_RECT;
 
@@ -134,6 +140,37 @@ public:
     virtual int ChooseOriginalInstrument(CEditorSong* song, CEditorSong* second, int* id) = 0;
     // The style freeze dialog for the current element: IDOK with the chosen scope, or IDCANCEL.
     virtual int ChooseStyleFreezeScope(int chordType, int variation, int division, STYLE_FREEZE_SCOPE* scope) = 0;
+
+    // The Performance List Manager (585), modeless: made when it has no window, then set up for the
+    // list (mode 1) or the names of the arranger's lists (mode 2); false when it cannot show. Its
+    // window exists; it is closed.
+    virtual bool ShowPerformanceListManager(CPerformanceList* /*list*/, int /*instrumentId*/, int /*mode*/)
+    {
+        return false;
+    }
+    virtual bool IsPerformanceListManagerOpen() { return false; }
+    virtual void ClosePerformanceListManager() {}
+    // The play-control panel (536), modeless: its window, made and destroyed; the song and playback
+    // thread it shows (null: none), its title (a path; the name after its folder shows), the song's
+    // tempo, and a position.
+    virtual bool IsPlayPanelOpen() { return false; }
+    virtual void CreatePlayPanel() {}
+    virtual void DestroyPlayPanel() {}
+    virtual void PlayPanelSetSong(CEditorSong* /*song*/) {}
+    virtual void PlayPanelSetThread(CPlayThread* /*thread*/) {}
+    virtual void PlayPanelSetTitle(const char* /*path*/) {}
+    virtual void PlayPanelShowTempo() {}
+    virtual void PlayPanelUpdatePosition(int /*position*/) {}
+    // The style export (792) of the style, modal.
+    virtual void RunStyleExport(CEditorStyle* /*style*/) {}
+    // The style import (791) of the marked song into the style's element tracks: IDOK or IDCANCEL.
+    virtual int RunStyleImport(CEditorStyle* /*style*/, CSongMIDI* /*song*/, const char* /*fileName*/)
+    {
+        return IDCANCEL;
+    }
+    // The record dialog (744) for the request: IDOK with the settings and the target's device,
+    // device instrument and play instrument filled, or IDCANCEL.
+    virtual int RunTrackRecord(RECORDING_SETTINGS* /*settings*/, RECORD_TARGET* /*target*/) { return IDCANCEL; }
 
     // From any thread (each is posted to the user-interface thread, in order):
     // a row of the MIDI monitor (direction 0 IN, 1 OUT);

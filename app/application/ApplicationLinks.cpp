@@ -68,12 +68,19 @@ void ArrangerSendConnectionCheck(CInstrumentQL* arranger, bool repeat)
         arranger->SendConnectionCheck(repeat);
 }
 
-bool ArrangerListsModified(CInstrumentQL*)
+bool ArrangerListsModified(CInstrumentQL* arranger)
 {
-    return false;
+    return arranger && arranger->m_PerformanceLists.IsModified();
 }
 
-void ArrangerClearListsModified(CInstrumentQL*) {}
+void ArrangerClearListsModified(CInstrumentQL* arranger)
+{
+    if (!arranger)
+        return;
+    // Both lists: the question is asked once for the arranger's lists, whichever of them changed.
+    arranger->m_PerformanceLists.List().SetModified(false);
+    arranger->m_PerformanceLists.Names().SetModified(false);
+}
 
 void ArrangerLoadStylesFromDirectory(CInstrumentQL*, CMiruvoApp*, const CString&, CString*) {}
 

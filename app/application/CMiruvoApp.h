@@ -61,6 +61,8 @@ class CDialogProgress;
 class CDialogTransfer;
 class CDialogMessageSenderMIDI;
 class CDialogSysExWQ;
+class CDialogPerformanceList;
+class CDialogPlayControlSong;
 class CInfoDisplay;
 class CTrackMIDI;
 class CMessageThread;
@@ -482,7 +484,7 @@ public:
     RECORDING_SETTINGS* GetRecordingSettings() override { return &m_RecordingSettings; }
     int GetCaptureKind() override { return m_OnlineMonitor.GetInKind(); }
     bool RunTrackRecordDialog(RECORD_TARGET* target) override;
-    void StartRecordCapture(RECORD_TARGET* target) override;
+    bool StartRecordCapture(RECORD_TARGET* target) override;
     void StopRecordCapture() override;
     bool ChooseFile(bool open, const char* filter, const char* defaultExtension, const char* proposed,
                     CString* path) override;
@@ -503,15 +505,21 @@ public:
     // The panes rebuilt keeping their expanded rows (type 69), the Part View rebuilt.
     void RedrawViews() override;
     void OpenEditorView() override {}
-    // The play-control panel: no window is made; the calls do nothing.
-    bool IsPlayPanelOpen() override { return false; }
-    void CreatePlayPanel() override {}
-    void DestroyPlayPanel() override {}
-    void PlayPanelSetSong(CEditorSong*) override {}
-    void PlayPanelSetThread(CPlayThread*) override {}
-    void PlayPanelSetTitle(const char*, const char*) override {}
-    void PlayPanelShowTempo(int) override {}
-    void PlayPanelUpdatePosition(int) override {}
+    // The play-control panel through the windows (nothing without them); the title is the
+    // style's path when there is one, else the song's.
+    bool IsPlayPanelOpen() override;
+    void CreatePlayPanel() override;
+    void DestroyPlayPanel() override;
+    void PlayPanelSetSong(CEditorSong* song) override;
+    void PlayPanelSetThread(CPlayThread* thread) override;
+    void PlayPanelSetTitle(const char* style, const char* song) override;
+    void PlayPanelShowTempo(int tempo) override;
+    void PlayPanelUpdatePosition(int position) override;
+    // The Performance List Manager: the application's lists show their *.ups list (mode 1), an
+    // arranger's lists the names read from it (mode 2).
+    bool ShowPerformanceListManager(int model, CPerformanceLists* lists) override;
+    bool IsPerformanceListManagerOpen() override;
+    void ClosePerformanceListManager() override;
 
     // ---- Members, in the order of construction.
 
@@ -626,6 +634,9 @@ public:
     UiObject<CDialogBusyDisplay> m_DlgBusy;
     UiObject<CDialogProgress> m_DlgProgress;
     UiObject<CDialogTransfer> m_DlgTransfer;
+    UiObject<CDialogPerformanceList> m_DlgPerformanceList;
+    // The transport's play-control panel.
+    UiObject<CDialogPlayControlSong> m_DlgPlayControl;
     UiObject<CInfoDisplay> m_InfoDisplay;
 
 private:

@@ -606,15 +606,17 @@ void CMiruvoApp::RefreshEditorsAndPanes()
 
 // ---- What the songs and the transport use.
 
-bool CMiruvoApp::RunTrackRecordDialog(RECORD_TARGET*)
+bool CMiruvoApp::RunTrackRecordDialog(RECORD_TARGET* target)
 {
-    return false;  // the record dialog comes with the recording commands: cancelled
+    if (!target || !m_pWindows)
+        return false;
+    return m_pWindows->RunTrackRecord(&m_RecordingSettings, target) == IDOK;
 }
 
-void CMiruvoApp::StartRecordCapture(RECORD_TARGET* target)
+bool CMiruvoApp::StartRecordCapture(RECORD_TARGET* target)
 {
     if (!target)
-        return;
+        return false;
     // The online monitor records the target's MIDI IN into its track; the song takes it at the stop.
     m_OnlineMonitor.m_RecordTarget = *target;
     if (!m_OnlineMonitor.TakeRecordedEvents)
@@ -622,7 +624,7 @@ void CMiruvoApp::StartRecordCapture(RECORD_TARGET* target)
             if (recorded && recorded->Workspace)
                 recorded->Workspace->TakeRecordedEvents(capture, recorded);
         };
-    m_OnlineMonitor.StartCapture(CAPTURE_RECORD_TARGET, CAPTURE_RECORD_TRACK, false, this);
+    return m_OnlineMonitor.StartCapture(CAPTURE_RECORD_TARGET, CAPTURE_RECORD_TRACK, false, this) == 0;
 }
 
 void CMiruvoApp::StopRecordCapture()
@@ -847,9 +849,79 @@ int CMiruvoApp::ChooseStyleFreezeScope(int chordType, int variation, int divisio
 }
 
 // The import dialog of marked song ranges comes with the style import; until then it is cancelled.
-int CMiruvoApp::RunStyleImportDialog(CEditorStyle*, CSongMIDI*, const char*)
+int CMiruvoApp::RunStyleImportDialog(CEditorStyle* style, CSongMIDI* song, const char* fileName)
 {
-    return IDCANCEL;
+    if (!style || !song || !m_pWindows)
+        return IDCANCEL;
+    return m_pWindows->RunStyleImport(style, song, fileName);
+}
+
+// ---- Play-control panel and Performance List Manager (windows of the UI side) ----
+
+bool CMiruvoApp::IsPlayPanelOpen()
+{
+    return m_pWindows && m_pWindows->IsPlayPanelOpen();
+}
+
+void CMiruvoApp::CreatePlayPanel()
+{
+    if (m_pWindows)
+        m_pWindows->CreatePlayPanel();
+}
+
+void CMiruvoApp::DestroyPlayPanel()
+{
+    if (m_pWindows)
+        m_pWindows->DestroyPlayPanel();
+}
+
+void CMiruvoApp::PlayPanelSetSong(CEditorSong* song)
+{
+    if (m_pWindows)
+        m_pWindows->PlayPanelSetSong(song);
+}
+
+void CMiruvoApp::PlayPanelSetThread(CPlayThread* thread)
+{
+    if (m_pWindows)
+        m_pWindows->PlayPanelSetThread(thread);
+}
+
+void CMiruvoApp::PlayPanelSetTitle(const char* style, const char* song)
+{
+    if (m_pWindows)
+        m_pWindows->PlayPanelSetTitle(style && *style ? style : song);
+}
+
+void CMiruvoApp::PlayPanelShowTempo(int)
+{
+    if (m_pWindows)
+        m_pWindows->PlayPanelShowTempo();
+}
+
+void CMiruvoApp::PlayPanelUpdatePosition(int position)
+{
+    if (m_pWindows)
+        m_pWindows->PlayPanelUpdatePosition(position);
+}
+
+bool CMiruvoApp::ShowPerformanceListManager(int model, CPerformanceLists* lists)
+{
+    if (!m_pWindows || !lists)
+        return false;
+    const bool own = lists == &m_PerformanceLists;
+    return m_pWindows->ShowPerformanceListManager(own ? &lists->List() : nullptr, model, own ? 1 : 2);
+}
+
+bool CMiruvoApp::IsPerformanceListManagerOpen()
+{
+    return m_pWindows && m_pWindows->IsPerformanceListManagerOpen();
+}
+
+void CMiruvoApp::ClosePerformanceListManager()
+{
+    if (m_pWindows)
+        m_pWindows->ClosePerformanceListManager();
 }
 
 bool CMiruvoApp::EnsureStyleEditorMode(int arrangerId, bool* changed)

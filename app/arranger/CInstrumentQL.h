@@ -448,7 +448,8 @@ public:
     // them. True on failure or cancel.
     bool OpenPerformanceListFile(bool append, CInstrumentApplication* app, CPerformanceLists* lists, bool applicationList,
                                  int noticeC, int noticeD);
-    // Writes list (null: the arranger's) to the arranger's list path, asking for it with ask.
+    // Writes list (null: the arranger's) to its own path, asking for it with ask (or when it has
+    // none); the chosen path becomes that list's.
     void SavePerformanceListFile(bool ask, CInstrumentApplication* app, CPerformanceList* list);
     // Every byte of the record captured from the model (the byte map); 0, or 1 when the map refused.
     int CapturePerformance(QL_PERFORMANCE* record, CInstrumentApplication* app);

@@ -122,10 +122,11 @@ void CInstrumentQL::SavePerformanceListFile(bool ask, CInstrumentApplication* ap
 {
     if (!app)
         return;
-    CPerformanceList& own = m_PerformanceLists.List();
     if (!list)
-        list = &own;
-    CString path = own.GetPath();
+        list = &m_PerformanceLists.List();
+    // The path is the written list's own: a list saved for the manager or exported leaves the
+    // arranger's list path alone.
+    CString path = list->GetPath();
     if (ask || path.IsEmpty()) {
         CWorkspaceSettings* settings = app->GetWorkspaceSettings();
         CString proposed = path;
@@ -136,7 +137,7 @@ void CInstrumentQL::SavePerformanceListFile(bool ask, CInstrumentApplication* ap
                                  &chosen))
             return;
         path = chosen;
-        own.SetPath(path);
+        list->SetPath(path);
         app->RememberFolder(path, kFolderPerformanceLists);
     }
     if (list->WriteFile(path, this, app) != 0)

@@ -164,8 +164,9 @@ int CPerformanceTransfer::EvaluateReceivedPerformances(bool byTimer, const char*
 
     if (!byTimer || !arranger)
         return 0;
+    // Only the manager's own read asks for it: it shows the names it read.
     if (request & TRANSFER_OPEN_MANAGER)
-        OpenPerformanceListManager(id);
+        OpenPerformanceListManager(id, true);
     if ((request & TRANSFER_COMPARE) && !ComparePerformanceLists(id)) {
         CPerformanceLists& lists = arranger->m_PerformanceLists;
         CString text;
@@ -308,20 +309,29 @@ void CPerformanceTransfer::OnPerformanceTimer()
 
 // ---- Lists --------------------------------------------------------------------------------------
 
+void CPerformanceTransfer::RefreshOpenManager()
+{
+    CInstrumentApplication* app = m_pApp;
+    if (app->IsPerformanceListManagerOpen())
+        app->ShowPerformanceListManager(GetPerformanceListModel(), app->GetApplicationPerformanceLists());
+}
+
 void CPerformanceTransfer::ClearPerformanceLists(int arrangerId)
 {
     if (CInstrumentQL* arranger = FindArrangerQL(m_pApp, arrangerId))
         arranger->m_PerformanceLists.Clear();
 }
 
-void CPerformanceTransfer::OpenPerformanceListManager(int instrumentId)
+void CPerformanceTransfer::OpenPerformanceListManager(int instrumentId, bool names)
 {
     CInstrumentApplication* app = m_pApp;
     CWorkspaceSettings* settings = app->GetWorkspaceSettings();
     CInstrument* instrument = app->FindInstrument(instrumentId);
     if (settings && instrument && settings->IsInstrumentEnabled(instrumentId)) {
-        if (!app->IsPerformanceListManagerOpen())
-            app->ShowPerformanceListManager(instrumentId, app->GetApplicationPerformanceLists());
+        // An open manager is set up again too: its rows follow the list as it is now.
+        CInstrumentQL* arranger = names ? FindArrangerQL(app, instrumentId) : nullptr;
+        app->ShowPerformanceListManager(instrumentId, arranger ? &arranger->m_PerformanceLists
+                                                               : app->GetApplicationPerformanceLists());
         return;
     }
     CString text;
@@ -425,8 +435,10 @@ bool CPerformanceTransfer::OnCommand(UINT command)
         if (command == ID_PERFORMANCE_NEW_QL3)
             app->ShowNotice(8, 1, -120);
         // The model changes with the manager's list only: a list kept (cancelled) keeps its model.
-        if (NewPerformanceList(model, true) != 0)
+        if (NewPerformanceList(model, true) != 0) {
+            RefreshOpenManager();
             return true;
+        }
         SetPerformanceListModel(model);
         OpenPerformanceListManager(model);
         return true;
@@ -442,6 +454,8 @@ bool CPerformanceTransfer::OnCommand(UINT command)
         const int model = GetPerformanceListModel();
         if (LoadPerformanceListFile(model, true, 0) == 0)
             OpenPerformanceListManager(model);
+        else
+            RefreshOpenManager();  // a failed load may have emptied the list
         return true;
     }
     case ID_PERFORMANCE_SAVE_AS: {

@@ -75,9 +75,12 @@ public:
 
     // ---- Lists ---------------------------------------------------------------------------------
     void ClearPerformanceLists(int arrangerId);
-    // The Performance List Manager with the application's lists for the model (an arranger id),
-    // when that arranger is enabled; else a message.
-    void OpenPerformanceListManager(int instrumentId);
+    // The Performance List Manager with the application's lists for the model (an arranger id), or
+    // with the arranger's names (names set), when that arranger is enabled; else a message. An open
+    // manager is set up again.
+    void OpenPerformanceListManager(int instrumentId, bool names = false);
+    // An open manager set up again with the application's lists (after they changed).
+    void RefreshOpenManager();
     // 0 done; 1 not possible; 2 no settings record; 3 instrument not enabled; 4 the user kept
     // unsaved data; 5 the performance editor mode was refused; 35 the user cancelled the removal.
     int NewPerformanceList(int model, bool manager);

@@ -145,8 +145,9 @@ public:
     // Asks before unsaved changes of the song, the style or the performance lists are lost; false
     // when the user keeps them.
     virtual bool QueryDiscardChanges(bool /*song*/, bool /*style*/, bool /*performanceLists*/) { return true; }
-    // The Performance List Manager (585), modeless: shown for a model (1 to 3) with the lists, its
-    // window state, and closed.
+    // The Performance List Manager (585), modeless: shown (made when it has no window, set up again
+    // when it has one) for a model (1 to 3) with the application's lists (their *.ups list) or an
+    // arranger's lists (the names read from it); its window state; closed.
     virtual bool ShowPerformanceListManager(int /*model*/, CPerformanceLists* /*lists*/) { return false; }
     virtual bool IsPerformanceListManagerOpen() { return false; }
     virtual void ClosePerformanceListManager() {}

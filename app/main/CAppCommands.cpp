@@ -73,7 +73,7 @@ constexpr UINT kWired[] = {
     // Songs
     33825, 32805, 32806, 32815, 32953, 33793, 33607, 34105, 33797, 33788, 33606, 33611,
     // Styles
-    33977, 32986, 32987, 32988, 33025, 33026, 33027, 33973, 33792, 34106, 34088, 33790, 34081, 34082, 34083, 34084,
+    33977, 32986, 32987, 32988, 33025, 33026, 33027, 33973, 33974, 33792, 34106, 34088, 33790, 34081, 34082, 34083, 34084,
     33843, 32989, 33734, 33735, 33736, 33737, 33738, 33739, 33740, 33741, 33752, 33743, 33753, 33745, 33746, 33747,
     33748, 33749, 33750, 33751, 33754, 33755, 33756,
     // Instrument
@@ -562,6 +562,10 @@ bool CAppCommands::RunEditorCommand(UINT id)
                                MB_YESNO | MB_ICONQUESTION) != IDYES)
             break;
         player.OpenStyleFile(5, false);
+        break;
+    case 33974:
+        if (mode == 2 && player.GetStyle() && app.m_pWindows)
+            app.m_pWindows->RunStyleExport(player.GetStyle());
         break;
     case 32989:
         if (mode == 2)

@@ -315,6 +315,8 @@ void CVexaApp::DestroyHeldWindows()
     m_App.m_DlgBusy.reset();
     m_App.m_DlgProgress.reset();
     m_App.m_DlgTransfer.reset();
+    m_App.m_DlgPerformanceList.reset();
+    m_App.m_DlgPlayControl.reset();
     m_App.m_Splash.reset();
 }
 

@@ -144,6 +144,21 @@ public:
     void CloseDisabledDocuments() override;
     void ReopenInstrumentViews() override;
     void RefreshEditorsAndPanes() override;
+    // The editors' and performance lists' windows (CVexaAppEditorWindows.cpp).
+    bool ShowPerformanceListManager(CPerformanceList* list, int instrumentId, int mode) override;
+    bool IsPerformanceListManagerOpen() override;
+    void ClosePerformanceListManager() override;
+    bool IsPlayPanelOpen() override;
+    void CreatePlayPanel() override;
+    void DestroyPlayPanel() override;
+    void PlayPanelSetSong(CEditorSong* song) override;
+    void PlayPanelSetThread(CPlayThread* thread) override;
+    void PlayPanelSetTitle(const char* path) override;
+    void PlayPanelShowTempo() override;
+    void PlayPanelUpdatePosition(int position) override;
+    void RunStyleExport(CEditorStyle* style) override;
+    int RunStyleImport(CEditorStyle* style, CSongMIDI* song, const char* fileName) override;
+    int RunTrackRecord(RECORDING_SETTINGS* settings, RECORD_TARGET* target) override;
 
     // The program's version, from the build.
     static void BuildVersion(int* major, int* minor, int* build);

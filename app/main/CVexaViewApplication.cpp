@@ -6,6 +6,8 @@
 #include "app/songs/CEditorSong.h"
 #include "app/songs/CEditorStyle.h"
 #include "app/songs/COnlineMonitorMIDI.h"
+#include "app/ui/dialogs/CDialogTrackAdd.h"
+#include "app/ui/dialogs/CDialogTrackEditor.h"
 #include "app/ui/dialogs/CEditorEventsMIDI.h"
 #include "app/ui/frame/CDialogEditName.h"
 #include "app/ui/frame/CMainFrame.h"
@@ -173,8 +175,8 @@ void CVexaViewApplication::FreezeSongData()
 
 bool CVexaViewApplication::CanOpenControlPanel()
 {
-    // The play-control panel has no window in the program yet.
-    return App().IsPlayPanelOpen();
+    // The panel opens on what the transport can play.
+    return EditorHasPlayableData(&App());
 }
 
 void CVexaViewApplication::OpenControlPanel()
@@ -205,11 +207,12 @@ int CVexaViewApplication::AssignTrack(CEditorSong* song, const char* name, int i
     return song ? song->AssignTrack(name, instrumentId, part, track) : 2;
 }
 
-// ---- Dialogs: the name editor is there; the others come with their windows.
+// ---- Dialogs: the name editor and the track dialogs are there; the others come with their windows.
 
 bool CVexaViewApplication::HasDialog(ViewDialog dialog)
 {
-    return dialog == ViewDialog::EditName || dialog == ViewDialog::EventList;
+    return dialog == ViewDialog::EditName || dialog == ViewDialog::EventList || dialog == ViewDialog::TrackEditor ||
+           dialog == ViewDialog::TrackAdd;
 }
 
 void CVexaViewApplication::ShowInstrumentSettings(int) {}
@@ -223,14 +226,29 @@ bool CVexaViewApplication::IsLookUpTableDialogOpen()
 
 void CVexaViewApplication::ShowLookUpTableDialog(bool, int, int, int) {}
 
-int CVexaViewApplication::RunTrackEditor(CEditorSong*, CSubstitute*, int, TRACK_EDITOR_RESULT*)
+int CVexaViewApplication::RunTrackEditor(CEditorSong* song, CSubstitute* record, int mode, TRACK_EDITOR_RESULT* result)
 {
-    return IDCANCEL;
+    if (!record || !result)
+        return IDCANCEL;
+    // Mode 0 shows the sub-track's original sound, mode 1 (a track to a song track) does not.
+    CDialogTrackEditor dialog(&App(), song, *record, mode != 0, mode, m_pProgram->GetMainFrame());
+    if (dialog.Failed() || dialog.DoModal() != IDOK)
+        return IDCANCEL;
+    result->Error = dialog.GetResult(&result->InstrumentId, &result->PartIndex, &result->DestinationTrack,
+                                     mode == 0 ? &result->SoundIndex : nullptr, &result->AddToTable);
+    return IDOK;
 }
 
-int CVexaViewApplication::RunTrackAdd(CEditorSong*, const char*, TRACK_ADD_RESULT*)
+int CVexaViewApplication::RunTrackAdd(CEditorSong* song, const char*, TRACK_ADD_RESULT* result)
 {
-    return IDCANCEL;
+    if (!result)
+        return IDCANCEL;
+    bool failed = false;
+    CDialogTrackAdd dialog(&App(), song, &failed, m_pProgram->GetMainFrame());
+    if (failed || dialog.DoModal() != IDOK)
+        return IDCANCEL;
+    result->Error = dialog.GetResult(&result->Name, &result->InstrumentId, &result->PartIndex, &result->Track, nullptr);
+    return IDOK;
 }
 
 void CVexaViewApplication::ShowEventList(int source, CInstrument* instrument, int track, int subTrack)

@@ -4,7 +4,7 @@
 // (SetViewApplication) for the time its main window lives.
 //
 // Dialogs that the program does not have yet report false from HasDialog, which disables the
-// panes' commands that open them.
+// panes' commands that open them; the name editor and the track dialogs are there.
 #pragma once
 
 #include "app/ui/views/CViewApplication.h"

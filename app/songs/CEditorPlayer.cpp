@@ -440,6 +440,14 @@ int CEditorPlayer::CreateSong(const char* path)
 int CEditorPlayer::SaveSongFile(int kind, bool ask)
 {
     CEditorSong* song = GetSong();
+    const int result = WriteSongFile(song, kind, ask);
+    if (result == 0)
+        UpdateEditorViews(song, nullptr, nullptr, song->m_PathName);
+    return result;
+}
+
+int CEditorPlayer::WriteSongFile(CEditorSong* song, int kind, bool ask)
+{
     if (!m_pApp || !song)
         return 1;
     CWorkspaceSettings* settings = m_pApp->Instruments()->GetWorkspaceSettings();
@@ -480,7 +488,6 @@ int CEditorPlayer::SaveSongFile(int kind, bool ask)
                 MB_OK | MB_ICONEXCLAMATION);
         return 3;
     }
-    UpdateEditorViews(song, nullptr, nullptr, song->m_PathName);
     return 0;
 }
 

@@ -101,6 +101,9 @@ public:
     // kind 1 and 2 MIDI file, 3 suite song file: 0 saved, 1 kind not supported, 2 cancelled or
     // declined, 3 failed.
     int SaveSongFile(int kind, bool ask);
+    // The same for any song (the transport's or another), without touching the views or the
+    // transport's song: the file dialog (ask, or no path yet), then CEditorSong::SaveFile.
+    int WriteSongFile(CEditorSong* song, int kind, bool ask);
     // Closes the song (after the save question); false when it stays open (its save was cancelled
     // or failed, or there is none).
     bool CloseSong();

@@ -44,9 +44,15 @@ int CEditorSong::RecordTrack(int track, RECORD_TARGET* target)
     target->PlayInstrumentId = t.m_InstrumentId;
     if (!m_pApp || !m_pApp->RunTrackRecordDialog(target))
         return 4;
-    m_pApp->StartRecordCapture(target);
+    // Nothing plays when nothing can be recorded.
+    if (!m_pApp->StartRecordCapture(target)) {
+        SongBox(m_pApp, "The recording cannot start: no MIDI messages can be captured\nat the selected MIDI IN device.",
+                MB_OK | MB_ICONEXCLAMATION);
+        return 5;
+    }
+    // Every track plays while the new one is recorded (a solo selection of -1).
     if (CEditorPlayer* player = m_pApp->GetEditorPlayer())
-        player->OnPlayCommand(PLAY_COMMAND_PLAY, 0, 0x20000);
+        player->OnPlayCommand(PLAY_COMMAND_PLAY, -1, 0x20000);
     return 0;
 }
 

@@ -78,7 +78,7 @@ public:
     virtual RECORDING_SETTINGS* GetRecordingSettings() = 0;
     virtual int GetCaptureKind() = 0;
     virtual bool RunTrackRecordDialog(RECORD_TARGET* target) = 0;
-    virtual void StartRecordCapture(RECORD_TARGET* target) = 0;
+    virtual bool StartRecordCapture(RECORD_TARGET* target) = 0;
     virtual void StopRecordCapture() = 0;
 
     // Choices. ChooseFile: an open (existing files only) or save (asking before overwriting) dialog

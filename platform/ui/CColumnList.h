@@ -1,7 +1,7 @@
 // A list of rows in columns with a header (the system's report-style list view), over a
 // CColumnListModel. The owner keeps the rows (CColumnListRows) and tells the list when they changed;
 // the list draws only the rows in sight, so it holds tens of thousands of rows at no cost. Whole
-// rows are selected, one at a time.
+// rows are selected, one at a time or, with SetMultipleSelection, several (Shift and Ctrl).
 //
 //   list->SetColumns({{"Status", 60}, {"Data", 120}});
 //   list->SetRows(&m_Rows);         // the owner's rows
@@ -9,6 +9,7 @@
 //   m_Rows.Rebuild(); list->Reset(); // rows changed
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QTreeView>
@@ -35,6 +36,24 @@ public:
     void EnsureVisible(int row);
     CColumnListModel& Model() { return m_Model; }
 
+    // Several rows at once (the report view's "several selection"): the selected rows in ascending
+    // order, a row added to or taken out of the selection, and the selection cleared. The changes
+    // made here are not told to OnRowSelection.
+    void SetMultipleSelection(bool on);
+    std::vector<int> GetSelectedRows() const;
+    void SetRowSelected(int row, bool selected);
+    void ClearSelection();
+    // The images of the rows' icons, by index (see CColumnListRows::RowIcon), of the bitmap
+    // resources of the ids.
+    void SetImages(const std::vector<UINT>& bitmapIds);
+
+    // The user's actions: a row came into or went out of the selection; a column's title was
+    // clicked; a row was double-clicked.
+    std::function<void(int row, bool selected)> OnRowSelection;
+    std::function<void(int column)> OnColumnClick;
+    std::function<void(int row)> OnRowDoubleClick;
+
 private:
     CColumnListModel m_Model;
+    int m_Quiet = 0;  // selection changes made by the program
 };

@@ -47,6 +47,13 @@ int CColumnListModel::Append()
     return added;
 }
 
+void CColumnListModel::SetImages(std::vector<QIcon> images)
+{
+    m_Images = std::move(images);
+    if (m_Known > 0)
+        Q_EMIT dataChanged(index(0, 0), index(m_Known - 1, 0), {Qt::DecorationRole});
+}
+
 int CColumnListModel::OwnerRows() const
 {
     return m_pRows ? m_pRows->RowCount() : 0;
@@ -73,6 +80,18 @@ QVariant CColumnListModel::data(const QModelIndex& index, int role) const
         DWORD colour = 0;
         if (m_pRows->RowColour(index.row(), &colour))
             return ToQColor(colour);
+        return {};
+    }
+    case Qt::BackgroundRole: {
+        DWORD colour = 0;
+        if (m_pRows->RowBackground(index.row(), &colour))
+            return ToQColor(colour);
+        return {};
+    }
+    case Qt::DecorationRole: {
+        const int image = index.column() == 0 ? m_pRows->RowIcon(index.row()) : -1;
+        if (image >= 0 && image < static_cast<int>(m_Images.size()))
+            return m_Images[static_cast<size_t>(image)];
         return {};
     }
     case Qt::TextAlignmentRole:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QAbstractTableModel>
+#include <QIcon>
 
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
@@ -34,6 +35,8 @@ public:
     int Append();
     // The rows the views know.
     int KnownRows() const { return m_Known; }
+    // The images that rows show by index (RowIcon) in their first cell.
+    void SetImages(std::vector<QIcon> images);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -46,4 +49,5 @@ private:
     std::vector<COLUMN_LIST_COLUMN> m_Columns;
     const CColumnListRows* m_pRows = nullptr;
     int m_Known = 0;
+    std::vector<QIcon> m_Images;
 };

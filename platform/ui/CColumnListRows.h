@@ -19,6 +19,10 @@ public:
     virtual CString CellText(int row, int column) const = 0;
     // The row's text colour (COLORREF); false: the list's own.
     virtual bool RowColour(int /*row*/, DWORD* /*colour*/) const { return false; }
+    // The row's background colour (COLORREF); false: the list's own.
+    virtual bool RowBackground(int /*row*/, DWORD* /*colour*/) const { return false; }
+    // The row's icon, an index into the list's images; -1 none.
+    virtual int RowIcon(int /*row*/) const { return -1; }
     virtual DWORD_PTR RowData(int /*row*/) const { return 0; }
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/Text1252.h"
 #include "platform/ui/COwnerDrawDelegate.h"
+#include "platform/ui/CTabStopDelegate.h"
 
 CListBox::CListBox(QWidget* parent) : CWndT<QListWidget>(parent)
 {
@@ -24,11 +25,78 @@ void CListBox::ApplyStyle()
         setItemDelegate(m_pDelegate);
         setUniformItemSizes(true);
     } else if (!ownerDraw && m_pDelegate) {
-        setItemDelegate(nullptr);
+        setItemDelegate(m_pTabStops);
         delete m_pDelegate;
         m_pDelegate = nullptr;
         setUniformItemSizes(false);
     }
+    if (m_Style & LBS_EXTENDEDSEL)
+        setSelectionMode(QAbstractItemView::ExtendedSelection);
+    else if (m_Style & LBS_MULTIPLESEL)
+        setSelectionMode(QAbstractItemView::MultiSelection);
+    else
+        setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+int CListBox::GetSelCount() const
+{
+    if (selectionMode() == QAbstractItemView::SingleSelection)
+        return LB_ERR;
+    return static_cast<int>(GetSelectedIndices().size());
+}
+
+std::vector<int> CListBox::GetSelectedIndices() const
+{
+    std::vector<int> rows;
+    for (int i = 0; i < count(); ++i)
+        if (item(i)->isSelected())
+            rows.push_back(i);
+    return rows;
+}
+
+int CListBox::GetSelItems(int max, int* items) const
+{
+    if (selectionMode() == QAbstractItemView::SingleSelection)
+        return LB_ERR;
+    int n = 0;
+    for (int row : GetSelectedIndices()) {
+        if (n >= max || !items)
+            break;
+        items[n++] = row;
+    }
+    return n;
+}
+
+int CListBox::SetSel(int index, BOOL select)
+{
+    if (selectionMode() == QAbstractItemView::SingleSelection || index < -1 || index >= count())
+        return LB_ERR;
+    if (index == -1) {
+        for (int i = 0; i < count(); ++i)
+            item(i)->setSelected(select != FALSE);
+        return 0;
+    }
+    item(index)->setSelected(select != FALSE);
+    return 0;
+}
+
+int CListBox::GetSel(int index) const
+{
+    QListWidgetItem* entry = item(index);
+    return entry ? (entry->isSelected() ? 1 : 0) : LB_ERR;
+}
+
+BOOL CListBox::SetTabStops(int count, const int* stops)
+{
+    std::vector<int> units;
+    for (int i = 0; i < count && stops; ++i)
+        units.push_back(stops[i]);
+    auto* previous = m_pTabStops;
+    m_pTabStops = new CTabStopDelegate(this, std::move(units));
+    if (!m_pDelegate)
+        setItemDelegate(m_pTabStops);
+    delete previous;
+    return TRUE;
 }
 
 int CListBox::SortedPosition(const CString& text) const

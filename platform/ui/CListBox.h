@@ -3,12 +3,15 @@
 // with LBS_SORT new entries go in sorted order.
 #pragma once
 
+#include <vector>
+
 #include <QListWidget>
 
 #include "platform/base/CString.h"
 #include "platform/ui/CWndT.h"
 
 class COwnerDrawDelegate;
+class CTabStopDelegate;
 
 class CListBox : public CWndT<QListWidget> {
 public:
@@ -34,6 +37,16 @@ public:
     int GetCurSel() const;
     int SetCurSel(int index);
 
+    // With LBS_MULTIPLESEL or LBS_EXTENDEDSEL several entries are selected at once: their number,
+    // their indices in ascending order (at most max), an entry's selection (-1: every entry).
+    int GetSelCount() const;
+    int GetSelItems(int max, int* items) const;
+    std::vector<int> GetSelectedIndices() const;
+    int SetSel(int index, BOOL select = TRUE);
+    int GetSel(int index) const;
+    // Tab stops in dialog units for entries with tabs (LBS_USETABSTOPS); TRUE.
+    BOOL SetTabStops(int count, const int* stops);
+
     virtual void DrawItem(LPDRAWITEMSTRUCT /*item*/) {}
     virtual void MeasureItem(LPMEASUREITEMSTRUCT /*item*/) {}
 
@@ -46,4 +59,5 @@ private:
 
     DWORD m_Style = 0;
     COwnerDrawDelegate* m_pDelegate = nullptr;
+    CTabStopDelegate* m_pTabStops = nullptr;
 };

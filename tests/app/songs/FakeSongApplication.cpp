@@ -26,10 +26,13 @@ bool FakeSongApplication::RunTrackRecordDialog(RECORD_TARGET* target)
     return true;
 }
 
-void FakeSongApplication::StartRecordCapture(RECORD_TARGET*)
+bool FakeSongApplication::StartRecordCapture(RECORD_TARGET*)
 {
     ++m_CaptureStarts;
+    if (m_CaptureFails)
+        return false;
     m_CaptureKind.store(CAPTURE_KIND_RECORD);
+    return true;
 }
 
 void FakeSongApplication::StopRecordCapture()

@@ -32,7 +32,7 @@ public:
     RECORDING_SETTINGS* GetRecordingSettings() override { return &m_Recording; }
     int GetCaptureKind() override { return m_CaptureKind.load(); }
     bool RunTrackRecordDialog(RECORD_TARGET* target) override;
-    void StartRecordCapture(RECORD_TARGET* target) override;
+    bool StartRecordCapture(RECORD_TARGET* target) override;
     void StopRecordCapture() override;
     bool ChooseFile(bool open, const char* filter, const char* extension, const char* proposed, CString* path) override;
     int ChooseInstrument(int* id) override;
@@ -102,6 +102,7 @@ public:
     int m_MeasureDialogs = 0;
     int m_RecordDialogs = 0;
     int m_CaptureStarts = 0;
+    bool m_CaptureFails = false;  // the capture does not start
     int m_CaptureStops = 0;
     int m_ChannelResets = 0;
     int m_WaitCursor = 0;

@@ -1,0 +1,115 @@
+// CVexaApp: the windows of the editors and the performance lists that the application object asks
+// for: the Performance List Manager, the play-control panel, the style export and import and the
+// record dialog.
+#include "app/main/CVexaApp.h"
+
+#include "app/ui/dialogs/CDialogPerformanceList.h"
+#include "app/ui/dialogs/CDialogPlayControlSong.h"
+#include "app/ui/dialogs/CDialogTrackRecord.h"
+#include "app/ui/dialogs/CExportStyleInSong.h"
+#include "app/ui/dialogs/CImportSongInStyle.h"
+#include "app/ui/frame/CMainFrame.h"
+
+bool CVexaApp::ShowPerformanceListManager(CPerformanceList* list, int instrumentId, int mode)
+{
+    if (!m_MainFrame)
+        return false;
+    if (!m_App.m_DlgPerformanceList)
+        m_App.m_DlgPerformanceList = MakeUiObject<CDialogPerformanceList>();
+    CDialogPerformanceList* manager = m_App.m_DlgPerformanceList.get();
+    if (!manager->GetSafeHwnd() && !manager->Create())
+        return false;
+    manager->Setup(list, instrumentId, mode, &m_App);
+    manager->show();
+    manager->raise();
+    return true;
+}
+
+bool CVexaApp::IsPerformanceListManagerOpen()
+{
+    return m_App.m_DlgPerformanceList && m_App.m_DlgPerformanceList->GetSafeHwnd();
+}
+
+void CVexaApp::ClosePerformanceListManager()
+{
+    if (IsPerformanceListManagerOpen())
+        m_App.m_DlgPerformanceList->DestroyWindow();
+}
+
+bool CVexaApp::IsPlayPanelOpen()
+{
+    return m_App.m_DlgPlayControl && m_App.m_DlgPlayControl->GetSafeHwnd();
+}
+
+void CVexaApp::CreatePlayPanel()
+{
+    if (!m_MainFrame)
+        return;
+    if (!m_App.m_DlgPlayControl)
+        m_App.m_DlgPlayControl = MakeUiObject<CDialogPlayControlSong>(&m_App);
+    if (!m_App.m_DlgPlayControl->GetSafeHwnd())
+        m_App.m_DlgPlayControl->Create();
+}
+
+void CVexaApp::DestroyPlayPanel()
+{
+    if (IsPlayPanelOpen())
+        m_App.m_DlgPlayControl->DestroyWindow();
+}
+
+void CVexaApp::PlayPanelSetSong(CEditorSong* song)
+{
+    if (IsPlayPanelOpen())
+        m_App.m_DlgPlayControl->SetSong(song);
+}
+
+void CVexaApp::PlayPanelSetThread(CPlayThread* thread)
+{
+    if (IsPlayPanelOpen())
+        m_App.m_DlgPlayControl->SetThread(thread);
+}
+
+void CVexaApp::PlayPanelSetTitle(const char* path)
+{
+    if (IsPlayPanelOpen())
+        m_App.m_DlgPlayControl->SetTitle(path);
+}
+
+void CVexaApp::PlayPanelShowTempo()
+{
+    if (IsPlayPanelOpen())
+        m_App.m_DlgPlayControl->ShowTempo();
+}
+
+void CVexaApp::PlayPanelUpdatePosition(int position)
+{
+    if (IsPlayPanelOpen())
+        m_App.m_DlgPlayControl->UpdatePosition(position);
+}
+
+void CVexaApp::RunStyleExport(CEditorStyle* style)
+{
+    if (!style)
+        return;
+    CExportStyleInSong dialog(&m_App, style, m_MainFrame.get());
+    dialog.DoModal();
+}
+
+int CVexaApp::RunStyleImport(CEditorStyle* style, CSongMIDI* song, const char* fileName)
+{
+    if (!style || !song)
+        return IDCANCEL;
+    CImportSongInStyle dialog(&m_App, style, song, fileName, m_MainFrame.get());
+    return static_cast<int>(dialog.DoModal());
+}
+
+int CVexaApp::RunTrackRecord(RECORDING_SETTINGS* settings, RECORD_TARGET* target)
+{
+    if (!settings || !target)
+        return IDCANCEL;
+    CDialogTrackRecord dialog(&m_App, *target, m_MainFrame.get());
+    if (dialog.DoModal() != IDOK)
+        return IDCANCEL;
+    dialog.GetResult(settings, target);
+    return IDOK;
+}
