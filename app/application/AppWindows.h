@@ -168,6 +168,8 @@ public:
     {
         return IDCANCEL;
     }
+    // A box with two buttons of the caller's texts (CMessageBox): 1 the first, 2 the second.
+    virtual int ShowMessageBoxButtons(const char* /*text*/, const char* /*first*/, const char* /*second*/) { return 2; }
     // The record dialog (744) for the request: IDOK with the settings and the target's device,
     // device instrument and play instrument filled, or IDCANCEL.
     virtual int RunTrackRecord(RECORDING_SETTINGS* /*settings*/, RECORD_TARGET* /*target*/) { return IDCANCEL; }

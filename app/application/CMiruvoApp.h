@@ -520,6 +520,8 @@ public:
     bool ShowPerformanceListManager(int model, CPerformanceLists* lists) override;
     bool IsPerformanceListManagerOpen() override;
     void ClosePerformanceListManager() override;
+    // The two-button box of the windows (the second button without them).
+    int ShowMessageBoxButtons(const char* text, const char* first, const char* second) override;
 
     // ---- Members, in the order of construction.
 

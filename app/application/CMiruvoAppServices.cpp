@@ -966,3 +966,8 @@ FILE* CMiruvoApp::GetSoundScanLog(int*, int*, int*)
 {
     return nullptr;  // the developer's sound scan opens no log in this program
 }
+
+int CMiruvoApp::ShowMessageBoxButtons(const char* text, const char* first, const char* second)
+{
+    return m_pWindows ? m_pWindows->ShowMessageBoxButtons(text, first, second) : 2;
+}

@@ -159,6 +159,7 @@ public:
     void RunStyleExport(CEditorStyle* style) override;
     int RunStyleImport(CEditorStyle* style, CSongMIDI* song, const char* fileName) override;
     int RunTrackRecord(RECORDING_SETTINGS* settings, RECORD_TARGET* target) override;
+    int ShowMessageBoxButtons(const char* text, const char* first, const char* second) override;
 
     // The program's version, from the build.
     static void BuildVersion(int* major, int* minor, int* build);

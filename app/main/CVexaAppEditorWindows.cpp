@@ -1,6 +1,6 @@
 // CVexaApp: the windows of the editors and the performance lists that the application object asks
 // for: the Performance List Manager, the play-control panel, the style export and import and the
-// record dialog.
+// record dialog, and the box with two buttons of the caller's texts.
 #include "app/main/CVexaApp.h"
 
 #include "app/ui/dialogs/CDialogPerformanceList.h"
@@ -9,6 +9,7 @@
 #include "app/ui/dialogs/CExportStyleInSong.h"
 #include "app/ui/dialogs/CImportSongInStyle.h"
 #include "app/ui/frame/CMainFrame.h"
+#include "app/ui/frame/CMessageBox.h"
 
 bool CVexaApp::ShowPerformanceListManager(CPerformanceList* list, int instrumentId, int mode)
 {
@@ -112,4 +113,10 @@ int CVexaApp::RunTrackRecord(RECORDING_SETTINGS* settings, RECORD_TARGET* target
         return IDCANCEL;
     dialog.GetResult(settings, target);
     return IDOK;
+}
+
+int CVexaApp::ShowMessageBoxButtons(const char* text, const char* first, const char* second)
+{
+    CMessageBox box;
+    return box.Show(text, first, second, 40, MB_OKCANCEL | MB_ICONQUESTION) == IDOK ? 1 : 2;
 }

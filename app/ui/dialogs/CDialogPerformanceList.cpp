@@ -1,5 +1,7 @@
 #include "app/ui/dialogs/CDialogPerformanceList.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -195,6 +197,12 @@ void CDialogPerformanceList::UpdateControls()
             button->setEnabled(states[b].enabled);
             button->setVisible(states[b].shown);
         }
+    // A group whose operations the mode does not offer goes with them.
+    for (QGroupBox* group : findChildren<QGroupBox*>()) {
+        const QList<QPushButton*> buttons = group->findChildren<QPushButton*>();
+        if (!buttons.isEmpty())
+            group->setVisible(std::any_of(buttons.begin(), buttons.end(), [](QPushButton* b) { return !b->isHidden(); }));
+    }
     if (GetSafeHwnd())
         SetWindowText(ManagerCaption(m_pList));
 }
@@ -233,7 +241,7 @@ void CDialogPerformanceList::OnSendPerformance()
     if (!m_pArranger || !m_pList || m_SelectedIndex < 0)
         return;
     if (m_pArranger->LoadPerformance(m_pList, m_SelectedIndex, false, m_pApp) == 0)
-        m_pArranger->SendConfiguration(0xFFFFFFFF, -1, -1, 0, m_pApp, 0, nullptr, false);
+        m_pArranger->SendConfiguration(QL_SEND_ALL, -1, -1, 0, m_pApp, 0, nullptr, false);
 }
 
 void CDialogPerformanceList::OnAddPerformance()
