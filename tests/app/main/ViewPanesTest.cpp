@@ -7,7 +7,10 @@
 #include <vector>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QTreeWidgetItem>
 
 #include "app/application/ApplicationLinks.h"
@@ -17,6 +20,7 @@
 #include "app/ui/frame/CMainFrame.h"
 #include "app/ui/views/CPartView.h"
 #include "app/ui/views/CTableView.h"
+#include "app/ui/dialogs/EditorDialogIds.h"
 #include "app/ui/views/CTrackView.h"
 #include "app/ui/views/CViewApplication.h"
 #include "app/ui/views/ViewIds.h"
@@ -171,7 +175,7 @@ TEST(ViewPanes, TheProgramFillsThePanesAndShowsALoadedSong)
     EXPECT_EQ("Channel 1, Sub-Channel 1", Text(channel1->child(0)));
 
     // What the program offers the Track View's commands: the song's suggestions and freezing,
-    // the transport, the name editor; not yet the track editor.
+    // the transport, the name editor and the track dialogs.
     CTrackView* trackView = frame->GetTrackView();
     EXPECT_TRUE(Enabled(trackView, ID_ASSIGN_ALL_SUGGESTED));
     EXPECT_TRUE(Enabled(trackView, ID_FREEZE_DATA));
@@ -180,7 +184,46 @@ TEST(ViewPanes, TheProgramFillsThePanesAndShowsALoadedSong)
     EXPECT_TRUE(Enabled(trackView, ID_EDIT_NAME));
     tracks->SelectItem(tracks->FindItem(MakeTrackIndexWord(TRACK_ROW_SUB_TRACK, 0, 1)));
     EXPECT_EQ(TRACK_ROW_SUB_TRACK, trackView->GetSelection().Kind);
-    EXPECT_FALSE(Enabled(trackView, ID_SELECT_SOUND));
+    // The track editor of the sub-track: its track, letter and event count; Cancel changes nothing.
+    EXPECT_TRUE(Enabled(trackView, ID_SELECT_SOUND));
+    std::string editorTitle, trackText, subTrackText, eventsText;
+    vexa.World().Modals().Push([&](QDialog* dialog) {
+        editorTitle = dialog->windowTitle().toStdString();
+        trackText = qobject_cast<QLineEdit*>(FindDlgItem(dialog, IDC_EDITOR_TRACK))->text().toStdString();
+        subTrackText = qobject_cast<QLineEdit*>(FindDlgItem(dialog, IDC_EDITOR_SUB_TRACK))->text().toStdString();
+        eventsText = qobject_cast<QLineEdit*>(FindDlgItem(dialog, IDC_EDITOR_EVENTS))->text().toStdString();
+        dialog->adjustSize();
+        GrabWindow(dialog, "track-editor");
+        ClickDlgItem(dialog, IDCANCEL);
+    });
+    trackView->OnCmdMsg(ID_SELECT_SOUND);
+    Settle();
+    EXPECT_EQ("Track Editor", editorTitle);
+    EXPECT_EQ("1", trackText);
+    EXPECT_EQ("A", subTrackText);
+    EXPECT_EQ("8", eventsText);
+    // "Add new Track ...": the third track on a free part of the arranger.
+    tracks->SelectItem(root);
+    EXPECT_TRUE(Enabled(trackView, ID_ADD_TRACK));
+    std::string addTitle;
+    int partsOffered = 0;
+    vexa.World().Modals().Push([&](QDialog* dialog) {
+        addTitle = dialog->windowTitle().toStdString();
+        partsOffered = qobject_cast<QComboBox*>(FindDlgItem(dialog, IDC_TRACK_PART))->count();
+        qobject_cast<QLineEdit*>(FindDlgItem(dialog, IDC_TRACK_NAME))->setText(QStringLiteral("Strings"));
+        dialog->adjustSize();
+        GrabWindow(dialog, "track-add");
+        ClickDlgItem(dialog, IDOK);
+    });
+    trackView->OnCmdMsg(ID_ADD_TRACK);
+    Settle();
+    EXPECT_EQ("Add Track 3", addTitle);
+    EXPECT_GE(partsOffered, 1);
+    EXPECT_LE(partsOffered, 16);
+    CEditorSong* loaded = app.m_App.m_EditorPlayer.GetSong();
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_EQ(INSTRUMENT_QL_4M, loaded->m_Tracks[2].m_InstrumentId);
+    EXPECT_GE(loaded->m_Tracks[2].m_PartIndex, 0);
     // "Assign all suggested sounds" reaches the song and redraws the panes.
     CEditorSong* song = app.m_App.m_EditorPlayer.GetSong();
     ASSERT_NE(nullptr, song);
