@@ -11,6 +11,7 @@
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/COutputMIDI.h"
 #include "app/shared/TaskState.h"
+#include "app/songs/CEditorStyle.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "platform/thread/ThreadPayload.h"
@@ -853,7 +854,9 @@ int CMiruvoApp::RunStyleImportDialog(CEditorStyle* style, CSongMIDI* song, const
 {
     if (!style || !song || !m_pWindows)
         return IDCANCEL;
-    return m_pWindows->RunStyleImport(style, song, fileName);
+    // A song read for the style has no name of its own: the style's is the file's.
+    const bool named = fileName && *fileName;
+    return m_pWindows->RunStyleImport(style, song, named ? fileName : style->m_FileName.GetString());
 }
 
 // ---- Play-control panel and Performance List Manager (windows of the UI side) ----

@@ -5,12 +5,13 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "app/application/CMiruvoApp.h"
+#include "app/instruments/CInstrumentApplication.h"
+#include "app/songs/CSongApplication.h"
 #include "app/songs/StyleExport.h"
 #include "app/ui/dialogs/EditorDialogIds.h"
 #include "platform/ui/CColumnList.h"
 
-CExportStyleInSong::CExportStyleInSong(CMiruvoApp* app, CEditorStyle* style, CWnd* parent)
+CExportStyleInSong::CExportStyleInSong(CSongApplication* app, CEditorStyle* style, CWnd* parent)
     : CStyleElementDialog(IDD_STYLE_EXPORT, app, style, parent)
 {
 }

@@ -7,7 +7,7 @@
 
 class CExportStyleInSong : public CStyleElementDialog {
 public:
-    CExportStyleInSong(CMiruvoApp* app, CEditorStyle* style, CWnd* parent = nullptr);
+    CExportStyleInSong(CSongApplication* app, CEditorStyle* style, CWnd* parent = nullptr);
 
     // mode: STYLE_EXPORT_ALL, _VISIBLE or _SELECTED; the result of SaveStyleExport.
     int Export(int mode);

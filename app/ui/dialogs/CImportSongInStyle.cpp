@@ -6,7 +6,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/application/CMiruvoApp.h"
+#include "app/instruments/CInstrumentApplication.h"
+#include "app/songs/CSongApplication.h"
 #include "app/ui/dialogs/CImportStyleDefault.h"
 #include "app/ui/dialogs/EditorDialogIds.h"
 #include "platform/base/MessageBox.h"
@@ -14,7 +15,7 @@
 #include "platform/ui/CEdit.h"
 #include "platform/ui/CListBox.h"
 
-CImportSongInStyle::CImportSongInStyle(CMiruvoApp* app, CEditorStyle* style, CSongMIDI* song, const char* fileName,
+CImportSongInStyle::CImportSongInStyle(CSongApplication* app, CEditorStyle* style, CSongMIDI* song, const char* fileName,
                                        CWnd* parent)
     : CStyleElementDialog(IDD_STYLE_IMPORT, app, style, parent), m_pSong(song), m_FileName(StyleImportFileName(fileName))
 {
@@ -143,7 +144,7 @@ void CImportSongInStyle::OnMarkerChosen()
     const int index = list ? list->GetCurSel() : -1;
     if (index < 0 || !list->item(index)->isSelected()) {
         if (m_pApp)
-            m_pApp->ShowMessageBox("Please select a marker first!", MB_OK | MB_ICONEXCLAMATION);
+            m_pApp->Instruments()->ShowMessageBox("Please select a marker first!", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     m_ChosenMarker = static_cast<int>(list->GetItemData(index));
@@ -171,7 +172,7 @@ void CImportSongInStyle::OnShowProposal()
     const STYLE_PROPOSAL_COUNTS counts =
         ProposeStyleAssignments(m_pStyle, m_pSong, m_DefaultDivision, m_DefaultVariation, m_DefaultChordType);
     if (m_pApp)
-        m_pApp->ShowMessageBox(StyleProposalMessage(counts), MB_OK | MB_ICONINFORMATION);
+        m_pApp->Instruments()->ShowMessageBox(StyleProposalMessage(counts), MB_OK | MB_ICONINFORMATION);
     BuildList();
 }
 

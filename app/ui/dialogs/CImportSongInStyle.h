@@ -11,7 +11,7 @@
 
 class CImportSongInStyle : public CStyleElementDialog {
 public:
-    CImportSongInStyle(CMiruvoApp* app, CEditorStyle* style, CSongMIDI* song, const char* fileName,
+    CImportSongInStyle(CSongApplication* app, CEditorStyle* style, CSongMIDI* song, const char* fileName,
                        CWnd* parent = nullptr);
 
     void FillMarkerList();

@@ -62,7 +62,7 @@ DWORD_PTR CStyleElementRows::RowData(int row) const
 
 // ---- Dialog ---------------------------------------------------------------------------------------
 
-CStyleElementDialog::CStyleElementDialog(UINT templateId, CMiruvoApp* app, CEditorStyle* style, CWnd* parent)
+CStyleElementDialog::CStyleElementDialog(UINT templateId, CSongApplication* app, CEditorStyle* style, CWnd* parent)
     : CDialog(templateId, parent), m_pApp(app), m_pStyle(style)
 {
     RegisterPlayPanelBitmaps();

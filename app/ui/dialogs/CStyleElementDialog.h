@@ -12,7 +12,7 @@
 class CColumnList;
 class CComboBox;
 class CEditorStyle;
-class CMiruvoApp;
+class CSongApplication;
 class CSongMIDI;
 class QBoxLayout;
 
@@ -32,7 +32,7 @@ public:
 
 class CStyleElementDialog : public CDialog {
 public:
-    CStyleElementDialog(UINT templateId, CMiruvoApp* app, CEditorStyle* style, CWnd* parent);
+    CStyleElementDialog(UINT templateId, CSongApplication* app, CEditorStyle* style, CWnd* parent);
 
     // The list built anew from the filters.
     void BuildList();
@@ -49,7 +49,7 @@ public:
     static void FillStyleCombo(CComboBox* combo, const char* first, int firstValue, int kind, int division, int value);
     const CStyleElementRows& GetRows() const { return m_Rows; }
 
-    CMiruvoApp* m_pApp;
+    CSongApplication* m_pApp;
     CEditorStyle* m_pStyle;
     STYLE_ELEMENT_FILTER m_Filter;
     int m_SortColumn = 0;

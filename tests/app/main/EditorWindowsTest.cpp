@@ -1,0 +1,408 @@
+// The editors' windows in the running program with the simulated QL-4m on the virtual back-end: the
+// play-control panel following a song the playback thread plays (position, tempo, its areas); a
+// track added and recorded from the arranger with the metronome's count-in; the style import of a
+// marked song and the style export by their commands. The panel's three pictures are grabbed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QThread>
+
+#include "app/instruments/InstrumentPause.h"
+#include "app/main/CVexaApp.h"
+#include "app/shared/SongPosition.h"
+#include "app/songs/CEditorPlayer.h"
+#include "app/songs/CEditorStyle.h"
+#include "app/songs/CPlayThread.h"
+#include "app/songs/PlayControlPanel.h"
+#include "app/ui/dialogs/CDialogPlayControlSong.h"
+#include "app/ui/dialogs/EditorDialogIds.h"
+#include "app/ui/frame/CMainFrame.h"
+#include "app/ui/views/CTrackView.h"
+#include "app/ui/views/CViewApplication.h"
+#include "app/ui/views/ViewIds.h"
+#include "app/ui/views/ViewWords.h"
+#include "platform/base/Clock.h"
+#include "platform/thread/UIThread.h"
+#include "platform/ui/CColumnList.h"
+#include "suite/CSongMIDI.h"
+#include "tests/app/main/VexaTestSupport.h"
+#include "tests/peers/CQLArrangerPeer.h"
+#include "tests/support/Screenshot.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+struct NoPauses {
+    NoPauses() : previous(SetInstrumentPause([](DWORD) {})) {}
+    ~NoPauses() { SetInstrumentPause(previous); }
+    InstrumentPauseFunction previous;
+};
+
+class EditorWindowsTest : public ::testing::Test {
+protected:
+    void Start(int mode)
+    {
+        m_QL.OpenVirtual("QL-4m");
+        m_Vexa.StoreSettings([mode](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+            VexaWorld::Enable(settings, 1, "QL-4m");
+            settings.m_OperationMode.store(mode);
+            settings.m_WindowRect = {0, 0, 1280, 800};
+        });
+        CVexaApp& app = m_Vexa.MakeApp();
+        ASSERT_TRUE(app.InitInstance());
+        m_App = &app;
+        Settle();
+    }
+    void TearDown() override
+    {
+        if (m_App)
+            m_App->m_App.PrepareExit(true);
+        m_Vexa.EndApp();
+        m_QL.Close();
+    }
+    CMiruvoApp& App() { return m_App->m_App; }
+    CEditorPlayer& Player() { return App().m_EditorPlayer; }
+    void Settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            PumpUIThread();
+            QApplication::processEvents();
+        }
+    }
+    // Pumps the windows until the condition holds (real time bound).
+    bool Until(const std::function<bool()>& condition, int milliseconds = 15000)
+    {
+        const DWORD deadline = timeGetTime() + static_cast<DWORD>(milliseconds);
+        while (!condition()) {
+            if (timeGetTime() > deadline)
+                return false;
+            Settle();
+            QThread::msleep(5);
+        }
+        return true;
+    }
+    void Command(UINT id)
+    {
+        m_App->GetMainFrame()->OnCmdMsg(id);
+        Settle();
+    }
+    int PlayState() { return Player().GetPlayThread() ? Player().GetPlayThread()->GetPlayState() : -1; }
+    // A song of bars of four quarter notes on channel 1.
+    std::string WriteSong(int bars, int tempo)
+    {
+        CSongMIDI file;
+        file.m_Para.ParaSet(4, 4, 120, tempo);
+        for (int k = 0; k < bars * 4; ++k) {
+            CEventMIDI on;
+            on.m_Ticks = 120 * k;
+            on.m_Status = 0x90;
+            on.m_Data1 = static_cast<unsigned char>(60 + k % 12);
+            on.m_Data2 = 100;
+            file.m_Tracks[0].m_EventList.AddTail(on);
+            CEventMIDI off = on;
+            off.m_Ticks += 60;
+            off.m_Status = 0x80;
+            off.m_Data2 = 0;
+            file.m_Tracks[0].m_EventList.AddTail(off);
+        }
+        const std::string base = m_Vexa.World().File("Tune");
+        CString path = base.c_str();
+        EXPECT_EQ(0, file.Write(&path, 1, false));
+        return base + ".mid";
+    }
+    CDialogPlayControlSong* Panel() { return App().m_DlgPlayControl.get(); }
+    void ClickArea(int area)
+    {
+        const CRect& r = Panel()->GetArea(area);
+        Panel()->OnLButtonDown(r.CenterPoint());
+        Panel()->OnLButtonUp();
+        Settle();
+    }
+    std::string Field(int id)
+    {
+        CString text;
+        Panel()->GetDlgItemText(id, text);
+        return text.GetString();
+    }
+
+    VexaWorld m_Vexa;
+    CQLArrangerPeer m_QL;
+    NoPauses m_NoPauses;
+    CVexaApp* m_App = nullptr;
+};
+
+} // namespace
+
+TEST_F(EditorWindowsTest, ThePanelFollowsASongThatPlaysAndItsAreasAct)
+{
+    Start(5);
+    const std::string path = WriteSong(16, 200);
+    m_Vexa.World().Modals().PushClick(IDOK);  // the original instrument, if asked
+    ASSERT_EQ(0, Player().CreateSong(path.c_str()));
+    Settle();
+    // The Track View's command answers what can be played; "Song Control Panel ..." opens it.
+    EXPECT_TRUE(GetViewApplication()->CanOpenControlPanel());
+    Command(33793);
+    ASSERT_TRUE(App().IsPlayPanelOpen());
+    EXPECT_NE(std::string::npos, Panel()->windowTitle().toStdString().find("Tune"));
+    EXPECT_EQ("200", Field(IDC_PANEL_TEMPO));
+    EXPECT_EQ("0", Field(IDC_PANEL_BAR));
+    GrabWindow(Panel(), "play-panel-idle");
+    EXPECT_EQ(PANEL_PICTURE_IDLE, Panel()->GetPicture());
+
+    // Play: the thread plays, the panel shows the bars going by.
+    ClickArea(PANEL_AREA_PLAY);
+    ASSERT_TRUE(Until([&] { return PlayState() == PLAY_STATE_PLAYING && SongPosition.load() > 2 * 480; }));
+    ASSERT_TRUE(Until([&] { return std::atoi(Field(IDC_PANEL_BAR).c_str()) >= 2; }));
+    EXPECT_EQ(PANEL_PICTURE_PLAYING, Panel()->GetPicture());
+    GrabWindow(Panel(), "play-panel-playing");
+    // The song's notes reach the arranger.
+    EXPECT_TRUE(m_QL.WaitForTrace(8, PeerDirection::Received, 5000));
+    // Play and the steps do nothing while playing; pause stops, at the position.
+    ClickArea(PANEL_AREA_PLAY);
+    ClickArea(PANEL_AREA_TEMPO_UP);
+    EXPECT_EQ(200, Player().GetSong()->GetTempo());
+    ClickArea(PANEL_AREA_PAUSE);
+    ASSERT_TRUE(Until([&] { return PlayState() == PLAY_STATE_IDLE; }));
+    EXPECT_GT(SongPosition.load(), 0);
+    // Stop works in every state.
+    ClickArea(PANEL_AREA_STOP);
+    Settle();
+
+    // Tempo up while idle: the repeat steps it on until the button is let go.
+    const CRect up = Panel()->GetArea(PANEL_AREA_TEMPO_UP);
+    Panel()->OnLButtonDown(up.CenterPoint());
+    ASSERT_TRUE(Until([&] { return Player().GetSong()->GetTempo() > 200; }, 3000));
+    Panel()->OnLButtonUp();
+    Settle();
+    const int tempo = Player().GetSong()->GetTempo();
+    EXPECT_EQ(std::to_string(tempo), Field(IDC_PANEL_TEMPO));
+    QThread::msleep(400);
+    Settle();
+    EXPECT_EQ(tempo, Player().GetSong()->GetTempo());
+
+    // Sound off: controllers 121 and 120 on every channel of the arranger.
+    m_QL.ClearTrace();
+    ClickArea(PANEL_AREA_SOUND_OFF);
+    ASSERT_TRUE(m_QL.WaitForTrace(32, PeerDirection::Received, 5000));
+    const std::vector<Bytes> received = m_QL.Received();
+    for (int channel = 0; channel < 16; ++channel) {
+        const Bytes reset{static_cast<BYTE>(0xB0 | channel), 121, 0};
+        const Bytes off{static_cast<BYTE>(0xB0 | channel), 120, 0};
+        EXPECT_NE(received.end(), std::find(received.begin(), received.end(), reset)) << channel;
+        EXPECT_NE(received.end(), std::find(received.begin(), received.end(), off)) << channel;
+    }
+
+    // The command closes the panel again.
+    Command(33793);
+    EXPECT_FALSE(App().IsPlayPanelOpen());
+}
+
+TEST_F(EditorWindowsTest, ATrackAddedAndRecordedFromTheArranger)
+{
+    Start(5);
+    // A song that plays while a new track is recorded along with it.
+    const std::string path = WriteSong(16, 200);
+    m_Vexa.World().Modals().PushClick(IDOK);
+    ASSERT_EQ(0, Player().CreateSong(path.c_str()));
+    Settle();
+    CEditorSong* song = Player().GetSong();
+    ASSERT_NE(nullptr, song);
+    Command(33793);
+    ASSERT_TRUE(App().IsPlayPanelOpen());
+    CTrackView* view = m_App->GetMainFrame()->GetTrackView();
+    view->FillTrackView();
+    Settle();
+    CViewTree* tree = view->GetTree();
+    ASSERT_GE(tree->topLevelItemCount(), 1) << ::testing::PrintToString(m_Vexa.World().Modals().Titles())
+                                            << m_Vexa.Boxes().LastText();
+    tree->SelectItem(tree->topLevelItem(0));
+    m_Vexa.World().Modals().PushClick(IDOK);
+    view->OnCmdMsg(ID_ADD_TRACK);
+    Settle();
+    const int track = 1;
+    ASSERT_EQ(INSTRUMENT_QL_4M, song->m_Tracks[track].m_InstrumentId);
+    const int channel = song->m_Tracks[track].GetChannel();
+    ASSERT_LE(channel, 15);
+
+    // Record: the dialog offers every click channel and note; the metronome with a count-in bar.
+    int channels = 0, notes = 0, devices = 0;
+    m_Vexa.World().Modals().Push([&](QDialog* dialog) {
+        channels = qobject_cast<QComboBox*>(FindDlgItem(dialog, IDC_RECORD_CLICK_CHANNEL))->count();
+        notes = qobject_cast<QComboBox*>(FindDlgItem(dialog, IDC_RECORD_CLICK_NOTE))->count();
+        auto* device = qobject_cast<QComboBox*>(FindDlgItem(dialog, IDC_RECORD_DEVICE));
+        devices = device->count();
+        device->setCurrentIndex(device->findText(QStringLiteral("QL-4m"), Qt::MatchStartsWith));
+        qobject_cast<QCheckBox*>(FindDlgItem(dialog, IDC_RECORD_METRONOME))->setChecked(true);
+        qobject_cast<QCheckBox*>(FindDlgItem(dialog, IDC_RECORD_COUNT_IN))->setChecked(true);
+        auto* clickChannel = qobject_cast<QComboBox*>(FindDlgItem(dialog, IDC_RECORD_CLICK_CHANNEL));
+        clickChannel->setCurrentIndex(15);
+        dialog->adjustSize();
+        GrabWindow(dialog, "track-record");
+        ClickDlgItem(dialog, IDOK);
+    });
+    m_QL.ClearTrace();
+    ASSERT_EQ(0, song->RecordTrack(track, GetViewApplication()->GetRecordTarget()));
+    EXPECT_EQ(16, channels);
+    EXPECT_EQ(128, notes);
+    EXPECT_GE(devices, 1);
+    EXPECT_EQ(1, App().m_RecordingSettings.MetronomeOn);
+    EXPECT_EQ(15, App().m_RecordingSettings.ClickChannel);
+    // The count-in clicks on channel 16.
+    ASSERT_TRUE(Until([&] {
+        const std::vector<Bytes> received = m_QL.Received();
+        return std::any_of(received.begin(), received.end(),
+                           [](const Bytes& m) { return m.size() == 3 && m[0] == 0x9F && m[2] > 0; });
+    })) << m_Vexa.Boxes().LastText();
+    ASSERT_TRUE(Until([&] { return PlayState() == PLAY_STATE_PLAYING; }));
+    EXPECT_EQ(PANEL_PICTURE_RECORDING, Panel()->GetPicture());
+    GrabWindow(Panel(), "play-panel-recording");
+    // The arranger plays three notes on the track's channel.
+    for (int note : {60, 64, 67}) {
+        ASSERT_TRUE(m_QL.Send({static_cast<BYTE>(0x90 | channel), static_cast<BYTE>(note), 100}));
+        QThread::msleep(30);
+        ASSERT_TRUE(m_QL.Send({static_cast<BYTE>(0x80 | channel), static_cast<BYTE>(note), 0}));
+        Settle();
+    }
+    QThread::msleep(100);
+    Settle();
+    Player().OnPlayCommand(PLAY_COMMAND_STOP, -1, 0x30000);
+    ASSERT_TRUE(Until([&] { return PlayState() == PLAY_STATE_IDLE && App().GetCaptureKind() == 0; }));
+    Settle();
+    int noteOns = 0;
+    for (POSITION pos = song->m_Tracks[track].m_EventList.GetHeadPosition(); pos;) {
+        const CEventMIDI& e = song->m_Tracks[track].m_EventList.GetNext(pos);
+        noteOns += (e.m_Status & 0xF0) == 0x90 && e.m_Data2 > 0;
+    }
+    EXPECT_EQ(3, noteOns) << ::testing::PrintToString(m_Vexa.Boxes().LastText());
+    bool substitute = false;
+    for (const CSubstitute& s : song->m_Substitutes)
+        substitute = substitute || (s.m_Track == track && s.m_InstrumentId == INSTRUMENT_QL_4M);
+    EXPECT_TRUE(substitute);
+
+    // A recording on another channel is refused with its message and keeps nothing.
+    m_Vexa.World().Modals().PushClick(IDOK);
+    m_Vexa.World().Modals().PushClick(IDOK);
+    tree->SelectItem(tree->topLevelItem(0));
+    view->OnCmdMsg(ID_ADD_TRACK);
+    Settle();
+    const int second = 2;
+    ASSERT_EQ(INSTRUMENT_QL_4M, song->m_Tracks[second].m_InstrumentId);
+    ASSERT_EQ(0, song->RecordTrack(second, GetViewApplication()->GetRecordTarget()));
+    ASSERT_TRUE(Until([&] { return PlayState() == PLAY_STATE_PLAYING; }));
+    const int wrong = (song->m_Tracks[second].GetChannel() + 5) % 16;
+    ASSERT_TRUE(m_QL.Send({static_cast<BYTE>(0x90 | wrong), 50, 100}));
+    ASSERT_TRUE(m_QL.Send({static_cast<BYTE>(0x80 | wrong), 50, 0}));
+    QThread::msleep(100);
+    Settle();
+    const size_t boxes = m_Vexa.Boxes().Count();
+    Player().OnPlayCommand(PLAY_COMMAND_STOP, -1, 0x30000);
+    ASSERT_TRUE(Until([&] { return PlayState() == PLAY_STATE_IDLE && App().GetCaptureKind() == 0; }));
+    Settle();
+    EXPECT_GT(m_Vexa.Boxes().Count(), boxes);
+    EXPECT_FALSE(song->m_Tracks[second].HasEvents());
+}
+
+TEST_F(EditorWindowsTest, AMarkedSongImportedAsAStyleAndExportedAgain)
+{
+    Start(2);
+    // A marked song: "Main 1 Major" and "Fill Up 2" with drums and bass.
+    CSongMIDI file;
+    file.m_Para.ParaSet(4, 4, 120, 120);
+    auto meta = [](int ticks, const std::string& text) {
+        CEventMIDI e;
+        e.m_Ticks = ticks;
+        e.m_Status = 0xFF;
+        e.m_Data2 = 6;
+        e.DataAllocate(static_cast<int>(text.size()));
+        for (size_t i = 0; i < text.size(); ++i)
+            e.SetDataExtended(static_cast<unsigned char>(text[i]), static_cast<int>(i));
+        return e;
+    };
+    file.m_MasterTrack.m_EventList.AddTail(meta(0, "Main 1 Major"));
+    file.m_MasterTrack.m_EventList.AddTail(meta(960, "Fill Up 2"));
+    for (int beat = 0; beat < 12; ++beat) {
+        CEventMIDI kick;
+        kick.m_Ticks = beat * 120;
+        kick.m_Status = 0x99;
+        kick.m_Data1 = 36;
+        kick.m_Data2 = 100;
+        file.m_Tracks[0].m_EventList.AddTail(kick);
+        CEventMIDI bass = kick;
+        bass.m_Status = 0x91;
+        bass.m_Data1 = 40;
+        file.m_Tracks[1].m_EventList.AddTail(bass);
+    }
+    const std::string base = m_Vexa.World().File("Marked");
+    CString basePath = base.c_str();
+    ASSERT_EQ(0, file.Write(&basePath, 1, false));
+
+    // The marked song loaded as a new style: the import dialog, its proposal and confirmation, OK.
+    std::string importTitle, fileName;
+    int rows = 0;
+    m_Vexa.World().Modals().Push([&](QDialog* dialog) {
+        importTitle = dialog->windowTitle().toStdString();
+        fileName = qobject_cast<QLineEdit*>(FindDlgItem(dialog, IDC_IMPORT_FILE_NAME))->text().toStdString();
+        rows = dynamic_cast<CColumnList*>(FindDlgItem(dialog, IDC_ELEMENT_LIST))->GetItemCount();
+        // "Show": the defaults dialog (OK), the proposal's message, then "Confirm".
+        m_Vexa.World().Modals().PushClick(IDOK);
+        ClickDlgItem(dialog, IDC_IMPORT_SHOW);
+        ClickDlgItem(dialog, IDC_IMPORT_CONFIRM);
+        dialog->adjustSize();
+        GrabWindow(dialog, "style-import");
+        ClickDlgItem(dialog, IDOK);
+    });
+    m_Vexa.World().Modals().PushClick(IDOK);  // the original instrument
+    ASSERT_EQ(0, Player().LoadStyle((base + ".mid").c_str(), false, false));
+    Settle();
+    EXPECT_EQ("Style Import", importTitle);
+    EXPECT_EQ("Marked.mid", fileName);
+    EXPECT_EQ(54, rows);
+    CEditorStyle* style = Player().GetStyle();
+    std::string texts;
+    for (const MessageBoxRequest& box : m_Vexa.Boxes().Shown())
+        texts += box.text + " | ";
+    ASSERT_NE(nullptr, style) << ::testing::PrintToString(m_Vexa.World().Modals().Titles()) << " " << texts;
+    EXPECT_TRUE(style->GetElement(1, 0, 0)->m_Tracks[9].HasEvents());
+    EXPECT_TRUE(style->GetElement(1, 0, 0)->m_Tracks[1].HasEvents());
+    EXPECT_TRUE(style->GetElement(3, 1, 0)->m_Tracks[9].HasEvents());
+    EXPECT_FALSE(style->GetElement(2, 0, 0)->m_Tracks[9].HasEvents());
+
+    // "Export Style Modules ...": the export dialog, all elements into a new song file.
+    const std::string exported = m_Vexa.World().File("Exported.mid");
+    std::string exportTitle;
+    m_Vexa.World().Modals().Push([&](QDialog* dialog) {
+        exportTitle = dialog->windowTitle().toStdString();
+        auto* list = dynamic_cast<CColumnList*>(FindDlgItem(dialog, IDC_ELEMENT_LIST));
+        list->SelectRow(0);
+        dialog->adjustSize();
+        GrabWindow(dialog, "style-export");
+        m_Vexa.World().FileDialogs().PushChoice(exported);
+        ClickDlgItem(dialog, IDC_EXPORT_ALL);
+        ClickDlgItem(dialog, IDOK);
+    });
+    Command(33974);
+    EXPECT_EQ("Style Export", exportTitle);
+    ASSERT_TRUE(std::filesystem::exists(exported));
+    // The style is still the transport's, and the song read back holds both elements' markers.
+    EXPECT_EQ(style, Player().GetStyle());
+    CSongMIDI back;
+    const std::string bytes = ReadWholeFile(exported);
+    ASSERT_EQ(0, back.ReadMemory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 1, 1, nullptr));
+    ASSERT_EQ(0, back.EvaluateMarkers());
+    std::vector<std::string> markers;
+    for (int m = 0; m < back.m_MarkerCount; ++m)
+        markers.push_back(back.m_Markers[m].Name);
+    EXPECT_NE(markers.end(), std::find(markers.begin(), markers.end(), "MAIN 1 MAJOR"));
+    EXPECT_NE(markers.end(), std::find(markers.begin(), markers.end(), "FILL-UP 2 MAJOR"));
+}
