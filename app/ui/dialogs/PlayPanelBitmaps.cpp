@@ -174,11 +174,12 @@ QImage Idle() { return Panel(PANEL_PICTURE_IDLE); }
 QImage Playing() { return Panel(PANEL_PICTURE_PLAYING); }
 QImage Recording() { return Panel(PANEL_PICTURE_RECORDING); }
 
-// The element icons: a track with events (a note on a staff) and an empty one (a hollow box).
+// The element icons on white: a track with events (a note on a staff) and an empty one (a hollow
+// box).
 QImage WithEvents()
 {
     QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
+    image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(40, 60, 140), 1));
@@ -194,7 +195,7 @@ QImage WithEvents()
 QImage Empty()
 {
     QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
+    image.fill(Qt::white);
     QPainter p(&image);
     p.setPen(QPen(QColor(150, 150, 150), 1));
     p.setBrush(Qt::NoBrush);

@@ -355,7 +355,19 @@ TEST_F(EditorWindowsTest, AMarkedSongImportedAsAStyleAndExportedAgain)
         fileName = qobject_cast<QLineEdit*>(FindDlgItem(dialog, IDC_IMPORT_FILE_NAME))->text().toStdString();
         rows = dynamic_cast<CColumnList*>(FindDlgItem(dialog, IDC_ELEMENT_LIST))->GetItemCount();
         // "Show": the defaults dialog (OK), the proposal's message, then "Confirm".
-        m_Vexa.World().Modals().PushClick(IDOK);
+        m_Vexa.World().Modals().Push([](QDialog* defaults) {
+            EXPECT_EQ(QStringLiteral("Default Parameters for Import of Styles"), defaults->windowTitle());
+            // The fills offer three variations.
+            auto* division = qobject_cast<QComboBox*>(FindDlgItem(defaults, IDC_DEFAULT_DIVISION));
+            auto* variation = qobject_cast<QComboBox*>(FindDlgItem(defaults, IDC_DEFAULT_VARIATION));
+            EXPECT_EQ(5, variation->count());
+            division->setCurrentIndex(4);
+            EXPECT_EQ(4, variation->count());
+            division->setCurrentIndex(0);
+            defaults->adjustSize();
+            GrabWindow(defaults, "import-defaults");
+            ClickDlgItem(defaults, IDOK);
+        });
         ClickDlgItem(dialog, IDC_IMPORT_SHOW);
         ClickDlgItem(dialog, IDC_IMPORT_CONFIRM);
         dialog->adjustSize();
