@@ -68,7 +68,7 @@ std::vector<CString> ManagerRows(int mode, const CPerformanceList* list, const C
         if (mode == MANAGER_MODE_FILE)
             list->GetFieldText(i, &name, PERFORMANCE_FIELD_NAME);
         else
-            names->GetName(i, &name);
+            name = names->Names().GetName(i);  // the names read, whatever list the arranger's mode shows
         CString row;
         row.Format("\t%03d\t%s", i + 1, name.GetString());
         rows.push_back(row);
