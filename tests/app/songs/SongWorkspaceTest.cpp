@@ -140,9 +140,20 @@ TEST_F(WorkspaceTest, RecordingNeedsAnEmptyTrackWithAnInstrument)
     EXPECT_EQ(INSTRUMENT_QL_4M, target.PlayInstrumentId);
     EXPECT_EQ(0, m_App.m_CaptureStarts);
 
+    // A capture that cannot start: its message, and nothing plays.
     m_App.m_RecordDialogAnswer = true;
-    EXPECT_EQ(0, song->RecordTrack(2, &target));
+    m_App.m_CaptureFails = true;
+    EXPECT_EQ(5, song->RecordTrack(2, &target));
     EXPECT_EQ(1, m_App.m_CaptureStarts);
+    EXPECT_EQ("The recording cannot start: no MIDI messages can be captured\nat the selected MIDI IN device.",
+              m_App.BoxTexts().back());
+    PumpUIThread();
+    EXPECT_TRUE(m_Ui.m_Statuses.empty());
+    EXPECT_EQ(PLAY_STATE_IDLE, m_Player.GetPlayThread()->GetPlayState());
+
+    m_App.m_CaptureFails = false;
+    EXPECT_EQ(0, song->RecordTrack(2, &target));
+    EXPECT_EQ(2, m_App.m_CaptureStarts);
     EXPECT_STREQ("Keys", target.DeviceName);
     ASSERT_TRUE(PumpUntil([this] { return !m_Ui.m_Statuses.empty(); }));  // playing started
     m_Player.OnPlayCommand(PLAY_COMMAND_STOP, 0, 0);
