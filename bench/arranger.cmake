@@ -14,3 +14,6 @@ endif()
 # The style folder scan and the style-list filter.
 vexa_bench(bench_style_scan SOURCES ${CMAKE_CURRENT_LIST_DIR}/arranger/StyleScanBench.cpp
            DEPENDS vexa_app_arranger vexa_test_fakes)
+# The Performance List Manager's move of 500 of 999 QL-6 performances.
+vexa_bench(bench_manager_move SOURCES ${CMAKE_CURRENT_LIST_DIR}/arranger/ManagerMoveBench.cpp
+           DEPENDS vexa_app_arranger vexa_test_fakes)

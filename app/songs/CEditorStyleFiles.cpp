@@ -195,6 +195,16 @@ int CEditorStyle::ConvertMarkedSong(CSongMIDI* song, CSongApplication* app)
         return -1;
     }
     const int ticksPerBar = song->GetTicksPerBar();
+    // The element tracks that take a marker's range of a channel, found first; then one pass over
+    // the song's events hands each to the tracks of its channel whose marked bars hold it.
+    struct Taker {
+        CEditorTrack* track;
+        int element;  // index of the taker's element track: its own channel
+        long long start;
+        long long end;
+        int channel;
+    };
+    std::vector<Taker> takers;
     CString text;
     for (int d = 0; d < m_Divisions; ++d)
         for (int v = 0; v < m_Variations; ++v)
@@ -219,29 +229,35 @@ int CEditorStyle::ConvertMarkedSong(CSongMIDI* song, CSongApplication* app)
                     const long long end = static_cast<long long>(range.EndBar) * ticksPerBar;
                     if (start < 0 || end <= start)
                         continue;
-                    // The song's channel messages of the source channel within the marked bars,
-                    // from tick 0 on, on the element track's own channel. The reader of marked
-                    // songs gathers the events in the master track; other tracks count too.
-                    auto copyFrom = [&](const CTrackMIDI& source) {
-                        for (POSITION pos = source.m_EventList.GetHeadPosition(); pos;) {
-                            const CEventMIDI& e = source.m_EventList.GetNext(pos);
-                            if (e.m_Status < 0x80 || e.m_Status >= 0xF0 || e.GetChannel() != channel ||
-                                e.m_Ticks < start || e.m_Ticks >= end)
-                                continue;
-                            CEventMIDI copy = e;
-                            copy.m_Ticks = static_cast<int>(e.m_Ticks - start);
-                            copy.SetChannel(static_cast<unsigned char>(t));
-                            copy.m_SubChannel = 0;
-                            track.InsertEventReverse(&copy, false);
-                        }
-                    };
-                    copyFrom(song->m_MasterTrack);
-                    for (const CTrackMIDI& source : song->m_Tracks)
-                        copyFrom(source);
+                    takers.push_back({&track, t, start, end, channel});
                     track.SetChannel(t);
                 }
                 element->m_UsedTrackCount = -1;
             }
+    // The song's channel messages, from the marked bar on, on the element track's own channel. The
+    // reader of marked songs gathers the events in the master track; other tracks count too.
+    std::vector<std::vector<const Taker*>> byChannel(16);
+    for (const Taker& taker : takers)
+        byChannel[static_cast<size_t>(taker.channel & 0x0F)].push_back(&taker);
+    auto copyFrom = [&](const CTrackMIDI& source) {
+        for (POSITION pos = source.m_EventList.GetHeadPosition(); pos;) {
+            const CEventMIDI& e = source.m_EventList.GetNext(pos);
+            if (e.m_Status < 0x80 || e.m_Status >= 0xF0)
+                continue;
+            for (const Taker* taker : byChannel[e.GetChannel() & 0x0F]) {
+                if (e.m_Ticks < taker->start || e.m_Ticks >= taker->end)
+                    continue;
+                CEventMIDI copy = e;
+                copy.m_Ticks = static_cast<int>(e.m_Ticks - taker->start);
+                copy.SetChannel(static_cast<unsigned char>(taker->element));
+                copy.m_SubChannel = 0;
+                taker->track->InsertEventReverse(&copy, false);
+            }
+        }
+    };
+    copyFrom(song->m_MasterTrack);
+    for (const CTrackMIDI& source : song->m_Tracks)
+        copyFrom(source);
     // The elements and the style keep one resolution: the arranger's.
     const int resolution = m_Para.m_Resolution;
     if (resolution != kStyleResolution && resolution > 0) {
