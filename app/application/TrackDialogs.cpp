@@ -282,11 +282,13 @@ int TrackEditorChangeInstrument(TRACK_EDITOR_VALUES* values, CMiruvoApp* app, CE
                                     MB_OK | MB_ICONEXCLAMATION);
                 return 1;
             }
+            const int newPart = TrackFreePart(workspace, chosen, values->Mode == 0 ? values->Record.m_Track : -1);
             CString text;
-            text.Format("%d sub tracks are assigned to this part of the %s %s.\nDo you want to move all of them to "
-                        "a part of the %s %s?",
-                        sharing, old->m_MakerName.GetString(), old->m_ModelName.GetString(),
-                        chosen->m_MakerName.GetString(), chosen->m_ModelName.GetString());
+            text.Format("%d sub tracks are assigned to part %d of the %s %s.\nDo you want to move all of them to "
+                        "part %d of the %s %s?",
+                        sharing, values->Record.m_PartIndex + 1, old->m_MakerName.GetString(),
+                        old->m_ModelName.GetString(), newPart + 1, chosen->m_MakerName.GetString(),
+                        chosen->m_ModelName.GetString());
             if (app->ShowMessageBox(text, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
                 return 2;
         }

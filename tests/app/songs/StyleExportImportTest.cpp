@@ -223,6 +223,16 @@ TEST_F(StyleExportImportTest, ExportedElementsFollowEachOtherBehindTheirMarkers)
               ExportStyleIntoSong(&style, STYLE_EXPORT_VISIBLE, STYLE_ELEMENT_FILTER(), &visible));
     for (int t = 0; t < 8; ++t)
         EXPECT_EQ(Notes(all.m_Tracks[t]), Notes(visible.m_Tracks[t])) << t;
+    // A track filter while the tracks are hidden: the list is empty, Visible still takes every
+    // track of the elements that pass the other filters.
+    STYLE_ELEMENT_FILTER hidden;
+    hidden.Division = 0;
+    hidden.Track = 3;
+    EXPECT_TRUE(BuildStyleElementRows(&style, hidden).empty());
+    CEditorSong filtered(&m_App);
+    ExportStyleIntoSong(&style, STYLE_EXPORT_VISIBLE, hidden, &filtered);
+    for (int t = 0; t < 8; ++t)
+        EXPECT_EQ(Notes(song.m_Tracks[t]), Notes(filtered.m_Tracks[t])) << t;
     // Selected with no selected flag: only the eight track names.
     CEditorSong none(&m_App);
     EXPECT_EQ(0, ExportStyleIntoSong(&style, STYLE_EXPORT_SELECTED, STYLE_ELEMENT_FILTER(), &none));
