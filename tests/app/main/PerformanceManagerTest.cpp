@@ -23,6 +23,7 @@
 #include "app/ui/dialogs/CDialogPerformanceList.h"
 #include "app/ui/dialogs/PerformanceDialogIds.h"
 #include "app/ui/frame/CMainFrame.h"
+#include "app/ui/frame/FrameIds.h"
 #include "platform/base/Clock.h"
 #include "platform/thread/UIThread.h"
 #include "platform/ui/CListBox.h"
@@ -394,4 +395,32 @@ TEST_F(PerformanceManagerTest, ModifiedListsAreAskedAboutAtExit)
     m_Vexa.Boxes().Push(IDNO);
     EXPECT_FALSE(App().QueryDiscardChanges(true, true, true));
     EXPECT_TRUE(QL().m_PerformanceLists.IsModified());
+}
+
+// A *.ups list opened for the arranger (its USB memory at the PC) is compared with the names the
+// arranger reports: a list of another length is reported, and the two lists may stay different.
+TEST_F(PerformanceManagerTest, AListOpenedForTheArrangerIsComparedWithItsNames)
+{
+    m_QL.SetPerformanceList("Live", {"Piano", "Strings", "Organ"});
+    App().m_PerformanceTransfer.m_TimerPeriod = 200;
+    const std::string path = WriteList("Two.ups", {"Piano", "Strings"});
+    // The USB memory at the arranger first: its names are read.
+    Command(ID_USB_MOUNTED_AT_QL);
+    WaitForRead();
+    m_Vexa.World().FileDialogs().PushChoice(path);
+    m_Vexa.World().Modals().PushClick(IDC_BUTTON_LEFT);  // the notice: "Start Check"
+    m_Vexa.World().Modals().PushClick(IDCANCEL);  // "Use different lists"
+    Command(ID_USB_MOUNTED_AT_PC);
+    WaitForRead();
+    EXPECT_EQ(2, QL().m_PerformanceLists.List().GetCount());
+    EXPECT_EQ(3, QL().m_PerformanceLists.Names().GetCount());
+    std::string texts;
+    for (const MessageBoxRequest& box : m_Vexa.Boxes().Shown())
+        texts += box.text + "\n|";
+    EXPECT_NE(std::string::npos, texts.find("This performance list contains 2 performances."))
+        << texts << ::testing::PrintToString(m_Vexa.World().Modals().Titles());
+    EXPECT_NE(std::string::npos, texts.find("is loaded and this list contains 3 performancess")) << texts;
+    // The lists stay different: the .ups list is kept.
+    EXPECT_EQ(PERFORMANCE_MODE_FILE, QL().m_PerformanceLists.GetMode());
+    EXPECT_EQ(path, std::string(QL().m_PerformanceLists.List().GetPath()));
 }
