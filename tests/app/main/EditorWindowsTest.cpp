@@ -368,13 +368,13 @@ TEST_F(EditorWindowsTest, AMarkedSongImportedAsAStyleAndExportedAgain)
             GrabWindow(defaults, "import-defaults");
             ClickDlgItem(defaults, IDOK);
         });
+        m_Vexa.World().Modals().PushClick(IDOK);  // then the original instrument
         ClickDlgItem(dialog, IDC_IMPORT_SHOW);
         ClickDlgItem(dialog, IDC_IMPORT_CONFIRM);
         dialog->adjustSize();
         GrabWindow(dialog, "style-import");
         ClickDlgItem(dialog, IDOK);
     });
-    m_Vexa.World().Modals().PushClick(IDOK);  // the original instrument
     ASSERT_EQ(0, Player().LoadStyle((base + ".mid").c_str(), false, false));
     Settle();
     EXPECT_EQ("Style Import", importTitle);
