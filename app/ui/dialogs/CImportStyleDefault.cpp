@@ -8,6 +8,7 @@
 #include "app/songs/CEditorStyle.h"
 #include "app/songs/StyleImport.h"
 #include "app/ui/dialogs/CStyleElementDialog.h"
+#include "app/ui/dialogs/DialogCombos.h"
 #include "app/ui/dialogs/EditorDialogIds.h"
 #include "platform/ui/CComboBox.h"
 
@@ -90,10 +91,9 @@ void CImportStyleDefault::FillCombo(int id)
 void CImportStyleDefault::OnChosen(int id)
 {
     CComboBox* combo = GetDlgItemAs<CComboBox>(id);
-    const int index = combo ? combo->GetCurSel() : -1;
-    if (index < 0)
+    if (!combo || combo->GetCurSel() < 0)
         return;
-    const int value = static_cast<int>(combo->GetItemData(index));
+    const int value = ComboSelectedItem(combo, STYLE_DEFAULT_IGNORE);
     if (id == IDC_DEFAULT_DIVISION) {
         m_Division = value;
         if (value == STYLE_DIVISION_FILL_UP || value == STYLE_DIVISION_FILL_DOWN)

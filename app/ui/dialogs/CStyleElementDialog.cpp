@@ -8,6 +8,7 @@
 #include <QLabel>
 
 #include "app/songs/CEditorStyle.h"
+#include "app/ui/dialogs/DialogCombos.h"
 #include "app/ui/dialogs/EditorDialogIds.h"
 #include "app/ui/dialogs/PlayPanelBitmaps.h"
 #include "platform/ui/CColumnList.h"
@@ -138,12 +139,10 @@ void CStyleElementDialog::FillStyleCombo(CComboBox* combo, const char* first, in
         return;
     const QSignalBlocker quiet(combo);
     combo->ResetContent();
-    combo->SetItemData(combo->AddString(first), static_cast<DWORD_PTR>(firstValue));
+    ComboAddItem(combo, first, firstValue);
     for (const STYLE_CHOICE& choice : StyleChoices(kind, division))
-        combo->SetItemData(combo->AddString(choice.Text), static_cast<DWORD_PTR>(choice.Value));
-    for (int i = 0; i < combo->GetCount(); ++i)
-        if (static_cast<int>(combo->GetItemData(i)) == value)
-            combo->SetCurSel(i);
+        ComboAddItem(combo, choice.Text, choice.Value);
+    ComboSelectItem(combo, value);
 }
 
 void CStyleElementDialog::FillCombo(int comboId)
@@ -176,7 +175,7 @@ void CStyleElementDialog::OnFilterChanged(int comboId)
     const int index = combo ? combo->GetCurSel() : -1;
     if (index < 0)
         return;
-    const int value = static_cast<int>(combo->GetItemData(index));
+    const int value = ComboSelectedItem(combo, STYLE_FILTER_ALL);
     int* filter = comboId == IDC_FILTER_DIVISION    ? &m_Filter.Division
                   : comboId == IDC_FILTER_VARIATION ? &m_Filter.Variation
                   : comboId == IDC_FILTER_CHORD     ? &m_Filter.ChordType
