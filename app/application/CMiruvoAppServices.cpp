@@ -889,8 +889,3 @@ int CMiruvoApp::LoadPerformanceListFile(int instrumentId, bool manager, int flag
 {
     return m_PerformanceTransfer.LoadPerformanceListFile(instrumentId, manager, flag);
 }
-
-FILE* CMiruvoApp::GetSoundScanLog(int*, int*, int*)
-{
-    return nullptr;  // the developer's sound scan opens no log in this program
-}

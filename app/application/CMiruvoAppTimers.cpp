@@ -120,13 +120,7 @@ void CMiruvoApp::KillTimers()
 void CMiruvoApp::OnNewsTimer()
 {
     Kill(&m_NewsTimer);
-    if (!m_pNewsThread)
-        StartNewsCheck(true, false, true);
-}
-
-void CMiruvoApp::StartNewsCheck(bool, bool, bool)
-{
-    // The news and versions download comes with the news ticker: nothing runs yet.
+    StartNewsCheck(true, false, true);
 }
 
 void CMiruvoApp::OnDisplayTimer()
@@ -204,10 +198,4 @@ void CMiruvoApp::StopMessageThread()
     SysExJobCancel(&m_SysExJobControl);
     if (!CMessageThread::Stop(m_pMessageThread))
         LogWrite(LogCategory::Thread, "The message thread did not end in time");
-}
-
-void CMiruvoApp::StopScanTimer()
-{
-    // Called by a processing thread: the timer belongs to the user-interface thread.
-    UIThreadPost([this] { Kill(&m_ScanTimer); });
 }

@@ -144,6 +144,10 @@ public:
     void CloseDisabledDocuments() override;
     void ReopenInstrumentViews() override;
     void RefreshEditorsAndPanes() override;
+    bool IsNewsTickerOpen() override;
+    void OpenNewsTicker() override;
+    void SetNews(const NEWS_TICKER_CONTENT& content, int stage) override;
+    bool HasTransferDialogWindow() override;
 
     // The program's version, from the build.
     static void BuildVersion(int* major, int* minor, int* build);
@@ -164,6 +168,7 @@ protected:
     void OnPartChanged(WPARAM wParam, LPARAM lParam);
     void OnUiStep(WPARAM wParam, LPARAM lParam);
     void OnJobProgress(WPARAM wParam, LPARAM lParam);
+    void OnNewsStatus(WPARAM wParam, LPARAM lParam);
     // The MIDI commands.
     void OnConnect();
     void OnUpdateConnect(CCmdUI* ui);
