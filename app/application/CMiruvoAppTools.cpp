@@ -141,11 +141,13 @@ void CMiruvoApp::SoundScanStep(int create)
             message.Data[message.Length++] = b;
         arranger->SendMessage(&message, checksumStart, -1, -1, 0);
     };
+    // The key awaits its answer before it goes out: the arranger may answer its program change at
+    // once.
+    m_ScanTimer = SetTimer(nullptr, 0, kScanStepMs, ScanTimerProc);
+    m_SoundScan.Await(m_ScanTimer);
     send({0xB0, 0x00, step.Key.MSB}, 0);
     send({0xB0, 0x20, step.Key.LSB}, 0);
     send({0xC0, step.Key.Program}, 0);
-    m_ScanTimer = SetTimer(nullptr, 0, kScanStepMs, ScanTimerProc);
-    m_SoundScan.Await(m_ScanTimer);
     send({0xF0, 0x41, 0x10, 0x42, 0x11, 0x00, 0x00, 0x6E, 0x03, 0x00, 0x00, 0x00, 0xF7}, 5);
 }
 

@@ -151,6 +151,14 @@ TEST_F(DeveloperKeysTest, TheSongDumpWritesTheSongAndEveryInstrumentsTables)
     EXPECT_TRUE(lastCantara < ql || lastQl < cantara);
     // Only the dump asked its question.
     EXPECT_EQ(m_Vexa.Boxes().Count(), boxes + 1);
+
+    // A song file that cannot be written says so, and nothing asks whether to open it.
+    std::filesystem::remove(song);
+    std::filesystem::create_directories(song);  // a folder where the file belongs
+    Command(ID_SONG_DUMP);
+    EXPECT_EQ(m_Vexa.Boxes().LastText(), "Cannot write to Debug Output!");
+    EXPECT_EQ(m_Vexa.Boxes().Count(), boxes + 2);
+    EXPECT_EQ(m_Vexa.World().Shell().Opened().size(), 1u);
 }
 
 TEST_F(DeveloperKeysTest, TheSoundScanAsksTheArrangerKeyByKeyUntilToggledOff)
