@@ -55,8 +55,8 @@ void CNewsTickerDisplay::FillList()
         return;
     bool hasUpdate = false;
     std::vector<CString> rows = NewsTickerRows(m_News, m_Stage, &hasUpdate);
-    if (m_Stage == NEWS_STAGE_ITEMS)
-        m_bHasUpdate = hasUpdate;
+    // The button belongs to the items listed: a new fetch hides it until its items come.
+    m_bHasUpdate = m_Stage == NEWS_STAGE_ITEMS && hasUpdate;
     list->setUpdatesEnabled(false);
     list->ResetContent();
     for (const CString& row : rows)

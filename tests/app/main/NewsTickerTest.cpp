@@ -183,6 +183,8 @@ TEST_F(NewsTickerTest, TheNewsCommandFetchesAndTheTickerShowsTheNewItems)
     SetAddress("News URL", "/long");
     Command(ID_NEWSTICKER);
     EXPECT_TRUE(m_App->IsNewsTickerOpen());
+    // A new fetch: no button until its items come.
+    EXPECT_FALSE(ButtonShown());
     ASSERT_TRUE(ServeUntilDone());
     std::vector<std::string> rows = Rows();
     ASSERT_EQ(rows.size(), 30u);
