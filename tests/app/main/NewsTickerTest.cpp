@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QThread>
 
 #include "app/application/CNewsTickerData.h"
 #include "app/application/CUpdateCheckThread.h"
@@ -272,8 +273,11 @@ TEST_F(NewsTickerTest, TheExitEndsAHungDownloadWithinItsBound)
     SetAddress("News URL", "/silent");
     Command(ID_NEWSTICKER);
     ASSERT_NE(m_App->m_App.m_pNewsThread, nullptr);
-    for (int i = 0; i < 500 && m_Server.RequestCount() == 0; ++i)
+    auto asked = Clock::now() + std::chrono::seconds(10);
+    while (m_Server.RequestCount() == 0 && Clock::now() < asked) {
         Settle();
+        QThread::msleep(10);
+    }
     ASSERT_EQ(m_Server.RequestCount(), 1u);
     auto start = Clock::now();
     m_Vexa.EndApp();
