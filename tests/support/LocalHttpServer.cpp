@@ -177,6 +177,34 @@ bool CLocalHttpServer::File(const std::string& path, const std::string& fixture)
     return true;
 }
 
+void CLocalHttpServer::ServeFaults(const std::string& target)
+{
+    Route("/404", HTTP_ROUTE::Text("gone", 404));
+    Route("/500", HTTP_ROUTE::Text("broken", 500));
+    Route("/large", HTTP_ROUTE::Text(std::string((1u << 20) + 1, 'x')));
+    Route("/exact", HTTP_ROUTE::Text(std::string(1u << 20, 'x')));
+    HTTP_ROUTE cut;
+    cut.kind = HTTP_ROUTE::Kind::Cut;
+    cut.size = 400;
+    Route("/cut", cut);
+    HTTP_ROUTE silent;
+    silent.kind = HTTP_ROUTE::Kind::Silent;
+    Route("/silent", silent);
+    HTTP_ROUTE drip;
+    drip.kind = HTTP_ROUTE::Kind::Drip;
+    drip.size = 1000;
+    drip.dripMs = 20;
+    Route("/drip", drip);
+    HTTP_ROUTE garbage;
+    garbage.kind = HTTP_ROUTE::Kind::Garbage;
+    Route("/garbage", garbage);
+    Route("/to-file", HTTP_ROUTE::To("file:///etc/passwd"));
+    Route("/to-ftp", HTTP_ROUTE::To("ftp://127.0.0.1/news.txt"));
+    Route("/to-other-host", HTTP_ROUTE::To("http://192.0.2.7/news.txt"));
+    for (int i = 1; i <= 6; ++i)
+        Route("/r" + std::to_string(i), HTTP_ROUTE::To(i == 1 ? target : "/r" + std::to_string(i - 1)));
+}
+
 std::vector<HTTP_REQUEST_SEEN> CLocalHttpServer::Requests() const
 {
     std::lock_guard<std::mutex> lock(m_Lock);

@@ -59,6 +59,12 @@ public:
     void Route(const std::string& path, HTTP_ROUTE route);
     // A fixture file as the body of the path (status 200); false when it cannot be read.
     bool File(const std::string& path, const std::string& fixture);
+    // The faulty answers a download must survive: "/404" and "/500" (a short body), "/large" (one
+    // byte over 1 MiB), "/exact" (1 MiB), "/cut" (400 bytes announced, 200 sent), "/silent",
+    // "/drip" (1000 bytes, one every 20 ms), "/garbage" (not HTTP), "/to-file" and "/to-ftp"
+    // (redirects to those schemes), "/to-other-host" (a redirect to 192.0.2.7), and "/r1" to "/r6",
+    // each a redirect to the one before, "/r1" to the target.
+    void ServeFaults(const std::string& target);
     std::string Fixture(const std::string& name) const;
 
     std::vector<HTTP_REQUEST_SEEN> Requests() const;

@@ -150,9 +150,7 @@ TEST_F(NewsThreadTest, TheVersionsListIsFetchedOnRequest)
 // the message.
 TEST_F(NewsThreadTest, RequestsWhileOtherTasksRun)
 {
-    HTTP_ROUTE silent;
-    silent.kind = HTTP_ROUTE::Kind::Silent;
-    m_Server.Route("/silent", silent);
+    m_Server.ServeFaults("/news.txt");
     SetAddresses("/silent");
     m_App.StartNewsCheck(false, false, false);
     CUpdateCheckThread* running = m_App.m_pNewsThread;
@@ -180,30 +178,10 @@ TEST_F(NewsThreadTest, RequestsWhileOtherTasksRun)
 // meanwhile.
 TEST_F(NewsThreadTest, FaultyAnswersEndWithTheirStageAndReason)
 {
-    m_Server.Route("/404", HTTP_ROUTE::Text("gone", 404));
-    m_Server.Route("/500", HTTP_ROUTE::Text("broken", 500));
+    m_Server.ServeFaults("/news.txt");
     ASSERT_TRUE(m_Server.File("/html", "news.html"));
     ASSERT_TRUE(m_Server.File("/utf16", "news-utf16.txt"));
     m_Server.Route("/empty", HTTP_ROUTE::Text(""));
-    m_Server.Route("/large", HTTP_ROUTE::Text(std::string((1u << 20) + 1, 'x')));
-    HTTP_ROUTE cut;
-    cut.kind = HTTP_ROUTE::Kind::Cut;
-    cut.size = 400;
-    m_Server.Route("/cut", cut);
-    for (int i = 1; i <= 6; ++i)
-        m_Server.Route("/r" + std::to_string(i), HTTP_ROUTE::To(i == 1 ? "/news.txt" : "/r" + std::to_string(i - 1)));
-    m_Server.Route("/to-file", HTTP_ROUTE::To("file:///etc/passwd"));
-    HTTP_ROUTE silent;
-    silent.kind = HTTP_ROUTE::Kind::Silent;
-    m_Server.Route("/silent", silent);
-    HTTP_ROUTE drip;
-    drip.kind = HTTP_ROUTE::Kind::Drip;
-    drip.size = 1000;
-    drip.dripMs = 20;
-    m_Server.Route("/drip", drip);
-    HTTP_ROUTE garbage;
-    garbage.kind = HTTP_ROUTE::Kind::Garbage;
-    m_Server.Route("/garbage", garbage);
     std::string longPath = "/" + std::string(450 - m_Server.Url("/").size(), 'n');
     ASSERT_TRUE(m_Server.File(longPath, "news.txt"));
 
@@ -260,9 +238,7 @@ TEST_F(NewsThreadTest, FaultyAnswersEndWithTheirStageAndReason)
 TEST_F(NewsThreadTest, ExitDuringAHungDownloadEndsWithinTheBound)
 {
     CNewsTickerData::SetDownloadBounds(HTTP_BOUNDS{});
-    HTTP_ROUTE silent;
-    silent.kind = HTTP_ROUTE::Kind::Silent;
-    m_Server.Route("/silent", silent);
+    m_Server.ServeFaults("/news.txt");
     SetAddresses("/silent");
     m_App.StartNewsCheck(false, false, false);
     ASSERT_NE(m_App.m_pNewsThread, nullptr);

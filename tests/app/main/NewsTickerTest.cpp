@@ -45,10 +45,7 @@ protected:
         ASSERT_TRUE(m_Server.File("/news.txt", "news.txt"));
         ASSERT_TRUE(m_Server.File("/versions.txt", "versions.txt"));
         ASSERT_TRUE(m_Server.File("/html", "news.html"));
-        m_Server.Route("/404", HTTP_ROUTE::Text("gone", 404));
-        HTTP_ROUTE silent;
-        silent.kind = HTTP_ROUTE::Kind::Silent;
-        m_Server.Route("/silent", silent);
+        m_Server.ServeFaults("/news.txt");
         std::string lines;
         for (int i = 1; i <= 30; ++i)
             lines += "\t\tLine " + std::to_string(i) + " of the long news\n";

@@ -68,8 +68,7 @@ TEST_F(HttpGetTest, FetchesTheBodyAsTheNewsReaderAsksForIt)
 TEST_F(HttpGetTest, FollowsUpToFiveRedirectsEachCheckedLikeTheFirstAddress)
 {
     // /r5 -> /r4 -> ... -> /r1 -> /news.txt: five redirects.
-    for (int i = 1; i <= 6; ++i)
-        m_Server.Route("/r" + std::to_string(i), HTTP_ROUTE::To(i == 1 ? "/news.txt" : "/r" + std::to_string(i - 1)));
+    m_Server.ServeFaults("/news.txt");
     std::string body;
     HTTP_RESULT result = HttpGet(m_Server.Url("/r5").c_str(), &body, ShortBounds(), nullptr);
     ASSERT_TRUE(result.Ok()) << result.Reason;
@@ -85,28 +84,7 @@ TEST_F(HttpGetTest, FollowsUpToFiveRedirectsEachCheckedLikeTheFirstAddress)
 // Each faulty answer ends by itself, with its kind and a reason, within the bound (1.5 s).
 TEST_F(HttpGetTest, FaultyAnswersEndWithTheirKindAndReason)
 {
-    m_Server.Route("/404", HTTP_ROUTE::Text("gone", 404));
-    m_Server.Route("/500", HTTP_ROUTE::Text("broken", 500));
-    m_Server.Route("/large", HTTP_ROUTE::Text(std::string((1u << 20) + 1, 'x')));
-    m_Server.Route("/exact", HTTP_ROUTE::Text(std::string(1u << 20, 'x')));
-    HTTP_ROUTE cut;
-    cut.kind = HTTP_ROUTE::Kind::Cut;
-    cut.size = 400;
-    m_Server.Route("/cut", cut);
-    HTTP_ROUTE silent;
-    silent.kind = HTTP_ROUTE::Kind::Silent;
-    m_Server.Route("/silent", silent);
-    HTTP_ROUTE drip;
-    drip.kind = HTTP_ROUTE::Kind::Drip;
-    drip.size = 1000;
-    drip.dripMs = 20;
-    m_Server.Route("/drip", drip);
-    HTTP_ROUTE garbage;
-    garbage.kind = HTTP_ROUTE::Kind::Garbage;
-    m_Server.Route("/garbage", garbage);
-    m_Server.Route("/to-file", HTTP_ROUTE::To("file:///etc/passwd"));
-    m_Server.Route("/to-ftp", HTTP_ROUTE::To("ftp://127.0.0.1/news.txt"));
-    m_Server.Route("/to-other-host", HTTP_ROUTE::To("http://192.0.2.7/news.txt"));
+    m_Server.ServeFaults("/news.txt");
     const std::string refused = "http://127.0.0.1:" + std::to_string(CLocalHttpServer::UnusedPort()) + "/news.txt";
 
     struct Case {
@@ -157,9 +135,7 @@ TEST_F(HttpGetTest, FaultyAnswersEndWithTheirKindAndReason)
 
 TEST_F(HttpGetTest, TheCancelFlagEndsAHungDownloadSoon)
 {
-    HTTP_ROUTE silent;
-    silent.kind = HTTP_ROUTE::Kind::Silent;
-    m_Server.Route("/silent", silent);
+    m_Server.ServeFaults("/news.txt");
     HTTP_BOUNDS bounds;  // the program's own: 30 s
     std::atomic<bool> cancel{false};
     HTTP_RESULT result;
