@@ -8,7 +8,6 @@
 #include "platform/base/Log.h"
 #include "platform/thread/ThreadMessages.h"
 #include "platform/thread/ThreadTimers.h"
-#include "platform/thread/UIThread.h"
 
 namespace {
 

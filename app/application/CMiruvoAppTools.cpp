@@ -3,21 +3,13 @@
 // conversion check of a folder of style files.
 #include "app/application/CMiruvoApp.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <string>
-#include <vector>
+#include <initializer_list>
 
 #include "app/application/AppWindows.h"
 #include "app/application/CStyleFolderCheck.h"
 #include "app/application/CommandRules.h"
-#include "app/shared/TaskState.h"
 #include "app/instruments/CInputMIDI.h"
+#include "app/shared/TaskState.h"
 #include "app/shared/ThreadMessages.h"
 #include "platform/base/Files.h"
 #include "platform/base/Log.h"
