@@ -23,6 +23,7 @@ class CSongMIDI;
 struct PANEL_PAGE_TYPE;
 class CWorkspaceSettings;
 struct INSTRUMENT_SETTINGS;
+struct NEWS_TICKER_CONTENT;
 struct PERFORMANCE_NAME_REQUEST;
 struct RECORD_TARGET;
 struct RECORDING_SETTINGS;
@@ -131,6 +132,13 @@ public:
     virtual void RefreshEditorsAndPanes() {}
     // The windows of pages of a kind and part (-1 any) redrawn at the display timer's next turn.
     virtual void MarkViewsDirty(int /*kind*/, int /*part*/) {}
+    // The news ticker (dialog 584): whether its window is open; opening it; what it shows of a fetch
+    // at a stage (the window keeps a copy). Without windows nothing shows.
+    virtual bool IsNewsTickerOpen() { return false; }
+    virtual void OpenNewsTicker() {}
+    virtual void SetNews(const NEWS_TICKER_CONTENT& /*content*/, int /*stage*/) {}
+    // Whether the transfer dialog (750) has a window.
+    virtual bool HasTransferDialogWindow() { return false; }
     // The reminder of the internal style (797): 1 keep the external style, 2 take the internal one.
     virtual int ShowExternalStyleReminder(const char* externalStyle, const char* internalStyle, bool* remember) = 0;
     // The performance-name dialog (586) over the request: true on OK, the request then changed.

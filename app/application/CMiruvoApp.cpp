@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "app/application/AppWindows.h"
+#include "app/application/CUpdateCheckThread.h"
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/COutputMIDI.h"
@@ -61,6 +62,8 @@ CMiruvoApp::~CMiruvoApp()
         TerminateThreads();
         StopMessageThread();
     }
+    StopNewsThread();
+    m_SoundScan.Close(nullptr);
     KillTimers();
     SysExJobClear(&m_SysExJob);
     SubstitutionTableFree(&m_SubstitutionTable);

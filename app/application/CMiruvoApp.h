@@ -9,7 +9,8 @@
 // CMiruvoAppStartup.cpp (command line, instruments and controllers, thread checks, shutdown),
 // CMiruvoAppFiles.cpp (MIRUVO.cfg, the system data directory and files, configurations),
 // CMiruvoAppServices.cpp (reports, boxes, questions, settings run, devices), CMiruvoAppPorts.cpp
-// (MIDI ports and connection state), CMiruvoAppTimers.cpp (timers, busy and progress windows).
+// (MIDI ports and connection state), CMiruvoAppTimers.cpp (timers, busy and progress windows),
+// CMiruvoAppNews.cpp (the news and versions download), CMiruvoAppTools.cpp (the developer tools).
 //
 // This header stays free of Qt, gdi and ui: a window is held as a UiObject of a forward-declared
 // class. Only the UI side makes one (MakeUiObject, where the class is complete), which also gives
@@ -27,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/application/CSoundScan.h"
 #include "app/application/CTrafficRecorder.h"
 #include "app/application/DisplayJobs.h"
 #include "app/application/RecentFileList.h"
@@ -66,6 +68,8 @@ class CDialogPlayControlSong;
 class CInfoDisplay;
 class CTrackMIDI;
 class CMessageThread;
+class CNewsTickerDisplay;
+class CUpdateCheckThread;
 class CWinThread;
 struct MODULES_BITMAPS_TYPE;
 struct PANEL_PAGE_TYPE;
@@ -375,7 +379,42 @@ public:
     void StartPerformanceReceiveTimer();
     void StopPerformanceReceiveTimer();
     void OnPerformanceReceiveTimer();
+
+    // ---- The news and versions download (UI thread).
+
+    // Starts a news thread for one fetch: the news list, or the versions list; compared with the
+    // stored date ("News Update Last") or with 20150101. A manual request opens the ticker first and
+    // is refused with a message while a news thread runs or the transfer dialog is open; an
+    // automatic one then does nothing.
     void StartNewsCheck(bool useStoredDate, bool versions, bool automatic);
+    // TM_UI_NEWS_STATUS: a stage for the ticker, a newest date to store with the number of new items
+    // (the ticker opened), or (0, 0), the end of the fetch: the thread is told to end.
+    void OnNewsStatus(WPARAM wParam, LPARAM lParam);
+    // Cancels a download that runs and ends the thread, within its bound (exit).
+    void StopNewsThread();
+    // Whether the news ticker window is open.
+    bool IsNewsTickerOpen();
+
+    // ---- Developer tools (UI thread; the sound scan's reply on the arranger's processing thread).
+
+    // Command 33484: starts the sound scan, or ends the one that runs.
+    void OnSoundScan();
+    // TM_UI_STEP: the next key of the scan; create 1 may open the scan file (the first step).
+    void SoundScanStep(int create);
+    // The scan's step timer (its id).
+    void OnScanStepTimer(UINT_PTR timer);
+    bool IsSoundScanRunning() const { return m_SoundScan.IsOpen(); }
+    // Ends a scan that runs (exit).
+    void EndSoundScan();
+    // Command 33636: the loaded song's substitutes into "Song.txt" and every instrument's look-up
+    // tables into "Look Up Table.csv", in the output folder.
+    void OnSongDump();
+    // Command 33966 with "stl": every style file of the developer folder MIRUVO read with the
+    // conversion check, and the statistics written. 0 when the user declines or the program is not
+    // ready, 1 after a run.
+    int ConvertStyleFolder(const char* extension);
+    // A folder of the user's data directory, created; ends with '/'.
+    static CString DeveloperFolder(const char* name);
 
     // ---- What the instruments use (CInstrumentApplication).
 
@@ -473,9 +512,12 @@ public:
     void StepTransferDialog(int n) override;
     int ShowExternalStyleSendNotice(int instrumentId, bool* dontShowAgain) override;
     int SelectOperationMode(int mode) override { return SelectOperationMode(mode, true, false); }
-    // The developer's sound scan has no log open; its step timer stopped (posted).
-    FILE* GetSoundScanLog(int* program, int* bankMSB, int* bankLSB) override;
-    void StopScanTimer() override;
+    // Any thread: the sound scan's reply; the step timer stopped and the next step posted when it
+    // took the key.
+    void SoundScanReply(CInstrument* arranger, int internalMSB, int internalLSB, bool partHasSound,
+                        int definedKey) override;
+    // Any thread: the log's run folder while logging, else the user's data folder (created).
+    CString GetOutputFolder() override;
 
     // ---- What the songs, the transport and the playback thread use (CSongApplication).
 
@@ -564,7 +606,10 @@ public:
     SYSEX_JOB_TYPE m_SysExJob{};
     SYSEX_JOB_CONTROL m_SysExJobControl;
     CMessageThread* m_pMessageThread = nullptr;
-    CWinThread* m_pNewsThread = nullptr;
+    // The news thread of the fetch that runs; set and cleared on the user-interface thread.
+    CUpdateCheckThread* m_pNewsThread = nullptr;
+    // The developer's sound scan.
+    CSoundScan m_SoundScan;
     // The windows of the UI side; null without them.
     CAppWindows* m_pWindows = nullptr;
 
@@ -639,6 +684,7 @@ public:
     UiObject<CDialogPerformanceList> m_DlgPerformanceList;
     // The transport's play-control panel.
     UiObject<CDialogPlayControlSong> m_DlgPlayControl;
+    UiObject<CNewsTickerDisplay> m_NewsTicker;
     UiObject<CInfoDisplay> m_InfoDisplay;
 
 private:

@@ -965,11 +965,6 @@ int CMiruvoApp::LoadPerformanceListFile(int instrumentId, bool manager, int flag
     return m_PerformanceTransfer.LoadPerformanceListFile(instrumentId, manager, flag);
 }
 
-FILE* CMiruvoApp::GetSoundScanLog(int*, int*, int*)
-{
-    return nullptr;  // the developer's sound scan opens no log in this program
-}
-
 int CMiruvoApp::ShowMessageBoxButtons(const char* text, const char* first, const char* second)
 {
     return m_pWindows ? m_pWindows->ShowMessageBoxButtons(text, first, second) : 2;

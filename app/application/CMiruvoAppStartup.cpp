@@ -511,6 +511,8 @@ int CMiruvoApp::PrepareExit(bool asked)
     for (CInstrumentQL& arranger : m_ArrangersQL)
         arranger.StopThreads();
     TerminateThreads();
+    StopNewsThread();
+    EndSoundScan();
     StopMessageThread();
     KillTimers();
 

@@ -8,7 +8,6 @@
 #include "platform/base/Log.h"
 #include "platform/thread/ThreadMessages.h"
 #include "platform/thread/ThreadTimers.h"
-#include "platform/thread/UIThread.h"
 
 namespace {
 
@@ -120,13 +119,7 @@ void CMiruvoApp::KillTimers()
 void CMiruvoApp::OnNewsTimer()
 {
     Kill(&m_NewsTimer);
-    if (!m_pNewsThread)
-        StartNewsCheck(true, false, true);
-}
-
-void CMiruvoApp::StartNewsCheck(bool, bool, bool)
-{
-    // The news and versions download comes with the news ticker: nothing runs yet.
+    StartNewsCheck(true, false, true);
 }
 
 void CMiruvoApp::OnDisplayTimer()
@@ -204,10 +197,4 @@ void CMiruvoApp::StopMessageThread()
     SysExJobCancel(&m_SysExJobControl);
     if (!CMessageThread::Stop(m_pMessageThread))
         LogWrite(LogCategory::Thread, "The message thread did not end in time");
-}
-
-void CMiruvoApp::StopScanTimer()
-{
-    // Called by a processing thread: the timer belongs to the user-interface thread.
-    UIThreadPost([this] { Kill(&m_ScanTimer); });
 }

@@ -61,6 +61,17 @@ bool ModeFlag(const COMMAND_STATE& s, int flag)
 
 void Disabled(const COMMAND_STATE&, UINT, COMMAND_UPDATE* u) { u->Enabled = false; }
 
+// "Latest Version ...": nothing while a download runs.
+void NoNewsThread(const COMMAND_STATE& s, UINT, COMMAND_UPDATE* u) { u->Enabled = !s.NewsThread; }
+// The sound scan: its toggle ends a scan that runs; a new one needs the QL-4m, which it asks.
+void SoundScan(const COMMAND_STATE& s, UINT, COMMAND_UPDATE* u)
+{
+    u->Enabled = s.SoundScanRunning || (s.ArrangerEnabled[1] && Ready(s));
+}
+void SongLoaded(const COMMAND_STATE& s, UINT, COMMAND_UPDATE* u) { u->Enabled = s.SongLoaded; }
+// The style-folder conversion blocks MIDI while it runs: only from the ready state.
+void ReadyAndIdle(const COMMAND_STATE& s, UINT, COMMAND_UPDATE* u) { u->Enabled = Ready(s) && !s.Busy && !s.Playing; }
+
 void RecentFile(const COMMAND_STATE& s, UINT id, COMMAND_UPDATE* u)
 {
     const int entry = RecentFileOfCommand(id);
@@ -383,7 +394,7 @@ const std::vector<COMMAND_ENTRY> kTable = {
     // Help
     E(57664, "&About Miruvo...", "F1", nullptr),
     E(33241, "Newsticker ... ", "Shift+F1", nullptr),
-    E(33243, "Latest Version ...", "Ctrl+F1", nullptr),
+    E(33243, "Latest Version ...", "Ctrl+F1", NoNewsThread),
     // Keys only
     E(33404, "", "Ctrl+L", nullptr),
     E(33773, "", "Shift+Ctrl+L", nullptr),
@@ -395,9 +406,9 @@ const std::vector<COMMAND_ENTRY> kTable = {
     E(33961, "", "Ctrl+F", nullptr),
     E(33776, "", "Ctrl+W", nullptr),
     E(33859, "", "Ctrl+H", nullptr),
-    E(33636, "", "Alt+L", nullptr),
-    E(33484, "", "Shift+Alt+F12", nullptr),
-    E(33966, "", "Shift+Alt+D", nullptr),
+    E(33636, "", "Alt+L", SongLoaded),
+    E(33484, "", "Shift+Alt+F12", SoundScan),
+    E(33966, "", "Shift+Alt+D", ReadyAndIdle),
 };
 
 #undef E

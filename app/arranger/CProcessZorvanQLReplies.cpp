@@ -414,34 +414,16 @@ bool CProcessZorvanQL::EvaluateToneSounds(const BYTE* m, int n)
             part->m_Filters[0][sound->Category] = 1;
     }
 
-    int program = 0, bankMSB = 0, bankLSB = 0;
-    FILE* scan = m_pApp->GetSoundScanLog(&program, &bankMSB, &bankLSB);
-    if (scan) {
-        std::fprintf(scan,
-                     "\n PC = %3d;   CC00 = %3d;   CC32 = %3d;     InternalID = %5d;     Intern MSB = %02X;    "
-                     "Intern LSB = %02X; ",
-                     program, bankMSB, bankLSB, m[8] * 128 + m[9], m[8], m[9]);
-        CInstrumentPart* first = instrument->m_PartCount > 16 && instrument->m_Parts ? instrument->m_Parts[16] : nullptr;
-        PART_LUT* lut = first ? first->GetPartLut() : nullptr;
-        int received = -1, defined = -1;
-        if (lut) {
-            CPartLutLock lock(lut);
-            received = lut->DefaultSubPart.ReceivedKey;
-            defined = lut->DefaultSubPart.DefinedKey;
-        }
-        if (received >= 0) {
-            m_pApp->StopScanTimer();
-            SOUND_TYPE* found = instrument->FindSoundByKey(defined, true);
-            const BYTE bytes[3] = {static_cast<BYTE>(bankMSB), static_cast<BYTE>(bankLSB), static_cast<BYTE>(program)};
-            SOUND_TYPE* expected = instrument->FindSound(bytes, true);
-            if (found && (!expected || expected->Index != found->Index))
-                std::fprintf(scan, "\n ; %3d ; %3d ; %3d ;; %3d ; %3d ; %3d ; %4d; \"%s\"", program, bankMSB, bankLSB,
-                             found->Patch.Program, found->Patch.BankMSB, found->Patch.BankLSB, found->Index,
-                             found->Name);
-            std::fflush(scan);
-            m_pApp->PostToUserInterface(TM_UI_STEP, 1, 0);
-        }
+    // The developer's sound scan takes the reply of the key it sent (under its own lock).
+    CInstrumentPart* first = instrument->m_PartCount > 16 && instrument->m_Parts ? instrument->m_Parts[16] : nullptr;
+    PART_LUT* lut = first ? first->GetPartLut() : nullptr;
+    int received = -1, defined = -1;
+    if (lut) {
+        CPartLutLock lock(lut);
+        received = lut->DefaultSubPart.ReceivedKey;
+        defined = lut->DefaultSubPart.DefinedKey;
     }
+    m_pApp->SoundScanReply(instrument, m[8], m[9], received >= 0, defined);
     return true;
 }
 

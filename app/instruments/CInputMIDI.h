@@ -139,7 +139,9 @@ public:
     int MapReceivedController(int channel, int part, PART_LUT* lut, int row, int value, WPARAM source);
     int MapReceivedProgram(int channel, int part, PART_LUT* lut, int program, int* key);
     void ResetReceivedValues();
-    void WriteLutCsv(int part);
+    // "Look Up Table.csv" in the output folder with the tables of a part (-1 all): replaced, and the
+    // question whether to open it; or (append) added in one write, without the question.
+    void WriteLutCsv(int part, bool append);
 
     // Part values (CInputMIDIParts.cpp).
     void SendPartParameter(int channel, int part, int subPart, int row, int value);

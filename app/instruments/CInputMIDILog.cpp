@@ -3,6 +3,7 @@
 #include "app/instruments/CInputMIDI.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
@@ -10,6 +11,7 @@
 #include "app/instruments/TrafficLog.h"
 #include "app/shared/CWorkspaceSettings.h"
 #include "app/shared/ThreadMessages.h"
+#include "platform/base/Files.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "suite/PartParameters.h"
@@ -131,49 +133,51 @@ void CInputMIDI::OnLogFileOpen(WPARAM, LPARAM lParam)
         OpenInputLog(static_cast<int>(lParam), false);
 }
 
-void CInputMIDI::WriteLutCsv(int part)
+void CInputMIDI::WriteLutCsv(int part, bool append)
 {
     CInstrument* instrument = m_pBound;
     if (!instrument || !m_pApp)
         return;
-    CString path = m_pApp->GetLogFolder() + "Look Up Table.csv";
-    AtomicFile file;
-    if (!file.Open(path)) {
-        LogWrite(LogCategory::Files, "Cannot write \"%s\"", path.GetString());
-        return;
-    }
-    FILE* out = file.Stream();
+    CString path = m_pApp->GetOutputFolder() + "Look Up Table.csv";
+    CString text;
     int tables = m_PartLutCount.load();
     int first = part < 0 ? 0 : part;
     int last = part < 0 ? tables - 1 : std::min(part, tables - 1);
     for (int p = first; p <= last; ++p) {
         int channel = PartRxChannel(p);
-        std::fprintf(out,
-                     "\n\n============================================================\n %s %s: Look-Up-Table for Part %02d "
-                     "MIDI Channel %d\n=====================================================\n",
-                     instrument->m_MakerName.GetString(), instrument->m_ModelName.GetString(), p + 1, channel + 1);
+        text.AppendFormat("\n\n============================================================\n %s %s: Look-Up-Table for Part %02d "
+                          "MIDI Channel %d\n=====================================================\n",
+                          instrument->m_MakerName.GetString(), instrument->m_ModelName.GetString(), p + 1, channel + 1);
         const PART_LUT* lut = &m_PartLuts[p];
         CPartLutLock lock(lut);
         for (int j = 0; j < lut->SubPartCount; ++j) {
             const SUBPART_LUT& sub = lut->SubParts[j];
-            std::fprintf(out, "\n %02d: Patch Received MIDI:  PC: %03d,    CC00 = %03d,    CC00 = %03d", j,
-                         sub.ReceivedValues[PART_PARAMETER_PROGRAM], sub.ReceivedValues[PART_PARAMETER_BANK_MSB],
-                         sub.ReceivedValues[PART_PARAMETER_BANK_LSB]);
-            std::fprintf(out, "\n %02d: Patch Selected GUI :  PC: %03d,    CC00 = %03d,    CC00 = %03d\n", j,
-                         sub.DefinedValues[PART_PARAMETER_PROGRAM], sub.DefinedValues[PART_PARAMETER_BANK_MSB],
-                         sub.DefinedValues[PART_PARAMETER_BANK_LSB]);
+            text.AppendFormat("\n %02d: Patch Received MIDI:  PC: %03d,    CC00 = %03d,    CC00 = %03d", j,
+                              sub.ReceivedValues[PART_PARAMETER_PROGRAM], sub.ReceivedValues[PART_PARAMETER_BANK_MSB],
+                              sub.ReceivedValues[PART_PARAMETER_BANK_LSB]);
+            text.AppendFormat("\n %02d: Patch Selected GUI :  PC: %03d,    CC00 = %03d,    CC00 = %03d\n", j,
+                              sub.DefinedValues[PART_PARAMETER_PROGRAM], sub.DefinedValues[PART_PARAMETER_BANK_MSB],
+                              sub.DefinedValues[PART_PARAMETER_BANK_LSB]);
             for (int row = 0; row <= 2; ++row)
                 if (sub.ReceivedValues[row] != LUT_UNSET)
-                    std::fprintf(out, " %02d: Controller:     %03d     MIDI = %03d ==> GUI = %03d\n", j, row,
-                                 sub.ReceivedValues[row], sub.DefinedValues[row]);
+                    text.AppendFormat(" %02d: Controller:     %03d     MIDI = %03d ==> GUI = %03d\n", j, row,
+                                      sub.ReceivedValues[row], sub.DefinedValues[row]);
         }
     }
-    if (!file.Commit()) {
+    if (append) {
+        // The song dump's threads share the file: each adds its tables whole.
+        if (!AppendWholeText(path, text.Str()))
+            LogWrite(LogCategory::Files, "Cannot write \"%s\"", path.GetString());
+        return;
+    }
+    AtomicFile file;
+    if (!file.Open(path) || std::fwrite(text.GetString(), 1, text.Str().size(), file.Stream()) != text.Str().size() ||
+        !file.Commit()) {
         LogWrite(LogCategory::Files, "Cannot write \"%s\"", path.GetString());
         return;
     }
-    CString text;
-    text.Format("Log data saved in file\n\"%s\".\n\nDo you want to open the file with \"Notepad\"?", path.GetString());
-    if (m_pApp->ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES)
+    CString question;
+    question.Format("Log data saved in file\n\"%s\".\n\nDo you want to open the file with \"Notepad\"?", path.GetString());
+    if (m_pApp->ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES)
         m_pApp->ShellOpenFile(path);
 }

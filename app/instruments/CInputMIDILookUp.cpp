@@ -391,7 +391,7 @@ int CInputMIDI::LutCommand(int command, int channel, int part, int subPart, int 
         SetInstrumentEvent(EVENT_TABLES_RESET);
         return 0;
     case LUT_COMMAND_WRITE_ALL:
-        WriteLutCsv(-1);
+        WriteLutCsv(-1, value == LUT_WRITE_APPEND);
         return 0;
     case LUT_COMMAND_CLEAR_RECEIVED:
     case LUT_COMMAND_CLEAR_DEFINED_FLAGS:
@@ -434,7 +434,7 @@ int CInputMIDI::LutCommand(int command, int channel, int part, int subPart, int 
     case LUT_COMMAND_DEFINED_VALUE:
         return SubPartCommand(command, part, lut, subPart, value, data);
     case LUT_COMMAND_WRITE_PART:
-        WriteLutCsv(part);
+        WriteLutCsv(part, false);
         return 0;
     case LUT_COMMAND_DRUM_FLAG: {
         CPartLutLock lock(lut);

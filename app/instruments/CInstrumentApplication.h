@@ -191,6 +191,9 @@ public:
     // time base of the traffic logs (timeGetTime at start) and the marker text n (0 to 29).
     virtual bool IsLogging() = 0;
     virtual CString GetLogFolder() = 0;
+    // The folder of the table dumps and developer outputs, with its closing separator: the log's
+    // run folder while logging, else the user's data folder.
+    virtual CString GetOutputFolder() { return GetLogFolder(); }
     virtual DWORD GetStartTime() = 0;
     virtual CString GetLogMarkerText(int n) = 0;
     // A save-file dialog (shown on the UI thread; the caller waits): true with the chosen path.
@@ -269,10 +272,13 @@ public:
     virtual void InsertRecordingMarker(int /*instrumentId*/, const char* /*text*/) {}
     // The online monitor (its captures, their time base and the open event editor); null: none.
     virtual CMidiCapture* GetOnlineMonitor() { return nullptr; }
-    // The developer's sound scan: its log file (null while none is open) and the bytes of the step
-    // that runs; stopping its step timer.
-    virtual FILE* GetSoundScanLog(int* /*program*/, int* /*bankMSB*/, int* /*bankLSB*/) { return nullptr; }
-    virtual void StopScanTimer() {}
+    // The developer's sound scan (any thread): the arranger's "Tone Key Parts" reply, with the two
+    // bytes of part 16's internal sound number, whether that part has a sound now and its defined
+    // key. Written under the scan's lock while a key awaits its answer.
+    virtual void SoundScanReply(CInstrument* /*arranger*/, int /*internalMSB*/, int /*internalLSB*/,
+                                bool /*partHasSound*/, int /*definedKey*/)
+    {
+    }
 };
 
 // The program's current application (AfxGetApp for the instruments); null before it is installed.

@@ -94,6 +94,8 @@ constexpr UINT kWired[] = {
     34180, 34174, 34175, 34176, 34177, 34179, 34181, 34192, 33784, 33783, 33782, 34187, 34186, 34188, 33431,
     // Keys
     33404, 33773, 33982, 33407,
+    // Developer keys
+    33636, 33484, 33966,
 };
 
 bool IsPerformanceCommand(UINT id)
@@ -244,6 +246,8 @@ COMMAND_STATE CAppCommands::BuildState()
     s.LookUpTableDialogOpen = app.IsLookUpTableDialogOpen();
     for (int i = 0; i < 2; ++i)
         s.MessageSenderOpen[i] = app.m_DlgMessageSender[i] && app.m_DlgMessageSender[i]->HasWindow();
+    s.NewsThread = app.m_pNewsThread != nullptr;
+    s.SoundScanRunning = app.m_SoundScan.IsOpen() || app.m_SoundScan.IsStarting();
     s.MonitorInKind = app.m_OnlineMonitor.GetInKind();
     if (COutputTab* tab = ActiveMonitorTab()) {
         s.MonitorTab = true;
@@ -402,14 +406,24 @@ void CAppCommands::RunCommand(UINT id)
         break;
     }
     case 33241:
-        if (app.m_pNewsThread)
+        if (app.m_pNewsThread || app.IsNewsTickerOpen())
             app.ShowMessageBox("Cannot connect to the news server due to other tasks", MB_OK);
         else
             app.StartNewsCheck(false, false, false);
         break;
     case 33243:
+        // Asked for, so the ticker shows how it goes.
         if (!app.m_pNewsThread)
-            app.StartNewsCheck(false, true, true);
+            app.StartNewsCheck(false, true, false);
+        break;
+    case 33484:
+        app.OnSoundScan();
+        break;
+    case 33636:
+        app.OnSongDump();
+        break;
+    case 33966:
+        app.ConvertStyleFolder("stl");
         break;
     case 34192:
         app.m_Settings.m_Toolbars = app.m_Settings.m_Toolbars > 0 ? 0 : 1;
@@ -846,7 +860,7 @@ void CAppCommands::SetLargeIcons(bool on, double ratio)
 
 bool CAppCommands::IsSoundScanRunning()
 {
-    return m_pApp->GetSoundScanLog(nullptr, nullptr, nullptr) != nullptr;
+    return m_pApp->IsSoundScanRunning();
 }
 
 int CAppCommands::GetPartWindowMode()
@@ -966,8 +980,7 @@ void CAppCommands::NotifyPartChanged(int instrumentId, int part, int /*subPart*/
     MarkViewsDirty(4, -1);
 }
 
-void CAppCommands::SoundScanStep()
+void CAppCommands::SoundScanStep(int create)
 {
-    // The developer's sound scan opens no log in this program: its steps end here.
-    LogWrite(LogCategory::General, "Sound scan step without a scan\n");
+    m_pApp->SoundScanStep(create);
 }

@@ -114,7 +114,7 @@ public:
     void RefreshEditorPage(int instrumentId, int channel) override;
     void ReportStatus(const char* text, int textClass, int id, bool flag) override;
     void NotifyPartChanged(int instrumentId, int part, int subPart, int row) override;
-    void SoundScanStep() override;
+    void SoundScanStep(int create) override;
 
 private:
     void RunCommand(UINT id);

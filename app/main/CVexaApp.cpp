@@ -41,6 +41,7 @@
 #include "app/ui/frame/CDialogProgress.h"
 #include "app/ui/frame/CLimitationInfo.h"
 #include "app/ui/frame/CMainFrame.h"
+#include "app/ui/frame/CNewsTickerDisplay.h"
 #include "app/ui/frame/CSplashWnd.h"
 #include "app/ui/frame/MiruvoCallbacks.h"
 #include "app/ui/frame/ShellRoutines.h"
@@ -90,6 +91,7 @@ BEGIN_THREAD_MESSAGE_MAP(CVexaApp, CWinApp)
     ON_THREAD_MESSAGE(TM_UI_PART_CHANGED, OnPartChanged)
     ON_THREAD_MESSAGE(TM_UI_STEP, OnUiStep)
     ON_THREAD_MESSAGE(TM_UI_JOB_PROGRESS, OnJobProgress)
+    ON_THREAD_MESSAGE(TM_UI_NEWS_STATUS, OnNewsStatus)
 END_THREAD_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CVexaApp, CWinApp)
@@ -317,6 +319,7 @@ void CVexaApp::DestroyHeldWindows()
     m_App.m_DlgTransfer.reset();
     m_App.m_DlgPerformanceList.reset();
     m_App.m_DlgPlayControl.reset();
+    m_App.m_NewsTicker.reset();
     m_App.m_Splash.reset();
 }
 
@@ -1034,4 +1037,38 @@ void CVexaApp::StepTransferProgress(int step)
             if (dialog->GetSafeHwnd())
                 dialog->StepProgress(step);
         });
+}
+
+void CVexaApp::OnNewsStatus(WPARAM wParam, LPARAM lParam)
+{
+    m_App.OnNewsStatus(wParam, lParam);
+}
+
+bool CVexaApp::IsNewsTickerOpen()
+{
+    return m_App.m_NewsTicker && m_App.m_NewsTicker->IsOpen();
+}
+
+void CVexaApp::OpenNewsTicker()
+{
+    if (!m_MainFrame)
+        return;
+    if (!m_App.m_NewsTicker)
+        m_App.m_NewsTicker = MakeUiObject<CNewsTickerDisplay>();
+    m_App.m_NewsTicker->Open();
+}
+
+void CVexaApp::SetNews(const NEWS_TICKER_CONTENT& content, int stage)
+{
+    if (!m_MainFrame)
+        return;
+    if (!m_App.m_NewsTicker)
+        m_App.m_NewsTicker = MakeUiObject<CNewsTickerDisplay>();
+    m_App.m_NewsTicker->SetNews(content, stage);
+}
+
+bool CVexaApp::HasTransferDialogWindow()
+{
+    CDialogTransfer* dialog = m_TransferDialog.load();
+    return dialog && dialog->GetSafeHwnd() && dialog->isVisible();
 }

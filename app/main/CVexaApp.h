@@ -160,6 +160,10 @@ public:
     int RunStyleImport(CEditorStyle* style, CSongMIDI* song, const char* fileName) override;
     int RunTrackRecord(RECORDING_SETTINGS* settings, RECORD_TARGET* target) override;
     int ShowMessageBoxButtons(const char* text, const char* first, const char* second) override;
+    bool IsNewsTickerOpen() override;
+    void OpenNewsTicker() override;
+    void SetNews(const NEWS_TICKER_CONTENT& content, int stage) override;
+    bool HasTransferDialogWindow() override;
 
     // The program's version, from the build.
     static void BuildVersion(int* major, int* minor, int* build);
@@ -180,6 +184,7 @@ protected:
     void OnPartChanged(WPARAM wParam, LPARAM lParam);
     void OnUiStep(WPARAM wParam, LPARAM lParam);
     void OnJobProgress(WPARAM wParam, LPARAM lParam);
+    void OnNewsStatus(WPARAM wParam, LPARAM lParam);
     // The MIDI commands.
     void OnConnect();
     void OnUpdateConnect(CCmdUI* ui);

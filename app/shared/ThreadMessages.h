@@ -138,6 +138,9 @@ constexpr int LUT_COMMAND_RECEIVED_VALUE = 3;
 constexpr int LUT_COMMAND_DEFINED_VALUE = 4;
 constexpr int LUT_COMMAND_RESET_TABLES = 16;
 constexpr int LUT_COMMAND_WRITE_ALL = 17;
+// The value of command 17 that appends the tables to "Look Up Table.csv" in one write, without the
+// question (the song dump, which empties the file and has every instrument's thread append).
+constexpr int LUT_WRITE_APPEND = 1;
 constexpr int LUT_COMMAND_CLEAR_RECEIVED = 18;
 constexpr int LUT_COMMAND_CLEAR_DEFINED_FLAGS = 19;
 constexpr int LUT_COMMAND_WRITE_PART = 20;

@@ -31,7 +31,7 @@ bool HandleUiMessage(CUiMessageHost* host, UINT message, WPARAM wParam, LPARAM l
         return true;
     case TM_UI_STEP:
         if (wParam == 1)
-            host->SoundScanStep();
+            host->SoundScanStep(static_cast<int>(lParam));
         return true;
     default:
         return false;

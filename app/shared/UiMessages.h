@@ -17,7 +17,8 @@ public:
     virtual void ReportStatus(const char* text, int textClass, int id, bool flag) = 0;
     // A part's value changed by received MIDI: row 0 to 127 a controller, 128 the program.
     virtual void NotifyPartChanged(int instrumentId, int part, int subPart, int row) = 0;
-    virtual void SoundScanStep() = 0;
+    // The sound scan's next step; create 1 may open the scan file.
+    virtual void SoundScanStep(int create) = 0;
 };
 
 // Handles message (text: the owned text of TM_UI_STATUS_TEXT, taken by the caller; null for other

@@ -113,7 +113,7 @@ int CEditorSong::LoadSong(const char* path, int readMode, bool log)
             // The file as it is named (its extension in any case); the reader takes its bytes.
             std::vector<unsigned char> bytes;
             auto song = std::make_unique<CSongMIDI>();
-            if (!SongReadWholeFile(path, &bytes)) {
+            if (!ReadWholeFile(path, &bytes)) {
                 CString text;
                 text.Format("Cannot open selected file\n\"%s\"!", path);
                 SongBox(m_pApp, text, MB_OK | MB_ICONEXCLAMATION);
@@ -200,7 +200,7 @@ int CEditorSong::ReadOwnSongFile(const char* basePath)
 int CEditorSong::ReadOwnSongPath(const char* fileName)
 {
     std::vector<unsigned char> bytes;
-    if (!SongReadWholeFile(fileName, &bytes)) {
+    if (!ReadWholeFile(fileName, &bytes)) {
         SongBox(m_pApp, "Cacnnot open selected file!", MB_OK | MB_ICONEXCLAMATION);
         return 1;
     }

@@ -29,7 +29,7 @@ constexpr int kStyleResolution = 120;
 int ReadMidiFile(const char* path, CSongMIDI* song)
 {
     std::vector<unsigned char> bytes;
-    if (!SongReadWholeFile(path, &bytes))
+    if (!ReadWholeFile(path, &bytes))
         return 1;
     return song->ReadMemory(bytes.data(), bytes.size(), 1, 1, nullptr);
 }
@@ -88,7 +88,7 @@ int CEditorStyle::LoadStyle(const char* path, int append, bool option, bool* opt
         // read as it is named.
         std::vector<unsigned char> bytes;
         const CString full = path;
-        if (full.Right(3) != "stl" && SongReadWholeFile(path, &bytes))
+        if (full.Right(3) != "stl" && ReadWholeFile(path, &bytes))
             result = style->ReadMemory(bytes.data(), bytes.size(), &name, option, optionOut ? optionOut : &flag,
                                        nullptr, false);
         else

@@ -1,8 +1,5 @@
 #include "app/songs/SongsInternal.h"
 
-#include <cstdio>
-#include <new>
-
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
@@ -44,25 +41,6 @@ CString SongPathFolder(const char* path)
         if (IsPathSeparator(p[i]))
             slash = i;
     return slash >= 0 ? p.Left(slash) : CString();
-}
-
-bool SongReadWholeFile(const char* path, std::vector<unsigned char>* bytes)
-{
-    FILE* file = FOpenForReading(path);
-    if (!file)
-        return false;
-    unsigned char block[1 << 16];
-    size_t got;
-    bool ok = true;
-    try {
-        while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-            bytes->insert(bytes->end(), block, block + got);
-    } catch (const std::bad_alloc&) {
-        ok = false;
-    }
-    ok = ok && !std::ferror(file);
-    std::fclose(file);
-    return ok;
 }
 
 void SongReport(CSongApplication* app, const char* text)

@@ -3,7 +3,6 @@
 // write.
 #pragma once
 
-#include <vector>
 
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
@@ -24,9 +23,6 @@ CString SongPathExtension(const char* path);
 CString SongPathWithoutExtension(const char* path);
 // The folder part of a path (up to its last '/' or '\\'); empty when it has none.
 CString SongPathFolder(const char* path);
-// The whole regular file at the path, as it is named, added to bytes: false when it cannot be opened
-// or read, or memory runs out.
-bool SongReadWholeFile(const char* path, std::vector<unsigned char>* bytes);
 
 // The end of a note from pos on: a note-off of its note on its channel, or a note-on of it with
 // velocity 0 (the suite's GetNoteOff compares whole status bytes, so it finds channel 1 only).

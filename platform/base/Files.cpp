@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -221,6 +222,38 @@ FILE* FOpenForReading(const char* path)
         errno = error;
     }
     return file;
+}
+
+bool ReadWholeFile(const char* path, std::vector<unsigned char>* bytes)
+{
+    FILE* file = FOpenForReading(path);
+    if (!file)
+        return false;
+    unsigned char block[1 << 16];
+    size_t got;
+    bool ok = true;
+    try {
+        while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+            bytes->insert(bytes->end(), block, block + got);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    ok = ok && !std::ferror(file);
+    std::fclose(file);
+    return ok;
+}
+
+bool AppendWholeText(const char* path, const std::string& text)
+{
+    int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0)
+        return false;
+    ssize_t written;
+    do {
+        written = ::write(fd, text.data(), text.size());
+    } while (written < 0 && errno == EINTR);
+    bool ok = written == static_cast<ssize_t>(text.size());
+    return ::close(fd) == 0 && ok;
 }
 
 AtomicFile::~AtomicFile()

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 #include "platform/base/CString.h"
@@ -31,6 +32,12 @@ inline bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 int OpenForReading(const char* path);
 // The same as a stream ("rb"); null when refused or not there.
 FILE* FOpenForReading(const char* path);
+// The whole regular file at the path, as it is named, added to bytes: false when it cannot be
+// opened or read, or memory runs out.
+bool ReadWholeFile(const char* path, std::vector<unsigned char>* bytes);
+// Adds the text at the end of the file (made when missing) with one write, so that writers of
+// several threads never interleave; false when it cannot be opened or not all was written.
+bool AppendWholeText(const char* path, const std::string& text);
 
 // Writes a file through a temporary file in the target's folder that replaces the target only
 // when Commit succeeds; a failed or abandoned write leaves the previous file as it was.

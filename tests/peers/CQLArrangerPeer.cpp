@@ -472,6 +472,17 @@ void CQLArrangerPeer::OnOtherMessage(const BYTE* data, size_t length)
     if (kind != 0xC0)
         return;
     int program = data[1];
+    if (channel == m_Ql.toneChannel) {
+        const std::array<int, 3> key = {m_BankMsb[static_cast<size_t>(channel)], m_BankLsb[static_cast<size_t>(channel)],
+                                        program};
+        m_ToneKeys.push_back(key);
+        auto found = m_ToneKeySounds.find(key);
+        if (found != m_ToneKeySounds.end()) {
+            m_State.toneSoundNumbers[0] = found->second;
+            Reply(Finish(ToneSounds()));
+        }
+        return;
+    }
     if (channel == m_Ql.performanceChannel && m_BankMsb[static_cast<size_t>(channel)] == kPerformanceBank) {
         m_State.performance = std::max(m_BankLsb[static_cast<size_t>(channel)], 0) * 128 + program;
         m_State.selection = QLSelection::Performance;
@@ -679,22 +690,40 @@ bool CQLArrangerPeer::PanelSendPartSwitches()
     return Send(out);
 }
 
+std::vector<BYTE> CQLArrangerPeer::ToneSounds() const
+{
+    const std::array<int, 8>& numbers = m_State.toneSoundNumbers;
+    Bytes m(17, 0);  // m[8] to m[24]
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        size_t o = static_cast<size_t>(kToneSoundPlace[i] - 8);
+        m[o] = Seven(numbers[i] >> 7);
+        m[o + 1] = Seven(numbers[i]);
+    }
+    m[14] = 0x50;
+    return Arranger(4, m);
+}
+
 bool CQLArrangerPeer::PanelSendToneSounds(const std::array<int, 8>& numbers)
 {
     Bytes out;
     {
         std::lock_guard<std::mutex> lock(PeerLock());
         m_State.toneSoundNumbers = numbers;
-        Bytes m(17, 0);  // m[8] to m[24]
-        for (size_t i = 0; i < numbers.size(); ++i) {
-            size_t o = static_cast<size_t>(kToneSoundPlace[i] - 8);
-            m[o] = Seven(numbers[i] >> 7);
-            m[o + 1] = Seven(numbers[i]);
-        }
-        m[14] = 0x50;
-        out = Finish(Arranger(4, m));
+        out = Finish(ToneSounds());
     }
     return Send(out);
+}
+
+void CQLArrangerPeer::SetToneKeySounds(std::map<std::array<int, 3>, int> sounds)
+{
+    std::lock_guard<std::mutex> lock(PeerLock());
+    m_ToneKeySounds = std::move(sounds);
+}
+
+std::vector<std::array<int, 3>> CQLArrangerPeer::ToneKeys() const
+{
+    std::lock_guard<std::mutex> lock(PeerLock());
+    return m_ToneKeys;
 }
 
 bool CQLArrangerPeer::PanelSendDataSet(const std::array<BYTE, 4>& address, const std::vector<BYTE>& data)

@@ -58,6 +58,9 @@
 //                                     | the style's bank and variation, or 122, n / 128, n % 128
 //   panel: list change                | CC 0 = 122, CC 32, program on the list channel
 //   panel: data sets                  | own DT1 or GS DT1 of the given address and data
+//   a tone key: CC 0, CC 32 and a     | type 4   | 28    | as the tone-sound report, with the key's
+//     program on the tone channel     |          |       | sound number for UP 1; nothing for a key
+//     (SetToneKeySounds)              |          |       | without a sound
 //
 // p: the packed name, 8-bit characters and a closing zero in 7-bit bytes (highest bit first),
 // at most 120 characters. Unused bytes are 0. Replies wait for the reply delay and are dropped
@@ -90,6 +93,7 @@ struct QLPeerSettings {
     DWORD nameGapMs = 5;          // between the name replies (between bursts)
     size_t namesPerBurst = 1;     // name replies sent back to back
     int firstNameNumber = 0;      // the number the first performance's reply carries
+    int toneChannel = 0;          // the channel of UP 1, whose keys select tone sounds
 };
 
 enum class QLSelection { None, Style, Performance };
@@ -144,6 +148,11 @@ public:
     void SetNameGap(DWORD gapMs, size_t namesPerBurst = 1);
     void SetFirstNameNumber(int number);
     void SetReplyFault(const QLReplyFault& fault);  // QLReplyFault{} for none
+    // The internal sound number that each key (bank MSB, bank LSB, program) selects for UP 1; a
+    // program change of another key on the tone channel changes nothing and is not answered.
+    void SetToneKeySounds(std::map<std::array<int, 3>, int> sounds);
+    // The tone keys received so far (MSB, LSB, program), in order.
+    std::vector<std::array<int, 3>> ToneKeys() const;
 
     QLArrangerState State() const;
     void SetState(const QLArrangerState& state);
@@ -199,6 +208,7 @@ private:
     std::vector<BYTE> Version() const;
     std::vector<BYTE> NameReply(BYTE type, int number, const std::string& name) const;
     std::vector<BYTE> Selection(BYTE type) const;
+    std::vector<BYTE> ToneSounds() const;  // type 4 of the tone-sound numbers
     std::vector<BYTE> Finish(std::vector<BYTE> message) const;  // the fault
     std::vector<std::vector<BYTE>> ChannelSelection() const;
     bool SendAll(const std::vector<std::vector<BYTE>>& messages);
@@ -217,6 +227,8 @@ private:
     std::array<size_t, 128> m_ArrangerCount{};
     std::array<int, 16> m_BankMsb{};
     std::array<int, 16> m_BankLsb{};
+    std::map<std::array<int, 3>, int> m_ToneKeySounds;
+    std::vector<std::array<int, 3>> m_ToneKeys;
     size_t m_GsResets = 0;
     size_t m_Refused = 0;
 };

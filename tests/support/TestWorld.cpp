@@ -5,6 +5,7 @@
 
 #include "platform/midi/MidiApi.h"
 #include "platform/midi/MidiBackend.h"
+#include "platform/net/HttpGet.h"
 #include "platform/profile/Profile.h"
 #include "platform/thread/CEvent.h"
 #include "platform/thread/ThreadMessages.h"
@@ -48,6 +49,8 @@ TestWorld::TestWorld()
       m_ProfileFolder("profile")
 {
     ResetProcessRegistries();
+    // No test reaches another host: once a world was made, downloads go to the loopback only.
+    HttpSetLoopbackOnly(true);
     if (const char* dir = std::getenv(kProfileDir)) {
         m_HadProfileDir = true;
         m_SavedProfileDir = dir;

@@ -6,7 +6,9 @@
 //   - Boxes(): message boxes answered by script and recorded (default answer once the script ends);
 //   - Log(): every line of the one log captured (printed when the test has failed);
 //   - the system clock, or the manual clock once the test asks for it (UseManualClock());
-//   - MIDI: the virtual back-end without devices; the test adds named devices and peers.
+//   - MIDI: the virtual back-end without devices; the test adds named devices and peers;
+//   - HTTP: only the loopback can be reached (HttpSetLoopbackOnly, set for the rest of the process);
+//     LocalHttpServer.h serves there.
 // Before and after, it puts the process-wide registries of the Qt-free layers back as a fresh
 // process has them (ResetProcessRegistries); what the test program set for all its tests (the UI
 // thread, the message-box handler, the log sink, the bound of waits without limit, MIRUVO's tool

@@ -1,6 +1,6 @@
 // The pictures of the small windows, drawn from recipes the first time a window shows them: the
 // VEXA logo, the About picture, the busy and progress pictures with their frame and background,
-// and the splash picture. The link cursor is registered here too.
+// the splash picture and the news ticker's picture. The link cursor is registered here too.
 #include "app/ui/frame/FrameBitmaps.h"
 
 #include <QCoreApplication>
@@ -301,6 +301,50 @@ QImage Splash()
     return image;
 }
 
+// The news ticker's picture: a keyboard under a night sky from which the news come as radio waves.
+QImage NewsPicture()
+{
+    const int w = 680, h = 525;
+    QImage image = Canvas(w, h, kNavyDark);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient glow(w * 0.72, h * 0.28, w * 0.8);
+    glow.setColorAt(0, kNavy.lighter(135));
+    glow.setColorAt(0.55, kNavy);
+    glow.setColorAt(1, kNavyDark);
+    p.fillRect(image.rect(), glow);
+    // The transmitter and its waves.
+    const QPointF mast(w * 0.72, h * 0.30);
+    p.setPen(QPen(QColor(230, 235, 245), 6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(mast, QPointF(mast.x() - 46, h * 0.62));
+    p.drawLine(mast, QPointF(mast.x() + 46, h * 0.62));
+    p.drawLine(QPointF(mast.x() - 30, h * 0.50), QPointF(mast.x() + 30, h * 0.50));
+    p.setBrush(kAccent);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(mast, 11, 11);
+    p.setBrush(Qt::NoBrush);
+    for (int ring = 1; ring <= 4; ++ring) {
+        QColor colour = kAccent;
+        colour.setAlpha(230 - ring * 45);
+        p.setPen(QPen(colour, 5, Qt::SolidLine, Qt::RoundCap));
+        const double r = 30.0 * ring;
+        QRectF box(mast.x() - r, mast.y() - r, 2 * r, 2 * r);
+        p.drawArc(box, -40 * 16, 80 * 16);
+        p.drawArc(box, 140 * 16, 80 * 16);
+    }
+    Wave(p, QRectF(0, h * 0.64, w, 40), 3, QColor(255, 140, 60, 120), 3);
+    // The notes on their way.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 214, 235));
+    for (const QPointF& note : {QPointF(w * 0.18, h * 0.30), QPointF(w * 0.33, h * 0.18), QPointF(w * 0.47, h * 0.36)}) {
+        p.drawEllipse(note, 13, 9);
+        p.fillRect(QRectF(note.x() + 10, note.y() - 48, 4, 48), QColor(200, 214, 235));
+    }
+    Keyboard(p, QRectF(0, h - 150, w, 150), 29, QColor(245, 245, 240), QColor(20, 20, 24));
+    Frame(p, QRectF(image.rect()), QColor(14, 24, 48), 2);
+    return image;
+}
+
 }  // namespace
 
 void RegisterFrameBitmaps()
@@ -321,6 +365,7 @@ void RegisterFrameBitmaps()
         {IDB_PROGRESS_PICTURE_ONLY, 396, 166, &ProgressPictureOnly},
         {IDB_PROGRESS_FRAME, 400, 170, &ProgressFrame},
         {IDB_PROGRESS_BACKGROUND, 396, 166, &ProgressBackground},
+        {IDB_NEWS_PICTURE, 680, 525, &NewsPicture},
     };
     for (const Picture& picture : pictures) {
         if (!FindBitmapResource(picture.id))

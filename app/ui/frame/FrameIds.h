@@ -1,6 +1,7 @@
 // Resource, control and command ids of the main window's small windows.
 #pragma once
 
+#include "app/application/Maker.h"
 #include "platform/base/Types.h"
 
 // Dialogs.
@@ -11,6 +12,7 @@ constexpr UINT IDD_PROGRESS = 716;
 constexpr UINT IDD_EDIT_NAME = 758;
 constexpr UINT IDD_LOGFILE_TEXT = 782;
 constexpr UINT IDD_LIMITATION_INFO = 813;
+constexpr UINT IDD_NEWS_TICKER = 584;
 
 // Bitmaps (drawn by FrameBitmaps.cpp).
 constexpr UINT IDB_SPLASH = 110;
@@ -22,6 +24,7 @@ constexpr UINT IDB_PROGRESS_PICTURE = 718;
 constexpr UINT IDB_PROGRESS_PICTURE_ONLY = 771;
 constexpr UINT IDB_PROGRESS_FRAME = 848;
 constexpr UINT IDB_PROGRESS_BACKGROUND = 850;
+constexpr UINT IDB_NEWS_PICTURE = 578;
 
 // Cursors.
 constexpr UINT IDC_CURSOR_LINK = 543;
@@ -42,8 +45,9 @@ constexpr int IDC_INFO_LINES = 1531;
 constexpr int IDC_BUTTON_LEFT = 1675;
 constexpr int IDC_BUTTON_CENTRE = 1676;
 constexpr int IDC_BUTTON_RIGHT = 1677;
+// The news ticker (dialog 584): the list, the download button, the subtitle and the picture's frame.
+constexpr int IDC_NEWS_LIST = 1175;
+constexpr int IDC_NEWS_DOWNLOAD = 1176;
+constexpr int IDC_NEWS_SUBTITLE = 1197;
+constexpr int IDC_NEWS_PICTURE = 1677;
 
-// The maker of VEXA, as the About box and the information boxes name it.
-constexpr const char* kMakerName = "Ostrix";
-constexpr const char* kMakerWebAddress = "https://www.ostrix.example/vexa";
-constexpr const char* kMakerSupportMail = "support@ostrix.example";

@@ -20,6 +20,7 @@
 #include "app/application/AppWindows.h"
 #include "app/application/CMiruvoApp.h"
 #include "app/arranger/PerformanceRecord.h"
+#include "app/application/CNewsTickerData.h"
 #include "app/shared/ThreadMessages.h"
 #include "data/patchcharts/PatchCharts.h"
 #include "platform/thread/CWinThread.h"
@@ -126,7 +127,12 @@ public:
     void ShowTransferDialog(bool, bool, bool) override {}
     void AddTransferLogLine(const CString&) override {}
     void SetTransferProgress(int, int) override {}
-    void StepTransferProgress(int step) override { transferSteps.push_back(step); }
+    void StepTransferProgress(int step) override
+    {
+        transferSteps.push_back(step);
+        if (onTransferStep)
+            onTransferStep();
+    }
     bool ChooseOpenFiles(const char* title, const char*, const char* proposed, bool multiple,
                          std::vector<CString>* paths) override
     {
@@ -163,6 +169,17 @@ public:
     {
         return IDCANCEL;
     }
+    bool IsNewsTickerOpen() override { return tickerOpen; }
+    void OpenNewsTicker() override
+    {
+        tickerOpen = true;
+        ++tickerOpened;
+    }
+    void SetNews(const NEWS_TICKER_CONTENT& content, int stage) override
+    {
+        news.push_back({stage, content});
+    }
+    bool HasTransferDialogWindow() override { return transferWindow; }
     bool AskPerformanceName(PERFORMANCE_NAME_REQUEST* request) override
     {
         ++nameDialogs;
@@ -190,6 +207,15 @@ public:
 
     bool mainWindow = true;
     std::vector<Line> lines;
+    // The news ticker: each SetNews with its stage, in order.
+    struct News {
+        int stage;
+        NEWS_TICKER_CONTENT content;
+    };
+    std::vector<News> news;
+    bool tickerOpen = false;
+    int tickerOpened = 0;
+    bool transferWindow = false;
     std::vector<int> shownPanes;
     std::vector<std::string> tabs[2];
     std::string title;
@@ -206,6 +232,7 @@ public:
     int globalDialogs = 0;
     std::deque<std::string> fileAnswers;
     std::vector<int> transferSteps;
+    std::function<void()> onTransferStep;
     int deviceDialogs = 0;
     std::vector<std::string> openDialogs;
     std::vector<std::string> openAnswers;
@@ -234,6 +261,12 @@ protected:
         if (auto text = TakeThreadPayload<CString>(lParam))
             app->OnStatusText(wParam, *text);
     }
+    void OnStep(WPARAM wParam, LPARAM lParam)
+    {
+        if (wParam == 1)
+            app->SoundScanStep(static_cast<int>(lParam));
+    }
+    void OnNewsStatus(WPARAM wParam, LPARAM lParam) { app->OnNewsStatus(wParam, lParam); }
     DECLARE_THREAD_MESSAGE_MAP()
 };
 

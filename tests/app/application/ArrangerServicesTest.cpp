@@ -208,13 +208,10 @@ TEST_F(ArrangerServicesTest, RefreshesFromOtherThreadsArePostedAndDroppedWhileEx
     Pump();
     EXPECT_EQ(m_App.m_PartPaneDirty.load(), 0);  // the part pane was updated
 
-    // The scan's step timer is stopped on the user-interface thread; no scan log is open.
-    int program = -1, msb = -1, lsb = -1;
-    EXPECT_EQ(m_App.GetSoundScanLog(&program, &msb, &lsb), nullptr);
-    m_App.m_ScanTimer = 0;
-    m_App.StopScanTimer();
-    Pump();
-    EXPECT_EQ(m_App.m_ScanTimer, 0u);
+    // A reply while no sound scan runs writes nothing and asks for no step.
+    OnWorker([this] { m_App.SoundScanReply(&m_App.m_ArrangersQL[0], 1, 2, true, 0); });
+    EXPECT_EQ(Pump(), 0);
+    EXPECT_FALSE(m_App.IsSoundScanRunning());
 }
 
 } // namespace

@@ -31,7 +31,7 @@ public:
         calls.push_back("part " + std::to_string(id) + " " + std::to_string(part) + " " + std::to_string(subPart) +
                         " " + std::to_string(row));
     }
-    void SoundScanStep() override { calls.push_back("scan step"); }
+    void SoundScanStep(int create) override { calls.push_back("scan step " + std::to_string(create)); }
 
     int taskState = 1;
     int mode = 5;
@@ -67,7 +67,8 @@ TEST(UiMessages, EachMessageCausesItsCall)
          4 | PART_CHANGED_NEW_SUB_PART, nullptr, {"part -1 4 2 128"}},
         {"a flag change", 5, 1, TM_UI_PART_CHANGED, PartChangedWParam(0, 1), 3 | 0xFFF0000, nullptr,
          {"part 0 3 1 4095"}},
-        {"sound scan step", 5, 1, TM_UI_STEP, 1, 0, nullptr, {"scan step"}},
+        {"sound scan step", 5, 1, TM_UI_STEP, 1, 0, nullptr, {"scan step 0"}},
+        {"the first step may open the file", 5, 1, TM_UI_STEP, 1, 1, nullptr, {"scan step 1"}},
         {"other step values", 5, 1, TM_UI_STEP, 2, 0, nullptr, {}},
     };
     for (const Case& c : cases) {
