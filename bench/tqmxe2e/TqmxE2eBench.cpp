@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/kernel/Registry.h"
-#include "platform/midi/CRtMidiBackend.h"
+#include "platform/midi/CJackMidiBackend.h"
 #include "platform/midi/Midi.h"
 #include "platform/thread/Thread.h"
 #include "tests/support/JackServer.h"
@@ -252,10 +252,10 @@ int main(int argc, char** argv)
     jack_set_info_function(Quiet);
     g_Failure = g_Jack.Start();
     if (g_Failure.empty()) {
-        if (auto backend = CreateRtMidiBackend(RtMidiSystem::Jack))
+        if (auto backend = CreateJackMidiBackend())
             MidiSetBackend(std::move(backend));
         else
-            g_Failure = "the RtMidi back-end cannot reach the JACK server";
+            g_Failure = "the JACK back-end cannot reach the server";
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

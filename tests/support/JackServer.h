@@ -1,5 +1,8 @@
 // A JACK server of the test's own: jackd with the dummy driver (no sound card), under a name of
 // this process, which becomes the default server of this process and of the programs it starts.
+// It runs in synchronous mode: without real-time scheduling on a busy machine a client is late now
+// and then, and in the asynchronous mode the server would drop what that client wrote in the
+// cycle; waiting for it keeps the tests about the program, not about the machine's load.
 // Where jackd is missing or cannot start, Start says why, so that the test can skip with it.
 #pragma once
 
@@ -34,7 +37,7 @@ public:
             prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
             if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
                 _exit(126);
-            execlp("jackd", "jackd", "--no-realtime", "-n", name.c_str(), "-d", "dummy", "-r", "48000", "-p", "128",
+            execlp("jackd", "jackd", "--no-realtime", "-S", "-n", name.c_str(), "-d", "dummy", "-r", "48000", "-p", "128",
                    static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -1,4 +1,4 @@
-// VEXA (offscreen) over RtMidi on a JACK server that the test starts (dummy driver), with the
+// VEXA (offscreen) over VEXA's JACK client on a server that the test starts (dummy driver), with the
 // vexa_peer program as its sound module in a second process: start-up opens the ports, the loop
 // probes reach the program, internal THRU passes what it plays back to it, and closing ends every
 // thread. Skipped, with a message, where no JACK server can start.
@@ -12,7 +12,7 @@
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/COutputMIDI.h"
 #include "app/ui/frame/CMainFrame.h"
-#include "platform/midi/CRtMidiBackend.h"
+#include "platform/midi/CJackMidiBackend.h"
 #include "platform/midi/Midi.h"
 #include "tests/app/main/VexaTestSupport.h"
 #include "tests/peers/CPeerProcess.h"
@@ -48,9 +48,9 @@ TEST(JackStartup, VexaAndThePeerProgramAsTwoProcesses)
 {
     SKIP_WITHOUT_JACK();
     VexaWorld vexa;
-    auto backend = CreateRtMidiBackend(RtMidiSystem::Jack);
+    auto backend = CreateJackMidiBackend();
     if (!backend)
-        GTEST_SKIP() << "the RtMidi back-end cannot reach the JACK server";
+        GTEST_SKIP() << "the JACK back-end cannot reach the server";
     MidiSetBackend(std::move(backend));
     CPeerProcess peer;
     ASSERT_TRUE(peer.Start({"--name", "Cantara", "--cantara"})) << peer.Error();

@@ -1,5 +1,5 @@
 // From VEXA to the device and back, as a musician's setup has it: a JACK server (dummy driver),
-// tqmx-host with a simulated arranger offering its port on JACK, and VEXA's MIDI layer on its RtMidi
+// tqmx-host with a simulated arranger offering its port on JACK, and VEXA's MIDI layer on its JACK
 // back-end. Short messages and long SysEx both ways; VEXA's device lists show the arranger as
 // "QL-4m". Skipped, with the reason, where no JACK server can start.
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 
 #include "app/midi/CDeviceListMIDI.h"
 #include "driver/midi/CPacketEncoder.h"
+#include "platform/midi/CJackMidiBackend.h"
 #include "platform/midi/CRtMidiBackend.h"
 #include "platform/midi/Midi.h"
 #include "platform/thread/Thread.h"
@@ -105,7 +106,7 @@ protected:
         m_Host.AddObserver(&m_Bridge);
         m_Bridge.Start();
         ASSERT_TRUE(WaitFor([&] { return m_Bridge.Connected(); }, 10000));
-        auto backend = CreateRtMidiBackend(RtMidiSystem::Jack);
+        auto backend = CreateJackMidiBackend();
         ASSERT_NE(backend, nullptr);
         MidiSetBackend(std::move(backend));
     }
@@ -260,7 +261,7 @@ TEST(EndToEndAlsa, VexaSeesTheArrangerAsQL4mOnTheSequencerAndTalksToIt)
 {
     if (!CAlsaMidiBridge::Available())
         GTEST_SKIP() << "no ALSA sequencer (/dev/snd/seq)";
-    auto backend = CreateRtMidiBackend(RtMidiSystem::Alsa);
+    auto backend = CreateRtMidiBackend();
     if (!backend)
         GTEST_SKIP() << "the RtMidi back-end cannot reach the ALSA sequencer";
     RegistryFolder registry;
