@@ -152,8 +152,8 @@ TEST(PeerProgramJack, ThePeerProgramAnswersChecksAndTracesWhatVexaSends)
     SKIP_WITHOUT_JACK();
     CPeerProcess peer;
     ASSERT_TRUE(peer.Start({"--name", "QL", "--mode", "loopback", "--delay", "20"})) << peer.Error();
-    EXPECT_EQ("QL_in:in", peer.InPort());
-    EXPECT_EQ("QL_out:out", peer.OutPort());
+    EXPECT_EQ("QL:in", peer.InPort());
+    EXPECT_EQ("QL:out", peer.OutPort());
     VexaOnJack vexa;
     vexa.Open(peer);
     if (HasFatalFailure())
