@@ -288,11 +288,12 @@ bool CJackClient::Evaluate()
 DWORD CJackClient::ProgramTime(jack_nframes_t frame)
 {
     std::shared_lock<std::shared_mutex> handle(m_HandleLock);
-    if (m_Closed)
+    if (m_Closed || m_Rate == 0)
         return timeGetTime();
-    std::int64_t at = static_cast<std::int64_t>(jack_frames_to_time(m_Client, frame));
-    std::int64_t age = static_cast<std::int64_t>(jack_get_time()) - at;  // microseconds; < 0: ahead
-    return timeGetTime() - static_cast<DWORD>(static_cast<std::int32_t>(age / 1000));
+    // How long ago, by the frame clock (< 0: due within this period).
+    auto frames = static_cast<std::int32_t>(jack_frame_time(m_Client) - frame);
+    std::int64_t ageMs = static_cast<std::int64_t>(frames) * 1000 / static_cast<std::int64_t>(m_Rate);
+    return timeGetTime() - static_cast<DWORD>(static_cast<std::int32_t>(ageMs));
 }
 
 std::vector<std::string> CJackClient::OtherPorts(bool sinks)

@@ -25,8 +25,9 @@ public:
     JackDummyServer& operator=(const JackDummyServer&) = delete;
     ~JackDummyServer() { Stop(); }
 
-    // Empty once a client can connect (within 10 s), else the reason.
-    std::string Start()
+    // Empty once a client can connect (within 10 s), else the reason. realtime: the server and its
+    // clients' process threads with real-time scheduling (where the system grants it).
+    std::string Start(bool realtime = false)
     {
         Stop();
         std::string name = "vexa-test-" + std::to_string(getpid());
@@ -37,8 +38,8 @@ public:
             prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
             if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
                 _exit(126);
-            execlp("jackd", "jackd", "--no-realtime", "-S", "-n", name.c_str(), "-d", "dummy", "-r", "48000", "-p", "128",
-                   static_cast<char*>(nullptr));
+            execlp("jackd", "jackd", realtime ? "--realtime" : "--no-realtime", "-S", "-n", name.c_str(), "-d", "dummy",
+                   "-r", "48000", "-p", "128", static_cast<char*>(nullptr));
             _exit(127);
         }
         if (pid < 0)

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include "app/ui/dialogs/CDialogTransfer.h"
 #include "app/ui/frame/CMainFrame.h"
 #include "app/ui/frame/FrameIds.h"
+#include "platform/midi/VirtualMidi.h"
 #include "platform/thread/ThreadMessages.h"
 #include "platform/thread/UIThread.h"
 #include "suite/Callbacks.h"
@@ -312,4 +315,39 @@ TEST(StartupSingleArranger, TheOneEnabledArrangerGetsItsConfigurationAtTheEnd)
     app.m_App.PrepareExit(true);
     vexa.EndApp();
     arranger.Close();
+}
+
+// A device that goes while VEXA runs (the cable pulled): the instrument's threads close their ports
+// as the port layer tells them, the title shows the blocked state and the log says why; once the
+// device is back, "Re-Connect all MIDI Links" opens the ports again and the mark goes.
+TEST_F(StartupTest, AnUnpluggedInstrumentBlocksTheTitleUntilReconnectingFindsItAgain)
+{
+    CVexaApp& app = m_Vexa.MakeApp();
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.GetMainFrame();
+    auto settle = [](auto condition) {
+        for (int i = 0; i < 500 && !condition(); ++i) {
+            PumpUIThread();
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return condition();
+    };
+    ASSERT_TRUE(settle([&] { return frame->windowTitle() == QStringLiteral("VEXA"); }))
+        << frame->windowTitle().toStdString();
+    CInstrument& ql = app.m_App.m_ArrangersQL[0];
+
+    ASSERT_TRUE(VirtualMidi::Unplug("QL-4m"));
+    EXPECT_TRUE(settle([&] { return frame->windowTitle() == QStringLiteral("VEXA [MIDI PARTLY BLOCKED]"); }))
+        << frame->windowTitle().toStdString();
+    EXPECT_FALSE(ql.ArePortsOpen(true, true));
+    EXPECT_GE(m_Vexa.World().Log().CountContaining("\"QL-4m\": the device is gone; the port is closed"), 2u);
+
+    // Back again: the user reconnects.
+    m_QL.OpenVirtual("QL-4m");
+    frame->OnCmdMsg(33895);
+    EXPECT_TRUE(settle([&] { return frame->windowTitle() == QStringLiteral("VEXA"); }))
+        << frame->windowTitle().toStdString();
+    EXPECT_TRUE(ql.ArePortsOpen(true, true));
+    app.m_App.PrepareExit(true);
 }
