@@ -103,3 +103,67 @@ TEST(JackStartup, VexaAndThePeerProgramAsTwoProcesses)
     vexa.EndApp();
     peer.Stop();
 }
+
+// The sound module's program goes while VEXA runs and comes back; the server stops and starts
+// again: each time the title shows the blocked state with a log line that says why, and "Re-Connect
+// all MIDI Links" (33895) connects again.
+TEST(JackStartup, AnInstrumentThatGoesBlocksTheTitleUntilReconnectingFindsItAgain)
+{
+    SKIP_WITHOUT_JACK();
+    VexaWorld vexa;
+    auto backend = CreateJackMidiBackend();
+    if (!backend)
+        GTEST_SKIP() << "the JACK back-end cannot reach the server";
+    MidiSetBackend(std::move(backend));
+    auto peer = std::make_unique<CPeerProcess>();
+    ASSERT_TRUE(peer->Start({"--name", "Cantara", "--cantara"})) << peer->Error();
+    vexa.StoreSettings([&peer](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+        INSTRUMENT_SETTINGS* module = settings.GetInstrumentSettings(0);
+        module->m_Enabled = 1;
+        module->m_MidiInDeviceName = peer->OutPort().c_str();
+        module->m_MidiOutDeviceName = peer->InPort().c_str();
+    });
+    CVexaApp& app = vexa.MakeApp();
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.GetMainFrame();
+    CInstrument& module = app.m_App.m_SoundModule;
+    // Runs the user-interface thread until the title is as wanted (up to 10 s).
+    auto title = [&app, frame](const char* wanted) {
+        for (int i = 0; i < 100 && frame->windowTitle() != QString(wanted); ++i) {
+            QTimer::singleShot(100, [&app] { app.Quit(0); });
+            app.Run();
+        }
+        return frame->windowTitle().toStdString();
+    };
+    ASSERT_EQ("VEXA", title("VEXA"));
+
+    // The program ends: its ports go.
+    peer->Stop();
+    EXPECT_EQ("VEXA [MIDI BLOCKED]", title("VEXA [MIDI BLOCKED]"));
+    EXPECT_FALSE(module.ArePortsOpen(true, true));
+    EXPECT_GE(vexa.World().Log().CountContaining("the port is gone"), 1u);
+
+    // It comes back; the user reconnects.
+    peer = std::make_unique<CPeerProcess>();
+    ASSERT_TRUE(peer->Start({"--name", "Cantara", "--cantara"})) << peer->Error();
+    frame->OnCmdMsg(33895);
+    EXPECT_EQ("VEXA", title("VEXA"));
+    EXPECT_TRUE(module.ArePortsOpen(true, true));
+
+    // The server stops.
+    JackTestEnvironment::Server().Stop();
+    EXPECT_EQ("VEXA [MIDI BLOCKED]", title("VEXA [MIDI BLOCKED]"));
+    EXPECT_GE(vexa.World().Log().CountContaining("the JACK server has stopped"), 1u);
+    // A server again, the program again: reconnecting finds the module.
+    peer->Stop();
+    ASSERT_EQ("", JackTestEnvironment::Server().Start());
+    ASSERT_TRUE(peer->Start({"--name", "Cantara", "--cantara"})) << peer->Error();
+    frame->OnCmdMsg(33895);
+    EXPECT_EQ("VEXA", title("VEXA"));
+    EXPECT_TRUE(module.ArePortsOpen(true, true));
+
+    vexa.Boxes().Clear();
+    app.m_App.PrepareExit(true);
+    vexa.EndApp();
+    peer->Stop();
+}
