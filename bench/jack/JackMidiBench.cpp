@@ -27,9 +27,10 @@
 #include <vector>
 
 #include "app/arranger/CInstrumentQL.h"
-#include "app/core/CWorkspaceSettings.h"
 #include "app/instruments/Instruments.h"
 #include "app/midi/AppMidi.h"
+#include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/ThreadMessages.h"
 #include "platform/base/MessageBox.h"
 #include "platform/midi/CJackEventRing.h"
 #include "platform/midi/CJackMidiBackend.h"

@@ -116,6 +116,12 @@ TEST(JackStartup, AnInstrumentThatGoesBlocksTheTitleUntilReconnectingFindsItAgai
         GTEST_SKIP() << "the JACK back-end cannot reach the server";
     MidiSetBackend(std::move(backend));
     auto peer = std::make_unique<CPeerProcess>();
+    auto logged = [&vexa](const char* part) {
+        for (const std::string& line : vexa.LogFileTexts())
+            if (line.find(part) != std::string::npos)
+                return true;
+        return false;
+    };
     ASSERT_TRUE(peer->Start({"--name", "Cantara", "--cantara"})) << peer->Error();
     vexa.StoreSettings([&peer](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
         INSTRUMENT_SETTINGS* module = settings.GetInstrumentSettings(0);
@@ -123,7 +129,7 @@ TEST(JackStartup, AnInstrumentThatGoesBlocksTheTitleUntilReconnectingFindsItAgai
         module->m_MidiInDeviceName = peer->OutPort().c_str();
         module->m_MidiOutDeviceName = peer->InPort().c_str();
     });
-    CVexaApp& app = vexa.MakeApp();
+    CVexaApp& app = vexa.MakeApp("VEXA -logfile -logname \"" + vexa.LogDir() + "\"");
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* frame = app.GetMainFrame();
     CInstrument& module = app.m_App.m_SoundModule;
@@ -141,7 +147,7 @@ TEST(JackStartup, AnInstrumentThatGoesBlocksTheTitleUntilReconnectingFindsItAgai
     peer->Stop();
     EXPECT_EQ("VEXA [MIDI BLOCKED]", title("VEXA [MIDI BLOCKED]"));
     EXPECT_FALSE(module.ArePortsOpen(true, true));
-    EXPECT_GE(vexa.World().Log().CountContaining("the port is gone"), 1u);
+    EXPECT_TRUE(logged("the port is gone"));
 
     // It comes back; the user reconnects.
     peer = std::make_unique<CPeerProcess>();
@@ -153,7 +159,7 @@ TEST(JackStartup, AnInstrumentThatGoesBlocksTheTitleUntilReconnectingFindsItAgai
     // The server stops.
     JackTestEnvironment::Server().Stop();
     EXPECT_EQ("VEXA [MIDI BLOCKED]", title("VEXA [MIDI BLOCKED]"));
-    EXPECT_GE(vexa.World().Log().CountContaining("the JACK server has stopped"), 1u);
+    EXPECT_TRUE(logged("the JACK server has stopped"));
     // A server again, the program again: reconnecting finds the module.
     peer->Stop();
     ASSERT_EQ("", JackTestEnvironment::Server().Start());

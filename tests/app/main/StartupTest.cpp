@@ -40,24 +40,6 @@ bool Contains(const std::vector<Bytes>& messages, const Bytes& message)
     return std::find(messages.begin(), messages.end(), message) != messages.end();
 }
 
-// The log file's texts (after the time fields), in order.
-std::vector<std::string> LogTexts(const std::string& path)
-{
-    std::vector<std::string> texts;
-    std::string text = ReadWholeFile(path);
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        size_t field = line.find(" ; ;");
-        texts.push_back(field == std::string::npos ? line : line.substr(field + 4));
-        start = end + 1;
-    }
-    return texts;
-}
-
 // The position of the first line holding part, from `from` on; -1 when none.
 int Find(const std::vector<std::string>& lines, const std::string& part, int from = 0)
 {
@@ -83,14 +65,6 @@ protected:
         m_Vexa.EndApp();
         m_Cantara.Close();
         m_QL.Close();
-    }
-
-    std::string LogFile()
-    {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_Vexa.LogDir()))
-            if (entry.path().filename() == "Logfile.csv")
-                return entry.path().string();
-        return "";
     }
 
     VexaWorld m_Vexa;
@@ -136,7 +110,7 @@ TEST_F(StartupTest, BringsInstrumentsThreadsAndPortsUpInOrder)
     EXPECT_NE(model.m_SoundModule.GetInputThread()->GetThruMode(), 0);
 
     // The documented order of the log lines.
-    std::vector<std::string> lines = LogTexts(LogFile());
+    std::vector<std::string> lines = m_Vexa.LogFileTexts();
     int at = 0;
     for (const char* line :
          {"Logfile started", "File Version 1.0  Build 0", "Read Registry start", "Read Registry complete",
@@ -322,7 +296,7 @@ TEST(StartupSingleArranger, TheOneEnabledArrangerGetsItsConfigurationAtTheEnd)
 // device is back, "Re-Connect all MIDI Links" opens the ports again and the mark goes.
 TEST_F(StartupTest, AnUnpluggedInstrumentBlocksTheTitleUntilReconnectingFindsItAgain)
 {
-    CVexaApp& app = m_Vexa.MakeApp();
+    CVexaApp& app = m_Vexa.MakeApp("VEXA -logfile -logname \"" + m_Vexa.LogDir() + "\"");
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* frame = app.GetMainFrame();
     auto settle = [](auto condition) {
@@ -341,7 +315,9 @@ TEST_F(StartupTest, AnUnpluggedInstrumentBlocksTheTitleUntilReconnectingFindsItA
     EXPECT_TRUE(settle([&] { return frame->windowTitle() == QStringLiteral("VEXA [MIDI PARTLY BLOCKED]"); }))
         << frame->windowTitle().toStdString();
     EXPECT_FALSE(ql.ArePortsOpen(true, true));
-    EXPECT_GE(m_Vexa.World().Log().CountContaining("\"QL-4m\": the device is gone; the port is closed"), 2u);
+    std::vector<std::string> lines = m_Vexa.LogFileTexts();
+    EXPECT_GE(Find(lines, "MIDI IN \"QL-4m\": the device is gone; the port is closed"), 0);
+    EXPECT_GE(Find(lines, "MIDI OUT \"QL-4m\": the device is gone; the port is closed"), 0);
 
     // Back again: the user reconnects.
     m_QL.OpenVirtual("QL-4m");

@@ -95,11 +95,14 @@ int Find(bool input, const std::string& name)
     return -1;
 }
 
+// The next message of that kind; active sensing (the warm-up's, late on a busy machine) is passed
+// over.
 bool Next(MSG* msg, UINT wanted, int timeoutMs = 5000)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline)
-        if (CurrentThreadQueue()->Get(msg, 50) && msg->message == wanted)
+        if (CurrentThreadQueue()->Get(msg, 50) && msg->message == wanted &&
+            !(wanted == MM_MIM_DATA && msg->lParam == 0xFE))
             return true;
     return false;
 }
@@ -172,10 +175,12 @@ protected:
         bool carried = false;
         for (int i = 0; i < 20 && !carried; ++i) {
             ASSERT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(m_Out, 0xFE));
-            carried = Next(&msg, MM_MIM_DATA, 250);
+            auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+            while (!carried && std::chrono::steady_clock::now() < until)
+                carried = CurrentThreadQueue()->Get(&msg, 50) && msg.message == MM_MIM_DATA && msg.lParam == 0xFE;
         }
         ASSERT_TRUE(carried);
-        while (Next(&msg, MM_MIM_DATA, 100)) {
+        while (CurrentThreadQueue()->Get(&msg, 200)) {
         }
         m_Echo->Clear();
     }
@@ -337,7 +342,7 @@ TEST_F(JackLoop, TheProcessCallbackAllocatesNothing)
     while ((notes < 20 || whole < 20) && std::chrono::steady_clock::now() < until) {
         if (!CurrentThreadQueue()->Get(&msg, 50))
             continue;
-        if (msg.message == MM_MIM_DATA) {
+        if (msg.message == MM_MIM_DATA && msg.lParam != 0xFE) {
             EXPECT_EQ(0x403C90, msg.lParam);
             ++notes;
         } else if (msg.message == MM_MIM_LONGDATA) {
