@@ -185,7 +185,7 @@ void Note(size_t n, BYTE* message)
 
 // ---- A song's notes -----------------------------------------------------------------------------
 
-constexpr size_t kSongNotes = 1500;
+constexpr size_t kSongNotes = 400;
 
 // When the n-th note of the song is due, from its start: sixteenths at 132 bpm with a swing and a
 // few chords, so that notes fall anywhere in a period.
@@ -196,28 +196,26 @@ std::chrono::microseconds SongTime(size_t n)
     return std::chrono::microseconds(static_cast<long long>(at));
 }
 
-// Plays the song through send (at each note's time, which it notes in jack_get_time) and gives the
-// latencies in milliseconds from the send to the frame the recorder got it at.
+// Plays the song through send at each note's time, noting the frame clock then, and gives the
+// latencies in milliseconds from that frame to the frame the recorder got the note at.
 template <class Send>
 std::vector<double> PlaySong(JackEcho& recorder, Send send)
 {
-    std::vector<jack_time_t> sent(kSongNotes);
+    std::vector<jack_nframes_t> sent(kSongNotes);
     recorder.Clear();
     auto start = Clock::now() + std::chrono::milliseconds(100);
     for (size_t n = 0; n < kSongNotes; ++n) {
         std::this_thread::sleep_until(start + SongTime(n));
         BYTE message[3];
         Note(n, message);
-        sent[n] = jack_get_time();
+        sent[n] = jack_frame_time(recorder.Client());
         send(message);
     }
     WaitFor([&] { return recorder.Count() >= kSongNotes; }, 5000);
     std::vector<JackEcho::Arrival> arrivals = recorder.Arrivals();
     std::vector<double> ms;
-    for (size_t n = 0; n < arrivals.size() && n < kSongNotes; ++n) {
-        jack_time_t at = jack_frames_to_time(recorder.Client(), arrivals[n].frame);
-        ms.push_back(static_cast<double>(static_cast<std::int64_t>(at - sent[n])) / 1000.0);
-    }
+    for (size_t n = 0; n < arrivals.size() && n < kSongNotes; ++n)
+        ms.push_back(static_cast<double>(static_cast<std::int32_t>(arrivals[n].frame - sent[n])) / kRate * 1000);
     return ms;
 }
 
@@ -548,6 +546,7 @@ void SoakVexa(benchmark::State& state, bool busy)
     size_t sent = 0;
     size_t received = 0;
     size_t outOfOrder = 0;
+    size_t last = 0;
     for (auto _ : state) {
         BusyCores cores(busy);
         std::atomic<bool> done{false};
@@ -564,8 +563,9 @@ void SoakVexa(benchmark::State& state, bool busy)
             if (!CurrentThreadQueue()->Get(&msg, 10) || msg.message != MM_MIM_DATA)
                 continue;
             size_t n = static_cast<size_t>(((msg.lParam >> 8) & 0x7F) << 7 | ((msg.lParam >> 16) & 0x7F));
-            if (n != (received & 0x3FFF))
-                ++outOfOrder;
+            if (received && n <= last && last - n < 0x2000)
+                ++outOfOrder;  // came after a later one
+            last = n;
             ++received;
             quiet = Clock::now();
         }
