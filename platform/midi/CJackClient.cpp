@@ -259,7 +259,7 @@ bool CJackClient::Evaluate()
     auto now = std::chrono::steady_clock::now();
     for (auto& slot : m_Ports) {
         CJackMidiPort* port = slot.load();
-        if (!port || (port->Target().empty() && !stopped) || port->LostReason())
+        if (!port || (!port->m_Watched.load() && !stopped) || port->LostReason())
             continue;
         const char* reason = nullptr;
         if (stopped)
@@ -367,6 +367,7 @@ std::unique_ptr<CJackMidiPort> CJackClient::AddPort(const std::string& shortName
         }
         Pause(2000);
     }
+    port->m_Watched.store(true);
     WaitCycles(3, 300);
     return port;
 }

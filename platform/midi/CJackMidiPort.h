@@ -65,5 +65,6 @@ private:
     std::atomic<const char*> m_LostReason{nullptr};
     std::atomic<unsigned> m_Lost{0};
     std::atomic<bool> m_Muted{false};
+    std::atomic<bool> m_Watched{false};  // its connection was made: the client's thread follows it
     std::chrono::steady_clock::time_point m_MissingSince{};  // client's thread: its connection is missing  // an output on its way out: its buffer is only emptied
 };

@@ -30,7 +30,9 @@ public:
     std::string Start(bool realtime = false)
     {
         Stop();
-        std::string name = "vexa-test-" + std::to_string(getpid());
+        // A new name for each start: a server stopped before may leave its files behind for a while.
+        static int starts = 0;
+        std::string name = "vexa-test-" + std::to_string(getpid()) + "-" + std::to_string(++starts);
         setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
         pid_t pid = fork();

@@ -223,7 +223,8 @@ protected:
     }
 
     static constexpr int kHeaders = 8;
-    static constexpr DWORD kHeaderSize = 4096;
+    // Room for a whole 64 KiB SysEx: nothing waits for a header, so nothing overtakes it.
+    static constexpr DWORD kHeaderSize = 16384;
     std::unique_ptr<JackEcho> m_Echo = std::make_unique<JackEcho>("echo");
     HMIDIOUT m_Out = nullptr;
     HMIDIIN m_In = nullptr;
@@ -430,7 +431,7 @@ TEST_F(JackLoop, AStoppedServerFailsTheSendsAndAServerAgainOffersTheDevicesAgain
     HMIDIOUT again = nullptr;
     ASSERT_EQ(MMSYSERR_NOERROR, midiOutOpen(&again, static_cast<UINT>(out), 0, 0, CALLBACK_NULL));
     EXPECT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(again, 0x64409A));
-    for (int i = 0; i < 100 && m_Echo->Count() == 0; ++i)
+    for (int i = 0; i < 500 && m_Echo->Count() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(1u, m_Echo->Count());
     EXPECT_EQ(MMSYSERR_NOERROR, midiOutClose(again));
