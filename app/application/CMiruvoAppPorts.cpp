@@ -336,6 +336,9 @@ void CMiruvoApp::ResetLookUpTables()
 
 void CMiruvoApp::OnPortStatus(WPARAM wParam, LPARAM lParam)
 {
+    // A port closed (also because its device went) shows in the title in any task state.
+    if ((lParam & 0x30) == 0x20)
+        UpdateBlockedTitle();
     int state = m_TaskState.load();
     if (state != 0 && state != 6)
         return;

@@ -71,6 +71,7 @@ BEGIN_THREAD_MESSAGE_MAP(CInputMIDI, CWinThread)
     ON_THREAD_MESSAGE(TM_IN_TERMINATE, OnTerminate)
     ON_THREAD_MESSAGE(MM_MIM_DATA, OnShortData)
     ON_THREAD_MESSAGE(MM_MIM_LONGDATA, OnLongData)
+    ON_THREAD_MESSAGE(MM_MIM_CLOSE, OnPortGone)
 END_THREAD_MESSAGE_MAP()
 
 CInputMIDI::CInputMIDI() : m_pApp(GetInstrumentApplication())
@@ -413,6 +414,18 @@ void CInputMIDI::OnDisconnect(WPARAM, LPARAM)
     if (m_pBound && !m_Port.port)
         m_pBound->m_InPortOpen.store(0);
     SetInstrumentEvent(EVENT_PORT_CLOSED);
+}
+
+void CInputMIDI::OnPortGone(WPARAM wParam, LPARAM)
+{
+    if (!m_Port.port || wParam != reinterpret_cast<WPARAM>(m_Port.port->handle))
+        return;  // the close of a port closed before
+    LogWrite(LogCategory::Midi, "MIDI IN \"%s\": the device is gone; the port is closed", m_DeviceName.GetString());
+    ClosePort();
+    if (m_pBound) {
+        m_pBound->m_InPortOpen.store(0);
+        PostUi(TM_UI_PORT_STATUS, static_cast<WPARAM>(m_InstrumentId), PORT_STATUS_IN_CLOSED);
+    }
 }
 
 void CInputMIDI::SetThru(int which, DWORD targetThread, const BYTE* mask)

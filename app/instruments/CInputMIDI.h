@@ -111,6 +111,8 @@ protected:
     void OnInit(WPARAM wParam, LPARAM lParam);
     void OnConnect(WPARAM wParam, LPARAM lParam);
     void OnDisconnect(WPARAM wParam, LPARAM lParam);
+    // MM_MIM_CLOSE of the open port: its device went; the port is closed and reported.
+    void OnPortGone(WPARAM wParam, LPARAM lParam);
     void OnThru(WPARAM wParam, LPARAM lParam);
     void OnResetCounters(WPARAM wParam, LPARAM lParam);
     void OnPriority(WPARAM wParam, LPARAM lParam);

@@ -70,6 +70,7 @@ BEGIN_THREAD_MESSAGE_MAP(COutputMIDI, CWinThread)
     ON_THREAD_MESSAGE(TM_OUT_LONG_MESSAGE, OnLongMessage)
     ON_THREAD_MESSAGE(TM_OUT_LOG_FILE, OnLogFile)
     ON_THREAD_MESSAGE(TM_OUT_TERMINATE, OnTerminate)
+    ON_THREAD_MESSAGE(MM_MOM_CLOSE, OnPortGone)
 END_THREAD_MESSAGE_MAP()
 
 COutputMIDI::COutputMIDI() : m_pApp(GetInstrumentApplication())
@@ -308,6 +309,19 @@ void COutputMIDI::OnDisconnect(WPARAM, LPARAM)
             m_pBound->m_OutPortOpen.store(0);
     }
     SetInstrumentEvent(EVENT_PORT_CLOSED);
+}
+
+void COutputMIDI::OnPortGone(WPARAM wParam, LPARAM)
+{
+    if (!m_Port.port || wParam != reinterpret_cast<WPARAM>(m_Port.port->handle))
+        return;  // the close of a port closed before
+    LogWrite(LogCategory::Midi, "MIDI OUT \"%s\": the device is gone; the port is closed",
+             m_pSettings ? m_pSettings->m_MidiOutDeviceName.GetString() : "");
+    ClosePort();
+    if (m_pBound) {
+        m_pBound->m_OutPortOpen.store(0);
+        PostUi(TM_UI_PORT_STATUS, static_cast<WPARAM>(m_InstrumentId), PORT_STATUS_OUT_CLOSED);
+    }
 }
 
 void COutputMIDI::OnControl(WPARAM wParam, LPARAM lParam)

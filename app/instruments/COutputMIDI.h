@@ -61,6 +61,8 @@ protected:
     void OnInit(WPARAM wParam, LPARAM lParam);
     void OnConnect(WPARAM wParam, LPARAM lParam);
     void OnDisconnect(WPARAM wParam, LPARAM lParam);
+    // MM_MOM_CLOSE of the open port: its device went; the port is closed and reported.
+    void OnPortGone(WPARAM wParam, LPARAM lParam);
     void OnControl(WPARAM wParam, LPARAM lParam);
     void OnPaneEchoOn(WPARAM wParam, LPARAM lParam);
     void OnPaneEchoOff(WPARAM wParam, LPARAM lParam);

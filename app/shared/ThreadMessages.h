@@ -193,6 +193,7 @@ constexpr LPARAM PORT_STATUS_IN_OPEN = 0x51;
 constexpr LPARAM PORT_STATUS_OUT_OPEN = 0x52;
 constexpr LPARAM PORT_STATUS_IN_FAILED = 0x91;
 constexpr LPARAM PORT_STATUS_OUT_FAILED = 0x92;
+constexpr LPARAM PORT_STATUS_IN_CLOSED = 0x21;   // the device of the open IN port went
 constexpr LPARAM PORT_STATUS_OUT_CLOSED = 0x22;
 
 // Whether a thread message's value is a thread priority; the operation modes post level numbers

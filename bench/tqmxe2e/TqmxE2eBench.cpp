@@ -1,11 +1,10 @@
-// bench_tqmx_e2e: the round trip of a note from VEXA's MIDI layer (RtMidi back-end on JACK) through
+// bench_tqmx_e2e: the round trip of a note from VEXA's MIDI layer (its JACK back-end) through
 // tqmx-host to a simulated arranger, which sends it straight back, and on to VEXA again; beside it
 // the same round trip through a bare JACK client that echoes, on the same server in the same run.
 // Reported as median and p99.9 in microseconds. The JACK server is the test's dummy-driver server
 // (48 kHz, 128 frames a period), so both loops wait for the same process cycles.
 #include <benchmark/benchmark.h>
 
-#include <RtMidi.h>
 #include <jack/jack.h>
 
 #include <algorithm>
@@ -18,9 +17,10 @@
 #include <vector>
 
 #include "platform/kernel/Registry.h"
-#include "platform/midi/CRtMidiBackend.h"
+#include "platform/midi/CJackMidiBackend.h"
 #include "platform/midi/Midi.h"
 #include "platform/thread/Thread.h"
+#include "tests/support/JackEcho.h"
 #include "tests/support/JackServer.h"
 #include "tools/tqmx-host/CJackMidiBridge.h"
 #include "tools/tqmx-host/CSimUsbMidiDevice.h"
@@ -34,10 +34,6 @@ JackDummyServer g_Jack;
 std::string g_Failure;
 
 void Quiet(const char*)
-{
-}
-
-void QuietRt(RtMidiError::Type, const std::string&, void*)
 {
 }
 
@@ -222,25 +218,14 @@ void BM_RoundTripThroughBareJack(benchmark::State& state)
         state.SkipWithError(g_Failure.c_str());
         return;
     }
-    RtMidiIn in(RtMidi::UNIX_JACK, "echo_in");
-    RtMidiOut out(RtMidi::UNIX_JACK, "echo_out");
-    in.setErrorCallback(QuietRt, nullptr);
-    out.setErrorCallback(QuietRt, nullptr);
-    in.ignoreTypes(false, false, false);
-    in.setCallback(
-        [](double, std::vector<unsigned char>* message, void* user) { static_cast<RtMidiOut*>(user)->sendMessage(message); },
-        &out);
-    in.openVirtualPort("in");
-    out.openVirtualPort("out");
+    JackEcho echo("echo");
     {
         VexaLoop loop;
-        if (!loop.Open("echo_in:in", "echo_out:out") || !loop.Warm())
+        if (!echo.Ok() || !loop.Open(echo.In().c_str(), echo.Out().c_str()) || !loop.Warm())
             state.SkipWithError("the bare JACK loop does not carry messages");
         else
             Loop(state, loop);
     }
-    in.closePort();
-    out.closePort();
 }
 BENCHMARK(BM_RoundTripThroughBareJack)->Iterations(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -252,10 +237,10 @@ int main(int argc, char** argv)
     jack_set_info_function(Quiet);
     g_Failure = g_Jack.Start();
     if (g_Failure.empty()) {
-        if (auto backend = CreateRtMidiBackend(RtMidiSystem::Jack))
+        if (auto backend = CreateJackMidiBackend())
             MidiSetBackend(std::move(backend));
         else
-            g_Failure = "the RtMidi back-end cannot reach the JACK server";
+            g_Failure = "the JACK back-end cannot reach the server";
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

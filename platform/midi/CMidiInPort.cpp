@@ -33,17 +33,33 @@ MMRESULT CMidiInPort::Open(UINT deviceId)
 
 void CMidiInPort::Post(UINT message, LPARAM lParam)
 {
-    if ((m_Flags & CALLBACK_THREAD) && m_Thread)
+    if (!(m_Flags & CALLBACK_THREAD) || !m_Thread)
+        return;
+    if (message == MM_MIM_DATA || message == MM_MIM_LONGDATA)
+        PostThreadMessageAt(m_Thread, message, reinterpret_cast<WPARAM>(Handle()), lParam, m_Time);
+    else
         PostThreadMessage(m_Thread, message, reinterpret_cast<WPARAM>(Handle()), lParam);
 }
 
-void CMidiInPort::OnMidiInput(const BYTE* data, size_t length)
+void CMidiInPort::OnMidiInput(const BYTE* data, size_t length, DWORD time)
 {
     std::lock_guard<std::mutex> lock(m_Lock);
-    if (!m_Open || !m_Started)
+    if (!m_Open || !m_Started || m_Lost)
         return;  // nothing comes in before midiInStart
+    m_Time = time;
     for (size_t i = 0; i < length; ++i)
         Parse(data[i]);
+}
+
+void CMidiInPort::OnMidiDeviceLost(const char*)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (!m_Open || m_Lost)
+            return;
+        m_Lost = true;
+    }
+    Post(MM_MIM_CLOSE, 0);
 }
 
 void CMidiInPort::Parse(BYTE b)
@@ -124,6 +140,7 @@ void CMidiInPort::SysExByte(BYTE b)
 void CMidiInPort::EndSysEx()
 {
     // A status byte cut the SysEx short: what it filled goes back now.
+    LogWrite(LogCategory::Midi, "MIDI IN: a SysEx ended without F7; what came of it is passed on");
     if (m_First && !m_PendingCount && m_First->dwBytesRecorded > 0)
         ReturnHeader();
 }

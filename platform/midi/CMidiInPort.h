@@ -1,5 +1,7 @@
 // Internal: an open MIDI input. Parses what the back-end delivers into short messages and SysEx,
-// fills the queued headers and posts the notifications to the callback thread.
+// fills the queued headers and posts the notifications to the callback thread, each with the time
+// its bytes came in. A SysEx that a status byte cuts short ends there (logged): nothing waits
+// behind it.
 #pragma once
 
 #include <memory>
@@ -15,7 +17,9 @@ public:
     ~CMidiInPort() override;
 
     MMRESULT Open(UINT deviceId);
-    void OnMidiInput(const BYTE* data, size_t length) override;
+    void OnMidiInput(const BYTE* data, size_t length, DWORD time) override;
+    // The device went: MM_MIM_CLOSE goes to the callback thread; nothing more comes in.
+    void OnMidiDeviceLost(const char* reason) override;
 
     MMRESULT Prepare(MIDIHDR* header, UINT size);
     MMRESULT Unprepare(MIDIHDR* header, UINT size);
@@ -46,6 +50,8 @@ private:
     const DWORD m_Flags;
     bool m_Open = false;
     bool m_Started = false;
+    bool m_Lost = false;
+    DWORD m_Time = 0;  // when the bytes being parsed came in
     // parser
     BYTE m_Status = 0;  // running status, 0 none
     BYTE m_Data[2] = {};

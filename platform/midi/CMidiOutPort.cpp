@@ -27,7 +27,7 @@ MMRESULT CMidiOutPort::Open(UINT deviceId)
         deviceId = 0;
     }
     std::unique_ptr<IMidiBackendOutput> output;
-    MMRESULT result = backend.OpenOutput(deviceId, &output);
+    MMRESULT result = backend.OpenOutput(deviceId, this, &output);
     if (result != MMSYSERR_NOERROR)
         return result;
     {
@@ -136,6 +136,12 @@ MMRESULT CMidiOutPort::Reset()
     m_NotesSounding = 0;
     m_Status = 0;
     return sent ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
+}
+
+void CMidiOutPort::OnMidiDeviceLost(const char*)
+{
+    if (!m_Lost.exchange(true))
+        Post(MM_MOM_CLOSE, 0);
 }
 
 MMRESULT CMidiOutPort::Close()

@@ -1,12 +1,14 @@
-// Internal: an open MIDI output.
+// Internal: an open MIDI output. A device lost underneath is told to the callback thread as
+// MM_MOM_CLOSE; the port stays open until it is closed.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
 #include "platform/midi/MidiBackend.h"
 
-class CMidiOutPort {
+class CMidiOutPort : public IMidiPortEvents {
 public:
     // handle: the port's handle, never one given out before.
     CMidiOutPort(HMIDIOUT handle, DWORD callbackThread, DWORD_PTR instance, DWORD flags);
@@ -18,6 +20,8 @@ public:
     MMRESULT LongMsg(MIDIHDR* header, UINT size);
     MMRESULT Reset();
     MMRESULT Close();
+    // The device went: MM_MOM_CLOSE goes to the callback thread; sends fail from now on.
+    void OnMidiDeviceLost(const char* reason) override;
 
     HMIDIOUT Handle() const { return m_Handle; }
 
@@ -30,6 +34,7 @@ private:
     const DWORD m_Thread;
     const DWORD_PTR m_Instance;
     const DWORD m_Flags;
+    std::atomic<bool> m_Lost{false};
     BYTE m_Status = 0;        // running status of short messages
     WORD m_NotesSounding = 0;  // channels with a note on since the last reset
 };

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
+#include "platform/midi/CJackMidiBackend.h"
 #include "platform/midi/CRtMidiBackend.h"
 #include "platform/midi/VirtualMidi.h"
 #include "platform/base/Log.h"
@@ -29,29 +31,37 @@ std::unique_ptr<IMidiBackend> Choose()
 {
     const char* wanted = std::getenv("VEXA_MIDI_BACKEND");
     if (wanted && *wanted) {
-        if (auto backend = MidiCreateBackend(wanted))
+        std::string reason;
+        if (auto backend = MidiCreateBackend(wanted, &reason))
             return backend;
-        LogWrite(LogCategory::Midi, "MIDI back-end \"%s\" is not available", wanted);
+        LogWrite(LogCategory::Midi, "MIDI back-end \"%s\" is not available: %s", wanted, reason.c_str());
     }
     if (HasAlsaSequencer())
-        if (auto backend = CreateRtMidiBackend(RtMidiSystem::Alsa))
+        if (auto backend = CreateRtMidiBackend())
             return backend;
     return VirtualMidi::CreateBackend();
 }
 
 } // namespace
 
-std::unique_ptr<IMidiBackend> MidiCreateBackend(const char* name)
+std::unique_ptr<IMidiBackend> MidiCreateBackend(const char* name, std::string* reason)
 {
-    if (!name)
-        return nullptr;
-    if (!std::strcmp(name, "virtual"))
-        return VirtualMidi::CreateBackend();
-    if (!std::strcmp(name, "rtmidi") || !std::strcmp(name, "alsa"))
-        return HasAlsaSequencer() ? CreateRtMidiBackend(RtMidiSystem::Alsa) : nullptr;
-    if (!std::strcmp(name, "jack"))
-        return CreateRtMidiBackend(RtMidiSystem::Jack);
-    return nullptr;
+    std::string why = "unknown back-end";
+    std::unique_ptr<IMidiBackend> backend;
+    if (name && !std::strcmp(name, "virtual")) {
+        backend = VirtualMidi::CreateBackend();
+    } else if (name && (!std::strcmp(name, "rtmidi") || !std::strcmp(name, "alsa"))) {
+        why = "the system has no ALSA sequencer";
+        if (HasAlsaSequencer()) {
+            backend = CreateRtMidiBackend();
+            why = "RtMidi does not reach the ALSA sequencer";
+        }
+    } else if (name && !std::strcmp(name, "jack")) {
+        backend = CreateJackMidiBackend(&why);
+    }
+    if (!backend && reason)
+        *reason = why;
+    return backend;
 }
 
 IMidiBackend& MidiBackend()

@@ -15,11 +15,20 @@ enum class MidiOp {
     OutCaps, OutOpen, OutPrepare, OutShort, OutLong, OutReset, OutUnprepare, OutClose,
 };
 
-// Receives what comes in at an open input: any number of bytes of the MIDI stream.
-class IMidiInputSink {
+// Told, on a thread of the back-end and once, when the device of an open port is lost underneath
+// (its port gone, the connection to it removed by another program, the MIDI service stopped). The
+// port stays open until it is closed; its sends fail from then on.
+class IMidiPortEvents {
 public:
-    virtual ~IMidiInputSink() = default;
-    virtual void OnMidiInput(const BYTE* data, size_t length) = 0;
+    virtual ~IMidiPortEvents() = default;
+    virtual void OnMidiDeviceLost(const char* /*reason*/) {}
+};
+
+// Receives what comes in at an open input: any number of bytes of the MIDI stream, and when they
+// came in (timeGetTime).
+class IMidiInputSink : public IMidiPortEvents {
+public:
+    virtual void OnMidiInput(const BYTE* data, size_t length, DWORD time) = 0;
 };
 
 // An open input of a back-end; after its destructor returns the sink is called no more.
@@ -46,7 +55,8 @@ public:
     virtual bool InputName(UINT index, std::string* name) = 0;
     virtual bool OutputName(UINT index, std::string* name) = 0;
     virtual MMRESULT OpenInput(UINT index, IMidiInputSink* sink, std::unique_ptr<IMidiBackendInput>* input) = 0;
-    virtual MMRESULT OpenOutput(UINT index, std::unique_ptr<IMidiBackendOutput>* output) = 0;
+    // events (may be null): told when the device is lost; it outlives the output.
+    virtual MMRESULT OpenOutput(UINT index, IMidiPortEvents* events, std::unique_ptr<IMidiBackendOutput>* output) = 0;
     // A failure the back-end wants to report for this operation, or MMSYSERR_NOERROR.
     virtual MMRESULT Fault(MidiOp) { return MMSYSERR_NOERROR; }
 };
@@ -61,11 +71,29 @@ std::vector<std::string> MidiDeviceNames(const std::vector<std::string>& names);
 // The listed name of one device name (without the numbering of repeated names).
 std::string MidiShortDeviceName(const std::string& name);
 
+// A port's name without what changes from run to run: "client:port 14:0" loses " 14:0".
+std::string MidiStableName(const std::string& portName);
+// The client under which the driver host (tools/tqmx-host) offers its devices' MIDI ports: on JACK
+// "<device> playback" (to the device) and "<device> capture" (from it), on the ALSA sequencer one
+// port "<device>" each way. Such a port is listed under the device's name alone ("QL-4m",
+// "QL-4m 2"), the name VEXA looks for; no other program's port changes its name, so names stored
+// before stay as they were.
+constexpr const char* kDriverHostClient = "Tqmx4402";
+// The device name of a stable name of the driver host's port ("Tqmx4402:QL-4m capture" gives
+// "QL-4m"); empty for any other port.
+std::string MidiDriverHostName(const std::string& stableName);
+// The names the system's ports (ALSA sequencer, JACK) are listed under, from their full names in
+// the system's order: the stable names made short and distinct as MidiDeviceNames does, the driver
+// host's ports by their device.
+std::vector<std::string> MidiPortDeviceNames(const std::vector<std::string>& portNames);
+
 // The back-end in use. On first use VEXA_MIDI_BACKEND chooses: "virtual", "rtmidi" or "alsa" (the
-// ALSA sequencer through RtMidi), "jack" (JACK through RtMidi). Without it, or when the chosen one
-// cannot start, the ALSA sequencer serves where the system has one, else the virtual back-end.
+// ALSA sequencer through RtMidi), "jack" (VEXA's own JACK client). Without it, or when the chosen
+// one cannot start (logged with the reason), the ALSA sequencer serves where the system has one,
+// else the virtual back-end.
 IMidiBackend& MidiBackend();
-// Makes a back-end by name (as above); null when unknown or when it cannot start.
-std::unique_ptr<IMidiBackend> MidiCreateBackend(const char* name);
+// Makes a back-end by name (as above); null, with the reason when asked, when it is unknown or
+// cannot start.
+std::unique_ptr<IMidiBackend> MidiCreateBackend(const char* name, std::string* reason = nullptr);
 // Replaces the back-end in use (null: choose again on next use). Close every port first.
 void MidiSetBackend(std::unique_ptr<IMidiBackend> backend);

@@ -6,6 +6,9 @@
 #include <mutex>
 #include <string>
 
+#include "platform/base/Clock.h"
+#include "platform/midi/CMidiSendFailures.h"
+
 namespace {
 
 struct Device;
@@ -21,13 +24,15 @@ struct Device {
     std::vector<VirtualMidiMessage> captured;
     std::shared_ptr<CVirtualPeer> peer;
     DevicePtr loop;  // the input of a loopback pair
+    std::vector<IMidiPortEvents*> watchers;  // the open outputs' owners
+    bool gone = false;  // unplugged
 
     void Deliver(const BYTE* data, size_t length, bool* taken)
     {
         std::lock_guard<std::mutex> guard(lock);
-        *taken = sink != nullptr;
-        if (sink)
-            sink->OnMidiInput(data, length);
+        *taken = sink != nullptr && !gone;
+        if (*taken)
+            sink->OnMidiInput(data, length, timeGetTime());
     }
 };
 
@@ -85,13 +90,34 @@ private:
 
 class CVirtualOutput : public IMidiBackendOutput {
 public:
-    explicit CVirtualOutput(DevicePtr device) : m_Device(std::move(device)) {}
+    CVirtualOutput(DevicePtr device, IMidiPortEvents* events)
+        : m_Device(std::move(device)), m_Events(events), m_Failures(m_Device->name)
+    {
+        std::lock_guard<std::mutex> lock(m_Device->lock);
+        if (m_Events)
+            m_Device->watchers.push_back(m_Events);
+    }
+    ~CVirtualOutput() override
+    {
+        std::lock_guard<std::mutex> lock(m_Device->lock);
+        auto& w = m_Device->watchers;
+        for (auto it = w.begin(); it != w.end(); ++it)
+            if (*it == m_Events) {
+                w.erase(it);
+                break;
+            }
+    }
     bool Send(const BYTE* data, size_t length) override
     {
         std::shared_ptr<CVirtualPeer> peer;
         DevicePtr loop;
         {
             std::lock_guard<std::mutex> lock(m_Device->lock);
+            if (m_Device->gone) {
+                m_Failures.Failed(length, "the device is gone");
+                return false;
+            }
+            m_Failures.Recovered();
             if (m_Device->capture) {
                 auto now = std::chrono::steady_clock::now().time_since_epoch();
                 m_Device->captured.push_back(
@@ -112,6 +138,8 @@ public:
 
 private:
     DevicePtr m_Device;
+    IMidiPortEvents* m_Events;
+    CMidiSendFailures m_Failures;  // under the device's lock
 };
 
 class CVirtualMidiBackend : public IMidiBackend {
@@ -145,12 +173,12 @@ public:
         *input = std::make_unique<CVirtualInput>(device, sink);
         return MMSYSERR_NOERROR;
     }
-    MMRESULT OpenOutput(UINT index, std::unique_ptr<IMidiBackendOutput>* output) override
+    MMRESULT OpenOutput(UINT index, IMidiPortEvents* events, std::unique_ptr<IMidiBackendOutput>* output) override
     {
         DevicePtr device = At(TheRegistry().outputs, index);
         if (!device)
             return MMSYSERR_BADDEVICEID;
-        *output = std::make_unique<CVirtualOutput>(device);
+        *output = std::make_unique<CVirtualOutput>(device, events);
         return MMSYSERR_NOERROR;
     }
     MMRESULT Fault(MidiOp op) override
@@ -233,6 +261,32 @@ void AddLoopback(const char* name)
     std::lock_guard<std::mutex> lock(r.lock);
     r.inputs.push_back(in);
     r.outputs.push_back(out);
+}
+
+bool Unplug(const char* name)
+{
+    std::vector<DevicePtr> gone;
+    {
+        Registry& r = TheRegistry();
+        std::lock_guard<std::mutex> lock(r.lock);
+        for (auto* list : {&r.inputs, &r.outputs})
+            for (auto it = list->begin(); it != list->end();)
+                if ((*it)->name == name) {
+                    gone.push_back(*it);
+                    it = list->erase(it);
+                } else {
+                    ++it;
+                }
+    }
+    for (const DevicePtr& d : gone) {
+        std::lock_guard<std::mutex> lock(d->lock);
+        d->gone = true;
+        if (d->sink)
+            d->sink->OnMidiDeviceLost("the device is gone");
+        for (IMidiPortEvents* w : d->watchers)
+            w->OnMidiDeviceLost("the device is gone");
+    }
+    return !gone.empty();
 }
 
 bool Inject(const char* input, const BYTE* data, size_t length)

@@ -35,6 +35,10 @@ void AddOutput(const char* name);
 // An output and an input of the same name; what is sent to the output arrives at the input.
 void AddLoopback(const char* name);
 
+// Pulls the devices of that name out, inputs and outputs, as a cable pulled: they leave the lists,
+// their open ports are told that the device is lost, and sends to them fail. False when none.
+bool Unplug(const char* name);
+
 // Hands bytes to the input as if they came down its cable; false when no such input is open.
 bool Inject(const char* input, const BYTE* data, size_t length);
 bool Inject(const char* input, std::initializer_list<BYTE> bytes);

@@ -32,9 +32,8 @@ CMessageQueue::Node* CMessageQueue::NewNode()
     return node;
 }
 
-bool CMessageQueue::Append(UINT message, WPARAM wParam, LPARAM lParam, ThreadPayload* payload)
+bool CMessageQueue::Append(UINT message, WPARAM wParam, LPARAM lParam, ThreadPayload* payload, DWORD now)
 {
-    DWORD now = timeGetTime();
     WakeFunction wake = nullptr;
     void* context = nullptr;
     {
@@ -66,12 +65,17 @@ bool CMessageQueue::Append(UINT message, WPARAM wParam, LPARAM lParam, ThreadPay
 
 bool CMessageQueue::Post(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return Append(message, wParam, lParam, nullptr);
+    return Append(message, wParam, lParam, nullptr, timeGetTime());
+}
+
+bool CMessageQueue::PostAt(UINT message, WPARAM wParam, LPARAM lParam, DWORD time)
+{
+    return Append(message, wParam, lParam, nullptr, time);
 }
 
 bool CMessageQueue::Post(UINT message, WPARAM wParam, ThreadPayload& payload)
 {
-    return Append(message, wParam, reinterpret_cast<LPARAM>(payload.Get()), &payload);
+    return Append(message, wParam, reinterpret_cast<LPARAM>(payload.Get()), &payload, timeGetTime());
 }
 
 void CMessageQueue::TakeHead(MSG* msg, ThreadPayload* payload)

@@ -33,6 +33,8 @@ public:
 
     // Appends a message; false when the queue is closed.
     bool Post(UINT message, WPARAM wParam, LPARAM lParam);
+    // The same with the time the message carries (MSG::time) given instead of now.
+    bool PostAt(UINT message, WPARAM wParam, LPARAM lParam, DWORD time);
     // Appends a message that carries payload (its lParam is the payload's address). The queue takes
     // the payload only when it returns true; otherwise the caller still holds it.
     bool Post(UINT message, WPARAM wParam, ThreadPayload& payload);
@@ -80,7 +82,7 @@ private:
         Node* next;
     };
     Node* NewNode();  // under the lock
-    bool Append(UINT message, WPARAM wParam, LPARAM lParam, ThreadPayload* payload);
+    bool Append(UINT message, WPARAM wParam, LPARAM lParam, ThreadPayload* payload, DWORD time);
     // Unlinks the head (there is one) into *msg and *payload.
     void TakeHead(MSG* msg, ThreadPayload* payload);
 

@@ -91,6 +91,16 @@ bool PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
     return it->second->Post(message, wParam, lParam);
 }
 
+bool PostThreadMessageAt(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam, DWORD time)
+{
+    Registry& r = TheRegistry();
+    std::shared_lock<std::shared_mutex> lock(r.lock);
+    auto it = r.queues.find(threadId);
+    if (it == r.queues.end())
+        return false;
+    return it->second->PostAt(message, wParam, lParam, time);
+}
+
 bool PostThreadPayload(DWORD threadId, UINT message, WPARAM wParam, ThreadPayload payload)
 {
     // A payload that is not posted is freed on return, after the registry's lock is released.

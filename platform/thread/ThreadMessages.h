@@ -10,6 +10,9 @@ DWORD GetCurrentThreadId();
 
 // Posts to the queue of the thread with that id; false when no such thread (never was, or ended).
 bool PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
+// The same with the time the message carries (MSG::time, timeGetTime) given: when what it reports
+// happened, rather than when it was posted.
+bool PostThreadMessageAt(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam, DWORD time);
 
 // The calling thread's queue, made on first use for a thread not made by CWinThread.
 CMessageQueue* CurrentThreadQueue();

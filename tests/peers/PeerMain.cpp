@@ -1,5 +1,6 @@
 // vexa_peer: an instrument peer on a JACK server, for tests that drive VEXA and an instrument as
-// two processes. VEXA sends to "<name>_in:in" and receives from "<name>_out:out".
+// two processes: one JACK client "<name>" (the same client code as VEXA's); VEXA sends to
+// "<name>:in" and receives from "<name>:out".
 //
 //   vexa_peer [--name NAME] [--mode normal|silent|loopback] [--delay MS] [--device HEX]
 //             [--ql QL-4m|QL-3|QL-6 | --cantara]
@@ -29,8 +30,6 @@
 //   memory              one line per written address ("own a1 a2 a3 a4 v", "gs a0 a1 a2 v"), the
 //                       boards in slots A to D ("slots b1 b2 b3 b4"),
 //                       "counts gsresets <n> loads <n> refused <n>", "end"
-#include <RtMidi.h>
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -42,6 +41,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/midi/CJackClient.h"
+#include "platform/midi/CJackMidiPort.h"
 #include "tests/peers/CCantaraPeer.h"
 #include "tests/peers/CInstrumentPeer.h"
 #include "tests/peers/CQLArrangerPeer.h"
@@ -86,21 +87,15 @@ void Report(const char* text)
     std::fprintf(stderr, "vexa_peer: %s\n", text);
 }
 
-std::atomic<bool> g_Failed{false};
+// What comes in at the peer's input port goes to the peer.
+class CPeerReceiver : public IJackMidiReceiver {
+public:
+    explicit CPeerReceiver(CInstrumentPeer& peer) : m_Peer(peer) {}
+    void OnJackMidi(const BYTE* data, size_t length, DWORD) override { m_Peer.Receive(data, length); }
 
-void OnRtMidiError(RtMidiError::Type type, const std::string& text, void*)
-{
-    if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING)
-        return;
-    g_Failed = true;
-    Report(text.c_str());
-}
-
-void OnInput(double, std::vector<unsigned char>* message, void* user)
-{
-    if (message && !message->empty())
-        static_cast<CInstrumentPeer*>(user)->Receive(message->data(), message->size());
-}
+private:
+    CInstrumentPeer& m_Peer;
+};
 
 std::string Hex(const std::vector<BYTE>& bytes)
 {
@@ -360,42 +355,34 @@ int main(int argc, char** argv)
     }
     CInstrumentPeer& peer = *instrument;
     ClockTime start = ClockNow();
-    try {
-        RtMidiOut out(RtMidi::UNIX_JACK, name + "_out");
-        RtMidiIn in(RtMidi::UNIX_JACK, name + "_in");
-        out.setErrorCallback(&OnRtMidiError, nullptr);
-        in.setErrorCallback(&OnRtMidiError, nullptr);
-        out.openVirtualPort("out");
-        peer.SetSender([&out](const BYTE* data, size_t length) {
-            try {
-                out.sendMessage(data, length);
-                return true;
-            } catch (const RtMidiError& e) {
-                Report(e.getMessage().c_str());
-                return false;
-            }
-        });
-        in.ignoreTypes(false, false, false);
-        in.setCallback(&OnInput, &peer);
-        in.openVirtualPort("in");
-        if (g_Failed) {
-            peer.Close();
-            return 1;
-        }
-        std::printf("ready %s_in:in %s_out:out\n", name.c_str(), name.c_str());
-        std::fflush(stdout);
-
-        std::string line;
-        while (std::getline(std::cin, line) && Command(line, peer, start)) {
-        }
-        in.cancelCallback();
-        in.closePort();
-        peer.Close();
-        out.closePort();
-    } catch (const RtMidiError& e) {
-        peer.Close();
-        Report(e.getMessage().c_str());
+    std::string reason;
+    std::shared_ptr<CJackClient> client = CJackClient::Open(name, true, &reason);
+    if (!client) {
+        Report(reason.c_str());
         return 1;
     }
+    CPeerReceiver receiver(peer);
+    std::unique_ptr<CJackMidiPort> out = client->AddPort("out", false, "", nullptr, &reason);
+    std::unique_ptr<CJackMidiPort> in = out ? client->AddPort("in", true, "", &receiver, &reason) : nullptr;
+    if (!in) {
+        Report(reason.c_str());
+        return 1;
+    }
+    peer.SetSender([&out](const BYTE* data, size_t length) {
+        const char* why = nullptr;
+        if (out->Send(data, length, &why))
+            return true;
+        Report(why);
+        return false;
+    });
+    std::printf("ready %s %s\n", in->FullName().c_str(), out->FullName().c_str());
+    std::fflush(stdout);
+
+    std::string line;
+    while (std::getline(std::cin, line) && Command(line, peer, start)) {
+    }
+    in.reset();
+    peer.Close();
+    out.reset();
     return 0;
 }

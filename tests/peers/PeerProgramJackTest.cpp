@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/base/MidiBytes.h"
-#include "platform/midi/CRtMidiBackend.h"
+#include "platform/midi/CJackMidiBackend.h"
 #include "platform/midi/Midi.h"
 #include "platform/thread/Thread.h"
 #include "tests/peers/CPeerProcess.h"
@@ -21,7 +21,7 @@ namespace {
 using Bytes = std::vector<BYTE>;
 
 const auto* g_Environment =
-    ::testing::AddGlobalTestEnvironment(new JackTestEnvironment(JackTestEnvironment::WithRtMidi));
+    ::testing::AddGlobalTestEnvironment(new JackTestEnvironment(JackTestEnvironment::WithBackend));
 
 int Find(bool input, const std::string& name)
 {
@@ -43,7 +43,7 @@ int Find(bool input, const std::string& name)
     return -1;
 }
 
-// VEXA's ports to the program, through the MIDI API on the RtMidi back-end.
+// VEXA's ports to the program, through the MIDI API on the JACK back-end.
 class VexaOnJack {
 public:
     ~VexaOnJack()
@@ -152,8 +152,8 @@ TEST(PeerProgramJack, ThePeerProgramAnswersChecksAndTracesWhatVexaSends)
     SKIP_WITHOUT_JACK();
     CPeerProcess peer;
     ASSERT_TRUE(peer.Start({"--name", "QL", "--mode", "loopback", "--delay", "20"})) << peer.Error();
-    EXPECT_EQ("QL_in:in", peer.InPort());
-    EXPECT_EQ("QL_out:out", peer.OutPort());
+    EXPECT_EQ("QL:in", peer.InPort());
+    EXPECT_EQ("QL:out", peer.OutPort());
     VexaOnJack vexa;
     vexa.Open(peer);
     if (HasFatalFailure())

@@ -1,25 +1,25 @@
 // One JACK server of the test program's own (JackServer.h), started before its first test and
-// ended after its last; with RtMidi, VEXA's MIDI API reaches it through the RtMidi back-end
-// meanwhile. Without a server the JACK tests skip with the reason.
+// ended after its last; WithBackend, VEXA's MIDI API reaches it through the JACK back-end meanwhile.
+// Without a server the JACK tests skip with the reason.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/midi/CRtMidiBackend.h"
+#include "platform/midi/CJackMidiBackend.h"
 #include "platform/midi/Midi.h"
 #include "tests/support/JackServer.h"
 
 class JackTestEnvironment : public ::testing::Environment {
 public:
-    enum Use { ServerOnly, WithRtMidi };
+    enum Use { ServerOnly, WithBackend };
     explicit JackTestEnvironment(Use use = ServerOnly) : m_Use(use) {}
 
     void SetUp() override { SkipReason() = Start(m_Use); }
     void TearDown() override
     {
-        if (m_Use == WithRtMidi)
+        if (m_Use == WithBackend)
             MidiSetBackend(nullptr);
         Server().Stop();
     }
@@ -30,12 +30,13 @@ public:
         std::string reason = Server().Start();
         if (!reason.empty() || use == ServerOnly)
             return reason;
-        if (auto backend = CreateRtMidiBackend(RtMidiSystem::Jack)) {
+        std::string why;
+        if (auto backend = CreateJackMidiBackend(&why)) {
             MidiSetBackend(std::move(backend));
             return "";
         }
         Server().Stop();
-        return "the RtMidi back-end cannot reach the JACK server";
+        return "the JACK back-end cannot reach the server: " + why;
     }
     static JackDummyServer& Server()
     {

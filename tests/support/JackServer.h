@@ -1,5 +1,8 @@
 // A JACK server of the test's own: jackd with the dummy driver (no sound card), under a name of
 // this process, which becomes the default server of this process and of the programs it starts.
+// It runs in synchronous mode: without real-time scheduling on a busy machine a client is late now
+// and then, and in the asynchronous mode the server would drop what that client wrote in the
+// cycle; waiting for it keeps the tests about the program, not about the machine's load.
 // Where jackd is missing or cannot start, Start says why, so that the test can skip with it.
 #pragma once
 
@@ -22,11 +25,14 @@ public:
     JackDummyServer& operator=(const JackDummyServer&) = delete;
     ~JackDummyServer() { Stop(); }
 
-    // Empty once a client can connect (within 10 s), else the reason.
-    std::string Start()
+    // Empty once a client can connect (within 10 s), else the reason. realtime: the server and its
+    // clients' process threads with real-time scheduling (where the system grants it).
+    std::string Start(bool realtime = false)
     {
         Stop();
-        std::string name = "vexa-test-" + std::to_string(getpid());
+        // A new name for each start: a server stopped before may leave its files behind for a while.
+        static int starts = 0;
+        std::string name = "vexa-test-" + std::to_string(getpid()) + "-" + std::to_string(++starts);
         setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
         pid_t pid = fork();
@@ -34,8 +40,8 @@ public:
             prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
             if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
                 _exit(126);
-            execlp("jackd", "jackd", "--no-realtime", "-n", name.c_str(), "-d", "dummy", "-r", "48000", "-p", "128",
-                   static_cast<char*>(nullptr));
+            execlp("jackd", "jackd", realtime ? "--realtime" : "--no-realtime", "-S", "-n", name.c_str(), "-d", "dummy",
+                   "-r", "48000", "-p", "128", static_cast<char*>(nullptr));
             _exit(127);
         }
         if (pid < 0)

@@ -1,6 +1,5 @@
 #include "tools/tqmx-host/CJackMidiBridge.h"
 
-#include <jack/midiport.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -15,6 +14,17 @@ constexpr const char* kClientName = "Tqmx4402";
 constexpr auto kRetry = std::chrono::seconds(2);
 
 } // namespace
+
+void CJackMidiBridge::CReceiver::OnJackMidi(const BYTE* data, size_t length, DWORD)
+{
+    // The ring takes records of a bounded length; the bytes are a stream to the device.
+    for (size_t at = 0; at < length; at += CRecordRing::kMaxRecord) {
+        size_t piece = std::min(length - at, CRecordRing::kMaxRecord);
+        if (!m_Port.Received().Push(data + at, piece))
+            ++m_Bridge.m_ReceivedLost;
+    }
+    m_Bridge.Wake();
+}
 
 CJackMidiBridge::CJackMidiBridge()
 {
@@ -54,7 +64,7 @@ void CJackMidiBridge::Stop()
 bool CJackMidiBridge::Connected()
 {
     std::lock_guard<std::mutex> lock(m_Lock);
-    return m_Client != nullptr && !m_ServerGone;
+    return m_Client != nullptr && !m_Client->Stopped();
 }
 
 bool CJackMidiBridge::RenderOpen(int number)
@@ -81,7 +91,7 @@ void CJackMidiBridge::DeviceStarted(int slot, int number, IPortMidi* port)
     }
     d.Slot = slot;
     d.Name = DevicePortName(number);
-    d.Port.Attach("JACK " + d.Name, port);
+    d.Port.Attach("JACK " + d.Name, port, [this] { Wake(); });
     if (m_Client)
         RegisterPorts(d);
 }
@@ -104,74 +114,6 @@ void CJackMidiBridge::Wake()
         (void)!::write(m_Wake, &one, sizeof(one));
 }
 
-int CJackMidiBridge::Process(jack_nframes_t frames, void* self)
-{
-    auto* bridge = static_cast<CJackMidiBridge*>(self);
-    bridge->m_InCycle = true;
-    bool received = false;
-    for (Device& d : bridge->m_Devices) {
-        if (jack_port_t* playback = d.Playback.load()) {
-            void* buffer = jack_port_get_buffer(playback, frames);
-            uint32_t count = jack_midi_get_event_count(buffer);
-            for (uint32_t i = 0; i < count; ++i) {
-                jack_midi_event_t event;
-                if (jack_midi_event_get(&event, buffer, i) != 0 || event.size == 0)
-                    continue;
-                if (d.Port.Received().Push(event.buffer, event.size))
-                    received = true;
-                else
-                    ++bridge->m_ReceivedLost;
-            }
-        }
-        if (jack_port_t* capture = d.Capture.load()) {
-            void* buffer = jack_port_get_buffer(capture, frames);
-            jack_midi_clear_buffer(buffer);
-            bridge->Send(d, buffer);
-        }
-    }
-    if (received)
-        bridge->Wake();
-    ++bridge->m_Cycles;
-    bridge->m_InCycle = false;
-    return 0;
-}
-
-// The captured messages into the port's buffer: as many as fit this cycle, a message too long
-// for what is left in pieces (the rest in the next cycles).
-void CJackMidiBridge::Send(Device& d, void* buffer)
-{
-    CRecordRing& ring = d.Port.Captured();
-    while (size_t length = ring.FrontLength()) {
-        size_t room = jack_midi_max_event_size(buffer);
-        if (room == 0)
-            return;
-        size_t piece = std::min(length - d.Offset, room);
-        jack_midi_data_t* data = jack_midi_event_reserve(buffer, 0, piece);
-        if (!data)
-            return;
-        ring.CopyFront(d.Offset, data, piece);
-        d.Offset += piece;
-        if (d.Offset == length) {
-            ring.Pop();
-            d.Offset = 0;
-        }
-    }
-}
-
-void CJackMidiBridge::OnConnect(jack_port_id_t, jack_port_id_t, int, void* self)
-{
-    auto* bridge = static_cast<CJackMidiBridge*>(self);
-    bridge->m_ConnectionsChanged = true;
-    bridge->Wake();
-}
-
-void CJackMidiBridge::OnShutdown(void* self)
-{
-    auto* bridge = static_cast<CJackMidiBridge*>(self);
-    bridge->m_ServerGone = true;
-    bridge->Wake();
-}
-
 void CJackMidiBridge::Work()
 {
     bool waiting = false;
@@ -184,9 +126,10 @@ void CJackMidiBridge::Work()
         if (m_Stop)
             break;
         std::lock_guard<std::mutex> lock(m_Lock);
-        if (m_ServerGone) {
+        if (m_Client && m_Client->Stopped()) {
             LogWrite(LogCategory::Driver, "JACK: the server has stopped; the devices' JACK ports are gone");
             DisconnectServer();
+            m_NextTry = std::chrono::steady_clock::now();
         }
         if (!m_Client && std::chrono::steady_clock::now() >= m_NextTry) {
             ConnectServer();
@@ -196,9 +139,13 @@ void CJackMidiBridge::Work()
             for (Device& d : m_Devices)
                 Evaluate(d);
         waiting = false;
-        for (Device& d : m_Devices)
-            if (d.Slot >= 0 && !d.Port.PumpReceived())
+        for (Device& d : m_Devices) {
+            if (d.Slot < 0)
+                continue;
+            SendCaptured(d);
+            if (!d.Port.PumpReceived())
                 waiting = true;
+        }
         if (unsigned lost = m_ReceivedLost.exchange(0))
             LogWrite(LogCategory::Driver, "JACK: %u messages for the devices were dropped (no room)", lost);
     }
@@ -206,23 +153,18 @@ void CJackMidiBridge::Work()
 
 void CJackMidiBridge::ConnectServer()
 {
-    jack_status_t status;
-    jack_client_t* client =
-        jack_client_open(kClientName, static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), &status);
+    std::string reason;
+    std::shared_ptr<CJackClient> client = CJackClient::Open(kClientName, true, &reason);
     if (!client) {
-        if (status & JackNameNotUnique)
-            LogWrite(LogCategory::Driver, "JACK: another client is named %s; the devices are not offered", kClientName);
+        if (reason.compare(0, 7, "another") == 0)
+            LogWrite(LogCategory::Driver, "JACK: %s; the devices are not offered", reason.c_str());
         return;
     }
-    jack_set_process_callback(client, &CJackMidiBridge::Process, this);
-    jack_set_port_connect_callback(client, &CJackMidiBridge::OnConnect, this);
-    jack_on_shutdown(client, &CJackMidiBridge::OnShutdown, this);
-    if (jack_activate(client) != 0) {
-        jack_client_close(client);
-        return;
-    }
-    m_Client = client;
-    m_ServerGone = false;
+    client->SetGraphWatcher([this] {
+        m_ConnectionsChanged = true;
+        Wake();
+    });
+    m_Client = std::move(client);
     LogWrite(LogCategory::Driver, "JACK: the devices are offered as client %s", kClientName);
     for (Device& d : m_Devices)
         if (d.Slot >= 0)
@@ -234,81 +176,59 @@ void CJackMidiBridge::DisconnectServer()
 {
     if (!m_Client)
         return;
-    for (Device& d : m_Devices) {
-        d.Port.CloseRender();
-        d.Port.CloseCapture();
-        d.Playback = nullptr;
-        d.Capture = nullptr;
-    }
-    // After the close the process thread runs no more: the rings are the worker's alone.
-    jack_client_close(m_Client);
-    m_Client = nullptr;
-    m_ServerGone = false;
-    m_InCycle = false;
-    for (Device& d : m_Devices) {
-        d.Offset = 0;
-        d.Port.Received().Clear();
-        d.Port.Captured().Clear();
-    }
+    for (Device& d : m_Devices)
+        UnregisterPorts(d);
+    m_Client->SetGraphWatcher(nullptr);
+    m_Client.reset();
 }
 
 void CJackMidiBridge::RegisterPorts(Device& d)
 {
-    std::string playback = d.Name + " playback";
-    std::string capture = d.Name + " capture";
-    jack_port_t* in = jack_port_register(m_Client, playback.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-    jack_port_t* out = jack_port_register(m_Client, capture.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    if (!in || !out) {
-        LogWrite(LogCategory::Driver, "JACK: the ports of %s cannot be made", d.Name.c_str());
-        if (in)
-            jack_port_unregister(m_Client, in);
-        if (out)
-            jack_port_unregister(m_Client, out);
-        return;
+    std::string reason;
+    d.Receiver = std::make_unique<CReceiver>(*this, d.Port);
+    d.Playback = m_Client->AddPort(d.Name + " playback", true, "", d.Receiver.get(), &reason);
+    if (d.Playback)
+        d.Capture = m_Client->AddPort(d.Name + " capture", false, "", nullptr, &reason);
+    if (!d.Playback || !d.Capture) {
+        LogWrite(LogCategory::Driver, "JACK: the ports of %s cannot be made: %s", d.Name.c_str(), reason.c_str());
+        UnregisterPorts(d);
     }
-    d.Offset = 0;
-    d.Playback = in;
-    d.Capture = out;
 }
 
 void CJackMidiBridge::UnregisterPorts(Device& d)
 {
-    jack_port_t* in = d.Playback.exchange(nullptr);
-    jack_port_t* out = d.Capture.exchange(nullptr);
     d.Port.CloseRender();
     d.Port.CloseCapture();
-    if (!m_Client)
-        return;
-    // A cycle that took the ports before they were cleared ends first.
-    WaitForCycle();
-    if (in)
-        jack_port_unregister(m_Client, in);
-    if (out)
-        jack_port_unregister(m_Client, out);
-    d.Offset = 0;
-}
-
-void CJackMidiBridge::WaitForCycle()
-{
-    unsigned long cycles = m_Cycles.load();
-    for (int i = 0; i < 10000 && m_InCycle.load() && m_Cycles.load() == cycles; ++i)
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    if (m_InCycle.load() && m_Cycles.load() == cycles)
-        LogWrite(LogCategory::Driver, "JACK: a process cycle did not end within 1 s");
+    d.Playback.reset();  // no event comes for it after this
+    d.Capture.reset();
+    d.Receiver.reset();
+    d.Port.Received().Clear();
+    d.Port.Captured().Clear();
 }
 
 void CJackMidiBridge::Evaluate(Device& d)
 {
-    jack_port_t* in = d.Playback.load();
-    jack_port_t* out = d.Capture.load();
-    if (!in || !out)
+    if (!d.Playback || !d.Capture)
         return;
-    if (jack_port_connected(in) > 0)
+    if (d.Playback->Connected())
         d.Port.OpenRender();
     else
         d.Port.CloseRender();
-    if (jack_port_connected(out) > 0)
+    if (d.Capture->Connected())
         d.Port.OpenCapture();
     else
         d.Port.CloseCapture();
+}
+
+// The device's captured messages out at its capture port, whole, in their order.
+void CJackMidiBridge::SendCaptured(Device& d)
+{
+    CRecordRing& ring = d.Port.Captured();
+    uint8_t message[CRecordRing::kMaxRecord];
+    while (size_t length = ring.FrontLength()) {
+        ring.CopyFront(0, message, length);
+        ring.Pop();
+        if (d.Capture)
+            d.Capture->Send(message, length);
+    }
 }

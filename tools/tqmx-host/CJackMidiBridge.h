@@ -1,19 +1,22 @@
-// The devices' MIDI ports on a JACK server, while one runs: the client "Tqmx4402" with, for each
-// device, an input port "<device> playback" (what programs send to the device) and an output port
-// "<device> capture" (what the device sends). A device's render stream is open while its playback
-// port has connections and its capture stream while its capture port has, as the system's MIDI
-// stack opens a device while a program has it open. Without a server, the bridge tries again every
-// two seconds; when the server stops, the streams are closed and the bridge waits for the next.
+// The devices' MIDI ports on a JACK server, while one runs: the client "Tqmx4402" (the same JACK
+// client code as VEXA's, platform/midi/CJackClient.h) with, for each device, an input port
+// "<device> playback" (what programs send to the device) and an output port "<device> capture"
+// (what the device sends, written one period after it came). A device's render stream is open
+// while its playback port has connections and its capture stream while its capture port has, as
+// the system's MIDI stack opens a device while a program has it open. Without a server, the bridge
+// tries again every two seconds; when the server stops, the streams are closed, the client is let
+// go at once and the bridge waits for the next server, where the ports are made once again.
 #pragma once
-
-#include <jack/jack.h>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "platform/midi/CJackClient.h"
+#include "platform/midi/CJackMidiPort.h"
 #include "tools/tqmx-host/CBridgePort.h"
 #include "tools/tqmx-host/CTqmxHost.h"
 
@@ -40,19 +43,27 @@ public:
     void DeviceGoing(int slot) override;
 
 private:
+    // What comes in at a playback port goes into the device's Received ring (the client's thread
+    // is its producer, the worker its consumer).
+    class CReceiver : public IJackMidiReceiver {
+    public:
+        CReceiver(CJackMidiBridge& bridge, CBridgePort& port) : m_Bridge(bridge), m_Port(port) {}
+        void OnJackMidi(const BYTE* data, size_t length, DWORD time) override;
+
+    private:
+        CJackMidiBridge& m_Bridge;
+        CBridgePort& m_Port;
+    };
+
     struct Device {
         int Slot = -1;
         std::string Name;
         CBridgePort Port;
-        std::atomic<jack_port_t*> Playback{nullptr};
-        std::atomic<jack_port_t*> Capture{nullptr};
-        size_t Offset = 0;  // of the captured record being sent (process thread)
+        std::unique_ptr<CReceiver> Receiver;
+        std::unique_ptr<CJackMidiPort> Playback;
+        std::unique_ptr<CJackMidiPort> Capture;
     };
 
-    static int Process(jack_nframes_t frames, void* self);
-    static void OnConnect(jack_port_id_t, jack_port_id_t, int, void* self);
-    static void OnShutdown(void* self);
-    void Send(Device& device, void* buffer);
     void Work();
     void Wake();
     // With m_Lock held.
@@ -60,16 +71,13 @@ private:
     void DisconnectServer();
     void RegisterPorts(Device& device);
     void UnregisterPorts(Device& device);
-    void WaitForCycle();
     void Evaluate(Device& device);
+    void SendCaptured(Device& device);
 
     Device m_Devices[kDevices];
-    std::mutex m_Lock;  // the devices, their streams, the client (never taken by the process thread)
-    jack_client_t* m_Client = nullptr;
-    std::atomic<bool> m_ServerGone{false};
+    std::mutex m_Lock;  // the devices, their streams and ports, the client
+    std::shared_ptr<CJackClient> m_Client;
     std::atomic<bool> m_ConnectionsChanged{false};
-    std::atomic<bool> m_InCycle{false};
-    std::atomic<unsigned long> m_Cycles{0};
     std::atomic<unsigned> m_ReceivedLost{0};
     std::chrono::steady_clock::time_point m_NextTry{};
     int m_Wake = -1;

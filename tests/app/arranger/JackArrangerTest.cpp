@@ -1,4 +1,4 @@
-// The arranger's configuration send over RtMidi on a JACK server that the test starts (dummy
+// The arranger's configuration send over VEXA's JACK client on a server that the test starts (dummy
 // driver), with the vexa_peer program as a QL-4m in a second process, at the sends' own pauses.
 // Skipped, with a message, where no JACK server can start.
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/midi/CRtMidiBackend.h"
+#include "platform/midi/CJackMidiBackend.h"
 #include "platform/midi/Midi.h"
 #include "tests/app/arranger/ArrangerTestSupport.h"
 #include "tests/peers/CPeerProcess.h"
@@ -23,9 +23,9 @@ protected:
     {
         SKIP_WITHOUT_JACK();
         ArrangerWireTest::SetUp();
-        auto backend = CreateRtMidiBackend(RtMidiSystem::Jack);
+        auto backend = CreateJackMidiBackend();
         if (!backend)
-            GTEST_SKIP() << "the RtMidi back-end cannot reach the JACK server";
+            GTEST_SKIP() << "the JACK back-end cannot reach the server";
         MidiSetBackend(std::move(backend));
         ASSERT_TRUE(m_Program.Start({"--name", "QL", "--ql", "QL-4m"})) << m_Program.Error();
         // VEXA's input reads the program's output port, its output writes the program's input port.

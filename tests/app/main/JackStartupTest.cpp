@@ -1,4 +1,4 @@
-// VEXA (offscreen) over RtMidi on a JACK server that the test starts (dummy driver), with the
+// VEXA (offscreen) over VEXA's JACK client on a server that the test starts (dummy driver), with the
 // vexa_peer program as its sound module in a second process: start-up opens the ports, the loop
 // probes reach the program, internal THRU passes what it plays back to it, and closing ends every
 // thread. Skipped, with a message, where no JACK server can start.
@@ -12,7 +12,7 @@
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/COutputMIDI.h"
 #include "app/ui/frame/CMainFrame.h"
-#include "platform/midi/CRtMidiBackend.h"
+#include "platform/midi/CJackMidiBackend.h"
 #include "platform/midi/Midi.h"
 #include "tests/app/main/VexaTestSupport.h"
 #include "tests/peers/CPeerProcess.h"
@@ -48,9 +48,9 @@ TEST(JackStartup, VexaAndThePeerProgramAsTwoProcesses)
 {
     SKIP_WITHOUT_JACK();
     VexaWorld vexa;
-    auto backend = CreateRtMidiBackend(RtMidiSystem::Jack);
+    auto backend = CreateJackMidiBackend();
     if (!backend)
-        GTEST_SKIP() << "the RtMidi back-end cannot reach the JACK server";
+        GTEST_SKIP() << "the JACK back-end cannot reach the server";
     MidiSetBackend(std::move(backend));
     CPeerProcess peer;
     ASSERT_TRUE(peer.Start({"--name", "Cantara", "--cantara"})) << peer.Error();
@@ -102,4 +102,74 @@ TEST(JackStartup, VexaAndThePeerProgramAsTwoProcesses)
     EXPECT_EQ(app.m_App.m_pMessageThread, nullptr);
     vexa.EndApp();
     peer.Stop();
+}
+
+// The sound module's program goes while VEXA runs and comes back; the server stops and starts
+// again: each time the title shows the blocked state with a log line that says why, and "Re-Connect
+// all MIDI Links" (33895) connects again.
+TEST(JackStartup, AnInstrumentThatGoesBlocksTheTitleUntilReconnectingFindsItAgain)
+{
+    SKIP_WITHOUT_JACK();
+    VexaWorld vexa;
+    auto backend = CreateJackMidiBackend();
+    if (!backend)
+        GTEST_SKIP() << "the JACK back-end cannot reach the server";
+    MidiSetBackend(std::move(backend));
+    auto peer = std::make_unique<CPeerProcess>();
+    auto logged = [&vexa](const char* part) {
+        for (const std::string& line : vexa.LogFileTexts())
+            if (line.find(part) != std::string::npos)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(peer->Start({"--name", "Cantara", "--cantara"})) << peer->Error();
+    vexa.StoreSettings([&peer](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+        INSTRUMENT_SETTINGS* module = settings.GetInstrumentSettings(0);
+        module->m_Enabled = 1;
+        module->m_MidiInDeviceName = peer->OutPort().c_str();
+        module->m_MidiOutDeviceName = peer->InPort().c_str();
+    });
+    CVexaApp& app = vexa.MakeApp("VEXA -logfile -logname \"" + vexa.LogDir() + "\"");
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.GetMainFrame();
+    CInstrument& module = app.m_App.m_SoundModule;
+    // Runs the user-interface thread until the title is as wanted (up to 10 s).
+    auto title = [&app, frame](const char* wanted) {
+        for (int i = 0; i < 100 && frame->windowTitle() != QString(wanted); ++i) {
+            QTimer::singleShot(100, [&app] { app.Quit(0); });
+            app.Run();
+        }
+        return frame->windowTitle().toStdString();
+    };
+    ASSERT_EQ("VEXA", title("VEXA"));
+
+    // The program ends: its ports go.
+    peer->Stop();
+    EXPECT_EQ("VEXA [MIDI BLOCKED]", title("VEXA [MIDI BLOCKED]"));
+    EXPECT_FALSE(module.ArePortsOpen(true, true));
+    EXPECT_TRUE(logged("the port is gone"));
+
+    // It comes back; the user reconnects.
+    peer = std::make_unique<CPeerProcess>();
+    ASSERT_TRUE(peer->Start({"--name", "Cantara", "--cantara"})) << peer->Error();
+    frame->OnCmdMsg(33895);
+    EXPECT_EQ("VEXA", title("VEXA"));
+    EXPECT_TRUE(module.ArePortsOpen(true, true));
+
+    // The server stops.
+    JackTestEnvironment::Server().Stop();
+    EXPECT_EQ("VEXA [MIDI BLOCKED]", title("VEXA [MIDI BLOCKED]"));
+    EXPECT_TRUE(logged("the JACK server has stopped"));
+    // A server again, the program again: reconnecting finds the module.
+    peer->Stop();
+    ASSERT_EQ("", JackTestEnvironment::Server().Start());
+    ASSERT_TRUE(peer->Start({"--name", "Cantara", "--cantara"})) << peer->Error();
+    frame->OnCmdMsg(33895);
+    EXPECT_EQ("VEXA", title("VEXA"));
+    EXPECT_TRUE(module.ArePortsOpen(true, true));
+
+    vexa.Boxes().Clear();
+    app.m_App.PrepareExit(true);
+    vexa.EndApp();
+    peer->Stop();
 }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include "app/ui/dialogs/CDialogTransfer.h"
 #include "app/ui/frame/CMainFrame.h"
 #include "app/ui/frame/FrameIds.h"
+#include "platform/midi/VirtualMidi.h"
 #include "platform/thread/ThreadMessages.h"
 #include "platform/thread/UIThread.h"
 #include "suite/Callbacks.h"
@@ -35,24 +38,6 @@ using Bytes = std::vector<BYTE>;
 bool Contains(const std::vector<Bytes>& messages, const Bytes& message)
 {
     return std::find(messages.begin(), messages.end(), message) != messages.end();
-}
-
-// The log file's texts (after the time fields), in order.
-std::vector<std::string> LogTexts(const std::string& path)
-{
-    std::vector<std::string> texts;
-    std::string text = ReadWholeFile(path);
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        size_t field = line.find(" ; ;");
-        texts.push_back(field == std::string::npos ? line : line.substr(field + 4));
-        start = end + 1;
-    }
-    return texts;
 }
 
 // The position of the first line holding part, from `from` on; -1 when none.
@@ -80,14 +65,6 @@ protected:
         m_Vexa.EndApp();
         m_Cantara.Close();
         m_QL.Close();
-    }
-
-    std::string LogFile()
-    {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_Vexa.LogDir()))
-            if (entry.path().filename() == "Logfile.csv")
-                return entry.path().string();
-        return "";
     }
 
     VexaWorld m_Vexa;
@@ -133,7 +110,7 @@ TEST_F(StartupTest, BringsInstrumentsThreadsAndPortsUpInOrder)
     EXPECT_NE(model.m_SoundModule.GetInputThread()->GetThruMode(), 0);
 
     // The documented order of the log lines.
-    std::vector<std::string> lines = LogTexts(LogFile());
+    std::vector<std::string> lines = m_Vexa.LogFileTexts();
     int at = 0;
     for (const char* line :
          {"Logfile started", "File Version 1.0  Build 0", "Read Registry start", "Read Registry complete",
@@ -312,4 +289,41 @@ TEST(StartupSingleArranger, TheOneEnabledArrangerGetsItsConfigurationAtTheEnd)
     app.m_App.PrepareExit(true);
     vexa.EndApp();
     arranger.Close();
+}
+
+// A device that goes while VEXA runs (the cable pulled): the instrument's threads close their ports
+// as the port layer tells them, the title shows the blocked state and the log says why; once the
+// device is back, "Re-Connect all MIDI Links" opens the ports again and the mark goes.
+TEST_F(StartupTest, AnUnpluggedInstrumentBlocksTheTitleUntilReconnectingFindsItAgain)
+{
+    CVexaApp& app = m_Vexa.MakeApp("VEXA -logfile -logname \"" + m_Vexa.LogDir() + "\"");
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.GetMainFrame();
+    auto settle = [](auto condition) {
+        for (int i = 0; i < 500 && !condition(); ++i) {
+            PumpUIThread();
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return condition();
+    };
+    ASSERT_TRUE(settle([&] { return frame->windowTitle() == QStringLiteral("VEXA"); }))
+        << frame->windowTitle().toStdString();
+    CInstrument& ql = app.m_App.m_ArrangersQL[0];
+
+    ASSERT_TRUE(VirtualMidi::Unplug("QL-4m"));
+    EXPECT_TRUE(settle([&] { return frame->windowTitle() == QStringLiteral("VEXA [MIDI PARTLY BLOCKED]"); }))
+        << frame->windowTitle().toStdString();
+    EXPECT_FALSE(ql.ArePortsOpen(true, true));
+    std::vector<std::string> lines = m_Vexa.LogFileTexts();
+    EXPECT_GE(Find(lines, "MIDI IN \"QL-4m\": the device is gone; the port is closed"), 0);
+    EXPECT_GE(Find(lines, "MIDI OUT \"QL-4m\": the device is gone; the port is closed"), 0);
+
+    // Back again: the user reconnects.
+    m_QL.OpenVirtual("QL-4m");
+    frame->OnCmdMsg(33895);
+    EXPECT_TRUE(settle([&] { return frame->windowTitle() == QStringLiteral("VEXA"); }))
+        << frame->windowTitle().toStdString();
+    EXPECT_TRUE(ql.ArePortsOpen(true, true));
+    app.m_App.PrepareExit(true);
 }

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "app/application/CMiruvoApp.h"
 #include "app/main/CVexaApp.h"
@@ -62,6 +64,29 @@ public:
     std::string DataFile(const std::string& name) const { return DataDir() + "/" + name; }
     std::string InstallDir() const { return m_World.File("install"); }
     std::string LogDir() const { return m_World.File("logs"); }
+    // The texts (after the time fields) of the log file that "-logfile -logname LogDir()" writes,
+    // in order; empty while there is none.
+    std::vector<std::string> LogFileTexts() const
+    {
+        std::vector<std::string> texts;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(LogDir(), error)) {
+            if (entry.path().filename() != "Logfile.csv")
+                continue;
+            std::string text = ReadWholeFile(entry.path().string());
+            size_t start = 0;
+            while (start < text.size()) {
+                size_t end = text.find('\n', start);
+                if (end == std::string::npos)
+                    end = text.size();
+                std::string line = text.substr(start, end - start);
+                size_t field = line.find(" ; ;");
+                texts.push_back(field == std::string::npos ? line : line.substr(field + 4));
+                start = end + 1;
+            }
+        }
+        return texts;
+    }
 
     void WriteStartupConfig(const std::string& text) { WriteWholeFile(InstallDir() + "/MIRUVO.cfg", text); }
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/midi/CRtMidiBackend.h"
 #include "platform/midi/Midi.h"
 #include "platform/thread/Thread.h"
 #include "tests/support/TestWorld.h"
@@ -410,12 +409,12 @@ TEST(MidiBackendChoice, BackEndsByName)
     EXPECT_EQ(nullptr, MidiCreateBackend(nullptr));
 }
 
-TEST(RtMidiNames, PortsAreListedDistinctShortAndWithoutRunDependentNumbers)
+TEST(MidiPortNames, PortsAreListedDistinctShortAndWithoutRunDependentNumbers)
 {
     const std::string card = "Zorvan QL-4m USB MIDI Interface:Zorvan QL-4m USB MIDI Interface MIDI ";
     std::vector<std::string> firstRun = {"Midi Through:Midi Through Port-0 14:0", card + "1 20:0", card + "2 20:1",
                                          "Card:Card MIDI 1 24:0", "Card:Card MIDI 1 28:0"};
-    std::vector<std::string> names = RtMidiDeviceNames(firstRun);
+    std::vector<std::string> names = MidiPortDeviceNames(firstRun);
     ASSERT_EQ(5u, names.size());
     EXPECT_EQ("Midi Through:Port-0", names[0]);  // 32 characters: the repeated client name goes
     EXPECT_EQ(MidiShortDeviceName("Zorvan QL-4m USB MIDI Interface:MIDI 1"), names[1]);
@@ -431,10 +430,10 @@ TEST(RtMidiNames, PortsAreListedDistinctShortAndWithoutRunDependentNumbers)
     // Another run: other client numbers, the same names.
     std::vector<std::string> secondRun = {"Midi Through:Midi Through Port-0 14:0", card + "1 32:0", card + "2 32:1",
                                           "Card:Card MIDI 1 36:0", "Card:Card MIDI 1 40:0"};
-    EXPECT_EQ(names, RtMidiDeviceNames(secondRun));
+    EXPECT_EQ(names, MidiPortDeviceNames(secondRun));
 }
 
-TEST(RtMidiNames, TheDriverHostsPortsGoByTheirDevicesNameAndNoOtherNameChanges)
+TEST(MidiPortNames, TheDriverHostsPortsGoByTheirDevicesNameAndNoOtherNameChanges)
 {
     struct Case {
         const char* port;
@@ -454,14 +453,14 @@ TEST(RtMidiNames, TheDriverHostsPortsGoByTheirDevicesNameAndNoOtherNameChanges)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.port);
-        EXPECT_EQ(RtMidiDeviceNames({c.port}), std::vector<std::string>{c.listed});
+        EXPECT_EQ(MidiPortDeviceNames({c.port}), std::vector<std::string>{c.listed});
     }
     // One list: the host's name and an equal name of another program stay apart.
-    EXPECT_EQ(RtMidiDeviceNames({"Tqmx4402:QL-4m capture", "Tqmx4402:QL-4m 2 capture"}),
+    EXPECT_EQ(MidiPortDeviceNames({"Tqmx4402:QL-4m capture", "Tqmx4402:QL-4m 2 capture"}),
               (std::vector<std::string>{"QL-4m", "QL-4m 2"}));
 }
 
-TEST(RtMidiNames, RunDependentNumbersAreLeftOut)
+TEST(MidiPortNames, RunDependentNumbersAreLeftOut)
 {
     struct Case {
         const char* port;
@@ -475,5 +474,5 @@ TEST(RtMidiNames, RunDependentNumbersAreLeftOut)
         {"12:0", "12:0"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.stable, RtMidiStableName(c.port)) << c.port;
+        EXPECT_EQ(c.stable, MidiStableName(c.port)) << c.port;
 }

@@ -1,17 +1,19 @@
 // From VEXA to the device and back, as a musician's setup has it: a JACK server (dummy driver),
-// tqmx-host with a simulated arranger offering its port on JACK, and VEXA's MIDI layer on its RtMidi
+// tqmx-host with a simulated arranger offering its port on JACK, and VEXA's MIDI layer on its JACK
 // back-end. Short messages and long SysEx both ways; VEXA's device lists show the arranger as
 // "QL-4m". Skipped, with the reason, where no JACK server can start.
 #include <gtest/gtest.h>
 
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
 #include "app/midi/CDeviceListMIDI.h"
 #include "driver/midi/CPacketEncoder.h"
+#include "platform/midi/CJackMidiBackend.h"
 #include "platform/midi/CRtMidiBackend.h"
 #include "platform/midi/Midi.h"
 #include "platform/thread/Thread.h"
@@ -105,7 +107,7 @@ protected:
         m_Host.AddObserver(&m_Bridge);
         m_Bridge.Start();
         ASSERT_TRUE(WaitFor([&] { return m_Bridge.Connected(); }, 10000));
-        auto backend = CreateRtMidiBackend(RtMidiSystem::Jack);
+        auto backend = CreateJackMidiBackend();
         ASSERT_NE(backend, nullptr);
         MidiSetBackend(std::move(backend));
     }
@@ -255,12 +257,61 @@ TEST_F(EndToEnd, ASecondArrangerIsQL4m2AndAnUnpluggedOneLeavesTheLists)
     EXPECT_GE(devices.FindDevice("QL-4m 2", CDeviceListMIDI::TYPE_OUT), 0);
 }
 
+// The names of the server's ports that begin with prefix.
+std::vector<std::string> PortsLike(const std::string& prefix)
+{
+    std::vector<std::string> names;
+    jack_client_t* look = jack_client_open("lsp", JackNoStartServer, nullptr);
+    if (!look)
+        return names;
+    if (const char** ports = jack_get_ports(look, nullptr, nullptr, 0)) {
+        for (const char** p = ports; *p; ++p)
+            if (std::string(*p).compare(0, prefix.size(), prefix) == 0)
+                names.emplace_back(*p);
+        jack_free(ports);
+    }
+    jack_client_close(look);
+    return names;
+}
+
+TEST_F(EndToEnd, AfterTheServerRestartedTheDevicesPortsExistOnceAndTheStatusSaysSo)
+{
+    Plug();
+    ASSERT_TRUE(WaitFor([&] { return PortsLike("Tqmx4402").size() == 2; }));
+    MidiSetBackend(nullptr);
+    JackTestEnvironment::Server().Stop();
+    ASSERT_TRUE(WaitFor([&] { return !m_Bridge.Connected(); }));
+    // The host's client is closed on its own thread a moment after the server's notice.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ("", JackTestEnvironment::Server().Start());
+    ASSERT_TRUE(WaitFor([&] { return m_Bridge.Connected(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return PortsLike("Tqmx4402").size() >= 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::vector<std::string> again = PortsLike("Tqmx4402");
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ((std::vector<std::string>{"Tqmx4402:QL-4m capture", "Tqmx4402:QL-4m playback"}), again);
+    EXPECT_TRUE(m_Bridge.Connected());
+
+    // VEXA reaches the device on the new server.
+    auto backend = CreateJackMidiBackend();
+    ASSERT_NE(backend, nullptr);
+    MidiSetBackend(std::move(backend));
+    CDeviceListMIDI devices;
+    devices.Enumerate(false);
+    int outIndex = devices.FindDevice("QL-4m", CDeviceListMIDI::TYPE_OUT);
+    ASSERT_GE(outIndex, 0);
+    HMIDIOUT hout = nullptr;
+    ASSERT_EQ(midiOutOpen(&hout, static_cast<UINT>(outIndex), 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    EXPECT_TRUE(WaitFor([&] { return m_Bridge.RenderOpen(1); }));
+    EXPECT_EQ(midiOutClose(hout), MMSYSERR_NOERROR);
+}
+
 // The same road over the ALSA sequencer, where the system has one.
 TEST(EndToEndAlsa, VexaSeesTheArrangerAsQL4mOnTheSequencerAndTalksToIt)
 {
     if (!CAlsaMidiBridge::Available())
         GTEST_SKIP() << "no ALSA sequencer (/dev/snd/seq)";
-    auto backend = CreateRtMidiBackend(RtMidiSystem::Alsa);
+    auto backend = CreateRtMidiBackend();
     if (!backend)
         GTEST_SKIP() << "the RtMidi back-end cannot reach the ALSA sequencer";
     RegistryFolder registry;

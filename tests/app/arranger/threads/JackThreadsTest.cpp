@@ -1,4 +1,4 @@
-// The MIDI threads over RtMidi on a JACK server that the test starts (dummy driver), with the
+// The MIDI threads over VEXA's JACK client on a server that the test starts (dummy driver), with the
 // vexa_peer program as the instrument in a second process: short messages and SysEx through the
 // arranger's internal THRU and back, and what the program itself sends. Skipped, with a message,
 // where no JACK server can start.
@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/midi/CRtMidiBackend.h"
+#include "platform/midi/CJackMidiBackend.h"
 #include "tests/app/arranger/threads/ThreadTestSupport.h"
 #include "tests/peers/CPeerProcess.h"
 #include "tests/peers/MakerSysEx.h"
@@ -23,9 +23,9 @@ protected:
     {
         SKIP_WITHOUT_JACK();
         MidiThreadsTest::SetUp();
-        auto backend = CreateRtMidiBackend(RtMidiSystem::Jack);
+        auto backend = CreateJackMidiBackend();
         if (!backend)
-            GTEST_SKIP() << "the RtMidi back-end cannot reach the JACK server";
+            GTEST_SKIP() << "the JACK back-end cannot reach the server";
         MidiSetBackend(std::move(backend));
         ASSERT_TRUE(m_Peer.Start({"--name", "QL"})) << m_Peer.Error();
         m_App.m_Devices.Enumerate(false);

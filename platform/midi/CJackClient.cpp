@@ -1,0 +1,394 @@
+#include "platform/midi/CJackClient.h"
+
+#include <jack/midiport.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+
+#include "platform/base/Clock.h"
+#include "platform/base/Log.h"
+#include "platform/midi/CJackMidiPort.h"
+
+namespace {
+
+std::atomic<size_t> g_PeriodLimit{0};
+thread_local int t_InProcess __attribute__((tls_model("initial-exec"))) = 0;
+
+void Quiet(const char*)
+{
+}
+
+// JACK prints to the standard error stream (a missing server on every try); the program's log
+// says what matters.
+void SilenceJack()
+{
+    static const bool silenced = [] {
+        jack_set_error_function(Quiet);
+        jack_set_info_function(Quiet);
+        return true;
+    }();
+    (void)silenced;
+}
+
+void Pause(int microseconds)
+{
+    timespec t{0, microseconds * 1000L};
+    nanosleep(&t, nullptr);
+}
+
+} // namespace
+
+std::shared_ptr<CJackClient> CJackClient::Open(const std::string& name, bool exactName, std::string* reason)
+{
+    SilenceJack();
+    int options = JackNoStartServer | (exactName ? JackUseExactName : 0);
+    jack_status_t status = jack_status_t(0);
+    jack_client_t* client = jack_client_open(name.c_str(), static_cast<jack_options_t>(options), &status);
+    if (!client) {
+        if (reason) {
+            if (status & JackNameNotUnique)
+                *reason = "another JACK client is named " + name;
+            else if (status & (JackServerFailed | JackServerError))
+                *reason = "no JACK server runs";
+            else
+                *reason = "the JACK server refused the client (status 0x" + std::to_string(status) + ")";
+        }
+        return nullptr;
+    }
+    std::shared_ptr<CJackClient> self(new CJackClient(client));
+    jack_set_process_callback(client, &CJackClient::OnProcess, self.get());
+    jack_set_buffer_size_callback(client, &CJackClient::OnBufferSize, self.get());
+    jack_set_port_registration_callback(client, &CJackClient::OnPortRegistration, self.get());
+    jack_set_port_connect_callback(client, &CJackClient::OnPortConnect, self.get());
+    jack_on_info_shutdown(client, &CJackClient::OnShutdown, self.get());
+    if (self->m_Wake < 0 || jack_activate(client) != 0) {
+        if (reason)
+            *reason = "the JACK client cannot be started";
+        return nullptr;  // the destructor closes it
+    }
+    self->m_Thread = std::thread([raw = self.get()] { raw->Serve(); });
+    return self;
+}
+
+CJackClient::CJackClient(jack_client_t* client) : m_Client(client)
+{
+    m_Name = jack_get_client_name(client);
+    m_Rate = jack_get_sample_rate(client);
+    m_Period.store(jack_get_buffer_size(client));
+    m_Wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_Event.resize(CJackMidiPort::kInputRing);
+}
+
+CJackClient::~CJackClient()
+{
+    m_Quit.store(true);
+    Wake();
+    if (m_Thread.joinable())
+        m_Thread.join();
+    // After the close no callback runs any more; the ports are gone (they hold the client).
+    if (!m_Closed)
+        jack_client_close(m_Client);
+    if (m_Wake >= 0)
+        ::close(m_Wake);
+}
+
+void CJackClient::SetPeriodByteLimit(size_t bytes)
+{
+    g_PeriodLimit.store(bytes);
+}
+
+bool CJackClient::InProcessCallback()
+{
+    return t_InProcess != 0;
+}
+
+int CJackClient::OnProcess(jack_nframes_t frames, void* arg)
+{
+    auto* self = static_cast<CJackClient*>(arg);
+    t_InProcess = 1;
+    jack_nframes_t first = jack_last_frame_time(self->m_Client);
+    jack_nframes_t currentFrames;
+    jack_time_t currentUsecs;
+    jack_time_t nextUsecs;
+    float periodUsecs;
+    if (jack_get_cycle_times(self->m_Client, &currentFrames, &currentUsecs, &nextUsecs, &periodUsecs) == 0)
+        self->m_NextCycleUsecs.store(static_cast<std::int64_t>(nextUsecs), std::memory_order_relaxed);
+    size_t limit = g_PeriodLimit.load(std::memory_order_relaxed);
+    // A port taken out waits until this flag is clear after it left its slot.
+    self->m_InProcess.store(1);
+    for (auto& slot : self->m_Ports)
+        if (CJackMidiPort* port = slot.load())
+            port->Process(frames, first, limit);
+    self->m_InProcess.store(0);
+    self->m_Cycles.fetch_add(1, std::memory_order_release);
+    t_InProcess = 0;
+    return 0;
+}
+
+int CJackClient::OnBufferSize(jack_nframes_t frames, void* self)
+{
+    static_cast<CJackClient*>(self)->m_Period.store(frames);
+    return 0;
+}
+
+void CJackClient::OnPortRegistration(jack_port_id_t, int, void* self)
+{
+    static_cast<CJackClient*>(self)->m_GraphChanged.store(true);
+    static_cast<CJackClient*>(self)->Wake();
+}
+
+void CJackClient::OnPortConnect(jack_port_id_t, jack_port_id_t, int, void* self)
+{
+    static_cast<CJackClient*>(self)->m_GraphChanged.store(true);
+    static_cast<CJackClient*>(self)->Wake();
+}
+
+void CJackClient::OnShutdown(jack_status_t, const char*, void* self)
+{
+    static_cast<CJackClient*>(self)->m_Stopped.store(true, std::memory_order_release);
+    static_cast<CJackClient*>(self)->m_GraphChanged.store(true);
+    static_cast<CJackClient*>(self)->Wake();
+}
+
+void CJackClient::Wake()
+{
+    std::uint64_t one = 1;
+    if (m_Wake >= 0)
+        (void)!::write(m_Wake, &one, sizeof(one));
+}
+
+void CJackClient::SetGraphWatcher(std::function<void()> watcher)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Watcher = std::move(watcher);
+}
+
+namespace {
+constexpr auto kRecheck = std::chrono::milliseconds(50);
+constexpr auto kRecheckFor = std::chrono::milliseconds(1000);
+constexpr auto kMissingFor = std::chrono::milliseconds(150);
+} // namespace
+
+bool CJackClient::WaitCycles(unsigned long count, int timeoutMs)
+{
+    unsigned long start = Cycles();
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Cycles() - start < count) {
+        if (Stopped() || std::chrono::steady_clock::now() > until)
+            return false;
+        Pause(200);
+    }
+    return true;
+}
+
+// The client's thread: it wakes just after each period's process callback (or when the server
+// tells of a change), hands the received events on and follows the ports.
+void CJackClient::Serve()
+{
+    while (!m_Quit.load()) {
+        int waitUs = 1000;
+        if (Stopped()) {
+            waitUs = 100000;
+        } else if (std::int64_t next = m_NextCycleUsecs.load(std::memory_order_relaxed)) {
+            std::int64_t until = next + 150 - static_cast<std::int64_t>(jack_get_time());
+            if (until > 20 && until < 100000)
+                waitUs = static_cast<int>(until);
+        }
+        pollfd fd{m_Wake, POLLIN, 0};
+        timespec timeout{waitUs / 1000000, (waitUs % 1000000) * 1000L};
+        if (::ppoll(&fd, 1, &timeout, nullptr) > 0) {
+            std::uint64_t count;
+            (void)!::read(m_Wake, &count, sizeof(count));
+        }
+        if (m_Quit.load())
+            break;
+        bool changed = m_GraphChanged.exchange(false);
+        if (changed && Stopped() && !m_Closed)
+            CloseHandle();
+        auto now = std::chrono::steady_clock::now();
+        if (changed)
+            m_RecheckUntil = now + kRecheckFor;
+        bool recheck = now < m_RecheckUntil && now >= m_RecheckAt;
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (changed || recheck) {
+            if (Evaluate())
+                m_RecheckUntil = std::max(m_RecheckUntil, now + kMissingFor + kRecheck);
+            m_RecheckAt = now + kRecheck;
+        }
+        Deliver();
+    }
+}
+
+void CJackClient::CloseHandle()
+{
+    std::unique_lock<std::shared_mutex> lock(m_HandleLock);
+    jack_client_close(m_Client);
+    m_Closed = true;
+}
+
+void CJackClient::Deliver()
+{
+    for (auto& slot : m_Ports) {
+        CJackMidiPort* port = slot.load();
+        if (!port || !port->m_Input)
+            continue;
+        std::uint32_t frame;
+        size_t length;
+        while (port->m_Ring.Front(&frame, &length)) {
+            port->m_Ring.CopyFront(0, m_Event.data(), length);
+            port->m_Ring.Pop();
+            if (port->m_Receiver && !port->LostReason())
+                port->m_Receiver->OnJackMidi(m_Event.data(), length, ProgramTime(frame));
+        }
+        if (unsigned lost = port->TakeLost())
+            LogWrite(LogCategory::Midi, "JACK MIDI IN \"%s\": %u events were dropped (no room)",
+                     port->FullName().c_str(), lost);
+    }
+}
+
+bool CJackClient::Evaluate()
+{
+    std::shared_lock<std::shared_mutex> handle(m_HandleLock);
+    bool stopped = m_Closed || Stopped();
+    bool missing = false;
+    auto now = std::chrono::steady_clock::now();
+    for (auto& slot : m_Ports) {
+        CJackMidiPort* port = slot.load();
+        if (!port || (!port->m_Watched.load() && !stopped) || port->LostReason())
+            continue;
+        const char* reason = nullptr;
+        if (stopped)
+            reason = "the JACK server has stopped";
+        else if (!jack_port_by_name(m_Client, port->Target().c_str()))
+            reason = "the port is gone";
+        else if (jack_port_connected_to(port->m_Port, port->Target().c_str()))
+            port->m_MissingSince = {};
+        else if (port->m_MissingSince == std::chrono::steady_clock::time_point{})
+            port->m_MissingSince = now;
+        else if (now - port->m_MissingSince >= kMissingFor)
+            reason = "the connection to the port was removed";
+        missing = missing || (!reason && port->m_MissingSince != std::chrono::steady_clock::time_point{});
+        if (reason && port->Lose(reason)) {
+            LogWrite(LogCategory::Midi, "JACK MIDI %s \"%s\": %s", port->m_Input ? "IN" : "OUT",
+                     port->Target().empty() ? port->FullName().c_str() : port->Target().c_str(), reason);
+            if (port->m_Receiver)
+                port->m_Receiver->OnJackPortLost(reason);
+        }
+    }
+    if (m_Watcher)
+        m_Watcher();
+    return missing;
+}
+
+DWORD CJackClient::ProgramTime(jack_nframes_t frame)
+{
+    std::shared_lock<std::shared_mutex> handle(m_HandleLock);
+    if (m_Closed || m_Rate == 0)
+        return timeGetTime();
+    // How long ago, by the frame clock (< 0: due within this period).
+    auto frames = static_cast<std::int32_t>(jack_frame_time(m_Client) - frame);
+    std::int64_t ageMs = static_cast<std::int64_t>(frames) * 1000 / static_cast<std::int64_t>(m_Rate);
+    return timeGetTime() - static_cast<DWORD>(static_cast<std::int32_t>(ageMs));
+}
+
+std::vector<std::string> CJackClient::OtherPorts(bool sinks)
+{
+    std::vector<std::string> names;
+    std::shared_lock<std::shared_mutex> handle(m_HandleLock);
+    if (m_Closed || Stopped())
+        return names;
+    const char** ports =
+        jack_get_ports(m_Client, nullptr, JACK_DEFAULT_MIDI_TYPE, sinks ? JackPortIsInput : JackPortIsOutput);
+    if (!ports)
+        return names;
+    std::string own = m_Name + ":";
+    for (const char** p = ports; *p; ++p)
+        if (std::string(*p).compare(0, own.size(), own) != 0)
+            names.emplace_back(*p);
+    jack_free(ports);
+    return names;
+}
+
+std::unique_ptr<CJackMidiPort> CJackClient::AddPort(const std::string& shortName, bool input,
+                                                    const std::string& connectTo, IJackMidiReceiver* receiver,
+                                                    std::string* reason)
+{
+    auto fail = [reason](std::string why) {
+        if (reason)
+            *reason = std::move(why);
+        return nullptr;
+    };
+    jack_port_t* handle = nullptr;
+    {
+        std::shared_lock<std::shared_mutex> lock(m_HandleLock);
+        if (m_Closed || Stopped())
+            return fail("the JACK server has stopped");
+        handle = jack_port_register(m_Client, shortName.c_str(), JACK_DEFAULT_MIDI_TYPE,
+                                    input ? JackPortIsInput : JackPortIsOutput, 0);
+    }
+    if (!handle)
+        return fail("JACK refused the port \"" + shortName + "\"");
+    std::unique_ptr<CJackMidiPort> port(new CJackMidiPort(shared_from_this(), handle, input, connectTo, receiver));
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        bool placed = false;
+        for (auto& slot : m_Ports) {
+            CJackMidiPort* expected = nullptr;
+            if (slot.compare_exchange_strong(expected, port.get())) {
+                placed = true;
+                break;
+            }
+        }
+        if (!placed)
+            return fail("the JACK client has no room for another port");  // the port goes with it
+    }
+    if (connectTo.empty())
+        return port;
+    int result = -1;
+    {
+        std::shared_lock<std::shared_mutex> lock(m_HandleLock);
+        const char* own = port->m_FullName.c_str();
+        if (!m_Closed)
+            result = input ? jack_connect(m_Client, connectTo.c_str(), own) : jack_connect(m_Client, own, connectTo.c_str());
+    }
+    if (result != 0 && result != EEXIST)
+        return fail("the connection to \"" + connectTo + "\" cannot be made");  // the port goes with it
+    // A new connection is in use from a later cycle on: what is sent before that would be lost.
+    for (int i = 0; i < 500; ++i) {
+        {
+            std::shared_lock<std::shared_mutex> lock(m_HandleLock);
+            if (m_Closed || jack_port_connected_to(handle, connectTo.c_str()))
+                break;
+        }
+        Pause(2000);
+    }
+    port->m_Watched.store(true);
+    WaitCycles(3, 300);
+    return port;
+}
+
+void CJackClient::RemovePort(CJackMidiPort* port)
+{
+    if (!Stopped() && !port->m_Input) {
+        // Its buffer is emptied in a last cycle, so that nobody reads old events after it left.
+        port->m_Muted.store(true);
+        WaitCycles(2, 200);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        for (auto& slot : m_Ports) {
+            CJackMidiPort* expected = port;
+            slot.compare_exchange_strong(expected, nullptr);
+        }
+    }
+    while (m_InProcess.load())
+        Pause(50);
+    std::shared_lock<std::shared_mutex> handle(m_HandleLock);
+    if (!m_Closed && !Stopped() && port->m_Port)
+        jack_port_unregister(m_Client, port->m_Port);
+}

@@ -1,0 +1,450 @@
+// The JACK back-end against a real JACK server (dummy driver) that the test starts under a name of
+// its own and stops again. A bare libjack client in the test (JackEcho) passes what VEXA sends back
+// to VEXA. Skipped, with a message, where no JACK server can start.
+#include <gtest/gtest.h>
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/base/Log.h"
+#include "platform/midi/CJackClient.h"
+#include "platform/midi/CJackMidiBackend.h"
+#include "platform/midi/CJackMidiPort.h"
+#include "platform/midi/Midi.h"
+#include "platform/thread/Thread.h"
+#include "tests/support/JackEcho.h"
+#include "tests/support/JackEnvironment.h"
+
+// A counting allocator: what the process callbacks of VEXA's client allocate.
+namespace {
+std::atomic<long> g_ProcessAllocations{0};
+}
+
+void* operator new(size_t size)
+{
+    if (CJackClient::InProcessCallback())
+        g_ProcessAllocations.fetch_add(1);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t size)
+{
+    return operator new(size);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    if (CJackClient::InProcessCallback())
+        g_ProcessAllocations.fetch_add(1);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+const auto* g_Environment =
+    ::testing::AddGlobalTestEnvironment(new JackTestEnvironment(JackTestEnvironment::WithBackend));
+
+int Find(bool input, const std::string& name)
+{
+    UINT count = input ? midiInGetNumDevs() : midiOutGetNumDevs();
+    for (UINT i = 0; i < count; ++i) {
+        char pname[MAXPNAMELEN] = {};
+        if (input) {
+            MIDIINCAPS caps;
+            if (midiInGetDevCaps(i, &caps, sizeof(caps)) == MMSYSERR_NOERROR)
+                std::memcpy(pname, caps.szPname, sizeof(pname));
+        } else {
+            MIDIOUTCAPS caps;
+            if (midiOutGetDevCaps(i, &caps, sizeof(caps)) == MMSYSERR_NOERROR)
+                std::memcpy(pname, caps.szPname, sizeof(pname));
+        }
+        if (name == pname)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// The next message of that kind; active sensing (the warm-up's, late on a busy machine) is passed
+// over.
+bool Next(MSG* msg, UINT wanted, int timeoutMs = 5000)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline)
+        if (CurrentThreadQueue()->Get(msg, 50) && msg->message == wanted &&
+            !(wanted == MM_MIM_DATA && msg->lParam == 0xFE))
+            return true;
+    return false;
+}
+
+void Drain()
+{
+    MSG msg;
+    while (CurrentThreadQueue()->Get(&msg, 0)) {
+    }
+}
+
+bool Contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// The full names of the ports of a client on the server.
+std::vector<std::string> PortsOf(const std::string& client)
+{
+    std::vector<std::string> names;
+    jack_client_t* look = jack_client_open("lsp", JackNoStartServer, nullptr);
+    if (!look)
+        return names;
+    if (const char** ports = jack_get_ports(look, (client + ":").c_str(), nullptr, 0)) {
+        for (const char** p = ports; *p; ++p)
+            names.emplace_back(*p);
+        jack_free(ports);
+    }
+    jack_client_close(look);
+    return names;
+}
+
+Bytes SysEx(size_t length, int seed)
+{
+    Bytes bytes(length);
+    bytes.front() = 0xF0;
+    for (size_t i = 1; i + 1 < length; ++i)
+        bytes[i] = static_cast<BYTE>((i * 7 + static_cast<size_t>(seed)) % 0x80);
+    bytes.back() = 0xF7;
+    return bytes;
+}
+
+// VEXA's two ports on the echo client, with input headers queued.
+class JackLoop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_JACK();
+        ASSERT_TRUE(m_Echo->Ok());
+        Drain();
+        int out = Find(false, m_Echo->In());
+        int in = Find(true, m_Echo->Out());
+        ASSERT_GE(out, 0);
+        ASSERT_GE(in, 0);
+        DWORD me = GetCurrentThreadId();
+        ASSERT_EQ(MMSYSERR_NOERROR, midiOutOpen(&m_Out, static_cast<UINT>(out), me, 0, CALLBACK_THREAD));
+        ASSERT_EQ(MMSYSERR_NOERROR, midiInOpen(&m_In, static_cast<UINT>(in), me, 0, CALLBACK_THREAD));
+        m_Buffers.assign(kHeaders, std::vector<char>(kHeaderSize));
+        for (int i = 0; i < kHeaders; ++i) {
+            m_Headers[i] = MIDIHDR{};
+            m_Headers[i].lpData = m_Buffers[i].data();
+            m_Headers[i].dwBufferLength = kHeaderSize;
+            ASSERT_EQ(MMSYSERR_NOERROR, midiInPrepareHeader(m_In, &m_Headers[i], sizeof(MIDIHDR)));
+            ASSERT_EQ(MMSYSERR_NOERROR, midiInAddBuffer(m_In, &m_Headers[i], sizeof(MIDIHDR)));
+        }
+        ASSERT_EQ(MMSYSERR_NOERROR, midiInStart(m_In));
+        // The dummy driver without real-time scheduling drops a cycle now and then on a busy
+        // machine, with what it carried: active sensing goes round until the loop carries it.
+        MSG msg;
+        bool carried = false;
+        for (int i = 0; i < 20 && !carried; ++i) {
+            ASSERT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(m_Out, 0xFE));
+            auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+            while (!carried && std::chrono::steady_clock::now() < until)
+                carried = CurrentThreadQueue()->Get(&msg, 50) && msg.message == MM_MIM_DATA && msg.lParam == 0xFE;
+        }
+        ASSERT_TRUE(carried);
+        while (CurrentThreadQueue()->Get(&msg, 200)) {
+        }
+        m_Echo->Clear();
+    }
+    void TearDown() override
+    {
+        CJackClient::SetPeriodByteLimit(0);
+        if (m_In) {
+            midiInReset(m_In);
+            for (auto& h : m_Headers)
+                midiInUnprepareHeader(m_In, &h, sizeof(MIDIHDR));
+            midiInClose(m_In);
+        }
+        if (m_Out)
+            midiOutClose(m_Out);
+        Drain();
+    }
+    // A long message out.
+    MMRESULT SendLong(const Bytes& bytes)
+    {
+        MIDIHDR h{};
+        std::vector<char> data(bytes.begin(), bytes.end());
+        h.lpData = data.data();
+        h.dwBufferLength = static_cast<DWORD>(data.size());
+        midiOutPrepareHeader(m_Out, &h, sizeof(h));
+        MMRESULT result = midiOutLongMsg(m_Out, &h, sizeof(h));
+        midiOutUnprepareHeader(m_Out, &h, sizeof(h));
+        return result;
+    }
+    // The SysEx bytes that come back, up to length (headers go back to the port as they come).
+    Bytes ReceiveLong(size_t length, int timeoutMs = 10000)
+    {
+        Bytes joined;
+        MSG msg;
+        while (joined.size() < length && Next(&msg, MM_MIM_LONGDATA, timeoutMs)) {
+            auto* h = reinterpret_cast<MIDIHDR*>(msg.lParam);
+            joined.insert(joined.end(), h->lpData, h->lpData + h->dwBytesRecorded);
+            midiInAddBuffer(m_In, h, sizeof(MIDIHDR));
+        }
+        return joined;
+    }
+
+    static constexpr int kHeaders = 8;
+    // Room for a whole 64 KiB SysEx: nothing waits for a header, so nothing overtakes it.
+    static constexpr DWORD kHeaderSize = 16384;
+    std::unique_ptr<JackEcho> m_Echo = std::make_unique<JackEcho>("echo");
+    HMIDIOUT m_Out = nullptr;
+    HMIDIIN m_In = nullptr;
+    MIDIHDR m_Headers[kHeaders];
+    std::vector<std::vector<char>> m_Buffers;
+};
+
+} // namespace
+
+TEST_F(JackLoop, OneClientVexaWithAPortPerDeviceCarriesShortMessagesAndSysEx)
+{
+    // VEXA's own ports are not offered as devices; its one client has a port per opened device,
+    // named after the device.
+    UINT inputs = midiInGetNumDevs();
+    for (UINT i = 0; i < inputs; ++i) {
+        MIDIINCAPS caps;
+        ASSERT_EQ(MMSYSERR_NOERROR, midiInGetDevCaps(i, &caps, sizeof(caps)));
+        EXPECT_NE(0, std::strncmp(caps.szPname, "VEXA", 4)) << caps.szPname;
+    }
+    EXPECT_EQ((std::vector<std::string>{"VEXA:echo:in out", "VEXA:echo:out in"}), PortsOf("VEXA"));
+    EXPECT_TRUE(PortsOf("VEXA-01").empty());
+
+    // The connection is in use once the open returns: the first message arrives.
+    ASSERT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(m_Out, 0x64409A));
+    MSG msg;
+    ASSERT_TRUE(Next(&msg, MM_MIM_DATA));
+    EXPECT_EQ(0x64409A, msg.lParam);
+    // Its time is on the program's clock: it came in just now.
+    EXPECT_LE(static_cast<DWORD>(timeGetTime() - msg.time), 1000u);
+
+    // Notes around a SysEx keep their order; the SysEx comes back whole.
+    const Bytes sysex = SysEx(700, 1);
+    ASSERT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(m_Out, 0x403C90));
+    ASSERT_EQ(MMSYSERR_NOERROR, SendLong(sysex));
+    ASSERT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(m_Out, 0x003C80));
+    ASSERT_TRUE(Next(&msg, MM_MIM_DATA));
+    EXPECT_EQ(0x403C90, msg.lParam);
+    EXPECT_EQ(sysex, ReceiveLong(sysex.size()));
+    ASSERT_TRUE(Next(&msg, MM_MIM_DATA));
+    EXPECT_EQ(0x003C80, msg.lParam);
+}
+
+TEST_F(JackLoop, A64KiBSysExGoesOutAndComesBackWholeAtAnyRateAPeriodTakes)
+{
+    for (size_t perPeriod : {size_t{1024}, size_t{16384}}) {
+        SCOPED_TRACE(perPeriod);
+        CJackClient::SetPeriodByteLimit(perPeriod);
+        m_Echo->Clear();
+        const Bytes sysex = SysEx(65536, static_cast<int>(perPeriod));
+        ASSERT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(m_Out, 0x403C90));
+        ASSERT_EQ(MMSYSERR_NOERROR, SendLong(sysex));
+        ASSERT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(m_Out, 0x003C80));
+        MSG msg;
+        ASSERT_TRUE(Next(&msg, MM_MIM_DATA));
+        EXPECT_EQ(0x403C90, msg.lParam);
+        Bytes back = ReceiveLong(sysex.size(), 20000);
+        ASSERT_EQ(sysex.size(), back.size());
+        size_t wrong = 0;
+        while (wrong < back.size() && back[wrong] == sysex[wrong])
+            ++wrong;
+        EXPECT_EQ(sysex.size(), wrong) << "first wrong byte";
+        ASSERT_TRUE(Next(&msg, MM_MIM_DATA));
+        EXPECT_EQ(0x003C80, msg.lParam);
+        // In pieces, none larger than a period takes, one after the other with nothing between.
+        std::vector<JackEcho::Arrival> arrivals = m_Echo->Arrivals();
+        ASSERT_GE(arrivals.size(), 2u + 65536 / perPeriod);
+        EXPECT_EQ(0x90, arrivals.front().status);
+        EXPECT_EQ(0x80, arrivals.back().status);
+        size_t bytes = 0;
+        for (size_t i = 1; i + 1 < arrivals.size(); ++i) {
+            EXPECT_LE(arrivals[i].size, perPeriod);
+            EXPECT_EQ(i == 1, arrivals[i].status == 0xF0) << i;
+            bytes += arrivals[i].size;
+        }
+        EXPECT_EQ(sysex.size(), bytes);
+    }
+}
+
+TEST_F(JackLoop, ASysExWithoutItsEndHoldsNothingBackAndIsLogged)
+{
+    LogCapture log;
+    log.Clear();
+    // The echo passes on what VEXA sends: a SysEx cut short, then notes.
+    const Bytes cut{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40};
+    ASSERT_EQ(MMSYSERR_NOERROR, SendLong(cut));
+    for (int i = 0; i < 21; ++i)
+        ASSERT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(m_Out, 0x403C90u + (static_cast<DWORD>(i) << 8)));
+    MSG msg;
+    ASSERT_TRUE(Next(&msg, MM_MIM_LONGDATA, 2000));  // the cut SysEx goes back at the next status
+    auto* h = reinterpret_cast<MIDIHDR*>(msg.lParam);
+    EXPECT_EQ(cut, Bytes(h->lpData, h->lpData + h->dwBytesRecorded));
+    for (int i = 0; i < 21; ++i) {
+        ASSERT_TRUE(Next(&msg, MM_MIM_DATA, 2000)) << i;
+        EXPECT_EQ(0x403C90 + (i << 8), msg.lParam);
+    }
+    bool logged = false;
+    for (const std::string& line : log.Texts(LogCategory::Midi))
+        logged = logged || Contains(line, "SysEx ended without F7");
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(JackLoop, TheProcessCallbackAllocatesNothing)
+{
+    g_ProcessAllocations.store(0);
+    const Bytes sysex = SysEx(3000, 3);
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(m_Out, 0x403C90));
+        ASSERT_EQ(MMSYSERR_NOERROR, SendLong(sysex));
+    }
+    // SysEx waits for headers while notes go on: count both as they come.
+    int notes = 0;
+    int whole = 0;
+    Bytes joined;
+    MSG msg;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((notes < 20 || whole < 20) && std::chrono::steady_clock::now() < until) {
+        if (!CurrentThreadQueue()->Get(&msg, 50))
+            continue;
+        if (msg.message == MM_MIM_DATA && msg.lParam != 0xFE) {
+            EXPECT_EQ(0x403C90, msg.lParam);
+            ++notes;
+        } else if (msg.message == MM_MIM_LONGDATA) {
+            auto* h = reinterpret_cast<MIDIHDR*>(msg.lParam);
+            joined.insert(joined.end(), h->lpData, h->lpData + h->dwBytesRecorded);
+            midiInAddBuffer(m_In, h, sizeof(MIDIHDR));
+            if (joined.size() == sysex.size()) {
+                EXPECT_EQ(sysex, joined);
+                joined.clear();
+                ++whole;
+            }
+        }
+    }
+    EXPECT_EQ(20, notes);
+    EXPECT_EQ(20, whole);
+    EXPECT_EQ(0, g_ProcessAllocations.load());
+}
+
+// The device goes in three ways; each time sends fail with the reason, the port's owner is told
+// (MM_MOM_CLOSE, MM_MIM_CLOSE) and one log line says why.
+TEST_F(JackLoop, APortThatIsGoneFailsItsSendsAndTellsItsOwner)
+{
+    LogCapture log;
+    log.Clear();
+    m_Echo.reset();  // the device's client leaves, with its ports
+    MSG msg;
+    ASSERT_TRUE(Next(&msg, MM_MOM_CLOSE));
+    EXPECT_EQ(reinterpret_cast<WPARAM>(m_Out), msg.wParam);
+    EXPECT_EQ(MMSYSERR_ERROR, midiOutShortMsg(m_Out, 0x64409A));
+    EXPECT_EQ(MMSYSERR_ERROR, SendLong({0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}));
+    std::vector<std::string> lines = log.Texts(LogCategory::Midi);
+    size_t failures = 0;
+    for (const std::string& line : lines)
+        failures += Contains(line, "not sent: the port is gone");
+    EXPECT_EQ(1u, failures);  // a run of failures for one reason: its first only
+    EXPECT_EQ(MMSYSERR_NOERROR, midiOutClose(m_Out));
+    m_Out = nullptr;
+    lines = log.Texts(LogCategory::Midi);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(Contains(lines.back(), "1 more messages were not sent: the port is gone")) << lines.back();
+}
+
+TEST_F(JackLoop, AConnectionRemovedByAnotherClientFailsTheSends)
+{
+    LogCapture log;
+    log.Clear();
+    jack_client_t* patchbay = jack_client_open("patchbay", JackNoStartServer, nullptr);
+    ASSERT_NE(nullptr, patchbay);
+    EXPECT_EQ(0, jack_disconnect(patchbay, "VEXA:echo:in out", "echo:in"));
+    EXPECT_EQ(0, jack_disconnect(patchbay, "echo:out", "VEXA:echo:out in"));
+    jack_client_close(patchbay);
+    MSG msg;
+    ASSERT_TRUE(Next(&msg, MM_MOM_CLOSE));
+    ASSERT_TRUE(Next(&msg, MM_MIM_CLOSE));
+    EXPECT_EQ(reinterpret_cast<WPARAM>(m_In), msg.wParam);
+    EXPECT_EQ(MMSYSERR_ERROR, midiOutShortMsg(m_Out, 0x64409A));
+    bool said = false;
+    for (const std::string& line : log.Texts(LogCategory::Midi))
+        said = said || Contains(line, "not sent: the connection to the port was removed");
+    EXPECT_TRUE(said);
+}
+
+TEST_F(JackLoop, AStoppedServerFailsTheSendsAndAServerAgainOffersTheDevicesAgain)
+{
+    LogCapture log;
+    log.Clear();
+    JackTestEnvironment::Server().Stop();
+    MSG msg;
+    ASSERT_TRUE(Next(&msg, MM_MOM_CLOSE));
+    ASSERT_TRUE(Next(&msg, MM_MIM_CLOSE));
+    EXPECT_EQ(MMSYSERR_ERROR, midiOutShortMsg(m_Out, 0x64409A));
+    bool said = false;
+    for (const std::string& line : log.Texts(LogCategory::Midi))
+        said = said || Contains(line, "not sent: the JACK server has stopped");
+    EXPECT_TRUE(said);
+    m_Echo.reset();  // a client of the stopped server goes before anything reaches a new one
+    EXPECT_EQ(0u, midiOutGetNumDevs());
+
+    // The server comes back: the same back-end lists and opens the devices again.
+    ASSERT_EQ("", JackTestEnvironment::Server().Start());
+    m_Echo = std::make_unique<JackEcho>("echo");
+    ASSERT_TRUE(m_Echo->Ok());
+    int out = Find(false, m_Echo->In());
+    ASSERT_GE(out, 0);
+    HMIDIOUT again = nullptr;
+    ASSERT_EQ(MMSYSERR_NOERROR, midiOutOpen(&again, static_cast<UINT>(out), 0, 0, CALLBACK_NULL));
+    EXPECT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(again, 0x64409A));
+    for (int i = 0; i < 500 && m_Echo->Count() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(1u, m_Echo->Count());
+    EXPECT_EQ(MMSYSERR_NOERROR, midiOutClose(again));
+    EXPECT_EQ((std::vector<std::string>{}), PortsOf("VEXA"));
+}
+
+TEST(JackMidiBackend, WithoutAServerTheReasonSaysSo)
+{
+    SKIP_WITHOUT_JACK();
+    std::string saved = getenv("JACK_DEFAULT_SERVER") ? getenv("JACK_DEFAULT_SERVER") : "";
+    setenv("JACK_DEFAULT_SERVER", "vexa-no-such-server", 1);
+    std::string reason;
+    EXPECT_EQ(nullptr, MidiCreateBackend("jack", &reason));
+    EXPECT_EQ("no JACK server runs", reason);
+    setenv("JACK_DEFAULT_SERVER", saved.c_str(), 1);
+}
