@@ -7,6 +7,7 @@
 #include "platform/base/Types.h"
 
 class CDC;
+struct PANEL_RECT;
 class CInstrumentQL;
 class CMiruvoView;
 
@@ -51,7 +52,8 @@ public:
     virtual void ArrangerPartMiscPageLayout(CInstrumentQL* arranger, CMiruvoView* view) = 0;
     virtual void ArrangerMainPageLayout(CInstrumentQL* arranger, CMiruvoView* view) = 0;
     virtual void ArrangerEffectsSectionLayout(CInstrumentQL* arranger, CMiruvoView* view) = 0;
-    virtual void ArrangerMixerStripsLayout(CInstrumentQL* arranger, CMiruvoView* view) = 0;
+    // All strips (part -1), or only the strip that shows the part.
+    virtual void ArrangerMixerStripsLayout(CInstrumentQL* arranger, CMiruvoView* view, int part) = 0;
     virtual void ArrangerStylesPageLayout(CInstrumentQL* arranger, CMiruvoView* view) = 0;
     virtual void ArrangerPerformancePageLayout(CInstrumentQL* arranger, CMiruvoView* view) = 0;
     virtual void ArrangerSetupPageLayout(CInstrumentQL* arranger, CMiruvoView* view) = 0;
@@ -66,24 +68,28 @@ public:
     virtual void ArrangerPerformancePageDraw(CInstrumentQL* arranger, CMiruvoView* view) = 0;
     virtual void ArrangerSetupPageDraw(CInstrumentQL* arranger, CMiruvoView* view) = 0;
 
-    // ---- Mouse (the position, the mouse flags and the control hit, -1 none) ----------------
-    virtual int ArrangerPartMainPageMouse(CInstrumentQL* arranger, CMiruvoView* view, int x, int y, UINT flags,
-                                          int control) = 0;
-    virtual int ArrangerPartMiscPageMouse(CInstrumentQL* arranger, CMiruvoView* view, int x, int y, UINT flags,
-                                          int control) = 0;
-    virtual int ArrangerMixerControlMouse(CInstrumentQL* arranger, CMiruvoView* view, int x, int y, UINT flags,
-                                          int control) = 0;
-    virtual int ArrangerMainPageMouse(CInstrumentQL* arranger, CMiruvoView* view, int x, int y, UINT flags,
-                                      int control) = 0;
-    virtual int ArrangerEditMfxParameters(CInstrumentQL* arranger, CMiruvoView* view, int x, int y, UINT flags,
-                                          int control) = 0;
-    virtual int ArrangerStylesPageMouse(CInstrumentQL* arranger, CMiruvoView* view, int x, int y, UINT flags,
-                                        int control) = 0;
-    virtual int ArrangerPerformancePageMouse(CInstrumentQL* arranger, CMiruvoView* view, int x, int y, UINT flags,
-                                             int control) = 0;
-    virtual int ArrangerSetupPageMouse(CInstrumentQL* arranger, CMiruvoView* view, int x, int y, UINT flags,
-                                       int control) = 0;
-    // Redraws a part page's strip after an effect change.
+    // ---- Mouse: the action (1 a knob changed, 2 a value chosen on a display, 3 a switch, 4 a hot
+    // spot), the control's index and its value ------------------------------------------------
+    virtual int ArrangerPartMainPageMouse(CInstrumentQL* arranger, CMiruvoView* view, int action, int index,
+                                          int value) = 0;
+    virtual int ArrangerPartMiscPageMouse(CInstrumentQL* arranger, CMiruvoView* view, int action, int index,
+                                          int value) = 0;
+    virtual int ArrangerMainPageMouse(CInstrumentQL* arranger, CMiruvoView* view, int action, int index,
+                                      int value) = 0;
+    virtual int ArrangerEditMfxParameters(CInstrumentQL* arranger, CMiruvoView* view, int action, int index,
+                                          int value) = 0;
+    virtual int ArrangerStylesPageMouse(CInstrumentQL* arranger, CMiruvoView* view, int action, int index,
+                                        int value) = 0;
+    virtual int ArrangerPerformancePageMouse(CInstrumentQL* arranger, CMiruvoView* view, int action, int index,
+                                             int value) = 0;
+    virtual int ArrangerSetupPageMouse(CInstrumentQL* arranger, CMiruvoView* view, int action, int index,
+                                       int value) = 0;
+    // A press at a panel point of a mixer subpage: selects the strip under it; the strip's entry (a
+    // part, 28 the master, 29 the style volume) or -1. When a selection changed, *redraw (when
+    // given) is the panel rectangle to repaint, else its left side is -1.
+    virtual int ArrangerMixerControlMouse(CInstrumentQL* arranger, CMiruvoView* view, int x, int y,
+                                          PANEL_RECT* redraw) = 0;
+    // Binds a part page anew to its part's tables and effect blocks; 0 when it did.
     virtual int ArrangerRefreshPartStrip(CInstrumentQL* arranger, CMiruvoView* view) = 0;
 };
 

@@ -108,10 +108,11 @@ bool CInstrumentQL::IsSoundAllowedForPart(const SOUND_TYPE* sound, const CInstru
     constexpr int kCategories = 0, kOneCategory = 1, kProgramA = 5, kProgramB = 6;
     if (!sound || !part)
         return true;
+    // A one-entry filter's value; its bit 16 marks that it follows the part's sound.
     auto first = [part](int filter, std::int32_t* value) {
         if (part->m_FilterCounts[filter] < 1 || !part->m_Filters[filter])
             return false;
-        *value = part->m_Filters[filter][0];
+        *value = part->m_Filters[filter][0] & 0xFFFF;
         return true;
     };
     std::int32_t value = 0;
@@ -879,11 +880,6 @@ void CInstrumentQL::SendConnectionCheck(bool timed)
 }
 
 // ---- Threads -----------------------------------------------------------------------------------
-
-int CInstrumentQL::MixerControlHitTest(CMiruvoView*, int, int, UINT, int)
-{
-    return 0;
-}
 
 void CInstrumentQL::NameProcessThread()
 {

@@ -401,8 +401,9 @@ public:
     int GetPageLayout(CMiruvoView* view, CInstrumentApplication* app = nullptr) override;
     int DrawPage(CDC* dc, CMiruvoView* view, CInstrumentApplication* app = nullptr) override;
     int DrawPage(CMiruvoView* view) { return DrawPage(nullptr, view); }
-    // A mouse action on the view's page (control: the panel control hit, -1 none); the result is
-    // the page routine's.
+    // A mouse action on the view's page: x the action, y the control's index, flags its value,
+    // control -1. On a mixer subpage a control of 0 or more asks for the strip under the panel
+    // point (x, y) instead. The result is the page routine's.
     int DispatchPageCommand(CMiruvoView* view, int x, int y, UINT flags, int control,
                             CInstrumentApplication* app = nullptr) override;
     int RefreshPartStrip(CMiruvoView* view) override;
@@ -427,7 +428,7 @@ public:
                               const PARAMETER_MESSAGE_TYPE* message, CInstrumentApplication* app);
 
     // ---- Threads --------------------------------------------------------------------------------
-    int MixerControlHitTest(CMiruvoView* view, int x, int y, UINT flags, int control) override;
+    int MixerControlHitTest(CMiruvoView* view, int x, int y, PANEL_RECT* redraw) override;
     void StartProcessThread(CInstrumentApplication* app) override;
     void StopProcessThread() override;
     void NameProcessThread() override;

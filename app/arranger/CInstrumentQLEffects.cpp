@@ -212,6 +212,14 @@ void CInstrumentQL::SelectEffectType(int code, int, int index, bool keep, bool p
     bool changed;
     {
         auto data = LockData();
+        // The panels' two level knobs: reverbs and the song and style chorus show parameters 0 and
+        // 1; the tone chorus only 0 (its parameter 1 is its output); an MFX none.
+        if (code == QL_CODE_TONE_REVERB || code == QL_CODE_SONG_REVERB || code == QL_CODE_SONG_CHORUS)
+            unit->SetMirroredIndexes(0, 1);
+        else if (code == QL_CODE_TONE_CHORUS)
+            unit->SetMirroredIndexes(0, -1);
+        else
+            unit->SetMirroredIndexes(-1, -1);
         changed = unit->m_Type != index || !keep;
         unit->m_Type = index;
         if (changed) {
@@ -258,6 +266,8 @@ void CInstrumentQL::SendEffect(int code, int subPart, bool switchPart, bool para
         break;
     case QL_CODE_TONE_CHORUS:
     case QL_CODE_TONE_REVERB:
+    case QL_CODE_SONG_CHORUS:
+    case QL_CODE_SONG_REVERB:
         SendReverbChorus(code, switchPart, parameters, app, outputKind, file);
         break;
     default:

@@ -114,13 +114,13 @@ int CInstrumentQL::GetPageLayout(CMiruvoView* view, CInstrumentApplication* app)
         case 0:
             r->ArrangerMainPageLayout(this, view);
             r->ArrangerEffectsSectionLayout(this, view);
-            r->ArrangerMixerStripsLayout(this, view);
+            r->ArrangerMixerStripsLayout(this, view, -1);
             break;
         case 1:
         case 2:
         case 5:
             r->ArrangerEffectsSectionLayout(this, view);
-            r->ArrangerMixerStripsLayout(this, view);
+            r->ArrangerMixerStripsLayout(this, view, -1);
             break;
         case 4:
             r->ArrangerStylesPageLayout(this, view);
@@ -160,10 +160,11 @@ int CInstrumentQL::DrawPage(CDC* dc, CMiruvoView* view, CInstrumentApplication* 
             r->ArrangerMixerStripsDraw(this, view);
             break;
         case 1:
+        case 2:
+            // Both show the style parts' effect blocks: a block the model lacks is covered.
             r->ArrangerEffectsSectionDraw(this, view);
             r->ArrangerMixerStripsDraw(this, view);
             break;
-        case 2:
         case 5:
             r->ArrangerMixerStripsDraw(this, view);
             break;
@@ -193,32 +194,37 @@ int CInstrumentQL::DispatchPageCommand(CMiruvoView* view, int x, int y, UINT fla
     if (!r)
         return 0;
     const PANEL_PAGE_TYPE page = PageOf(AppOrCurrent(app), view);
+    const int action = x;
+    const int index = y;
+    const int value = static_cast<int>(flags);
+    // A page's own routine, then the effect routine.
+    auto withEffects = [&](int result) {
+        const int edit = r->ArrangerEditMfxParameters(this, view, action, index, value);
+        return result != 0 ? result : edit;
+    };
     if (page.ViewKind == 2)
-        return r->ArrangerPartMainPageMouse(this, view, x, y, flags, control);
+        return withEffects(r->ArrangerPartMainPageMouse(this, view, action, index, value));
     if (page.ViewKind == 3)
-        return r->ArrangerPartMiscPageMouse(this, view, x, y, flags, control);
+        return withEffects(r->ArrangerPartMiscPageMouse(this, view, action, index, value));
     if (page.ViewKind != 4)
         return 0;
     const int subpage = page.Page;
     const bool mixer = subpage == 0 || subpage == 1 || subpage == 2 || subpage == 5;
     if (control >= 0 && mixer)
-        return r->ArrangerMixerControlMouse(this, view, x, y, flags, control);
+        return r->ArrangerMixerControlMouse(this, view, x, y, nullptr);
     switch (subpage) {
-    case 0: {
-        int result = r->ArrangerMainPageMouse(this, view, x, y, flags, control);
-        int edit = r->ArrangerEditMfxParameters(this, view, x, y, flags, control);
-        return result != 0 ? result : edit;
-    }
+    case 0:
+        return withEffects(r->ArrangerMainPageMouse(this, view, action, index, value));
     case 1:
     case 2:
     case 6:
-        return r->ArrangerEditMfxParameters(this, view, x, y, flags, control);
+        return r->ArrangerEditMfxParameters(this, view, action, index, value);
     case 4:
-        return r->ArrangerStylesPageMouse(this, view, x, y, flags, control);
+        return r->ArrangerStylesPageMouse(this, view, action, index, value);
     case 7:
-        return r->ArrangerPerformancePageMouse(this, view, x, y, flags, control);
+        return r->ArrangerPerformancePageMouse(this, view, action, index, value);
     case 8:
-        return r->ArrangerSetupPageMouse(this, view, x, y, flags, control);
+        return r->ArrangerSetupPageMouse(this, view, action, index, value);
     default:
         return 0;
     }
@@ -228,6 +234,18 @@ int CInstrumentQL::RefreshPartStrip(CMiruvoView* view)
 {
     CArrangerPageRoutines* r = GetArrangerPageRoutines();
     return r ? r->ArrangerRefreshPartStrip(this, view) : 0;
+}
+
+int CInstrumentQL::MixerControlHitTest(CMiruvoView* view, int x, int y, PANEL_RECT* redraw)
+{
+    if (redraw)
+        *redraw = PANEL_RECT{-1, -1, -1, -1};
+    CArrangerPageRoutines* r = GetArrangerPageRoutines();
+    const PANEL_PAGE_TYPE page = PageOf(AppOrCurrent(nullptr), view);
+    const bool mixer = page.Page == 0 || page.Page == 1 || page.Page == 2 || page.Page == 5;
+    if (!r || page.ViewKind != 4 || !mixer)
+        return -1;
+    return r->ArrangerMixerControlMouse(this, view, x, y, redraw);
 }
 
 namespace {

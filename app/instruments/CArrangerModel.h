@@ -16,6 +16,7 @@ class CInstrumentPart;
 class CMiruvoView;
 class CWorkspaceSettings;
 struct PANEL_PAGE_TYPE;
+struct PANEL_RECT;
 struct PARAMETER_MESSAGE_TYPE;
 struct PART_LUT;
 struct SOUND_TYPE;
@@ -70,7 +71,9 @@ public:
     virtual int DispatchPageCommand(CMiruvoView* view, int x, int y, UINT flags, int control,
                                     CInstrumentApplication* app) = 0;
     virtual int RefreshPartStrip(CMiruvoView* view) = 0;
-    virtual int MixerControlHitTest(CMiruvoView* view, int x, int y, UINT flags, int control) = 0;
+    // A press at a panel point of the view: a mixer page selects the strip under it (its entry, or
+    // -1) and gives the panel rectangle to repaint (left -1: none); -1 for every other page.
+    virtual int MixerControlHitTest(CMiruvoView* view, int x, int y, PANEL_RECT* redraw) = 0;
 
     // The processing thread.
     virtual void StartProcessThread(CInstrumentApplication* app) = 0;

@@ -62,6 +62,16 @@ void CEffectUnit::SetParameter(int n, int value)
         m_MirroredValues[1] = value;
 }
 
+void CEffectUnit::SetMirroredIndexes(int first, int second)
+{
+    const int indexes[2] = {first, second};
+    for (int k = 0; k < 2; ++k) {
+        const int n = indexes[k] >= 0 && indexes[k] < EFFECT_PARAMETERS ? indexes[k] : -1;
+        m_MirroredIndexes[k] = n;
+        m_MirroredValues[k] = n >= 0 ? m_Values[n] : 0;
+    }
+}
+
 void CEffectUnit::GetControlRect(PANEL_RECT* rect, int n) const
 {
     if (rect && n >= 0 && n < EFFECT_CONTROLS)

@@ -36,6 +36,8 @@ public:
     // -1 outside 0 to 39; a mirrored parameter gives its mirrored value.
     int GetParameter(int n) const;
     void SetParameter(int n, int value);
+    // The parameters the two mirrored values stand for (-1 none); each takes its parameter's value.
+    void SetMirroredIndexes(int first, int second);
     void GetControlRect(PANEL_RECT* rect, int n) const;
     void SetControlRect(int n, const PANEL_RECT& rect);
     // All controls need redrawing, and the arranger's pages that show effects.

@@ -369,11 +369,12 @@ int CInstrument::ForwardPageDraw(CInstrumentApplication* app, CMiruvoView* view)
     return arranger ? arranger->DrawPage(nullptr, view, app) : 0;
 }
 
-int CInstrument::ForwardPageHitTest(CInstrumentApplication* app, CMiruvoView* view, int x, int y, UINT flags,
-                                    int control)
+int CInstrument::ForwardPageHitTest(CInstrumentApplication* app, CMiruvoView* view, int x, int y, PANEL_RECT* redraw)
 {
+    if (redraw)
+        *redraw = PANEL_RECT{-1, -1, -1, -1};
     CArrangerModel* arranger = ArrangerOfApp(app);
-    return arranger ? arranger->MixerControlHitTest(view, x, y, flags, control) : 0;
+    return arranger ? arranger->MixerControlHitTest(view, x, y, redraw) : 0;
 }
 
 int CInstrument::ForwardPageLayout(CInstrumentApplication* app, CMiruvoView* view)

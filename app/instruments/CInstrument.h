@@ -43,6 +43,7 @@ class CWinThread;
 class CWorkspaceSettings;
 class CEventMIDI;
 struct INSTRUMENT_SETTINGS;
+struct PANEL_RECT;
 struct PART_LUT;
 struct SUBPART_LUT;
 
@@ -123,7 +124,9 @@ public:
     int ForwardPageCommand(CInstrumentApplication* app, CMiruvoView* view);
     int ForwardPageMouse(CInstrumentApplication* app, CMiruvoView* view, int x, int y, UINT flags, int control);
     int ForwardPageDraw(CInstrumentApplication* app, CMiruvoView* view);
-    int ForwardPageHitTest(CInstrumentApplication* app, CMiruvoView* view, int x, int y, UINT flags, int control);
+    // The press at a panel point, handed to the arranger's page first: >= 0 when the page took it,
+    // with *redraw the panel rectangle to repaint (left -1: none); 0 for other instruments.
+    int ForwardPageHitTest(CInstrumentApplication* app, CMiruvoView* view, int x, int y, PANEL_RECT* redraw);
     int ForwardPageLayout(CInstrumentApplication* app, CMiruvoView* view);
 
     // Operations on the parts (numbers outside the part range give the result stated, never an access).

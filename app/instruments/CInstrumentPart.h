@@ -107,6 +107,10 @@ public:
     PANEL_RECT m_ElementRects[PART_ELEMENT_RECTS];
     std::int32_t m_SoundPage[2] = {};
     std::int32_t m_SoundFilterMode = 0;
+    // Set once: the category or number selector of the sound filter follows the part's sound
+    // when the list is drawn next.
+    BYTE m_FollowCategory = 0;
+    BYTE m_FollowNumber = 0;
     BYTE m_ChannelChanged = 1;
     std::int32_t m_FilterCounts[PART_FILTERS] = {};
     std::int32_t* m_Filters[PART_FILTERS] = {};

@@ -28,8 +28,9 @@ int CMiruvoView::PageMouse(int action, int index, int value, int* slot)
         return 0;
     if (IsSoundModulePage())
         return SoundModulePageMouse(m_pInstrument, action, m_ViewKind, m_Part, m_SubPart, index, value, this, slot);
+    // A page action hits no control of the page's own hit test (-1).
     return m_pInstrument->ForwardPageMouse(m_pWindows ? m_pWindows->GetApplication() : nullptr, this, action, index,
-                                           static_cast<UINT>(value), 0);
+                                           static_cast<UINT>(value), -1);
 }
 
 void CMiruvoView::InvalidateDisplay(const CPanelDisplay* display)
@@ -94,9 +95,9 @@ void CMiruvoView::HitTestControls(CPoint point, CPoint windowPoint, bool press, 
     ReleaseControls(true, true, true, false, false);
     CInstrumentApplication* app = m_pWindows ? m_pWindows->GetApplication() : nullptr;
     if (m_PageHitTest == 1 && press) {
-        if (m_pInstrument->ForwardPageHitTest(app, this, point.x, point.y, 0, 0) >= 0) {
-            // The page repaints what it took.
-        }
+        PANEL_RECT redraw{-1, -1, -1, -1};
+        if (m_pInstrument->ForwardPageHitTest(app, this, point.x, point.y, &redraw) >= 0 && redraw.left >= 0)
+            InvalidatePanelRect(redraw.left, redraw.top, redraw.right, redraw.bottom);
     }
     if (knobs) {
         for (auto& knob : m_Knobs) {

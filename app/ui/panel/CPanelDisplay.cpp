@@ -78,6 +78,8 @@ int CPanelDisplay::GetValue(BYTE* active) const
             value = m_FixedValue;
         else if (m_pOverride && PanelLoad(m_pOverride) != 0)
             value = m_FixedValue;
+        else if (int overriding = 0; m_Override.Read(&overriding) && overriding != 0)
+            value = m_FixedValue;
         flagged = m_Byte.HasActiveFlag();
     }
     if (m_Maximum > 0 && value > m_Maximum)

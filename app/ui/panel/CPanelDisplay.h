@@ -13,6 +13,7 @@
 
 class CDC;
 class CInstrument;
+class CInstrumentQL;
 class CMiruvoView;
 
 class CPanelDisplay {
@@ -39,8 +40,25 @@ public:
     {
         m_Byte.BindPart(instrument, part, subPart, entry);
     }
+    void BindEffect(CInstrumentQL* arranger, int key, int member) { m_Int.BindEffect(arranger, key, member); }
+    void BindArrangerInt(CInstrumentQL* arranger, std::int32_t* value) { m_Int.BindArrangerInt(arranger, value); }
+    void BindAtomic(std::atomic<int>* value) { m_Int.BindAtomic(value); }
+    // Forgets what the display was bound to (its own value shows again).
+    void Unbind()
+    {
+        m_Int.Clear();
+        m_Byte.Clear();
+        m_Override.Clear();
+    }
+    bool IsBound() const { return m_Int.IsBound() || m_Byte.IsBound(); }
+    const CPanelValue& GetBinding() const { return m_Int.IsBound() ? m_Int : m_Byte; }
     // While the override byte is not 0, a bound byte reads as the fixed value.
     void BindOverride(BYTE* value, BYTE* second);
+    // The same with a value of a part's table as the override.
+    void BindOverridePart(CInstrument* instrument, int part, int subPart, int entry)
+    {
+        m_Override.BindPart(instrument, part, subPart, entry);
+    }
     // Writes the bound int and the bound byte; without a byte also the own value.
     void SetValue(int value);
     // The int, else the byte (or the fixed value while overridden), else the own value; above a
@@ -92,6 +110,7 @@ private:
     BYTE* m_pOverride = nullptr;
     CPanelValue m_Byte;
     CPanelValue m_Int;
+    CPanelValue m_Override;
     std::int32_t m_OwnValue = 0;
     std::int32_t m_Minimum = 0;
     std::int32_t m_Maximum = 127;

@@ -13,6 +13,7 @@
 
 class CDC;
 class CInstrument;
+class CInstrumentQL;
 class CMiruvoView;
 
 class CPanelFader {
@@ -28,6 +29,12 @@ public:
     {
         m_Value.BindPart(instrument, part, subPart, entry);
     }
+    void BindArrangerByte(CInstrumentQL* arranger, BYTE* value, BYTE* active)
+    {
+        m_Value.BindArrangerByte(arranger, value, active);
+    }
+    void Unbind() { m_Value.Clear(); }
+    const CPanelValue& GetBinding() const { return m_Value; }
     // Writes the bound int, else the bound byte; nothing without either.
     void SetValue(int value) { m_Value.Write(value); }
     bool IsBound() const { return m_Value.IsBound(); }

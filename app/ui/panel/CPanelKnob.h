@@ -12,6 +12,7 @@
 
 class CDC;
 class CInstrument;
+class CInstrumentQL;
 class CMiruvoView;
 
 class CPanelKnob {
@@ -31,6 +32,11 @@ public:
     {
         m_Value.BindPart(instrument, part, subPart, entry);
     }
+    void BindEffect(CInstrumentQL* arranger, int key, int member) { m_Value.BindEffect(arranger, key, member); }
+    void Unbind() { m_Value.Clear(); }
+    // The defined flag of a bound table value (CPanelValue::SetActive).
+    bool SetActive(bool active) { return m_Value.SetActive(active); }
+    const CPanelValue& GetBinding() const { return m_Value; }
     void SetMessage(int kind, int value1, int value2, int value3, int value4, int id);
     void CopyMessage(const PARAMETER_MESSAGE_TYPE* message);
     PARAMETER_MESSAGE_TYPE* GetMessage() { return &m_Message; }

@@ -94,10 +94,38 @@ void CPanelSwitch::BindPart(CInstrument* instrument, int part, int subPart, int 
         m_OwnState = static_cast<BYTE>(value);
 }
 
+void CPanelSwitch::BindEffect(CInstrumentQL* arranger, int key, int member)
+{
+    m_Byte.BindEffect(arranger, key, member);
+    int value;
+    if (m_Byte.Read(&value))
+        m_OwnState = static_cast<BYTE>(value);
+}
+
+void CPanelSwitch::BindPart7Bit(CInstrument* instrument, int part, int subPart, int entry, BYTE on)
+{
+    m_Byte.Clear();
+    m_SevenBit.BindPart(instrument, part, subPart, entry);
+    m_pSecond = nullptr;
+    m_SevenBitOn = on;
+    int value;
+    if (m_SevenBit.Read(&value))
+        m_OwnState = (value & 0x7F) != 0 ? 1 : 0;
+}
+
+void CPanelSwitch::Unbind()
+{
+    m_Byte.Clear();
+    m_SevenBit.Clear();
+    m_Int.Clear();
+    m_pSecond = nullptr;
+}
+
 void CPanelSwitch::Bind7Bit(BYTE* value, BYTE* second)
 {
     m_SevenBit.BindByte(value, nullptr);
     m_pSecond = second;
+    m_SevenBitOn = 1;
     if (value)
         m_OwnState = PanelLoad(value) == 1 ? 1 : 0;
 }
@@ -143,7 +171,7 @@ void CPanelSwitch::Toggle()
             m_Byte.Write(value == 1 ? 0 : 1);
     } else if (m_SevenBit.IsBound()) {
         if (m_SevenBit.Read(&value))
-            m_SevenBit.Write(value == 1 ? 0 : 1);
+            m_SevenBit.Write((value & 0x7F) != 0 ? 0 : m_SevenBitOn);
     } else if (m_Int.IsBound()) {
         if (m_Int.Read(&value))
             m_Int.Write(value == 1 ? 0 : 1);

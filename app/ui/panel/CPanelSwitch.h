@@ -13,6 +13,7 @@
 
 class CDC;
 class CInstrument;
+class CInstrumentQL;
 class CMiruvoView;
 
 class CPanelSwitch {
@@ -32,8 +33,15 @@ public:
     void BindByte(BYTE* value);
     // The same byte of a part's table (defined value of an entry).
     void BindPart(CInstrument* instrument, int part, int subPart, int entry);
+    // The on byte of an effect block (PANEL_EFFECT_ON) of a QL arranger.
+    void BindEffect(CInstrumentQL* arranger, int key, int member);
     // A byte that is on while any of its low 7 bits is set; the own state becomes 1 when it is 1.
     void Bind7Bit(BYTE* value, BYTE* second);
+    // The same of a part's table value; a toggle stores on (1, or 127 where the value is a
+    // controller's) or 0.
+    void BindPart7Bit(CInstrument* instrument, int part, int subPart, int entry, BYTE on = 1);
+    void Unbind();
+    const CPanelValue& GetBinding() const { return m_Byte.IsBound() ? m_Byte : m_SevenBit.IsBound() ? m_SevenBit : m_Int; }
     void BindInt(std::int32_t* value) { m_Int.BindInt(value); }
     // Writes the byte (or table value), else the int (value & 0xFF), else the own state.
     void SetState(int value);
@@ -41,8 +49,9 @@ public:
     int IsOn() const;
     // The on value when on, else the off value.
     int GetValue() const;
-    // Flips the byte, the 7-bit byte, the int or the own state (the first bound): 1 becomes 0,
-    // anything else 1. Nothing while not clickable.
+    // Flips the byte, the int or the own state (the first bound): 1 becomes 0, anything else 1. A
+    // 7-bit byte flips by what it shows: on becomes 0, off its stored on value. Nothing while not
+    // clickable.
     void Toggle();
     BYTE GetOwnState() const { return m_OwnState; }
 
@@ -81,6 +90,7 @@ private:
     CPanelValue m_Byte;
     CPanelValue m_SevenBit;
     BYTE* m_pSecond = nullptr;
+    BYTE m_SevenBitOn = 1;
     CPanelValue m_Int;
     std::int32_t m_OnValue = 1;
     std::int32_t m_OffValue = 0;

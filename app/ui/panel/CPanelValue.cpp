@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "app/arranger/CInstrumentQL.h"
+#include "app/instruments/CEffectUnit.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
@@ -26,6 +28,62 @@ PART_LUT* TableOf(CInstrument* instrument, int part)
         !instrument->m_Parts[part])
         return nullptr;
     return instrument->m_Parts[part]->GetPartLut();
+}
+
+// The effect block of a key; read and written under the arranger's data lock.
+CEffectUnit* EffectOf(CInstrumentQL* arranger, int key)
+{
+    return arranger ? arranger->GetEffectBlockByType(key) : nullptr;
+}
+
+bool ReadEffect(const CEffectUnit* unit, int member, int* value)
+{
+    switch (member) {
+    case PANEL_EFFECT_TYPE:
+        *value = unit->m_Type;
+        return true;
+    case PANEL_EFFECT_ON:
+        *value = unit->m_Valid;
+        return true;
+    case PANEL_EFFECT_MIRROR_A:
+    case PANEL_EFFECT_MIRROR_B: {
+        const int k = member == PANEL_EFFECT_MIRROR_A ? 0 : 1;
+        if (unit->m_MirroredIndexes[k] < 0)
+            return false;
+        *value = unit->m_MirroredValues[k];
+        return true;
+    }
+    default:
+        if (member < 0 || member >= EFFECT_PARAMETERS)
+            return false;
+        *value = unit->GetParameter(member);
+        return true;
+    }
+}
+
+bool WriteEffect(CEffectUnit* unit, int member, int value)
+{
+    switch (member) {
+    case PANEL_EFFECT_TYPE:
+        unit->m_Type = value;
+        return true;
+    case PANEL_EFFECT_ON:
+        unit->m_Valid = static_cast<BYTE>(value & 0xFF);
+        return true;
+    case PANEL_EFFECT_MIRROR_A:
+    case PANEL_EFFECT_MIRROR_B: {
+        const int index = unit->m_MirroredIndexes[member == PANEL_EFFECT_MIRROR_A ? 0 : 1];
+        if (index < 0)
+            return false;
+        unit->SetParameter(index, value);
+        return true;
+    }
+    default:
+        if (member < 0 || member >= EFFECT_PARAMETERS)
+            return false;
+        unit->SetParameter(member, value);
+        return true;
+    }
 }
 
 } // namespace
@@ -81,6 +139,47 @@ void CPanelValue::BindPart(CInstrument* instrument, int part, int subPart, int e
     m_Entry = entry;
 }
 
+void CPanelValue::BindEffect(CInstrumentQL* arranger, int key, int member)
+{
+    Clear();
+    if (!EffectOf(arranger, key) || member < PANEL_EFFECT_MIRROR_B || member >= EFFECT_PARAMETERS)
+        return;
+    m_Kind = Kind::Effect;
+    m_pArranger = arranger;
+    m_Part = key;
+    m_Entry = member;
+}
+
+void CPanelValue::BindArrangerInt(CInstrumentQL* arranger, std::int32_t* value)
+{
+    Clear();
+    if (!arranger || !value)
+        return;
+    m_Kind = Kind::ArrangerInt;
+    m_pArranger = arranger;
+    m_pInt = value;
+}
+
+void CPanelValue::BindArrangerByte(CInstrumentQL* arranger, BYTE* value, BYTE* active)
+{
+    Clear();
+    if (!arranger || !value)
+        return;
+    m_Kind = Kind::ArrangerByte;
+    m_pArranger = arranger;
+    m_pByte = value;
+    m_pActive = active;
+}
+
+void CPanelValue::BindAtomic(std::atomic<int>* value)
+{
+    Clear();
+    if (!value)
+        return;
+    m_Kind = Kind::Atomic;
+    m_pAtomic = value;
+}
+
 bool CPanelValue::Read(int* value, bool* active) const
 {
     int v = 0;
@@ -108,6 +207,30 @@ bool CPanelValue::Read(int* value, bool* active) const
         on = sub->DefinedFlags[m_Entry] == 1;
         break;
     }
+    case Kind::Effect: {
+        CEffectUnit* unit = EffectOf(m_pArranger, m_Part);
+        if (!unit)
+            return false;
+        auto data = m_pArranger->LockData();
+        if (!ReadEffect(unit, m_Entry, &v))
+            return false;
+        break;
+    }
+    case Kind::ArrangerInt: {
+        auto data = m_pArranger->LockData();
+        v = *m_pInt;
+        break;
+    }
+    case Kind::ArrangerByte: {
+        auto data = m_pArranger->LockData();
+        v = *m_pByte;
+        if (m_pActive)
+            on = *m_pActive == 1;
+        break;
+    }
+    case Kind::Atomic:
+        v = m_pAtomic->load();
+        break;
     }
     if (value)
         *value = v;
@@ -138,12 +261,37 @@ bool CPanelValue::Write(int value)
         sub->DefinedValues[m_Entry] = static_cast<BYTE>(value & 0xFF);
         return true;
     }
+    case Kind::Effect: {
+        CEffectUnit* unit = EffectOf(m_pArranger, m_Part);
+        if (!unit)
+            return false;
+        auto data = m_pArranger->LockData();
+        return WriteEffect(unit, m_Entry, value);
+    }
+    case Kind::ArrangerInt: {
+        auto data = m_pArranger->LockData();
+        *m_pInt = value;
+        return true;
+    }
+    case Kind::ArrangerByte: {
+        auto data = m_pArranger->LockData();
+        *m_pByte = static_cast<BYTE>(value & 0xFF);
+        return true;
+    }
+    case Kind::Atomic:
+        m_pAtomic->store(value);
+        return true;
     }
     return false;
 }
 
 bool CPanelValue::SetActive(bool active)
 {
+    if (m_Kind == Kind::ArrangerByte && m_pActive) {
+        auto data = m_pArranger->LockData();
+        *m_pActive = active ? 1 : 0;
+        return true;
+    }
     if (m_Kind != Kind::Part)
         return false;
     PART_LUT* lut = TableOf(m_pInstrument, m_Part);

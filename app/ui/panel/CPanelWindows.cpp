@@ -8,6 +8,7 @@
 #include "app/ui/panel/CMiruvoDoc.h"
 #include "app/ui/panel/CMiruvoView.h"
 #include "app/ui/panel/PanelDrawing.h"
+#include "app/ui/panel/arranger/CArrangerPages.h"
 #include "platform/ui/CColourTabWidget.h"
 #include "platform/ui/CDocTemplate.h"
 #include "platform/ui/CMDIChildWndEx.h"
@@ -32,6 +33,8 @@ CPanelWindows::CPanelWindows(CInstrumentApplication* app, CMDIFrameWndEx* mainFr
     if (CWorkspaceSettings* settings = GetSettings())
         SetZoom(settings->m_DisplayScale);
     PanelPicturesInit();
+    m_pArrangerPages = std::make_unique<CArrangerPages>();
+    SetArrangerPageRoutines(m_pArrangerPages.get());
     g_Current = this;
 }
 
@@ -46,6 +49,8 @@ CPanelWindows::~CPanelWindows()
     }
     if (g_Current == this)
         g_Current = nullptr;
+    if (GetArrangerPageRoutines() == m_pArrangerPages.get())
+        SetArrangerPageRoutines(nullptr);
 }
 
 CPanelWindows* CPanelWindows::Current()

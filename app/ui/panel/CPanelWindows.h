@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "app/instruments/ParameterMessage.h"
+#include "platform/base/CString.h"
 #include "platform/gdi/GdiTypes.h"
 
+class CArrangerPages;
 class CDocTemplate;
 class CInstrument;
 class CInstrumentApplication;
@@ -92,10 +94,20 @@ public:
     std::function<int(CInstrument* module, int bankRow)> m_ExpansionSlotDialog;
     // Writes the favourite ratings (Favorites.mvd) after a sound's rating changed.
     std::function<void(int instrumentId, int soundIndex)> m_WriteFavorites;
+    // The MFX parameter editor of an arranger's effect block (its key: 2, 8, 114, 116, 118 an MFX,
+    // 4 and 6 the tone parts' chorus and reverb, 122 and 120 the song and style parts'), modal with
+    // the title; values holds the block's 40 parameters. The editor sends its changes while it is
+    // open. True after OK with the editor's values in values; false when cancelled (the page then
+    // restores the block and sends it whole).
+    std::function<bool(CInstrumentQL* arranger, int effectKey, CMiruvoView* view, const CString& title,
+                       std::int32_t values[40])>
+        m_MfxParameterDialog;
 
 private:
     CInstrumentApplication* m_pApp;
     CMDIFrameWndEx* m_pMainFrame;
     std::unique_ptr<CDocTemplate> m_pTemplate;
+    // The arranger's pages, installed for the arranger's page dispatch while these windows exist.
+    std::unique_ptr<CArrangerPages> m_pArrangerPages;
     double m_Zoom = 1.0;
 };

@@ -182,12 +182,27 @@ void ArrangerSendPartStatus(CInstrumentQL* arranger, int code, int part, CInstru
         arranger->SendPartStatus(code, part, app);
 }
 
-bool ArrangerSetMenuValue(CInstrumentQL* arranger, int menuCode, int index, int value, const PARAMETER_MESSAGE_TYPE*)
+bool ArrangerSetMenuValue(CInstrumentQL* arranger, int menuCode, int index, int value,
+                          const PARAMETER_MESSAGE_TYPE* message)
 {
     if (!arranger)
         return false;
+    // The effect block of the menu's message (codes 1, 43 and 52).
+    CEffectUnit* block = menuCode == 1 || menuCode == 43 || menuCode == 52 ? ArrangerEffectBlock(arranger, message)
+                                                                           : nullptr;
     auto data = arranger->LockData();
     switch (menuCode) {
+    case 1:
+        if (!block || value < 0 || value > 15)
+            return false;
+        block->m_Count = value;
+        return true;
+    case 43:
+    case 52:
+        if (!block || index < 0 || index > 3)
+            return false;
+        block->m_Small[menuCode == 43 ? 0 : 2][index] = value;
+        return true;
     case 28:
         arranger->m_Control.m_ArrangerMode = value;
         return true;
@@ -218,8 +233,7 @@ bool ArrangerSetMenuValue(CInstrumentQL* arranger, int menuCode, int index, int 
         return true;
     default:
         // The arranger keeps no member for the other codes' values (style-part choice, control
-        // flags, MIDI set, an effect block's control channel, sources and destinations, the
-        // mastering frequencies).
+        // flags, MIDI set, the mastering frequencies).
         return false;
     }
 }
@@ -227,5 +241,5 @@ bool ArrangerSetMenuValue(CInstrumentQL* arranger, int menuCode, int index, int 
 int ArrangerPageCommand(CInstrumentQL* arranger, CMiruvoView* view, int action, int index, int value,
                         CInstrumentApplication*)
 {
-    return arranger ? arranger->DispatchPageCommand(view, action, index, static_cast<UINT>(value), 0) : 0;
+    return arranger ? arranger->DispatchPageCommand(view, action, index, static_cast<UINT>(value), -1) : 0;
 }

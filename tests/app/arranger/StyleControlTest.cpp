@@ -60,16 +60,21 @@ public:
 #define ROUTINE(name) \
     void name(CInstrumentQL*, CMiruvoView*) override { calls.push_back(#name); }
 #define MOUSE(name)                                                                 \
-    int name(CInstrumentQL*, CMiruvoView*, int, int, UINT, int) override            \
+    int name(CInstrumentQL*, CMiruvoView*, int action, int index, int value) override \
     {                                                                               \
         calls.push_back(#name);                                                     \
+        actions.push_back({action, index, value});                                  \
         return result;                                                              \
     }
     ROUTINE(ArrangerPartMainPageLayout)
     ROUTINE(ArrangerPartMiscPageLayout)
     ROUTINE(ArrangerMainPageLayout)
     ROUTINE(ArrangerEffectsSectionLayout)
-    ROUTINE(ArrangerMixerStripsLayout)
+    void ArrangerMixerStripsLayout(CInstrumentQL*, CMiruvoView*, int part) override
+    {
+        calls.push_back("ArrangerMixerStripsLayout");
+        stripParts.push_back(part);
+    }
     ROUTINE(ArrangerStylesPageLayout)
     ROUTINE(ArrangerPerformancePageLayout)
     ROUTINE(ArrangerSetupPageLayout)
@@ -83,7 +88,14 @@ public:
     ROUTINE(ArrangerSetupPageDraw)
     MOUSE(ArrangerPartMainPageMouse)
     MOUSE(ArrangerPartMiscPageMouse)
-    MOUSE(ArrangerMixerControlMouse)
+    int ArrangerMixerControlMouse(CInstrumentQL*, CMiruvoView*, int x, int y, PANEL_RECT* redraw) override
+    {
+        calls.push_back("ArrangerMixerControlMouse");
+        points.push_back({x, y});
+        if (redraw)
+            *redraw = PANEL_RECT{1, 2, 3, 4};
+        return result;
+    }
     MOUSE(ArrangerMainPageMouse)
     MOUSE(ArrangerEditMfxParameters)
     MOUSE(ArrangerStylesPageMouse)
@@ -109,11 +121,17 @@ public:
         calls.clear();
         rects.clear();
         created.clear();
+        actions.clear();
+        points.clear();
+        stripParts.clear();
     }
 
     std::vector<std::string> calls;
     std::vector<std::string> rects;
     std::vector<PANEL_CONTROL_COUNTS> created;
+    std::vector<std::vector<int>> actions;
+    std::vector<std::vector<int>> points;
+    std::vector<int> stripParts;
     bool failCreate = false;
     int result = 7;
 
@@ -374,6 +392,8 @@ TEST_F(StyleControlTest, LayoutCreatesTheControlsOfThePageAndRunsItsRoutines)
         ASSERT_EQ(1u, pages.created.size()) << c.kind << "/" << c.page;
         EXPECT_EQ(c.counts, pages.created[0]) << c.kind << "/" << c.page;
         EXPECT_EQ(c.routines, pages.Calls()) << c.kind << "/" << c.page;
+        for (int part : pages.stripParts)
+            EXPECT_EQ(-1, part) << c.kind << "/" << c.page;
     }
     // Subpage 3 and pages beyond 8: no controls, 2. Another view kind: 1. Controls refused: 1.
     for (int page : {3, 9, -1}) {
@@ -406,7 +426,7 @@ TEST_F(StyleControlTest, DrawingAndMouseGoToTheRoutinesOfThePage)
         {3, 3, "ArrangerPartMiscPageDraw"},
         {4, 0, "ArrangerMainPageDraw ArrangerEffectsSectionDraw ArrangerMixerStripsDraw"},
         {4, 1, "ArrangerEffectsSectionDraw ArrangerMixerStripsDraw"},
-        {4, 2, "ArrangerMixerStripsDraw"},
+        {4, 2, "ArrangerEffectsSectionDraw ArrangerMixerStripsDraw"},
         {4, 3, ""},
         {4, 4, "ArrangerStylesPageDraw"},
         {4, 5, "ArrangerMixerStripsDraw"},
@@ -425,13 +445,16 @@ TEST_F(StyleControlTest, DrawingAndMouseGoToTheRoutinesOfThePage)
         int kind, page, control;
         const char* routines;
     };
+    // A page action passes -1 as its control; a control of 0 or more on a mixer subpage is the
+    // strip hit test at the panel point.
     const Mouse mice[] = {
-        {2, 0, 3, "ArrangerPartMainPageMouse"},
-        {3, 0, -1, "ArrangerPartMiscPageMouse"},
+        {2, 0, -1, "ArrangerPartMainPageMouse ArrangerEditMfxParameters"},
+        {3, 0, -1, "ArrangerPartMiscPageMouse ArrangerEditMfxParameters"},
         {4, 0, 2, "ArrangerMixerControlMouse"},
         {4, 5, 2, "ArrangerMixerControlMouse"},
         {4, 0, -1, "ArrangerMainPageMouse ArrangerEditMfxParameters"},
         {4, 1, -1, "ArrangerEditMfxParameters"},
+        {4, 2, -1, "ArrangerEditMfxParameters"},
         {4, 6, 4, "ArrangerEditMfxParameters"},
         {4, 4, 4, "ArrangerStylesPageMouse"},
         {4, 7, -1, "ArrangerPerformancePageMouse"},
@@ -442,10 +465,31 @@ TEST_F(StyleControlTest, DrawingAndMouseGoToTheRoutinesOfThePage)
     for (const Mouse& m : mice) {
         pages.Clear();
         ShowPage(m.kind, m.page);
-        const int result = m_QL.DispatchPageCommand(View(), 10, 20, 0, m.control, &m_App);
+        const int result = m_QL.DispatchPageCommand(View(), 3, 20, 127, m.control, &m_App);
         EXPECT_EQ(std::string(m.routines), pages.Calls()) << m.kind << "/" << m.page << "/" << m.control;
         EXPECT_EQ(*m.routines ? 7 : 0, result) << m.kind << "/" << m.page;
+        // Page actions reach every routine as (action, index, value); hit tests as the point.
+        for (const std::vector<int>& action : pages.actions)
+            EXPECT_EQ((std::vector<int>{3, 20, 127}), action) << m.kind << "/" << m.page;
+        for (const std::vector<int>& point : pages.points)
+            EXPECT_EQ((std::vector<int>{3, 20}), point) << m.kind << "/" << m.page;
     }
+
+    // The view's press on a mixer subpage: the strip hit test with the rectangle to repaint; on
+    // other pages none.
+    for (int page : {0, 1, 2, 5, 6, 4}) {
+        pages.Clear();
+        ShowPage(4, page);
+        PANEL_RECT redraw{};
+        const int entry = m_QL.MixerControlHitTest(View(), 500, 300, &redraw);
+        const bool mixer = page != 6 && page != 4;
+        EXPECT_EQ(mixer ? 7 : -1, entry) << page;
+        EXPECT_EQ(mixer ? 1 : -1, redraw.left) << page;
+        EXPECT_EQ(mixer ? "ArrangerMixerControlMouse" : "", pages.Calls()) << page;
+    }
+    ShowPage(2, 0);
+    PANEL_RECT redraw{};
+    EXPECT_EQ(-1, m_QL.MixerControlHitTest(View(), 500, 300, &redraw));
 }
 
 TEST_F(StyleControlTest, StylePageLayoutClearsTheShowFlagsAndRedrawsTheOpenPage)

@@ -1,0 +1,264 @@
+#include "app/ui/panel/arranger/CArrangerPages.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <tuple>
+
+#include "app/arranger/CInstrumentQL.h"
+#include "app/instruments/CInstrumentPart.h"
+#include "app/instruments/PartLut.h"
+#include "app/ui/panel/CMiruvoView.h"
+#include "app/ui/panel/CPanelWindows.h"
+#include "app/ui/panel/PanelDrawing.h"
+#include "platform/gdi/CDC.h"
+
+namespace {
+
+template <class Control>
+void HideAll(int count, Control* (CMiruvoView::*get)(int) const, CMiruvoView* view)
+{
+    for (int i = 0; i < count; ++i) {
+        if (Control* control = (view->*get)(i))
+            control->SetVisible(0);
+    }
+}
+
+} // namespace
+
+// ---- View services ----------------------------------------------------------------------------------
+
+int CArrangerPages::CreateControls(CMiruvoView* view, CInstrumentQL* arranger, const PANEL_CONTROL_COUNTS& counts)
+{
+    if (!view)
+        return 1;
+    if (view->CreateControls(PanelSetOf(arranger), counts.Switches, counts.HorizontalFaders, counts.VerticalFaders,
+                             counts.HotSpots, counts.ValueDisplays, counts.Knobs) != 0)
+        return 1;
+    // A control shows once its page placed it.
+    HideAll(view->GetSwitchCount(), &CMiruvoView::GetSwitch, view);
+    HideAll(view->GetHorizontalFaderCount(), &CMiruvoView::GetHorizontalFader, view);
+    HideAll(view->GetVerticalFaderCount(), &CMiruvoView::GetVerticalFader, view);
+    HideAll(view->GetHotSpotCount(), &CMiruvoView::GetHotSpot, view);
+    HideAll(view->GetDisplayCount(), &CMiruvoView::GetDisplay, view);
+    HideAll(view->GetKnobCount(), &CMiruvoView::GetKnob, view);
+    view->SetPageHitTest(0);
+    return 0;
+}
+
+void CArrangerPages::PrepareDeviceContext(CDC* dc, CMiruvoView* view)
+{
+    if (!dc)
+        dc = view ? view->GetPaintDC() : nullptr;
+    if (!dc)
+        return;
+    dc->SetBkMode(TRANSPARENT);
+    if (QPainter* painter = dc->GetPainter())
+        painter->setRenderHint(QPainter::Antialiasing);
+}
+
+void CArrangerPages::InvalidatePanelRect(CMiruvoView* view, int left, int top, int right, int bottom)
+{
+    if (view)
+        view->InvalidatePanelRect(left, top, right, bottom);
+}
+
+// ---- The subpages whose contents are the main, styles, performance and setup pages --------------------
+// Their own controls stay hidden here; subpage 0 shows its effects section and its mixer strips.
+
+void CArrangerPages::ArrangerMainPageLayout(CInstrumentQL*, CMiruvoView*) {}
+void CArrangerPages::ArrangerStylesPageLayout(CInstrumentQL*, CMiruvoView*) {}
+void CArrangerPages::ArrangerPerformancePageLayout(CInstrumentQL*, CMiruvoView*) {}
+void CArrangerPages::ArrangerSetupPageLayout(CInstrumentQL*, CMiruvoView*) {}
+void CArrangerPages::ArrangerMainPageDraw(CInstrumentQL*, CMiruvoView*) {}
+void CArrangerPages::ArrangerStylesPageDraw(CInstrumentQL*, CMiruvoView*) {}
+void CArrangerPages::ArrangerPerformancePageDraw(CInstrumentQL*, CMiruvoView*) {}
+void CArrangerPages::ArrangerSetupPageDraw(CInstrumentQL*, CMiruvoView*) {}
+
+int CArrangerPages::ArrangerMainPageMouse(CInstrumentQL*, CMiruvoView*, int, int, int)
+{
+    return 0;
+}
+
+int CArrangerPages::ArrangerStylesPageMouse(CInstrumentQL*, CMiruvoView*, int, int, int)
+{
+    return 0;
+}
+
+int CArrangerPages::ArrangerPerformancePageMouse(CInstrumentQL*, CMiruvoView*, int, int, int)
+{
+    return 0;
+}
+
+int CArrangerPages::ArrangerSetupPageMouse(CInstrumentQL*, CMiruvoView*, int, int, int)
+{
+    return 0;
+}
+
+// ---- Helpers -------------------------------------------------------------------------------------------
+
+bool CArrangerPages::GetPartState(CInstrumentQL* arranger, CMiruvoView* view, ARRANGER_PART_STATE* state)
+{
+    if (!arranger || !view || !state)
+        return false;
+    const int part = view->GetPart();
+    const int subPart = view->GetSubPart();
+    if (part < 0 || part >= arranger->m_PartCount || !arranger->m_Parts || !arranger->m_Parts[part])
+        return false;
+    PART_LUT* lut = nullptr;
+    if (arranger->GetPartLuts(&lut, nullptr, nullptr, part, subPart) != 0 || !lut)
+        return false;
+    ARRANGER_PART_STATE s;
+    s.Part = arranger->m_Parts[part];
+    s.Index = part;
+    s.SubPart = subPart;
+    s.SubPartState = arranger->HasSubParts(s.Part, subPart);
+    s.Unselected = s.SubPartState == 1;
+    {
+        CPartLutLock lock(lut);
+        s.Drum = lut->DrumFlag == 1;
+    }
+    s.Tone = arranger->IsTonePart(part, nullptr);
+    s.ChorusKey = s.Tone ? QL_CODE_TONE_CHORUS : QL_CODE_SONG_CHORUS;
+    s.ReverbKey = s.Tone ? QL_CODE_TONE_REVERB : QL_CODE_SONG_REVERB;
+    const int module = PartValue(arranger, part, subPart, PART_PARAMETER_EFFECT_MODULE, 0);
+    s.MfxKey = IsMfxKey(module) ? module : 0;
+    s.MfxSlotCode = MfxSlotCode(s.MfxKey);
+    if (!arranger->GetPartAddress(part, nullptr, &s.Block, &s.Address))
+        s.Block = s.Address = 0;
+    s.Channel = CInstrumentQL::MapTonePartToChannel(part) + 32;
+    *state = s;
+    return true;
+}
+
+int CArrangerPages::PartValue(CInstrumentQL* arranger, int part, int subPart, int entry, int fallback, bool* defined)
+{
+    if (defined)
+        *defined = false;
+    if (!arranger || part < 0 || part >= arranger->m_PartCount || !arranger->m_Parts || !arranger->m_Parts[part] ||
+        entry < 0 || entry >= LUT_ENTRIES)
+        return fallback;
+    PART_LUT* lut = arranger->m_Parts[part]->GetPartLut();
+    if (!lut)
+        return fallback;
+    CPartLutLock lock(lut);
+    const SUBPART_LUT* sub = nullptr;
+    if (subPart >= 0)
+        sub = subPart < lut->SubPartCount && lut->SubParts ? &lut->SubParts[subPart] : nullptr;
+    else
+        sub = PartLutGetSubPart(lut, -1);
+    if (!sub)
+        return fallback;
+    if (defined)
+        *defined = sub->DefinedFlags[entry] == 1;
+    return sub->DefinedValues[entry];
+}
+
+int CArrangerPages::TableOf(int subPart)
+{
+    return subPart >= 0 ? subPart : PANEL_SUBPART_ACTIVE;
+}
+
+bool CArrangerPages::IsEffectOn(CInstrumentQL* arranger, int key)
+{
+    CEffectUnit* unit = arranger ? arranger->GetEffectBlockByType(key) : nullptr;
+    if (!unit)
+        return false;
+    auto data = arranger->LockData();
+    return unit->m_Valid == 1;
+}
+
+int CArrangerPages::EffectType(CInstrumentQL* arranger, int key)
+{
+    CEffectUnit* unit = arranger ? arranger->GetEffectBlockByType(key) : nullptr;
+    if (!unit)
+        return -1;
+    auto data = arranger->LockData();
+    return unit->m_Type;
+}
+
+int CArrangerPages::MirroredIndex(CInstrumentQL* arranger, int key, int k)
+{
+    CEffectUnit* unit = arranger ? arranger->GetEffectBlockByType(key) : nullptr;
+    if (!unit || k < 0 || k > 1)
+        return -1;
+    auto data = arranger->LockData();
+    return unit->m_MirroredIndexes[k];
+}
+
+int CArrangerPages::MfxSlotCode(int key)
+{
+    switch (key) {
+    case QL_CODE_MFX_1:
+        return 14;
+    case QL_CODE_MFX_2:
+        return 15;
+    case QL_CODE_MFX_A:
+        return 16;
+    case QL_CODE_MFX_B:
+        return 17;
+    case QL_CODE_MFX_C:
+        return 18;
+    default:
+        return 0;
+    }
+}
+
+bool CArrangerPages::IsMfxKey(int key)
+{
+    return MfxSlotCode(key) != 0;
+}
+
+CPanelWindows* CArrangerPages::WindowsOf(const CMiruvoView* view)
+{
+    return view ? view->GetWindows() : nullptr;
+}
+
+CInstrumentApplication* CArrangerPages::AppOf(const CMiruvoView* view)
+{
+    CPanelWindows* windows = WindowsOf(view);
+    return windows ? windows->GetApplication() : nullptr;
+}
+
+int CArrangerPages::OperationModeOf(const CMiruvoView* view)
+{
+    CPanelWindows* windows = WindowsOf(view);
+    return windows ? windows->GetOperationMode() : 0;
+}
+
+CFont* CArrangerPages::Font(int height, int weight, double zoom, int width, int escapement)
+{
+    // Made once per height, weight, width, rotation and zoom; the pages use a handful.
+    static std::map<std::tuple<int, int, int, int, double>, std::unique_ptr<CFont>> fonts;
+    auto& font = fonts[{height, weight, width, escapement, zoom}];
+    if (!font) {
+        font = std::make_unique<CFont>();
+        font->CreateFont(std::max(1, PanelScale(height, zoom)), width > 0 ? std::max(1, PanelScale(width, zoom)) : 0,
+                         escapement, escapement, weight, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                         CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
+    }
+    return font.get();
+}
+
+void CArrangerPages::Text(CDC* dc, const CMiruvoView* view, const CString& text, int x, int y, int height, int weight,
+                          COLORREF colour)
+{
+    if (!dc || !view)
+        return;
+    const double z = view->GetZoom();
+    PanelDrawText(dc, Font(height, weight, z), colour, x, y, z, text);
+}
+
+void CArrangerPages::Picture(CDC* dc, const CMiruvoView* view, int module, int x, int y, int width, int height)
+{
+    if (!dc || !view)
+        return;
+    const double z = view->GetZoom();
+    PanelStretchBitmap(dc, PanelModule(module), PanelScale(x, z), PanelScale(y, z), PanelScale(width, z),
+                       PanelScale(height, z));
+}
+
+void CArrangerPages::Cover(CDC* dc, const CMiruvoView* view, int x, int y, int width, int height)
+{
+    Picture(dc, view, ARRANGER_COVER, x, y, width, height);
+}

@@ -1,0 +1,426 @@
+// CArrangerPages: the strip both part pages carry: the header (part, receive channel, controller
+// mode, sound, favourite grade), the part's equalizer, the MFX type field with its parameter
+// button, and the controller section; its layout, its binding to the part's values, its drawing,
+// and the refresh that binds a part page anew.
+#include "app/ui/panel/arranger/CArrangerPages.h"
+
+#include "app/arranger/CInstrumentQL.h"
+#include "app/instruments/CInstrumentPart.h"
+#include "app/instruments/PartLut.h"
+#include "app/instruments/SoundRecord.h"
+#include "app/shared/OperationMode.h"
+#include "app/ui/panel/CMiruvoView.h"
+#include "platform/gdi/CDC.h"
+
+namespace {
+
+void SetBoxFont(CPanelDisplay* display, int height)
+{
+    display->SetFont(100, 150, 255, 245, 245, 0, height);
+}
+
+void PlaceDisplay(CPanelDisplay* display, int left, int top, int right, int bottom, int textX, int textY)
+{
+    display->SetArea(left, top, right, bottom);
+    display->SetTextPosition(textX, textY);
+    display->SetVisible(1);
+}
+
+// The equalizer: its gain faders (entries 156, 158, 161) and its displays (155, 157, 160, 159).
+constexpr int kGainEntries[3] = {156, 158, 161};
+constexpr int kGainAddresses[3] = {70, 72, 75};
+constexpr int kEqualizerEntries[4] = {155, 157, 160, 159};
+constexpr int kEqualizerAddresses[4] = {69, 71, 74, 73};
+
+} // namespace
+
+int CArrangerPages::ArrangerPartStripLayout(CInstrumentQL* arranger, CMiruvoView* view, CInstrumentPart** part,
+                                            bool* tone)
+{
+    if (part)
+        *part = nullptr;
+    if (tone)
+        *tone = false;
+    if (!arranger || !view)
+        return 1;
+    const int index = view->GetPart();
+    if (index < 0 || index >= arranger->m_PartCount || !arranger->m_Parts || !arranger->m_Parts[index])
+        return 1;
+    if (part)
+        *part = arranger->m_Parts[index];
+    if (tone)
+        *tone = arranger->IsTonePart(index, nullptr);
+    const bool main = view->GetViewKind() == 2;
+
+    CPanelDisplay* display = view->GetDisplay(0);
+    if (display) {
+        PlaceDisplay(display, 88, 30, 154, 54, 88, 30);
+        display->SetRange(0, 15);
+        display->SetDisplayType(35);
+        display->SetMenuCode(2);
+        display->SetSecondRect(1, 1, 1200, 800);
+    }
+    if ((display = view->GetDisplay(1))) {
+        PlaceDisplay(display, 245, 30, 280, 54, 250, 31);
+        display->SetRange(0, 15);
+        display->SetValueTextMode(1, 1);
+        SetBoxFont(display, 22);
+        display->SetDisplayType(2);
+        display->SetMenuCode(1);
+    }
+    if ((display = view->GetDisplay(2))) {
+        PlaceDisplay(display, 318, 30, 366, 54, 325, 31);
+        display->SetSecondRect(425, 580, 580, 675);
+        display->SetRange(0, 1);
+        display->SetValueTextMode(1, 1);
+        SetBoxFont(display, 22);
+        display->SetDisplayType(51);
+        display->SetMenuCode(37);
+    }
+    if ((display = view->GetDisplay(3))) {
+        PlaceDisplay(display, 715, 28, 746, 54, 715, 28);
+        display->SetRange(1, 5);
+        display->SetSecondRect(30, 5, 1160, 320);
+        display->SetDisplayType(52);
+        display->SetMenuCode(38);
+    }
+
+    // The drum part has no Misc page content.
+    PART_LUT* lut = nullptr;
+    bool drum = false;
+    if (arranger->GetPartLut(&lut, index) == 0 && lut) {
+        CPartLutLock lock(lut);
+        drum = lut->DrumFlag == 1;
+    }
+    if (!main && drum)
+        return 1;
+
+    if ((display = view->GetDisplay(14))) {
+        PlaceDisplay(display, 170, 564, 348, 590, 173, 565);
+        display->SetDisplayType(42);
+        display->SetRange(0, 83);
+        display->SetValueTextMode(1, 1);
+        SetBoxFont(display, 22);
+        display->SetMessageId(569);
+    }
+    if (CPanelHotSpot* spot = view->GetHotSpot(0)) {
+        if (main)
+            spot->SetArea(358, 562, 400, 587);
+        else
+            spot->SetArea(329, 521, 367, 544);
+        spot->SetVisible(1);
+    }
+    if (CPanelSwitch* item = view->GetSwitch(0)) {
+        item->SetDrawMode(2, 0);
+        if (main)
+            item->SetGeometry(910, 408, 955, 435, 895, 345, 27, -1);
+        else
+            item->SetGeometry(38, 439, 83, 466, 23, 376, 27, -1);
+        item->SetVisible(1);
+    }
+    static constexpr int kMiscText[3][6] = {{106, 558, 155, 586, 110, 559},
+                                            {174, 558, 224, 580, 184, 559},
+                                            {242, 558, 293, 580, 252, 559}};
+    for (int k = 0; k < 3; ++k) {
+        CPanelFaderVertical* fader = view->GetVerticalFader(k);
+        if (!fader)
+            continue;
+        fader->SetRange(0, 30);
+        fader->SetDefault(15);
+        fader->SetDisplayType(15);
+        fader->SetCapSize(24, 46);
+        fader->SetValueTextMode(1, 1);
+        fader->SetFont(100, 150, 255, 245, 245, 0, 22);
+        const int dx = main ? 872 : 0;
+        const int dy = main ? -31 : 0;
+        const int* t = kMiscText[k];
+        fader->SetTextRect(t[0] + dx, t[1] + dy, t[2] + dx, t[3] + dy, t[4] + dx, t[5] + dy);
+        fader->SetVisible(1);
+    }
+    struct EQUALIZER_DISPLAY {
+        int Type;
+        int Maximum;
+        int Fixed;
+        int Menu;
+        RECT Area;
+        POINT Text;
+    };
+    static constexpr EQUALIZER_DISPLAY kEqualizer[4] = {
+        {16, 1, 0, 5, {115, 595, 154, 614}, {120, 595}},
+        {17, 16, 8, 6, {174, 595, 222, 614}, {177, 595}},
+        {18, 2, 1, 8, {242, 595, 290, 614}, {246, 595}},
+        {19, 4, 0, 9, {38, 515, 87, 535}, {49, 515}},
+    };
+    for (int k = 0; k < 4; ++k) {
+        if (!(display = view->GetDisplay(4 + k)))
+            continue;
+        const EQUALIZER_DISPLAY& e = kEqualizer[k];
+        if (!main)
+            PlaceDisplay(display, e.Area.left, e.Area.top, e.Area.right, e.Area.bottom, e.Text.x, e.Text.y);
+        else if (k < 3)
+            PlaceDisplay(display, e.Area.left + 872, e.Area.top - 31, e.Area.right + 872, e.Area.bottom - 31,
+                         e.Text.x + 872, e.Text.y - 31);
+        else
+            PlaceDisplay(display, 910, 484, 959, 504, 921, 484);
+        display->SetDisplayType(e.Type);
+        display->SetRange(0, e.Maximum);
+        display->SetFixedValue(e.Fixed);
+        display->SetMenuCode(e.Menu);
+        display->SetValueTextMode(1, 1);
+        SetBoxFont(display, 22);
+    }
+
+    // The controller section.
+    struct CONTROLLER_DISPLAY {
+        int Index;
+        int Type;
+        int Minimum;
+        int Maximum;
+        RECT Area;
+        POINT Text;
+        int Font;
+        int Menu;
+    };
+    static constexpr CONTROLLER_DISPLAY kControllers[5] = {
+        {8, 70, 0, 7, {903, 649, 1011, 678}, {906, 652}, 22, 23},
+        {12, 64, -60, 68, {1125, 649, 1167, 678}, {1128, 652}, 22, 26},
+        {13, 54, 0, 95, {1022, 649, 1064, 678}, {1032, 652}, 22, 27},
+        {11, 37, 0, 2, {966, 733, 1008, 762}, {968, 739}, 20, 39},
+        {9, 56, 0, 1, {1074, 649, 1115, 678}, {1076, 651}, 20, 24},
+    };
+    for (const CONTROLLER_DISPLAY& c : kControllers) {
+        if (!(display = view->GetDisplay(c.Index)))
+            continue;
+        PlaceDisplay(display, c.Area.left, c.Area.top, c.Area.right, c.Area.bottom, c.Text.x, c.Text.y);
+        display->SetDisplayType(c.Type);
+        display->SetRange(c.Minimum, c.Maximum);
+        display->SetValueTextMode(1, 1);
+        SetBoxFont(display, c.Font);
+        display->SetMenuCode(c.Menu);
+    }
+    if (CPanelKnob* knob = view->GetKnob(0)) {
+        knob->SetRange(0, 127);
+        knob->SetDisplayType(1);
+        knob->SetPosition(1143, 743, 22);
+        knob->SetFont(100, 150, 255, 245, 245, 0, 21);
+        knob->SetTextRect(1073, 733, 1115, 762, 1080, 739);
+        knob->SetValueTextMode(1, 1);
+        knob->SetVisible(1);
+    }
+    if (CPanelSwitch* item = view->GetSwitch(2)) {
+        item->SetDrawMode(0, 1);
+        item->SetValues(127, 0);
+        item->SetGeometry(1024, 733, 1064, 762, 1024, 735, -1, 42);
+        item->SetVisible(1);
+    }
+    if (CPanelSwitch* item = view->GetSwitch(1)) {
+        item->SetDrawMode(0, 1);
+        item->SetGeometry(909, 733, 949, 762, 909, 735, -1, 42);
+        item->SetMessage(402, 64, 16, 14, -1, 569);
+        item->SetVisible(1);
+    }
+    return 0;
+}
+
+int CArrangerPages::ArrangerRefreshPartStrip(CInstrumentQL* arranger, CMiruvoView* view)
+{
+    if (!arranger || !view)
+        return 1;
+    const int kind = view->GetViewKind();
+    if (kind != 2 && kind != 3)
+        return 1;
+    ARRANGER_PART_STATE state;
+    if (!GetPartState(arranger, view, &state))
+        return 1;
+    if (kind == 3 && state.Drum)
+        return 1;
+    // A part without an MFX goes to its direct output: 1 for a tone part, 3 for the others.
+    if (state.MfxKey == 0) {
+        if (PART_LUT* lut = state.Part->GetPartLut()) {
+            const BYTE port = state.Tone ? 1 : 3;
+            CPartLutLock lock(lut);
+            SUBPART_LUT* chosen = state.SubPart >= 0 && state.SubPart < lut->SubPartCount && lut->SubParts
+                                      ? &lut->SubParts[state.SubPart]
+                                      : PartLutGetSubPart(lut, -1);
+            for (SUBPART_LUT* table : {chosen, &lut->DefaultSubPart}) {
+                table->DefinedValues[PART_PARAMETER_OUTPUT_PORT] = port;
+                table->DefinedFlags[PART_PARAMETER_OUTPUT_PORT] = 1;
+            }
+        }
+    }
+    if (ArrangerBindPartStrip(arranger, view, state) != 0)
+        return 1;
+    return kind == 2 ? ArrangerBindMainPage(arranger, view, state) : ArrangerBindMiscPage(arranger, view, state);
+}
+
+int CArrangerPages::ArrangerBindPartStrip(CInstrumentQL* arranger, CMiruvoView* view,
+                                          const ARRANGER_PART_STATE& state)
+{
+    if (!arranger || !view || !state.Part)
+        return 1;
+    const int part = state.Index;
+    const int table = TableOf(state.SubPart);
+    const bool shown = !state.Unselected && !state.Drum;
+    const bool main = view->GetViewKind() == 2;
+    const bool equalizer = PartValue(arranger, part, state.SubPart, PART_PARAMETER_EQ_ENABLED, 0) != 0;
+
+    if (CPanelDisplay* display = view->GetDisplay(0))
+        display->SetValue(part);
+    if (CPanelDisplay* display = view->GetDisplay(1)) {
+        const bool song = state.Part->m_Kind == PART_KIND_SONG;
+        display->BindPart(arranger, part, table, song ? PART_PARAMETER_CHANNEL_SONG : PART_PARAMETER_CHANNEL_STYLE_TONE);
+        display->SetMessage(402, state.Block, state.Address, 2, -1, 569);
+    }
+    if (CPanelDisplay* display = view->GetDisplay(2))
+        display->BindPart(arranger, part, table, PART_PARAMETER_CONTROLLER_MODE);
+
+    struct BOUND_DISPLAY {
+        int Index;
+        int Entry;
+        int Kind;
+        int Values[4];
+    };
+    const BOUND_DISPLAY displays[5] = {
+        {8, 138, 406, {state.Block, state.Address + 16, 32, 27}},
+        {9, 135, 402, {state.Block, state.Address, 19, -1}},
+        {11, 142, PARAMETER_KIND_NONE, {0, 0, 0, 0}},
+        {12, 162, 351, {24, 0, part + 32, 27}},
+        {13, 143, 402, {state.Block, state.Address, 31, -1}},
+    };
+    for (const BOUND_DISPLAY& d : displays) {
+        CPanelDisplay* display = view->GetDisplay(d.Index);
+        if (!display)
+            continue;
+        display->BindPart(arranger, part, table, d.Entry);
+        if (d.Kind == PARAMETER_KIND_NONE)
+            display->SetMessage(PARAMETER_KIND_NONE, 0, 0, 0, 0, -1);
+        else
+            display->SetMessage(d.Kind, d.Values[0], d.Values[1], d.Values[2], d.Values[3], 569);
+        display->SetVisible(shown ? 1 : 0);
+    }
+    if (CPanelSwitch* item = view->GetSwitch(1)) {
+        item->BindPart7Bit(arranger, part, table, 139);
+        item->SetVisible(shown ? 1 : 0);
+    }
+    if (CPanelSwitch* item = view->GetSwitch(2)) {
+        // Portamento is a controller: on is 127.
+        item->BindPart7Bit(arranger, part, table, 65, 127);
+        item->SetMessage(176, 0, 0, 0, 0, 65);
+        item->SetVisible(shown ? 1 : 0);
+    }
+    if (CPanelKnob* knob = view->GetKnob(0)) {
+        knob->BindPart(arranger, part, table, 5);
+        knob->SetMessage(176, 0, 0, 0, 0, 5);
+        knob->SetVisible(shown ? 1 : 0);
+    }
+    const bool mfx = state.MfxKey != 0;
+    if (CPanelDisplay* type = view->GetDisplay(14)) {
+        type->SetVisible(shown && mfx && IsEffectOn(arranger, state.MfxKey) ? 1 : 0);
+        type->SetMenuCode(state.MfxSlotCode);
+        type->SetSecondRect(475, 135, 570, 160);
+        if (mfx) {
+            type->BindEffect(arranger, state.MfxKey, PANEL_EFFECT_TYPE);
+            PARAMETER_MESSAGE_TYPE message;
+            if (CEffectUnit* unit = arranger->GetEffectBlockByType(state.MfxKey)) {
+                auto data = arranger->LockData();
+                message = unit->m_Messages[1];
+            }
+            message.Kind = 376;
+            message.ValueWord = 1;
+            message.Id = 569;
+            type->CopyMessage(&message);
+        } else {
+            type->Unbind();
+        }
+    }
+    if (CPanelHotSpot* spot = view->GetHotSpot(0))
+        spot->SetVisible(shown && mfx ? 1 : 0);
+    if (CPanelSwitch* item = view->GetSwitch(0)) {
+        item->BindPart7Bit(arranger, part, table, PART_PARAMETER_EQ_ENABLED);
+        const int picture = state.Tone ? 34 : 27;
+        if (main)
+            item->SetGeometry(910, 408, 955, 435, 895, 345, picture, -1);
+        else
+            item->SetGeometry(38, 439, 83, 466, 23, 376, picture, -1);
+        item->SetMessage(450, 24, 0, state.Channel, 68, 569);
+        ParameterMessageSetWord(item->GetMessage(), 1);
+        if (!main)
+            item->m_Rects[0] = RECT{40, 110, 305, 240};
+        item->SetVisible(shown ? 1 : 0);
+    }
+    static constexpr int kMainX[3] = {1004, 1072, 1140};
+    static constexpr int kMiscX[3] = {132, 200, 268};
+    for (int k = 0; k < 3; ++k) {
+        CPanelFaderVertical* fader = view->GetVerticalFader(k);
+        if (!fader)
+            continue;
+        fader->BindPart(arranger, part, table, kGainEntries[k]);
+        if (main)
+            fader->SetTrack(382, 530, kMainX[k]);
+        else
+            fader->SetTrack(413, 561, kMiscX[k]);
+        fader->SetMessage(450, 24, 0, state.Channel, kGainAddresses[k], 569);
+        fader->SetVisible(equalizer && shown ? 1 : 0);
+    }
+    for (int k = 0; k < 4; ++k) {
+        CPanelDisplay* display = view->GetDisplay(4 + k);
+        if (!display)
+            continue;
+        display->BindPart(arranger, part, table, kEqualizerEntries[k]);
+        display->SetMessage(450, 24, 0, state.Channel, kEqualizerAddresses[k], 569);
+        display->SetVisible(equalizer && shown ? 1 : 0);
+    }
+    return 0;
+}
+
+void CArrangerPages::ArrangerPartStripDraw(CInstrumentQL* arranger, CDC* dc, CMiruvoView* view,
+                                           CInstrumentPart** part, CString* partName, CString* soundName)
+{
+    if (part)
+        *part = nullptr;
+    ARRANGER_PART_STATE state;
+    if (!arranger || !dc || !view || !GetPartState(arranger, view, &state))
+        return;
+    if (part)
+        *part = state.Part;
+    const COLORREF colour = view->IsActiveControl(0, PANEL_CONTROL_DISPLAY) ? ARRANGER_HIGHLIGHT : ARRANGER_TEXT;
+    const int mode = OperationModeOf(view);
+    CString longName;
+    CString shortName;
+    arranger->FormatPartName(mode, &longName, &shortName, false, state.Index + 1, state.SubPart);
+    const bool through = IsValidOperationMode(mode) && OperationModeTable[mode].Flag(7) == 1;
+    const bool hasSubParts = arranger->GetSubPartCount(state.Index) > 0;
+    const CString& name = through && hasSubParts ? shortName : longName;
+    Text(dc, view, name, 105 - 4 * name.GetLength(), 31, 22, 700, colour);
+    if (partName)
+        *partName = name;
+
+    if (!(state.SubPart < 0 && hasSubParts)) {
+        if (const SOUND_TYPE* sound = arranger->FindPartSound(state.Index, state.SubPart)) {
+            bool defined = false;
+            PartValue(arranger, state.Index, state.SubPart, PART_PARAMETER_PROGRAM, 0, &defined);
+            CString text;
+            RecordGetName(sound, &text);
+            Text(dc, view, text, 448, 31, 22, 700, defined ? ARRANGER_TEXT : ARRANGER_DARK_TEXT);
+            if (soundName)
+                *soundName = text;
+            CString grade;
+            grade.Format("%d", SoundGetFavoriteRank(sound));
+            Text(dc, view, grade, 720, 31, 22, 700, colour);
+            CString program;
+            program.Format("PC: %03d", sound->Patch.Program);
+            Text(dc, view, program, 630, 30, 12, 400, colour);
+            CString category;
+            SoundGetCategoryName(sound, &category);
+            Text(dc, view, category, 630, 41, 12, 400, colour);
+        }
+    }
+    const bool shown = !state.Unselected && !state.Drum &&
+                       PartValue(arranger, state.Index, state.SubPart, PART_PARAMETER_EQ_ENABLED, 0) != 0;
+    for (int k = 0; k < 3; ++k)
+        if (CPanelFaderVertical* fader = view->GetVerticalFader(k))
+            fader->SetVisible(shown ? 1 : 0);
+    for (int k = 0; k < 4; ++k)
+        if (CPanelDisplay* display = view->GetDisplay(4 + k))
+            display->SetVisible(shown ? 1 : 0);
+}
