@@ -9,6 +9,7 @@
 #include "app/application/ApplicationLinks.h"
 #include "app/application/DisplayJobs.h"
 #include "app/instruments/CInputMIDI.h"
+#include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/COutputMIDI.h"
 #include "app/shared/TaskState.h"
 #include "app/songs/CEditorStyle.h"
@@ -761,8 +762,26 @@ void CMiruvoApp::NotifyPartChanged(int instrumentId, int part)
     });
 }
 
-void CMiruvoApp::InvalidateArrangerElements(int, int, int)
+void CMiruvoApp::InvalidateArrangerElements(int instrumentId, int code, int)
 {
+    // The pages that show the block redraw at the display timer's next tick: the effects page,
+    // the tone mixer for the tone parts' blocks, the style and song mixers for the others, and
+    // the Main pages of the parts whose values changed.
+    if (CInstrumentQL* arranger = FindArrangerQL(instrumentId)) {
+        arranger->SetRefreshFlag(QL_REFRESH_EFFECTS, true);
+        if (code == QL_CODE_MFX_1 || code == QL_CODE_MFX_2 || code == QL_CODE_TONE_CHORUS ||
+            code == QL_CODE_TONE_REVERB) {
+            arranger->SetRefreshFlag(QL_REFRESH_TONE_PARTS, true);
+        } else {
+            arranger->SetRefreshFlag(QL_REFRESH_STYLE_PARTS, true);
+            arranger->SetRefreshFlag(QL_REFRESH_SUBPAGE_2, true);
+        }
+        for (int p = 0; p < arranger->m_PartCount && arranger->m_Parts; ++p) {
+            CInstrumentPart* part = arranger->m_Parts[p];
+            if (part && part->m_Redraw[PART_REDRAW_VALUE].load())
+                part->m_Redraw[PART_REDRAW_MAIN_PAGE] = 1;
+        }
+    }
     UIThreadPost([this] { SetPartPaneDirty(); });
 }
 

@@ -605,6 +605,49 @@ bool CInstrumentQL::GetRefreshFlag(int flag) const
     return flag >= 0 && flag < QL_REFRESH_FLAGS && m_RefreshFlags[flag].load() != 0;
 }
 
+bool CInstrumentQL::TakeSubpageRefresh(int subpage)
+{
+    bool dirty = false;
+    auto take = [this, &dirty](int flag) { dirty = m_RefreshFlags[flag].exchange(0) != 0 || dirty; };
+    switch (subpage) {
+    case 0:
+        take(QL_REFRESH_TONE_PARTS);
+        break;
+    case 1:
+        take(QL_REFRESH_STYLE_PARTS);
+        break;
+    case 2:
+        take(QL_REFRESH_SUBPAGE_2);
+        break;
+    case 4:
+        take(QL_REFRESH_STYLES);
+        take(QL_REFRESH_STYLES_2);
+        break;
+    case 5:
+        dirty = m_Modified.exchange(0) != 0;
+        break;
+    case 6:
+        take(QL_REFRESH_EFFECTS);
+        break;
+    case 7:
+        take(QL_REFRESH_PERFORMANCES);
+        break;
+    case 8:
+        take(QL_REFRESH_SETUP);
+        break;
+    default:
+        return false;
+    }
+    auto data = LockData();
+    for (CEffectUnit& unit : m_EffectUnits) {
+        if (unit.m_Changed[subpage]) {
+            unit.m_Changed[subpage] = 0;
+            dirty = true;
+        }
+    }
+    return dirty;
+}
+
 void CInstrumentQL::SetRefreshFlag(int flag, bool on)
 {
     if (flag >= 0 && flag < QL_REFRESH_FLAGS)
@@ -721,23 +764,29 @@ void CInstrumentQL::SetStyleCounts(const int* internal, const int* external, con
 }
 
 namespace {
+// The selected part of a list kind (the mixer subpage that shows it) in m_SelectedParts.
 int PositionSlot(int kind)
 {
-    return kind >= 0 && kind <= 2 ? kind : kind == 5 ? 3 : -1;
+    return kind >= 0 && kind <= 2 ? kind + 1 : kind == 5 ? 0 : -1;
 }
 } // namespace
 
 int CInstrumentQL::GetStyleListPosition(int kind) const
 {
     int slot = PositionSlot(kind);
-    return slot < 0 ? -1 : m_StyleListPositions[slot];
+    if (slot < 0)
+        return -1;
+    auto data = LockData();
+    return m_SelectedParts[slot];
 }
 
 void CInstrumentQL::SetStyleListPosition(int kind, int value)
 {
     int slot = PositionSlot(kind);
-    if (slot >= 0)
-        m_StyleListPositions[slot] = value;
+    if (slot < 0)
+        return;
+    auto data = LockData();
+    m_SelectedParts[slot] = value;
 }
 
 int CInstrumentQL::GrowStyleArray(int count, int kind, CInstrumentApplication* app)

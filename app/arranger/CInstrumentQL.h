@@ -253,6 +253,10 @@ public:
     void ApplyAndMarkPartParameter(CInstrumentPart* part, int partIndex, int subPart, int entry, int value,
                                    bool mark, CInstrumentApplication* app, FILE* report, int outputKind);
     bool GetRefreshFlag(int flag) const;
+    // Whether subpage s needs redrawing, clearing what it read: its refresh flag (subpage 4 either
+    // of its two, subpage 5 the instrument's modified flag) or a change flag of an effect block on
+    // it.
+    bool TakeSubpageRefresh(int subpage);
     void SetRefreshFlag(int flag, bool on);
 
     // ---- Styles --------------------------------------------------------------------------------
@@ -527,7 +531,6 @@ public:
     int m_StyleCounts[STYLE_KINDS] = {};
     STYLE_TYPE** m_Styles[STYLE_KINDS] = {};
     STYLE_TYPE m_CurrentStyle{};
-    int m_StyleListPositions[4] = {};  // kinds 0, 1, 2 and 5
     // Setup values.
     int m_MasterTune = 4400;  // 440.0 Hz
     int m_Transpose = 64;     // none

@@ -518,13 +518,23 @@ void CInstrumentQL::SendPartEffectSends(int code, CInstrumentApplication* app)
     Separator(app);
 }
 
-void CInstrumentQL::UpdatePartEffect(CInstrumentApplication* app, CMiruvoView*, int part, int subPart, int refreshKind,
-                                     bool send)
+void CInstrumentQL::UpdatePartEffect(CInstrumentApplication* app, CMiruvoView* view, int part, int subPart,
+                                     int refreshKind, bool send)
 {
     if (!PartExists(part))
         return;
     CInstrumentPart* object = m_Parts[part];
     const bool tone = IsTonePart(part, m_PartCount, nullptr);
+    // A part page that shows the part binds its strip to the part's new MFX block.
+    if (view)
+        RefreshPartStrip(view);
+    if (refreshKind == 1) {
+        // The mixers show the part's MFX assignment.
+        SetRefreshFlag(QL_REFRESH_TONE_PARTS, true);
+        SetRefreshFlag(QL_REFRESH_STYLE_PARTS, true);
+        SetRefreshFlag(QL_REFRESH_SUBPAGE_2, true);
+        m_Modified.store(1);
+    }
     if (refreshKind == 2) {
         object->m_Redraw[PART_REDRAW_VALUE] = 1;
         object->m_Redraw[PART_REDRAW_CONTROLLER] = 1;

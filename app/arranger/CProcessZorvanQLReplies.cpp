@@ -821,7 +821,7 @@ int CProcessZorvanQL::EvaluatePartStatus(const BYTE* m, int n)
             auto data = instrument->LockData();
             if (groupModified)
                 instrument->MarkPartModified(partIndex);
-            part->m_Redraw[7] = 1;  // the part's EQ changed
+            part->m_Redraw[PART_REDRAW_EFFECT] = 1;  // the part's EQ changed
         }
         break;
     }

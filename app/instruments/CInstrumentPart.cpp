@@ -118,6 +118,22 @@ bool AnyOff(const std::int32_t* flags, int count)
 }
 } // namespace
 
+bool CInstrumentPart::TakePageRefresh(int viewKind)
+{
+    if (viewKind == 2) {
+        bool dirty = m_Redraw[PART_REDRAW_EFFECT].load() != 0;
+        for (int flag : {PART_REDRAW_MAIN_PAGE, PART_REDRAW_SOUND, PART_REDRAW_CONTROLLER, PART_REDRAW_VALUE,
+                         PART_REDRAW_SUBSTITUTE})
+            dirty = m_Redraw[flag].exchange(0) != 0 || dirty;
+        return dirty;
+    }
+    if (viewKind == 3) {
+        const bool misc = m_Redraw[PART_REDRAW_MISC_PAGE].exchange(0) != 0;
+        return m_Redraw[PART_REDRAW_EFFECT].exchange(0) != 0 || misc;
+    }
+    return false;
+}
+
 bool CInstrumentPart::IsCategoryFilterActive() const
 {
     return AnyOff(m_Filters[2], m_FilterCounts[2]);

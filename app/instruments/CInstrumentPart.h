@@ -31,11 +31,15 @@ constexpr int PART_FILTERS = 7;
 constexpr int PART_REDRAW_FLAGS = 8;
 constexpr int PART_ELEMENT_RECTS = 5;
 
-// Redraw flags that the operations set.
+// Redraw flags that the operations set: the part's Main and Misc pages, and the elements that
+// changed (the pages read and clear them).
+constexpr int PART_REDRAW_MAIN_PAGE = 0;
+constexpr int PART_REDRAW_MISC_PAGE = 1;
 constexpr int PART_REDRAW_SOUND = 3;
 constexpr int PART_REDRAW_CONTROLLER = 4;
 constexpr int PART_REDRAW_VALUE = 5;
 constexpr int PART_REDRAW_SUBSTITUTE = 6;
+constexpr int PART_REDRAW_EFFECT = 7;
 
 class CInstrumentPart {
 public:
@@ -55,6 +59,11 @@ public:
     bool IsCategoryFilterActive() const;
     bool IsBankFilterActive() const;
     bool IsFavoriteFilterActive() const;
+    // Whether the part's page of a view kind needs redrawing, clearing what it read: the Main page
+    // (2) when its flag or an element's (value, sound, controller, substitute, effect) is set,
+    // clearing all but the effect flag; the Misc page (3) when its flag or the effect flag is set,
+    // clearing both.
+    bool TakePageRefresh(int viewKind);
 
     int GetRxChannel() const;
     int GetRxChannelForKind(int kind) const;
@@ -103,7 +112,8 @@ public:
     BYTE m_Patch[3] = {0xFF, 0xFF, 0xFF};  // bank MSB, bank LSB, program
     CEvent m_Events[3];                     // set by the input thread after commands 22, 24, 25
     CEffectUnit m_EffectUnit;
-    BYTE m_Redraw[PART_REDRAW_FLAGS] = {};
+    // Set by the MIDI threads and the model, read and cleared by the user interface.
+    std::atomic<BYTE> m_Redraw[PART_REDRAW_FLAGS] = {};
     PANEL_RECT m_ElementRects[PART_ELEMENT_RECTS];
     std::int32_t m_SoundPage[2] = {};
     std::int32_t m_SoundFilterMode = 0;

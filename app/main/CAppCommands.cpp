@@ -1,6 +1,10 @@
 #include "app/main/CAppCommands.h"
 
 #include <cstring>
+#include <map>
+#include <set>
+#include <tuple>
+#include <vector>
 
 #include <QMenu>
 #include <QMenuBar>
@@ -8,6 +12,8 @@
 
 #include "app/application/AppWindows.h"
 #include "app/application/CMiruvoApp.h"
+#include "app/arranger/CInstrumentQL.h"
+#include "app/instruments/CInstrumentPart.h"
 #include "app/shared/OperationMode.h"
 #include "app/shared/TaskState.h"
 #include "app/shared/ThreadMessages.h"
@@ -870,26 +876,70 @@ int CAppCommands::GetPartWindowMode()
 
 int CAppCommands::RefreshViews(int kind, int part)
 {
-    // Only pages marked dirty are redrawn: their windows of any instrument.
-    int redrawn = 0;
+    // The Misc pages go with the Main pages of their parts.
+    auto ofKind = [kind](int viewKind) { return viewKind == kind || (kind == 2 && viewKind == 3); };
+    // Pages marked by the model's posts (MarkViewsDirty), taken once.
+    std::set<std::pair<int, int>> asked;
     for (auto it = m_DirtyViews.begin(); it != m_DirtyViews.end();) {
-        const bool matches = it->first == kind && (part < 0 || it->second < 0 || it->second == part);
-        if (!matches) {
+        if (ofKind(it->first) && (part < 0 || it->second < 0 || it->second == part)) {
+            asked.insert(*it);
+            it = m_DirtyViews.erase(it);
+        } else {
             ++it;
+        }
+    }
+    struct OPEN_PAGE {
+        CMiruvoView* View;
+        PANEL_PAGE_TYPE Page;
+    };
+    std::vector<OPEN_PAGE> pages;
+    for (CMiruvoDoc* document : m_Panels->GetDocuments()) {
+        PANEL_PAGE_TYPE page;
+        CMiruvoView* view =
+            document->GetViews().empty() ? nullptr : dynamic_cast<CMiruvoView*>(document->GetViews().front());
+        if (view && m_Panels->GetViewPage(view, &page) && ofKind(page.ViewKind) && (part < 0 || page.Page == part))
+            pages.push_back({view, page});
+    }
+    // The flags the instruments keep for the open pages, each read and cleared once.
+    std::map<std::tuple<int, int, int>, bool> flags;
+    auto flagged = [this, &flags](const PANEL_PAGE_TYPE& page) {
+        CInstrument* instrument = m_pApp->FindInstrument(page.InstrumentId);
+        const auto key = std::make_tuple(page.InstrumentId, page.ViewKind, page.Page);
+        if (auto found = flags.find(key); found != flags.end())
+            return found->second;
+        bool dirty = false;
+        if (page.ViewKind == 4) {
+            if (CInstrumentQL* arranger = m_pApp->FindArrangerQL(page.InstrumentId))
+                dirty = arranger->TakeSubpageRefresh(page.Page);
+            else if (instrument && page.Page == 5)
+                dirty = instrument->m_Modified.exchange(0) != 0;
+        } else if (instrument && page.Page >= 0 && page.Page < instrument->m_PartCount && instrument->m_Parts &&
+                   instrument->m_Parts[page.Page]) {
+            CInstrumentPart* object = instrument->m_Parts[page.Page];
+            // Both pages of the part read their flags together.
+            const bool main = object->TakePageRefresh(2);
+            const bool misc = object->TakePageRefresh(3);
+            flags[std::make_tuple(page.InstrumentId, 2, page.Page)] = main;
+            flags[std::make_tuple(page.InstrumentId, 3, page.Page)] = misc;
+            return page.ViewKind == 2 ? main : misc;
+        }
+        flags[key] = dirty;
+        return dirty;
+    };
+    int redrawn = 0;
+    for (const OPEN_PAGE& open : pages) {
+        const int asKind = open.Page.ViewKind == 3 ? 2 : open.Page.ViewKind;
+        const bool marked = asked.count({asKind, -1}) || asked.count({asKind, open.Page.Page}) ||
+                            asked.count({open.Page.ViewKind, open.Page.Page});
+        if (!flagged(open.Page) && !marked)
             continue;
+        if (open.Page.ViewKind == 2 || open.Page.ViewKind == 3) {
+            // A part page binds anew: the part's effect block or sub-parts may have changed.
+            if (CInstrument* instrument = m_pApp->FindInstrument(open.Page.InstrumentId))
+                instrument->ForwardPageCommand(m_pApp, open.View);
         }
-        for (CMiruvoDoc* document : m_Panels->GetDocuments()) {
-            PANEL_PAGE_TYPE page;
-            CMiruvoView* view =
-                document->GetViews().empty() ? nullptr : dynamic_cast<CMiruvoView*>(document->GetViews().front());
-            if (!view || !m_Panels->GetViewPage(view, &page) || page.ViewKind != kind)
-                continue;
-            if (it->second >= 0 && page.Page != it->second)
-                continue;
-            view->update();
-            ++redrawn;
-        }
-        it = m_DirtyViews.erase(it);
+        open.View->update();
+        ++redrawn;
     }
     return redrawn;
 }
@@ -976,6 +1026,11 @@ void CAppCommands::NotifyPartChanged(int instrumentId, int part, int /*subPart*/
         return;
     m_pApp->UpdatePartPane(instrumentId, part);
     m_pApp->m_PartPaneDirty.store(1);
+    if (CInstrument* instrument = m_pApp->FindInstrument(instrumentId)) {
+        for (int p = 0; p < instrument->m_PartCount && instrument->m_Parts; ++p)
+            if ((part < 0 || p == part) && instrument->m_Parts[p])
+                instrument->m_Parts[p]->m_Redraw[PART_REDRAW_MAIN_PAGE] = 1;
+    }
     MarkViewsDirty(2, part);
     MarkViewsDirty(4, -1);
 }

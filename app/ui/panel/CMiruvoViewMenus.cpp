@@ -275,7 +275,7 @@ void CMiruvoView::DispatchMenuCommand(int code, int* menuId)
             partValue(PART_PARAMETER_EFFECT_MODULE, code);
             ArrangerEnableMfx(arranger, code,
                               [&] { return box(kMfxDisabledQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES; });
-            partObject->m_Redraw[7] = 1;
+            partObject->m_Redraw[PART_REDRAW_EFFECT] = 1;
             ArrangerUpdatePartEffect(arranger, app, this, part, subPart);
         }
         break;

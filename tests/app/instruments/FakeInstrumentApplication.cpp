@@ -155,6 +155,8 @@ bool FakeInstrumentApplication::GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* 
 {
     if (!view)
         return false;
+    if (m_ViewPageOf)
+        return m_ViewPageOf(view, page);
     *page = m_ViewPage;
     return true;
 }

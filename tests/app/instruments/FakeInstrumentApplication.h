@@ -212,6 +212,8 @@ public:
     std::vector<std::vector<int>> m_TableViewUpdates;
     std::vector<std::pair<int, int>> m_PartPaneUpdates;
     PANEL_PAGE_TYPE m_ViewPage;
+    // When set, the page a view shows (the panel windows' answer); else every view shows m_ViewPage.
+    std::function<bool(CMiruvoView* view, PANEL_PAGE_TYPE* page)> m_ViewPageOf;
     FILE* m_ConfigurationFile = nullptr;
     // The transfer-settings dialog: its answer, and the mask it hands back (m_TransferMaskKeep:
     // the mask it was opened with); the masks it was opened with.

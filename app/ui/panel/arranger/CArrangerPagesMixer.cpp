@@ -261,7 +261,7 @@ void CArrangerPages::ArrangerMixerStripsLayout(CInstrumentQL* arranger, CMiruvoV
             int entry = PART_PARAMETER_RX_SONG;
             if (subpage == 1)
                 entry = SongAddressing(arranger) ? PART_PARAMETER_RX_SONG : PART_PARAMETER_RX_STYLE_TONE;
-            else if (arranger->IsStylePart(g))
+            else if (arranger->m_Parts[g]->m_Kind != PART_KIND_SONG)
                 entry = PART_PARAMETER_RX_STYLE_TONE;
             receive->SetDrawMode(2, 1);
             receive->SetGeometry(x + 6, 483, x + 47, 507, x + 6, 482, -1, 42);
