@@ -369,8 +369,7 @@ void CArrangerPages::FillSoundList(CInstrumentQL* arranger, CMiruvoView* view, c
 void CArrangerPages::ApplyFollowRules(CInstrumentQL* arranger, const ARRANGER_PART_STATE& state)
 {
     CInstrumentPart* part = state.Part;
-    const int key = CurrentKey(arranger, state.Index, state.SubPart);
-    const SOUND_TYPE* sound = key >= 0 ? arranger->FindSoundByKey(key, true) : nullptr;
+    const SOUND_TYPE* sound = arranger->FindPartSound(state.Index, state.SubPart);
     if (!sound)
         return;
     bool changed = false;
@@ -631,7 +630,7 @@ int CArrangerPages::ArrangerPartMainPageMouse(CInstrumentQL* arranger, CMiruvoVi
                 arranger->ShowPartInViews(state.Index, value, false, view, app);
             } else {
                 const int key = value;
-                arranger->SetPartSound(part, state.Index, state.SubPart, &key, nullptr, false, 1, true, app);
+                arranger->SetPartSound(part, state.Index, state.SubPart, &key, nullptr, true, 1, true, app);
                 view->InvalidatePanelRect(kListArea.left, kListArea.top, kListArea.right, kListArea.bottom);
                 view->InvalidatePanelRect(350, 23, 770, 52);
             }
