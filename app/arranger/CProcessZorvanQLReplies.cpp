@@ -781,15 +781,19 @@ int CProcessZorvanQL::EvaluatePartStatus(const BYTE* m, int n)
         break;
     case 0x07:
         instrument->InjectShortMessage(part, PART_PARAMETER_BANK_LSB, v, partIndex, subPart);
+        mark();
         break;
     case 0x08:
         instrument->InjectShortMessage(part, PART_PARAMETER_PROGRAM, v, partIndex, subPart);
+        mark();
         break;
     case 0x09:
         instrument->InjectShortMessage(part, 7, v, partIndex, subPart);
+        mark();
         break;
     case 0x0A:
         instrument->InjectShortMessage(part, 10, v, partIndex, subPart);
+        mark();
         break;
     case 0x29: {
         const int before = part->GetControllerValue(129, subPart, nullptr, true);

@@ -938,7 +938,7 @@ int CAppCommands::RefreshViews(int kind, int part)
             if (CInstrument* instrument = m_pApp->FindInstrument(open.Page.InstrumentId))
                 instrument->ForwardPageCommand(m_pApp, open.View);
         }
-        open.View->update();
+        open.View->InvalidatePanelRect(-1, -1, -1, -1);
         ++redrawn;
     }
     return redrawn;

@@ -27,10 +27,11 @@ void PlaceDisplay(CPanelDisplay* display, int left, int top, int right, int bott
 }
 
 // The equalizer: its gain faders (entries 156, 158, 161) and its displays (155, 157, 160, 159).
+// Each sends the part's whole equalizer block (its eight values from entry 154 on), which starts
+// at the switch's address.
 constexpr int kGainEntries[3] = {156, 158, 161};
-constexpr int kGainAddresses[3] = {70, 72, 75};
 constexpr int kEqualizerEntries[4] = {155, 157, 160, 159};
-constexpr int kEqualizerAddresses[4] = {69, 71, 74, 73};
+constexpr int kEqualizerBlock = 68;
 
 } // namespace
 
@@ -342,7 +343,7 @@ int CArrangerPages::ArrangerBindPartStrip(CInstrumentQL* arranger, CMiruvoView* 
             item->SetGeometry(910, 408, 955, 435, 895, 345, picture, -1);
         else
             item->SetGeometry(38, 439, 83, 466, 23, 376, picture, -1);
-        item->SetMessage(450, 24, 0, state.Channel, 68, 569);
+        item->SetMessage(450, 24, 0, state.Channel, kEqualizerBlock, 569);
         ParameterMessageSetWord(item->GetMessage(), 1);
         if (!main)
             item->m_Rects[0] = RECT{40, 110, 305, 240};
@@ -359,7 +360,7 @@ int CArrangerPages::ArrangerBindPartStrip(CInstrumentQL* arranger, CMiruvoView* 
             fader->SetTrack(382, 530, kMainX[k]);
         else
             fader->SetTrack(413, 561, kMiscX[k]);
-        fader->SetMessage(450, 24, 0, state.Channel, kGainAddresses[k], 569);
+        fader->SetMessage(450, 24, 0, state.Channel, kEqualizerBlock, 569);
         fader->SetVisible(equalizer && shown ? 1 : 0);
     }
     for (int k = 0; k < 4; ++k) {
@@ -367,7 +368,7 @@ int CArrangerPages::ArrangerBindPartStrip(CInstrumentQL* arranger, CMiruvoView* 
         if (!display)
             continue;
         display->BindPart(arranger, part, table, kEqualizerEntries[k]);
-        display->SetMessage(450, 24, 0, state.Channel, kEqualizerAddresses[k], 569);
+        display->SetMessage(450, 24, 0, state.Channel, kEqualizerBlock, 569);
         display->SetVisible(equalizer && shown ? 1 : 0);
     }
     return 0;

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QMouseEvent>
 
 #include "app/midi/AppMidi.h"
 #include "app/shared/CWorkspaceSettings.h"
@@ -11,6 +10,7 @@
 #include "app/ui/panel/PanelDrawing.h"
 #include "platform/thread/Thread.h"
 #include "tests/app/instruments/ThreadHandshake.h"
+#include "tests/app/ui/panel/PanelMouse.h"
 
 void PanelTest::SetUp()
 {
@@ -121,46 +121,37 @@ CMiruvoView* PanelTest::Open(int viewKind, int part, int subPart, int id)
 
 QPoint PanelTest::WindowPoint(CMiruvoView* view, int x, int y) const
 {
-    const CPoint scroll = view->GetScrollPosition();
-    return QPoint(PanelScale(x, view->GetZoom()) - scroll.x, PanelScale(y, view->GetZoom()) - scroll.y);
+    return PanelWindowPoint(view, x, y);
 }
 
 void PanelTest::PressAt(CMiruvoView* view, QPoint window)
 {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(window), view->viewport()->mapToGlobal(QPointF(window)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view->viewport(), &press);
+    PanelPressAt(view, window);
 }
 
 void PanelTest::ReleaseAt(CMiruvoView* view, QPoint window)
 {
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(window), view->viewport()->mapToGlobal(QPointF(window)),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(view->viewport(), &release);
+    PanelReleaseAt(view, window);
 }
 
 void PanelTest::Press(CMiruvoView* view, int x, int y)
 {
-    PressAt(view, WindowPoint(view, x, y));
+    PanelPress(view, x, y);
 }
 
 void PanelTest::Release(CMiruvoView* view, int x, int y)
 {
-    ReleaseAt(view, WindowPoint(view, x, y));
+    PanelRelease(view, x, y);
 }
 
 void PanelTest::Move(CMiruvoView* view, int x, int y)
 {
-    const QPoint window = WindowPoint(view, x, y);
-    QMouseEvent move(QEvent::MouseMove, QPointF(window), view->viewport()->mapToGlobal(QPointF(window)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view->viewport(), &move);
+    PanelMove(view, x, y);
 }
 
 void PanelTest::Click(CMiruvoView* view, int x, int y)
 {
-    Press(view, x, y);
-    Release(view, x, y);
+    PanelClick(view, x, y);
 }
 
 QAction* PanelTest::FindItem(QMenu* menu, const QString& text)

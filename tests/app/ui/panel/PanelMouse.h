@@ -1,0 +1,53 @@
+// The mouse on a panel view in panel units (converted with the view's zoom and scroll position),
+// as its viewport gets it.
+#pragma once
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include "app/ui/panel/CMiruvoView.h"
+#include "app/ui/panel/PanelDrawing.h"
+
+inline QPoint PanelWindowPoint(CMiruvoView* view, int x, int y)
+{
+    const CPoint scroll = view->GetScrollPosition();
+    return QPoint(PanelScale(x, view->GetZoom()) - scroll.x, PanelScale(y, view->GetZoom()) - scroll.y);
+}
+
+inline void PanelPressAt(CMiruvoView* view, QPoint window)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(window), view->viewport()->mapToGlobal(QPointF(window)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &press);
+}
+
+inline void PanelReleaseAt(CMiruvoView* view, QPoint window)
+{
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(window), view->viewport()->mapToGlobal(QPointF(window)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &release);
+}
+
+inline void PanelMove(CMiruvoView* view, int x, int y)
+{
+    const QPoint window = PanelWindowPoint(view, x, y);
+    QMouseEvent move(QEvent::MouseMove, QPointF(window), view->viewport()->mapToGlobal(QPointF(window)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+}
+
+inline void PanelPress(CMiruvoView* view, int x, int y)
+{
+    PanelPressAt(view, PanelWindowPoint(view, x, y));
+}
+
+inline void PanelRelease(CMiruvoView* view, int x, int y)
+{
+    PanelReleaseAt(view, PanelWindowPoint(view, x, y));
+}
+
+inline void PanelClick(CMiruvoView* view, int x, int y)
+{
+    PanelPress(view, x, y);
+    PanelRelease(view, x, y);
+}
