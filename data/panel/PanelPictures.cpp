@@ -1,6 +1,7 @@
 // The generator of the panel pictures: draws each resource from its recipe (kind, size, colours,
 // caption). Backgrounds and cards are drawn in fixed panel units and scaled to their size.
 #include "data/panel/PanelResources.h"
+#include "data/panel/PanelPicturesInternal.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -13,19 +14,6 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-struct Palette {
-    QColor FaceTop;
-    QColor FaceBottom;
-    QColor Section;
-    QColor Frame;
-    QColor Accent;
-    QColor Text;
-    QColor Dim;
-    const char* Brand;
-};
-
 const Palette& PaletteOf(int set)
 {
     static const Palette module{QColor(48, 58, 72), QColor(26, 32, 41), QColor(34, 42, 53),
@@ -37,14 +25,13 @@ const Palette& PaletteOf(int set)
     return set == 0 ? module : arranger;
 }
 
-// Captions need the font database, which exists only with a QGuiApplication.
 bool CanDrawText()
 {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-void DrawCaption(QPainter& painter, const QRectF& box, const char* text, double pixels,
-                 const QColor& colour, int align = Qt::AlignCenter)
+void DrawCaption(QPainter& painter, const QRectF& box, const char* text, double pixels, const QColor& colour,
+                 int align)
 {
     if (!text || !*text || !CanDrawText())
         return;
@@ -55,6 +42,29 @@ void DrawCaption(QPainter& painter, const QRectF& box, const char* text, double 
     painter.setPen(colour);
     painter.drawText(box, align | Qt::TextWordWrap, QString::fromLatin1(text));
 }
+
+// Panel face in units of 1200 × 800.
+void DrawFaceFrame(QPainter& painter, const PANEL_RESOURCE& resource, const Palette& colours)
+{
+    QLinearGradient face(0, 0, 0, 800);
+    face.setColorAt(0, colours.FaceTop);
+    face.setColorAt(1, colours.FaceBottom);
+    painter.fillRect(QRectF(0, 0, 1200, 800), face);
+    painter.setPen(QPen(colours.Frame, 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(4, 4, 1192, 792), 10, 10);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colours.FaceBottom.darker(130));
+    painter.drawRoundedRect(QRectF(16, 14, 1168, 44), 6, 6);
+    painter.setBrush(colours.Accent);
+    painter.drawRect(QRectF(16, 54, 1168, 3));
+    DrawCaption(painter, QRectF(32, 14, 700, 44), resource.Caption, 24, colours.Accent,
+                Qt::AlignLeft | Qt::AlignVCenter);
+    DrawCaption(painter, QRectF(700, 14, 468, 44), colours.Brand, 22, colours.Text,
+                Qt::AlignRight | Qt::AlignVCenter);
+}
+
+namespace {
 
 // A small deterministic generator, so that every picture looks the same on every run.
 class Random {
@@ -96,27 +106,6 @@ void DrawSection(QPainter& painter, const QRectF& r, const Palette& colours)
             }
         }
     }
-}
-
-// Panel face in units of 1200 × 800.
-void DrawFaceFrame(QPainter& painter, const PANEL_RESOURCE& resource, const Palette& colours)
-{
-    QLinearGradient face(0, 0, 0, 800);
-    face.setColorAt(0, colours.FaceTop);
-    face.setColorAt(1, colours.FaceBottom);
-    painter.fillRect(QRectF(0, 0, 1200, 800), face);
-    painter.setPen(QPen(colours.Frame, 3));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(4, 4, 1192, 792), 10, 10);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colours.FaceBottom.darker(130));
-    painter.drawRoundedRect(QRectF(16, 14, 1168, 44), 6, 6);
-    painter.setBrush(colours.Accent);
-    painter.drawRect(QRectF(16, 54, 1168, 3));
-    DrawCaption(painter, QRectF(32, 14, 700, 44), resource.Caption, 24, colours.Accent,
-                Qt::AlignLeft | Qt::AlignVCenter);
-    DrawCaption(painter, QRectF(700, 14, 468, 44), colours.Brand, 22, colours.Text,
-                Qt::AlignRight | Qt::AlignVCenter);
 }
 
 void DrawFace(QPainter& painter, const PANEL_RESOURCE& resource, const Palette& colours)
@@ -354,6 +343,30 @@ QImage PanelDrawPicture(const PANEL_RESOURCE& resource)
     case PanelPicture::Card:
     case PanelPicture::CardDragged:
         DrawCard(painter, resource, resource.Kind == PanelPicture::CardDragged);
+        break;
+    case PanelPicture::ArrangerPartMain:
+    case PanelPicture::ArrangerPartGroup:
+    case PanelPicture::ArrangerDrumPart:
+    case PanelPicture::ArrangerPartMisc:
+    case PanelPicture::ArrangerDrumMisc:
+    case PanelPicture::ArrangerSongMixer:
+    case PanelPicture::ArrangerToneMixer:
+    case PanelPicture::ArrangerStyleMixer:
+    case PanelPicture::ArrangerChannelMixer:
+    case PanelPicture::ArrangerEffects:
+        painter.scale(resource.Width / 1200.0, resource.Height / 800.0);
+        DrawArrangerPage(painter, resource, colours);
+        break;
+    case PanelPicture::ArrangerCategoryList:
+    case PanelPicture::ArrangerNumberGrid:
+    case PanelPicture::ArrangerGroup:
+    case PanelPicture::ArrangerEqualizerOff:
+    case PanelPicture::ArrangerMfxOff:
+    case PanelPicture::ArrangerNoMfx:
+    case PanelPicture::ArrangerChorusOff:
+    case PanelPicture::ArrangerReverbOff:
+    case PanelPicture::ArrangerEqBypass:
+        DrawArrangerModule(painter, resource, colours);
         break;
     }
     painter.end();

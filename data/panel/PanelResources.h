@@ -23,6 +23,27 @@ enum class PanelPicture {
     Badge,               // a model badge
     Card,                // a sound bank card
     CardDragged,         // a sound bank card while dragged
+    // The QL arrangers' pages, laid out under their controls.
+    ArrangerPartMain,
+    ArrangerPartGroup,   // a part with sub-parts, shown as a whole
+    ArrangerDrumPart,
+    ArrangerPartMisc,
+    ArrangerDrumMisc,
+    ArrangerSongMixer,   // subpage 5
+    ArrangerToneMixer,   // subpage 0
+    ArrangerStyleMixer,  // subpage 1
+    ArrangerChannelMixer,  // subpage 2
+    ArrangerEffects,     // subpage 6
+    // Module pictures the arrangers' pages lay over their background.
+    ArrangerCategoryList,
+    ArrangerNumberGrid,
+    ArrangerGroup,       // the programs of the group in the caption ("GROUP n")
+    ArrangerEqualizerOff,
+    ArrangerMfxOff,
+    ArrangerNoMfx,
+    ArrangerChorusOff,
+    ArrangerReverbOff,
+    ArrangerEqBypass,
 };
 
 struct PANEL_RESOURCE {
