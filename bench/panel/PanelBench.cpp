@@ -2,7 +2,10 @@
 //   - BM_ModulePartPage: the sound module's part page with its 100 or so controls and its sound
 //     list;
 //   - BM_ArrangerSubpage: the QL-3's main subpage, a background picture of 2400 x 1600 with the
-//     model badge.
+//     model badge, its effects section and its mixer strips;
+//   - BM_ArrangerMainPage, BM_ArrangerMiscPage: a part's Main page (its sound list, selectors,
+//     faders and knobs) and Misc page (its signal flow, covers and key range);
+//   - BM_ArrangerSongMixer, BM_ArrangerEffects: subpages 5 (seventeen strips) and 6.
 // Each at 100 % and 200 % zoom (the argument, in per cent); the goal is below 16 ms a redraw.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +16,7 @@
 #include <QImage>
 
 #include "app/arranger/CInstrumentQL.h"
+#include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/Instruments.h"
 #include "app/instruments/SoundModule.h"
 #include "app/midi/AppMidi.h"
@@ -71,6 +75,12 @@ CMiruvoView* Open(int zoom, int kind, int part, int id)
     return view;
 }
 
+// The panel windows' page of a view (the fake application answers the page of each).
+bool ViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page)
+{
+    return g_World && g_World->windows && g_World->windows->GetViewPage(view, page);
+}
+
 void Redraw(benchmark::State& state, int kind, int part, int id)
 {
     const int zoom = static_cast<int>(state.range(0));
@@ -100,8 +110,32 @@ void BM_ArrangerSubpage(benchmark::State& state)
     Redraw(state, 4, 0, INSTRUMENT_QL_3);
 }
 
+void BM_ArrangerMainPage(benchmark::State& state)
+{
+    Redraw(state, 2, 1, INSTRUMENT_QL_3);
+}
+
+void BM_ArrangerMiscPage(benchmark::State& state)
+{
+    Redraw(state, 3, 1, INSTRUMENT_QL_3);
+}
+
+void BM_ArrangerSongMixer(benchmark::State& state)
+{
+    Redraw(state, 4, 5, INSTRUMENT_QL_3);
+}
+
+void BM_ArrangerEffects(benchmark::State& state)
+{
+    Redraw(state, 4, 6, INSTRUMENT_QL_3);
+}
+
 BENCHMARK(BM_ModulePartPage)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrangerSubpage)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrangerMainPage)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrangerMiscPage)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrangerSongMixer)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrangerEffects)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -113,6 +147,7 @@ int main(int argc, char** argv)
     auto world = std::make_unique<World>();
     g_World = world.get();
     world->app.Install();
+    world->app.m_ViewPageOf = ViewPage;
     world->app.m_StartingUp = true;
     world->app.m_MakeInput = [] { return AfxBeginThread<CInputMIDI>(THREAD_PRIORITY_NORMAL); };
     world->app.m_MakeOutput = [] { return AfxBeginThread<COutputMIDI>(THREAD_PRIORITY_NORMAL); };
@@ -126,6 +161,15 @@ int main(int argc, char** argv)
     world->arranger.m_TypeId = INSTRUMENT_QL_3;
     if (!StartThreads(world->module, INSTRUMENT_SOUND_MODULE) || !StartThreads(world->arranger, INSTRUMENT_QL_3) ||
         world->arranger.InitModel(INSTRUMENT_QL_3, &world->app) != 0)
+        return 1;
+    for (int i = 0; i < world->arranger.m_PartCount; ++i) {
+        CInstrumentPart* part = world->arranger.m_Parts[i];
+        PartLutInitDefaults(part->GetPartLut(), 0, 0, part, false, true, &world->app);
+        part->SetEnabled(true);
+    }
+    INSTRUMENT_SETTINGS* record = world->app.m_Settings.GetInstrumentSettings(INSTRUMENT_QL_3);
+    int mode = 6;
+    if (!record || world->arranger.ConfigureForOperationMode(&mode, true, false, record, &world->app) != 0)
         return 1;
     for (int i = 0; i < world->module.m_PartCount; ++i) {
         CInstrumentPart* part = world->module.m_Parts[i];

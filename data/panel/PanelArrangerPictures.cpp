@@ -3,7 +3,6 @@
 // panel units, what lies under the page's controls: dial faces under knobs, tracks under faders,
 // wells under switches, fields under value displays, labels and section frames, the strips of a
 // mixer at a pitch of 65.1 units, the Misc page's signal flow and keyboard.
-#include <QLinearGradient>
 #include <QPainterPath>
 
 #include <algorithm>
@@ -126,17 +125,7 @@ public:
 // The page's face: the gradient, frame and a title strip that leaves room for the page's header.
 void Face(QPainter& painter, const Palette& colours, const char* title)
 {
-    QLinearGradient face(0, 0, 0, 800);
-    face.setColorAt(0, colours.FaceTop);
-    face.setColorAt(1, colours.FaceBottom);
-    painter.fillRect(QRectF(0, 0, 1200, 800), face);
-    painter.setPen(QPen(colours.Frame, 3));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(4, 4, 1192, 792), 10, 10);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colours.FaceBottom.darker(130));
-    painter.drawRoundedRect(QRectF(16, 14, 1168, 46), 6, 6);
-    painter.setBrush(colours.Accent);
+    DrawFaceBase(painter, colours, 46);
     painter.drawRect(QRectF(16, 60, 1168, 2));
     DrawCaption(painter, QRectF(20, 2, 300, 12), title, 10, colours.Accent, Qt::AlignLeft | Qt::AlignVCenter);
 }

@@ -43,8 +43,7 @@ void DrawCaption(QPainter& painter, const QRectF& box, const char* text, double 
     painter.drawText(box, align | Qt::TextWordWrap, QString::fromLatin1(text));
 }
 
-// Panel face in units of 1200 × 800.
-void DrawFaceFrame(QPainter& painter, const PANEL_RESOURCE& resource, const Palette& colours)
+void DrawFaceBase(QPainter& painter, const Palette& colours, double stripHeight)
 {
     QLinearGradient face(0, 0, 0, 800);
     face.setColorAt(0, colours.FaceTop);
@@ -55,8 +54,14 @@ void DrawFaceFrame(QPainter& painter, const PANEL_RESOURCE& resource, const Pale
     painter.drawRoundedRect(QRectF(4, 4, 1192, 792), 10, 10);
     painter.setPen(Qt::NoPen);
     painter.setBrush(colours.FaceBottom.darker(130));
-    painter.drawRoundedRect(QRectF(16, 14, 1168, 44), 6, 6);
+    painter.drawRoundedRect(QRectF(16, 14, 1168, stripHeight), 6, 6);
     painter.setBrush(colours.Accent);
+}
+
+// Panel face in units of 1200 × 800.
+void DrawFaceFrame(QPainter& painter, const PANEL_RESOURCE& resource, const Palette& colours)
+{
+    DrawFaceBase(painter, colours, 44);
     painter.drawRect(QRectF(16, 54, 1168, 3));
     DrawCaption(painter, QRectF(32, 14, 700, 44), resource.Caption, 24, colours.Accent,
                 Qt::AlignLeft | Qt::AlignVCenter);

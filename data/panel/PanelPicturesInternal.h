@@ -26,7 +26,10 @@ const Palette& PaletteOf(int set);
 bool CanDrawText();
 void DrawCaption(QPainter& painter, const QRectF& box, const char* text, double pixels, const QColor& colour,
                  int align = Qt::AlignCenter);
-// The panel face in units of 1200 x 800: gradient, frame, title strip with the caption and brand.
+// The panel face in units of 1200 x 800: gradient, frame and a title strip of the height; the
+// painter's brush is left in the accent colour.
+void DrawFaceBase(QPainter& painter, const Palette& colours, double stripHeight);
+// The panel face with its title strip, the caption and brand in it.
 void DrawFaceFrame(QPainter& painter, const PANEL_RESOURCE& resource, const Palette& colours);
 
 // An arranger page in units of 1200 x 800 (the painter scaled to the picture), laid out under the

@@ -61,21 +61,6 @@ private:
     int m_Count = 0;
 };
 
-QAction* FindAction(QMenu* menu, const QString& text)
-{
-    if (!menu)
-        return nullptr;
-    for (QAction* action : menu->actions()) {
-        if (action->menu()) {
-            if (QAction* found = FindAction(action->menu(), text))
-                return found;
-        } else if (action->text() == text) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
 int StripLeft(int strip)
 {
     return 40 + static_cast<int>(65.1 * strip);
@@ -180,7 +165,7 @@ protected:
         PanelPress(view, x, y);
         QMenu* menu = view->GetOpenMenu();
         PanelRelease(view, x, y);  // the open menu takes it
-        QAction* action = FindAction(menu, item);
+        QAction* action = PanelMenuItem(menu, item);
         if (!action)
             return false;
         action->trigger();

@@ -1,8 +1,10 @@
 // The mouse on a panel view in panel units (converted with the view's zoom and scroll position),
-// as its viewport gets it.
+// as its viewport gets it, and the item of a context menu it opened.
 #pragma once
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMouseEvent>
 
 #include "app/ui/panel/CMiruvoView.h"
@@ -50,4 +52,20 @@ inline void PanelClick(CMiruvoView* view, int x, int y)
 {
     PanelPress(view, x, y);
     PanelRelease(view, x, y);
+}
+
+// The action of an item of the menu with the text (submenus searched), or null.
+inline QAction* PanelMenuItem(QMenu* menu, const QString& text)
+{
+    if (!menu)
+        return nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->menu()) {
+            if (QAction* found = PanelMenuItem(action->menu(), text))
+                return found;
+        } else if (action->text() == text) {
+            return action;
+        }
+    }
+    return nullptr;
 }

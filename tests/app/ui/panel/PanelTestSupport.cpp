@@ -156,17 +156,7 @@ void PanelTest::Click(CMiruvoView* view, int x, int y)
 
 QAction* PanelTest::FindItem(QMenu* menu, const QString& text)
 {
-    if (!menu)
-        return nullptr;
-    for (QAction* action : menu->actions()) {
-        if (action->menu()) {
-            if (QAction* found = FindItem(action->menu(), text))
-                return found;
-        } else if (action->text() == text) {
-            return action;
-        }
-    }
-    return nullptr;
+    return PanelMenuItem(menu, text);
 }
 
 void PanelTest::SyncOutput()
