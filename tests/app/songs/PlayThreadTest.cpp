@@ -580,11 +580,17 @@ TEST_F(PlayTest, AStyleElementPlaysWithItsMainTracksLooping)
     EXPECT_EQ(PLAY_STATE_PLAYING, m_Player.GetPlayThread()->GetPlayState());
     EXPECT_EQ(3, m_App.m_Task.load());  // a style element plays (also after the UI took the start)
     EXPECT_FALSE(m_Ui.Values(PLAY_STATUS_POSITION).empty());
-    // Selecting another element stops the playing one first and waits for it.
+    // Selecting another element while it plays only stops playing: the element stays.
     const int variation = 0;
     m_Player.SelectStyleElement(nullptr, &variation, nullptr);
     EXPECT_NE(PLAY_STATE_PLAYING, m_Player.GetPlayThread()->GetPlayState());
-    EXPECT_EQ(0, style->GetVariation());
+    EXPECT_EQ(1, style->GetVariation());
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(1, m_App.m_Task.load());
+    EXPECT_EQ(1, style->GetVariation());
+    // The second selection switches.
+    m_Player.SelectStyleElement(nullptr, &variation, nullptr);
+    EXPECT_EQ(0, style->GetVariation());
+    EXPECT_EQ(1, m_App.m_Task.load());
 }
+
