@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "app/instruments/ParameterMessage.h"
 #include "platform/base/CString.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/Types.h"
@@ -16,6 +17,7 @@ class CEditorSong;
 class CEditorStyle;
 class CInstrumentQL;
 class CMidiCheckPage;
+class CMiruvoDoc;
 class CMiruvoView;
 class CPerformanceList;
 class CPlayThread;
@@ -29,6 +31,14 @@ struct RECORD_TARGET;
 struct RECORDING_SETTINGS;
 struct STYLE_FREEZE_SCOPE;
 struct WINDOW_RECT;
+
+// An open panel window as the application object sees it: its document, the page it shows, and
+// its view (null while the document has none).
+struct PANEL_DOCUMENT {
+    CMiruvoDoc* Document = nullptr;
+    PANEL_PAGE_TYPE Page;
+    CMiruvoView* View = nullptr;
+};
 
 class CAppWindows {
 public:
@@ -125,10 +135,19 @@ public:
     // The panel windows: the documents of a page redrawn, and the page a view shows.
     virtual void UpdatePartDocuments(const PANEL_PAGE_TYPE& /*page*/) {}
     virtual bool GetViewPage(CMiruvoView* /*view*/, PANEL_PAGE_TYPE* /*page*/) { return false; }
-    // The panel windows of instruments that are not enabled closed; every instrument's windows
-    // opened again (zoom of the settings); every window and pane redrawn.
-    virtual void CloseDisabledDocuments() {}
-    virtual void ReopenInstrumentViews() {}
+    // The open panel windows (a page set, not being closed), in the order they were opened.
+    virtual std::vector<PANEL_DOCUMENT> GetPanelDocuments() { return {}; }
+    // Opens a new panel window for the page; false when none was opened.
+    virtual bool OpenPanelWindow(const PANEL_PAGE_TYPE& /*page*/) { return false; }
+    // Closes the window of the document.
+    virtual void ClosePanelDocument(CMiruvoDoc* /*document*/) {}
+    // Redraws the rectangle of the panel (-1 for all four: the whole panel) in the document's
+    // views.
+    virtual void RedrawPanelDocument(CMiruvoDoc* /*document*/, int /*left*/, int /*top*/, int /*right*/,
+                                     int /*bottom*/)
+    {
+    }
+    // Every window and pane redrawn.
     virtual void RefreshEditorsAndPanes() {}
     // The windows of pages of a kind and part (-1 any) redrawn at the display timer's next turn.
     virtual void MarkViewsDirty(int /*kind*/, int /*part*/) {}

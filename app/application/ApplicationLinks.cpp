@@ -2,6 +2,7 @@
 
 #include "app/application/AppWindows.h"
 #include "app/application/CMiruvoApp.h"
+#include "app/songs/CEditorStyle.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 
@@ -29,15 +30,21 @@ void TransportDetachDocuments(CMiruvoApp* app)
 
 void TransportSetModified(CMiruvoApp* app, int mode)
 {
-    // Marks the loaded song (mode 5); other modes mark nothing.
-    if (app && mode == 5)
+    // Marks the loaded song (mode 5) or the loaded style (mode 2); other modes mark nothing.
+    if (!app)
+        return;
+    if (mode == 5) {
         if (CEditorSong* song = app->m_EditorPlayer.GetSong())
             song->SetModifiedFlag();
+    } else if (mode == 2) {
+        if (CEditorStyle* style = app->m_EditorPlayer.GetStyle())
+            style->SetModifiedFlag();
+    }
 }
 
-bool TransportLoadStyle(CMiruvoApp*, const char*)
+bool TransportLoadStyle(CMiruvoApp* app, const char* path)
 {
-    return false;  // no style is loaded from the recent files
+    return app && app->m_EditorPlayer.LoadStyle(path, false, false) == 0;
 }
 
 bool TransportCreateSong(CMiruvoApp* app, const char* path)

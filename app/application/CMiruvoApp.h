@@ -10,7 +10,8 @@
 // CMiruvoAppFiles.cpp (MIRUVO.cfg, the system data directory and files, configurations),
 // CMiruvoAppServices.cpp (reports, boxes, questions, settings run, devices), CMiruvoAppPorts.cpp
 // (MIDI ports and connection state), CMiruvoAppTimers.cpp (timers, busy and progress windows),
-// CMiruvoAppNews.cpp (the news and versions download), CMiruvoAppTools.cpp (the developer tools).
+// CMiruvoAppNews.cpp (the news and versions download), CMiruvoAppTools.cpp (the developer tools),
+// CMiruvoAppDocuments.cpp (the panel documents and their pages).
 //
 // This header stays free of Qt, gdi and ui: a window is held as a UiObject of a forward-declared
 // class. Only the UI side makes one (MakeUiObject, where the class is complete), which also gives
@@ -95,6 +96,14 @@ UiObject<T> MakeUiObject(Args&&... args)
 {
     return UiObject<T>(new T(std::forward<Args>(args)...), UiObjectDeleter<T>{[](T* object) { delete object; }});
 }
+
+// "Any instrument" for the document operations that take an id.
+constexpr int INSTRUMENT_ANY = 0x8000;
+
+// Which pages OpenInstrumentViews may still open: [view kind][part or subpage], 1 to open.
+struct DISPLAY_MASK {
+    BYTE Rows[5][32];
+};
 
 // Message classes of the status lines.
 constexpr int TEXT_CLASS_PLAIN = 0;
@@ -323,9 +332,50 @@ public:
     void OpenRecentFile(int index);
     CString GetRecentFileName(int index) const;
     void AddToRecentFileList(const char* path) override;
-    // Hooks the later views and modes fill in (documents, panes).
+    // ---- Panel documents and their pages (UI thread; CMiruvoAppDocuments.cpp). Without windows
+    // nothing is open and nothing opens.
+
+    // Opens a window for the page (only subpages while the part window mode is 2 or more).
+    void OpenInstrumentWindow(const PANEL_PAGE_TYPE& page);
+    // The pages of the instrument that its mode offers: subpages, the Misc and Main pages of the
+    // mode's part and, with openInstrumentView, the instrument page; only those the mask (when
+    // given) still asks for. Nothing unless the instrument is enabled or force is set.
+    void OpenInstrumentViews(int id, bool force, bool openInstrumentView, const DISPLAY_MASK* mask);
+    // Keeps and redraws the open pages of the instrument that its mode still offers, closes the
+    // others, and opens the missing ones.
+    void UpdateAllDisplays(int id, bool openInstrumentView);
+    void UpdateAllDisplays(int id) override { UpdateAllDisplays(id, false); }
+    // Closes the instrument's windows (its instrument page only with the flag).
+    void CloseInstrumentDocuments(int id, bool withInstrumentView);
+    // id or INSTRUMENT_ANY: each instrument's windows but its instrument page closed, then (while
+    // it is enabled and the settings are complete) its pages opened again.
+    void ReopenInstrumentViews(int id = INSTRUMENT_ANY);
+    // The windows of the instruments that are not enabled (but their instrument pages) closed.
     void CloseDisabledDocuments();
-    void ReopenInstrumentViews();
+    // id or INSTRUMENT_ANY: the Main and Misc page windows closed.
+    void ClosePartWindows(int id);
+    // Whether the instrument exists and is enabled and, for part pages, the part and sub-part exist.
+    bool IsPageValid(int part, int subPart, int kind, int id);
+    // Closes every window whose page is not valid; then the part pane is rebuilt.
+    void CloseInvalidDocuments();
+    // The windows after a change of the settings: instruments enabled now or in another mode
+    // updated, instruments disabled now closed, the part windows closed when they now follow the
+    // part, the part pane rebuilt when the song mode changed.
+    void ApplyDisplaySettings(const CWorkspaceSettings& before, const CWorkspaceSettings& after);
+    // Redraws the rectangle (all -1: the whole panel) in the views of every matching window
+    // (sub-part -1: any).
+    void InvalidatePageRect(int id, int kind, int part, int subPart, int left, int top, int right, int bottom);
+    // The view of the first window of the page (sub-part -1: any); null when none is open.
+    CMiruvoView* FindInstrumentView(int id, int viewKind, int part, int subPart) override;
+    // Redraws the windows of the page (sub-part -1: any); one without a view is closed and opened
+    // again. True when any matched.
+    bool RedrawOrReopen(const PANEL_PAGE_TYPE& page);
+    void RedrawOrReopenDocument(const PANEL_PAGE_TYPE& page) override { RedrawOrReopen(page); }
+    // Every open subpage 4 and 7 window redrawn.
+    void RedrawEditorPages() override;
+    // The Re-Draw of all views: every panel window, the part pane, the editors' views, the track and
+    // table panes (the table pane once more at the display timer's next pane job).
+    void OnRedrawViews();
     void RefreshEditorsAndPanes();
 
     // ---- MIDI ports and connection state (UI thread).
@@ -451,7 +501,8 @@ public:
     DWORD GetProcessThreadId(int instrumentId) override;
     int GetArrangerChannel(int arrangerId, int kind) override;
     void AddMonitorEvent(int instrumentId, const BYTE* bytes, int length, int direction) override;
-    void RequestRedraw() override {}
+    // Posted: the Re-Draw of all views.
+    void RequestRedraw() override;
     bool IsLogging() override { return m_Logging.load(); }
     CString GetLogFolder() override;
     DWORD GetStartTime() override { return m_StartTime.load(); }

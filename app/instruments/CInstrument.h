@@ -336,7 +336,9 @@ public:
     std::int32_t m_MakerId = 0;
     std::int32_t m_ModelByte = 0;
     std::int32_t m_DeviceId = 16;
-    BYTE m_Framing = 0;
+    // While 1, each long message goes out between the two framing messages (switched on the
+    // user-interface thread, read by every sender).
+    std::atomic<BYTE> m_Framing{0};
     MIDI_MESSAGE m_FramingMessages[2];
     DWORD m_Colours[INSTRUMENT_COLOURS] = {};
     std::int32_t m_SpecialBankMsb = -1;

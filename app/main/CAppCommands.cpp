@@ -99,10 +99,15 @@ constexpr UINT kWired[] = {
     // View
     34180, 34174, 34175, 34176, 34177, 34179, 34181, 34192, 33784, 33783, 33782, 34187, 34186, 34188, 33431,
     // Keys
-    33404, 33773, 33982, 33407,
+    33404, 33773, 33982, 33407, 34096,
     // Developer keys
     33636, 33484, 33966,
 };
+
+// The arranger whose message-framing switch the key Shift+Alt+P toggles.
+constexpr UINT ID_TOGGLE_FRAMING = 34096;
+// The MIDI menu's item of the performance list read.
+constexpr const char* kTransferText = "Transfer current Performance List from QL via MIDI to PC";
 
 bool IsPerformanceCommand(UINT id)
 {
@@ -152,6 +157,7 @@ void CAppCommands::CreateMenus()
     m_Rules.AddActions(&m_Actions, m_pFrame);
     QMenu* menu = nullptr;
     QMenu* modes = nullptr;
+    QMenu* usbMemory = nullptr;
     size_t section = 0;
     for (const COMMAND_ENTRY& entry : table) {
         while (section < std::size(kMenus) && entry.Id == kMenus[section].FirstId) {
@@ -170,9 +176,18 @@ void CAppCommands::CreateMenus()
         if (ModeOfCommand(entry.Id) >= 0 || ScreenSizeOfCommand(entry.Id) >= 0 || entry.Id == 34192 ||
             entry.Id == 33784 || entry.Id == 33783 || entry.Id == 33782 || entry.Id == 33634 || entry.Id == 34163 ||
             entry.Id == 34162 || entry.Id == 33431 || entry.Id == 33435 || entry.Id == 33488 || entry.Id == 33489 ||
-            entry.Id == 33490 || entry.Id == 34195 || entry.Id == 34196 || DivisionOfCommand(entry.Id, &kind, &variation))
+            entry.Id == 33490 || entry.Id == 34195 || entry.Id == 34196 || entry.Id == ID_USB_MOUNTED_AT_QL ||
+            entry.Id == ID_USB_MOUNTED_AT_PC || DivisionOfCommand(entry.Id, &kind, &variation))
             action->setCheckable(true);
-        if (ModeOfCommand(entry.Id) >= 0 && menu) {
+        if ((entry.Id == ID_USB_MOUNTED_AT_QL || entry.Id == ID_USB_MOUNTED_AT_PC) && menu) {
+            // Where the arranger's USB memory is mounted: a submenu of its own.
+            if (!usbMemory) {
+                usbMemory = menu->addMenu(QStringLiteral("USB Memory Mode"));
+                usbMemory->setObjectName(QStringLiteral("USB Memory Mode"));
+                QObject::connect(usbMemory, &QMenu::aboutToShow, m_Context.get(), [this] { UpdateActions(); });
+            }
+            usbMemory->addAction(action);
+        } else if (ModeOfCommand(entry.Id) >= 0 && menu) {
             // The modes have a submenu of their own.
             if (!modes) {
                 modes = menu->addMenu(QStringLiteral("Select Mode of Instrument"));
@@ -185,6 +200,12 @@ void CAppCommands::CreateMenus()
         } else {
             m_pFrame->addAction(action);  // keys or buttons only
         }
+    }
+    // The MIDI menu reads the performance list as the Performances menu does.
+    if (QMenu* midi = FindMenu("MIDI")) {
+        m_TransferAction = midi->addAction(FromWindows1252(kTransferText));
+        QObject::connect(m_TransferAction, &QAction::triggered, m_Context.get(),
+                         [this] { m_pFrame->OnCmdMsg(ID_PERFORMANCE_READ); });
     }
     UpdateActions();
     // The keys of disabled commands do nothing, so the state is kept current while idle.
@@ -204,6 +225,14 @@ void CAppCommands::UpdateActions()
     m_InPass = true;
     m_Actions.UpdateAll();
     m_InPass = false;
+    if (m_TransferAction)
+        if (QAction* read = m_Actions.Find(ID_PERFORMANCE_READ))
+            m_TransferAction->setEnabled(read->isEnabled());
+}
+
+QAction* CAppCommands::GetTransferAction() const
+{
+    return m_TransferAction;
 }
 
 bool CAppCommands::IsWired(UINT id)
@@ -446,12 +475,7 @@ void CAppCommands::RunCommand(UINT id)
         SelectToolbarIconSize(this, 32);
         break;
     case 34187:
-        // Every view redrawn, the panes rebuilt.
-        m_Panels->RedrawAll();
-        m_pFrame->UpdatePartView(-1);
-        m_pFrame->UpdateTrackView(nullptr, nullptr, nullptr, DISPLAY_PANE_CODE);
-        m_pFrame->UpdateTableView(DISPLAY_PANE_CODE);
-        app.m_TrackTablePanesDirty.fetch_or(2);
+        app.OnRedrawViews();
         break;
     case 34186:
         m_Panels->UpdateDocument(nullptr);
@@ -468,6 +492,10 @@ void CAppCommands::RunCommand(UINT id)
         break;
     case ID_LOG_TEXT:
         WriteUserMarker();
+        break;
+    case ID_TOGGLE_FRAMING:
+        if (CInstrument* arranger = app.FindInstrument(INSTRUMENT_QL_4M))
+            arranger->m_Framing.store(arranger->m_Framing.load() == 1 ? 0 : 1);
         break;
     default:
         break;
@@ -534,7 +562,7 @@ bool CAppCommands::RunEditorCommand(UINT id)
     case 34105:
     case 34106:
         app.ClearAllDefinedFlags();
-        ReopenInstrumentViews();
+        app.OnRedrawViews();
         break;
     case 33788:
     case 33790:
@@ -542,7 +570,7 @@ bool CAppCommands::RunEditorCommand(UINT id)
                                "be lost.\nDo you really want to continue?",
                                MB_YESNO | MB_ICONQUESTION) == IDYES) {
             app.CleanAllLookUpTables();
-            ReopenInstrumentViews();
+            app.OnRedrawViews();
         }
         break;
     case 33797:
@@ -774,7 +802,7 @@ bool CAppCommands::RunArrangerSettings(int id, int* mode)
 
 void CAppCommands::CloseInstrumentDocuments(int id, bool withInstrumentView)
 {
-    m_Panels->CloseInstrumentDocuments(id, withInstrumentView);
+    m_pApp->CloseInstrumentDocuments(id, withInstrumentView);
 }
 
 void CAppCommands::StartThreads(int id)
@@ -840,8 +868,9 @@ CWorkspaceSettings* CAppCommands::GetSettings()
 
 void CAppCommands::ReopenInstrumentViews()
 {
+    // The windows opened again take the zoom of the settings.
     m_Panels->SetZoom(m_pApp->m_Settings.m_DisplayScale > 0.0f ? m_pApp->m_Settings.m_DisplayScale : 1.0);
-    m_Panels->UpdateDocument(nullptr);
+    m_pApp->ReopenInstrumentViews(INSTRUMENT_ANY);
     m_Panels->RedrawAll();
 }
 

@@ -16,6 +16,7 @@
 #include "app/shared/OperationMode.h"
 #include "app/shared/TaskState.h"
 #include "app/shared/ThreadMessages.h"
+#include "app/songs/CEditorStyle.h"
 #include "app/ui/dialogs/CDialogCheckPartsSongRx.h"
 #include "app/ui/dialogs/CDialogCheckPartsSongTx.h"
 #include "app/ui/dialogs/CDialogCheckPartsStyleTx.h"
@@ -574,9 +575,10 @@ void CVexaApp::UpdateStatusPanes(bool monitor)
     m_App.UpdateStatusPanes(monitor);
 }
 
-bool CVexaApp::GetCurrentStyleElement(int* /*division*/, int* /*variation*/, int* /*chordType*/)
+bool CVexaApp::GetCurrentStyleElement(int* division, int* variation, int* chordType)
 {
-    return false;  // no style is loaded
+    CEditorStyle* style = m_App.m_EditorPlayer.GetStyle();
+    return style && style->GetCurrentElement(division, variation, chordType) != nullptr;
 }
 
 void CVexaApp::SetPaneViews(CPartView* partView, CTrackView* trackView, CTableView* tableView)

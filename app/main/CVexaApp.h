@@ -141,8 +141,10 @@ public:
     void UpdatePartDocuments(const PANEL_PAGE_TYPE& page) override;
     bool GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) override;
     void MarkViewsDirty(int kind, int part) override;
-    void CloseDisabledDocuments() override;
-    void ReopenInstrumentViews() override;
+    std::vector<PANEL_DOCUMENT> GetPanelDocuments() override;
+    bool OpenPanelWindow(const PANEL_PAGE_TYPE& page) override;
+    void ClosePanelDocument(CMiruvoDoc* document) override;
+    void RedrawPanelDocument(CMiruvoDoc* document, int left, int top, int right, int bottom) override;
     void RefreshEditorsAndPanes() override;
     // The editors' and performance lists' windows (CVexaAppEditorWindows.cpp).
     bool ShowPerformanceListManager(CPerformanceList* list, int instrumentId, int mode) override;

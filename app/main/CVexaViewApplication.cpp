@@ -107,15 +107,13 @@ void CVexaViewApplication::OpenInstrumentWindow(const PANEL_PAGE_TYPE& page)
 
 void CVexaViewApplication::CloseInstrumentDocuments(int instrumentId, bool withTitleWindows)
 {
-    if (CPanelWindows* windows = CPanelWindows::Current())
-        windows->CloseInstrumentDocuments(instrumentId, withTitleWindows);
+    App().CloseInstrumentDocuments(instrumentId, withTitleWindows);
 }
 
 void CVexaViewApplication::OpenInstrumentViews(int instrumentId)
 {
-    // The instrument's own window; its part and page windows open from the Part View.
-    if (CPanelWindows* windows = CPanelWindows::Current())
-        windows->OpenInstrumentPage(instrumentId, 1, -1, -1);
+    // The pages of the instrument's mode with its instrument page.
+    App().OpenInstrumentViews(instrumentId, false, true, nullptr);
 }
 
 // ---- Workspace.

@@ -119,6 +119,8 @@ int CEditorPlayer::LoadStyle(const char* path, bool flag, bool reuse)
             DeleteStyle();
         m_pStyle.store(style);
         m_pApp->AddToRecentFileList(style->m_PathName);
+        // The panes and the style toolbar show the loaded style's element.
+        UpdateEditorViews(nullptr, style->GetCurrentElement(nullptr, nullptr, nullptr), style, nullptr);
     }
     m_pApp->RedrawViews();
     return result;

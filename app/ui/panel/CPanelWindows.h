@@ -77,6 +77,12 @@ public:
     bool GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) const;
     // Closes the windows of an instrument (its instrument page only when asked).
     void CloseInstrumentDocuments(int instrumentId, bool withInstrumentView);
+    // Closes the windows of the document.
+    void CloseDocument(CMiruvoDoc* document);
+    // Whether the document's windows have been closed (the document goes once they are deleted).
+    bool IsClosing(CMiruvoDoc* document) const;
+    // The document's view in an open window; null when it has none.
+    CMiruvoView* GetView(CMiruvoDoc* document) const;
     // Repaints every panel window.
     void RedrawAll();
 
