@@ -2,7 +2,9 @@
 // this process, which becomes the default server of this process and of the programs it starts.
 // It runs in synchronous mode: without real-time scheduling on a busy machine a client is late now
 // and then, and in the asynchronous mode the server would drop what that client wrote in the
-// cycle; waiting for it keeps the tests about the program, not about the machine's load.
+// cycle (a writer clears its port buffer in its next cycle before the late reader read it).
+// Each cycle waits for every client, up to 5 s: a late client delays the MIDI but never loses it,
+// which keeps the tests about the program, not about the machine's load.
 // Where jackd is missing or cannot start, Start says why, so that the test can skip with it.
 #pragma once
 
@@ -40,8 +42,8 @@ public:
             prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
             if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
                 _exit(126);
-            execlp("jackd", "jackd", realtime ? "--realtime" : "--no-realtime", "-S", "-n", name.c_str(), "-d", "dummy",
-                   "-r", "48000", "-p", "128", static_cast<char*>(nullptr));
+            execlp("jackd", "jackd", realtime ? "--realtime" : "--no-realtime", "-S", "--timeout", "5000", "-n",
+                   name.c_str(), "-d", "dummy", "-r", "48000", "-p", "128", static_cast<char*>(nullptr));
             _exit(127);
         }
         if (pid < 0)
