@@ -855,7 +855,7 @@ int CMiruvoApp::ChooseStyleFreezeScope(int chordType, int variation, int divisio
         IDCANCEL);
 }
 
-// The import dialog of marked song ranges comes with the style import; until then it is cancelled.
+// The import dialog of the marked song's ranges; cancelled without the windows.
 int CMiruvoApp::RunStyleImportDialog(CEditorStyle* style, CSongMIDI* song, const char* fileName)
 {
     if (!style || !song || !m_pWindows)

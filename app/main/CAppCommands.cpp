@@ -72,7 +72,7 @@ int ArrangerOfCommand(UINT id)
 }
 
 // The commands whose work is here or in the program's message map; every other command of the
-// table waits for the part of the program that does its work.
+// table stays disabled.
 constexpr UINT kWired[] = {
     // File
     57600, 57601, 32819, 32818,
@@ -328,7 +328,7 @@ BOOL CAppCommands::OnUpdateCmdUI(CCmdUI* ui)
     if (!FindCommand(ui->m_nID))
         return FALSE;
     if (!IsWired(ui->m_nID)) {
-        // Its work comes with a later part of the program.
+        // The program has no work for it.
         ui->Enable(FALSE);
         return TRUE;
     }
@@ -1008,7 +1008,7 @@ void CAppCommands::RefreshTablePane(int code)
 
 DWORD CAppCommands::GetPendingTablePosition()
 {
-    return 0;  // the look-up-table dialog comes with its own part of the program
+    return 0;  // the program has no look-up-table dialog to show it in
 }
 
 void CAppCommands::ClearPendingTablePosition() {}

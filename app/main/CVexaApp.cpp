@@ -868,8 +868,8 @@ int CVexaApp::ChooseSystemDirectory(CString* directory)
     return static_cast<int>(answer);
 }
 
-// The dialogs of the device and settings issues are not there yet: each answers as a musician
-// without devices would, "connect later" or Cancel.
+// The program has no device or settings dialogs: each answers as a musician without devices
+// would, "connect later" or Cancel.
 int CVexaApp::ShowDisconnectedDialog(bool /*inFound*/, bool /*outFound*/, const char* /*text*/, const char* /*title*/)
 {
     return 1;

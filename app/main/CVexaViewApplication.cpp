@@ -205,7 +205,7 @@ int CVexaViewApplication::AssignTrack(CEditorSong* song, const char* name, int i
     return song ? song->AssignTrack(name, instrumentId, part, track) : 2;
 }
 
-// ---- Dialogs: the name editor and the track dialogs are there; the others come with their windows.
+// ---- Dialogs: the name editor and the track dialogs are there; HasDialog is false for the others.
 
 bool CVexaViewApplication::HasDialog(ViewDialog dialog)
 {

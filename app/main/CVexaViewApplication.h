@@ -3,8 +3,8 @@
 // main window's panes and the program's dialogs. CVexaApp owns one and installs it
 // (SetViewApplication) for the time its main window lives.
 //
-// Dialogs that the program does not have yet report false from HasDialog, which disables the
-// panes' commands that open them; the name editor and the track dialogs are there.
+// Dialogs that the program does not have report false from HasDialog, which disables the panes'
+// commands that open them; the name editor and the track dialogs are there.
 #pragma once
 
 #include "app/ui/views/CViewApplication.h"

@@ -3,8 +3,8 @@
 // dialogs that other windows build. The program installs its implementation (SetViewApplication,
 // app/main/CVexaViewApplication); tests give a fake.
 //
-// A dialog that the program does not have yet is reported by HasDialog; the pane's command that
-// opens it is then disabled. Everything here is called on the user-interface thread.
+// A dialog that the program does not have is reported by HasDialog; the pane's command that opens
+// it is then disabled. Everything here is called on the user-interface thread.
 #pragma once
 
 #include <vector>
@@ -88,7 +88,7 @@ public:
     virtual void RedrawViews() = 0;
     virtual void RefreshPartPane() = 0;
 
-    // Workspace operations of the song and style issues. False from Has...: not there yet (the
+    // Workspace operations of the songs and styles. False from Can...: the workspace cannot (the
     // command is disabled).
     virtual bool IsTrackAssignmentValid(CEditorSong* song, int track) = 0;
     virtual bool CanAssignAllSubstitutions() = 0;
