@@ -89,19 +89,31 @@ void ArrangerClearListsModified(CInstrumentQL* arranger)
     arranger->m_PerformanceLists.Names().SetModified(false);
 }
 
-void ArrangerLoadStylesFromDirectory(CInstrumentQL*, CMiruvoApp*, const CString&, CString*) {}
+void ArrangerLoadStylesFromDirectory(CInstrumentQL* arranger, CMiruvoApp* app, const CString& folder, CString*)
+{
+    // The scan reports its lines and problems itself (the progress lines and message boxes).
+    if (arranger)
+        arranger->LoadStylesFromDirectory(app, nullptr, nullptr, 0, nullptr, folder, "", STYLE_CATEGORY_USER, false,
+                                          true);
+}
 
 int ArrangerGetStyleCount(CInstrumentQL* arranger, int kind)
 {
     return arranger ? arranger->GetStyleCount(kind) : 0;
 }
 
-int ArrangerExternalStylePerformances(CInstrumentQL*)
+int ArrangerExternalStylePerformances(CInstrumentQL* arranger)
 {
-    return 0;
+    return arranger ? arranger->GetStyleCount(STYLE_KIND_PERFORMANCE) : 0;
 }
 
-void ArrangerSetHasExternalStyles(CInstrumentQL*, bool) {}
+void ArrangerSetHasExternalStyles(CInstrumentQL* arranger, bool has)
+{
+    if (!arranger)
+        return;
+    auto data = arranger->LockData();
+    arranger->m_Control.m_ExternalStylesShown = has ? 1 : 0;
+}
 
 void ArrangerResizeStyleArray(CInstrumentQL* arranger, int kind)
 {
@@ -109,7 +121,11 @@ void ArrangerResizeStyleArray(CInstrumentQL* arranger, int kind)
         arranger->ResizeStyleArray(0, kind);
 }
 
-void ArrangerLayoutStylePage(CInstrumentQL*, CMiruvoApp*) {}
+void ArrangerLayoutStylePage(CInstrumentQL* arranger, CMiruvoApp* app)
+{
+    if (arranger)
+        arranger->LayoutStylePage(app);
+}
 
 bool ArrangerExportCubaseScript(CInstrumentQL* arranger, const char* path)
 {

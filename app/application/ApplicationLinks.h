@@ -37,13 +37,13 @@ BYTE ArrangerSysExRequests(CInstrumentQL* arranger);
 void ArrangerSetSysExRequests(CInstrumentQL* arranger, BYTE value);
 void ArrangerRequestStatus(CInstrumentQL* arranger, CMiruvoApp* app, int argument);
 void ArrangerSendConnectionCheck(CInstrumentQL* arranger, bool repeat);
-// The arranger's own performance lists: modified (always false here), and clearing that flag
-// (nothing).
+// The arranger's own performance lists: modified, and clearing that flag.
 bool ArrangerListsModified(CInstrumentQL* arranger);
 void ArrangerClearListsModified(CInstrumentQL* arranger);
-// External styles: loading a folder (nothing is loaded), the count by kind (0 internal, 1 external,
-// 2 performance based), the performances relying on them (0), the flag of external styles
-// (nothing), freeing a kind, the page layout (nothing), the patch-name script.
+// External styles: loading a root folder and its subfolders as the external styles, the count by
+// kind (0 internal, 1 external, 2 performance based), the performances relying on external styles
+// (the performance-based styles), the style page's switch of external styles, freeing a kind, the
+// style page laid out again, the patch-name script.
 void ArrangerLoadStylesFromDirectory(CInstrumentQL* arranger, CMiruvoApp* app, const CString& folder, CString* message);
 int ArrangerGetStyleCount(CInstrumentQL* arranger, int kind);
 int ArrangerExternalStylePerformances(CInstrumentQL* arranger);

@@ -52,14 +52,6 @@ size_t CountOf(const std::vector<Bytes>& messages, const Bytes& message)
     return static_cast<size_t>(std::count(messages.begin(), messages.end(), message));
 }
 
-size_t CountLines(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 class AppCommandsTest : public ArrangerProgramTest {
 protected:
     void ChooseInCombo(int mode)

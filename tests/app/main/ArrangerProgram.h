@@ -19,6 +19,15 @@
 #include "tests/peers/CQLArrangerPeer.h"
 #include "tests/support/Screenshot.h"
 
+// How often part occurs in text.
+inline size_t CountLines(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 // The sends' pauses between messages are not waited for here.
 struct NoPauses {
     NoPauses() : previous(SetInstrumentPause([](DWORD) {})) {}
@@ -30,14 +39,17 @@ class ArrangerProgramTest : public ::testing::Test {
 protected:
     // The operation mode the program starts in.
     virtual int StartMode() const { return 0; }
+    // More of the stored settings, before the program starts.
+    virtual void Configure(CWorkspaceSettings&) {}
 
     void SetUp() override
     {
         m_QL.OpenVirtual("QL-4m");
         const int mode = StartMode();
-        m_Vexa.StoreSettings([mode](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+        m_Vexa.StoreSettings([this, mode](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
             VexaWorld::Enable(settings, 1, "QL-4m");
             settings.m_OperationMode.store(mode);
+            Configure(settings);
         });
         CVexaApp& app = m_Vexa.MakeApp("VEXA -logfile -logname \"" + m_Vexa.LogDir() + "\"");
         // The arranger asks which groups to send at the end of the start (dialog 812): all.
