@@ -82,19 +82,35 @@ void ArrangerClearListsModified(CInstrumentQL* arranger)
     arranger->m_PerformanceLists.Names().SetModified(false);
 }
 
-void ArrangerLoadStylesFromDirectory(CInstrumentQL*, CMiruvoApp*, const CString&, CString*) {}
+void ArrangerLoadStylesFromDirectory(CInstrumentQL* arranger, CMiruvoApp* app, const CString& folder, CString* message)
+{
+    if (message)
+        message->Empty();
+    if (!arranger || folder.IsEmpty())
+        return;
+    const int found = arranger->LoadStylesFromDirectory(app, nullptr, nullptr, 0, nullptr, folder, "",
+                                                        STYLE_CATEGORY_USER, false, true);
+    if (message)
+        message->Format("%d external styles found in \"%s\"", found, folder.GetString());
+}
 
 int ArrangerGetStyleCount(CInstrumentQL* arranger, int kind)
 {
     return arranger ? arranger->GetStyleCount(kind) : 0;
 }
 
-int ArrangerExternalStylePerformances(CInstrumentQL*)
+int ArrangerExternalStylePerformances(CInstrumentQL* arranger)
 {
-    return 0;
+    return arranger ? arranger->GetStyleCount(STYLE_KIND_PERFORMANCE) : 0;
 }
 
-void ArrangerSetHasExternalStyles(CInstrumentQL*, bool) {}
+void ArrangerSetHasExternalStyles(CInstrumentQL* arranger, bool has)
+{
+    if (!arranger)
+        return;
+    auto data = arranger->LockData();
+    arranger->m_Control.m_ExternalStylesShown = has ? 1 : 0;
+}
 
 void ArrangerResizeStyleArray(CInstrumentQL* arranger, int kind)
 {
@@ -102,7 +118,11 @@ void ArrangerResizeStyleArray(CInstrumentQL* arranger, int kind)
         arranger->ResizeStyleArray(0, kind);
 }
 
-void ArrangerLayoutStylePage(CInstrumentQL*, CMiruvoApp*) {}
+void ArrangerLayoutStylePage(CInstrumentQL* arranger, CMiruvoApp* app)
+{
+    if (arranger)
+        arranger->LayoutStylePage(app);
+}
 
 bool ArrangerExportCubaseScript(CInstrumentQL* arranger, const char* path)
 {

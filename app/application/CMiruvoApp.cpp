@@ -498,7 +498,12 @@ void CMiruvoApp::UpdatePartDocuments(const PANEL_PAGE_TYPE& page)
         m_pWindows->UpdatePartDocuments(page);
 }
 
-void CMiruvoApp::RequestTableViewUpdate(int, int, int) {}
+void CMiruvoApp::RequestTableViewUpdate(int id, int part, int subPart)
+{
+    // Any thread: the table pane and the dialog's position follow at the display timer's turn.
+    m_TrackTablePanesDirty.fetch_or(2);
+    m_PendingTablePosition.store(PackTablePosition(id, part, subPart));
+}
 
 bool CMiruvoApp::GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page)
 {

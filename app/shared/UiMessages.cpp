@@ -29,6 +29,9 @@ bool HandleUiMessage(CUiMessageHost* host, UINT message, WPARAM wParam, LPARAM l
         host->NotifyPartChanged(PartChangedInstrumentId(wParam), static_cast<int>(lParam & 0xFFFF),
                                 static_cast<int>(wParam >> 16 & 0xFFFF), static_cast<int>(lParam >> 16 & 0xFFF));
         return true;
+    case TM_UI_LUT_CHANGED:
+        host->OnLookUpTableChanged(LutChangedInstrumentId(wParam));
+        return true;
     case TM_UI_STEP:
         if (wParam == 1)
             host->SoundScanStep(static_cast<int>(lParam));
