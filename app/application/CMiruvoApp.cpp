@@ -442,6 +442,8 @@ void CMiruvoApp::GetMidiOutDeviceName(int id, int, CString* name)
 void CMiruvoApp::SetInstrumentFlag(int id, BYTE value)
 {
     m_Settings.SetInstrumentFlag(id, value, &m_ActiveArrangerId);
+    // The look-up-table dialog lists the enabled instruments only.
+    m_LookUpTableDirty.store(true);
 }
 
 CInputMIDI* CMiruvoApp::BeginInputThread()

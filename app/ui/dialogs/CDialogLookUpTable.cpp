@@ -234,8 +234,12 @@ void CDialogLookUpTable::FillParts()
             continue;
         CString label;
         instrument->FormatPartLabel(mode, &label, false, p + 1, -1, settings);
+        const int channel = part->GetRxChannel();
         CString text;
-        text.Format("Ch %02d: ", part->GetRxChannel() + 1);
+        if (channel >= 0 && channel <= 15)
+            text.Format("Ch %02d: ", channel + 1);
+        else
+            text = "Ch --: ";
         text += label;
         const int index = m_pParts->AddString(text);
         m_pParts->SetItemData(index, static_cast<DWORD_PTR>(p));

@@ -1,5 +1,7 @@
 #include "app/ui/dialogs/CDlgParameterPageMFX.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,11 +34,16 @@ public:
 
 CDlgParameterPageMFX::CDlgParameterPageMFX() : CPropertyPage(IDD_PARAMETER_PAGE_MFX) {}
 
-void CDlgParameterPageMFX::Attach(CParameterEditMFX* sheet, int number)
+void CDlgParameterPageMFX::Attach(CParameterEditMFX* sheet, int number, int first, int count)
 {
     m_pSheet = sheet;
     m_Number = number;
-    m_Caption.Format("Parameters %d - %d", 12 * number + 1, 12 * number + 12);
+    const int from = first + 12 * number;
+    const int to = std::min(from + 12, std::max(count, from + 1));
+    if (count <= from)
+        m_Caption = "Parameters";
+    else
+        m_Caption.Format("Parameters %d - %d", from + 1, to);
 }
 
 const EFFECT_TYPE_RECORD* CDlgParameterPageMFX::Type() const

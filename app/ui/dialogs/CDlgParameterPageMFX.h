@@ -15,7 +15,8 @@ class CDlgParameterPageMFX : public CPropertyPage {
 public:
     CDlgParameterPageMFX();
 
-    void Attach(CParameterEditMFX* sheet, int number);
+    // The page number in the sheet; its tab names the parameters it shows of the type's count.
+    void Attach(CParameterEditMFX* sheet, int number, int first, int count);
     int GetNumber() const { return m_Number; }
     // The parameter row r shows, -1 when the row is hidden.
     int ParameterOfRow(int row) const;

@@ -31,7 +31,7 @@ CParameterEditMFX::CParameterEditMFX(const EFFECT_TYPE_RECORD* types, int typeCo
         }
     }
     for (int p = 0; p < MFX_PAGES; ++p)
-        m_Pages[p].Attach(this, p);
+        m_Pages[p].Attach(this, p, m_First, count);
     AddPage(&m_Pages[0]);
     if (m_First + 12 < count)
         AddPage(&m_Pages[1]);

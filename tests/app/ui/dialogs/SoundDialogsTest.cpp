@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include "app/arranger/CInstrumentQL.h"
 #include "app/arranger/QLModelTables.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/ParameterValueText.h"

@@ -1,0 +1,473 @@
+// The sound dialogs in the started program (offscreen) with the simulated sound module and QL-4m:
+// the MFX editor and the sound mode through the panel windows' hooks reach the arranger, the style
+// filters reach its style control, the module's bank filter changes the shown sounds, a song
+// sub-track's interactive search and its assignment reach both instruments, the look-up-table
+// dialog follows the input threads, the commands open their dialogs, the substitution table and the
+// user-defined instruments survive a restart, and the external styles are scanned, added and turned
+// into a performance list.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QTimer>
+
+#include "app/arranger/CInstrumentQL.h"
+#include "app/instruments/CInputMIDI.h"
+#include "app/instruments/CInstrumentPart.h"
+#include "app/instruments/InstrumentPause.h"
+#include "app/instruments/LookUpTableRows.h"
+#include "app/instruments/SoundModule.h"
+#include "app/main/CAppCommands.h"
+#include "app/main/CVexaApp.h"
+#include "app/shared/TimeSignatures.h"
+#include "app/songs/CEditorPlayer.h"
+#include "app/songs/CEditorSong.h"
+#include "app/ui/dialogs/CDialogLookUpTable.h"
+#include "app/ui/dialogs/CDialogSoundMode.h"
+#include "app/ui/dialogs/CParameterEditMFX.h"
+#include "app/ui/dialogs/DialogIds.h"
+#include "app/ui/dialogs/SoundDialogIds.h"
+#include "app/ui/frame/CMainFrame.h"
+#include "app/ui/panel/CMiruvoView.h"
+#include "app/ui/panel/CPanelSwitch.h"
+#include "app/ui/panel/CPanelWindows.h"
+#include "app/ui/panel/PanelDrawing.h"
+#include "platform/thread/UIThread.h"
+#include "platform/ui/ModalScript.h"
+#include "suite/CEventMIDI.h"
+#include "suite/CSongMIDI.h"
+#include "tests/app/main/VexaTestSupport.h"
+#include "tests/peers/CCantaraPeer.h"
+#include "tests/peers/CQLArrangerPeer.h"
+#include "tests/support/Screenshot.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+// Pumps the user-interface thread until the condition holds or the bound passes (real time).
+bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        PumpUIThread();
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+struct NoPauses {
+    NoPauses() : previous(SetInstrumentPause([](DWORD) {})) {}
+    ~NoPauses() { SetInstrumentPause(previous); }
+    InstrumentPauseFunction previous;
+};
+
+void ClickPanel(CMiruvoView* view, int x, int y)
+{
+    const CPoint scroll = view->GetScrollPosition();
+    const QPoint at(PanelScale(x, view->GetZoom()) - scroll.x, PanelScale(y, view->GetZoom()) - scroll.y);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(at), view->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &event);
+    }
+}
+
+// The last system-exclusive message the peer received, or none.
+Bytes LastDataSet(const CInstrumentPeer& peer)
+{
+    const std::vector<Bytes> received = peer.Received();
+    for (auto it = received.rbegin(); it != received.rend(); ++it)
+        if (it->size() > 8 && (*it)[0] == 0xF0)
+            return *it;
+    return {};
+}
+
+// An effect parameter's value in a data set: four nibbles before the checksum, offset by 32768.
+int NibbleValue(const Bytes& message)
+{
+    if (message.size() < 7)
+        return -1;
+    const size_t n = message.size() - 6;
+    return (message[n] << 12 | message[n + 1] << 8 | message[n + 2] << 4 | message[n + 3]) - 32768;
+}
+
+// Whether a data set after the message `after` carries the value's four nibbles (the parameter
+// alone, or the unit's whole block).
+bool SentAgainWith(const std::vector<Bytes>& received, const Bytes& after, int value)
+{
+    auto at = std::find(received.begin(), received.end(), after);
+    if (at == received.end())
+        return false;
+    const int v = value + 32768;
+    const Bytes nibbles = {static_cast<BYTE>(v >> 12 & 0xF), static_cast<BYTE>(v >> 8 & 0xF),
+                           static_cast<BYTE>(v >> 4 & 0xF), static_cast<BYTE>(v & 0xF)};
+    for (auto it = at + 1; it != received.end(); ++it)
+        if (std::search(it->begin(), it->end(), nibbles.begin(), nibbles.end()) != it->end())
+            return true;
+    return false;
+}
+
+class SoundDialogsApp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Cantara.OpenVirtual("Cantara-2");
+        m_QL.OpenVirtual("QL-4m");
+    }
+    void TearDown() override
+    {
+        m_Vexa.EndApp();
+        m_Cantara.Close();
+        m_QL.Close();
+    }
+    CVexaApp& Start(int mode)
+    {
+        m_Vexa.StoreSettings([mode](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+            VexaWorld::Enable(settings, 0, "Cantara-2");
+            VexaWorld::Enable(settings, 1, "QL-4m");
+            settings.m_WindowRect = {0, 0, 1280, 800};
+            settings.m_OperationMode.store(mode);
+        });
+        CVexaApp& app = m_Vexa.MakeApp();
+        EXPECT_TRUE(app.InitInstance());
+        Settle();
+        return app;
+    }
+    CMiruvoApp& Model() { return m_Vexa.App().m_App; }
+    CPanelWindows* Panels() { return m_Vexa.App().GetCommands()->GetPanels(); }
+    CInstrumentQL* QL() { return Model().FindArrangerQL(INSTRUMENT_QL_4M); }
+
+    VexaWorld m_Vexa;
+    CCantaraPeer m_Cantara;
+    CQLArrangerPeer m_QL;
+    NoPauses m_NoPauses;
+};
+
+} // namespace
+
+// The effect hot spot's editor: a slider sends its parameter to the arranger at once; OK keeps the
+// values in the unit, Cancel puts the saved ones back and sends the whole block again.
+TEST_F(SoundDialogsApp, AnMfxSliderReachesTheArrangerAndCancelSendsTheBlockAgain)
+{
+    Start(1);
+    ASSERT_TRUE(Panels()->m_MfxEditorDialog);
+    CInstrumentQL* ql = QL();
+    ASSERT_NE(nullptr, ql);
+    // MFX 1 with a type of several parameters, not sent.
+    ql->SelectEffectType(QL_CODE_MFX_1, -1, 5, false, true, false, nullptr, &Model(), 0);
+    CEffectUnit* unit = ql->GetEffectBlockByType(QL_CODE_MFX_1);
+    ASSERT_NE(nullptr, unit);
+    const int before = unit->GetParameter(3);
+    const int moved = before == 100 ? 90 : 100;
+    m_QL.ClearTrace();
+    m_Vexa.World().Modals().Push([&](QDialog* window) {
+        auto* editor = dynamic_cast<CParameterEditMFX*>(window);
+        ASSERT_NE(nullptr, editor);
+        GrabWindow(window, "vexa-mfx-editor");
+        EXPECT_NE(std::string::npos, window->windowTitle().toStdString().find(": Edit Parameter"));
+        auto* slider = qobject_cast<QSlider*>(FindDlgItem(editor->GetActivePage(), IDC_MFX_SLIDER[3]));
+        ASSERT_NE(nullptr, slider);
+        slider->setValue(moved);
+        ASSERT_TRUE(m_QL.WaitForTrace(1));
+        ASSERT_TRUE(PumpUntil([&] { return !LastDataSet(m_QL).empty(); }));
+        const Bytes sent = LastDataSet(m_QL);
+        EXPECT_EQ(moved, NibbleValue(sent)) << ::testing::PrintToString(sent);
+        ClickDlgItem(window, IDOK);
+    });
+    EXPECT_EQ(IDOK, Panels()->m_MfxEditorDialog(ql, QL_CODE_MFX_1, nullptr));
+    EXPECT_EQ(moved, unit->GetParameter(3));
+    EXPECT_EQ(0u, m_QL.WrongChecksums());
+
+    // Cancel: the unit as before and the block sent again, the parameter with its saved value.
+    m_QL.ClearTrace();
+    Bytes seven;
+    m_Vexa.World().Modals().Push([&](QDialog* window) {
+        auto* editor = dynamic_cast<CParameterEditMFX*>(window);
+        ASSERT_NE(nullptr, editor);
+        qobject_cast<QSlider*>(FindDlgItem(editor->GetActivePage(), IDC_MFX_SLIDER[3]))->setValue(7);
+        ASSERT_TRUE(PumpUntil([&] { return !LastDataSet(m_QL).empty(); }));
+        seven = LastDataSet(m_QL);
+        ClickDlgItem(window, IDCANCEL);
+    });
+    EXPECT_EQ(IDCANCEL, Panels()->m_MfxEditorDialog(ql, QL_CODE_MFX_1, nullptr));
+    EXPECT_EQ(moved, unit->GetParameter(3));
+    ASSERT_FALSE(seven.empty());
+    EXPECT_EQ(7, NibbleValue(seven));
+    EXPECT_TRUE(PumpUntil([&] { return SentAgainWith(m_QL.Received(), seven, moved); }))
+        << ::testing::PrintToString(m_QL.Received());
+}
+
+// "Send" of the sound-mode dialog sets the arranger's addresses 01 00 00 0C (tone), 18 (style) and
+// 00 (song), and the arranger keeps the modes.
+TEST_F(SoundDialogsApp, TheSoundModeGoesToItsThreeAddresses)
+{
+    Start(1);
+    ASSERT_TRUE(Panels()->m_SoundModeDialog);
+    m_Vexa.World().Modals().Push([](QDialog* window) {
+        GrabWindow(window, "vexa-sound-mode");
+        qobject_cast<QAbstractButton*>(FindDlgItem(window, IDC_SOUND_MODE_TONE[1]))->click();
+        qobject_cast<QAbstractButton*>(FindDlgItem(window, IDC_SOUND_MODE_SONG[0]))->click();
+        qobject_cast<QAbstractButton*>(FindDlgItem(window, IDC_SOUND_MODE_STYLE[0]))->click();
+        ClickDlgItem(window, IDOK);
+    });
+    EXPECT_TRUE(Panels()->m_SoundModeDialog(QL()));
+    ASSERT_TRUE(PumpUntil([&] { return m_QL.OwnByte(0x01, 0x00, 0x00, 0x0C) == 1; }));
+    EXPECT_EQ(0, m_QL.OwnByte(0x01, 0x00, 0x00, 0x18));
+    EXPECT_EQ(0, m_QL.OwnByte(0x01, 0x00, 0x00, 0x00));
+    EXPECT_EQ(1, QL()->m_SoundModeValues[0]);
+    EXPECT_EQ(0, QL()->m_SoundModeValues[1]);
+    EXPECT_EQ(0, QL()->m_SoundModeValues[2]);
+    // Cancel sends and stores nothing.
+    m_QL.ClearTrace();
+    m_Vexa.World().Modals().PushClick(IDCANCEL);
+    EXPECT_FALSE(Panels()->m_SoundModeDialog(QL()));
+    EXPECT_EQ(1, QL()->m_SoundModeValues[0]);
+    EXPECT_FALSE(m_QL.WaitForTrace(1, PeerDirection::Received, 200));
+}
+
+// The styles subpage's filter dialogs: the values reach the style control, whose filter then
+// shows the styles of the tempo range and time signatures only.
+TEST_F(SoundDialogsApp, kStyleFilters)
+{
+    Start(1);
+    CInstrumentQL* ql = QL();
+    ASSERT_TRUE(Panels()->m_StyleTempoDialog && Panels()->m_StyleMeasureDialog && Panels()->m_TempoChangeDialog);
+    struct Case {
+        const char* what;
+        int minimum, maximum;
+        int measure;  // the one time signature checked, -1 all
+    };
+    const Case cases[] = {{"slow", 40, 90, -1}, {"two-four", 60, 200, 2}, {"swapped", 200, 100, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Vexa.World().Modals().Push([&](QDialog* window) {
+            CWnd::SetWidgetText(FindDlgItem(window, IDC_TEMPO_MINIMUM), std::to_string(c.minimum).c_str());
+            CWnd::SetWidgetText(FindDlgItem(window, IDC_TEMPO_MAXIMUM), std::to_string(c.maximum).c_str());
+            ClickDlgItem(window, IDOK);
+        });
+        ASSERT_TRUE(Panels()->m_StyleTempoDialog(ql));
+        m_Vexa.World().Modals().Push([&](QDialog* window) {
+            for (int i = 0; i < 7; ++i) {
+                auto* box = qobject_cast<QAbstractButton*>(FindDlgItem(window, IDC_MEASURE_CHECK[i]));
+                ASSERT_NE(nullptr, box);
+                box->setChecked(c.measure < 0 || c.measure == i);
+            }
+            ClickDlgItem(window, IDOK);
+        });
+        ASSERT_TRUE(Panels()->m_StyleMeasureDialog(ql));
+        const int low = std::min(c.minimum, c.maximum);
+        const int high = std::max(c.minimum, c.maximum);
+        int visible = 0;
+        {
+            auto data = ql->LockData();
+            EXPECT_EQ(low, ql->m_Control.m_TempoMinimum);
+            EXPECT_EQ(high, ql->m_Control.m_TempoMaximum);
+            ql->m_Control.m_TempoFilterOn = 1;
+            ql->m_Control.m_TimeSignatureFilterOn = 1;
+            ql->m_Control.m_CategoryFilterMode = 0;
+        }
+        ql->m_Control.ApplyStyleFilter(ql);
+        auto data = ql->LockData();
+        for (int i = 0; i < ql->GetStyleCount(STYLE_KIND_INTERNAL); ++i) {
+            const STYLE_TYPE* style = ql->GetStyle(i, STYLE_KIND_INTERNAL);
+            const int index = TimeSignatureToIndex(style->Numerator, style->Denominator);
+            const bool expected = style->Tempo >= low && style->Tempo <= high && (c.measure < 0 || index == c.measure);
+            EXPECT_EQ(expected, style->Visible != 0) << style->Name;
+            visible += style->Visible ? 1 : 0;
+        }
+        EXPECT_GT(visible, 0) << ql->GetStyleCount(STYLE_KIND_INTERNAL) << " "
+                              << (ql->GetStyleCount(0) ? ql->GetStyle(0, 0)->Tempo : -1) << " "
+                              << (ql->GetStyleCount(0) ? ql->GetStyle(0, 0)->Numerator : -1);
+    }
+    // The tempo variations.
+    m_Vexa.World().Modals().Push([](QDialog* window) {
+        CWnd::SetWidgetText(FindDlgItem(window, IDC_TEMPO_FILL_CHANGE), "12");
+        CWnd::SetWidgetText(FindDlgItem(window, IDC_TEMPO_CHANGE_LENGTH), "960");
+        ClickDlgItem(window, IDOK);
+    });
+    ASSERT_TRUE(Panels()->m_TempoChangeDialog(ql));
+    EXPECT_EQ(12, ql->m_Control.m_TempoRitardandoFill);
+    EXPECT_EQ(960, ql->m_Control.m_TempoChangeLength);
+    m_Vexa.World().Modals().PushClick(IDCANCEL);
+    EXPECT_FALSE(Panels()->m_TempoChangeDialog(ql));
+}
+
+// The module's bank filter through its part page: the dialog's banks decide the shown sounds.
+TEST_F(SoundDialogsApp, TheModulesBankFilterChangesTheShownSounds)
+{
+    Start(1);
+    CInstrument& module = Model().m_SoundModule;
+    Panels()->OpenInstrumentPage(INSTRUMENT_SOUND_MODULE, 2, 0, -1);
+    Settle();
+    CMiruvoView* view = Panels()->FindInstrumentView(INSTRUMENT_SOUND_MODULE, 2, 0, -1);
+    ASSERT_NE(nullptr, view);
+    CPanelSwitch* banks = view->GetSwitch(0);
+    ASSERT_NE(nullptr, banks);
+    m_Vexa.World().Modals().Push([](QDialog* window) {
+        EXPECT_EQ("Bank Filter", window->windowTitle().toStdString());
+        GrabWindow(window, "vexa-bank-filter");
+        ClickDlgItem(window, IDC_BANK_FIRST_OFF);
+        ClickDlgItem(window, IDC_BANK_SAMPLED_OFF);
+        qobject_cast<QAbstractButton*>(FindDlgItem(window, IDC_BANK_FILTER[0]))->setChecked(true);
+        ClickDlgItem(window, IDOK);
+    });
+    const RECT& at = banks->GetStateRect();
+    ClickPanel(view, at.left + 5, at.top + 5);
+    Settle();
+    EXPECT_EQ(1, m_Vexa.World().Modals().Shown());
+    EXPECT_TRUE(module.m_Parts[0]->IsBankFilterActive());
+    int shown = 0;
+    for (int i = 0; i < module.m_SoundCount; ++i) {
+        const SOUND_TYPE* sound = module.GetSound(i);
+        if (sound && SoundIsShown(sound)) {
+            ++shown;
+            EXPECT_TRUE(sound->Board == 0 || sound->Board > 27) << sound->Name;
+        }
+    }
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(1, banks->IsOn());
+}
+
+namespace {
+
+// A format-1 file: a piano on channel 1 (bank 0/0, program 0) and a bass on channel 2 (program 33).
+std::string WriteSoundSong(VexaWorld& vexa)
+{
+    CSongMIDI file;
+    const int programs[2] = {0, 33};
+    for (int t = 0; t < 2; ++t) {
+        auto add = [&](int ticks, int status, int d1, int d2) {
+            CEventMIDI event;
+            event.m_Ticks = ticks;
+            event.m_Status = static_cast<unsigned char>(status | t);
+            event.m_Data1 = static_cast<unsigned char>(d1);
+            event.m_Data2 = static_cast<unsigned char>(d2);
+            file.m_Tracks[t].m_EventList.AddTail(event);
+        };
+        add(0, 0xB0, 0, 0);
+        add(0, 0xB0, 32, 0);
+        add(0, 0xC0, programs[t], 0);
+        for (int k = 0; k < 4; ++k) {
+            add(480 * k + 10, 0x90, 48 + k, 100);
+            add(480 * k + 250, 0x80, 48 + k, 0);
+        }
+    }
+    const std::string base = vexa.World().File("Sounds");
+    CString path = base.c_str();
+    EXPECT_EQ(0, file.Write(&path, 1, false));
+    return base + ".mid";
+}
+
+// Picks the first entry of the substitution dialog's list that names the model, and selects it.
+void PickInList(QDialog* window, int list, const char* model, std::string* picked)
+{
+    auto* combo = qobject_cast<QComboBox*>(FindDlgItem(window, IDC_SUBSTITUTION_LIST[list]));
+    ASSERT_NE(nullptr, combo);
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemText(i).toStdString().rfind(model, 0) == 0) {
+            combo->setCurrentIndex(i);
+            Q_EMIT combo->activated(i);
+            *picked = combo->itemText(i).toStdString();
+            ClickDlgItem(window, IDC_SUBSTITUTION_SELECT[list]);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no entry of " << model;
+    ClickDlgItem(window, IDCANCEL);
+}
+
+} // namespace
+
+// A song sub-track's sound searched interactively and then assigned: the chosen sound goes to the
+// instrument that plays it, the module by its part's tone, the arranger by its part's sound.
+TEST_F(SoundDialogsApp, AnInteractiveSearchAndTheAssignmentReachBothInstruments)
+{
+    Start(5);
+    const std::string path = WriteSoundSong(m_Vexa);
+    m_Vexa.World().Modals().Push([](QDialog* window) {
+        // The instrument of the tracks: the arranger.
+        auto* combo = window->findChild<QComboBox*>();
+        ASSERT_NE(nullptr, combo);
+        for (int i = 0; i < combo->count(); ++i)
+            if (combo->itemText(i).contains(QStringLiteral("QL-4m")))
+                combo->setCurrentIndex(i);
+        ClickDlgItem(window, IDOK);
+    });
+    m_Vexa.World().Modals().PushClick(IDOK);  // the original instrument
+    ASSERT_EQ(0, Model().m_EditorPlayer.CreateSong(path.c_str())) << m_Vexa.Boxes().LastText();
+    Settle();
+    CEditorSong* song = Model().m_EditorPlayer.GetSong();
+    ASSERT_NE(nullptr, song);
+    CSubstitute* piano = nullptr;
+    for (CSubstitute& s : song->m_Substitutes)
+        if (s.m_Track == 0 && !piano)
+            piano = &s;
+    ASSERT_NE(nullptr, piano);
+
+    struct Case {
+        const char* model;
+        int instrument;
+    };
+    for (const Case& c : {Case{"Cantara", INSTRUMENT_SOUND_MODULE}, Case{"QL-4m:", INSTRUMENT_QL_4M}}) {
+        SCOPED_TRACE(c.model);
+        std::string picked;
+        m_Vexa.World().Modals().Push([&](QDialog* window) {
+            EXPECT_EQ("Sound Substitution", window->windowTitle().toStdString());
+            if (c.instrument == 0)
+                GrabWindow(window, "vexa-sound-substitution");
+            PickInList(window, 1, c.model, &picked);
+        });
+        CSubstitute chosen = *piano;
+        int index = -1;
+        bool option = false;
+        ASSERT_EQ(0, song->SuggestSubstitute(-1, piano, &chosen, &index, true, &option, true));
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(c.instrument, chosen.m_InstrumentId);
+        CInstrument* instrument = Model().FindInstrument(c.instrument);
+        const SOUND_TYPE* sound = instrument->GetSound(index);
+        ASSERT_NE(nullptr, sound);
+        EXPECT_NE(std::string::npos, picked.find(sound->Name)) << picked;
+        m_Cantara.ClearTrace();
+        m_QL.ClearTrace();
+        ASSERT_EQ(0, song->AssignSubstitute(piano, &chosen, &index, true, true));
+        // The part's sound goes out as the data set of part, bank LSB, bank MSB and program.
+        CInstrumentPeer& peer = c.instrument == INSTRUMENT_SOUND_MODULE ? static_cast<CInstrumentPeer&>(m_Cantara)
+                                                                         : static_cast<CInstrumentPeer&>(m_QL);
+        const BYTE part = static_cast<BYTE>(chosen.m_PartIndex);
+        const Bytes expected = {0xF0, 0x41, 0x10, 0x42, 0x12, part, sound->Patch.BankLSB, sound->Patch.BankMSB,
+                                sound->Patch.Program};
+        auto sent = [&] {
+            for (const Bytes& m : peer.Received())
+                if (m.size() == 11 && std::equal(expected.begin(), expected.end(), m.begin()))
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(PumpUntil(sent)) << ::testing::PrintToString(peer.Received());
+        EXPECT_EQ(0u, peer.WrongChecksums());
+        // The assigned part's table holds the sound as the sub-part's defined key.
+        SUBPART_LUT table;
+        ASSERT_TRUE(TakeLookUpTableSnapshot(instrument, chosen.m_PartIndex, chosen.m_SubPart, &table, nullptr));
+        EXPECT_EQ(sound->Patch.ID, table.DefinedKey);
+        *piano = chosen;
+    }
+}
