@@ -20,19 +20,23 @@
 #include <QMouseEvent>
 #include <QSlider>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/InstrumentPause.h"
 #include "app/instruments/LookUpTableRows.h"
+#include "app/instruments/CSoundBox.h"
 #include "app/instruments/SoundModule.h"
+#include "app/shared/ThreadMessages.h"
 #include "app/main/CAppCommands.h"
 #include "app/main/CVexaApp.h"
 #include "app/shared/TimeSignatures.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
 #include "app/ui/dialogs/CDialogLookUpTable.h"
+#include "app/ui/dialogs/CDialogLookUpTables.h"
 #include "app/ui/dialogs/CDialogSoundMode.h"
 #include "app/ui/dialogs/CParameterEditMFX.h"
 #include "app/ui/dialogs/DialogIds.h"
@@ -42,6 +46,12 @@
 #include "app/ui/panel/CPanelSwitch.h"
 #include "app/ui/panel/CPanelWindows.h"
 #include "app/ui/panel/PanelDrawing.h"
+#include "app/ui/views/CPartView.h"
+#include "app/ui/views/CTableView.h"
+#include "app/ui/views/CViewTree.h"
+#include "app/ui/views/ViewIds.h"
+#include "app/ui/views/ViewWords.h"
+#include "platform/ui/CCmdUI.h"
 #include "platform/thread/UIThread.h"
 #include "platform/ui/ModalScript.h"
 #include "suite/CEventMIDI.h"
@@ -73,6 +83,23 @@ bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 5000)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// Whether a command of a pane is enabled, as its menu item would show it.
+class ProbeCmdUI : public CCmdUI {
+public:
+    explicit ProbeCmdUI(UINT id) : CCmdUI(id, static_cast<QAction*>(nullptr)) {}
+    void Enable(BOOL on) override { enabled = on != 0; }
+    void SetCheck(int) override {}
+    void SetText(const char*) override {}
+    bool enabled = false;
+};
+
+bool Enabled(CDockablePane* pane, UINT id)
+{
+    ProbeCmdUI ui(id);
+    pane->OnUpdateCmdUI(&ui);
+    return ui.enabled;
 }
 
 struct NoPauses {
@@ -470,4 +497,180 @@ TEST_F(SoundDialogsApp, AnInteractiveSearchAndTheAssignmentReachBothInstruments)
         EXPECT_EQ(sound->Patch.ID, table.DefinedKey);
         *piano = chosen;
     }
+}
+
+namespace {
+
+// The first row of a tree whose word is the given one.
+QTreeWidgetItem* FindRow(CViewTree* tree, std::uint64_t word)
+{
+    return tree ? tree->FindItem(word) : nullptr;
+}
+
+bool HasRowOf(const CDialogLookUpTable& dialog, int entry)
+{
+    for (const LUT_ROW& row : dialog.GetRows())
+        if (row.Entry == entry)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// The look-up-table dialog follows the arranger's input thread: a received program change makes a
+// sub-part, a received controller shows in it, removing the sub-part empties the list; Re-Init
+// reaches the input thread's own table; the instrument disabled leaves nothing to show.
+TEST_F(SoundDialogsApp, TheLookUpTableDialogFollowsTheInputThread)
+{
+    Start(4);
+    CMiruvoApp& model = Model();
+    CInstrumentQL* ql = QL();
+    CInputMIDI* input = ql->GetInputThread();
+    ASSERT_NE(nullptr, input);
+    PART_LUT* table = input->GetPartLut(0);
+    ASSERT_EQ(table, ql->m_Parts[0]->GetPartLut());
+
+    // A sound received on channel 1: part 0 gets its sub-part A.
+    ASSERT_TRUE(m_QL.Send({0xB0, 0x00, 0x00}));
+    ASSERT_TRUE(m_QL.Send({0xB0, 0x20, 0x00}));
+    ASSERT_TRUE(m_QL.Send({0xC0, 0x05}));
+    ASSERT_TRUE(PumpUntil([&] { return ql->GetSubPartCount(0) == 1; }));
+    model.ShowLookUpTableDialog(true, INSTRUMENT_QL_4M, 0, 0);
+    ASSERT_TRUE(model.IsLookUpTableDialogOpen());
+    CDialogLookUpTable& dialog = *model.m_DlgLookUpTable;
+    EXPECT_FALSE(HasRowOf(dialog, 7));
+
+    // A controller: shown at the display timer's next tick.
+    ASSERT_TRUE(m_QL.Send({0xB0, 0x07, 0x64}));
+    ASSERT_TRUE(PumpUntil([&] { return HasRowOf(dialog, 7); }));
+    GrabWindow(&dialog, "vexa-look-up-table");
+    for (const LUT_ROW& row : dialog.GetRows())
+        if (row.Entry == 7)
+            EXPECT_STREQ("100", row.Received);
+
+    // Command 24 removes the sub-part: the dialog shows nothing.
+    ql->PostToInput(TM_IN_LUT_SET, 0, static_cast<LPARAM>(0) << 16 | LUT_COMMAND_REMOVE_SUB_PART);
+    ASSERT_TRUE(PumpUntil([&] { return dialog.GetRows().empty(); }));
+
+    // Again a sound, a defined value; Re-Init resets the input thread's table itself.
+    ASSERT_TRUE(m_QL.Send({0xC0, 0x06}));
+    ASSERT_TRUE(PumpUntil([&] { return ql->GetSubPartCount(0) == 1; }));
+    {
+        CPartLutLock lock(table);
+        BYTE value = 90;
+        SubPartLutSetValue(&table->SubParts[0], 10, nullptr, &value, nullptr);
+        table->DefaultSubPart.DefinedFlags[7] = 1;
+    }
+    dialog.ShowPart(INSTRUMENT_QL_4M, 0, 0);
+    ASSERT_TRUE(HasRowOf(dialog, 10));
+    ClickDlgItem(&dialog, IDC_LUT_REINIT_PART);
+    {
+        CPartLutLock lock(table);
+        EXPECT_EQ(0, table->SubPartCount);
+        EXPECT_EQ(0, table->DefaultSubPart.DefinedFlags[7]);
+    }
+    EXPECT_TRUE(dialog.GetRows().empty());
+
+    // The table commands 16, 18, 19 and 22 tell the dialog through TM_UI_LUT_CHANGED, one message
+    // per instrument until it is taken.
+    ASSERT_TRUE(m_QL.Send({0xC0, 0x07}));
+    ASSERT_TRUE(PumpUntil([&] { return ql->GetSubPartCount(0) == 1; }));
+    dialog.ShowPart(INSTRUMENT_QL_4M, 0, 0);
+    ASSERT_GT(dialog.GetRows().size(), 1u);  // what was received with the sound
+    ql->PostToInput(TM_IN_LUT_SET, 0, static_cast<LPARAM>(0) << 16 | LUT_COMMAND_CLEAR_RECEIVED);
+    ql->PostToInput(TM_IN_LUT_SET, 0, static_cast<LPARAM>(0) << 16 | LUT_COMMAND_CLEAR_DEFINED_FLAGS);
+    ASSERT_TRUE(PumpUntil([&] { return ql->m_LutChange.load() == 0 && dialog.GetRows().size() == 1; }));
+    EXPECT_STREQ("---", dialog.GetRows()[0].Received);
+
+    // Disabled: the instrument's tables go with its threads; nothing is left to show.
+    model.SetInstrumentFlag(INSTRUMENT_QL_4M, 0);
+    ql->StopThreads(true, &model);
+    ASSERT_TRUE(PumpUntil([&] { return dialog.GetRows().empty(); }));
+    auto* instruments = qobject_cast<QComboBox*>(FindDlgItem(&dialog, IDC_LUT_INSTRUMENT));
+    for (int i = 0; i < instruments->count(); ++i)
+        EXPECT_FALSE(instruments->itemText(i).contains(QStringLiteral("QL-4m")));
+}
+
+// The adaptation commands open their dialogs: 34109 the look-up tables (checked while open), 32978
+// the sound selection (the user-defined instruments put back when it is cancelled), and the Part and
+// Table Views' commands the look-up-table dialog and the substitutes' dialog.
+TEST_F(SoundDialogsApp, TheCommandsOpenTheirDialogs)
+{
+    CVexaApp& app = Start(4);
+    CMiruvoApp& model = Model();
+    CMainFrame* frame = app.GetMainFrame();
+    CAppCommands* commands = app.GetCommands();
+    commands->UpdateActions();
+    ASSERT_TRUE(commands->GetActions().Find(34109)->isEnabled());
+    frame->OnCmdMsg(34109);
+    ASSERT_TRUE(model.IsLookUpTableDialogOpen());
+    commands->UpdateActions();
+    EXPECT_TRUE(commands->GetActions().Find(34109)->isChecked());
+    int id = 0, part = 0, subPart = 0;
+    model.m_DlgLookUpTable->GetSelection(&id, &part, &subPart);
+    EXPECT_EQ(-120, id);  // two instruments enabled: none chosen yet
+    frame->OnCmdMsg(34109);
+    EXPECT_FALSE(model.IsLookUpTableDialogOpen());
+    EXPECT_TRUE(commands->GetActions().Find(32978)->isEnabled());
+
+    // 32978 with a user-defined instrument changed in the dialog: put back on Cancel.
+    auto box = std::make_unique<CSoundBox>();
+    box->m_Name = "Rack";
+    box->SetId(700);
+    model.m_UserInstruments.push_back(std::move(box));
+    m_Vexa.World().Modals().Push([&](QDialog* window) {
+        EXPECT_EQ("Sound Substitution Table", window->windowTitle().toStdString());
+        auto* models = qobject_cast<QComboBox*>(FindDlgItem(window, IDC_SELECTION_MODEL));
+        EXPECT_EQ(QStringLiteral("Rack"), models->itemText(models->count() - 1));
+        GrabWindow(window, "vexa-sound-selection");
+        model.m_UserInstruments[0]->m_Name = "Changed";
+        ClickDlgItem(window, IDCANCEL);
+    });
+    frame->OnCmdMsg(32978);
+    EXPECT_EQ(1, m_Vexa.World().Modals().Shown());
+    EXPECT_STREQ("Rack", model.m_UserInstruments[0]->m_Name);
+    EXPECT_EQ(700, model.m_UserInstruments[0]->GetId());
+
+    // The Part View's 33903 on part 0 of the arranger.
+    CPartView* partView = frame->GetPartView();
+    QTreeWidgetItem* row = FindRow(partView->GetTree(), MakePartNodeWord(0, -1, INSTRUMENT_QL_4M, PART_NODE_PART));
+    ASSERT_NE(nullptr, row);
+    partView->GetTree()->SelectItem(row);
+    partView->OnCmdMsg(ID_SHOW_SUBSTITUTION_TABLE);
+    ASSERT_TRUE(model.IsLookUpTableDialogOpen());
+    model.m_DlgLookUpTable->GetSelection(&id, &part, &subPart);
+    EXPECT_EQ(INSTRUMENT_QL_4M, id);
+    EXPECT_EQ(0, part);
+    partView->OnCmdMsg(ID_SHOW_SUBSTITUTION_TABLE);
+    EXPECT_FALSE(model.IsLookUpTableDialogOpen());
+
+    // The Table View: its root opens the dialog for the instrument and the substitutes' dialog; a
+    // channel row for its part.
+    CTableView* tableView = frame->GetTableView();
+    CViewTree* tables = tableView->GetTree();
+    ASSERT_GE(tables->topLevelItemCount(), 1);
+    tables->SelectItem(tables->topLevelItem(0));
+    EXPECT_TRUE(Enabled(tableView, ID_TABLE_SHOW_SUBSTITUTES));
+    tableView->OnCmdMsg(ID_TABLE_SHOW_SUBSTITUTES);
+    ASSERT_TRUE(app.IsLookUpTablesDialogOpen());
+    GrabWindow(model.m_DlgLookUpTables.get(), "vexa-substitutes");
+    app.ShowLookUpTablesDialog(false);
+    QTreeWidgetItem* channel = FindRow(tables, MakeTableWord(TABLE_ROW_CHANNEL, 2, -1, 3, INSTRUMENT_QL_4M, TABLE_SLOT_NONE));
+    if (!channel) {
+        // The channel's row word as the pane made it.
+        for (QTreeWidgetItemIterator it(tables); *it && !channel; ++it) {
+            TABLE_VIEW_SELECTION s;
+            DecodeTableSelection(CViewTree::ItemWord(*it), &s);
+            if (s.Kind == TABLE_ROW_CHANNEL && s.InstrumentId == INSTRUMENT_QL_4M)
+                channel = *it;
+        }
+    }
+    ASSERT_NE(nullptr, channel);
+    tables->SelectItem(channel);
+    EXPECT_TRUE(Enabled(tableView, ID_TABLE_SHOW_LUT_CHANNEL));
+    tableView->OnCmdMsg(ID_TABLE_SHOW_LUT_CHANNEL);
+    ASSERT_TRUE(model.IsLookUpTableDialogOpen());
+    model.m_DlgLookUpTable->GetSelection(&id, &part, &subPart);
+    EXPECT_EQ(INSTRUMENT_QL_4M, id);
+    EXPECT_EQ(tableView->GetSelection().Channel, part);
 }
