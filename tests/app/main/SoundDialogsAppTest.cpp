@@ -17,16 +17,19 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 
 #include "app/arranger/CInstrumentQL.h"
+#include "app/arranger/CPerformanceList.h"
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/InstrumentPause.h"
 #include "app/instruments/LookUpTableRows.h"
+#include "app/instruments/CPatchINS.h"
 #include "app/instruments/CSoundBox.h"
 #include "app/instruments/SoundModule.h"
 #include "app/shared/ThreadMessages.h"
@@ -39,6 +42,8 @@
 #include "app/ui/dialogs/CDialogLookUpTables.h"
 #include "app/ui/dialogs/CDialogSoundMode.h"
 #include "app/ui/dialogs/CParameterEditMFX.h"
+#include "app/ui/dialogs/CDialogStylesExternal.h"
+#include "app/ui/dialogs/CSoundSelection.h"
 #include "app/ui/dialogs/DialogIds.h"
 #include "app/ui/dialogs/SoundDialogIds.h"
 #include "app/ui/frame/CMainFrame.h"
@@ -52,6 +57,7 @@
 #include "app/ui/views/ViewIds.h"
 #include "app/ui/views/ViewWords.h"
 #include "platform/ui/CCmdUI.h"
+#include "platform/ui/CColumnList.h"
 #include "platform/thread/UIThread.h"
 #include "platform/ui/ModalScript.h"
 #include "suite/CEventMIDI.h"
@@ -59,6 +65,7 @@
 #include "tests/app/main/VexaTestSupport.h"
 #include "tests/peers/CCantaraPeer.h"
 #include "tests/peers/CQLArrangerPeer.h"
+#include "tests/stylelib/StyleFileBuilder.h"
 #include "tests/support/Screenshot.h"
 
 namespace {
@@ -83,6 +90,12 @@ bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 5000)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+bool Visible(QWidget* window, int id)
+{
+    QWidget* control = FindDlgItem(window, id);
+    return control && control->isVisibleTo(window);
 }
 
 // Whether a command of a pane is enabled, as its menu item would show it.
@@ -497,6 +510,20 @@ TEST_F(SoundDialogsApp, AnInteractiveSearchAndTheAssignmentReachBothInstruments)
         EXPECT_EQ(sound->Patch.ID, table.DefinedKey);
         *piano = chosen;
     }
+
+    // The substitutes' dialog lists the song's sub-tracks with their parts; the chosen one's defined
+    // half shows its sound.
+    m_Vexa.App().ShowLookUpTablesDialog(true);
+    ASSERT_TRUE(m_Vexa.App().IsLookUpTablesDialogOpen());
+    CDialogLookUpTables* substitutes = Model().m_DlgLookUpTables.get();
+    auto* first = qobject_cast<QListWidget*>(FindDlgItem(substitutes, IDC_LUTS_FIRST));
+    auto* second = qobject_cast<QListWidget*>(FindDlgItem(substitutes, IDC_LUTS_SECOND));
+    ASSERT_GE(first->count(), 2);
+    EXPECT_EQ(0, first->item(0)->text().indexOf(QStringLiteral("\t01-A \t0\t")));
+    first->setCurrentRow(0);
+    ASSERT_GE(second->count(), 1);
+    EXPECT_TRUE(second->item(0)->text().startsWith(QStringLiteral("Sound Patch\t")));
+    GrabWindow(substitutes, "vexa-substitutes");
 }
 
 namespace {
@@ -673,4 +700,222 @@ TEST_F(SoundDialogsApp, TheCommandsOpenTheirDialogs)
     model.m_DlgLookUpTable->GetSelection(&id, &part, &subPart);
     EXPECT_EQ(INSTRUMENT_QL_4M, id);
     EXPECT_EQ(tableView->GetSelection().Channel, part);
+}
+
+namespace {
+
+// Chooses a model in the sound selection, double-clicks its first sound and picks the first
+// Cantara sound of the substitution dialog's second list (pushed for the nested dialog).
+void SubstituteFirstSound(VexaWorld& vexa, QDialog* window, const QString& model)
+{
+    auto* selection = dynamic_cast<CSoundSelection*>(window);
+    ASSERT_NE(nullptr, selection);
+    auto* models = qobject_cast<QComboBox*>(FindDlgItem(window, IDC_SELECTION_MODEL));
+    const int index = models->findText(model);
+    ASSERT_GE(index, 0) << model.toStdString();
+    models->setCurrentIndex(index);
+    Q_EMIT models->activated(index);
+    ASSERT_GE(selection->GetList()->GetItemCount(), 1);
+    selection->GetList()->SelectRow(0);
+    std::string picked;
+    vexa.World().Modals().Push([&picked](QDialog* nested) { PickInList(nested, 1, "Cantara", &picked); });
+    selection->OnDoubleClick();
+    EXPECT_FALSE(picked.empty());
+}
+
+} // namespace
+
+// An entry for an arranger's sound and one for a user-defined instrument's sound, stored with the
+// sound selection, and the user-defined instrument itself come back after a restart
+// (SubTable.mvd, UserInstruments.mvd).
+TEST_F(SoundDialogsApp, EntriesAndUserInstrumentsSurviveARestart)
+{
+    CVexaApp& app = Start(4);
+    CMiruvoApp& model = Model();
+    auto box = std::make_unique<CSoundBox>();
+    box->m_Name = "Rack";
+    box->SetId(700);
+    CPatchINS patch;
+    patch.m_Name = "Rack Piano";
+    PatchSetValues(&patch.m_Patch, 0, 1, 2);
+    PatchListAppend(&box->m_Lists[0], patch);
+    model.m_UserInstruments.push_back(std::move(box));
+    m_Vexa.World().Modals().Push([&](QDialog* window) {
+        SubstituteFirstSound(m_Vexa, window, QStringLiteral("Zorvan QL-4m"));
+        SubstituteFirstSound(m_Vexa, window, QStringLiteral("Rack"));
+        ClickDlgItem(window, IDOK);
+    });
+    app.GetMainFrame()->OnCmdMsg(32978);
+    ASSERT_EQ(2, model.m_SubstitutionTable.Count);
+    const SOUND_SUBSTITUTION first = model.m_SubstitutionTable.Entries[0];
+    const SOUND_SUBSTITUTION second = model.m_SubstitutionTable.Entries[1];
+    EXPECT_EQ(INSTRUMENT_QL_4M, first.SourceInstrument);
+    EXPECT_EQ(700, second.SourceInstrument);
+    EXPECT_STREQ("Rack Piano", second.SourceName);
+    EXPECT_EQ(INSTRUMENT_SOUND_MODULE, second.TargetInstrument);
+
+    model.PrepareExit(true);
+    m_Vexa.EndApp();
+    CVexaApp& again = m_Vexa.MakeApp();
+    ASSERT_TRUE(again.InitInstance());
+    CMiruvoApp& restarted = again.m_App;
+    ASSERT_EQ(2, restarted.m_SubstitutionTable.Count);
+    for (int i = 0; i < 2; ++i) {
+        const SOUND_SUBSTITUTION& was = i == 0 ? first : second;
+        const SOUND_SUBSTITUTION& is = restarted.m_SubstitutionTable.Entries[i];
+        EXPECT_EQ(was.SourceInstrument, is.SourceInstrument);
+        EXPECT_EQ(was.SourcePatch.ID & 0xFFFFFF, is.SourcePatch.ID & 0xFFFFFF);
+        EXPECT_EQ(was.TargetInstrument, is.TargetInstrument);
+        EXPECT_EQ(was.TargetSound, is.TargetSound);
+        EXPECT_STREQ(was.SourceName, is.SourceName);
+    }
+    CSoundBox* rack = restarted.FindUserInstrument(700);
+    ASSERT_NE(nullptr, rack);
+    EXPECT_STREQ("Rack", rack->m_Name);
+    EXPECT_NE(nullptr, rack->FindPatch(0 | 1 << 8 | 2 << 16));
+}
+
+namespace {
+
+std::vector<BYTE> StyleFileBytes()
+{
+    stylefile::StyleFile file = stylefile::TwoSections();
+    const stylefile::Bytes bytes = file.Build();
+    return std::vector<BYTE>(bytes.begin(), bytes.end());
+}
+
+void WriteStyles(const std::string& folder, int count, const std::string& prefix = "Style")
+{
+    std::filesystem::create_directories(folder);
+    const std::vector<BYTE> bytes = StyleFileBytes();
+    for (int i = 0; i < count; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s %04d.stl", prefix.c_str(), i);
+        ASSERT_TRUE(WriteWholeFile(folder + "/" + name, std::string(bytes.begin(), bytes.end())));
+    }
+}
+
+// The dialog's list box lines.
+std::vector<std::string> ListLines(CDialogStylesExternal* dialog)
+{
+    std::vector<std::string> lines;
+    auto* list = qobject_cast<QListWidget*>(FindDlgItem(dialog, IDC_EXTERNAL_LIST));
+    for (int i = 0; list && i < list->count(); ++i)
+        lines.push_back(list->item(i)->text().toStdString());
+    return lines;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& part)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+} // namespace
+
+// The external styles: start-up loads them; the dialog lists them, adds them again only after the
+// question, generates a performance list that reads back, refuses more than 999 styles (and keeps
+// no performance-based styles), creates the category folders once, and keeps the root and its
+// styles when the new folder chosen is no copy of "My Styles".
+TEST_F(SoundDialogsApp, kExternalStyles)
+{
+    const std::string root = m_Vexa.World().File("Backup/My Styles");
+    WriteStyles(root, 3);
+    WriteStyles(root + "/Rock", 2, "Rocker");
+    std::filesystem::create_directories(m_Vexa.World().File("Backup/My Performances"));
+    m_Vexa.StoreSettings([&](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+        VexaWorld::Enable(settings, 0, "Cantara-2");
+        VexaWorld::Enable(settings, 1, "QL-4m");
+        settings.m_OperationMode.store(1);
+        settings.GetInstrumentSettings(1)->m_StylesRootFolder = root.c_str();
+    });
+    CVexaApp& app = m_Vexa.MakeApp();
+    ASSERT_TRUE(app.InitInstance());
+    CMiruvoApp& model = app.m_App;
+    CInstrumentQL* ql = QL();
+    EXPECT_EQ(5, ql->GetStyleCount(STYLE_KIND_EXTERNAL));
+    EXPECT_EQ(1, ql->m_Control.m_ExternalStylesShown);
+
+    // The listing scan when the dialog opens.
+    ASSERT_EQ(0, ql->ShowExternalStyles(&model, true, false));
+    ASSERT_TRUE(model.m_DlgStylesExternal && model.m_DlgStylesExternal->GetSafeHwnd());
+    CDialogStylesExternal* dialog = model.m_DlgStylesExternal.get();
+    std::vector<std::string> lines = ListLines(dialog);
+    EXPECT_TRUE(Contains(lines, "SUMMARY"));
+    EXPECT_TRUE(Contains(lines, "5 styles found in \"" + root + "\""));
+    EXPECT_TRUE(Visible(dialog, IDC_EXTERNAL_ADD));
+    EXPECT_FALSE(Visible(dialog, IDC_EXTERNAL_GENERATE));
+    GrabWindow(dialog, "vexa-external-styles");
+
+    // Add: No keeps the styles and leaves the list empty; Yes scans them in again.
+    m_Vexa.Boxes().Push(IDNO);
+    ClickDlgItem(dialog, IDC_EXTERNAL_ADD);
+    EXPECT_NE(std::string::npos, m_Vexa.Boxes().LastText().find("Currently 5 extneral styles are defined in VEXA"));
+    EXPECT_EQ(5, ql->GetStyleCount(STYLE_KIND_EXTERNAL));
+    EXPECT_FALSE(dialog->GetSafeHwnd());  // the command closes the dialog
+    ASSERT_EQ(0, ql->ShowExternalStyles(&model, true, false));
+    m_Vexa.Boxes().Push(IDYES);
+    ClickDlgItem(dialog, IDC_EXTERNAL_ADD);
+    EXPECT_EQ(5, ql->GetStyleCount(STYLE_KIND_EXTERNAL));
+
+    // Generate: proposed beside "My Styles", written, read back; no performance-based style stays.
+    ASSERT_EQ(0, ql->ShowExternalStyles(&model, false, true));
+    EXPECT_TRUE(Visible(dialog, IDC_EXTERNAL_GENERATE));
+    const std::string ups = m_Vexa.World().File("Backup/My Performances/ExternalStyles.ups");
+    m_Vexa.World().FileDialogs().PushChoice(ups);
+    ClickDlgItem(dialog, IDC_EXTERNAL_GENERATE);
+    ASSERT_TRUE(std::filesystem::exists(ups));
+    EXPECT_EQ(0, ql->GetStyleCount(STYLE_KIND_PERFORMANCE));
+    CPerformanceList list;
+    ql->InitPerformanceRecordFormat(&list, &model);
+    ASSERT_EQ(0, list.ReadFile(ups.c_str(), false, false, ql, true, &model));
+    EXPECT_EQ(5, list.GetCount());
+
+    // More than 999 styles: told, nothing written, no performance-based style left.
+    const std::string big = m_Vexa.World().File("Big/My Styles");
+    WriteStyles(big, 1000);
+    model.m_Settings.GetInstrumentSettings(1)->m_StylesRootFolder = big.c_str();
+    ASSERT_EQ(0, ql->ShowExternalStyles(&model, false, true));
+    ClickDlgItem(dialog, IDC_EXTERNAL_GENERATE);
+    EXPECT_NE(std::string::npos, m_Vexa.Boxes().LastText().find("1000 styles found in the selected"));
+    EXPECT_EQ(0, ql->GetStyleCount(STYLE_KIND_PERFORMANCE));
+    EXPECT_FALSE(std::filesystem::exists(m_Vexa.World().File("Big/My Performances/ExternalStyles.ups")));
+    // 999 are possible.
+    std::filesystem::remove(big + "/Style 0999.stl");
+    std::filesystem::create_directories(m_Vexa.World().File("Big/My Performances"));
+    const std::string bigList = m_Vexa.World().File("Big/My Performances/ExternalStyles.ups");
+    m_Vexa.World().FileDialogs().PushChoice(bigList);
+    ASSERT_EQ(0, ql->ShowExternalStyles(&model, false, true));
+    ClickDlgItem(dialog, IDC_EXTERNAL_GENERATE);
+    ASSERT_TRUE(std::filesystem::exists(bigList));
+    CPerformanceList many;
+    ql->InitPerformanceRecordFormat(&many, &model);
+    ASSERT_EQ(0, many.ReadFile(bigList.c_str(), false, false, ql, true, &model));
+    EXPECT_EQ(999, many.GetCount());
+
+    // The category folders: all the first time, none the second.
+    model.m_Settings.GetInstrumentSettings(1)->m_StylesRootFolder = root.c_str();
+    ASSERT_EQ(0, ql->ShowExternalStyles(&model, true, false));
+    ClickDlgItem(dialog, IDC_EXTERNAL_SUBFOLDERS);
+    EXPECT_NE(std::string::npos, m_Vexa.Boxes().LastText().find("27 new subdirectories created"));
+    EXPECT_TRUE(std::filesystem::is_directory(root + "/Jazz"));  // Rock was there already
+    ClickDlgItem(dialog, IDC_EXTERNAL_SUBFOLDERS);
+    EXPECT_EQ(0u, m_Vexa.Boxes().LastText().find("0 new subdirectories created"));
+
+    // Another root that is no copy of "My Styles": refused before anything is lost.
+    m_Vexa.World().FileDialogs().PushChoice(m_Vexa.World().File("Elsewhere"));
+    ClickDlgItem(dialog, IDC_EXTERNAL_CHANGE);
+    EXPECT_NE(std::string::npos, m_Vexa.Boxes().LastText().find("does not contain\nthe directory \"My Styles\""));
+    EXPECT_STREQ(root.c_str(), model.m_Settings.GetInstrumentSettings(1)->m_StylesRootFolder);
+    EXPECT_EQ(5, ql->GetStyleCount(STYLE_KIND_EXTERNAL));
+    // A copy elsewhere: taken after the question; the listing follows.
+    const std::string other = m_Vexa.World().File("Copy/My Styles");
+    WriteStyles(other, 2);
+    m_Vexa.World().FileDialogs().PushChoice(other);
+    m_Vexa.Boxes().Push(IDYES);
+    ClickDlgItem(dialog, IDC_EXTERNAL_CHANGE);
+    EXPECT_STREQ(other.c_str(), model.m_Settings.GetInstrumentSettings(1)->m_StylesRootFolder);
+    EXPECT_EQ(0, ql->GetStyleCount(STYLE_KIND_EXTERNAL));
+    EXPECT_TRUE(Contains(ListLines(dialog), "2 styles found in \"" + other + "\""));
+    ClickDlgItem(dialog, IDOK);
+    EXPECT_FALSE(dialog->GetSafeHwnd());
 }
