@@ -132,16 +132,6 @@ void ClickPanel(CMiruvoView* view, int x, int y)
     }
 }
 
-// The last system-exclusive message the peer received, or none.
-Bytes LastDataSet(const CInstrumentPeer& peer)
-{
-    const std::vector<Bytes> received = peer.Received();
-    for (auto it = received.rbegin(); it != received.rend(); ++it)
-        if (it->size() > 8 && (*it)[0] == 0xF0)
-            return *it;
-    return {};
-}
-
 // An effect parameter's value in a data set: four nibbles before the checksum, offset by 32768.
 int NibbleValue(const Bytes& message)
 {
@@ -149,6 +139,35 @@ int NibbleValue(const Bytes& message)
         return -1;
     const size_t n = message.size() - 6;
     return (message[n] << 12 | message[n + 1] << 8 | message[n + 2] << 4 | message[n + 3]) - 32768;
+}
+
+// The first data set of an effect parameter (four nibbles) that carries the value, or none: what
+// the start-up still sends the arranger comes between.
+Bytes ParameterDataSet(const CInstrumentPeer& peer, int value)
+{
+    for (const Bytes& message : peer.Received())
+        if (message.size() > 8 && message[0] == 0xF0 && NibbleValue(message) == value)
+            return message;
+    return {};
+}
+
+bool HasBytes(const std::vector<Bytes>& received, const Bytes& bytes)
+{
+    for (const Bytes& message : received)
+        if (std::search(message.begin(), message.end(), bytes.begin(), bytes.end()) != message.end())
+            return true;
+    return false;
+}
+
+// A system-exclusive message of no maker through the instrument's output, after all it sent before;
+// true when the peer got it.
+bool SendMarker(CInstrument* instrument, CInstrumentPeer& peer)
+{
+    static const BYTE marker[5] = {0xF0, 0x7D, 0x5A, 0x01, 0xF7};
+    MIDI_MESSAGE message;
+    MidiMessageSet(&message, marker, 5);
+    instrument->SendMessage(&message, -1, -1, -1, 0);
+    return PumpUntil([&] { return HasBytes(peer.Received(), Bytes(marker, marker + 5)); });
 }
 
 // Whether a data set after the message `after` carries the value's four nibbles (the parameter
@@ -191,6 +210,11 @@ protected:
         CVexaApp& app = m_Vexa.MakeApp();
         EXPECT_TRUE(app.InitInstance());
         Settle();
+        // The start-up's sends to the arranger (the mode's job) are over before a test sends.
+        if (CInstrumentQL* ql = QL()) {
+            EXPECT_TRUE(PumpUntil([&] { return !ql->IsBusy(); }, 30000));
+            EXPECT_TRUE(SendMarker(ql, m_QL));
+        }
         return app;
     }
     CMiruvoApp& Model() { return m_Vexa.App().m_App; }
@@ -228,10 +252,8 @@ TEST_F(SoundDialogsApp, AnMfxSliderReachesTheArrangerAndCancelSendsTheBlockAgain
         auto* slider = qobject_cast<QSlider*>(FindDlgItem(editor->GetActivePage(), IDC_MFX_SLIDER[3]));
         ASSERT_NE(nullptr, slider);
         slider->setValue(moved);
-        ASSERT_TRUE(m_QL.WaitForTrace(1));
-        ASSERT_TRUE(PumpUntil([&] { return !LastDataSet(m_QL).empty(); }));
-        const Bytes sent = LastDataSet(m_QL);
-        EXPECT_EQ(moved, NibbleValue(sent)) << ::testing::PrintToString(sent);
+        EXPECT_TRUE(PumpUntil([&] { return !ParameterDataSet(m_QL, moved).empty(); }))
+            << ::testing::PrintToString(m_QL.Received());
         ClickDlgItem(window, IDOK);
     });
     EXPECT_EQ(IDOK, Panels()->m_MfxEditorDialog(ql, QL_CODE_MFX_1, nullptr));
@@ -245,8 +267,8 @@ TEST_F(SoundDialogsApp, AnMfxSliderReachesTheArrangerAndCancelSendsTheBlockAgain
         auto* editor = dynamic_cast<CParameterEditMFX*>(window);
         ASSERT_NE(nullptr, editor);
         qobject_cast<QSlider*>(FindDlgItem(editor->GetActivePage(), IDC_MFX_SLIDER[3]))->setValue(7);
-        ASSERT_TRUE(PumpUntil([&] { return !LastDataSet(m_QL).empty(); }));
-        seven = LastDataSet(m_QL);
+        ASSERT_TRUE(PumpUntil([&] { return !ParameterDataSet(m_QL, 7).empty(); }));
+        seven = ParameterDataSet(m_QL, 7);
         ClickDlgItem(window, IDCANCEL);
     });
     EXPECT_EQ(IDCANCEL, Panels()->m_MfxEditorDialog(ql, QL_CODE_MFX_1, nullptr));
@@ -254,6 +276,17 @@ TEST_F(SoundDialogsApp, AnMfxSliderReachesTheArrangerAndCancelSendsTheBlockAgain
     ASSERT_FALSE(seven.empty());
     EXPECT_EQ(7, NibbleValue(seven));
     EXPECT_TRUE(PumpUntil([&] { return SentAgainWith(m_QL.Received(), seven, moved); }))
+        << ::testing::PrintToString(m_QL.Received());
+
+    // The song reverb: Cancel sends its reverb macro (GS 40 01 30) again with the unit's type.
+    CEffectUnit* reverb = ql->GetEffectBlockByType(QL_CODE_SONG_REVERB);
+    ASSERT_NE(nullptr, reverb);
+    ASSERT_GE(reverb->m_Type, 0);
+    m_QL.ClearTrace();
+    m_Vexa.World().Modals().Push([&](QDialog* window) { ClickDlgItem(window, IDCANCEL); });
+    EXPECT_EQ(IDCANCEL, Panels()->m_MfxEditorDialog(ql, QL_CODE_SONG_REVERB, nullptr));
+    const Bytes macro = {0x40, 0x01, 0x30, static_cast<BYTE>(reverb->m_Type)};
+    EXPECT_TRUE(PumpUntil([&] { return HasBytes(m_QL.Received(), macro); }))
         << ::testing::PrintToString(m_QL.Received());
 }
 
@@ -271,9 +304,10 @@ TEST_F(SoundDialogsApp, TheSoundModeGoesToItsThreeAddresses)
         ClickDlgItem(window, IDOK);
     });
     EXPECT_TRUE(Panels()->m_SoundModeDialog(QL()));
-    ASSERT_TRUE(PumpUntil([&] { return m_QL.OwnByte(0x01, 0x00, 0x00, 0x0C) == 1; }));
-    EXPECT_EQ(0, m_QL.OwnByte(0x01, 0x00, 0x00, 0x18));
-    EXPECT_EQ(0, m_QL.OwnByte(0x01, 0x00, 0x00, 0x00));
+    EXPECT_TRUE(PumpUntil([&] {
+        return m_QL.OwnByte(0x01, 0x00, 0x00, 0x0C) == 1 && m_QL.OwnByte(0x01, 0x00, 0x00, 0x18) == 0 &&
+               m_QL.OwnByte(0x01, 0x00, 0x00, 0x00) == 0;
+    }));
     EXPECT_EQ(1, QL()->m_SoundModeValues[0]);
     EXPECT_EQ(0, QL()->m_SoundModeValues[1]);
     EXPECT_EQ(0, QL()->m_SoundModeValues[2]);
@@ -282,7 +316,9 @@ TEST_F(SoundDialogsApp, TheSoundModeGoesToItsThreeAddresses)
     m_Vexa.World().Modals().PushClick(IDCANCEL);
     EXPECT_FALSE(Panels()->m_SoundModeDialog(QL()));
     EXPECT_EQ(1, QL()->m_SoundModeValues[0]);
-    EXPECT_FALSE(m_QL.WaitForTrace(1, PeerDirection::Received, 200));
+    ASSERT_TRUE(SendMarker(QL(), m_QL));
+    for (BYTE offset : {0x0C, 0x18, 0x00})
+        EXPECT_FALSE(HasBytes(m_QL.Received(), {0x12, 0x01, 0x00, 0x00, offset}));
 }
 
 // The styles subpage's filter dialogs: the values reach the style control, whose filter then
@@ -523,7 +559,7 @@ TEST_F(SoundDialogsApp, AnInteractiveSearchAndTheAssignmentReachBothInstruments)
     first->setCurrentRow(0);
     ASSERT_GE(second->count(), 1);
     EXPECT_TRUE(second->item(0)->text().startsWith(QStringLiteral("Sound Patch\t")));
-    GrabWindow(substitutes, "vexa-substitutes");
+    GrabWindow(substitutes, "vexa-substitutes-song");
 }
 
 namespace {
