@@ -2,10 +2,7 @@
 # selection's rows, the interactive search's proposals) and the external styles' listing scan; the
 # application is the songs' fake.
 vexa_bench(bench_sound_dialogs SOURCES ${CMAKE_CURRENT_LIST_DIR}/songs/SoundDialogsBench.cpp
-           ${PROJECT_SOURCE_DIR}/tests/app/songs/FakeSongApplication.cpp
-           ${PROJECT_SOURCE_DIR}/tests/app/instruments/FakeInstrumentApplication.cpp
-           ${PROJECT_SOURCE_DIR}/tests/app/instruments/StandInThreads.cpp
-           DEPENDS vexa_app_songs)
+           DEPENDS vexa_app_songs vexa_test_song_fakes)
 # The started program (offscreen) with the look-up-table dialog open while the simulated QL-4m
 # sends 10,000 controllers a second: how long the user interface takes to answer. The peer's
 # sources are built in, so that the benchmark builds without the tests.

@@ -303,11 +303,15 @@ TEST_F(SoundDialogsApp, TheSoundModeGoesToItsThreeAddresses)
         qobject_cast<QAbstractButton*>(FindDlgItem(window, IDC_SOUND_MODE_STYLE[0]))->click();
         ClickDlgItem(window, IDOK);
     });
+    m_QL.ClearTrace();
     EXPECT_TRUE(Panels()->m_SoundModeDialog(QL()));
-    EXPECT_TRUE(PumpUntil([&] {
-        return m_QL.OwnByte(0x01, 0x00, 0x00, 0x0C) == 1 && m_QL.OwnByte(0x01, 0x00, 0x00, 0x18) == 0 &&
-               m_QL.OwnByte(0x01, 0x00, 0x00, 0x00) == 0;
-    }));
+    // The marker comes after the three data sets.
+    ASSERT_TRUE(SendMarker(QL(), m_QL));
+    for (BYTE offset : {0x0C, 0x18, 0x00})
+        EXPECT_TRUE(HasBytes(m_QL.Received(), {0x12, 0x01, 0x00, 0x00, offset})) << int(offset);
+    EXPECT_EQ(1, m_QL.OwnByte(0x01, 0x00, 0x00, 0x0C));
+    EXPECT_EQ(0, m_QL.OwnByte(0x01, 0x00, 0x00, 0x18));
+    EXPECT_EQ(0, m_QL.OwnByte(0x01, 0x00, 0x00, 0x00));
     EXPECT_EQ(1, QL()->m_SoundModeValues[0]);
     EXPECT_EQ(0, QL()->m_SoundModeValues[1]);
     EXPECT_EQ(0, QL()->m_SoundModeValues[2]);
