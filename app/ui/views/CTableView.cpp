@@ -460,8 +460,10 @@ void CTableView::OnReinitAll()
 void CTableView::OnShowLutAll()
 {
     CViewApplication* app = GetApplication();
-    if (app && app->HasDialog(ViewDialog::LookUpTable) && SelectedInstrument(nullptr))
-        app->ShowLookUpTableDialog(true, m_Selection.InstrumentId, -1, -1);
+    if (!app || !app->HasDialog(ViewDialog::LookUpTable))
+        return;
+    // The root names no instrument: the dialog opens with none chosen.
+    app->ShowLookUpTableDialog(true, SelectedInstrument(nullptr) ? m_Selection.InstrumentId : -120, -1, -1);
 }
 
 void CTableView::OnShowSubstitutes()

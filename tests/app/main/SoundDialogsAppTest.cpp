@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -740,6 +741,75 @@ TEST_F(SoundDialogsApp, TheCommandsOpenTheirDialogs)
     model.m_DlgLookUpTable->GetSelection(&id, &part, &subPart);
     EXPECT_EQ(INSTRUMENT_QL_4M, id);
     EXPECT_EQ(tableView->GetSelection().Channel, part);
+    app.ShowLookUpTableDialog(false, -120, -1, -1);
+
+    // The root names no instrument: its 34141 opens the dialog on what it showed last.
+    tables->SelectItem(tables->topLevelItem(0));
+    ASSERT_TRUE(Enabled(tableView, ID_TABLE_SHOW_LUT_ALL));
+    tableView->OnCmdMsg(ID_TABLE_SHOW_LUT_ALL);
+    ASSERT_TRUE(model.IsLookUpTableDialogOpen());
+    model.m_DlgLookUpTable->GetSelection(&id, &part, &subPart);
+    EXPECT_EQ(INSTRUMENT_QL_4M, id);
+    app.ShowLookUpTableDialog(false, -120, -1, -1);
+
+    // A sound received on channel 1 gives the channel a sub-channel and controller rows: a
+    // controller's "(Received via MIDI)" row (34141) opens the dialog for the instrument alone, a
+    // sub-channel's 34140 and a controller's 34156 for the sub-part.
+    CInstrumentQL* ql = QL();
+    ASSERT_TRUE(m_QL.Send({0xB0, 0x00, 0x00}));
+    ASSERT_TRUE(m_QL.Send({0xB0, 0x20, 0x00}));
+    ASSERT_TRUE(m_QL.Send({0xC0, 0x05}));
+    ASSERT_TRUE(m_QL.Send({0xB0, 0x07, 0x64}));
+    PART_LUT* table = ql->GetInputThread()->GetPartLut(0);
+    ASSERT_TRUE(PumpUntil([&] {
+        CPartLutLock lock(table);
+        return table->SubPartCount == 1 && table->SubParts[0].ReceivedFlags[7] == 1;
+    }));
+    model.m_Settings.m_TableViewShowControllers = 1;
+    tableView->OnCmdMsg(ID_TABLE_REFRESH);
+    // The rows below the sub-channels are made when their parents open.
+    std::function<QTreeWidgetItem*(QTreeWidgetItem*, int, TABLE_VIEW_SELECTION*)> findIn =
+        [&](QTreeWidgetItem* item, int kind, TABLE_VIEW_SELECTION* found) -> QTreeWidgetItem* {
+        DecodeTableSelection(CViewTree::ItemWord(item), found);
+        if (found->Kind == kind && found->InstrumentId == INSTRUMENT_QL_4M && found->Channel >= 0)
+            return item;
+        item->setExpanded(true);
+        for (int i = 0; i < item->childCount(); ++i)
+            if (QTreeWidgetItem* hit = findIn(item->child(i), kind, found))
+                return hit;
+        return nullptr;
+    };
+    auto findKind = [&](int kind, TABLE_VIEW_SELECTION* found) -> QTreeWidgetItem* {
+        for (int i = 0; i < tables->topLevelItemCount(); ++i)
+            if (QTreeWidgetItem* hit = findIn(tables->topLevelItem(i), kind, found))
+                return hit;
+        return nullptr;
+    };
+    const struct {
+        const char* what;
+        int kind;
+        UINT command;
+        bool subPart;
+    } rows[] = {{"received", TABLE_ROW_ROOT, ID_TABLE_SHOW_LUT_ALL, false},
+                {"sub-channel", TABLE_ROW_SUB_CHANNEL, ID_TABLE_SHOW_LUT_SUB_CHANNEL, true},
+                {"controller", TABLE_ROW_CONTROLLER, ID_TABLE_SHOW_LUT_CONTROLLER, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        TABLE_VIEW_SELECTION row{};
+        QTreeWidgetItem* item = findKind(r.kind, &row);
+        ASSERT_NE(nullptr, item);
+        tables->SelectItem(item);
+        ASSERT_TRUE(Enabled(tableView, r.command));
+        tableView->OnCmdMsg(r.command);
+        ASSERT_TRUE(model.IsLookUpTableDialogOpen());
+        model.m_DlgLookUpTable->GetSelection(&id, &part, &subPart);
+        EXPECT_EQ(INSTRUMENT_QL_4M, id);
+        EXPECT_EQ(r.subPart ? row.Channel : -1, part);
+        EXPECT_EQ(r.subPart ? row.SubChannel : -1, subPart);
+        if (r.subPart)
+            EXPECT_TRUE(PumpUntil([&] { return HasRowOf(*model.m_DlgLookUpTable, 7); }));
+        app.ShowLookUpTableDialog(false, -120, -1, -1);
+    }
 }
 
 namespace {

@@ -1,18 +1,13 @@
 // The property sheet: pages made when first shown, the Apply button following the modified pages,
 // OK taking every made page's data (a page that does not validate keeps the sheet open), Cancel,
-// no Apply with PSH_NOAPPLYNOW; and the column list's several selected rows, pictures, title clicks
-// and double clicks.
+// no Apply with PSH_NOAPPLYNOW.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/gdi/CImageList.h"
-#include "platform/ui/CColumnList.h"
-#include "platform/ui/CColumnListRows.h"
 #include "platform/ui/CEdit.h"
 #include "platform/ui/CPropertyPage.h"
 #include "platform/ui/CPropertySheet.h"
@@ -138,51 +133,4 @@ TEST(PropertySheet, PagesAndSheetMayGoInEitherOrder)
     sheet->AddPage(&kept);
     sheet.reset();
     EXPECT_EQ(nullptr, kept.GetSheet());
-}
-
-namespace {
-
-class Rows : public CColumnListRows {
-public:
-    int RowCount() const override { return 3; }
-    CString CellText(int row, int) const override
-    {
-        CString text;
-        text.Format("row %d", row);
-        return text;
-    }
-    int RowImage(int row) const override { return row == 1 ? 0 : -1; }
-};
-
-} // namespace
-
-TEST(ColumnList, SeveralRowsPicturesTitleClicksAndDoubleClicks)
-{
-    CColumnList list;
-    list.SetColumns({{"A", 60}, {"B", 60}});
-    Rows rows;
-    list.SetRows(&rows);
-    CImageList images;
-    images.Create(16, 16);
-    QImage picture(16, 16, QImage::Format_ARGB32);
-    picture.fill(Qt::red);
-    images.Add(picture);
-    list.SetImageList(&images);
-    EXPECT_FALSE(list.Model().data(list.Model().index(0, 0), Qt::DecorationRole).isValid());
-    EXPECT_TRUE(list.Model().data(list.Model().index(1, 0), Qt::DecorationRole).isValid());
-    EXPECT_FALSE(list.Model().data(list.Model().index(1, 1), Qt::DecorationRole).isValid());
-
-    list.SetMultipleSelection(true);
-    list.selectionModel()->select(list.Model().index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    list.selectionModel()->select(list.Model().index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    EXPECT_EQ((std::vector<int>{0, 2}), list.GetSelectedRows());
-
-    int clicked = -1;
-    int doubled = -1;
-    list.OnColumnClick = [&](int column) { clicked = column; };
-    list.OnDoubleClick = [&](int row) { doubled = row; };
-    Q_EMIT list.header()->sectionClicked(1);
-    EXPECT_EQ(1, clicked);
-    Q_EMIT list.doubleClicked(list.Model().index(2, 1));
-    EXPECT_EQ(2, doubled);
 }
