@@ -47,10 +47,11 @@ QImage DrawTableIcons()
     return strip;
 }
 
+// Bitmaps are opaque: the pictures lie on the list's white.
 QImage NewSelectionPicture()
 {
     QImage picture(kSelectionSize, kSelectionSize, QImage::Format_ARGB32);
-    picture.fill(Qt::transparent);
+    picture.fill(Qt::white);
     return picture;
 }
 
