@@ -43,8 +43,12 @@ struct ProgramBenchWorld {
         SelectRegistryProfile();
         CWorkspaceSettings settings;
         APP_STORED_VALUES values;
-        for (INSTRUMENT_SETTINGS& record : settings.m_Instruments)
+        for (INSTRUMENT_SETTINGS& record : settings.m_Instruments) {
             record.m_Enabled = 0;
+            // The start-up's offer to check an arranger's MIDI settings (notice 2) answered "Start
+            // never" before: no box waits for an answer.
+            record.m_NoticeBits[2] = 0xFFFF;
+        }
         for (const Instrument& instrument : instruments) {
             VirtualMidi::AddInput(instrument.in.c_str());
             VirtualMidi::AddOutput(instrument.out.c_str());
