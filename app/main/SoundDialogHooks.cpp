@@ -30,12 +30,9 @@ void InstallSoundDialogHooks(CPanelWindows* panels, CMiruvoApp* app, CWnd* paren
         dialog.GetSwitches(switches);
         return true;
     };
-    panels->m_MfxEditorDialog = [app, parent](CInstrumentQL* arranger, int blockKey, CMiruvoView* view) {
-        CEffectUnit* unit = arranger ? arranger->GetEffectBlockByType(blockKey) : nullptr;
-        const int result = RunMfxParameterEditor(arranger, unit, blockKey, view, app, parent);
-        if (view)
-            view->Invalidate();
-        return result;
+    panels->m_MfxParameterDialog = [app, parent](CInstrumentQL* arranger, int effectKey, CMiruvoView* view,
+                                                 const CString& title, std::int32_t values[EFFECT_PARAMETERS]) {
+        return RunMfxParameterSheet(arranger, effectKey, view, app, title, values, parent);
     };
     panels->m_SoundModeDialog = [app, parent](CInstrumentQL* arranger) {
         if (!arranger)

@@ -52,34 +52,20 @@ void CParameterEditMFX::SendParameter(int n)
         m_pArranger->SendEffectParameter(m_pUnit, m_BlockKey, m_Values, n, m_pView, m_pApp, 1);
 }
 
-int RunMfxParameterEditor(CInstrumentQL* arranger, CEffectUnit* unit, int blockKey, CMiruvoView* view,
-                          CInstrumentApplication* app, CWnd* parent)
+bool RunMfxParameterSheet(CInstrumentQL* arranger, int effectKey, CMiruvoView* view, CInstrumentApplication* app,
+                          const char* title, std::int32_t values[EFFECT_PARAMETERS], CWnd* parent)
 {
     int count = 0;
-    const EFFECT_TYPE_RECORD* types = arranger ? arranger->GetEffectTypeTable(blockKey, &count) : nullptr;
-    if (!arranger || !unit || !types)
-        return IDCANCEL;
-    int saved[EFFECT_PARAMETERS];
-    int type;
-    {
-        auto data = arranger->LockData();
-        for (int n = 0; n < EFFECT_PARAMETERS; ++n)
-            saved[n] = unit->GetParameter(n);
-        type = unit->m_Type;
-    }
-    CString caption = "Edit MFX Parameter";
-    if (type >= 0 && type < count)
-        caption.Format("%s: Edit Parameter", types[type].Name);
-    CParameterEditMFX editor(types, count, blockKey, arranger, unit, true, view, app, caption, parent);
-    const INT_PTR result = editor.DoModal();
-    {
-        auto data = arranger->LockData();
-        for (int n = 0; n < EFFECT_PARAMETERS; ++n)
-            unit->SetParameter(n, result == IDOK ? editor.m_Values[n] : saved[n]);
-    }
-    if (result == IDOK)
-        return IDOK;
-    // What the editor sent while it was open is undone.
-    arranger->SendEffect(blockKey, -1, true, true, 0, app, 0, nullptr);
-    return IDCANCEL;
+    const EFFECT_TYPE_RECORD* types = arranger ? arranger->GetEffectTypeTable(effectKey, &count) : nullptr;
+    CEffectUnit* unit = arranger ? arranger->GetEffectBlockByType(effectKey) : nullptr;
+    if (!types || !unit || !values)
+        return false;
+    CParameterEditMFX editor(types, count, effectKey, arranger, unit, true, view, app, title, parent);
+    for (int n = 0; n < EFFECT_PARAMETERS; ++n)
+        editor.m_Values[n] = values[n];
+    if (editor.DoModal() != IDOK)
+        return false;
+    for (int n = 0; n < EFFECT_PARAMETERS; ++n)
+        values[n] = editor.m_Values[n];
+    return true;
 }

@@ -8,6 +8,8 @@
 // table, gets one page that shows nothing.
 #pragma once
 
+#include <cstdint>
+
 #include "app/instruments/CEffectUnit.h"
 #include "app/ui/dialogs/CDlgParameterPageMFX.h"
 #include "platform/ui/CPropertySheet.h"
@@ -48,9 +50,9 @@ private:
     CDlgParameterPageMFX m_Pages[MFX_PAGES];
 };
 
-// What the arranger's effect hot spots open: the unit's values saved, the editor run modally in live
-// mode with the caption "%s: Edit Parameter" (the type's name) or "Edit MFX Parameter"; OK keeps the
-// editor's values in the unit, Cancel puts the saved values back and sends the unit's whole block
-// again. IDOK or IDCANCEL; IDCANCEL at once without an arranger, a unit or a type table.
-int RunMfxParameterEditor(CInstrumentQL* arranger, CEffectUnit* unit, int blockKey, CMiruvoView* view,
-                          CInstrumentApplication* app, CWnd* parent = nullptr);
+// The editor of the arranger's effect block of the key, modal in live mode with the title, over a
+// copy of values (the block's 40 parameters): true after OK with the editor's values in values;
+// false when cancelled or without an arranger, its block or the block's type table. What was sent
+// while it was open stays sent; the caller restores the block on false.
+bool RunMfxParameterSheet(CInstrumentQL* arranger, int effectKey, CMiruvoView* view, CInstrumentApplication* app,
+                          const char* title, std::int32_t values[EFFECT_PARAMETERS], CWnd* parent = nullptr);

@@ -91,10 +91,6 @@ public:
     // the part has (the dialogs edit at most 39 and 5 of them); true after OK.
     std::function<bool(CInstrumentPart* part, std::int32_t* switches, int count)> m_BankFilterDialog;
     std::function<bool(CInstrumentPart* part, std::int32_t* switches, int count)> m_FavoriteFilterDialog;
-    // The MFX parameter editor of the arranger's effect unit of the block key, in live mode (its
-    // values kept on OK, the saved ones sent again on Cancel); the view is redrawn afterwards. IDOK or
-    // IDCANCEL.
-    std::function<int(CInstrumentQL* arranger, int blockKey, CMiruvoView* view)> m_MfxEditorDialog;
     // "Sound Mode" of the arranger's tone, song and style parts: true when the modes were sent and
     // stored.
     std::function<bool(CInstrumentQL* arranger)> m_SoundModeDialog;

@@ -230,18 +230,33 @@ protected:
 
 } // namespace
 
-// The effect hot spot's editor: a slider sends its parameter to the arranger at once; OK keeps the
-// values in the unit, Cancel puts the saved ones back and sends the whole block again.
+// The effects page's hot spot opens the editor: a slider sends its parameter to the arranger at
+// once; OK keeps the values in the unit, Cancel puts the saved ones back and sends the whole block
+// again.
 TEST_F(SoundDialogsApp, AnMfxSliderReachesTheArrangerAndCancelSendsTheBlockAgain)
 {
     Start(1);
-    ASSERT_TRUE(Panels()->m_MfxEditorDialog);
+    ASSERT_TRUE(Panels()->m_MfxParameterDialog);
     CInstrumentQL* ql = QL();
     ASSERT_NE(nullptr, ql);
-    // MFX 1 with a type of several parameters, not sent.
+    // MFX 1 with a type of several parameters, not sent; the units on.
     ql->SelectEffectType(QL_CODE_MFX_1, -1, 5, false, true, false, nullptr, &Model(), 0);
     CEffectUnit* unit = ql->GetEffectBlockByType(QL_CODE_MFX_1);
+    CEffectUnit* reverb = ql->GetEffectBlockByType(QL_CODE_SONG_REVERB);
     ASSERT_NE(nullptr, unit);
+    ASSERT_NE(nullptr, reverb);
+    {
+        auto data = ql->LockData();
+        unit->m_Valid = 1;
+        reverb->m_Valid = 1;
+    }
+    // The effects subpage: hot spot 0 is MFX 1's editor, 8 the song and style reverb's.
+    Panels()->OpenInstrumentPage(INSTRUMENT_QL_4M, 4, 6, -1);
+    Settle();
+    CMiruvoView* view = Panels()->FindInstrumentView(INSTRUMENT_QL_4M, 4, 6, -1);
+    ASSERT_NE(nullptr, view);
+    view->BindPage();
+    auto hotSpot = [&](int index) { return ql->DispatchPageCommand(view, PANEL_ACTION_HOT_SPOT, index, 0, -1, &Model()); };
     const int before = unit->GetParameter(3);
     const int moved = before == 100 ? 90 : 100;
     m_QL.ClearTrace();
@@ -257,7 +272,8 @@ TEST_F(SoundDialogsApp, AnMfxSliderReachesTheArrangerAndCancelSendsTheBlockAgain
             << ::testing::PrintToString(m_QL.Received());
         ClickDlgItem(window, IDOK);
     });
-    EXPECT_EQ(IDOK, Panels()->m_MfxEditorDialog(ql, QL_CODE_MFX_1, nullptr));
+    EXPECT_EQ(0, hotSpot(0));
+    EXPECT_EQ(1, m_Vexa.World().Modals().Shown());
     EXPECT_EQ(moved, unit->GetParameter(3));
     EXPECT_EQ(0u, m_QL.WrongChecksums());
 
@@ -272,7 +288,7 @@ TEST_F(SoundDialogsApp, AnMfxSliderReachesTheArrangerAndCancelSendsTheBlockAgain
         seven = ParameterDataSet(m_QL, 7);
         ClickDlgItem(window, IDCANCEL);
     });
-    EXPECT_EQ(IDCANCEL, Panels()->m_MfxEditorDialog(ql, QL_CODE_MFX_1, nullptr));
+    EXPECT_EQ(0, hotSpot(0));
     EXPECT_EQ(moved, unit->GetParameter(3));
     ASSERT_FALSE(seven.empty());
     EXPECT_EQ(7, NibbleValue(seven));
@@ -280,12 +296,10 @@ TEST_F(SoundDialogsApp, AnMfxSliderReachesTheArrangerAndCancelSendsTheBlockAgain
         << ::testing::PrintToString(m_QL.Received());
 
     // The song reverb: Cancel sends its reverb macro (GS 40 01 30) again with the unit's type.
-    CEffectUnit* reverb = ql->GetEffectBlockByType(QL_CODE_SONG_REVERB);
-    ASSERT_NE(nullptr, reverb);
     ASSERT_GE(reverb->m_Type, 0);
     m_QL.ClearTrace();
     m_Vexa.World().Modals().Push([&](QDialog* window) { ClickDlgItem(window, IDCANCEL); });
-    EXPECT_EQ(IDCANCEL, Panels()->m_MfxEditorDialog(ql, QL_CODE_SONG_REVERB, nullptr));
+    EXPECT_EQ(0, hotSpot(8));
     const Bytes macro = {0x40, 0x01, 0x30, static_cast<BYTE>(reverb->m_Type)};
     EXPECT_TRUE(PumpUntil([&] { return HasBytes(m_QL.Received(), macro); }))
         << ::testing::PrintToString(m_QL.Received());
