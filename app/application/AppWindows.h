@@ -18,6 +18,8 @@ class CEditorStyle;
 class CInstrumentQL;
 class CMidiCheckPage;
 class CMiruvoDoc;
+class CSubstitute;
+class CSubstitutionLists;
 class CMiruvoView;
 class CPerformanceList;
 class CPlayThread;
@@ -200,6 +202,33 @@ public:
     // The record dialog (744) for the request: IDOK with the settings and the target's device,
     // device instrument and play instrument filled, or IDCANCEL.
     virtual int RunTrackRecord(RECORDING_SETTINGS* /*settings*/, RECORD_TARGET* /*target*/) { return IDCANCEL; }
+    // The look-up-table dialog (modeless): whether it has a window; show true makes it for the
+    // instrument, part and sub-part (or shows them when it exists), false destroys its window; what it
+    // shows (false without a window); its rows rebuilt.
+    virtual bool IsLookUpTableDialogOpen() { return false; }
+    virtual void ShowLookUpTableDialog(bool /*show*/, int /*instrumentId*/, int /*part*/, int /*subPart*/) {}
+    virtual bool GetLookUpTableSelection(int* /*instrumentId*/, int* /*part*/, int* /*subPart*/) { return false; }
+    virtual void RefreshLookUpTableDialog() {}
+    // The substitutes' dialog of the loaded song or style (modeless): opened or closed; rebuilt.
+    virtual bool IsLookUpTablesDialogOpen() { return false; }
+    virtual void ShowLookUpTablesDialog(bool /*show*/) {}
+    virtual void RefreshLookUpTablesDialog() {}
+    // The sound selection dialog ("Sound Substitution Table"), modal: IDOK or IDCANCEL (2).
+    virtual int RunSoundSelection() { return 2; }
+    // The sound substitution dialog over the proposals (CSongApplication::RunSoundSubstitution).
+    virtual int RunSoundSubstitution(CSubstitute* /*substitute*/, CSubstitutionLists* /*lists*/, bool /*showContinue*/,
+                                     int* soundId, bool* continueAll)
+    {
+        if (soundId)
+            *soundId = -1;
+        if (continueAll)
+            *continueAll = false;
+        return 2;
+    }
+    // The external-styles dialog (modeless), bound to the arranger with its two show flags; made
+    // with a listing scan when it has no window.
+    virtual void ShowExternalStyles(CInstrumentQL* /*arranger*/, INSTRUMENT_SETTINGS* /*settings*/, bool /*showAdd*/,
+                                    bool /*showGenerate*/) {}
 
     // From any thread (each is posted to the user-interface thread, in order):
     // a row of the MIDI monitor (direction 0 IN, 1 OUT);

@@ -89,12 +89,16 @@ void ArrangerClearListsModified(CInstrumentQL* arranger)
     arranger->m_PerformanceLists.Names().SetModified(false);
 }
 
-void ArrangerLoadStylesFromDirectory(CInstrumentQL* arranger, CMiruvoApp* app, const CString& folder, CString*)
+void ArrangerLoadStylesFromDirectory(CInstrumentQL* arranger, CMiruvoApp* app, const CString& folder, CString* message)
 {
-    // The scan reports its lines and problems itself (the progress lines and message boxes).
-    if (arranger)
-        arranger->LoadStylesFromDirectory(app, nullptr, nullptr, 0, nullptr, folder, "", STYLE_CATEGORY_USER, false,
-                                          true);
+    if (message)
+        message->Empty();
+    if (!arranger || folder.IsEmpty())
+        return;
+    const int found = arranger->LoadStylesFromDirectory(app, nullptr, nullptr, 0, nullptr, folder, "",
+                                                        STYLE_CATEGORY_USER, false, true);
+    if (message)
+        message->Format("%d external styles found in \"%s\"", found, folder.GetString());
 }
 
 int ArrangerGetStyleCount(CInstrumentQL* arranger, int kind)

@@ -11,7 +11,8 @@
 // CMiruvoAppServices.cpp (reports, boxes, questions, settings run, devices), CMiruvoAppPorts.cpp
 // (MIDI ports and connection state), CMiruvoAppTimers.cpp (timers, busy and progress windows),
 // CMiruvoAppNews.cpp (the news and versions download), CMiruvoAppTools.cpp (the developer tools),
-// CMiruvoAppDocuments.cpp (the panel documents and their pages).
+// CMiruvoAppDocuments.cpp (the panel documents and their pages), CMiruvoAppSoundDialogs.cpp
+// (look-up-table dialogs, sound selection and substitution, external styles).
 //
 // This header stays free of Qt, gdi and ui: a window is held as a UiObject of a forward-declared
 // class. Only the UI side makes one (MakeUiObject, where the class is complete), which also gives
@@ -23,6 +24,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -66,6 +68,9 @@ class CDialogMessageSenderMIDI;
 class CDialogSysExWQ;
 class CDialogPerformanceList;
 class CDialogPlayControlSong;
+class CDialogLookUpTable;
+class CDialogLookUpTables;
+class CDialogStylesExternal;
 class CInfoDisplay;
 class CTrackMIDI;
 class CMessageThread;
@@ -306,7 +311,28 @@ public:
     // position × 100 / range per cent (computed in 64 bits). Any thread (the window changes on the
     // user-interface thread).
     void UpdateProgressDialog(int position, int range, int mode);
+    // ---- Look-up-table dialogs, sound selection, external styles (CMiruvoAppSoundDialogs.cpp;
+    // user-interface thread unless told).
+
     bool IsLookUpTableDialogOpen();
+    // show: the dialog made for the instrument, part and sub-part when it has no window, else told
+    // to show them; otherwise its window destroyed.
+    void ShowLookUpTableDialog(bool show, int instrumentId, int part, int subPart);
+    // The dialog rebuilt at the display timer's next tick when it shows that instrument (an
+    // existing one) and that part and sub-part (-1: any).
+    void RefreshLookUpTableDialog(int instrumentId, int part, int subPart);
+    // TM_UI_LUT_CHANGED: the input thread of the instrument changed its tables; the parts and
+    // sub-parts it changed since the last one are taken from the instrument.
+    void OnLookUpTableChanged(int instrumentId);
+    // The substitutes' dialog of the loaded song or style: opened (show), or its window destroyed.
+    void ShowLookUpTablesDialog(bool show);
+    // Command 32978: the sound selection dialog over a copy of the user-defined instruments, which
+    // are put back when it ends with anything but OK. Its result.
+    int OnSoundSelection();
+    // The external-styles dialog of the arranger (CInstrumentQL::ShowExternalStyles).
+    int ShowExternalStylesDialog(CInstrumentQL* arranger, bool showAdd, bool showGenerate) override;
+    // The arranger's fixed panel areas redrawn at the display timer's next turn.
+    void InvalidateArrangerPanel(int instrumentId);
     // Also the instruments' question (song, style, performance lists): they ask with (false, false,
     // true), the performance lists only, which means the same here.
     bool QueryDiscardChanges(bool manager, bool songAndStyle, bool lists) override;
@@ -490,7 +516,8 @@ public:
     void SetPartPaneDirty() override { m_PartPaneDirty.store(1); }
     // Any thread: the track and table panes rebuilt at the display timer's next pane job.
     void SetTrackAndTablePanesDirty() override { m_TrackTablePanesDirty.store(3); }
-    void RefreshLookUpTableDialog() override {}
+    // Any thread: the look-up-table dialog rebuilt at the display timer's next tick.
+    void RefreshLookUpTableDialog() override { m_LookUpTableDirty.store(true); }
     void UpdatePartPane(int id, int part) override;
     void UpdatePartDocuments(const PANEL_PAGE_TYPE& page) override;
     void RequestTableViewUpdate(int id, int part, int subPart) override;
@@ -550,6 +577,8 @@ public:
     int ChooseOriginalInstrument(CEditorSong* song, CEditorSong* second, int* id) override;
     int ChooseStyleFreezeScope(int chordType, int variation, int division, STYLE_FREEZE_SCOPE* scope) override;
     int RunStyleImportDialog(CEditorStyle* style, CSongMIDI* song, const char* fileName) override;
+    int RunSoundSubstitution(CSubstitute* substitute, CSubstitutionLists* lists, bool showContinue, int* soundId,
+                             bool* continueAll) override;
     bool EnsureStyleEditorMode(int arrangerId, bool* changed) override;
     bool ChooseOpenFiles(const char* title, const char* filter, const char* initialFolder, const char* initialName,
                          bool multiple, std::vector<CString>* paths) override;
@@ -694,6 +723,10 @@ public:
     std::atomic<BYTE> m_PartPaneDirty{0};
     // Bit 0 the track pane, bit 1 the table pane.
     std::atomic<BYTE> m_TrackTablePanesDirty{0};
+    // The table position the look-up-table dialog shows at the display timer's next table job
+    // (PackTablePosition; 0 none), and its pending rebuild.
+    std::atomic<std::uint32_t> m_PendingTablePosition{0};
+    std::atomic<bool> m_LookUpTableDirty{false};
     // One pointer per entry of Panel's module table, for the panel views (set by the UI side).
     MODULES_BITMAPS_TYPE* m_PanelModules[47] = {};
 
@@ -737,6 +770,9 @@ public:
     UiObject<CDialogPlayControlSong> m_DlgPlayControl;
     UiObject<CNewsTickerDisplay> m_NewsTicker;
     UiObject<CInfoDisplay> m_InfoDisplay;
+    UiObject<CDialogLookUpTable> m_DlgLookUpTable;
+    UiObject<CDialogLookUpTables> m_DlgLookUpTables;
+    UiObject<CDialogStylesExternal> m_DlgStylesExternal;
 
 private:
     // Guards the texts other threads read (log folder, marker texts).

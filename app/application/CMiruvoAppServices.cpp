@@ -175,11 +175,6 @@ void CMiruvoApp::UpdateProgressDialog(int position, int range, int mode)
     }
 }
 
-bool CMiruvoApp::IsLookUpTableDialogOpen()
-{
-    return false;  // no look-up-table dialog is shown
-}
-
 bool CMiruvoApp::QueryDiscardChanges(bool manager, bool songAndStyle, bool lists)
 {
     if (songAndStyle && !TransportQueryClose(this))
@@ -744,8 +739,10 @@ void CMiruvoApp::RefreshViews(int viewKind, int page, int)
 void CMiruvoApp::NotifyPartChanged(int instrumentId, int part)
 {
     UIThreadPost([this, instrumentId, part] {
-        if (m_TaskState.load() != TASK_CLOSING)
-            UpdatePartPane(instrumentId, part);
+        if (m_TaskState.load() == TASK_CLOSING)
+            return;
+        UpdatePartPane(instrumentId, part);
+        RefreshLookUpTableDialog(instrumentId, part, -1);
     });
 }
 

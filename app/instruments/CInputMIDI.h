@@ -186,6 +186,9 @@ private:
     void ReportPartChanged(int subPart, LPARAM lParam);
     int CommandForParts(int command, int channel, int part, int subPart, int value, int data);
     int SubPartCommand(int command, int part, PART_LUT* lut, int subPart, int value, int data);
+    // The tables of a part (-1 all) changed by a table command: TM_UI_LUT_CHANGED, one pending per
+    // instrument.
+    void ReportLutChanged(int part, int subPart);
     void WriteLogText(const char* text);
     void SetThru(int which, DWORD targetThread, const BYTE* mask);
     void SwitchThruInstrument(bool on);

@@ -133,6 +133,9 @@ public:
     virtual void RedrawOrReopenDocument(const PANEL_PAGE_TYPE& /*page*/) {}
     // Every open window of an instrument page showing the editors (pages 4 and 7).
     virtual void RedrawEditorPages() {}
+    // The external-styles dialog of an arranger (modeless), bound to it with the two show flags:
+    // 0, or 1 when it cannot be shown.
+    virtual int ShowExternalStylesDialog(CInstrumentQL* /*arranger*/, bool /*showAdd*/, bool /*showGenerate*/) { return 1; }
     // Any thread: a step of n of the transfer progress (CDialogTransfer::StepProgress).
     virtual void StepTransferDialog(int /*n*/) {}
     // A message box with two buttons of these texts: 1 for the first, 2 for the second.

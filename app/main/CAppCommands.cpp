@@ -1,4 +1,5 @@
 #include "app/main/CAppCommands.h"
+#include "app/main/SoundDialogHooks.h"
 
 #include <cstring>
 #include <map>
@@ -88,6 +89,8 @@ constexpr UINT kWired[] = {
     33798, 33005, 33796,
     // Performance lists
     34010, 34011, 34012, 33682, 34014, 34015, 34025, 33841, 33997, 33996,
+    // Adaptation
+    34109, 32978,
     // MIDI
     32810, 33634, 34163, 34162, 33895, 33017, 33435, 33322, 33837, 33820, 33819, 34030, 34028, 33846, 33073,
     // Settings
@@ -140,6 +143,7 @@ CAppCommands::CAppCommands(CMiruvoApp* app, CMainFrame* frame)
     m_Panels->m_WriteFavorites = [app](int instrumentId, int soundIndex) {
         app->WriteFavorites(&instrumentId, &soundIndex, false);
     };
+    InstallSoundDialogHooks(m_Panels.get(), app, frame);
 }
 
 CAppCommands::~CAppCommands()
@@ -393,6 +397,16 @@ void CAppCommands::RunCommand(UINT id)
         break;
     case 32772:
         app.EditGlobalSettings(true);
+        break;
+    case 34109:
+        // The look-up-table dialog closed when it has a window, else opened without a part.
+        if (app.IsLookUpTableDialogOpen())
+            app.ShowLookUpTableDialog(false, -120, -1, -1);
+        else
+            app.ShowLookUpTableDialog(true, -120, -1, -1);
+        break;
+    case 32978:
+        app.OnSoundSelection();
         break;
     case 33434:
         if (app.m_TaskState.load() != TASK_STARTING) {
@@ -1008,17 +1022,24 @@ void CAppCommands::RefreshTablePane(int code)
 
 DWORD CAppCommands::GetPendingTablePosition()
 {
-    return 0;  // the program has no look-up-table dialog to show it in
+    return m_pApp->m_PendingTablePosition.load();
 }
 
-void CAppCommands::ClearPendingTablePosition() {}
+void CAppCommands::ClearPendingTablePosition()
+{
+    m_pApp->m_PendingTablePosition.store(0);
+}
 
 bool CAppCommands::HasLookUpTableDialog()
 {
     return m_pApp->IsLookUpTableDialogOpen();
 }
 
-void CAppCommands::ShowLookUpTableDialog(int, int, int) {}
+void CAppCommands::ShowLookUpTableDialog(int instrument, int part, int item)
+{
+    if (m_pApp->IsLookUpTableDialogOpen())
+        m_pApp->ShowLookUpTableDialog(true, instrument, part, item);
+}
 
 void CAppCommands::RecheckConnections()
 {
@@ -1049,11 +1070,12 @@ void CAppCommands::ReportStatus(const char* text, int textClass, int id, bool fl
     m_pApp->ReportProgress(text, textClass, id, flag ? 1 : 0, 0);
 }
 
-void CAppCommands::NotifyPartChanged(int instrumentId, int part, int /*subPart*/, int /*row*/)
+void CAppCommands::NotifyPartChanged(int instrumentId, int part, int subPart, int /*row*/)
 {
     if (m_pApp->m_TaskState.load() == TASK_CLOSING)
         return;
     m_pApp->UpdatePartPane(instrumentId, part);
+    m_pApp->RefreshLookUpTableDialog(instrumentId, part, subPart);
     m_pApp->m_PartPaneDirty.store(1);
     if (CInstrument* instrument = m_pApp->FindInstrument(instrumentId)) {
         for (int p = 0; p < instrument->m_PartCount && instrument->m_Parts; ++p)
@@ -1062,6 +1084,11 @@ void CAppCommands::NotifyPartChanged(int instrumentId, int part, int /*subPart*/
     }
     MarkViewsDirty(2, part);
     MarkViewsDirty(4, -1);
+}
+
+void CAppCommands::OnLookUpTableChanged(int instrumentId)
+{
+    m_pApp->OnLookUpTableChanged(instrumentId);
 }
 
 void CAppCommands::SoundScanStep(int create)

@@ -118,6 +118,7 @@ public:
     void ReportStatus(const char* text, int textClass, int id, bool flag) override;
     void NotifyPartChanged(int instrumentId, int part, int subPart, int row) override;
     void SoundScanStep(int create) override;
+    void OnLookUpTableChanged(int instrumentId) override;
 
 private:
     void RunCommand(UINT id);

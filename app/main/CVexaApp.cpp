@@ -93,6 +93,7 @@ BEGIN_THREAD_MESSAGE_MAP(CVexaApp, CWinApp)
     ON_THREAD_MESSAGE(TM_UI_STEP, OnUiStep)
     ON_THREAD_MESSAGE(TM_UI_JOB_PROGRESS, OnJobProgress)
     ON_THREAD_MESSAGE(TM_UI_NEWS_STATUS, OnNewsStatus)
+    ON_THREAD_MESSAGE(TM_UI_LUT_CHANGED, OnLookUpTableChanged)
 END_THREAD_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CVexaApp, CWinApp)
@@ -321,6 +322,9 @@ void CVexaApp::DestroyHeldWindows()
     m_App.m_DlgPerformanceList.reset();
     m_App.m_DlgPlayControl.reset();
     m_App.m_NewsTicker.reset();
+    m_App.m_DlgLookUpTable.reset();
+    m_App.m_DlgLookUpTables.reset();
+    m_App.m_DlgStylesExternal.reset();
     m_App.m_Splash.reset();
 }
 

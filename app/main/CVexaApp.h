@@ -166,6 +166,19 @@ public:
     void OpenNewsTicker() override;
     void SetNews(const NEWS_TICKER_CONTENT& content, int stage) override;
     bool HasTransferDialogWindow() override;
+    // The sound dialogs (CVexaAppSoundDialogs.cpp).
+    bool IsLookUpTableDialogOpen() override;
+    void ShowLookUpTableDialog(bool show, int instrumentId, int part, int subPart) override;
+    bool GetLookUpTableSelection(int* instrumentId, int* part, int* subPart) override;
+    void RefreshLookUpTableDialog() override;
+    bool IsLookUpTablesDialogOpen() override;
+    void ShowLookUpTablesDialog(bool show) override;
+    void RefreshLookUpTablesDialog() override;
+    int RunSoundSelection() override;
+    int RunSoundSubstitution(CSubstitute* substitute, CSubstitutionLists* lists, bool showContinue, int* soundId,
+                             bool* continueAll) override;
+    void ShowExternalStyles(CInstrumentQL* arranger, INSTRUMENT_SETTINGS* settings, bool showAdd,
+                            bool showGenerate) override;
 
     // The program's version, from the build.
     static void BuildVersion(int* major, int* minor, int* build);
@@ -187,6 +200,7 @@ protected:
     void OnUiStep(WPARAM wParam, LPARAM lParam);
     void OnJobProgress(WPARAM wParam, LPARAM lParam);
     void OnNewsStatus(WPARAM wParam, LPARAM lParam);
+    void OnLookUpTableChanged(WPARAM wParam, LPARAM lParam);
     // The MIDI commands.
     void OnConnect();
     void OnUpdateConnect(CCmdUI* ui);

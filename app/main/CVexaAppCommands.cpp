@@ -97,6 +97,11 @@ void CVexaApp::OnPartChanged(WPARAM wParam, LPARAM lParam)
     OnUiMessage(TM_UI_PART_CHANGED, wParam, lParam);
 }
 
+void CVexaApp::OnLookUpTableChanged(WPARAM wParam, LPARAM lParam)
+{
+    OnUiMessage(TM_UI_LUT_CHANGED, wParam, lParam);
+}
+
 void CVexaApp::OnUiStep(WPARAM wParam, LPARAM lParam)
 {
     OnUiMessage(TM_UI_STEP, wParam, lParam);

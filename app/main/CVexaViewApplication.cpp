@@ -210,7 +210,7 @@ int CVexaViewApplication::AssignTrack(CEditorSong* song, const char* name, int i
 bool CVexaViewApplication::HasDialog(ViewDialog dialog)
 {
     return dialog == ViewDialog::EditName || dialog == ViewDialog::EventList || dialog == ViewDialog::TrackEditor ||
-           dialog == ViewDialog::TrackAdd;
+           dialog == ViewDialog::TrackAdd || dialog == ViewDialog::LookUpTable || dialog == ViewDialog::LookUpTables;
 }
 
 void CVexaViewApplication::ShowInstrumentSettings(int) {}
@@ -222,7 +222,15 @@ bool CVexaViewApplication::IsLookUpTableDialogOpen()
     return App().IsLookUpTableDialogOpen();
 }
 
-void CVexaViewApplication::ShowLookUpTableDialog(bool, int, int, int) {}
+void CVexaViewApplication::ShowLookUpTableDialog(bool show, int instrumentId, int part, int subPart)
+{
+    App().ShowLookUpTableDialog(show, instrumentId, part, subPart);
+}
+
+void CVexaViewApplication::ShowLookUpTablesDialog()
+{
+    App().ShowLookUpTablesDialog(true);
+}
 
 int CVexaViewApplication::RunTrackEditor(CEditorSong* song, CSubstitute* record, int mode, TRACK_EDITOR_RESULT* result)
 {

@@ -56,6 +56,7 @@ public:
     void EditMidiConnection(int instrumentId) override;
     bool IsLookUpTableDialogOpen() override;
     void ShowLookUpTableDialog(bool show, int instrumentId, int part, int subPart) override;
+    void ShowLookUpTablesDialog() override;
     int RunTrackEditor(CEditorSong* song, CSubstitute* record, int mode, TRACK_EDITOR_RESULT* result) override;
     int RunTrackAdd(CEditorSong* song, const char* defaultName, TRACK_ADD_RESULT* result) override;
     void ShowEventList(int source, CInstrument* instrument, int track, int subTrack) override;

@@ -20,6 +20,8 @@ class CInstrumentApplication;
 class CPlayThread;
 class CSongMIDI;
 class CSoundBox;
+class CSubstitute;
+class CSubstitutionLists;
 struct STYLE_FREEZE_SCOPE;
 struct SUBSTITUTION_TABLE;
 
@@ -145,4 +147,17 @@ public:
     // An arranger made ready for style editing (its mode-changes dialog for "Editor Styles" until it
     // ends with OK): false without its settings; *changed when its mode was another one.
     virtual bool EnsureStyleEditorMode(int arrangerId, bool* changed) = 0;
+    // The sound substitution dialog ("Sound Substitution") for the sound of the substitute, over the
+    // proposals (it empties them): IDOK with *soundId the chosen combined sound id, else IDCANCEL
+    // (*soundId -1). showContinue shows its check box "Continue with all other sounds not yet
+    // substituted", whose state comes back in *continueAll. Without windows: IDCANCEL.
+    virtual int RunSoundSubstitution(CSubstitute* /*substitute*/, CSubstitutionLists* /*lists*/, bool /*showContinue*/,
+                                     int* soundId, bool* continueAll)
+    {
+        if (soundId)
+            *soundId = -1;
+        if (continueAll)
+            *continueAll = false;
+        return 2;  // IDCANCEL
+    }
 };

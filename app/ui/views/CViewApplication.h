@@ -28,6 +28,7 @@ enum class ViewDialog {
     InstrumentSettings,  // the settings dialog of an instrument
     MidiDevice,          // the MIDI connection dialog of an instrument
     LookUpTable,         // the modeless look-up-table dialog
+    LookUpTables,        // the modeless dialog of the substitutes of the loaded song or style
     TrackEditor,         // the track editor (sound and instrument assignment, extraction)
     TrackAdd,            // "Add new Track ..."
     EventList,           // the MIDI event list of a track
@@ -111,6 +112,8 @@ public:
     virtual void EditMidiConnection(int instrumentId) = 0;
     virtual bool IsLookUpTableDialogOpen() = 0;
     virtual void ShowLookUpTableDialog(bool show, int instrumentId, int part, int subPart) = 0;
+    // The dialog of the substitutes of the loaded song or style.
+    virtual void ShowLookUpTablesDialog() {}
     // mode 0 sound, 1 instrument: IDOK with the result filled, else IDCANCEL.
     virtual int RunTrackEditor(CEditorSong* song, CSubstitute* record, int mode, TRACK_EDITOR_RESULT* result) = 0;
     virtual int RunTrackAdd(CEditorSong* song, const char* defaultName, TRACK_ADD_RESULT* result) = 0;

@@ -69,6 +69,10 @@ public:
     int ChooseStyleFreezeScope(int chordType, int variation, int division, STYLE_FREEZE_SCOPE* scope) override;
     int RunStyleImportDialog(CEditorStyle* style, CSongMIDI* song, const char* fileName) override;
     bool EnsureStyleEditorMode(int arrangerId, bool* changed) override;
+    // The sound substitution dialog: m_SubstitutionDialog answers (null: cancelled); the proposals
+    // it was given are kept in m_SubstitutionLists.
+    int RunSoundSubstitution(CSubstitute* substitute, CSubstitutionLists* lists, bool showContinue, int* soundId,
+                             bool* continueAll) override;
 
     std::vector<std::string> BoxTexts() const;
     FakeSongApplication();
@@ -130,5 +134,11 @@ public:
     bool m_StyleModeAnswer = true;
     bool m_StyleModeChanges = false;
     std::vector<int> m_StyleModeAsked;
+    // The sound substitution dialog: given the lists, it returns the chosen combined id (-1:
+    // cancelled); its check box "continue" comes back as m_SubstitutionContinue.
+    std::function<int(const CSubstitute*, CSubstitutionLists*)> m_SubstitutionDialog;
+    bool m_SubstitutionContinue = false;
+    std::vector<bool> m_SubstitutionShowContinue;
+    std::vector<std::vector<int>> m_SubstitutionLists;  // per showing: lists 1 to 4, one after another, -2 between
 };
 

@@ -54,18 +54,6 @@ protected:
         SongTest::TearDown();
     }
 
-    void AddTableEntry(int source, MIDI_PATCH_TYPE patch, int target, int sound, int suggestion)
-    {
-        SOUND_SUBSTITUTION entry;
-        SoundSubstitutionInit(&entry);
-        entry.SourceInstrument = static_cast<std::int16_t>(source);
-        entry.SourcePatch = patch;
-        entry.TargetInstrument = static_cast<std::int16_t>(target);
-        entry.TargetSound = sound;
-        entry.Suggestion = static_cast<BYTE>(suggestion);
-        ASSERT_EQ(0, SubstitutionTableSet(&m_App.m_SubstitutionTable, &entry));
-    }
-
     CInstrument m_Module;
 };
 
