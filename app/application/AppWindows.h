@@ -181,6 +181,8 @@ public:
     // The record dialog (744) for the request: IDOK with the settings and the target's device,
     // device instrument and play instrument filled, or IDCANCEL.
     virtual int RunTrackRecord(RECORDING_SETTINGS* /*settings*/, RECORD_TARGET* /*target*/) { return IDCANCEL; }
+    // The user-defined instruments (dialog 690) over the application's records: IDOK or IDCANCEL.
+    virtual int EditUserInstruments() { return IDCANCEL; }
 
     // From any thread (each is posted to the user-interface thread, in order):
     // a row of the MIDI monitor (direction 0 IN, 1 OUT);

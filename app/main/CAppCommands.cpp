@@ -18,6 +18,8 @@
 #include "app/shared/TaskState.h"
 #include "app/shared/ThreadMessages.h"
 #include "app/ui/dialogs/CDialogMessageSenderMIDI.h"
+#include "app/ui/dialogs/CDialogPartInit.h"
+#include "app/ui/dialogs/CExpansionSlotSelection.h"
 #include "app/ui/frame/CAboutDlg.h"
 #include "app/ui/frame/CDialogLogfileText.h"
 #include "app/songs/CEditorStyle.h"
@@ -102,6 +104,8 @@ constexpr UINT kWired[] = {
     33404, 33773, 33982, 33407,
     // Developer keys
     33636, 33484, 33966,
+    // The MIDI device list and the user-defined instruments
+    32793, 33699,
 };
 
 bool IsPerformanceCommand(UINT id)
@@ -134,6 +138,14 @@ CAppCommands::CAppCommands(CMiruvoApp* app, CMainFrame* frame)
     m_Panels->SetZoom(app->m_Settings.m_DisplayScale > 0.0f ? app->m_Settings.m_DisplayScale : 1.0);
     m_Panels->m_WriteFavorites = [app](int instrumentId, int soundIndex) {
         app->WriteFavorites(&instrumentId, &soundIndex, false);
+    };
+    m_Panels->m_ExpansionSlotDialog = [frame](CInstrument* module, int bankRow) {
+        CExpansionSlotSelection dialog(module, bankRow, frame);
+        return dialog.DoModal() == IDOK ? dialog.m_Slot : -1;
+    };
+    m_Panels->m_PartInitDialog = [app, frame](CInstrument* instrument, int labelArgument) {
+        CDialogPartInit dialog(instrument, labelArgument, app, frame);
+        dialog.DoModal();
     };
 }
 

@@ -164,6 +164,12 @@ public:
     void OpenNewsTicker() override;
     void SetNews(const NEWS_TICKER_CONTENT& content, int stage) override;
     bool HasTransferDialogWindow() override;
+    // The MIDI device dialogs and the user-defined instruments (CVexaAppDevices.cpp): the online
+    // monitor's port (IN with the in-use filter, or OUT), true with a device; the Part View's device
+    // dialog of an instrument, whose ports are changed after OK.
+    int EditUserInstruments() override;
+    bool ChooseMonitorDevice(bool output, CString* name);
+    void EditMidiConnection(int instrumentId);
 
     // The program's version, from the build.
     static void BuildVersion(int* major, int* minor, int* build);

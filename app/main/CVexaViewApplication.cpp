@@ -212,12 +212,16 @@ int CVexaViewApplication::AssignTrack(CEditorSong* song, const char* name, int i
 bool CVexaViewApplication::HasDialog(ViewDialog dialog)
 {
     return dialog == ViewDialog::EditName || dialog == ViewDialog::EventList || dialog == ViewDialog::TrackEditor ||
-           dialog == ViewDialog::TrackAdd;
+           dialog == ViewDialog::TrackAdd ||
+           dialog == ViewDialog::MidiDevice;
 }
 
 void CVexaViewApplication::ShowInstrumentSettings(int) {}
 
-void CVexaViewApplication::EditMidiConnection(int) {}
+void CVexaViewApplication::EditMidiConnection(int instrumentId)
+{
+    m_pProgram->EditMidiConnection(instrumentId);
+}
 
 bool CVexaViewApplication::IsLookUpTableDialogOpen()
 {
