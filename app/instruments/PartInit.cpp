@@ -49,7 +49,11 @@ bool PartInitCovers(CInstrument* instrument, int part, int choice)
         !instrument->m_Parts[part])
         return false;
     const CInstrumentPart* object = instrument->m_Parts[part];
-    if (object->GetKind() == PART_KIND_OTHER || object->GetRxChannel() < 0)
+    if (object->GetKind() == PART_KIND_OTHER)
+        return false;
+    // A part without a receive channel (none in its table, or a value above 15) gets nothing.
+    const int channel = object->GetRxChannel();
+    if (channel < 0 || channel > 15)
         return false;
     switch (choice) {
     case PART_INIT_ALL_PARTS:
@@ -74,6 +78,12 @@ std::vector<MIDI_MESSAGE> PartInitMessages(const CInstrument* instrument, int pa
     const CInstrumentPart* object = instrument->m_Parts[part];
     const int channel = object->GetRxChannel();
     const bool controlChange = choice.Mode == PART_INIT_CONTROL_CHANGE;
+    // The part's GS address: an arranger keeps it with the part; for the others it follows from
+    // the part's index (the part number alone would address the system block).
+    const int block = PartAddressBase(object->GetKind());
+    int number = instrument->IsArrangerQL() ? object->m_Number : PartToAddressByte(part, block);
+    if (number < 0)
+        number = object->m_Number;
     if (controlChange && (channel < 0 || channel > 15))
         return messages;
     for (const PART_INIT_ROW& row : kRows) {
@@ -95,8 +105,8 @@ std::vector<MIDI_MESSAGE> PartInitMessages(const CInstrument* instrument, int pa
                                         static_cast<BYTE>(instrument->m_DeviceId & 0x7F),
                                         0x42,
                                         0x12,
-                                        static_cast<BYTE>(PartAddressBase(object->GetKind()) & 0x7F),
-                                        static_cast<BYTE>(object->m_Number & 0x7F),
+                                        static_cast<BYTE>(block & 0x7F),
+                                        static_cast<BYTE>(number & 0x7F),
                                         static_cast<BYTE>(row.Addresses[k]),
                                         static_cast<BYTE>(row.AddressValue),
                                         0,

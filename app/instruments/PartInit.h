@@ -32,7 +32,7 @@ struct PART_INIT_CHOICE {
     int Groups[PART_INIT_GROUPS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0};
 };
 
-// Whether the part is sent to: not of kind 3, covered by the choice, with a receive channel.
+// Whether the part is sent to: not of kind 3, covered by the choice, with a receive channel 0 to 15.
 bool PartInitCovers(CInstrument* instrument, int part, int choice);
 // The messages of one part in sending order (SysEx with the checksum byte 0: the send fills it in).
 std::vector<MIDI_MESSAGE> PartInitMessages(const CInstrument* instrument, int part, const PART_INIT_CHOICE& choice);
