@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 
 #include "app/instruments/CInstrumentPart.h"
@@ -168,4 +170,190 @@ TEST_F(DeviceChoiceTest, TheFirstConnectionChoosesTheModulesPortsInTheDialog)
     EXPECT_EQ(64, m_Cantara.Controller(15, 74));
     EXPECT_EQ(0, m_Cantara.Controller(0, 91));
     EXPECT_EQ(0u, m_Cantara.WrongChecksums());
+}
+
+namespace {
+
+// The program with the QL-4m on its port; the arranger asks which groups to send at the end of
+// the start (dialog 812): all.
+class ArrangerDeviceTest : public DeviceChoiceTest {
+protected:
+    void StartWithArranger()
+    {
+        m_QL.OpenVirtual("QL-4m");
+        m_Vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+            VexaWorld::Enable(settings, 1, "QL-4m");
+            settings.m_WindowRect = {0, 0, 1280, 800};
+        });
+        m_Vexa.World().Modals().Push([](QDialog* dialog) { ClickDlgItem(dialog, IDOK); });
+        Start();
+        ASSERT_TRUE(Model().m_ArrangersQL[0].WaitForJobs(60000));
+        PumpUntil([] { return false; }, 200);
+        m_Vexa.Boxes().Clear();
+    }
+    CMainFrame* Frame() { return m_App->GetMainFrame(); }
+    bool Titled(const char* title)
+    {
+        return PumpUntil([&] { return Frame()->windowTitle() == QString::fromLatin1(title); });
+    }
+};
+
+} // namespace
+
+// The arranger's OUT port is gone while its IN port is there: the connection problem offers a new
+// device, the dialog chooses it and the arranger connects. The Part View's dialog moves it to
+// another port, where the panel's notes go.
+TEST_F(ArrangerDeviceTest, AnArrangersPortsAreMendedAndMovedInTheDialogs)
+{
+    m_QL.OpenVirtual("QL-4m");
+    m_Vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+        VexaWorld::Enable(settings, 1, "QL-4m");
+        settings.GetInstrumentSettings(1)->m_MidiOutDeviceName = "QL-4m Old";
+        settings.m_WindowRect = {0, 0, 1280, 800};
+    });
+    std::string text, caption;
+    m_Vexa.World().Modals().Push([&](QDialog* problem) {
+        caption = problem->windowTitle().toStdString();
+        if (auto* label = qobject_cast<QLabel*>(FindDlgItem(problem, IDC_DISCONNECTED_TEXT)))
+            text = label->text().toStdString();
+        GrabWindow(problem, "program-disconnected");
+        ClickDlgItem(problem, IDC_DISCONNECTED_SELECT);
+    });
+    m_Vexa.World().Modals().Push([&](QDialog* window) {
+        Choose(window, IDC_DEVICE_FIRST, "QL-4m");
+        ClickDlgItem(window, IDOK);
+    });
+    m_Vexa.World().Modals().Push([](QDialog* dialog) { ClickDlgItem(dialog, IDOK); });  // dialog 812
+    Start();
+    CInstrumentQL& ql = Model().m_ArrangersQL[0];
+    ASSERT_TRUE(ql.WaitForJobs(60000));
+    EXPECT_TRUE(Titled("VEXA")) << Frame()->windowTitle().toStdString();
+    EXPECT_TRUE(ql.ArePortsOpen(true, true));
+    EXPECT_EQ("Zorvan QL-4m: Problem with MIDI Connection", caption);
+    EXPECT_EQ("MIDI connection of the Zorvan QL-4mwith problems!\n - MIDI OUT:  \"QL-4m Old\" not connected", text);
+    EXPECT_TRUE(m_QL.WaitForTrace(1));
+    EXPECT_EQ(0u, m_QL.WrongChecksums());
+    CWorkspaceSettings stored = m_Vexa.LoadSettings();
+    EXPECT_EQ("QL-4m", std::string(stored.GetInstrumentSettings(1)->m_MidiOutDeviceName.GetString()));
+
+    // To another port through the Part View's "MIDI Device used for Connection...".
+    CQLArrangerPeer other;
+    other.OpenVirtual("QL-4m USB");
+    m_Vexa.World().Modals().Push([&](QDialog* window) {
+        Choose(window, IDC_DEVICE_FIRST, "QL-4m USB");
+        Choose(window, IDC_DEVICE_IN, "QL-4m USB");
+        ClickDlgItem(window, IDOK);
+    });
+    m_App->EditMidiConnection(1);
+    EXPECT_TRUE(PumpUntil([&] { return ql.ArePortsOpen(true, true); }));
+    stored = m_Vexa.LoadSettings();
+    EXPECT_EQ("QL-4m USB", std::string(stored.GetInstrumentSettings(1)->m_MidiInDeviceName.GetString()));
+    EXPECT_EQ("QL-4m USB", std::string(stored.GetInstrumentSettings(1)->m_MidiOutDeviceName.GetString()));
+    // A note played through the arranger goes out on the port chosen.
+    other.ClearTrace();
+    BYTE note[3] = {0x90, 60, 100};
+    MIDI_MESSAGE message;
+    MidiMessageSet(&message, note, 3);
+    ql.SendMessage(&message, 0, -1, -1, 0);
+    EXPECT_TRUE(other.WaitForTrace(1));
+    EXPECT_EQ(0u, other.WrongChecksums());
+    m_App->m_App.PrepareExit(true);
+    m_App = nullptr;
+    m_Vexa.EndApp();
+    other.Close();
+}
+
+// "MIDI Online Monitor ...": the IN choice lists the ports in use; the event editor shows what
+// comes in on the chosen one. "Show Available MIDI Devices ..." lists every port.
+TEST_F(ArrangerDeviceTest, TheMonitorChoosesItsPortAndTheDeviceListShowsAll)
+{
+    m_Cantara.OpenVirtual("Cantara-2");  // a port that no instrument uses
+    StartWithArranger();
+    std::vector<std::string> rows;
+    std::string editor;
+    m_Vexa.World().Modals().Push([&](QDialog* window) {
+        auto* combo = qobject_cast<QComboBox*>(FindDlgItem(window, IDC_SELECT_IN));
+        for (int i = 0; combo && i < combo->count(); ++i)
+            rows.push_back(combo->itemText(i).toStdString());
+        ClickDlgItem(window, IDOK);
+    });
+    m_Vexa.World().Modals().Push([&](QDialog* window) {
+        editor = window->windowTitle().toStdString();
+        ClickDlgItem(window, IDCANCEL);
+    });
+    Frame()->OnCmdMsg(33322);
+    EXPECT_EQ((std::vector<std::string>{"QL-4m"}), rows);
+    EXPECT_FALSE(editor.empty());
+
+    std::vector<std::string> outs, ins;
+    m_Vexa.World().Modals().Push([&](QDialog* window) {
+        GrabWindow(window, "program-devices-midi");
+        for (auto [id, list] : {std::pair{IDC_DEVICES_OUT, &outs}, std::pair{IDC_DEVICES_IN, &ins}}) {
+            auto* widget = qobject_cast<QListWidget*>(FindDlgItem(window, id));
+            for (int i = 0; widget && i < widget->count(); ++i)
+                list->push_back(widget->item(i)->text().toStdString());
+        }
+        ClickDlgItem(window, IDOK);
+    });
+    Frame()->OnCmdMsg(32793);
+    EXPECT_EQ((std::vector<std::string>{"Cantara-2", "QL-4m"}), outs);
+    EXPECT_EQ((std::vector<std::string>{"Cantara-2", "QL-4m"}), ins);
+}
+
+// "Define further Instruments as References/Targets": Cancel takes back what the dialog did
+// (an added instrument, a GM-map flag, a name); OK offers to save, and Yes writes the file.
+TEST_F(ArrangerDeviceTest, TheUserInstrumentsCommandPutsEverythingBackOnCancel)
+{
+    StartWithArranger();
+    std::filesystem::create_directories(m_Vexa.World().File("ins"));
+    const std::string organ = m_Vexa.World().File("ins/Organ.ins");
+    WriteWholeFile(organ, ".Instrument Definitions\n[Stage Organ]\nPatch[0]=Organs\n\n.Patch Names\n[Organs]\n0=Drawbar\n");
+    auto add = [&](QDialog* window) {
+        m_Vexa.World().FileDialogs().PushChoice(organ);
+        ClickDlgItem(window, IDC_USER_ADD);
+    };
+    // Added, then cancelled.
+    m_Vexa.World().Modals().Push([&](QDialog* window) {
+        add(window);
+        ClickDlgItem(window, IDCANCEL);
+    });
+    Frame()->OnCmdMsg(33699);
+    EXPECT_EQ(0u, Model().m_UserInstruments.size());
+
+    // Added and kept: saved after the question.
+    m_Vexa.Boxes().Push(IDYES);
+    m_Vexa.World().Modals().Push([&](QDialog* window) {
+        add(window);
+        ClickDlgItem(window, IDOK);
+    });
+    Frame()->OnCmdMsg(33699);
+    ASSERT_EQ(1u, Model().m_UserInstruments.size());
+    EXPECT_EQ("Do you want to save the updated list\nwith the external instruments?", m_Vexa.Boxes().LastText());
+    EXPECT_TRUE(std::filesystem::exists(m_Vexa.DataFile("UserInstruments.mvd")));
+    CSoundBox& box = *Model().m_UserInstruments[0];
+    const int id = box.GetId();
+
+    // Switched, renamed, another added, one deleted: Cancel puts every record back.
+    m_Vexa.World().Modals().Push([&](QDialog* window) {
+        auto* list = qobject_cast<QListWidget*>(FindDlgItem(window, IDC_USER_LIST));
+        list->item(0)->setSelected(true);
+        ClickDlgItem(window, IDC_USER_GM_MAP);
+        list->item(0)->setSelected(true);
+        m_Vexa.World().Modals().Push([](QDialog* edit) {
+            qobject_cast<QLineEdit*>(FindDlgItem(edit, IDC_EDIT_TEXT))->setText(QStringLiteral("Renamed"));
+            ClickDlgItem(edit, IDOK);
+        });
+        ClickDlgItem(window, IDC_USER_RENAME);
+        add(window);
+        m_Vexa.Boxes().Push(IDYES);
+        list->item(1)->setSelected(true);  // the first record (the new one is listed first)
+        ClickDlgItem(window, IDC_USER_DELETE);
+        ClickDlgItem(window, IDCANCEL);
+    });
+    Frame()->OnCmdMsg(33699);
+    ASSERT_EQ(1u, Model().m_UserInstruments.size());
+    EXPECT_EQ(id, Model().m_UserInstruments[0]->GetId());
+    EXPECT_EQ("Organ", std::string(Model().m_UserInstruments[0]->m_Name.GetString()));
+    EXPECT_EQ(0, Model().m_UserInstruments[0]->m_Flag);
+    EXPECT_NE(nullptr, Model().m_UserInstruments[0]->FindPatch(0));
 }
