@@ -6,6 +6,7 @@
 // when VEXA_SHOTS_DIR names a folder.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -13,8 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,12 +25,16 @@
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/InstrumentPause.h"
 #include "app/instruments/PartInit.h"
+#include "app/instruments/SoundModule.h"
+#include "app/instruments/SoundRecord.h"
+#include "app/main/CAppCommands.h"
 #include "app/main/CVexaApp.h"
 #include "app/ui/dialogs/CDialogPartInit.h"
 #include "app/ui/dialogs/DeviceDialogIds.h"
 #include "app/ui/dialogs/MidiDialogIds.h"
 #include "app/ui/frame/CMainFrame.h"
 #include "app/ui/frame/FrameIds.h"
+#include "app/ui/panel/CPanelWindows.h"
 #include "platform/midi/VirtualMidi.h"
 #include "platform/thread/UIThread.h"
 #include "tests/app/main/VexaTestSupport.h"
@@ -356,4 +363,72 @@ TEST_F(ArrangerDeviceTest, TheUserInstrumentsCommandPutsEverythingBackOnCancel)
     EXPECT_EQ("Organ", std::string(Model().m_UserInstruments[0]->m_Name.GetString()));
     EXPECT_EQ(0, Model().m_UserInstruments[0]->m_Flag);
     EXPECT_NE(nullptr, Model().m_UserInstruments[0]->FindPatch(0));
+}
+
+// A board clicked on the module's page asks for its slot (through the panel windows' hook): the
+// slots show their boards and the parts using them; the first slot no part uses is preselected.
+TEST_F(DeviceChoiceTest, TheExpansionSlotDialogShowsTheBoardsInUseAndPreselectsAFreeSlot)
+{
+    m_Cantara.OpenVirtual("Cantara-2");
+    m_Vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+        VexaWorld::Enable(settings, 0, "Cantara-2");
+    });
+    Start();
+    CInstrument& module = Model().m_SoundModule;
+    // Parts 3 and 7 play sounds of the board of bank row 10.
+    const SOUND_TYPE* sound = nullptr;
+    for (int k = 0; k < module.m_SoundCount && !sound; ++k)
+        if (SoundGetBoardIndex(module.GetSound(k)) == 10)
+            sound = module.GetSound(k);
+    ASSERT_NE(nullptr, sound);
+    for (int part : {2, 6})
+        module.m_Parts[part]->SetDefinedPatch(sound->Patch.Program, sound->Patch.BankMSB, sound->Patch.BankLSB, -1);
+    CPanelWindows* panels = m_App->GetCommands()->GetPanels();
+    ASSERT_TRUE(panels->m_ExpansionSlotDialog);
+
+    struct Case {
+        std::array<int, 4> slots;
+        int preselected;
+    };
+    const Case cases[] = {
+        {{10, 11, -1, -1}, 1},  // B: its board is used by no part
+        {{10, -1, 11, -1}, 1},  // B: empty
+        {{10, 10, 10, 10}, 0},  // every slot in use: A
+    };
+    for (const Case& c : cases) {
+        for (int s = 0; s < 4; ++s)
+            SoundModuleData().Slots[s] = c.slots[static_cast<size_t>(s)];
+        int checked = -1;
+        std::vector<std::string> texts, descriptions;
+        std::string caption;
+        m_Vexa.World().Modals().Push([&](QDialog* window) {
+            if (&c == &cases[0])
+                GrabWindow(window, "expansion-slot");
+            caption = qobject_cast<QGroupBox*>(FindDlgItem(window, IDC_SLOT_CAPTION))->title().toStdString();
+            for (int s = 0; s < 4; ++s) {
+                auto* radio = qobject_cast<QAbstractButton*>(FindDlgItem(window, IDC_SLOT_RADIO[s]));
+                if (radio->isChecked())
+                    checked = s;
+                texts.push_back(radio->text().toStdString());
+                descriptions.push_back(qobject_cast<QLabel*>(FindDlgItem(window, IDC_SLOT_TEXT[s]))->text().toStdString());
+            }
+            ClickDlgItem(window, IDC_SLOT_RADIO[3]);
+            ClickDlgItem(window, IDOK);
+        });
+        EXPECT_EQ(3, panels->m_ExpansionSlotDialog(&module, 12));
+        EXPECT_EQ(c.preselected, checked);
+        EXPECT_EQ("Select Slot for Board \"" + std::string(SOUND_BANK[12].LongName) + "\"", caption);
+        if (&c == &cases[0]) {
+            const std::string board10 = SOUND_BANK[10].ShortName, board11 = SOUND_BANK[11].ShortName;
+            EXPECT_EQ("Expansion Slot A: \"" + board10 + "\"", texts[0]);
+            EXPECT_EQ("Expansion Slot C: \"---\"", texts[2]);
+            EXPECT_EQ("Part 3 and 1 further parts are using the board " + board10, descriptions[0]);
+            EXPECT_EQ("Sounds of \"" + board11 + "\" currently not assigned to any part", descriptions[1]);
+        }
+    }
+    // Cancel: no slot.
+    m_Vexa.World().Modals().PushClick(IDCANCEL);
+    EXPECT_EQ(-1, panels->m_ExpansionSlotDialog(&module, 12));
+    for (int s = 0; s < 4; ++s)
+        SoundModuleData().Slots[s] = -1;
 }

@@ -1,7 +1,8 @@
 // The MIDI device dialogs over the application object's device list (virtual back-end), driven
 // through their controls: the connection dialog of an instrument and of a controller (choices,
 // refusals, vanished and missing devices, Cancel), the connection-problem dialog, the monitor's
-// device choices and the list of all devices. With VEXA_SHOTS_DIR set, pictures of them are saved.
+// device choices, the list of all devices and the part initialisation's controls. With VEXA_SHOTS_DIR set, pictures of them are saved.
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include "app/ui/dialogs/CDialogDisconnected.h"
 #include "app/ui/dialogs/CDialogInputSelectMIDI.h"
 #include "app/ui/dialogs/CDialogOutputSelectMIDI.h"
+#include "app/ui/dialogs/CDialogPartInit.h"
 #include "app/ui/dialogs/DeviceDialogIds.h"
 #include "platform/midi/VirtualMidi.h"
 #include "platform/ui/ModalScript.h"
@@ -403,4 +405,54 @@ TEST_F(DeviceDialogsTest, TheDeviceListShowsBothDirections)
     EXPECT_EQ(IDOK, dialog.DoModal());
     EXPECT_EQ((std::vector<std::string>{"Cantara-2 OUT", "QL-4m OUT", "USB MIDI OUT"}), outs);
     EXPECT_EQ((std::vector<std::string>{"Cantara-2 IN", "Pad 49 IN", "QL-4m IN", "USB MIDI IN"}), ins);
+}
+
+// The part initialisation's controls: the part choices, the boxes of the two modes, Select All and
+// Select None; Apply ends with OK once the (empty) send is done on its worker, Cancel sends nothing.
+TEST_F(DeviceDialogsTest, ThePartInitialisationsBoxesFollowTheMode)
+{
+    auto checked = [](QDialog* window) {
+        std::string marks;
+        for (int g = 0; g < PART_INIT_GROUPS; ++g) {
+            auto* box = qobject_cast<QAbstractButton*>(FindDlgItem(window, IDC_PART_INIT_FIRST_CHECK + g));
+            marks += box->isChecked() ? (box->isEnabled() ? 'X' : 'x') : (box->isEnabled() ? '.' : '_');
+        }
+        return marks;
+    };
+    CDialogPartInit dialog(&m_App.m_SoundModule, 0, &m_App);
+    std::vector<std::string> rows, states;
+    m_World.Modals().Push([&](QDialog* window) {
+        GrabWindow(window, "part-init-controls");
+        rows = Rows(Combo(window, IDC_PART_INIT_PARTS));
+        states.push_back(checked(window));
+        ClickDlgItem(window, IDC_PART_INIT_SYSEX);
+        states.push_back(checked(window));
+        ClickDlgItem(window, IDC_PART_INIT_NONE);
+        states.push_back(checked(window));
+        ClickDlgItem(window, IDC_PART_INIT_ALL);
+        states.push_back(checked(window));
+        ClickDlgItem(window, IDC_PART_INIT_CC);
+        ClickDlgItem(window, IDC_PART_INIT_ALL);
+        states.push_back(checked(window));
+        ClickDlgItem(window, IDCANCEL);
+    });
+    EXPECT_EQ(IDCANCEL, dialog.DoModal());
+    EXPECT_EQ((std::vector<std::string>{"All Parts of Instrument", "All Tone Parts", "All Song Parts"}), rows);
+    EXPECT_EQ((std::vector<std::string>{"XXXXXXXXXXXXXXX.", "XX________XXXXX.", "..________......", "XX________XXXXX.",
+                                        "XXXXXXXXXXXXXXX."}),
+              states);
+
+    // Apply: the choice taken, the dialog ends with OK after the send.
+    CDialogPartInit apply(&m_App.m_SoundModule, 0, &m_App);
+    m_World.Modals().Push([&](QDialog* window) {
+        Choose(Combo(window, IDC_PART_INIT_PARTS), "All Tone Parts");
+        ClickDlgItem(window, IDC_PART_INIT_SYSEX);
+        ClickDlgItem(window, IDC_PART_INIT_FIRST_CHECK + 10);  // CC 91 off
+        ClickDlgItem(window, IDOK);
+    });
+    EXPECT_EQ(IDOK, apply.DoModal());
+    EXPECT_EQ(PART_INIT_TONE_PARTS, apply.GetChoice().Part);
+    EXPECT_EQ(PART_INIT_SYSEX, apply.GetChoice().Mode);
+    EXPECT_EQ(0, apply.GetChoice().Groups[10]);
+    EXPECT_EQ(1, apply.GetChoice().Groups[11]);
 }
