@@ -17,7 +17,9 @@ int CVexaApp::ShowDisconnectedDialog(bool /*inFound*/, bool /*outFound*/, const 
     const CString message(text ? text : "");
     const CString caption(title ? title : "");
     dialog.SetTexts(&message, &caption);
-    dialog.DoModal();
+    // Its buttons end it with OK; a dialog ended otherwise is the close box: connect later.
+    if (dialog.DoModal() != IDOK)
+        return DISCONNECTED_LATER;
     return dialog.m_Result;
 }
 
