@@ -229,6 +229,8 @@ public:
     // with a listing scan when it has no window.
     virtual void ShowExternalStyles(CInstrumentQL* /*arranger*/, INSTRUMENT_SETTINGS* /*settings*/, bool /*showAdd*/,
                                     bool /*showGenerate*/) {}
+    // The user-defined instruments (dialog 690) over the application's records: IDOK or IDCANCEL.
+    virtual int EditUserInstruments() { return IDCANCEL; }
 
     // From any thread (each is posted to the user-interface thread, in order):
     // a row of the MIDI monitor (direction 0 IN, 1 OUT);

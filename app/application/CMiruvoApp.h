@@ -282,6 +282,10 @@ public:
     // 0 written, 1 a record failed, 4 the file cannot be opened.
     int WriteUserInstruments(bool verbose);
     void FreeUserInstruments();
+    // Command 33699: the user-defined instruments' dialog over the records; Cancel puts every record
+    // back as it was (added ones removed, names, lists and GM-map flags restored), OK offers to
+    // write UserInstruments.mvd.
+    void OnEditUserInstruments();
     void ReadSubstitutionTable();
     // 0 done, 1 no instrument, 2 no file, 5 busy, 35 the configuration cannot be written.
     int SaveConfiguration(bool newFile, bool noFile, int kind, int instrumentId);
@@ -574,6 +578,7 @@ public:
     // What the sound assignment and the style workspace use (CSongApplication).
     SUBSTITUTION_TABLE* GetSubstitutionTable() override { return &m_SubstitutionTable; }
     CSoundBox* GetUserInstrument(int index) override;
+    CSoundBox* AddUserInstrument() override;
     int ChooseOriginalInstrument(CEditorSong* song, CEditorSong* second, int* id) override;
     int ChooseStyleFreezeScope(int chordType, int variation, int division, STYLE_FREEZE_SCOPE* scope) override;
     int RunStyleImportDialog(CEditorStyle* style, CSongMIDI* song, const char* fileName) override;

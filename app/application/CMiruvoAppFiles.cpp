@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "app/application/AppWindows.h"
@@ -642,6 +643,48 @@ void CMiruvoApp::FreeUserInstruments()
         if (box)
             box->Clear();
     m_UserInstruments.clear();
+}
+
+CSoundBox* CMiruvoApp::AddUserInstrument()
+{
+    try {
+        m_UserInstruments.push_back(std::make_unique<CSoundBox>());
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return m_UserInstruments.back().get();
+}
+
+void CMiruvoApp::OnEditUserInstruments()
+{
+    // A deep copy of every record, flags with it (the copy of a record leaves its flag alone).
+    std::vector<std::unique_ptr<CSoundBox>> backup;
+    backup.reserve(m_UserInstruments.size());
+    for (const auto& box : m_UserInstruments) {
+        auto copy = std::make_unique<CSoundBox>();
+        if (box) {
+            copy->Copy(*box);
+            copy->m_Flag = box->m_Flag;
+        }
+        backup.push_back(std::move(copy));
+    }
+    const int answer = m_pWindows ? m_pWindows->EditUserInstruments() : IDCANCEL;
+    if (answer != IDOK) {
+        // Records added meanwhile go; the others become what they were.
+        m_UserInstruments.resize(backup.size());
+        for (size_t i = 0; i < backup.size(); ++i) {
+            if (!m_UserInstruments[i])
+                m_UserInstruments[i] = std::make_unique<CSoundBox>();
+            CSoundBox& box = *m_UserInstruments[i];
+            box.Clear();
+            box.Copy(*backup[i]);
+            box.m_Flag = backup[i]->m_Flag;
+        }
+        return;
+    }
+    if (ShowMessageBox("Do you want to save the updated list\nwith the external instruments?", MB_YESNO | MB_ICONQUESTION) ==
+        IDYES)
+        WriteUserInstruments(true);
 }
 
 // ---- SubTable.mvd.

@@ -19,6 +19,8 @@
 #include "app/shared/TaskState.h"
 #include "app/shared/ThreadMessages.h"
 #include "app/ui/dialogs/CDialogMessageSenderMIDI.h"
+#include "app/ui/dialogs/CDialogPartInit.h"
+#include "app/ui/dialogs/CExpansionSlotSelection.h"
 #include "app/ui/frame/CAboutDlg.h"
 #include "app/ui/frame/CDialogLogfileText.h"
 #include "app/songs/CEditorStyle.h"
@@ -105,6 +107,8 @@ constexpr UINT kWired[] = {
     33404, 33773, 33982, 33407, 34096,
     // Developer keys
     33636, 33484, 33966,
+    // The MIDI device list and the user-defined instruments
+    32793, 33699,
 };
 
 // The arranger whose message-framing switch the key Shift+Alt+P toggles.
@@ -144,6 +148,14 @@ CAppCommands::CAppCommands(CMiruvoApp* app, CMainFrame* frame)
         app->WriteFavorites(&instrumentId, &soundIndex, false);
     };
     InstallSoundDialogHooks(m_Panels.get(), app, frame);
+    m_Panels->m_ExpansionSlotDialog = [frame](CInstrument* module, int bankRow) {
+        CExpansionSlotSelection dialog(module, bankRow, frame);
+        return dialog.DoModal() == IDOK ? dialog.m_Slot : -1;
+    };
+    m_Panels->m_PartInitDialog = [app, frame](CInstrument* instrument, int labelArgument) {
+        CDialogPartInit dialog(instrument, labelArgument, app, frame);
+        dialog.DoModal();
+    };
 }
 
 CAppCommands::~CAppCommands()

@@ -872,18 +872,7 @@ int CVexaApp::ChooseSystemDirectory(CString* directory)
     return static_cast<int>(answer);
 }
 
-// The program has no device or settings dialogs: each answers as a musician without devices
-// would, "connect later" or Cancel.
-int CVexaApp::ShowDisconnectedDialog(bool /*inFound*/, bool /*outFound*/, const char* /*text*/, const char* /*title*/)
-{
-    return 1;
-}
-
-bool CVexaApp::ChooseMidiDevices(int /*kind*/, int /*id*/, CString* /*outName*/, CString* /*inName*/)
-{
-    return false;
-}
-
+// The settings dialogs are not there yet: each answers Cancel.
 int CVexaApp::EditInstrumentSettings(int /*id*/, INSTRUMENT_SETTINGS* /*record*/, int* /*mode*/)
 {
     return IDCANCEL;

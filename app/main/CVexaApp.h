@@ -179,6 +179,12 @@ public:
                              bool* continueAll) override;
     void ShowExternalStyles(CInstrumentQL* arranger, INSTRUMENT_SETTINGS* settings, bool showAdd,
                             bool showGenerate) override;
+    // The MIDI device dialogs and the user-defined instruments (CVexaAppDevices.cpp): the online
+    // monitor's port (IN with the in-use filter, or OUT), true with a device; the Part View's device
+    // dialog of an instrument, whose ports are changed after OK.
+    int EditUserInstruments() override;
+    bool ChooseMonitorDevice(bool output, CString* name);
+    void EditMidiConnection(int instrumentId);
 
     // The program's version, from the build.
     static void BuildVersion(int* major, int* minor, int* build);

@@ -40,11 +40,7 @@ void CVexaApp::CreateCommands()
     };
     // The online monitor asks for a port with the device selection of the program.
     m_App.m_OnlineMonitor.ChooseDevice = [this](bool output, CString* name) {
-        CString outName, inName;
-        if (!ChooseMidiDevices(output ? 2 : 1, CAPTURE_CHOOSE, &outName, &inName))
-            return false;
-        *name = output ? outName : inName;
-        return !name->IsEmpty();
+        return ChooseMonitorDevice(output, name);
     };
     // The event list of the captured traffic, told of each captured event while it is open.
     m_App.m_OnlineMonitor.ShowEditor = [this] {

@@ -210,12 +210,16 @@ int CVexaViewApplication::AssignTrack(CEditorSong* song, const char* name, int i
 bool CVexaViewApplication::HasDialog(ViewDialog dialog)
 {
     return dialog == ViewDialog::EditName || dialog == ViewDialog::EventList || dialog == ViewDialog::TrackEditor ||
-           dialog == ViewDialog::TrackAdd || dialog == ViewDialog::LookUpTable || dialog == ViewDialog::LookUpTables;
+           dialog == ViewDialog::TrackAdd || dialog == ViewDialog::LookUpTable || dialog == ViewDialog::LookUpTables ||
+           dialog == ViewDialog::MidiDevice;
 }
 
 void CVexaViewApplication::ShowInstrumentSettings(int) {}
 
-void CVexaViewApplication::EditMidiConnection(int) {}
+void CVexaViewApplication::EditMidiConnection(int instrumentId)
+{
+    m_pProgram->EditMidiConnection(instrumentId);
+}
 
 bool CVexaViewApplication::IsLookUpTableDialogOpen()
 {

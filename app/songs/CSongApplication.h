@@ -135,6 +135,8 @@ public:
     // position (null past the end; records with id -120 are empty).
     virtual CSoundBox* FindUserInstrument(int id) = 0;
     virtual CSoundBox* GetUserInstrument(int index) = 0;
+    // A new empty record at the end of the user-defined instruments; null when there is no room.
+    virtual CSoundBox* AddUserInstrument() { return nullptr; }
     // The original-instrument dialog ("Original Instrument") for one song or two (second may be
     // null), opened with *id; IDOK with the chosen id in *id, or IDCANCEL.
     virtual int ChooseOriginalInstrument(CEditorSong* song, CEditorSong* second, int* id) = 0;

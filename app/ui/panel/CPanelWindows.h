@@ -107,6 +107,8 @@ public:
     std::function<bool(CInstrumentQL* arranger)> m_TempoChangeDialog;
     // The expansion slot for a bank row: the slot 0 to 3, -1 when cancelled.
     std::function<int(CInstrument* module, int bankRow)> m_ExpansionSlotDialog;
+    // The part initialisation of an instrument (its part labels of the label argument), modal.
+    std::function<void(CInstrument* instrument, int labelArgument)> m_PartInitDialog;
     // Writes the favourite ratings (Favorites.mvd) after a sound's rating changed.
     std::function<void(int instrumentId, int soundIndex)> m_WriteFavorites;
     // The MFX parameter editor of an arranger's effect block (its key: 2, 8, 114, 116, 118 an MFX,

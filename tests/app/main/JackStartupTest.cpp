@@ -1,17 +1,23 @@
 // VEXA (offscreen) over VEXA's JACK client on a server that the test starts (dummy driver), with the
 // vexa_peer program as its sound module in a second process: start-up opens the ports, the loop
 // probes reach the program, internal THRU passes what it plays back to it, and closing ends every
-// thread. Skipped, with a message, where no JACK server can start.
+// thread; ports chosen in the device dialog open, and the part initialisation arrives. Skipped,
+// with a message, where no JACK server can start.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
+#include <QComboBox>
 #include <QTimer>
 
 #include "app/instruments/CInputMIDI.h"
+#include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/COutputMIDI.h"
+#include "app/ui/dialogs/CDialogPartInit.h"
+#include "app/ui/dialogs/DeviceDialogIds.h"
 #include "app/ui/frame/CMainFrame.h"
+#include "app/ui/frame/FrameIds.h"
 #include "platform/midi/CJackMidiBackend.h"
 #include "platform/midi/Midi.h"
 #include "tests/app/main/VexaTestSupport.h"
@@ -172,4 +178,66 @@ TEST(JackStartup, AnInstrumentThatGoesBlocksTheTitleUntilReconnectingFindsItAgai
     app.m_App.PrepareExit(true);
     vexa.EndApp();
     peer->Stop();
+}
+
+// The module's stored ports are not there: its first check leads to the device dialog, which
+// lists the JACK ports; the peer program's ports chosen there open, and the part initialisation
+// reaches the program with every checksum right.
+TEST(JackStartup, ThePortsChosenInTheDeviceDialogOpenAndThePartInitialisationArrives)
+{
+    SKIP_WITHOUT_JACK();
+    VexaWorld vexa;
+    auto backend = CreateJackMidiBackend();
+    if (!backend)
+        GTEST_SKIP() << "the JACK back-end cannot reach the server";
+    MidiSetBackend(std::move(backend));
+    CPeerProcess peer;
+    ASSERT_TRUE(peer.Start({"--name", "Cantara", "--cantara"})) << peer.Error();
+    vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+        INSTRUMENT_SETTINGS* module = settings.GetInstrumentSettings(0);
+        module->m_Enabled = 1;
+        module->m_MidiInDeviceName = "Old Module";
+        module->m_MidiOutDeviceName = "Old Module";
+    });
+    vexa.World().Modals().Push([](QDialog* notice) { ClickDlgItem(notice, IDC_BUTTON_LEFT); });  // "MIDI / USB"
+    vexa.World().Modals().Push([&peer](QDialog* window) {
+        auto choose = [window](int id, const std::string& name) {
+            auto* combo = qobject_cast<QComboBox*>(FindDlgItem(window, id));
+            ASSERT_NE(nullptr, combo);
+            const int index = combo->findText(QString::fromStdString(name));
+            ASSERT_GE(index, 0) << name;
+            combo->setCurrentIndex(index);
+        };
+        choose(IDC_DEVICE_FIRST, peer.InPort());
+        choose(IDC_DEVICE_IN, peer.OutPort());
+        ClickDlgItem(window, IDOK);
+    });
+    CVexaApp& app = vexa.MakeApp();
+    ASSERT_TRUE(app.InitInstance());
+    CInstrument& module = app.m_App.m_SoundModule;
+    ASSERT_TRUE(module.ArePortsOpen(true, true));
+    EXPECT_EQ(module.m_ConnectionState.load(), CONNECTION_CONNECTED);
+
+    ASSERT_EQ(std::vector<std::string>{"ok"}, peer.Command("clear"));
+    module.m_Parts[2]->SetRxChannel(2, PART_KIND_SONG, false, true, &app.m_App);
+    CDialogPartInit dialog(&module, 0, &app.m_App, app.GetMainFrame());
+    vexa.World().Modals().Push([](QDialog* window) {
+        qobject_cast<QComboBox*>(FindDlgItem(window, IDC_PART_INIT_PARTS))->setCurrentIndex(5);  // the third part
+        ClickDlgItem(window, IDC_PART_INIT_SYSEX);
+        ClickDlgItem(window, IDOK);
+    });
+    EXPECT_EQ(IDOK, dialog.DoModal());
+    // 13 data sets to the part's GS address.
+    size_t dataSets = 0;
+    for (const Bytes& message : ReceivedByPeer(peer, 13))
+        if (message.size() == 11 && message[3] == 0x42 && message[5] == 0x40 && message[6] == 0x13)
+            ++dataSets;
+    EXPECT_EQ(13u, dataSets);
+    PeerProgramReport report;
+    ASSERT_TRUE(peer.Report(&report));
+    EXPECT_EQ(0u, report.wrong);
+    EXPECT_EQ(0u, report.malformed);
+    app.m_App.PrepareExit(true);
+    vexa.EndApp();
+    peer.Stop();
 }

@@ -126,6 +126,13 @@ CSoundBox* FakeSongApplication::FindUserInstrument(int id)
     return nullptr;
 }
 
+CSoundBox* FakeSongApplication::AddUserInstrument()
+{
+    m_AddedUserInstruments.push_back(std::make_unique<CSoundBox>());
+    m_UserInstruments.push_back(m_AddedUserInstruments.back().get());
+    return m_UserInstruments.back();
+}
+
 CSoundBox* FakeSongApplication::GetUserInstrument(int index)
 {
     return index >= 0 && index < static_cast<int>(m_UserInstruments.size()) ? m_UserInstruments[static_cast<size_t>(index)]

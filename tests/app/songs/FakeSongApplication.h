@@ -5,6 +5,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,7 @@ public:
     SUBSTITUTION_TABLE* GetSubstitutionTable() override { return &m_SubstitutionTable; }
     CSoundBox* FindUserInstrument(int id) override;
     CSoundBox* GetUserInstrument(int index) override;
+    CSoundBox* AddUserInstrument() override;
     int ChooseOriginalInstrument(CEditorSong* song, CEditorSong* second, int* id) override;
     int ChooseStyleFreezeScope(int chordType, int variation, int division, STYLE_FREEZE_SCOPE* scope) override;
     int RunStyleImportDialog(CEditorStyle* style, CSongMIDI* song, const char* fileName) override;
@@ -116,7 +118,8 @@ public:
 
     // What the sound assignment and the style workspace ask for.
     SUBSTITUTION_TABLE m_SubstitutionTable;
-    std::vector<CSoundBox*> m_UserInstruments;  // not owned
+    std::vector<CSoundBox*> m_UserInstruments;  // not owned, but for the added ones
+    std::vector<std::unique_ptr<CSoundBox>> m_AddedUserInstruments;
     // The original-instrument dialog: kKeep answers OK with the id it was opened with, kCancel
     // cancels, any other value is chosen. The ids it was opened with.
     static constexpr int kKeep = -999;
