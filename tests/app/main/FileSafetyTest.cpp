@@ -1,6 +1,7 @@
 // The program and its files: a garbage start-up file shows one box, damaged system data files are
 // told at start-up and kept aside at exit under a free name, never written over; a configuration
-// save replaces its file only when complete.
+// save replaces its file only when complete; the start-up reads the profile a few times, not once
+// for each value.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "app/main/CVexaApp.h"
 #include "platform/base/MessageBox.h"
+#include "platform/profile/Profile.h"
 #include "tests/app/main/VexaTestSupport.h"
 #include "tests/peers/CQLArrangerPeer.h"
 
@@ -112,4 +114,16 @@ TEST(ConfigurationSave, AFailedSaveKeepsThePreviousFileAndACompleteOneReplacesIt
     EXPECT_EQ(entries, 2u);
     vexa.EndApp();
     ql.Close();
+}
+
+TEST(ProfileLoad, StartUpReadsTheProfileOnceForTheSettings)
+{
+    VexaWorld vexa;
+    vexa.StoreSettings();
+    const unsigned long before = GetProfileFileReads();
+    CVexaApp& app = vexa.MakeApp();
+    ASSERT_TRUE(app.InitInstance());
+    // A few reads for the parts of the start-up (15 here), not one for each value (1000).
+    EXPECT_LE(GetProfileFileReads() - before, 40u);
+    vexa.EndApp();
 }
