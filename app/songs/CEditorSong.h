@@ -153,6 +153,9 @@ public:
     // Deletes the track's data and frees its part (with ask, after a question); 0, 1 track out of
     // range, 2 kept.
     int RemoveTrackAssignment(int track, bool ask);
+    // Frees the sub-parts the tracks' parts hold for the song (asked of the input threads), when
+    // the song is closed.
+    void ReleaseParts();
     int FindFreeTrack() const;
     void RemoveSubstitutesOfTrack(int track);
     void UpdateSubstituteStatistics(int index);

@@ -186,6 +186,9 @@ int CEditorSong::LoadSong(const char* path, int readMode, bool log)
         for (int i = 0; i < SONG_TRACKS; ++i)
             m_Tracks[i].m_Index = i;
         SongBox(m_pApp, "Error while loading the file!\nCannot load song data!", MB_OK | MB_ICONEXCLAMATION);
+    } else {
+        // A song just loaded holds what its file holds: nothing to save yet.
+        ResetModifiedFlag();
     }
     return result;
 }

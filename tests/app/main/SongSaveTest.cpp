@@ -1,0 +1,175 @@
+// Songs loaded and saved in the running program (mode 5, the simulated QL-4m on the virtual
+// back-end): Save Song As writes the file the question was about, a song just loaded or saved
+// counts as unmodified, and a song closed for a load that fails leaves the views.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <QApplication>
+#include <QThread>
+
+#include "app/instruments/InstrumentPause.h"
+#include "app/main/CVexaApp.h"
+#include "app/songs/CEditorPlayer.h"
+#include "app/songs/CEditorSong.h"
+#include "app/ui/frame/CMainFrame.h"
+#include "app/ui/views/CPartView.h"
+#include "app/ui/views/CTrackView.h"
+#include "platform/thread/UIThread.h"
+#include "suite/CSongMIDI.h"
+#include "tests/app/main/VexaTestSupport.h"
+#include "tests/peers/CQLArrangerPeer.h"
+
+namespace {
+
+struct NoPauses {
+    NoPauses() : previous(SetInstrumentPause([](DWORD) {})) {}
+    ~NoPauses() { SetInstrumentPause(previous); }
+    InstrumentPauseFunction previous;
+};
+
+class SongSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_QL.OpenVirtual("QL-4m");
+        m_Vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+            VexaWorld::Enable(settings, 1, "QL-4m");
+            settings.m_OperationMode.store(5);
+        });
+        CVexaApp& app = m_Vexa.MakeApp();
+        ASSERT_TRUE(app.InitInstance());
+        m_App = &app;
+        Settle();
+    }
+    void TearDown() override
+    {
+        if (m_App)
+            m_App->m_App.PrepareExit(true);
+        m_Vexa.EndApp();
+        m_QL.Close();
+    }
+    CEditorPlayer& Player() { return m_App->m_App.m_EditorPlayer; }
+    void Settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            PumpUIThread();
+            QApplication::processEvents();
+        }
+    }
+    void Command(UINT id)
+    {
+        m_App->GetMainFrame()->OnCmdMsg(id);
+        Settle();
+    }
+    // A song of a few notes on channel 1, as a MIDI file in the test's folder.
+    std::string WriteSong(const std::string& name)
+    {
+        CSongMIDI file;
+        file.m_Para.ParaSet(4, 4, 120, 120);
+        for (int k = 0; k < 8; ++k) {
+            CEventMIDI on;
+            on.m_Ticks = 120 * k;
+            on.m_Status = 0x90;
+            on.m_Data1 = static_cast<unsigned char>(60 + k);
+            on.m_Data2 = 100;
+            file.m_Tracks[0].m_EventList.AddTail(on);
+            CEventMIDI off = on;
+            off.m_Ticks += 60;
+            off.m_Status = 0x80;
+            off.m_Data2 = 0;
+            file.m_Tracks[0].m_EventList.AddTail(off);
+        }
+        const std::string base = m_Vexa.World().File(name);
+        CString path = base.c_str();
+        EXPECT_EQ(0, file.Write(&path, 1, false));
+        return base + ".mid";
+    }
+
+    VexaWorld m_Vexa;
+    CQLArrangerPeer m_QL;
+    NoPauses m_NoPauses;
+    CVexaApp* m_App = nullptr;
+};
+
+} // namespace
+
+TEST_F(SongSaveTest, SaveAsAsksAboutTheFileItWritesAndLeavesTheSongSaved)
+{
+    const std::string tune = WriteSong("Tune");
+    m_Vexa.World().Modals().PushClick(IDOK);  // the original instrument, if asked
+    ASSERT_EQ(0, Player().CreateSong(tune.c_str()));
+    Settle();
+    CEditorSong* song = Player().GetSong();
+    ASSERT_NE(song, nullptr);
+    // Just loaded: nothing to save.
+    EXPECT_FALSE(song->GetModifiedFlag());
+
+    // "keep.mvs" typed for a MIDI file: the file written is keep.mid, and it is asked about.
+    const std::string keepMid = m_Vexa.World().File("keep.mid");
+    WriteWholeFile(keepMid, "precious");
+    m_Vexa.Boxes().Clear();
+    m_Vexa.Boxes().Push(IDNO);
+    m_Vexa.World().FileDialogs().PushChoice(m_Vexa.World().File("keep.mvs"));
+    Command(32815);
+    ASSERT_GE(m_Vexa.Boxes().Count(), 1u);
+    EXPECT_EQ(m_Vexa.Boxes().Shown().at(0).text, "File " + keepMid + " exists already.\nDo you want to overwrite it?");
+    EXPECT_EQ(ReadWholeFile(keepMid), "precious");
+    EXPECT_FALSE(std::filesystem::exists(m_Vexa.World().File("keep.mvs")));
+
+    // Yes: keep.mid is the song now, and the song counts as saved.
+    m_Vexa.Boxes().Clear();
+    m_Vexa.Boxes().Push(IDYES);
+    m_Vexa.World().FileDialogs().PushChoice(m_Vexa.World().File("keep.mvs"));
+    Command(32815);
+    EXPECT_EQ(ReadWholeFile(keepMid).substr(0, 4), "MThd");
+    EXPECT_EQ(std::string(song->m_PathName), keepMid);
+    EXPECT_FALSE(song->GetModifiedFlag());
+
+    // Opening another song asks nothing about modifications.
+    const std::string other = WriteSong("Other");
+    m_Vexa.Boxes().Clear();
+    m_Vexa.World().Modals().PushClick(IDOK);
+    ASSERT_EQ(0, Player().CreateSong(other.c_str()));
+    for (const MessageBoxRequest& box : m_Vexa.Boxes().Shown())
+        EXPECT_EQ(box.text.find("modifications"), std::string::npos) << box.text;
+}
+
+TEST_F(SongSaveTest, AFailedLoadLeavesNoViewWithTheSongItClosed)
+{
+    const std::string tune = WriteSong("Tune");
+    m_Vexa.World().Modals().PushClick(IDOK);
+    ASSERT_EQ(0, Player().CreateSong(tune.c_str()));
+    Settle();
+    CMainFrame* frame = m_App->GetMainFrame();
+    CViewTree* tracks = frame->GetTrackView()->GetTree();
+    CViewTree* parts = frame->GetPartView()->GetTree();
+    ASSERT_EQ(1, tracks->topLevelItemCount());
+    ASSERT_GE(parts->topLevelItem(0)->child(0)->childCount(), 1);
+
+    // A text file named .mid: the song before is closed, the new one cannot be read.
+    const std::string text = m_Vexa.World().File("Notes.mid");
+    WriteWholeFile(text, "These are notes about a song, not a song.\n");
+    m_Vexa.Boxes().Clear();
+    m_Vexa.World().Modals().PushClick(IDOK);
+    EXPECT_NE(0, Player().CreateSong(text.c_str()));
+    Settle();
+    EXPECT_EQ(Player().GetSong(), nullptr);
+    EXPECT_EQ(0, tracks->topLevelItemCount());
+    // The parts give back the sub-parts the song had (their input threads free them).
+    auto subParts = [&] {
+        int count = 0;
+        const QTreeWidgetItem* songParts = parts->topLevelItem(0)->child(0);
+        for (int i = 0; i < songParts->childCount(); ++i)
+            count += songParts->child(i)->childCount();
+        return count;
+    };
+    for (int i = 0; i < 100 && subParts() > 0; ++i) {
+        QThread::msleep(10);
+        Settle();
+    }
+    const QTreeWidgetItem* songParts = parts->topLevelItem(0)->child(0);
+    for (int i = 0; i < songParts->childCount(); ++i)
+        EXPECT_EQ(0, songParts->child(i)->childCount()) << songParts->child(i)->text(0).toStdString();
+}
