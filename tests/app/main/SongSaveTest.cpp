@@ -7,16 +7,20 @@
 #include <string>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QThread>
 
 #include "app/instruments/InstrumentPause.h"
 #include "app/main/CVexaApp.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
+#include "app/ui/dialogs/DialogIds.h"
 #include "app/ui/frame/CMainFrame.h"
 #include "app/ui/views/CPartView.h"
 #include "app/ui/views/CTrackView.h"
 #include "platform/thread/UIThread.h"
+#include "platform/ui/ModalScript.h"
 #include "suite/CSongMIDI.h"
 #include "tests/app/main/VexaTestSupport.h"
 #include "tests/peers/CQLArrangerPeer.h"
@@ -172,4 +176,63 @@ TEST_F(SongSaveTest, AFailedLoadLeavesNoViewWithTheSongItClosed)
     const QTreeWidgetItem* songParts = parts->topLevelItem(0)->child(0);
     for (int i = 0; i < songParts->childCount(); ++i)
         EXPECT_EQ(0, songParts->child(i)->childCount()) << songParts->child(i)->text(0).toStdString();
+}
+
+TEST_F(SongSaveTest, DrumsOnChannelTenOfAGmFileGetADrumSet)
+{
+    // A GM file: a piano on channel 1, program 0 and notes on channel 10.
+    CSongMIDI file;
+    file.m_Para.ParaSet(4, 4, 120, 120);
+    for (int channel : {0, 9}) {
+        CList<CEventMIDI>& events = file.m_Tracks[channel].m_EventList;
+        CEventMIDI program;
+        program.m_Status = static_cast<unsigned char>(0xC0 | channel);
+        program.m_Data1 = 0;
+        events.AddTail(program);
+        for (int k = 0; k < 4; ++k) {
+            CEventMIDI on;
+            on.m_Ticks = 120 * k + 10;
+            on.m_Status = static_cast<unsigned char>(0x90 | channel);
+            on.m_Data1 = static_cast<unsigned char>(channel == 9 ? 36 : 60);
+            on.m_Data2 = 100;
+            events.AddTail(on);
+            CEventMIDI off = on;
+            off.m_Ticks += 60;
+            off.m_Status = static_cast<unsigned char>(0x80 | channel);
+            off.m_Data2 = 0;
+            events.AddTail(off);
+        }
+    }
+    const std::string base = m_Vexa.World().File("General");
+    CString path = base.c_str();
+    ASSERT_EQ(0, file.Write(&path, 1, false));
+    // Made for General MIDI (level 1, then level 2), loaded for the arranger.
+    for (int level : {0, 1}) {
+        m_Vexa.World().Modals().Push([level](QDialog* window) {
+            qobject_cast<QComboBox*>(FindDlgItem(window, IDC_ORIGINAL_COMBO))->setCurrentIndex(level);
+            ClickDlgItem(window, IDOK);
+        });
+        ASSERT_EQ(0, Player().CreateSong((base + ".mid").c_str()));
+        CEditorSong* song = Player().GetSong();
+        ASSERT_NE(song, nullptr);
+        // The suggestions are sounds of the arranger: a drum set for channel 10, a melodic sound
+        // for channel 1.
+        CInstrument* ql = m_App->m_App.FindInstrument(1);
+        auto isDrumSet = [ql](int key) {
+            const int index = ql->FindSoundIndexByKey(key);
+            return index >= ql->m_MelodicCount && index < ql->m_SoundCount;
+        };
+        int drums = 0;
+        int piano = 0;
+        for (const CSubstitute& s : song->m_Substitutes) {
+            if (s.m_OriginalChannel == 9 && ++drums)
+                EXPECT_TRUE(isDrumSet(s.m_SuggestedSound)) << "channel 10, GM level " << level + 1;
+            if (s.m_OriginalChannel == 0 && ++piano) {
+                EXPECT_NE(s.m_SuggestedSound, -1) << "channel 1, GM level " << level + 1;
+                EXPECT_FALSE(isDrumSet(s.m_SuggestedSound)) << "channel 1, GM level " << level + 1;
+            }
+        }
+        EXPECT_EQ(drums, 1);
+        EXPECT_EQ(piano, 1);
+    }
 }
