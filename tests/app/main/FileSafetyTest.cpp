@@ -78,9 +78,9 @@ TEST(DamagedFiles, TheProgramTellsEachDamagedFileOnceAndKeepsItAside)
 
 TEST(ConfigurationSave, AFailedSaveKeepsThePreviousFileAndACompleteOneReplacesIt)
 {
+    VexaWorld vexa;
     CQLArrangerPeer ql;
     ql.OpenVirtual("QL-4m");
-    VexaWorld vexa;
     vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) { VexaWorld::Enable(settings, 1, "QL-4m"); });
     CVexaApp& app = vexa.MakeApp();
     ASSERT_TRUE(app.InitInstance());
