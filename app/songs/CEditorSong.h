@@ -199,6 +199,9 @@ private:
     int ReadOwnSongPath(const char* fileName);
     // Writes the song as a Standard MIDI File of format 1 to an open stream: 0, else 1.
     int WriteMidiBody(FILE* file) const;
+    // "<base>.mid" of format 1 with the processing data, in the layout of WriteMidiBody: 0, else 1
+    // (after its message); a failed write leaves the file as it was.
+    int WriteMidiFile(const char* basePath);
     // Format 0 carries one track: the control track merged with every track, channel messages on
     // their track's channel.
     void MergeIntoMaster(CSongMIDI* song) const;

@@ -1,10 +1,14 @@
 // Songs loaded and saved in the running program (mode 5, the simulated QL-4m on the virtual
 // back-end): Save Song As writes the file the question was about, a song just loaded or saved
-// counts as unmodified, and a song closed for a load that fails leaves the views.
+// counts as unmodified, a song saved as a MIDI file comes back with its assignments, a song closed
+// for a load that fails leaves the views, and drums on channel 10 of a GM file get a drum set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QComboBox>
@@ -235,4 +239,69 @@ TEST_F(SongSaveTest, DrumsOnChannelTenOfAGmFileGetADrumSet)
         EXPECT_EQ(drums, 1);
         EXPECT_EQ(piano, 1);
     }
+}
+
+TEST_F(SongSaveTest, ASongSavedAsMidiComesBackWithEveryAssignment)
+{
+    // A format-1 file whose first chunk holds only meta events (name, tempo), then seven tracks,
+    // each with its own sound on its own channel.
+    CSongMIDI file;
+    file.m_Para.ParaSet(4, 4, 120, 100);
+    CEventMIDI name;
+    name.m_Status = 0xFF;
+    name.m_Data2 = 3;
+    const std::string title = "Seven Parts";
+    name.DataAllocate(static_cast<int>(title.size()));
+    for (size_t i = 0; i < title.size(); ++i)
+        name.SetDataExtended(static_cast<unsigned char>(title[i]), static_cast<int>(i));
+    file.m_MasterTrack.m_EventList.AddTail(name);
+    for (int t = 0; t < 7; ++t) {
+        CList<CEventMIDI>& events = file.m_Tracks[t].m_EventList;
+        CEventMIDI program;
+        program.m_Status = static_cast<unsigned char>(0xC0 | t);
+        program.m_Data1 = static_cast<unsigned char>(10 * t + 5);
+        events.AddTail(program);
+        CEventMIDI on;
+        on.m_Ticks = 10;
+        on.m_Status = static_cast<unsigned char>(0x90 | t);
+        on.m_Data1 = static_cast<unsigned char>(60 + t);
+        on.m_Data2 = 100;
+        events.AddTail(on);
+        CEventMIDI off = on;
+        off.m_Ticks = 100;
+        off.m_Status = static_cast<unsigned char>(0x80 | t);
+        off.m_Data2 = 0;
+        events.AddTail(off);
+    }
+    const std::string base = m_Vexa.World().File("Seven");
+    CString path = base.c_str();
+    ASSERT_EQ(0, file.Write(&path, 1, false));
+
+    // What each track is assigned to and the sound chosen for it.
+    auto assignments = [this] {
+        std::vector<std::string> rows;
+        for (const CSubstitute& s : Player().GetSong()->m_Substitutes) {
+            if (s.m_Track < 0)
+                continue;
+            char row[160];
+            std::snprintf(row, sizeof row, "track %d.%d: instrument %d part %d sub-part %d selected %x suggested %x",
+                          s.m_Track, s.m_SubTrack, s.m_InstrumentId, s.m_PartIndex, s.m_SubPart, s.m_SelectedSound,
+                          s.m_SuggestedSound);
+            rows.push_back(row);
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    m_Vexa.World().Modals().PushClick(IDOK);  // made for the arranger
+    ASSERT_EQ(0, Player().CreateSong((base + ".mid").c_str()));
+    const std::vector<std::string> loaded = assignments();
+    ASSERT_EQ(loaded.size(), 7u);
+
+    const std::string again = m_Vexa.World().File("Again.mid");
+    m_Vexa.World().FileDialogs().PushChoice(again);
+    Command(32815);
+    ASSERT_TRUE(std::filesystem::exists(again));
+    m_Vexa.World().Modals().PushClick(IDOK);
+    ASSERT_EQ(0, Player().CreateSong(again.c_str()));
+    EXPECT_EQ(assignments(), loaded);
 }
