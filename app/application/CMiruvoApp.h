@@ -53,6 +53,7 @@
 #include "app/songs/COnlineMonitorMIDI.h"
 #include "app/songs/CSongApplication.h"
 #include "platform/base/CString.h"
+#include "platform/base/Files.h"
 #include "platform/base/Types.h"
 #include "platform/thread/CEvent.h"
 
@@ -148,7 +149,7 @@ struct STARTUP_CONFIG {
 // Reads the file at path over the values (a missing file changes nothing).
 void ReadStartupConfigFile(const char* path, STARTUP_CONFIG* config);
 
-// While a file of the path exists, one "_" is appended to the path.
+// While anything (file, folder, link) of the path exists, one "_" is appended to the path.
 void MakeUniqueFileName(CString* path);
 
 // What a conversion keeps of a track: channels 0 everything, 1 the events without a channel, n + 1
@@ -287,10 +288,13 @@ public:
     // write UserInstruments.mvd.
     void OnEditUserInstruments();
     void ReadSubstitutionTable();
+    // SubTable.mvd at exit; false when it was not written.
+    bool WriteSubstitutionTable();
     // 0 done, 1 no instrument, 2 no file, 5 busy, 35 the configuration cannot be written.
     int SaveConfiguration(bool newFile, bool noFile, int kind, int instrumentId);
     FILE* ChooseConfigurationFile(int kind, bool openVariant, CInstrument* instrument);
     FILE* ChooseConfigurationFile(int mode, CInstrument* instrument) override;
+    bool CloseConfigurationFile(FILE* file, bool keep) override;
     void SaveConfigurationCommand(bool newFile, int kind, int instrumentId);
     void OpenConfiguration();
     void LoadExternalStyles();
@@ -682,6 +686,8 @@ public:
     // The read of the arrangers' performance names and the performance commands' work.
     CPerformanceTransfer m_PerformanceTransfer{this};
     CString m_ConfigFilePath;
+    // The configuration file being written: it replaces the file of its path once complete.
+    AtomicFile m_ConfigOut;
     CDeviceListMIDI m_MidiDevices;
     CRecentFileList m_RecentFiles;
 
@@ -787,6 +793,7 @@ private:
     bool m_ReadFailedControllers = false;
     bool m_ReadFailedFavorites = false;
     bool m_ReadFailedUserInstruments = false;
+    bool m_ReadFailedSubstitutions = false;
 
     int ControllerNumber(const CController* controller) const;
     // Whether the instrument's input or output thread reported ready (after its ready event).
@@ -796,8 +803,12 @@ private:
     int ControllerListSize() const { return m_ControllerCount.load(std::memory_order_acquire); }
     // A path for a report: "%s" when short, else "...%s" with its last 30 characters.
     static CString ShortPath(const CString& path, int limit);
-    // Renames a file that failed to read to "<name>.damaged" (once per run).
-    void SetAsideDamagedFile(const char* fileName, bool* failed);
+    // Renames a file that failed to read (*failed) to "<name>.damaged", or the first free name of
+    // "<name>.damaged_...", and clears *failed. False when it could not be renamed: the caller
+    // must not write the file then.
+    bool SetAsideDamagedFile(const char* fileName, bool* failed);
+    // Tells at start-up and in the log that the file is damaged and will be kept aside.
+    void ReportDamagedFile(const CString& path);
     bool WaitForPortsClosed(DWORD bound);
     // Whether an instrument or controller of the lists still has a thread.
     bool AnyThreadRuns();

@@ -167,11 +167,11 @@ private:
     void SetPartEvent(int part, int event);
     void Box(const CString& text);
     void ClosePort();
-    // Posts to THRU target 0 and then 1 (each when set; with activeOnly, only while its active
-    // flag is 1).
-    void PostThru(UINT message, WPARAM wParam, LPARAM lParam, bool activeOnly);
-    // Posts a long message of the program's own to the THRU targets through this thread's THRU ring.
-    void PostThruLong(const BYTE* bytes, int length, WPARAM source, bool activeOnly);
+    // Posts to THRU target 0 and then 1 (each when set and not the thread skip; with activeOnly,
+    // only while its active flag is 1).
+    void PostThru(UINT message, WPARAM wParam, LPARAM lParam, bool activeOnly, DWORD skip = 0);
+    // Posts a long message to the THRU targets (but skip) through this thread's THRU ring.
+    void PostThruLong(const BYTE* bytes, int length, WPARAM source, bool activeOnly, DWORD skip = 0);
     // Where the part messages go: the THRU targets, or (flag 5 of the mode) the own output thread.
     void SendToDestination(UINT message, WPARAM wParam, LPARAM lParam);
     void SendShortToDestination(const BYTE* bytes, int length, WPARAM source);

@@ -96,6 +96,12 @@ public:
     virtual bool GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) = 0;
     // An opened configuration report file (mode 1 CSV, 2 binary body), or null.
     virtual FILE* ChooseConfigurationFile(int mode, CInstrument* instrument) = 0;
+    // Ends the write of a file ChooseConfigurationFile gave: keep it (true when it is complete on
+    // disk) or drop it, leaving what the path held before.
+    virtual bool CloseConfigurationFile(FILE* file, bool keep)
+    {
+        return file && std::fclose(file) == 0 && keep;
+    }
 
     // The QL arrangers' dialogs and progress displays. The defaults stand for a program without
     // these windows. Called on the user-interface thread unless a line says "any thread" (the long

@@ -159,6 +159,9 @@ public:
     // Deletes the track's data and frees its part (with ask, after a question); 0, 1 track out of
     // range, 2 kept.
     int RemoveTrackAssignment(int track, bool ask);
+    // Frees the sub-parts the tracks' parts hold for the song (asked of the input threads), when
+    // the song is closed.
+    void ReleaseParts();
     int FindFreeTrack() const;
     void RemoveSubstitutesOfTrack(int track);
     void UpdateSubstituteStatistics(int index);
@@ -202,6 +205,9 @@ private:
     int ReadOwnSongPath(const char* fileName);
     // Writes the song as a Standard MIDI File of format 1 to an open stream: 0, else 1.
     int WriteMidiBody(FILE* file) const;
+    // "<base>.mid" of format 1 with the processing data, in the layout of WriteMidiBody: 0, else 1
+    // (after its message); a failed write leaves the file as it was.
+    int WriteMidiFile(const char* basePath);
     // Format 0 carries one track: the control track merged with every track, channel messages on
     // their track's channel.
     void MergeIntoMaster(CSongMIDI* song) const;

@@ -716,6 +716,13 @@ void CEditorSong::RemoveSubstitutesOfTrack(int track)
     }
 }
 
+void CEditorSong::ReleaseParts()
+{
+    for (CEditorTrack& track : m_Tracks)
+        if (track.m_pPart)
+            track.m_pPart->ResetInputTable();
+}
+
 int CEditorSong::RemoveTrackAssignment(int track, bool ask)
 {
     if (track < 0 || track >= SONG_TRACKS)

@@ -25,6 +25,22 @@ void LogSound(CSongApplication* app, const char* format, const SOUND_TYPE* sound
     SongReport(app, text);
 }
 
+// The instrument's drum set for a GM drum program: its sound of bank 120 when it has one (a look-up
+// table may give a melodic sound of another bank for it), else its first drum set of that program;
+// none without one.
+SOUND_TYPE* DrumSetFor(CInstrument* instrument, int program)
+{
+    SOUND_TYPE* sound = instrument->FindSoundEntry(program, 120, 0);
+    if (sound && sound->Patch.BankMSB == 120)
+        return sound;
+    for (int k = instrument->m_MelodicCount; k < instrument->m_SoundCount; ++k) {
+        SOUND_TYPE* drums = instrument->GetSound(k);
+        if (drums && drums->Patch.Program == program)
+            return drums;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int CEditorSong::SuggestSubstitutes()
@@ -44,6 +60,11 @@ int CEditorSong::SuggestSubstitutes()
         const bool programSet = original.Program != 0xFF;
         const bool ql = assigned && assigned->IsArrangerQL();
         const int level = InstrumentGmLevel(s->m_OriginalInstrumentId);
+        // The bank of the original sound as a GM or GM2 instrument takes it: channel 10 plays the
+        // drum sets (bank MSB 120) unless a bank MSB other than 0 says otherwise.
+        int originalMsb = original.BankMSB;
+        if (level >= 1 && s->m_OriginalChannel == 9 && (originalMsb == 0xFF || originalMsb == 0))
+            originalMsb = 120;
 
         // The sub-part's defined key, when the sub-part exists.
         bool subPart = false;
@@ -84,9 +105,13 @@ int CEditorSong::SuggestSubstitutes()
                     candidate = nullptr;
                 } else {
                     const int lsb = original.BankLSB == 0xFF ? 0 : original.BankLSB;
-                    candidate = assigned->FindSoundEntry(original.Program, original.BankMSB, lsb);
-                    if (!candidate)
-                        candidate = assigned->FindSoundEntry(original.Program, original.BankMSB, 0);
+                    if (originalMsb == 120) {
+                        candidate = DrumSetFor(assigned, original.Program);
+                    } else {
+                        candidate = assigned->FindSoundEntry(original.Program, originalMsb, lsb);
+                        if (!candidate)
+                            candidate = assigned->FindSoundEntry(original.Program, originalMsb, 0);
+                    }
                 }
             }
             if (candidate) {
@@ -98,8 +123,8 @@ int CEditorSong::SuggestSubstitutes()
         }
         if (searchOn && !suggestion && assigned && (level == 1 || level == 2) && programSet &&
             (ql || s->m_InstrumentId == 0)) {
-            const int msb = original.BankMSB == 111 || original.BankMSB == 127 ? 120 : 121;
-            suggestion = assigned->FindSoundEntry(original.Program, msb, 0);
+            const bool drums = originalMsb == 111 || originalMsb == 127 || originalMsb == 120;
+            suggestion = drums ? DrumSetFor(assigned, original.Program) : assigned->FindSoundEntry(original.Program, 121, 0);
         }
         bool stop = false;
         if (searchOn && !suggestion && programSet) {

@@ -241,3 +241,96 @@ TEST(JackStartup, ThePortsChosenInTheDeviceDialogOpenAndThePartInitialisationArr
     vexa.EndApp();
     peer.Stop();
 }
+
+// A flood at about ten times MIDI speed from the sound module's program comes back to it through
+// VEXA's internal THRU over JACK: in the order it was played, each message once; what is lost under
+// the load is counted and logged.
+TEST(JackStartup, AFloodThroughThruKeepsItsOrderAndComesOnce)
+{
+    SKIP_WITHOUT_JACK();
+    VexaWorld vexa;
+    auto backend = CreateJackMidiBackend();
+    if (!backend)
+        GTEST_SKIP() << "the JACK back-end cannot reach the server";
+    MidiSetBackend(std::move(backend));
+    CPeerProcess peer;
+    ASSERT_TRUE(peer.Start({"--name", "Cantara", "--cantara"})) << peer.Error();
+    vexa.StoreSettings([&peer](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+        INSTRUMENT_SETTINGS* module = settings.GetInstrumentSettings(0);
+        module->m_Enabled = 1;
+        module->m_MidiInDeviceName = peer.OutPort().c_str();
+        module->m_MidiOutDeviceName = peer.InPort().c_str();
+        settings.m_OperationMode.store(1);  // a mode with internal THRU
+    });
+    CVexaApp& app = vexa.MakeApp("VEXA -logfile -logname \"" + vexa.LogDir() + "\"");
+    ASSERT_TRUE(app.InitInstance());
+    CInstrument& module = app.m_App.m_SoundModule;
+    ASSERT_EQ(module.GetInputThread()->GetThruPortCount(), 1);
+    // JACK makes the connections active a cycle later: a note goes round before the flood.
+    bool back = false;
+    for (int attempt = 0; attempt < 20 && !back; ++attempt) {
+        ASSERT_TRUE(peer.Send({0x90, 0x3C, 0x64}));
+        QTimer::singleShot(50, [&app] { app.Quit(0); });
+        app.Run();
+        for (const Bytes& got : ReceivedByPeer(peer, 1))
+            back = back || got == Bytes{0x90, 0x3C, 0x64};
+    }
+    ASSERT_TRUE(back);
+    ASSERT_EQ(std::vector<std::string>{"ok"}, peer.Command("clear"));
+
+    // 200 bursts of 100 notes on and off (numbered by key, velocity and channel), 10 ms apart.
+    auto message = [](int i) {
+        return Bytes{static_cast<BYTE>((i % 2 ? 0x90 : 0x80) | i / (128 * 127) % 16), static_cast<BYTE>(i % 128),
+                     static_cast<BYTE>(i / 128 % 127 + 1)};
+    };
+    constexpr int kBursts = 200;
+    constexpr int kBurst = 100;
+    for (int b = 0; b < kBursts; ++b) {
+        Bytes burst;
+        for (int i = b * kBurst; i < (b + 1) * kBurst; ++i) {
+            Bytes m = message(i);
+            burst.insert(burst.end(), m.begin(), m.end());
+        }
+        ASSERT_TRUE(peer.Send(burst));
+        QTimer::singleShot(10, [&app] { app.Quit(0); });
+        app.Run();
+    }
+    std::vector<Bytes> received;
+    size_t before = 0;
+    for (int round = 0; round < 50; ++round) {
+        QTimer::singleShot(200, [&app] { app.Quit(0); });
+        app.Run();
+        received = ReceivedByPeer(peer, 0);
+        if (round > 2 && received.size() == before)
+            break;
+        before = received.size();
+    }
+
+    // Every message back is the next one played or one after it.
+    int next = 0;
+    int wrong = 0;
+    for (const Bytes& got : received) {
+        int at = next;
+        while (at < kBursts * kBurst && message(at) != got)
+            ++at;
+        if (at == kBursts * kBurst) {
+            ++wrong;
+            continue;
+        }
+        next = at + 1;
+    }
+    EXPECT_EQ(wrong, 0) << "of " << received.size();
+    const size_t lost = kBursts * kBurst - (received.size() - static_cast<size_t>(wrong));
+    std::printf("flood: %d played, %zu back, %d out of order or repeated, %zu lost\n", kBursts * kBurst,
+                received.size(), wrong, lost);
+    if (lost > 0) {
+        bool logged = false;
+        for (const std::string& line : vexa.LogFileTexts())
+            logged = logged || line.find("lost") != std::string::npos || line.find("dropped") != std::string::npos;
+        EXPECT_TRUE(logged) << lost << " messages lost without a log line";
+    }
+    vexa.Boxes().Clear();
+    app.m_App.PrepareExit(true);
+    vexa.EndApp();
+    peer.Stop();
+}
