@@ -35,6 +35,11 @@ void SilenceJack()
     (void)silenced;
 }
 
+// libjack deadlocks when one thread opens a client while another closes one (seen with JACK2 when
+// a client of a stopped server was closed as a new server came up): opening and closing are taken
+// one at a time in the process.
+std::mutex g_OpenClose;
+
 void Pause(int microseconds)
 {
     timespec t{0, microseconds * 1000L};
@@ -48,7 +53,11 @@ std::shared_ptr<CJackClient> CJackClient::Open(const std::string& name, bool exa
     SilenceJack();
     int options = JackNoStartServer | (exactName ? JackUseExactName : 0);
     jack_status_t status = jack_status_t(0);
-    jack_client_t* client = jack_client_open(name.c_str(), static_cast<jack_options_t>(options), &status);
+    jack_client_t* client = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_OpenClose);
+        client = jack_client_open(name.c_str(), static_cast<jack_options_t>(options), &status);
+    }
     if (!client) {
         if (reason) {
             if (status & JackNameNotUnique)
@@ -91,8 +100,10 @@ CJackClient::~CJackClient()
     if (m_Thread.joinable())
         m_Thread.join();
     // After the close no callback runs any more; the ports are gone (they hold the client).
-    if (!m_Closed)
+    if (!m_Closed) {
+        std::lock_guard<std::mutex> lock(g_OpenClose);
         jack_client_close(m_Client);
+    }
     if (m_Wake >= 0)
         ::close(m_Wake);
 }
@@ -227,7 +238,10 @@ void CJackClient::Serve()
 void CJackClient::CloseHandle()
 {
     std::unique_lock<std::shared_mutex> lock(m_HandleLock);
-    jack_client_close(m_Client);
+    {
+        std::lock_guard<std::mutex> serial(g_OpenClose);
+        jack_client_close(m_Client);
+    }
     m_Closed = true;
 }
 

@@ -18,6 +18,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/midi/CJackClient.h"
+
 class JackDummyServer {
 public:
     JackDummyServer() = default;
@@ -54,10 +56,10 @@ public:
                 return WIFEXITED(status) && WEXITSTATUS(status) == 127 ? "jackd is not installed"
                                                                        : "jackd (dummy driver) did not start";
             }
-            if (jack_client_t* probe = jack_client_open("vexa-probe", JackNoStartServer, nullptr)) {
-                jack_client_close(probe);
+            // Through the program's client, so that the probe never opens while a client of the
+            // stopped server is being closed (libjack deadlocks on that).
+            if (CJackClient::Open("vexa-probe", false, nullptr))
                 return "";
-            }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         Stop();
