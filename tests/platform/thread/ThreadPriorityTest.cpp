@@ -23,15 +23,29 @@ struct Scheduling {
     int priority = -1;
 };
 
+#ifndef SCHED_RESET_ON_FORK
+#define SCHED_RESET_ON_FORK 0x40000000
+#endif
+
+// The calling thread's scheduling as the system has it (pthread_getschedparam may answer from a
+// copy of its own).
+Scheduling Current()
+{
+    Scheduling seen;
+    sched_param param{};
+    seen.policy = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
+    sched_getparam(0, &param);
+    seen.priority = param.sched_priority;
+    return seen;
+}
+
 // The scheduling of the thread as it sees itself.
 Scheduling Inside(CWinThread* thread)
 {
     Scheduling seen;
     CEvent done{true, false};
     EXPECT_TRUE(PostThreadCall(thread->m_nThreadID, [&] {
-        sched_param param{};
-        pthread_getschedparam(pthread_self(), &seen.policy, &param);
-        seen.priority = param.sched_priority;
+        seen = Current();
         done.SetEvent();
     }));
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(&done, 10000));
@@ -109,11 +123,7 @@ TEST(ThreadPriority, LevelsAboveHighestRunRealTimeWherePermittedAndTimeSharedBel
         Scheduling child;
         CEvent done{true, false};
         ASSERT_TRUE(PostThreadCall(thread->m_nThreadID, [&] {
-            std::thread([&] {
-                sched_param param{};
-                pthread_getschedparam(pthread_self(), &child.policy, &param);
-                child.priority = param.sched_priority;
-            }).join();
+            std::thread([&] { child = Current(); }).join();
             done.SetEvent();
         }));
         ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(&done, 10000));
