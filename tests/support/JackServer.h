@@ -39,7 +39,9 @@ public:
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
         pid_t pid = fork();
         if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
+            // Never outlives the test, and ends as a server should: a killed jackd stays in JACK's
+            // registry of (at most 8) servers, and once it is full no server starts any more.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
                 _exit(126);
             execlp("jackd", "jackd", realtime ? "--realtime" : "--no-realtime", "-S", "-n", name.c_str(), "-d", "dummy",

@@ -112,8 +112,9 @@ private:
         size_t Bytes = 0;
         CBitmap Bitmap;
     };
-    // Enough for the backgrounds of a few windows at 200 %.
-    static constexpr size_t kBudget = 160u << 20;
+    // A page's pictures at 200 % (the copy used last stays, whatever its size); the drawn
+    // originals have their own bound (CBitmapCache).
+    static constexpr size_t kBudget = 16u << 20;
 
     std::mutex m_Lock;
     std::list<Entry> m_Entries;
