@@ -43,6 +43,7 @@ int main(int argc, char** argv)
     double before = ResidentMiB();
     double largest[2] = {0, 0};
     double total[2] = {0, 0};
+    double first = 0;  // after the first picture: what drawing at all takes (fonts, Qt's caches)
     for (int zoom = 1; zoom <= 2; ++zoom) {
         for (const CBitmap* picture : pictures) {
             BITMAP info;
@@ -54,6 +55,8 @@ int main(int argc, char** argv)
             painter.end();
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             total[zoom - 1] += ms;
+            if (first == 0)
+                first = ResidentMiB();
             if (ms > largest[zoom - 1])
                 largest[zoom - 1] = ms;
         }
@@ -64,6 +67,7 @@ int main(int argc, char** argv)
     std::printf("time for all at 200 %% / slowest:     %.1f ms / %.1f ms\n", total[1], largest[1]);
     std::printf("resident memory added:               %.1f MiB (before %.1f MiB, after %.1f MiB)\n",
                 after - before, before, after);
+    std::printf("of it after the first picture:       %.1f MiB (the rest: %.1f MiB)\n", first - before, after - first);
     std::printf("drawn pictures held / bytes:         %zu / %.1f MiB\n", CBitmapCache::Instance().Count(),
                 static_cast<double>(CBitmapCache::Instance().Bytes()) / (1 << 20));
     std::printf("scaled copies held:                  %d\n", PanelScaledPictureCount());

@@ -142,6 +142,9 @@ struct Roads {
         if (ql.OpenPorts(true, true, &app, &app.m_Settings, false) != 0)
             return false;
         ql.SetMidiThru(&app.m_Settings, false);
+        // The priorities the program gives the threads in a THRU mode (input 12, output 13).
+        ql.PostToInput(TM_IN_PRIORITY, 1, 12);
+        ql.PostToOutput(TM_OUT_CONTROL, 1, 13);
         return ql.GetInputThread()->GetThruPortCount() == 1;
     }
     static void Inject(const char* input, size_t n)

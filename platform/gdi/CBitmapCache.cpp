@@ -2,10 +2,23 @@
 
 #include "platform/gdi/CBitmapData.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 CBitmapCache& CBitmapCache::Instance()
 {
     // Never destroyed: bitmaps of static objects may go after it would.
-    static CBitmapCache* cache = new CBitmapCache;
+    static CBitmapCache* cache = [] {
+#if defined(__GLIBC__)
+        // Pictures (and other blocks) of 128 KiB and more get mappings of their own, so that a
+        // dropped picture gives its memory back. The allocator would otherwise raise this
+        // threshold to the largest block freed so far and keep such blocks in its heap, where
+        // freed ones stay resident.
+        mallopt(M_MMAP_THRESHOLD, 128 << 10);
+#endif
+        return new CBitmapCache;
+    }();
     return *cache;
 }
 

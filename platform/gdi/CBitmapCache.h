@@ -13,7 +13,7 @@ class CBitmapData;
 
 class CBitmapCache {
 public:
-    static constexpr size_t kDefaultBound = 24u << 20;
+    static constexpr size_t kDefaultBound = 12u << 20;
 
     static CBitmapCache& Instance();
 
