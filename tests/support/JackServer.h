@@ -68,19 +68,21 @@ public:
         return "no JACK server answered within 10 s";
     }
 
-    // Ends the server: SIGTERM, SIGKILL after 5 s.
+    // Ends the server: SIGTERM, SIGKILL after 15 s (a busy machine's jackd may take seconds to
+    // let its clients go; a killed one stays in JACK's registry of at most 8 servers).
     void Stop()
     {
         if (m_Pid <= 0)
             return;
         kill(m_Pid, SIGTERM);
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < 150; ++i) {
             if (waitpid(m_Pid, nullptr, WNOHANG) == m_Pid) {
                 m_Pid = 0;
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+        std::fprintf(stderr, "jackd did not end within 15 s: killed (its entry stays in JACK's server registry)\n");
         kill(m_Pid, SIGKILL);
         waitpid(m_Pid, nullptr, 0);
         m_Pid = 0;
