@@ -35,10 +35,13 @@ void SilenceJack()
     (void)silenced;
 }
 
-// libjack deadlocks when one thread opens a client while another closes one (seen with JACK2 when
-// a client of a stopped server was closed as a new server came up): opening and closing are taken
-// one at a time in the process.
+// libjack hangs when a client is opened while a client of a stopped server is not closed yet, or
+// is being closed on another thread (seen with JACK2 as a new server came up): opening and closing
+// are taken one at a time in the process, and an opening first closes the clients whose server
+// has stopped.
 std::mutex g_OpenClose;
+std::mutex g_LiveLock;
+std::vector<CJackClient*> g_Live;  // every client of the process, under g_LiveLock
 
 void Pause(int microseconds)
 {
@@ -53,6 +56,7 @@ std::shared_ptr<CJackClient> CJackClient::Open(const std::string& name, bool exa
     SilenceJack();
     int options = JackNoStartServer | (exactName ? JackUseExactName : 0);
     jack_status_t status = jack_status_t(0);
+    CloseStoppedClients();
     jack_client_t* client = nullptr;
     {
         std::lock_guard<std::mutex> lock(g_OpenClose);
@@ -91,10 +95,24 @@ CJackClient::CJackClient(jack_client_t* client) : m_Client(client)
     m_Period.store(jack_get_buffer_size(client));
     m_Wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_Event.resize(CJackMidiPort::kInputRing);
+    std::lock_guard<std::mutex> lock(g_LiveLock);
+    g_Live.push_back(this);
+}
+
+void CJackClient::CloseStoppedClients()
+{
+    std::lock_guard<std::mutex> lock(g_LiveLock);
+    for (CJackClient* client : g_Live)
+        if (client->Stopped())
+            client->CloseHandle();
 }
 
 CJackClient::~CJackClient()
 {
+    {
+        std::lock_guard<std::mutex> lock(g_LiveLock);
+        g_Live.erase(std::remove(g_Live.begin(), g_Live.end(), this), g_Live.end());
+    }
     m_Quit.store(true);
     Wake();
     if (m_Thread.joinable())
@@ -238,6 +256,8 @@ void CJackClient::Serve()
 void CJackClient::CloseHandle()
 {
     std::unique_lock<std::shared_mutex> lock(m_HandleLock);
+    if (m_Closed)
+        return;
     {
         std::lock_guard<std::mutex> serial(g_OpenClose);
         jack_client_close(m_Client);
