@@ -1063,15 +1063,32 @@ void CInputMIDI::ForwardLongMessage(const BYTE* bytes, int length, WPARAM source
     MESSAGE_RING* ring = state ? state->inputRing : (m_pBound ? m_pBound->m_InputRing : nullptr);
     if (!ring)
         return;
-    DWORD number = MessageRingWrite(ring, bytes, length);
+    DWORD number = WriteInputRing(ring, bytes, length);
     if (!number)
         return;
     WPARAM wParam = ProcMessageWParam(m_InstrumentId, length, 0, number);
     LPARAM slot = MessageRingSlotIndex(number);
+    bool posted = false;
     if (arrangerThread)
-        ::PostThreadMessage(arrangerThread, TM_PROC_MIDI_IN, wParam, slot);
+        posted = ::PostThreadMessage(arrangerThread, TM_PROC_MIDI_IN, wParam, slot);
     if (controllerThread && controllerThread != arrangerThread)
-        ::PostThreadMessage(controllerThread, TM_PROC_MIDI_IN, wParam, slot);
+        posted = ::PostThreadMessage(controllerThread, TM_PROC_MIDI_IN, wParam, slot) || posted;
+    if (!posted)
+        MessageRingRelease(ring, number);  // no reader: the slot must not hold up the next writer
+}
+
+DWORD CInputMIDI::WriteInputRing(MESSAGE_RING* ring, const BYTE* bytes, int length)
+{
+    // A burst of replies (999 names back to back) outruns the processing thread now and then: this
+    // thread waits (bounded) for the slot to be taken rather than overwrite a reply. A reader that
+    // let a wait run out is held up (a dialog of its evaluation): until it takes messages again,
+    // what comes overwrites without waiting, so that this thread keeps up with its port.
+    if (m_InputRingStalled && !MessageRingSlotFree(ring, ring->written.load() + 1))
+        return MessageRingWrite(ring, bytes, length);
+    bool gaveUp = false;
+    DWORD number = MessageRingWriteWaiting(ring, bytes, length, CInstrument::GetSlotWaitBound(), &gaveUp);
+    m_InputRingStalled = gaveUp;
+    return number;
 }
 
 void CInputMIDI::OnInjectShort(WPARAM wParam, LPARAM lParam)

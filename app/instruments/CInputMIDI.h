@@ -30,6 +30,7 @@ class CInstrument;
 class CInstrumentApplication;
 class CInstrumentPart;
 struct INSTRUMENT_SETTINGS;
+struct MESSAGE_RING;
 
 // At most this many sub-tables (one per sound) per part; a further sound is handled without one.
 constexpr int INPUT_MAX_SUB_PARTS = 128;
@@ -135,6 +136,8 @@ public:
     // 301 (program v) for an injected value of part p, sub-part q.
     void ProcessShortMessage(DWORD message, int status, int row, int value, int part, int subPart);
     void ForwardLongMessage(const BYTE* bytes, int length, WPARAM source);
+    // Writes a long message for the processing threads into their ring; its number, 0 if refused.
+    DWORD WriteInputRing(MESSAGE_RING* ring, const BYTE* bytes, int length);
 
     // Look-up tables (CInputMIDILookUp.cpp).
     int LutCommand(int command, int channel, int part, int subPart, int value, int data);
@@ -221,6 +224,7 @@ private:
     std::atomic<int> m_ThruMode{0};
     CEvent m_PerformanceEvent{true, false};
     BYTE m_PassNotes = 1;
+    bool m_InputRingStalled = false;  // the processing thread let a wait for its ring run out
 
     // Part tables.
     std::atomic<int> m_PartLutCount{0};

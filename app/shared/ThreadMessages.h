@@ -208,9 +208,10 @@ constexpr LPARAM PORT_STATUS_OUT_FAILED = 0x92;
 constexpr LPARAM PORT_STATUS_IN_CLOSED = 0x21;   // the device of the open IN port went
 constexpr LPARAM PORT_STATUS_OUT_CLOSED = 0x22;
 
-// Whether a thread message's value is a thread priority; the operation modes post level numbers
-// (3 to 5, 12 to 14) that are none: the threads log them and keep their priority.
+// Whether a thread message's value is a thread priority. The operation modes post the levels 3 to
+// 5 and 12 to 14: between highest and time-critical, they run the thread with real-time scheduling
+// at that real-time priority where the user may have it (platform/thread/ThreadPriority.h).
 inline bool IsThreadPriorityValue(LPARAM value)
 {
-    return value == -15 || (value >= -2 && value <= 2) || value == 15;
+    return value == -15 || (value >= -2 && value <= 15);
 }

@@ -20,6 +20,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/midi/CJackClient.h"
+
 class JackDummyServer {
 public:
     JackDummyServer() = default;
@@ -39,7 +41,9 @@ public:
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
         pid_t pid = fork();
         if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
+            // Never outlives the test, and ends as a server should: a killed jackd stays in JACK's
+            // registry of (at most 8) servers, and once it is full no server starts any more.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
                 _exit(126);
             execlp("jackd", "jackd", realtime ? "--realtime" : "--no-realtime", "-S", "--timeout", "5000", "-n",
@@ -56,29 +60,31 @@ public:
                 return WIFEXITED(status) && WEXITSTATUS(status) == 127 ? "jackd is not installed"
                                                                        : "jackd (dummy driver) did not start";
             }
-            if (jack_client_t* probe = jack_client_open("vexa-probe", JackNoStartServer, nullptr)) {
-                jack_client_close(probe);
+            // Through the program's client, so that the probe never opens while a client of the
+            // stopped server is being closed (libjack deadlocks on that).
+            if (CJackClient::Open("vexa-probe", false, nullptr))
                 return "";
-            }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         Stop();
         return "no JACK server answered within 10 s";
     }
 
-    // Ends the server: SIGTERM, SIGKILL after 5 s.
+    // Ends the server: SIGTERM, SIGKILL after 15 s (a busy machine's jackd may take seconds to
+    // let its clients go; a killed one stays in JACK's registry of at most 8 servers).
     void Stop()
     {
         if (m_Pid <= 0)
             return;
         kill(m_Pid, SIGTERM);
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < 150; ++i) {
             if (waitpid(m_Pid, nullptr, WNOHANG) == m_Pid) {
                 m_Pid = 0;
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+        std::fprintf(stderr, "jackd did not end within 15 s: killed (its entry stays in JACK's server registry)\n");
         kill(m_Pid, SIGKILL);
         waitpid(m_Pid, nullptr, 0);
         m_Pid = 0;

@@ -108,14 +108,14 @@ TEST_F(AppCommandsTest, EntryConfiguresProbesRestartsThruAndShowsThePanesOfTheMo
     }
     EXPECT_FALSE(PaneShown(Frame()->GetTrackView()));  // mode 1 edits nothing
 
-    // The priority requests are level numbers: the threads log them and keep their priority.
-    EXPECT_EQ(QL().GetInputThread()->GetThreadPriority(), inputPriority);
+    // The priority requests are levels above highest, which the threads take (real-time where the
+    // system permits it): 3 to 5 in the other modes, 12 to 14 in the THRU mode entered last.
     Settle();
+    EXPECT_EQ(inputPriority, 3);
+    EXPECT_EQ(QL().GetInputThread()->GetThreadPriority(), 12);
+    EXPECT_EQ(QL().GetOutputThread()->GetThreadPriority(), 13);
     std::string log = LogText();
-    EXPECT_GE(CountLines(log, "MIDI IN thread: priority request 12 kept"), 1u);
-    EXPECT_GE(CountLines(log, "MIDI OUT thread: priority request 13 kept"), 1u);
-    EXPECT_GE(CountLines(log, "Processing thread: priority request 14 kept"), 1u);
-    EXPECT_GE(CountLines(log, "MIDI IN thread: priority request 3 kept"), 3u);
+    EXPECT_EQ(CountLines(log, "priority request"), 0u);
     EXPECT_EQ(CountLines(log, "Start to change the mode of VEXA"), 4u);
     // Internal THRU switched off on leaving and on again at each entry.
     EXPECT_EQ(CountLines(log, "Restart the MIDI THRU ports in the instrument"), 4u);
