@@ -310,6 +310,8 @@ TEST_F(AppCommandsTest, PanelPagesOpenInTheDocumentAreaAndRedrawWhenMarked)
     EXPECT_EQ(page.InstrumentId, 1);
     EXPECT_EQ(page.ViewKind, 2);
 
+    // The pages opened at start-up may be marked by the arranger's replies: served first.
+    commands->RefreshViews(2, 0);
     EXPECT_EQ(commands->RefreshViews(2, 0), 0);  // nothing marked
     m_App->m_App.RefreshViews(2, 0, 1);          // from a processing thread: posted
     Settle();
