@@ -164,11 +164,12 @@ TEST(SoundScan, RepliesRacingTimerAndToggle)
         while (at.scan.IsAwaiting())
             std::this_thread::yield();
     }
+    // The replies end before the last key goes out: the close, not a reply, ends that one.
+    stop.store(true);
+    replies.join();
     at.scan.Advance(GmName);
     at.scan.Await(1);
     EXPECT_TRUE(at.scan.Close(nullptr));
-    stop.store(true);
-    replies.join();
     EXPECT_EQ(byReply.load() + byTimer, keys);
     EXPECT_EQ(at.scan.GetUnassigned(), byTimer);
     std::string text = at.Text();
