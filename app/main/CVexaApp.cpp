@@ -872,7 +872,7 @@ int CVexaApp::ChooseSystemDirectory(CString* directory)
     return static_cast<int>(answer);
 }
 
-// The settings dialogs are not there yet: each answers Cancel.
+// The program has no settings dialogs: each answers Cancel.
 int CVexaApp::EditInstrumentSettings(int /*id*/, INSTRUMENT_SETTINGS* /*record*/, int* /*mode*/)
 {
     return IDCANCEL;
