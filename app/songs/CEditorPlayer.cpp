@@ -117,12 +117,7 @@ void CEditorPlayer::RequestStop(int playState, int senderMark, int argument)
 {
     if (!m_pPlayThread)
         return;
-    // The task state goes to 4 only from a state of playing, in one step: when playing ends
-    // between the two steps, the ready state it leaves stays.
-    if (m_pPlayThread->SetPlayState(playState) && m_pApp) {
-        if (!m_pApp->ExchangeTaskState(2, 4))
-            m_pApp->ExchangeTaskState(3, 4);
-    }
+    m_pPlayThread->RequestStop(playState);
     PostCommand(playState == PLAY_STATE_PAUSE ? PLAY_THREAD_PAUSE : PLAY_THREAD_STOP, senderMark, argument);
 }
 

@@ -118,6 +118,16 @@ bool CPlayThread::SetPlayState(int state)
     }
 }
 
+bool CPlayThread::RequestStop(int state)
+{
+    std::lock_guard<std::mutex> lock(m_RunLock);
+    if (!SetPlayState(state))
+        return false;
+    if (!m_pApp->ExchangeTaskState(2, 4))
+        m_pApp->ExchangeTaskState(3, 4);
+    return true;
+}
+
 void CPlayThread::Interrupt()
 {
     std::lock_guard<std::mutex> lock(m_WakeLock);
@@ -283,12 +293,15 @@ void CPlayThread::PlayRun(int start, LPARAM selection)
     if (m_PlayState.load() == PLAY_STATE_STOP)
         SongPosition.store(0);
     SetThreadPriority(THREAD_PRIORITY_LOWEST);
-    // Back to ready only from the states of playing: a state the program set meanwhile stays.
-    for (int state : {2, 3, 4})
-        if (m_pApp->ExchangeTaskState(state, 1))
-            break;
-    // The workspace is no longer walked from here on.
-    m_PlayState.store(PLAY_STATE_IDLE);
+    {
+        std::lock_guard<std::mutex> lock(m_RunLock);
+        // Back to ready only from the states of playing: a state the program set meanwhile stays.
+        for (int state : {2, 3, 4})
+            if (m_pApp->ExchangeTaskState(state, 1))
+                break;
+        // The workspace is no longer walked from here on.
+        m_PlayState.store(PLAY_STATE_IDLE);
+    }
     m_pPlayer->m_EventPlayFinished.SetEvent();
     if (failed)
         return;  // a failed preparation reports nothing

@@ -68,6 +68,10 @@ public:
     // 4 only while preparing or playing (a sleeping loop wakes at once); other values as given.
     // True when the state was taken.
     bool SetPlayState(int state);
+    // A stop (3) or pause (4) of the current run with the task state to stopping (from playing),
+    // in one step: the run cannot end between the two, so the next run never gets the stopping
+    // state meant for this one. True when the request was taken.
+    bool RequestStop(int state);
     int GetPlayState() const { return m_PlayState.load(); }
     // The time (of the platform clock) at which the current or last timing loop started: an event
     // at tick t of a play from start s is due PlayTimeOfTicks(t - s, tempo x resolution) after it.
@@ -121,6 +125,7 @@ private:
     std::mutex m_WakeLock;
     std::condition_variable m_Wake;
     bool m_WakeRequested = false;  // under m_WakeLock
+    std::mutex m_RunLock;  // a stop request and the end of a run
 
     DECLARE_THREAD_MESSAGE_MAP()
 };

@@ -324,8 +324,9 @@ DWORD CJackClient::ProgramTime(jack_nframes_t frame)
     std::shared_lock<std::shared_mutex> handle(m_HandleLock);
     if (m_Closed || m_Rate == 0)
         return timeGetTime();
-    // How long ago, by the frame clock (< 0: due within this period).
-    auto frames = static_cast<std::int32_t>(jack_frame_time(m_Client) - frame);
+    // How long ago, by the frame clock. An event stamped within the current period counts as
+    // now: a message that came in is never dated in the future.
+    auto frames = std::max<std::int32_t>(0, static_cast<std::int32_t>(jack_frame_time(m_Client) - frame));
     std::int64_t ageMs = static_cast<std::int64_t>(frames) * 1000 / static_cast<std::int64_t>(m_Rate);
     return timeGetTime() - static_cast<DWORD>(static_cast<std::int32_t>(ageMs));
 }

@@ -109,7 +109,7 @@ TEST_F(TransportTest, CommandsNeedTheThreadASongAndAnEditorMode)
     EXPECT_EQ(520, SongPosition.load());
 }
 
-TEST_F(TransportTest, AStopWhenPlayingEndsMeanwhileLeavesTheTaskStateReady)
+TEST_F(TransportTest, AStopAndItsTaskStateReachOnlyTheRunItStops)
 {
     ManualClock& clock = m_World.UseManualClock();
     SongWithANote();
@@ -117,24 +117,29 @@ TEST_F(TransportTest, AStopWhenPlayingEndsMeanwhileLeavesTheTaskStateReady)
     ASSERT_TRUE(WaitState(PLAY_STATE_PLAYING));
     ASSERT_TRUE(clock.WaitForWaiters(1));
     EXPECT_EQ(2, m_App.m_Task.load());
-    // The thread ends playing between the transport's two steps: its stop request reached it, and
-    // the task state is changed only afterwards.
+    m_Player.OnPlayCommand(PLAY_COMMAND_PLAY, -1, 0);  // a start waits behind the playing run
+    // The transport is held between its two steps for a second: the run it stopped does not end
+    // meanwhile, so no next run starts that the stopping state could reach.
     CPlayThread* thread = m_Player.GetPlayThread();
-    m_App.m_BeforeTaskChange = [thread] {
+    bool endedBetween = false;
+    m_App.m_BeforeTaskChange = [thread, &endedBetween] {
         if (!IsUIThread())
             return;
-        for (int i = 0; i < 10000 && thread->GetPlayState() != PLAY_STATE_IDLE; ++i)
+        for (int i = 0; i < 1000 && !endedBetween; ++i) {
+            endedBetween = thread->GetPlayState() != PLAY_STATE_STOP;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     };
     m_Player.OnPlayCommand(PLAY_COMMAND_STOP, 0, 0);
     m_App.m_BeforeTaskChange = nullptr;
-    EXPECT_EQ(1, m_App.m_Task.load());
+    EXPECT_FALSE(endedBetween);
     ASSERT_TRUE(WaitEnded(1));
-    EXPECT_EQ(1, m_App.m_Task.load());
 
-    m_Player.OnPlayCommand(PLAY_COMMAND_PLAY, -1, 0);  // and playing starts again
+    // The waiting start plays on, in the playing task state, until it is paused.
     ASSERT_TRUE(WaitState(PLAY_STATE_PLAYING));
     ASSERT_TRUE(clock.WaitForWaiters(1));
+    EXPECT_EQ(PLAY_STATE_PLAYING, thread->GetPlayState());
+    EXPECT_EQ(2, m_App.m_Task.load());
     m_Player.OnPlayCommand(PLAY_COMMAND_PAUSE, 0, 0);
     ASSERT_TRUE(WaitEnded(2));
     EXPECT_EQ(1, m_App.m_Task.load());
