@@ -878,16 +878,6 @@ bool CVexaApp::ChooseMidiDevices(int /*kind*/, int /*id*/, CString* /*outName*/,
     return false;
 }
 
-int CVexaApp::EditInstrumentSettings(int /*id*/, INSTRUMENT_SETTINGS* /*record*/, int* /*mode*/)
-{
-    return IDCANCEL;
-}
-
-int CVexaApp::EditGlobalSettings(CWorkspaceSettings* /*settings*/)
-{
-    return IDCANCEL;
-}
-
 int CVexaApp::ChooseConversion(int* channels, int choices[3])
 {
     CDialogFileReaderMIDI dialog(m_MainFrame.get());

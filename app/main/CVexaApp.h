@@ -5,6 +5,9 @@
 // windows together and take them apart. The UI thread's messages (TM_UI_...) and the application's
 // MIDI commands arrive here and go to the application object.
 //
+// Split by concern: CVexaApp.cpp (start-up, shutdown, windows, dialogs), CVexaAppCommands.cpp
+// (commands, menus, panel windows, hooks), CVexaAppSettings.cpp (the settings dialogs).
+//
 // main() makes the one object, on the main thread; it is never a static object, whose Qt
 // application would outlive what Qt tears down at exit.
 #pragma once
@@ -117,7 +120,9 @@ public:
     int ChooseSystemDirectory(CString* directory) override;
     int ShowDisconnectedDialog(bool inFound, bool outFound, const char* text, const char* title) override;
     bool ChooseMidiDevices(int kind, int id, CString* outName, CString* inName) override;
-    int EditInstrumentSettings(int id, INSTRUMENT_SETTINGS* record, int* mode) override;
+    int EditInstrumentSettings(int id, INSTRUMENT_SETTINGS* record, int* mode, int* error) override;
+    int ShowOperationModeDialog(int current) override;
+    bool ShowInstrumentModeChanges(CInstrument* instrument, int mode, int (*columns)[16]) override;
     int EditGlobalSettings(CWorkspaceSettings* settings) override;
     bool ChooseFile(bool open, const char* filter, const char* defaultExtension, CString* path) override;
     int ChooseConversion(int* channels, int choices[3]) override;
@@ -142,6 +147,7 @@ public:
     bool GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) override;
     void MarkViewsDirty(int kind, int part) override;
     void CloseDisabledDocuments() override;
+    void ClosePartWindows() override;
     void ReopenInstrumentViews() override;
     void RefreshEditorsAndPanes() override;
     // The editors' and performance lists' windows (CVexaAppEditorWindows.cpp).

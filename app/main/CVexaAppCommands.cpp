@@ -138,6 +138,12 @@ void CVexaApp::CloseDisabledDocuments()
             m_Commands->GetPanels()->CloseInstrumentDocuments(id, true);
 }
 
+void CVexaApp::ClosePartWindows()
+{
+    if (m_Commands)
+        m_Commands->GetPanels()->ClosePartWindows();
+}
+
 void CVexaApp::ReopenInstrumentViews()
 {
     if (m_Commands)

@@ -207,15 +207,19 @@ int CVexaViewApplication::AssignTrack(CEditorSong* song, const char* name, int i
     return song ? song->AssignTrack(name, instrumentId, part, track) : 2;
 }
 
-// ---- Dialogs: the name editor and the track dialogs are there; the others come with their windows.
+// ---- Dialogs: the name editor, the track dialogs and the instrument settings are there; the others
+// come with their windows.
 
 bool CVexaViewApplication::HasDialog(ViewDialog dialog)
 {
     return dialog == ViewDialog::EditName || dialog == ViewDialog::EventList || dialog == ViewDialog::TrackEditor ||
-           dialog == ViewDialog::TrackAdd;
+           dialog == ViewDialog::TrackAdd || dialog == ViewDialog::InstrumentSettings;
 }
 
-void CVexaViewApplication::ShowInstrumentSettings(int) {}
+void CVexaViewApplication::ShowInstrumentSettings(int instrumentId)
+{
+    App().EditInstrumentSettings(instrumentId);
+}
 
 void CVexaViewApplication::EditMidiConnection(int) {}
 

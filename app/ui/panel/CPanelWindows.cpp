@@ -240,12 +240,24 @@ bool CPanelWindows::GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) const
 
 void CPanelWindows::CloseInstrumentDocuments(int instrumentId, bool withInstrumentView)
 {
+    CloseDocuments([instrumentId, withInstrumentView](int kind, int id) {
+        return id == instrumentId && (kind != 1 || withInstrumentView);
+    });
+}
+
+void CPanelWindows::ClosePartWindows()
+{
+    CloseDocuments([](int kind, int) { return kind == 2 || kind == 3; });
+}
+
+void CPanelWindows::CloseDocuments(const std::function<bool(int kind, int instrumentId)>& closes)
+{
     if (!m_pMainFrame)
         return;
     for (CMiruvoDoc* document : GetDocuments()) {
         int kind = 0, id = -120;
         document->GetPage(nullptr, nullptr, &kind, &id);
-        if (id != instrumentId || (kind == 1 && !withInstrumentView))
+        if (!closes(kind, id))
             continue;
         std::vector<CMDIChildWndEx*> frames;
         for (CView* view : document->GetViews()) {

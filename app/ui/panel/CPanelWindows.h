@@ -77,6 +77,8 @@ public:
     bool GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) const;
     // Closes the windows of an instrument (its instrument page only when asked).
     void CloseInstrumentDocuments(int instrumentId, bool withInstrumentView);
+    // Closes the part windows (the Main and Parameter pages of parts) of every instrument.
+    void ClosePartWindows();
     // Repaints every panel window.
     void RedrawAll();
 
@@ -104,6 +106,8 @@ public:
         m_MfxParameterDialog;
 
 private:
+    // Closes the windows for whose page kind and instrument closes gives true.
+    void CloseDocuments(const std::function<bool(int kind, int instrumentId)>& closes);
     CInstrumentApplication* m_pApp;
     CMDIFrameWndEx* m_pMainFrame;
     std::unique_ptr<CDocTemplate> m_pTemplate;
