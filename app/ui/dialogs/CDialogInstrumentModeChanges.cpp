@@ -49,7 +49,7 @@ void CDialogInstrumentModeChanges::BuildDialog()
     captions->addStretch(1);
     allLayout->addLayout(captions);
     m_pList = AddControl<CColumnList>(IDC_CHANGES_LIST);
-    m_pList->SetColumns({{"Part ", 150},
+    m_pList->SetColumns({{"Part ", 120},
                          {"Channel", 60},
                          {"", 6},
                          {"MIDI THRU", 90},
@@ -59,7 +59,7 @@ void CDialogInstrumentModeChanges::BuildDialog()
                          {"", 6},
                          {"Sound Patches", 110}});
     m_pList->SetRows(&m_Rows);
-    m_pList->setMinimumSize(700, 300);
+    m_pList->setMinimumSize(760, 300);
     allLayout->addWidget(m_pList);
     layout->addWidget(all);
 

@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -88,7 +87,7 @@ void CDialogSettingsController::BuildDialog()
     auto* keys = AddControl<QGroupBox>(0, "Keys");
     auto* keysLayout = new QHBoxLayout(keys);
     auto* keysColumn = new QVBoxLayout;
-    keysColumn->addWidget(AddControl<QLabel>(0, "Key #      Note              Assigned Control Command"));
+    // The list's header carries the captions "Key #", "Note" and "Assigned Control Command".
     m_pKeyList = AddControl<CColumnList>(IDC_CONTROLLER_KEYS);
     m_pKeyList->SetColumns({{"", 12}, {"Key #", 56}, {"Note", 96}, {"Assigned Control Command", 220}});
     m_pKeyList->SetRows(&m_Keys);

@@ -63,6 +63,7 @@ TEST(SettingsDialogRules, TheArrangerListEnablesExactlyOneQLOrNone)
     EXPECT_EQ(ArrangerItems[0], 15002);
     EXPECT_EQ(ArrangerItems[3], 14880);
     CWorkspaceSettings both;
+    SelectArrangerItem(&both, 14880);
     both.GetInstrumentSettings(2)->m_Enabled = 1;
     both.GetInstrumentSettings(3)->m_Enabled = 1;
     EXPECT_EQ(ArrangerItemOfSettings(both), 15002);
@@ -122,9 +123,9 @@ protected:
 
 TEST_F(SettingsRunTest, TheInUseCheckReadsTheSettingsBeingEdited)
 {
-    // In the dialog's copy the controller gave up "Keys" and the QL-4m took "Pads".
+    // In the dialog's copy the controller gave up "Keys" for "Drums" and the QL-4m took "Pads".
     CWorkspaceSettings edited(m_App.m_Settings);
-    edited.GetInstrumentSettings(-101)->m_MidiInDeviceName = "Pads";
+    edited.GetInstrumentSettings(-101)->m_MidiInDeviceName = "Drums";
     edited.GetInstrumentSettings(1)->m_MidiInDeviceName = "Pads";
     EXPECT_TRUE(m_App.CheckMidiInDeviceFree(1, "Keys", &edited));
     EXPECT_FALSE(m_App.CheckMidiInDeviceFree(-102, "Pads", &edited));
