@@ -8,6 +8,7 @@
 // dialog is saved as a picture.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -588,4 +589,47 @@ TEST_F(SettingsDialogsTest, PartsWithoutLookUpTableHaveNoChannelSettings)
     for (int c = 0; c < 16; ++c)
         EXPECT_EQ(columns[MODE_COLUMN_SUBSTITUTION][c], before[c]) << c;
     EXPECT_EQ(m_Vexa.Boxes().Count(), 0u) << m_Vexa.Boxes().LastText();
+}
+
+TEST_F(SettingsDialogsTest, ANewSystemDirectoryGetsTheSystemFilesOrIsNotTaken)
+{
+    // A folder under a plain file cannot be written, by anyone.
+    const std::string blocked = m_Vexa.World().File("plain.txt");
+    WriteWholeFile(blocked, "x");
+    const std::string unwritable = blocked + "/system";
+    const std::string chosen = m_Vexa.World().File("new system");
+    std::filesystem::create_directories(chosen);
+
+    // The unwritable one is refused with the box, the next choice gets the files.
+    m_Vexa.World().FileDialogs().PushChoice(unwritable);
+    m_Vexa.World().FileDialogs().PushChoice(chosen);
+    m_Vexa.Boxes().Clear();
+    Modals().Push([&](QDialog* dialog) {
+        ClickDlgItem(dialog, IDC_SETTINGS_CHANGE_DIRECTORY);
+        EXPECT_EQ(Text(dialog, IDC_SETTINGS_DIRECTORY), chosen + "/");
+        ClickDlgItem(dialog, IDOK);
+    });
+    Command(32772);
+    ASSERT_EQ(m_Vexa.Boxes().Count(), 1u);
+    EXPECT_EQ(m_Vexa.Boxes().LastText(),
+              "Problem to write system files into the new system directory!\nPlease check if you have access to " +
+                  unwritable + "/ or select a new directory and try it again!");
+    for (const char* file : {"SubTable.mvd", "Controller.mvd", "Favorites.mvd"})
+        EXPECT_TRUE(std::filesystem::exists(chosen + "/" + file)) << file;
+    EXPECT_STREQ(Model().m_Settings.m_SystemDataDirectory, (chosen + "/").c_str());
+    EXPECT_STREQ(m_Vexa.LoadSettings().m_SystemDataDirectory, (chosen + "/").c_str());
+
+    // Nothing writable and the picker cancelled: the loop ends, the directory stays.
+    m_Vexa.World().FileDialogs().PushChoice(unwritable);
+    m_Vexa.World().FileDialogs().PushCancel();
+    m_Vexa.Boxes().Clear();
+    Modals().Push([&](QDialog* dialog) {
+        ClickDlgItem(dialog, IDC_SETTINGS_CHANGE_DIRECTORY);
+        EXPECT_EQ(Text(dialog, IDC_SETTINGS_DIRECTORY), chosen + "/");
+        ClickDlgItem(dialog, IDCANCEL);
+    });
+    Command(32772);
+    EXPECT_EQ(m_Vexa.Boxes().Count(), 1u);
+    EXPECT_STREQ(Model().m_Settings.m_SystemDataDirectory, (chosen + "/").c_str());
+    EXPECT_EQ(Modals().Unanswered(), 0);
 }
