@@ -20,6 +20,7 @@
 
 #include "app/instruments/COutputMIDI.h"
 #include "app/instruments/InstrumentPause.h"
+#include "app/main/CAppCommands.h"
 #include "app/midi/KeyOperations.h"
 #include "app/ui/dialogs/CDialogInstrumentModeChanges.h"
 #include "app/ui/dialogs/CDialogSettingsCantara.h"
@@ -29,6 +30,9 @@
 #include "app/ui/dialogs/MidiDialogIds.h"
 #include "app/ui/dialogs/SettingsDialogIds.h"
 #include "app/ui/frame/CMainFrame.h"
+#include "app/ui/views/CPartView.h"
+#include "app/ui/views/CViewTree.h"
+#include "app/ui/views/ViewIds.h"
 #include "platform/thread/UIThread.h"
 #include "platform/ui/CColumnList.h"
 #include "platform/ui/CComboBox.h"
@@ -632,4 +636,40 @@ TEST_F(SettingsDialogsTest, ANewSystemDirectoryGetsTheSystemFilesOrIsNotTaken)
     EXPECT_EQ(m_Vexa.Boxes().Count(), 1u);
     EXPECT_STREQ(Model().m_Settings.m_SystemDataDirectory, (chosen + "/").c_str());
     EXPECT_EQ(Modals().Unanswered(), 0);
+}
+
+TEST_F(SettingsDialogsTest, ThePartViewAndTheMenuOpenTheInstrumentSettings)
+{
+    // "Settings of Instrument..." on the arranger's node of the Part View.
+    CViewTree* parts = m_App->GetMainFrame()->GetPartView()->GetTree();
+    ASSERT_GE(parts->topLevelItemCount(), 1);
+    parts->SelectItem(parts->topLevelItem(0));
+    std::vector<std::string> titles;
+    Modals().Push([&](QDialog* dialog) {
+        titles.push_back(dialog->windowTitle().toStdString());
+        ClickDlgItem(dialog, IDCANCEL);
+    });
+    m_App->GetMainFrame()->GetPartView()->OnCmdMsg(ID_INSTRUMENT_SETTINGS);
+    Settle();
+    // The menu's commands of the three arrangers and the sound module; every one is enabled.
+    CAppCommands* commands = m_App->GetCommands();
+    ASSERT_NE(commands, nullptr);
+    commands->UpdateActions();
+    for (UINT id : {32772u, 33348u, 33349u, 33350u, 33351u})
+        EXPECT_TRUE(commands->GetActions().Find(id)->isEnabled()) << id;
+    for (UINT id : {33348u, 33349u, 33350u, 33351u}) {
+        Modals().Push([&](QDialog* dialog) {
+            titles.push_back(dialog->windowTitle().toStdString());
+            ClickDlgItem(dialog, IDOK);  // refused without devices: then Cancel
+            if (dialog->isVisible())
+                ClickDlgItem(dialog, IDCANCEL);
+        });
+        Command(id);
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"Settings Zorvan QL Series", "Settings Zorvan QL Series",
+                                                "Settings Zorvan QL Series", "Settings Zorvan QL Series",
+                                                "Settings Zorvan Cantara 2"}));
+    EXPECT_EQ(Modals().Unanswered(), 0);
+    // The QL-6 has its devices: OK took its record (still disabled: the menu only edits it).
+    EXPECT_FALSE(Model().m_Settings.IsInstrumentEnabled(3));
 }
