@@ -673,3 +673,63 @@ TEST_F(SettingsDialogsTest, ThePartViewAndTheMenuOpenTheInstrumentSettings)
     // The QL-6 has its devices: OK took its record (still disabled: the menu only edits it).
     EXPECT_FALSE(Model().m_Settings.IsInstrumentEnabled(3));
 }
+
+TEST_F(SettingsDialogsTest, GlobalSettingsWithMissingDevicesAndAFactorOutOfRange)
+{
+    // The QL-3's record names devices that are gone; controller 2 has none.
+    Model().m_Settings.GetInstrumentSettings(2)->m_MidiOutDeviceName = "Gone";
+    Model().m_Settings.GetInstrumentSettings(2)->m_MidiInDeviceName = "Gone";
+    m_Vexa.Boxes().Clear();
+    // The QL dialog's Cancel: the device box, then the question (No, then Yes); the controller's
+    // Cancel: its box only.
+    for (int answer : {IDOK, IDNO, IDOK, IDYES, IDOK, IDOK})
+        m_Vexa.Boxes().Push(answer);
+    int opened = 0;
+    Modals().Push([&](QDialog* global) {
+        PickItem(global, IDC_SETTINGS_ARRANGER, 14880);
+        ClickDlgItem(global, IDC_SETTINGS_ARRANGER_SETTINGS);  // no arranger: nothing opens
+        PickItem(global, IDC_SETTINGS_ARRANGER, 15002);
+        for (int round = 0; round < 2; ++round) {
+            Modals().Push([&](QDialog* ql) {
+                ++opened;
+                EXPECT_EQ(Text(ql, IDC_INSTRUMENT_OUT_DEVICE), "Not specified");
+                ClickDlgItem(ql, IDCANCEL);
+            });
+            ClickDlgItem(global, IDC_SETTINGS_ARRANGER_SETTINGS);
+            // No keeps the QL-3, Yes disables it.
+            EXPECT_EQ(PickedItem(global, IDC_SETTINGS_ARRANGER), round == 0 ? 15002 : 14880);
+        }
+        ClickDlgItem(global, IDC_SETTINGS_CONTROLLER_2);
+        Modals().Push([&](QDialog* controller) {
+            ++opened;
+            ClickDlgItem(controller, IDCANCEL);
+        });
+        ClickDlgItem(global, IDC_SETTINGS_CONTROLLER_2_SETTINGS);
+        EXPECT_FALSE(Checked(global, IDC_SETTINGS_CONTROLLER_2));
+        EXPECT_FALSE(Visible(global, IDC_SETTINGS_CONTROLLER_2_SETTINGS));
+        // A factor outside 0.5 to 2.0 keeps the dialog open.
+        PickItem(global, IDC_SETTINGS_SCREEN_SIZE, 4);
+        Type(global, IDC_SETTINGS_FACTOR, "2.5");
+        ClickDlgItem(global, IDOK);
+        EXPECT_TRUE(global->isVisible());
+        // Back to a preset: its factor.
+        PickItem(global, IDC_SETTINGS_SCREEN_SIZE, 1);
+        EXPECT_EQ(Text(global, IDC_SETTINGS_FACTOR), "0.85");
+        ClickDlgItem(global, IDOK);
+    });
+    Command(32772);
+    EXPECT_EQ(opened, 3);
+    EXPECT_EQ(Modals().Unanswered(), 0);
+    std::vector<std::string> shown;
+    for (const MessageBoxRequest& box : m_Vexa.Boxes().Shown())
+        shown.push_back(box.text);
+    ASSERT_EQ(shown.size(), 6u);
+    EXPECT_EQ(shown[1], "Error with the selection of the MIDI devices.\nDo you want to disable the Zorvan QL-3 in VEXA?");
+    EXPECT_EQ(shown[4], "MIDI IN device not selected.\nError in configuration!\n\nPlease select a MIDI IN device!");
+    EXPECT_EQ(shown[5].rfind("Please enter a number between", 0), 0u) << shown[5];
+    // No arranger, controller 2 off, the preset's factor.
+    for (int id : {1, 2, 3, -102})
+        EXPECT_FALSE(Model().m_Settings.IsInstrumentEnabled(id)) << id;
+    EXPECT_EQ(Model().m_Settings.m_ScreenSize, 1);
+    EXPECT_EQ(Model().m_Settings.m_ScreenSizeFactor, 85);
+}
