@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QThread>
 
 #include "app/instruments/COutputMIDI.h"
 #include "app/instruments/InstrumentPause.h"
@@ -155,6 +156,7 @@ protected:
             VexaWorld::Enable(settings, 3, "QL-6");
             settings.GetInstrumentSettings(3)->m_Enabled = 0;
             settings.GetInstrumentSettings(-101)->m_MidiInDeviceName = "Keys";
+            settings.GetInstrumentSettings(-101)->m_ControllerTarget1 = 1;  // plays the QL-4m
             settings.m_OperationMode.store(0);
             settings.m_WindowRect = {0, 0, 1280, 800};
         });
@@ -449,7 +451,7 @@ TEST_F(SettingsDialogsTest, ControllerSettingsThroughGlobalSettings)
             EXPECT_EQ(dialog->windowTitle().toStdString(), "Settings MIDI Controller");
             EXPECT_EQ(Text(dialog, IDC_CONTROLLER_NAME), "Controller 1");
             EXPECT_EQ(Text(dialog, IDC_CONTROLLER_IN_DEVICE), "Keys");
-            EXPECT_EQ(Text(dialog, IDC_CONTROLLER_TARGET_1), "Not specified");
+            EXPECT_EQ(Text(dialog, IDC_CONTROLLER_TARGET_1), "Zorvan QL-4m");
             EXPECT_FALSE(Visible(dialog, IDC_CONTROLLER_TARGET_2));
             EXPECT_TRUE(Checked(dialog, IDC_CONTROLLER_PRIORITY_STANDARD));
             auto* keys = dynamic_cast<CColumnList*>(FindDlgItem(dialog, IDC_CONTROLLER_KEYS));
@@ -473,7 +475,7 @@ TEST_F(SettingsDialogsTest, ControllerSettingsThroughGlobalSettings)
             Check(dialog, IDC_CONTROLLER_PRIORITY_HIGH, true);
             Modals().Push([](QDialog* key) {
                 PickItem(key, IDC_KEY_KEY, 64);
-                PickItem(key, IDC_KEY_OPERATION, 9);
+                PickItem(key, IDC_KEY_OPERATION, 20);  // Start
                 ClickDlgItem(key, IDOK);
             });
             ClickDlgItem(dialog, IDC_CONTROLLER_ADD_KEY);
@@ -491,13 +493,25 @@ TEST_F(SettingsDialogsTest, ControllerSettingsThroughGlobalSettings)
     KeyAssignmentGet(&controller->m_KeyAssignment, 60, &operation);
     EXPECT_EQ(operation, 0);
     KeyAssignmentGet(&controller->m_KeyAssignment, 64, &operation);
-    EXPECT_EQ(operation, 9);
+    EXPECT_EQ(operation, 20);
     EXPECT_STREQ(controller->GetModelName(), "Foot pedal");
     // The controller runs with its new settings: its threads started, its keys' port open.
     EXPECT_TRUE(Model().m_Settings.IsInstrumentEnabled(-101));
     EXPECT_EQ(Model().m_Settings.GetInstrumentSettings(-101)->m_InThreadPriority, 1);
     EXPECT_NE(controller->GetInputThread(), nullptr);
     EXPECT_TRUE(controller->ArePortsOpen(false, true));
+    // The key added plays its operation on the QL-4m.
+    m_QL4.ClearTrace();
+    ASSERT_TRUE(m_Keys.Send({0x90, 64, 100}));
+    bool started = false;
+    for (int wait = 0; wait < 500 && !started; ++wait) {
+        Settle();
+        for (const std::vector<BYTE>& message : m_QL4.Received())
+            started = started || message == std::vector<BYTE>{0xFA};
+        if (!started)
+            QThread::msleep(10);
+    }
+    EXPECT_TRUE(started);
 
     // After a restart: name, priority and enable from the profile.
     Stop();
