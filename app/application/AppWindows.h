@@ -10,7 +10,6 @@
 
 #include "app/shared/CWorkspaceSettings.h"
 #include "platform/base/CString.h"
-#include "platform/base/MessageBox.h"
 #include "platform/base/Types.h"
 
 class CEditorSong;

@@ -307,8 +307,8 @@ public:
     bool ConfirmStopMonitoring(const char* text);
     int ConfirmRootDirectoryChange(CInstrumentQL* arranger);
     void EditGlobalSettings(bool showDialog);
-    // The settings dialog of one instrument (0 to 3): its record and the arranger's mode stored,
-    // the devices chosen taken at once by an enabled instrument.
+    // The settings dialog of one instrument (0 to 3): after OK its record and the arranger's mode
+    // stored (the mode is not entered) and the displays refreshed.
     void EditInstrumentSettings(int id);
     // Takes the settings chosen in Global Settings over: the connections closed, the threads of
     // what they disable stopped and of what they enable started, the settings stored, the

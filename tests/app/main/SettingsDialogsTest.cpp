@@ -747,3 +747,29 @@ TEST_F(SettingsDialogsTest, GlobalSettingsWithMissingDevicesAndAFactorOutOfRange
     EXPECT_EQ(Model().m_Settings.m_ScreenSize, 1);
     EXPECT_EQ(Model().m_Settings.m_ScreenSizeFactor, 85);
 }
+
+TEST_F(SettingsDialogsTest, TheEditorModesOpenTheirFileDialog)
+{
+    // The mode commands enter the editor modes and open the editor's file dialog (cancelled here);
+    // the other modes open none.
+    struct Case {
+        UINT command;
+        int mode;
+        const char* filter;
+    } cases[] = {
+        {33678, 2, "Zorvan Style (*.stl)|*.stl|"},
+        {34099, 3, nullptr},
+        {33676, 5, "Song File (*.mid;*.mvs)|*.mid;*.mvs|"},
+    };
+    size_t requests = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Command(c.command);
+        EXPECT_EQ(Model().GetOperationMode(), c.mode);
+        const std::vector<FileDialogRequest> asked = m_Vexa.World().FileDialogs().Requests();
+        ASSERT_EQ(asked.size(), requests + (c.filter ? 1u : 0u));
+        if (c.filter)
+            EXPECT_EQ(asked.back().filter.rfind(c.filter, 0), 0u) << asked.back().filter;
+        requests = asked.size();
+    }
+}
