@@ -10,6 +10,7 @@
 
 #include "app/shared/CWorkspaceSettings.h"
 #include "platform/base/CString.h"
+#include "platform/base/MessageBox.h"
 #include "platform/base/Types.h"
 
 class CEditorSong;
