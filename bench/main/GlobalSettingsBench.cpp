@@ -8,13 +8,15 @@
 #include <memory>
 
 #include "app/main/CVexaApp.h"
-#include "bench/main/BenchWorld.h"
+#include "bench/main/ProgramBenchWorld.h"
 
 namespace {
 
 void BM_GlobalSettingsOk(benchmark::State& state)
 {
-    BenchWorld world(true);
+    ProgramBenchWorld world("tmp-bench-global-settings", {{INSTRUMENT_SOUND_MODULE, "Cantara-2 IN", "Cantara-2 OUT"},
+                                                          {INSTRUMENT_QL_4M, "QL-4m IN", "QL-4m OUT"},
+                                                          {INSTRUMENT_CONTROLLER_1, "Keys IN", "Keys OUT"}});
     auto app = std::make_unique<CVexaApp>();
     app->SetProgramPath(world.folder + "/install/VEXA");
     if (!app->InitInstance()) {

@@ -6,22 +6,43 @@
 // Counters: RSS_MiB (resident after the start), Peak_MiB (the process's high-water mark).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "app/main/CVexaApp.h"
-#include "bench/main/BenchWorld.h"
+#include "bench/main/ProgramBenchWorld.h"
 
 namespace {
 
-BenchWorld& World()
+// The process's memory in MiB: "VmRSS" or "VmHWM" of /proc/self/status.
+double MemoryMiB(const char* field)
 {
-    static BenchWorld world;
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    double kib = 0;
+    size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, field, length) == 0 && line[length] == ':')
+            kib = std::atof(line + length + 1);
+    std::fclose(status);
+    return kib / 1024.0;
+}
+
+// The sound module and the QL-4m on devices of their own for IN and OUT.
+ProgramBenchWorld& World()
+{
+    static ProgramBenchWorld world("tmp-bench-startup", {{INSTRUMENT_SOUND_MODULE, "Cantara-2 IN", "Cantara-2 OUT"},
+                                                         {INSTRUMENT_QL_4M, "QL-4m IN", "QL-4m OUT"}});
     return world;
 }
 
 void RunStarts(benchmark::State& state)
 {
-    BenchWorld& world = World();
+    ProgramBenchWorld& world = World();
     double rss = 0;
     for (auto _ : state) {
         auto app = std::make_unique<CVexaApp>();

@@ -9,6 +9,7 @@
 #include "app/application/CMiruvoApp.h"
 #include "app/application/SettingsDialogRules.h"
 #include "app/midi/KeyOperations.h"
+#include "app/ui/dialogs/CDialogDeviceMIDI.h"
 #include "app/ui/dialogs/CDialogKeyAssignment.h"
 #include "app/ui/dialogs/SettingsDialogIds.h"
 #include "platform/base/MessageBox.h"
@@ -229,7 +230,7 @@ void CDialogSettingsController::OnDeleteKey()
 void CDialogSettingsController::OnChangeDevice()
 {
     // The device dialog writes the IN name and the targets into the copy.
-    if (!m_pApp || !m_pApp->ChooseMidiDevicesFor(2, m_ControllerId, &m_Record, m_pSettings))
+    if (!m_pApp || !m_pApp->ChooseMidiDevicesFor(DEVICE_DIALOG_CONTROLLER, m_ControllerId, &m_Record, m_pSettings))
         return;
     m_Record.m_MidiOutDeviceName.Empty();
     if (m_Record.m_ControllerTarget2 == m_Record.m_ControllerTarget1)

@@ -2,6 +2,7 @@
 
 #include "app/application/CMiruvoApp.h"
 #include "app/application/SettingsDialogRules.h"
+#include "app/ui/dialogs/CDialogDeviceMIDI.h"
 #include "app/ui/dialogs/SettingsDialogIds.h"
 #include "platform/base/MessageBox.h"
 
@@ -41,7 +42,7 @@ void CDialogSettingsDevices::ShowDevices()
 void CDialogSettingsDevices::OnChangeDevices()
 {
     // The device dialog writes the chosen names into the copy; "Not specified" finds no device.
-    if (!m_pApp || !m_pApp->ChooseMidiDevicesFor(0, m_InstrumentId, &m_Record, m_pSettings))
+    if (!m_pApp || !m_pApp->ChooseMidiDevicesFor(DEVICE_DIALOG_INSTRUMENT, m_InstrumentId, &m_Record, m_pSettings))
         return;
     FindDevices();
     ShowDevices();

@@ -219,10 +219,8 @@ CMiruvoView* CPanelWindows::FindInstrumentView(int instrumentId, int viewKind, i
         document->GetPage(&p, &s, &k, &id);
         if (id != instrumentId || k != viewKind || p != part || (subPart != -1 && s != subPart))
             continue;
-        for (CView* view : document->GetViews()) {
-            if (auto* panel = dynamic_cast<CMiruvoView*>(view))
-                return panel;
-        }
+        if (CMiruvoView* view = GetView(document))
+            return view;
     }
     return nullptr;
 }
@@ -245,11 +243,6 @@ void CPanelWindows::CloseInstrumentDocuments(int instrumentId, bool withInstrume
     });
 }
 
-void CPanelWindows::ClosePartWindows()
-{
-    CloseDocuments([](int kind, int) { return kind == 2 || kind == 3; });
-}
-
 void CPanelWindows::CloseDocuments(const std::function<bool(int kind, int instrumentId)>& closes)
 {
     if (!m_pMainFrame)
@@ -259,14 +252,41 @@ void CPanelWindows::CloseDocuments(const std::function<bool(int kind, int instru
         document->GetPage(nullptr, nullptr, &kind, &id);
         if (!closes(kind, id))
             continue;
-        std::vector<CMDIChildWndEx*> frames;
-        for (CView* view : document->GetViews()) {
-            if (CMDIChildWndEx* frame = view->GetParentFrame())
-                frames.push_back(frame);
-        }
-        for (CMDIChildWndEx* frame : frames)
-            m_pMainFrame->CloseChildFrame(frame);
+        CloseDocument(document);
     }
+}
+
+void CPanelWindows::CloseDocument(CMiruvoDoc* document)
+{
+    if (!m_pMainFrame || !document)
+        return;
+    std::vector<CMDIChildWndEx*> frames;
+    for (CView* view : document->GetViews()) {
+        if (CMDIChildWndEx* frame = view->GetParentFrame())
+            frames.push_back(frame);
+    }
+    for (CMDIChildWndEx* frame : frames)
+        m_pMainFrame->CloseChildFrame(frame);
+}
+
+bool CPanelWindows::IsClosing(CMiruvoDoc* document) const
+{
+    if (!document || document->GetViews().empty())
+        return false;
+    return GetView(document) == nullptr;
+}
+
+CMiruvoView* CPanelWindows::GetView(CMiruvoDoc* document) const
+{
+    if (!document || !m_pMainFrame)
+        return nullptr;
+    for (CView* view : document->GetViews()) {
+        auto* panel = dynamic_cast<CMiruvoView*>(view);
+        CMDIChildWndEx* frame = view->GetParentFrame();
+        if (panel && frame && m_pMainFrame->GetDocumentArea()->indexOf(frame) >= 0)
+            return panel;
+    }
+    return nullptr;
 }
 
 void CPanelWindows::RedrawAll()

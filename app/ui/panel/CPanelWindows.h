@@ -77,8 +77,12 @@ public:
     bool GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) const;
     // Closes the windows of an instrument (its instrument page only when asked).
     void CloseInstrumentDocuments(int instrumentId, bool withInstrumentView);
-    // Closes the part windows (the Main and Parameter pages of parts) of every instrument.
-    void ClosePartWindows();
+    // Closes the windows of the document.
+    void CloseDocument(CMiruvoDoc* document);
+    // Whether the document's windows have been closed (the document goes once they are deleted).
+    bool IsClosing(CMiruvoDoc* document) const;
+    // The document's view in an open window; null when it has none.
+    CMiruvoView* GetView(CMiruvoDoc* document) const;
     // Repaints every panel window.
     void RedrawAll();
 
@@ -89,11 +93,22 @@ public:
 
     // What the pages ask of the program. Without a function the dialogs count as cancelled and
     // nothing is written.
-    // The bank filter and the favourite filter of a part: the switches to edit; true after OK.
+    // The bank filter and the favourite filter of a part: a copy of the part's switches, as many as
+    // the part has (the dialogs edit at most 39 and 5 of them); true after OK.
     std::function<bool(CInstrumentPart* part, std::int32_t* switches, int count)> m_BankFilterDialog;
     std::function<bool(CInstrumentPart* part, std::int32_t* switches, int count)> m_FavoriteFilterDialog;
+    // "Sound Mode" of the arranger's tone, song and style parts: true when the modes were sent and
+    // stored.
+    std::function<bool(CInstrumentQL* arranger)> m_SoundModeDialog;
+    // The styles subpage's filter and tempo dialogs over the arranger's style control: the tempo
+    // range, the time signatures and the tempo variations; true after OK, the values stored.
+    std::function<bool(CInstrumentQL* arranger)> m_StyleTempoDialog;
+    std::function<bool(CInstrumentQL* arranger)> m_StyleMeasureDialog;
+    std::function<bool(CInstrumentQL* arranger)> m_TempoChangeDialog;
     // The expansion slot for a bank row: the slot 0 to 3, -1 when cancelled.
     std::function<int(CInstrument* module, int bankRow)> m_ExpansionSlotDialog;
+    // The part initialisation of an instrument (its part labels of the label argument), modal.
+    std::function<void(CInstrument* instrument, int labelArgument)> m_PartInitDialog;
     // Writes the favourite ratings (Favorites.mvd) after a sound's rating changed.
     std::function<void(int instrumentId, int soundIndex)> m_WriteFavorites;
     // The MFX parameter editor of an arranger's effect block (its key: 2, 8, 114, 116, 118 an MFX,
