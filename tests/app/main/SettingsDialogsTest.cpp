@@ -28,6 +28,7 @@
 #include "app/ui/dialogs/CDialogSettingsController.h"
 #include "app/ui/dialogs/CDialogSettingsModeQL.h"
 #include "app/ui/dialogs/CDialogSettingsQL.h"
+#include "app/ui/dialogs/DeviceDialogIds.h"
 #include "app/ui/dialogs/MidiDialogIds.h"
 #include "app/ui/dialogs/SettingsDialogIds.h"
 #include "app/ui/frame/CMainFrame.h"
@@ -519,6 +520,45 @@ TEST_F(SettingsDialogsTest, ControllerSettingsThroughGlobalSettings)
     EXPECT_STREQ(Model().FindController(-101)->m_ModelName, "Foot pedal");
     EXPECT_EQ(Model().m_Settings.GetInstrumentSettings(-101)->m_InThreadPriority, 1);
     EXPECT_TRUE(Model().m_Settings.IsInstrumentEnabled(-101));
+}
+
+// The controller's device dialog, opened from its settings inside Global Settings, offers the
+// instruments the edited settings enable and puts the target chosen into the settings' copy: a
+// Global Settings cancelled afterwards leaves the stored target as it was.
+TEST_F(SettingsDialogsTest, TheControllerDeviceDialogWorksOnTheEditedSettings)
+{
+    std::vector<std::string> targets;
+    Modals().Push([&](QDialog* global) {
+        PickItem(global, IDC_SETTINGS_ARRANGER, 15003);  // the QL-6 instead of the QL-4m
+        ClickDlgItem(global, IDC_SETTINGS_CONTROLLER_1);
+        Modals().Push([&](QDialog* dialog) {
+            EXPECT_EQ(Text(dialog, IDC_CONTROLLER_TARGET_1), "Zorvan QL-4m");
+            Modals().Push([&](QDialog* devices) {
+                auto* list = qobject_cast<QComboBox*>(FindDlgItem(devices, IDC_DEVICE_FIRST));
+                ASSERT_NE(list, nullptr);
+                for (int i = 0; i < list->count(); ++i)
+                    targets.push_back(list->itemText(i).toStdString());
+                const int ql6 = list->findText("Zorvan QL-6");
+                ASSERT_GE(ql6, 0);
+                list->setCurrentIndex(ql6);
+                ClickDlgItem(devices, IDOK);
+            });
+            ClickDlgItem(dialog, IDC_CONTROLLER_CHANGE);
+            EXPECT_EQ(Text(dialog, IDC_CONTROLLER_TARGET_1), "Zorvan QL-6");
+            EXPECT_EQ(Text(dialog, IDC_CONTROLLER_IN_DEVICE), "Keys");
+            ClickDlgItem(dialog, IDOK);
+        });
+        ClickDlgItem(global, IDC_SETTINGS_CONTROLLER_1_SETTINGS);
+        ClickDlgItem(global, IDCANCEL);
+    });
+    Command(32772);
+    EXPECT_EQ(Modals().Unanswered(), 0);
+    EXPECT_EQ(targets, (std::vector<std::string>{"-- no instrument assigned --", "Zorvan QL-6"}));  // sorted
+    const INSTRUMENT_SETTINGS* stored = Model().m_Settings.GetInstrumentSettings(-101);
+    EXPECT_EQ(stored->m_ControllerTarget1, 1);
+    EXPECT_EQ(stored->m_Enabled, 0);
+    EXPECT_TRUE(Model().m_Settings.IsInstrumentEnabled(1));
+    EXPECT_FALSE(Model().m_Settings.IsInstrumentEnabled(3));
 }
 
 TEST_F(SettingsDialogsTest, TheModeChangesOfTheQLForEveryMode)
