@@ -8,7 +8,9 @@
 // dialog is saved as a picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@
 #include "app/ui/dialogs/MidiDialogIds.h"
 #include "app/ui/dialogs/SettingsDialogIds.h"
 #include "app/ui/frame/CMainFrame.h"
+#include "app/ui/frame/FrameIds.h"
 #include "app/ui/views/CPartView.h"
 #include "app/ui/views/CViewTree.h"
 #include "app/ui/views/ViewIds.h"
@@ -812,4 +815,64 @@ TEST_F(SettingsDialogsTest, TheEditorModesOpenTheirFileDialog)
             EXPECT_EQ(asked.back().filter.rfind(c.filter, 0), 0u) << asked.back().filter;
         requests = asked.size();
     }
+}
+
+// The first start: an empty profile, the QL-4m plugged in. The settings run shows Global
+// Settings; the musician picks the QL-4m, chooses its devices in its settings and OKs: the
+// arranger ends connected, the title not blocked.
+TEST(SettingsFirstStart, AnEmptyProfileEndsWithTheArrangerConnected)
+{
+    VexaWorld vexa;
+    CQLArrangerPeer arranger;
+    arranger.OpenVirtual("QL-4m");
+    NoPauses noPauses;
+    CVexaApp& app = vexa.MakeApp();
+    std::function<void(QDialog*)> answer = [&](QDialog* dialog) {
+        const std::string title = dialog->windowTitle().toStdString();
+        vexa.World().Modals().Push(answer);
+        if (title == "Connection between instrument and PC") {
+            EXPECT_TRUE(ClickDlgItem(dialog, IDC_BUTTON_LEFT));  // "MIDI / USB"
+        } else if (title == "Check the MIDI settings of the instrument(s)") {
+            EXPECT_TRUE(ClickDlgItem(dialog, IDC_BUTTON_CENTRE));  // "Start later"
+        } else if (title == "Global Settings") {
+            PickItem(dialog, IDC_SETTINGS_ARRANGER, 15001);
+            ClickDlgItem(dialog, IDOK);
+        } else if (FindDlgItem(dialog, IDC_DEVICE_FIRST) && FindDlgItem(dialog, IDC_DEVICE_IN)) {
+            for (int id : {IDC_DEVICE_FIRST, IDC_DEVICE_IN}) {
+                auto* list = qobject_cast<QComboBox*>(FindDlgItem(dialog, id));
+                const int index = list ? list->findText("QL-4m") : -1;
+                if (index >= 0)
+                    list->setCurrentIndex(index);
+            }
+            ClickDlgItem(dialog, IDOK);
+        } else if (FindDlgItem(dialog, IDC_INSTRUMENT_CHANGE_DEVICES) &&
+                   Text(dialog, IDC_INSTRUMENT_IN_DEVICE) != "QL-4m") {
+            ClickDlgItem(dialog, IDC_INSTRUMENT_CHANGE_DEVICES);
+            ClickDlgItem(dialog, IDOK);
+        } else {
+            EXPECT_TRUE(ClickDlgItem(dialog, IDOK)) << title;
+        }
+    };
+    vexa.World().Modals().Push(answer);
+    ASSERT_TRUE(app.InitInstance());
+    Settle();
+    EXPECT_EQ(vexa.World().Modals().Overrun(), 0);
+    EXPECT_EQ(vexa.World().Modals().Unanswered(), 0);
+    const std::vector<std::string>& titles = vexa.World().Modals().Titles();
+    ASSERT_GE(titles.size(), 4u);
+    EXPECT_EQ(titles[0], "Connection between instrument and PC");
+    EXPECT_EQ(titles[1], "Select MIDI Ports (Devices) for Zorvan QL-4m");
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Global Settings"), titles.end());
+    for (const MessageBoxRequest& box : vexa.Boxes().Shown())
+        EXPECT_EQ(box.text.find("Please select in the drop down lists"), 0u) << box.text;
+    EXPECT_EQ(app.m_App.m_Settings.GetInstrumentSettings(1)->m_MidiInDeviceName, CString("QL-4m"));
+    EXPECT_EQ(app.m_App.m_Settings.GetInstrumentSettings(1)->m_MidiOutDeviceName, CString("QL-4m"));
+    EXPECT_FALSE(app.m_App.m_InitialConfigPending);
+    CInstrument* ql4 = app.m_App.FindInstrument(1);
+    EXPECT_TRUE(app.m_App.m_Settings.IsInstrumentEnabled(1));
+    EXPECT_TRUE(ql4->ArePortsOpen(true, true));
+    EXPECT_EQ(app.GetMainFrame()->windowTitle().toStdString().find("BLOCKED"), std::string::npos);
+    app.m_App.PrepareExit(true);
+    vexa.EndApp();
+    arranger.Close();
 }
