@@ -256,6 +256,7 @@ TEST_F(SettingsDialogsTest, GlobalSettingsSwitchToTheQL6ConnectsItAndSurvivesARe
     // The QL-6 connected without a restart; the QL-4m's threads gone.
     EXPECT_TRUE(Model().m_Settings.IsInstrumentEnabled(3));
     EXPECT_FALSE(Model().m_Settings.IsInstrumentEnabled(1));
+    EXPECT_EQ(ql4->GetInputThread(), nullptr);
     ASSERT_NE(ql6->GetInputThread(), nullptr);
     EXPECT_TRUE(ql6->ArePortsOpen(true, true));
     EXPECT_EQ(Model().GetActiveArrangerQL(), Model().FindArrangerQL(3));
