@@ -79,16 +79,17 @@ TEST_F(JackThreadsTest, ShortAndSysExRoundTrips)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(std::vector<std::string>{"ok"}, m_Peer.Command("clear"));
 
-    // A data set of 600 bytes comes back whole (in pieces of 256 bytes through the threads), a
-    // short SysEx and notes around them in their order.
+    // A data set of 600 bytes (in pieces of 256 bytes through the threads) and a short SysEx
+    // between notes: the short messages come back in their order, the arranger's own SysEx never
+    // goes back to it.
     const Bytes dump = MakeMakerSysEx({0x10, 0x00, 0x00, 0x54}, kMakerDT1, Bytes(600, 0x33));
     const std::vector<Bytes> sent{note, dump, {0x80, 0x3C, 0x00}, {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7},
                                   {0xB0, 0x01, 0x20}};
     for (const Bytes& b : sent)
         ASSERT_TRUE(m_Peer.Send(b));
+    const std::vector<Bytes> expected{note, {0x80, 0x3C, 0x00}, {0xB0, 0x01, 0x20}};
     PeerProgramReport report;
-    EXPECT_EQ(sent, ReceivedByPeer(sent.size(), &report));
-    EXPECT_EQ(1u, report.checked);
+    EXPECT_EQ(expected, ReceivedByPeer(expected.size(), &report));
     EXPECT_EQ(0u, report.wrong);
     EXPECT_EQ(0u, report.malformed);
     ASSERT_EQ(std::vector<std::string>{"ok"}, m_Peer.Command("clear"));
@@ -104,7 +105,7 @@ TEST_F(JackThreadsTest, ShortAndSysExRoundTrips)
     EXPECT_EQ(0x41, got[0][9]);
     EXPECT_EQ(1u, report.checked);
     EXPECT_EQ(0u, report.wrong);
-    EXPECT_GE(m_QL.GetOutputThread()->m_SentCount.load(), 6u);
+    EXPECT_GE(m_QL.GetOutputThread()->m_SentCount.load(), 5u);
 }
 
 } // namespace
