@@ -1,2 +1,4 @@
 # The program: offscreen start-up to the main window with two instruments on virtual devices.
 vexa_bench(bench_startup SOURCES ${CMAKE_CURRENT_LIST_DIR}/main/StartupBench.cpp DEPENDS vexa_app_main)
+# Global Settings OK to the MIDI ports restored, with module, arranger and controller on virtual devices.
+vexa_bench(bench_global_settings SOURCES ${CMAKE_CURRENT_LIST_DIR}/main/GlobalSettingsBench.cpp DEPENDS vexa_app_main)

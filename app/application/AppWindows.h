@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "app/shared/CWorkspaceSettings.h"
 #include "app/instruments/ParameterMessage.h"
 #include "platform/base/CString.h"
 #include "platform/base/MessageBox.h"
@@ -15,6 +16,7 @@
 
 class CEditorSong;
 class CEditorStyle;
+class CInstrument;
 class CInstrumentQL;
 class CMidiCheckPage;
 class CMiruvoDoc;
@@ -25,8 +27,6 @@ class CPerformanceList;
 class CPlayThread;
 class CSongMIDI;
 struct PANEL_PAGE_TYPE;
-class CWorkspaceSettings;
-struct INSTRUMENT_SETTINGS;
 struct NEWS_TICKER_CONTENT;
 struct PERFORMANCE_NAME_REQUEST;
 struct RECORD_TARGET;
@@ -98,9 +98,37 @@ public:
     // The MIDI devices of an instrument (kind 0) or controller (kind 2); true after OK with the
     // chosen names.
     virtual bool ChooseMidiDevices(int kind, int id, CString* outName, CString* inName) = 0;
+    // The same for a settings dialog's copy of the record: true after OK with the chosen names in
+    // *record (a controller's targets too, where the dialog chooses them). settings: the settings
+    // being edited, whose other instruments hold the devices in use.
+    virtual bool ChooseMidiDevicesFor(int kind, int id, INSTRUMENT_SETTINGS* record,
+                                      const CWorkspaceSettings* /*settings*/)
+    {
+        if (!record)
+            return false;
+        CString outName = record->m_MidiOutDeviceName;
+        CString inName = record->m_MidiInDeviceName;
+        if (!ChooseMidiDevices(kind, id, &outName, &inName))
+            return false;
+        record->m_MidiOutDeviceName = outName;
+        record->m_MidiInDeviceName = inName;
+        return true;
+    }
     // The settings dialog of an instrument or controller over a copy of its record; after IDOK the
-    // copy holds the new values and *mode the operation mode chosen (-1 none).
-    virtual int EditInstrumentSettings(int id, INSTRUMENT_SETTINGS* record, int* mode) = 0;
+    // copy holds the new values and *mode the operation mode chosen (-1 none). After IDCANCEL
+    // *error tells a missing device (1 OUT or both, 2 IN; 0 none): the dialog then asked whether to
+    // disable the instrument and the copy's enable byte holds the answer.
+    virtual int EditInstrumentSettings(int id, INSTRUMENT_SETTINGS* record, int* mode, int* error) = 0;
+    // The operation-mode choice of the QL (627), opened with the current mode: the mode chosen, -1
+    // without a window.
+    virtual int ShowOperationModeDialog(int /*current*/) { return -1; }
+    // The recommended per-channel settings of a mode for the instrument (706), filled from the
+    // instrument: true on OK with the four columns (MIDI THRU, patch handling, Local Control of the
+    // song parts, of the style and tone parts) in columns; true without a window (nothing changed).
+    virtual bool ShowInstrumentModeChanges(CInstrument* /*instrument*/, int /*mode*/, int (* /*columns*/)[16])
+    {
+        return true;
+    }
     // The Global Settings dialog over a copy of the settings.
     virtual int EditGlobalSettings(CWorkspaceSettings* settings) = 0;
     // A file dialog: open (true) or save; filter as "CSV File (*.csv)|*.csv|"; *path in: the

@@ -471,6 +471,18 @@ bool CMiruvoApp::ChooseMidiDevices(int kind, int id, CString* outName, CString* 
     return m_pWindows && m_pWindows->ChooseMidiDevices(kind, id, outName, inName);
 }
 
+bool CMiruvoApp::ChooseMidiDevicesFor(int kind, int id, INSTRUMENT_SETTINGS* record, const CWorkspaceSettings* settings)
+{
+    if (!m_pWindows || !record)
+        return false;
+    // The in-use check of the choice reads the edited settings, whichever dialog makes it.
+    const CWorkspaceSettings* former = m_pEditedSettings;
+    m_pEditedSettings = settings;
+    const bool chosen = m_pWindows->ChooseMidiDevicesFor(kind, id, record, settings);
+    m_pEditedSettings = former;
+    return chosen;
+}
+
 void CMiruvoApp::ShowBusyDisplay(int step, const char* text)
 {
     ShowBusyDisplay(text, step);

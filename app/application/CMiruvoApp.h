@@ -268,6 +268,9 @@ public:
     // Writes the system data files (unless skipFiles) and closes the log (reopened at once unless
     // exiting); true when every write succeeded.
     bool WriteSystemDataAndCloseLogs(bool verbose, bool skipFiles);
+    // The system data files written into another directory (a new system data directory), the log
+    // started anew: false when one could not be written there.
+    bool WriteSystemDataInto(const CString& directory);
 
     // ---- System data directory and files (UI thread).
 
@@ -347,6 +350,13 @@ public:
     bool ConfirmStopMonitoring(const char* text);
     int ConfirmRootDirectoryChange(CInstrumentQL* arranger);
     void EditGlobalSettings(bool showDialog);
+    // The settings dialog of one instrument (0 to 3): after OK its record and the arranger's mode
+    // stored (the mode is not entered) and the displays refreshed.
+    void EditInstrumentSettings(int id);
+    // Takes the settings chosen in Global Settings over: the connections closed, the threads of
+    // what they disable stopped and of what they enable started, the settings stored, the
+    // connections opened again; an arranger just enabled takes its configuration for the mode.
+    void ApplyGlobalSettings(const CWorkspaceSettings& chosen);
     void CheckMidiDevices();
     int ReadInstrumentConfiguration(int argument);
     void ConvertMidiFile(int kind);
@@ -422,9 +432,12 @@ public:
     // The loop probes (2) and THRU of every instrument and controller after the ports opened: 0, or
     // the first failure.
     int SetMidiThruAfterConnect(int probe);
-    bool CheckMidiInDeviceFree(int id, const char* deviceName);
-    bool CheckMidiOutDeviceFree(int id, const char* deviceName);
-    bool CheckDeviceFree(int id, const char* deviceName, bool input);
+    // Whether no other enabled instrument of the settings uses the device; else the refusal's box.
+    // Null settings: those a settings dialog edits while its device choice runs, else the
+    // application's.
+    bool CheckMidiInDeviceFree(int id, const char* deviceName, const CWorkspaceSettings* settings = nullptr);
+    bool CheckMidiOutDeviceFree(int id, const char* deviceName, const CWorkspaceSettings* settings = nullptr);
+    bool CheckDeviceFree(int id, const char* deviceName, bool input, const CWorkspaceSettings* settings = nullptr);
     // The instrument's MIDI IN (or OUT) device: stored, saved, and the port opened again on it.
     void ChangeMidiDevice(int id, const char* deviceName, bool input);
     void ChangeMidiInDevice(int id, const char* deviceName);
@@ -518,6 +531,9 @@ public:
     int ShowMessageBox(const char* text, UINT style) override;
     int ShowDisconnectedDialog(bool inFound, bool outFound, const char* text, const char* title) override;
     bool ChooseMidiDevices(int kind, int id, CString* outName, CString* inName) override;
+    // The device choice of a settings dialog over its copy of a record (kind 0 instrument, 2
+    // controller): true after OK with the choice in *record. settings: the settings being edited.
+    bool ChooseMidiDevicesFor(int kind, int id, INSTRUMENT_SETTINGS* record, const CWorkspaceSettings* settings);
     void ShowBusyDisplay(int step, const char* text) override;
     void ReportProgress(const char* text, int options, int id) override;
     void WriteLogMarker(const char* text, int inId, int outId, bool withTime) override;
@@ -607,6 +623,9 @@ public:
                         int definedKey) override;
     // Any thread: the log's run folder while logging, else the user's data folder (created).
     CString GetOutputFolder() override;
+    // The mode choice (627) and the mode's per-channel settings (706) through the windows.
+    int ShowOperationModeDialog(int current) override;
+    bool ShowInstrumentModeChanges(CInstrument* instrument, int mode, int (*columns)[16]) override;
 
     // ---- What the songs, the transport and the playback thread use (CSongApplication).
 
@@ -703,6 +722,8 @@ public:
     CSoundScan m_SoundScan;
     // The windows of the UI side; null without them.
     CAppWindows* m_pWindows = nullptr;
+    // The settings a settings dialog edits while its device choice runs (user-interface thread).
+    const CWorkspaceSettings* m_pEditedSettings = nullptr;
 
     // TASK_STATE, written by the user-interface and playback threads, read by every thread.
     std::atomic<int> m_TaskState{0};

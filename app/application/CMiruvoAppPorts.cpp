@@ -185,17 +185,19 @@ int CMiruvoApp::ReopenMidiConnections(bool restoreViews)
     return result;
 }
 
-// Whether no other enabled instrument uses the device (MIDI IN: the instruments and the
-// controllers; MIDI OUT: the instruments); else the refusal's box.
-bool CMiruvoApp::CheckDeviceFree(int id, const char* deviceName, bool input)
+// Whether no other enabled instrument of the settings uses the device (MIDI IN: the instruments
+// and the controllers; MIDI OUT: the instruments); else the refusal's box.
+bool CMiruvoApp::CheckDeviceFree(int id, const char* deviceName, bool input, const CWorkspaceSettings* settings)
 {
+    if (!settings)
+        settings = m_pEditedSettings ? m_pEditedSettings : &m_Settings;
     static const int kWithInputs[] = {0, 1, 2, 3, INSTRUMENT_CONTROLLER_1, INSTRUMENT_CONTROLLER_2,
                                       INSTRUMENT_CONTROLLER_3};
     const int candidates = input ? 7 : 4;
     int match = INSTRUMENT_NONE;
     for (int i = 0; i < candidates; ++i) {
         const int other = kWithInputs[i];
-        const INSTRUMENT_SETTINGS* record = m_Settings.GetInstrumentSettings(other);
+        const INSTRUMENT_SETTINGS* record = settings->GetInstrumentSettings(other);
         if (!record || !record->m_Enabled || other == id)
             continue;
         const CString& used = input ? record->m_MidiInDeviceName : record->m_MidiOutDeviceName;
@@ -214,14 +216,14 @@ bool CMiruvoApp::CheckDeviceFree(int id, const char* deviceName, bool input)
     return false;
 }
 
-bool CMiruvoApp::CheckMidiInDeviceFree(int id, const char* deviceName)
+bool CMiruvoApp::CheckMidiInDeviceFree(int id, const char* deviceName, const CWorkspaceSettings* settings)
 {
-    return CheckDeviceFree(id, deviceName, true);
+    return CheckDeviceFree(id, deviceName, true, settings);
 }
 
-bool CMiruvoApp::CheckMidiOutDeviceFree(int id, const char* deviceName)
+bool CMiruvoApp::CheckMidiOutDeviceFree(int id, const char* deviceName, const CWorkspaceSettings* settings)
 {
-    return CheckDeviceFree(id, deviceName, false);
+    return CheckDeviceFree(id, deviceName, false, settings);
 }
 
 void CMiruvoApp::ChangeMidiDevice(int id, const char* deviceName, bool input)

@@ -3,6 +3,7 @@
 // the arrangers' configuration request, the MIDI file conversion and the output tabs.
 #include "app/application/CMiruvoApp.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "app/application/AppWindows.h"
@@ -303,11 +304,16 @@ void CMiruvoApp::EditGlobalSettings(bool showDialog)
         if (record->m_Enabled && record->m_ConfigurationNeed != 0) {
             INSTRUMENT_SETTINGS copy = *record;
             int mode = -1;
-            int answer = m_pWindows ? m_pWindows->EditInstrumentSettings(id, &copy, &mode) : IDCANCEL;
+            int error = 0;
+            int answer = m_pWindows ? m_pWindows->EditInstrumentSettings(id, &copy, &mode, &error) : IDCANCEL;
             if (answer == IDOK) {
                 *record = copy;
                 if (IsArrangerId(id) && IsValidOperationMode(mode))
                     m_Settings.m_OperationMode.store(mode);
+            } else if (error != 0) {
+                // The dialog asked already (a device was missing): its answer decides.
+                if (!copy.m_Enabled)
+                    SetInstrumentFlag(id, 0);
             } else {
                 CString question;
                 question.Format("Do you want to disable the\n%s %s in %s?", instrument->m_MakerName.GetString(),
@@ -325,7 +331,8 @@ void CMiruvoApp::EditGlobalSettings(bool showDialog)
         if (record->m_Enabled && record->m_ConfigurationNeed != 0) {
             INSTRUMENT_SETTINGS copy = *record;
             int mode = -1;
-            int answer = m_pWindows ? m_pWindows->EditInstrumentSettings(id, &copy, &mode) : IDCANCEL;
+            int error = 0;
+            int answer = m_pWindows ? m_pWindows->EditInstrumentSettings(id, &copy, &mode, &error) : IDCANCEL;
             if (answer == IDOK)
                 *record = copy;
             else
@@ -348,6 +355,11 @@ void CMiruvoApp::EditGlobalSettings(bool showDialog)
         m_Settings.m_ScreenSizeFactor = settings.m_ScreenSizeFactor;
         m_Settings.ComputeDisplayScale();
     }
+    ApplyGlobalSettings(settings);
+}
+
+void CMiruvoApp::ApplyGlobalSettings(const CWorkspaceSettings& chosen)
+{
     ShowBusyDisplay("Reconnecting MIDI devices", BUSY_BITMAP);
     m_MidiActive.store(0);
     m_MidiOutActive.store(0);
@@ -355,11 +367,12 @@ void CMiruvoApp::EditGlobalSettings(bool showDialog)
     ReportProgress("Close MIDI Connections", TEXT_CLASS_PLAIN, TAB_GENERAL, 0, 0);
     ShowBusyDisplay("Close MIDI Connections", BUSY_KEEP_BITMAP);
     CloseMidiPorts();
+    // What the new settings disable stops; what they enable starts once they are taken over.
     for (int i = 0; i < InstrumentListSize(); ++i)
-        if (!m_Settings.IsInstrumentEnabled(m_InstrumentList[i]->m_TypeId))
+        if (!chosen.IsInstrumentEnabled(m_InstrumentList[i]->m_TypeId))
             m_InstrumentList[i]->StopThreads(false, this);
     for (int i = 0; i < ControllerListSize(); ++i)
-        if (!m_Settings.IsInstrumentEnabled(m_ControllerList[i]->m_TypeId))
+        if (!chosen.IsInstrumentEnabled(m_ControllerList[i]->m_TypeId))
             m_ControllerList[i]->StopThreads(false, this);
 
     ReportProgress("New global settings applied", TEXT_CLASS_PLAIN, TAB_GENERAL, 0, 0);
@@ -368,7 +381,7 @@ void CMiruvoApp::EditGlobalSettings(bool showDialog)
     // The windows follow the new settings: the settings are taken over first, so that the pages
     // are chosen by the new modes.
     const CWorkspaceSettings before(m_Settings);
-    m_Settings = settings;
+    m_Settings = chosen;
     ApplyDisplaySettings(before, m_Settings);
     CloseInvalidDocuments();
 
@@ -376,12 +389,39 @@ void CMiruvoApp::EditGlobalSettings(bool showDialog)
     ShowBusyDisplay("Write new settings in registry", BUSY_KEEP_BITMAP);
     SaveSettings(false);
     m_InitialConfigPending = false;
+    SelectActiveArranger();
+    std::vector<CInstrumentQL*> started;
+    for (int i = 0; i < InstrumentListSize(); ++i) {
+        CInstrument* instrument = m_InstrumentList[i];
+        if (m_Settings.IsInstrumentEnabled(instrument->m_TypeId) && !instrument->GetInputThread()) {
+            instrument->StartThreads(this);
+            if (instrument->IsArrangerQL())
+                started.push_back(FindArrangerQL(instrument->m_TypeId));
+        }
+    }
+    for (int i = 0; i < ControllerListSize(); ++i) {
+        CController* controller = m_ControllerList[i];
+        if (m_Settings.IsInstrumentEnabled(controller->m_TypeId) && !controller->GetInputThread())
+            controller->StartThreads(this);
+    }
     ReopenMidiConnections(true);
     m_Settings.ComputeDisplayScale();
     ResetOutputTabs(0);
     ResetOutputTabs(1);
     ShowBusyDisplay("Re-Configuration completed", BUSY_CLOSE);
     UpdateBlockedTitle();
+
+    // An arranger just enabled takes its configuration for the current mode, as at start-up.
+    for (CInstrumentQL* arranger : started) {
+        int mode = GetOperationMode();
+        if (arranger->ConfigureForOperationMode(&mode, true, true, m_Settings.GetInstrumentSettings(arranger->m_TypeId),
+                                                this) != 0)
+            ShowMessageBox("Cannot initialize the settings of the selected instrument mode", MB_OK | MB_ICONERROR);
+    }
+    if (!started.empty()) {
+        RequestVersionInfos();
+        SetMidiThruAll(true, 2);
+    }
 }
 
 void CMiruvoApp::CheckMidiDevices()
@@ -971,4 +1011,34 @@ int CMiruvoApp::LoadPerformanceListFile(int instrumentId, bool manager, int flag
 int CMiruvoApp::ShowMessageBoxButtons(const char* text, const char* first, const char* second)
 {
     return m_pWindows ? m_pWindows->ShowMessageBoxButtons(text, first, second) : 2;
+}
+
+int CMiruvoApp::ShowOperationModeDialog(int current)
+{
+    return m_pWindows ? m_pWindows->ShowOperationModeDialog(current) : -1;
+}
+
+bool CMiruvoApp::ShowInstrumentModeChanges(CInstrument* instrument, int mode, int (*columns)[16])
+{
+    return m_pWindows ? m_pWindows->ShowInstrumentModeChanges(instrument, mode, columns) : true;
+}
+
+void CMiruvoApp::EditInstrumentSettings(int id)
+{
+    INSTRUMENT_SETTINGS* record = m_Settings.GetInstrumentSettings(id);
+    if (!record || !m_pWindows || !FindInstrument(id))
+        return;
+    INSTRUMENT_SETTINGS copy = *record;
+    int mode = GetOperationMode();
+    int error = 0;
+    if (m_pWindows->EditInstrumentSettings(id, &copy, &mode, &error) != IDOK)
+        return;
+    *record = copy;
+    // The mode is stored, not entered ("Init the Instrument for the selected Mode" enters it).
+    if (IsArrangerId(id) && IsValidOperationMode(mode))
+        m_Settings.m_OperationMode.store(mode);
+    SaveSettings(false);
+    if (IsArrangerId(id))
+        RefreshViews(0, -1, id);
+    RefreshEditorsAndPanes();
 }

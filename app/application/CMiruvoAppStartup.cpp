@@ -524,6 +524,16 @@ int CMiruvoApp::PrepareExit(bool asked)
     return 0;
 }
 
+bool CMiruvoApp::WriteSystemDataInto(const CString& directory)
+{
+    // The writers write where the settings point: there, for the time of the writes.
+    const CString former = m_Settings.m_SystemDataDirectory;
+    m_Settings.m_SystemDataDirectory = directory;
+    const bool ok = WriteSystemDataAndCloseLogs(false, false);
+    m_Settings.m_SystemDataDirectory = former;
+    return ok;
+}
+
 bool CMiruvoApp::WriteSystemDataAndCloseLogs(bool verbose, bool skipFiles)
 {
     bool ok = true;

@@ -98,7 +98,7 @@ void OfferMidiCheck(CMiruvoApp* app)
     }
 }
 
-bool ChangeOperationMode(CMiruvoApp* app, int mode, bool sendConfiguration, bool /*openEditorFile*/,
+bool ChangeOperationMode(CMiruvoApp* app, int mode, bool sendConfiguration, bool openEditorFile,
                          bool updateDisplays, bool offerSettingsCheck)
 {
     if (!app || !IsValidOperationMode(mode))
@@ -175,6 +175,13 @@ bool ChangeOperationMode(CMiruvoApp* app, int mode, bool sendConfiguration, bool
         app->m_pWindows->ShowTablePane(flags.InstrumentControlsParts == 0);
         app->m_PartPaneDirty.store(1);
         app->m_pWindows->ShowPartPane(true);
+    }
+    // The editors open their file dialog.
+    if (openEditorFile) {
+        if (mode == 2)
+            app->m_EditorPlayer.OpenStyleFile(2, false);
+        else if (mode == 5)
+            app->m_EditorPlayer.OpenSongFile(0);
     }
     if (app->m_TaskState.load() != TASK_STARTING)
         app->UpdateToolbars();

@@ -296,7 +296,7 @@ void CInputMIDI::OnInit(WPARAM wParam, LPARAM lParam)
             }
             m_PartLutCount.store(count);
             m_ThruMode.store(instrument->IsController() ? 2 : 1);
-            text.Format("  MIDI IN:\x8D%c%s: %c Init Thread%cThreadPrio: %d", kSep, instrument->m_ModelName.GetString(),
+            text.Format("  MIDI IN:\x8D%c%s: %c Init Thread%cThreadPrio: %d", kSep, instrument->GetModelName().GetString(),
                         kSep, kSep, GetThreadPriority());
             WriteLogLine(text, true);
             m_Ready.store(1);
@@ -314,7 +314,7 @@ void CInputMIDI::OnInit(WPARAM wParam, LPARAM lParam)
     if (named)
         LogWrite(LogCategory::Midi,
                  "Want to connect to the input port on input thread of %s %s!\nBut the input thread records already data!",
-                 named->m_MakerName.GetString(), named->m_ModelName.GetString());
+                 named->m_MakerName.GetString(), named->GetModelName().GetString());
     else
         LogWrite(LogCategory::Midi,
                  "Want to connect to the input port on input thread.\nBut selected input thread records already data!");
@@ -406,7 +406,7 @@ void CInputMIDI::OnDisconnect(WPARAM, LPARAM)
     SetThreadPriority(THREAD_PRIORITY_LOWEST);
     if (CInstrument* instrument = m_pBound) {
         CString text;
-        text.Format("\t%s: Terminate connection to port '%s'", instrument->m_ModelName.GetString(),
+        text.Format("\t%s: Terminate connection to port '%s'", instrument->GetModelName().GetString(),
                     m_DeviceName.GetString());
         PostStatus(2, 1, text, m_InstrumentId);
     }
@@ -454,7 +454,7 @@ void CInputMIDI::SwitchThruInstrument(bool on)
         SetThru(0, output->HasOpenPort() ? output->m_nThreadID : 0, instrument->m_ChannelFlags);
         if (!m_Port.thru[0].threadId) {
             text.Format("Problem with instrument %s!\n\"MIDI soft thru\" is not available!\nPlease check and try again!",
-                        instrument->m_ModelName.GetString());
+                        instrument->GetModelName().GetString());
             Box(text);
         } else {
             text.Format("\tSuccess: Internal THRU from  IN \"%s\" to OUT \"%s\"", in.GetString(), out.GetString());
@@ -478,7 +478,8 @@ void CInputMIDI::SwitchThruController(bool on)
     int targets[2] = {m_pSettings ? m_pSettings->m_ControllerTarget1 : -1,
                       m_pSettings ? m_pSettings->m_ControllerTarget2 : -1};
     CWorkspaceSettings* settings = m_pApp ? m_pApp->GetWorkspaceSettings() : nullptr;
-    const char* name = controller->m_ModelName.GetString();
+    const CString nameCopy = controller->GetModelName();
+    const char* name = nameCopy.GetString();
     for (int n = 0; n < 2; ++n) {
         SetThru(n, 0, nullptr);
         int id = targets[n];
@@ -486,10 +487,11 @@ void CInputMIDI::SwitchThruController(bool on)
             continue;
         CInstrument* target = m_pApp ? m_pApp->FindInstrument(id) : nullptr;
         CString text;
-        text.Format("\tConnecting to instrument %s", target ? target->m_ModelName.GetString() : "");
+        text.Format("\tConnecting to instrument %s", target ? target->GetModelName().GetString() : "");
         PostStatus(4, 0, text, m_InstrumentId);
         const char* family = target ? target->m_MakerName.GetString() : "";
-        const char* model = target ? target->m_ModelName.GetString() : "";
+        const CString modelCopy = target ? target->GetModelName() : CString();
+        const char* model = modelCopy.GetString();
         COutputMIDI* output = target ? target->GetOutputThread() : nullptr;
         int state = target ? target->m_ConnectionState.load() : CONNECTION_DISABLED;
         if (!target || !settings || !settings->IsInstrumentEnabled(id)) {
@@ -564,7 +566,7 @@ void CInputMIDI::OnPriority(WPARAM wParam, LPARAM lParam)
             LogWrite(LogCategory::Thread, "MIDI IN thread: priority request %d kept at %d\n", static_cast<int>(lParam), old);
         CString text;
         text.Format(" MIDI IN:\x8D%c%s:%cChange%cThread Prio:%cPrio: %d%c==> %d", kSep,
-                    m_pBound ? m_pBound->m_ModelName.GetString() : "", kSep, kSep, kSep, old, kSep,
+                    m_pBound ? m_pBound->GetModelName().GetString() : "", kSep, kSep, kSep, old, kSep,
                     static_cast<int>(lParam));
         WriteLogLine(text, true);
     } else if (wParam == 2 && (lParam == 0 || lParam == 1)) {
@@ -612,7 +614,7 @@ void CInputMIDI::OnTerminate(WPARAM, LPARAM lParam)
         instrument->ReleaseInputThread(this);
     CString text;
     if (m_pBound)
-        text.Format("  MIDI IN:\x8D%c%s: %cTerminate%cThread   \n", kSep, m_pBound->m_ModelName.GetString(), kSep, kSep);
+        text.Format("  MIDI IN:\x8D%c%s: %cTerminate%cThread   \n", kSep, m_pBound->GetModelName().GetString(), kSep, kSep);
     else
         text.Format("  MIDI IN:\x8D %cNo Instrument:%cTerminate%cThread   \n", kSep, kSep, kSep);
     WriteLogLine(text, true);

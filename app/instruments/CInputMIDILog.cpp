@@ -33,7 +33,7 @@ void CInputMIDI::OpenInputLog(int n, bool ask)
         if (!instrument || m_LookUpRecording.IsOpen() || !m_pApp)
             return;
         CString path;
-        path.Format("%s%s Look-Up-Table %02d.csv", m_pApp->GetLogFolder().GetString(), instrument->m_ModelName.GetString(),
+        path.Format("%s%s Look-Up-Table %02d.csv", m_pApp->GetLogFolder().GetString(), instrument->GetModelName().GetString(),
                     n);
         if (!m_LookUpRecording.Open(path))
             LogWrite(LogCategory::Files, "Cannot open the look-up recording file \"%s\"", path.GetString());
@@ -45,7 +45,7 @@ void CInputMIDI::OpenInputLog(int n, bool ask)
     if (!instrument || instrument->m_TypeId == INSTRUMENT_GM || instrument->m_TypeId == INSTRUMENT_GM2)
         name.Format(" System IN.%s", "csv");
     else
-        name.Format(" %s IN.%s", instrument->m_ModelName.GetString(), "csv");
+        name.Format(" %s IN.%s", instrument->GetModelName().GetString(), "csv");
     CString path;
     FILE* file = TrafficLogCreate(m_pApp, name, ask, &path);
     if (!file)
@@ -147,7 +147,7 @@ void CInputMIDI::WriteLutCsv(int part, bool append)
         int channel = PartRxChannel(p);
         text.AppendFormat("\n\n============================================================\n %s %s: Look-Up-Table for Part %02d "
                           "MIDI Channel %d\n=====================================================\n",
-                          instrument->m_MakerName.GetString(), instrument->m_ModelName.GetString(), p + 1, channel + 1);
+                          instrument->m_MakerName.GetString(), instrument->GetModelName().GetString(), p + 1, channel + 1);
         const PART_LUT* lut = &m_PartLuts[p];
         CPartLutLock lock(lut);
         for (int j = 0; j < lut->SubPartCount; ++j) {

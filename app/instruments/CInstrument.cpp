@@ -266,6 +266,18 @@ void CInstrument::FreeParts()
     m_AllocatedParts = m_PartCount = 0;
 }
 
+CString CInstrument::GetModelName() const
+{
+    std::lock_guard<std::mutex> lock(m_NameLock);
+    return m_ModelName;
+}
+
+void CInstrument::SetModelName(const char* name)
+{
+    std::lock_guard<std::mutex> lock(m_NameLock);
+    m_ModelName = name ? name : "";
+}
+
 void CInstrument::AttachPart(CInstrumentPart* part, int number)
 {
     if (!part)

@@ -295,6 +295,12 @@ public:
     // the reference instrument's sounds 0 to 127 as group names; false when it was not written.
     bool WriteCubasePatchScript(const char* path, CInstrument* reference);
 
+    // The model name as a copy, for any thread; its change under the name's lock (a controller's
+    // name is the user's and changes while its threads run). The user-interface thread, which alone
+    // changes it, reads m_ModelName directly.
+    CString GetModelName() const;
+    void SetModelName(const char* name);
+
     // Data.
     CString m_ModelName;
     CString m_MakerName;
@@ -379,6 +385,7 @@ protected:
     // Held while a sender uses the thread pointers and while they are cleared, so that no message
     // goes to a thread that has been told to end.
     std::mutex m_ThreadLock;
+    mutable std::mutex m_NameLock;
     CEvent m_Events[EVENT_COUNT] = {CEvent(true), CEvent(true), CEvent(true), CEvent(true), CEvent(true),
                                     CEvent(true), CEvent(true), CEvent(true), CEvent(true), CEvent(true),
                                     CEvent(true), CEvent(true)};

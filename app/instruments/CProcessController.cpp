@@ -75,7 +75,7 @@ void CProcessController::Attach(int id)
         return;
     CString name;
     name.Format("Thread %u created by controller %s", static_cast<unsigned>(m_nThreadID),
-                controller->m_ModelName.GetString());
+                controller->GetModelName().GetString());
     LogWrite(LogCategory::Thread, "%s", name.GetString());
     m_WriteIndex.store(0);
     m_Counter = 0;
@@ -147,7 +147,7 @@ void CProcessController::OnProcessMidiIn(WPARAM wParam, LPARAM lParam)
         if (!MessageRingRead(ring, number, longBytes, &length)) {
             if (m_Lost.fetch_add(1, std::memory_order_relaxed) % 64 == 0)
                 LogWrite(LogCategory::Midi, "MIDI PROCESS %s: message %u of the input ring was overwritten before it "
-                         "was handled", controller->m_ModelName.GetString(), static_cast<unsigned>(number));
+                         "was handled", controller->GetModelName().GetString(), static_cast<unsigned>(number));
             return;
         }
         if (length <= 0)
@@ -186,7 +186,7 @@ void CProcessController::OnProcessTerminate(WPARAM, LPARAM)
     if (controller) {
         controller->ReleaseProcessThread(this);
         LogWrite(LogCategory::Thread, "  MIDI PROCESS:\x8D %s: \x90Terminate Thread   \n",
-                 controller->m_ModelName.GetString());
+                 controller->GetModelName().GetString());
     } else {
         LogWrite(LogCategory::Thread, "  MIDI PROCESS: \x8D No Instrument: \x90 Terminate Thread   \n");
     }

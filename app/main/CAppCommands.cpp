@@ -96,7 +96,7 @@ constexpr UINT kWired[] = {
     // MIDI
     32810, 33634, 34163, 34162, 33895, 33017, 33435, 33322, 33837, 33820, 33819, 34030, 34028, 33846, 33073,
     // Settings
-    32772,
+    32772, 33348, 33349, 33350, 33351,
     // View and MIDI monitor
     33434, 33926, 33452, 33952, 33488, 33489, 33490, 34195, 34196,
     // Help
@@ -409,6 +409,14 @@ void CAppCommands::RunCommand(UINT id)
         break;
     case 32772:
         app.EditGlobalSettings(true);
+        break;
+    case 33348:
+    case 33349:
+    case 33350:
+        app.EditInstrumentSettings(id == 33348 ? INSTRUMENT_QL_4M : id == 33349 ? INSTRUMENT_QL_3 : INSTRUMENT_QL_6);
+        break;
+    case 33351:
+        app.EditInstrumentSettings(INSTRUMENT_SOUND_MODULE);
         break;
     case 34109:
         // The look-up-table dialog closed when it has a window, else opened without a part.
@@ -818,7 +826,8 @@ bool CAppCommands::RunArrangerSettings(int id, int* mode)
     // The dialog works on a copy: Cancel leaves the record as it was.
     INSTRUMENT_SETTINGS copy = *record;
     int chosen = m_pApp->GetOperationMode();
-    if (m_pApp->m_pWindows->EditInstrumentSettings(id, &copy, &chosen) != IDOK)
+    int error = 0;
+    if (m_pApp->m_pWindows->EditInstrumentSettings(id, &copy, &chosen, &error) != IDOK)
         return false;
     *record = copy;
     if (mode)

@@ -872,17 +872,6 @@ int CVexaApp::ChooseSystemDirectory(CString* directory)
     return static_cast<int>(answer);
 }
 
-// The program has no settings dialogs: each answers Cancel.
-int CVexaApp::EditInstrumentSettings(int /*id*/, INSTRUMENT_SETTINGS* /*record*/, int* /*mode*/)
-{
-    return IDCANCEL;
-}
-
-int CVexaApp::EditGlobalSettings(CWorkspaceSettings* /*settings*/)
-{
-    return IDCANCEL;
-}
-
 int CVexaApp::ChooseConversion(int* channels, int choices[3])
 {
     CDialogFileReaderMIDI dialog(m_MainFrame.get());

@@ -5,6 +5,9 @@
 // windows together and take them apart. The UI thread's messages (TM_UI_...) and the application's
 // MIDI commands arrive here and go to the application object.
 //
+// Split by concern: CVexaApp.cpp (start-up, shutdown, windows, dialogs), CVexaAppCommands.cpp
+// (commands, menus, panel windows, hooks), CVexaAppSettings.cpp (the settings dialogs).
+//
 // main() makes the one object, on the main thread; it is never a static object, whose Qt
 // application would outlive what Qt tears down at exit.
 #pragma once
@@ -117,7 +120,11 @@ public:
     int ChooseSystemDirectory(CString* directory) override;
     int ShowDisconnectedDialog(bool inFound, bool outFound, const char* text, const char* title) override;
     bool ChooseMidiDevices(int kind, int id, CString* outName, CString* inName) override;
-    int EditInstrumentSettings(int id, INSTRUMENT_SETTINGS* record, int* mode) override;
+    bool ChooseMidiDevicesFor(int kind, int id, INSTRUMENT_SETTINGS* record,
+                              const CWorkspaceSettings* settings) override;
+    int EditInstrumentSettings(int id, INSTRUMENT_SETTINGS* record, int* mode, int* error) override;
+    int ShowOperationModeDialog(int current) override;
+    bool ShowInstrumentModeChanges(CInstrument* instrument, int mode, int (*columns)[16]) override;
     int EditGlobalSettings(CWorkspaceSettings* settings) override;
     bool ChooseFile(bool open, const char* filter, const char* defaultExtension, CString* path) override;
     int ChooseConversion(int* channels, int choices[3]) override;
@@ -229,6 +236,11 @@ private:
     void ReadDisplayDpi();
     void RemoveLogSink();
     void RemoveCallbacks();
+    // The device dialog over a record the caller owns (null: none) and the settings whose
+    // instruments it lists: true after OK, with the names chosen in *outName and *inName ("Not
+    // specified" keeps the name given) and a controller's targets in the record.
+    bool RunDeviceDialog(int kind, int id, CString* outName, CString* inName, INSTRUMENT_SETTINGS* record,
+                         const CWorkspaceSettings* settings);
 
     std::unique_ptr<CMainFrame> m_MainFrame;
     // What the Part, Track and Table View panes ask of the program; installed while they exist.

@@ -23,16 +23,14 @@ int CVexaApp::ShowDisconnectedDialog(bool /*inFound*/, bool /*outFound*/, const 
     return dialog.m_Result;
 }
 
-bool CVexaApp::ChooseMidiDevices(int kind, int id, CString* outName, CString* inName)
+bool CVexaApp::RunDeviceDialog(int kind, int id, CString* outName, CString* inName, INSTRUMENT_SETTINGS* record,
+                               const CWorkspaceSettings* settings)
 {
-    // The dialog edits a copy of the record; the caller stores what comes back.
-    INSTRUMENT_SETTINGS* stored = m_App.m_Settings.GetInstrumentSettings(id);
-    INSTRUMENT_SETTINGS copy = stored ? *stored : INSTRUMENT_SETTINGS();
     const bool controller = kind == DEVICE_DIALOG_CONTROLLER;
     CDialogDeviceMIDI dialog(kind, static_cast<std::int16_t>(id), outName, inName,
-                             controller ? copy.m_ControllerTarget1 : std::int16_t(0),
-                             controller ? copy.m_ControllerTarget2 : std::int16_t(0), stored ? &copy : nullptr,
-                             &m_App.m_Settings, &m_App, m_MainFrame.get());
+                             controller && record ? record->m_ControllerTarget1 : std::int16_t(0),
+                             controller && record ? record->m_ControllerTarget2 : std::int16_t(0), record, settings,
+                             &m_App, m_MainFrame.get());
     if (dialog.DoModal() != IDOK)
         return false;
     // "Not specified" is no device: the name given stays.
@@ -41,13 +39,43 @@ bool CVexaApp::ChooseMidiDevices(int kind, int id, CString* outName, CString* in
         *inName = name;
     if (controller) {
         // A controller's choice is its target; it has no OUT device.
-        if (stored) {
-            stored->m_ControllerTarget1 = dialog.m_Target1;
-            stored->m_ControllerTarget2 = dialog.m_Target2;
+        if (record) {
+            record->m_ControllerTarget1 = dialog.m_Target1;
+            record->m_ControllerTarget2 = dialog.m_Target2;
         }
     } else if (outName && dialog.GetSelectedOutDevice(&name, 0) == 0) {
         *outName = name;
     }
+    return true;
+}
+
+bool CVexaApp::ChooseMidiDevices(int kind, int id, CString* outName, CString* inName)
+{
+    // The dialog edits a copy of the record; the caller stores the names, a controller's targets
+    // are stored here.
+    INSTRUMENT_SETTINGS* stored = m_App.m_Settings.GetInstrumentSettings(id);
+    INSTRUMENT_SETTINGS copy = stored ? *stored : INSTRUMENT_SETTINGS();
+    if (!RunDeviceDialog(kind, id, outName, inName, stored ? &copy : nullptr, &m_App.m_Settings))
+        return false;
+    if (stored && kind == DEVICE_DIALOG_CONTROLLER) {
+        stored->m_ControllerTarget1 = copy.m_ControllerTarget1;
+        stored->m_ControllerTarget2 = copy.m_ControllerTarget2;
+    }
+    return true;
+}
+
+bool CVexaApp::ChooseMidiDevicesFor(int kind, int id, INSTRUMENT_SETTINGS* record, const CWorkspaceSettings* settings)
+{
+    // A settings dialog's copy: the names and a controller's targets go into it, nothing is stored.
+    if (!record)
+        return false;
+    CString outName = record->m_MidiOutDeviceName;
+    CString inName = record->m_MidiInDeviceName;
+    if (!RunDeviceDialog(kind, id, &outName, &inName, record, settings ? settings : &m_App.m_Settings))
+        return false;
+    if (kind != DEVICE_DIALOG_CONTROLLER)
+        record->m_MidiOutDeviceName = outName;
+    record->m_MidiInDeviceName = inName;
     return true;
 }
 

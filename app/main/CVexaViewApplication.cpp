@@ -205,16 +205,20 @@ int CVexaViewApplication::AssignTrack(CEditorSong* song, const char* name, int i
     return song ? song->AssignTrack(name, instrumentId, part, track) : 2;
 }
 
-// ---- Dialogs: the name editor and the track dialogs are there; HasDialog is false for the others.
+// ---- Dialogs: the name editor, the track, look-up-table, device and instrument settings dialogs are
+// there; HasDialog is false for the others.
 
 bool CVexaViewApplication::HasDialog(ViewDialog dialog)
 {
     return dialog == ViewDialog::EditName || dialog == ViewDialog::EventList || dialog == ViewDialog::TrackEditor ||
            dialog == ViewDialog::TrackAdd || dialog == ViewDialog::LookUpTable || dialog == ViewDialog::LookUpTables ||
-           dialog == ViewDialog::MidiDevice;
+           dialog == ViewDialog::MidiDevice || dialog == ViewDialog::InstrumentSettings;
 }
 
-void CVexaViewApplication::ShowInstrumentSettings(int) {}
+void CVexaViewApplication::ShowInstrumentSettings(int instrumentId)
+{
+    App().EditInstrumentSettings(instrumentId);
+}
 
 void CVexaViewApplication::EditMidiConnection(int instrumentId)
 {

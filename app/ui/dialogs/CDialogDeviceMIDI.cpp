@@ -26,7 +26,7 @@ const CDeviceListMIDI& NoDevices()
 
 CDialogDeviceMIDI::CDialogDeviceMIDI(int kind, std::int16_t instrumentId, const CString* outName,
                                      const CString* inName, std::int16_t target1, std::int16_t target2,
-                                     INSTRUMENT_SETTINGS* record, CWorkspaceSettings* settings, CMiruvoApp* app,
+                                     INSTRUMENT_SETTINGS* record, const CWorkspaceSettings* settings, CMiruvoApp* app,
                                      CWnd* parent)
     : CDialog(IDD_DEVICE_MIDI, parent),
       m_Target1(target1),

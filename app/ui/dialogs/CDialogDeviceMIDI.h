@@ -26,7 +26,7 @@ public:
     // app null: the running application; settings null: the application's.
     CDialogDeviceMIDI(int kind, std::int16_t instrumentId, const CString* outName, const CString* inName,
                       std::int16_t target1, std::int16_t target2, INSTRUMENT_SETTINGS* record,
-                      CWorkspaceSettings* settings, CMiruvoApp* app, CWnd* parent = nullptr);
+                      const CWorkspaceSettings* settings, CMiruvoApp* app, CWnd* parent = nullptr);
 
     // The IN list's name at the IN index, as CDeviceListMIDI::GetDeviceName gives it: 0 found, 1
     // "Not specified" (no device).
@@ -61,7 +61,7 @@ private:
     CString m_SavedOutName;
     CString m_SavedInName;
     CMiruvoApp* m_pApp;
-    CWorkspaceSettings* m_pSettings;
+    const CWorkspaceSettings* m_pSettings;
     int m_Kind;
     INSTRUMENT_SETTINGS* m_pRecord;
     CInstrument* m_pInstrument = nullptr;

@@ -238,12 +238,19 @@ bool CPanelWindows::GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) const
 
 void CPanelWindows::CloseInstrumentDocuments(int instrumentId, bool withInstrumentView)
 {
+    CloseDocuments([instrumentId, withInstrumentView](int kind, int id) {
+        return id == instrumentId && (kind != 1 || withInstrumentView);
+    });
+}
+
+void CPanelWindows::CloseDocuments(const std::function<bool(int kind, int instrumentId)>& closes)
+{
     if (!m_pMainFrame)
         return;
     for (CMiruvoDoc* document : GetDocuments()) {
         int kind = 0, id = -120;
         document->GetPage(nullptr, nullptr, &kind, &id);
-        if (id != instrumentId || (kind == 1 && !withInstrumentView))
+        if (!closes(kind, id))
             continue;
         CloseDocument(document);
     }

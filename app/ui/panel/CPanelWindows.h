@@ -121,6 +121,8 @@ public:
         m_MfxParameterDialog;
 
 private:
+    // Closes the windows for whose page kind and instrument closes gives true.
+    void CloseDocuments(const std::function<bool(int kind, int instrumentId)>& closes);
     CInstrumentApplication* m_pApp;
     CMDIFrameWndEx* m_pMainFrame;
     std::unique_ptr<CDocTemplate> m_pTemplate;

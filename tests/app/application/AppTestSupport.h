@@ -101,15 +101,23 @@ public:
             noticeAnswer = 1;
         return false;
     }
-    int EditInstrumentSettings(int id, INSTRUMENT_SETTINGS*, int*) override
+    int EditInstrumentSettings(int id, INSTRUMENT_SETTINGS* record, int*, int* error) override
     {
         settingsDialogs.push_back(id);
+        // Cancel; with a missing device the dialog asked and the copy's enable byte holds the answer.
+        if (error)
+            *error = settingsError;
+        if (settingsError != 0 && record)
+            record->m_Enabled = settingsDisableAnswer ? 0 : 1;
         return IDCANCEL;
     }
-    int EditGlobalSettings(CWorkspaceSettings*) override
+    int EditGlobalSettings(CWorkspaceSettings* settings) override
     {
         ++globalDialogs;
-        return IDCANCEL;
+        if (!globalEdit)
+            return IDCANCEL;
+        globalEdit(*settings);
+        return IDOK;
     }
     bool ChooseFile(bool, const char*, const char*, CString* path) override
     {
@@ -229,7 +237,11 @@ public:
     std::deque<std::string> directoryAnswers;
     std::vector<std::string> proposals;
     std::vector<int> settingsDialogs;
+    int settingsError = 0;
+    bool settingsDisableAnswer = false;
     int globalDialogs = 0;
+    // The user's changes in Global Settings before OK; none: Cancel.
+    std::function<void(CWorkspaceSettings&)> globalEdit;
     std::deque<std::string> fileAnswers;
     std::vector<int> transferSteps;
     std::function<void()> onTransferStep;

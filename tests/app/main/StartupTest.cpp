@@ -235,6 +235,12 @@ TEST(StartupSettings, TheGlobalSettingsRunComesAfterTheMainWindowWhenTheSettings
         // Without the settings the QL-4m plays alone, without devices: the musician says so.
         if (std::string(c.config).find("IGNORE") != std::string::npos)
             vexa.World().Modals().Push([](QDialog* dialog) { ClickDlgItem(dialog, 1677); });
+        // The settings run shows Global Settings: cancelled here.
+        if (c.settingsRun)
+            vexa.World().Modals().Push([](QDialog* dialog) {
+                EXPECT_EQ(dialog->windowTitle().toStdString(), "Global Settings");
+                ClickDlgItem(dialog, IDCANCEL);
+            });
         ASSERT_TRUE(app.InitInstance());
         EXPECT_EQ(vexa.World().Modals().Unanswered(), 0);
         std::string log;

@@ -344,3 +344,19 @@ TEST_F(ControllerProcessTest, OnlineMonitorOnAnUnassignedDevice)
 }
 
 } // namespace
+
+// The controller renamed in its settings dialog while its threads write its name into their log
+// lines: each takes a whole copy under the name's lock.
+TEST_F(ControllerProcessTest, ARenameWhileTheThreadsUseTheName)
+{
+    PrepareController(0, 1);
+    CProcessController* thread = StartProcessing();
+    ASSERT_NE(nullptr, thread);
+    const size_t before = m_World.Log().CountContaining("priority request 16 kept");
+    for (int i = 0; i < 100; ++i) {
+        m_Controller.PostToInput(TM_IN_PRIORITY, 1, 16);
+        m_Controller.SetModelName(i % 2 ? "Foot pedal with a long name" : "Keys");
+    }
+    EXPECT_TRUE(WaitUntil([&] { return m_World.Log().CountContaining("priority request 16 kept") >= before + 100; }));
+    EXPECT_STREQ(m_Controller.GetModelName(), "Foot pedal with a long name");
+}
