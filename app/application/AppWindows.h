@@ -125,6 +125,10 @@ public:
     // The panel windows: the documents of a page redrawn, and the page a view shows.
     virtual void UpdatePartDocuments(const PANEL_PAGE_TYPE& /*page*/) {}
     virtual bool GetViewPage(CMiruvoView* /*view*/, PANEL_PAGE_TYPE* /*page*/) { return false; }
+    // The open view of an instrument page (view kind, subpage or part, sub-part -1 any), or null;
+    // the windows of a page laid out and repainted anew.
+    virtual CMiruvoView* FindInstrumentView(int /*id*/, int /*viewKind*/, int /*page*/, int /*part*/) { return nullptr; }
+    virtual void RedrawOrReopenDocument(const PANEL_PAGE_TYPE& /*page*/) {}
     // The panel windows of instruments that are not enabled closed; every instrument's windows
     // opened again (zoom of the settings); every window and pane redrawn.
     virtual void CloseDisabledDocuments() {}

@@ -82,7 +82,14 @@ void ArrangerClearListsModified(CInstrumentQL* arranger)
     arranger->m_PerformanceLists.Names().SetModified(false);
 }
 
-void ArrangerLoadStylesFromDirectory(CInstrumentQL*, CMiruvoApp*, const CString&, CString*) {}
+void ArrangerLoadStylesFromDirectory(CInstrumentQL* arranger, CMiruvoApp* app, const CString& root, CString*)
+{
+    if (!arranger || root.IsEmpty())
+        return;
+    int counters[STYLE_CATEGORY_COUNT] = {};
+    arranger->ClearStyles(STYLE_KIND_EXTERNAL);
+    arranger->LoadStylesFromDirectory(app, nullptr, nullptr, 0, counters, root, "", STYLE_CATEGORY_USER, false, true);
+}
 
 int ArrangerGetStyleCount(CInstrumentQL* arranger, int kind)
 {
@@ -94,7 +101,13 @@ int ArrangerExternalStylePerformances(CInstrumentQL*)
     return 0;
 }
 
-void ArrangerSetHasExternalStyles(CInstrumentQL*, bool) {}
+void ArrangerSetHasExternalStyles(CInstrumentQL* arranger, bool on)
+{
+    if (!arranger)
+        return;
+    auto data = arranger->LockData();
+    arranger->m_Control.m_ExternalStylesShown = on ? 1 : 0;
+}
 
 void ArrangerResizeStyleArray(CInstrumentQL* arranger, int kind)
 {
@@ -102,7 +115,11 @@ void ArrangerResizeStyleArray(CInstrumentQL* arranger, int kind)
         arranger->ResizeStyleArray(0, kind);
 }
 
-void ArrangerLayoutStylePage(CInstrumentQL*, CMiruvoApp*) {}
+void ArrangerLayoutStylePage(CInstrumentQL* arranger, CMiruvoApp* app)
+{
+    if (arranger)
+        arranger->LayoutStylePage(app);
+}
 
 bool ArrangerExportCubaseScript(CInstrumentQL* arranger, const char* path)
 {

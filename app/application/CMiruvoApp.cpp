@@ -505,6 +505,21 @@ bool CMiruvoApp::GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page)
     return m_pWindows && m_pWindows->GetViewPage(view, page);
 }
 
+CMiruvoView* CMiruvoApp::FindInstrumentView(int id, int viewKind, int page, int part)
+{
+    return m_pWindows && IsUIThread() ? m_pWindows->FindInstrumentView(id, viewKind, page, part) : nullptr;
+}
+
+void CMiruvoApp::RedrawOrReopenDocument(const PANEL_PAGE_TYPE& page)
+{
+    if (!IsUIThread()) {
+        UIThreadPost([this, page] { RedrawOrReopenDocument(page); });
+        return;
+    }
+    if (m_pWindows)
+        m_pWindows->RedrawOrReopenDocument(page);
+}
+
 DWORD CMiruvoApp::GetProcessThreadId(int instrumentId)
 {
     CInstrument* instrument = FindInstrument(instrumentId);

@@ -445,6 +445,10 @@ public:
     void UpdatePartDocuments(const PANEL_PAGE_TYPE& page) override;
     void RequestTableViewUpdate(int id, int part, int subPart) override;
     bool GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) override;
+    // The windows' views on the user-interface thread (null elsewhere); a redraw asked for on
+    // another thread is posted to it.
+    CMiruvoView* FindInstrumentView(int id, int viewKind, int page, int part) override;
+    void RedrawOrReopenDocument(const PANEL_PAGE_TYPE& page) override;
     bool IsMidiInActive() override { return m_MidiActive.load() != 0; }
     bool IsMidiOutActive() override { return m_MidiOutActive.load() == 1; }
     CInstrument* GetActiveArranger() override { return GetActiveArrangerQL(); }

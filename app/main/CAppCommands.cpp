@@ -17,6 +17,9 @@
 #include "app/shared/OperationMode.h"
 #include "app/shared/TaskState.h"
 #include "app/shared/ThreadMessages.h"
+#include "app/ui/dialogs/CDialogChannelMessages.h"
+#include "app/ui/dialogs/CDialogLocalMIDI.h"
+#include "app/ui/dialogs/CDialogMeasure.h"
 #include "app/ui/dialogs/CDialogMessageSenderMIDI.h"
 #include "app/ui/frame/CAboutDlg.h"
 #include "app/ui/frame/CDialogLogfileText.h"
@@ -134,6 +137,25 @@ CAppCommands::CAppCommands(CMiruvoApp* app, CMainFrame* frame)
     m_Panels->SetZoom(app->m_Settings.m_DisplayScale > 0.0f ? app->m_Settings.m_DisplayScale : 1.0);
     m_Panels->m_WriteFavorites = [app](int instrumentId, int soundIndex) {
         app->WriteFavorites(&instrumentId, &soundIndex, false);
+    };
+    m_Panels->m_MeasureDialog = [frame](CInstrumentQL*, std::int32_t flags[7]) {
+        CDialogMeasure dialog(flags, 0, frame);
+        if (dialog.DoModal() != IDOK)
+            return false;
+        std::copy(std::begin(dialog.m_Flags), std::end(dialog.m_Flags), flags);
+        return true;
+    };
+    m_Panels->m_LocalControlDialog = [frame](CInstrumentQL* arranger, int local[16], int* group) {
+        CDialogLocalMIDI dialog(arranger, frame);
+        if (dialog.DoModal() != IDOK)
+            return false;
+        std::copy(std::begin(dialog.m_Local), std::end(dialog.m_Local), local);
+        *group = dialog.GetPartGroup();
+        return true;
+    };
+    m_Panels->m_ChannelMessagesDialog = [frame, app](CInstrumentQL* arranger, int kind) {
+        CDialogChannelMessages dialog(arranger, kind, app, frame);
+        dialog.DoModal();
     };
 }
 

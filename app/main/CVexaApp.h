@@ -140,6 +140,8 @@ public:
     int ShowExternalStyleSendNotice(bool* dontShowAgain) override;
     void UpdatePartDocuments(const PANEL_PAGE_TYPE& page) override;
     bool GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) override;
+    CMiruvoView* FindInstrumentView(int id, int viewKind, int page, int part) override;
+    void RedrawOrReopenDocument(const PANEL_PAGE_TYPE& page) override;
     void MarkViewsDirty(int kind, int part) override;
     void CloseDisabledDocuments() override;
     void ReopenInstrumentViews() override;

@@ -123,6 +123,17 @@ bool CVexaApp::GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page)
     return m_Commands && m_Commands->GetPanels()->GetViewPage(view, page);
 }
 
+CMiruvoView* CVexaApp::FindInstrumentView(int id, int viewKind, int page, int part)
+{
+    return m_Commands ? m_Commands->GetPanels()->FindInstrumentView(id, viewKind, page, part) : nullptr;
+}
+
+void CVexaApp::RedrawOrReopenDocument(const PANEL_PAGE_TYPE& page)
+{
+    if (m_Commands)
+        m_Commands->GetPanels()->RedrawOrReopenDocument(page);
+}
+
 void CVexaApp::MarkViewsDirty(int kind, int part)
 {
     if (m_Commands)

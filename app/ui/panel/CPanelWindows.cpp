@@ -227,6 +227,22 @@ CMiruvoView* CPanelWindows::FindInstrumentView(int instrumentId, int viewKind, i
     return nullptr;
 }
 
+void CPanelWindows::RedrawOrReopenDocument(const PANEL_PAGE_TYPE& page)
+{
+    for (CMiruvoDoc* document : GetDocuments()) {
+        if (!document->IsPageSet())
+            continue;
+        int p = -1, s = -1, k = 0, id = -120;
+        document->GetPage(&p, &s, &k, &id);
+        if (id != page.InstrumentId || k != page.ViewKind || p != page.Page)
+            continue;
+        for (CView* view : document->GetViews()) {
+            if (auto* panel = dynamic_cast<CMiruvoView*>(view))
+                panel->InvalidatePanel();
+        }
+    }
+}
+
 bool CPanelWindows::GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) const
 {
     if (!view || !page)

@@ -79,6 +79,8 @@ public:
     void CloseInstrumentDocuments(int instrumentId, bool withInstrumentView);
     // Repaints every panel window.
     void RedrawAll();
+    // The windows of the page laid out and repainted anew.
+    void RedrawOrReopenDocument(const PANEL_PAGE_TYPE& page);
 
     // The page of the window in front (its kind and subpage choose the tab colour), and the page
     // handed to a window being made.
@@ -102,6 +104,22 @@ public:
     std::function<bool(CInstrumentQL* arranger, int effectKey, CMiruvoView* view, const CString& title,
                        std::int32_t values[40])>
         m_MfxParameterDialog;
+    // The styles page: the tempo range of the style filter (from, to), the seven time signatures
+    // it lets through, the ritardando (flag and its three values): true after OK with the values
+    // changed. The external styles (directory form: directory 1; a performance list made of the
+    // folder's styles: performanceList 1).
+    std::function<bool(CInstrumentQL* arranger, std::int32_t* from, std::int32_t* to)> m_TempoRangeDialog;
+    std::function<bool(CInstrumentQL* arranger, std::int32_t flags[7])> m_MeasureDialog;
+    std::function<bool(CInstrumentQL* arranger, std::int32_t values[4])> m_TempoChangeDialog;
+    std::function<void(CInstrumentQL* arranger, int directory, int performanceList)> m_ExternalStylesDialog;
+    // The setup page: Local Control (the 16 channel flags and the part group, 1 song or 2 style
+    // parts: true after OK), the channel messages (kind 0 reset all controllers, 1 all sounds off;
+    // the dialog sends them), the sound mode (song, tone and style parts' modes: true after OK
+    // with them changed) and the part initialisation of the operation mode.
+    std::function<bool(CInstrumentQL* arranger, int local[16], int* group)> m_LocalControlDialog;
+    std::function<void(CInstrumentQL* arranger, int kind)> m_ChannelMessagesDialog;
+    std::function<bool(CInstrumentQL* arranger, int modes[3])> m_SoundModeDialog;
+    std::function<void(CInstrumentQL* arranger, int operationMode)> m_PartInitDialog;
 
 private:
     CInstrumentApplication* m_pApp;
