@@ -623,13 +623,15 @@ constexpr const char* kStyleCategories[28] = {
     "Country", "Asia",    "Piano", "User",     "Ballad",   "Unplug",  "SlowRock", "Techno", "RockRoll",
     "Big Band", "Swing",  "Soul",  "Reggae",   "Local",    "Gospel",  "Africa",   "No Drums", "Classic"};
 
-// A labelled well under a switch or a hot spot, the label below it.
+// A labelled well under a switch or a hot spot, the label below it (inside: in its lower part).
 void Button(const Draw& d, double left, double top, double right, double bottom, const char* label,
-            double pixels = 8)
+            double pixels = 8, bool inside = false)
 {
     d.Well(left, top, right, bottom);
-    if (label && *label)
-        d.Label(left - 14, bottom + 3, right - left + 28, pixels + 3, label, pixels, d.c.Text.darker(110));
+    if (!label || !*label)
+        return;
+    const double y = inside ? bottom - pixels - 6 : bottom + 3;
+    d.Label(left - 14, y, right - left + 28, pixels + 3, label, pixels, d.c.Text.darker(110));
 }
 
 // The grid of 35 fields, its paging buttons and the two rows of selector wells with their names.
@@ -648,7 +650,7 @@ void ListGrid(const Draw& d, const char* title, const char* const names[28], con
     d.Section(24, modeTop - 24, 132, 70, modeTitle);
     Button(d, 35, modeTop, 78, modeTop + 27, "SINGLE");
     Button(d, 105, modeTop, 148, modeTop + 27, "MULTI");
-    d.Section(24, 360, 1146 - 300, 190);
+    d.Section(24, 369, 846, 181);
     for (int row = 0; row < 2; ++row) {
         const double bottom = row == 0 ? 441 : 529;
         for (int k = 0; k < 14; ++k) {
@@ -660,12 +662,13 @@ void ListGrid(const Draw& d, const char* title, const char* const names[28], con
 }
 
 // The variation, intro, ending, sync and fill-in buttons of a style control section.
-void StyleButtons(const Draw& d, const double rows[3], const double lefts[4], const char* const labels[3][4])
+void StyleButtons(const Draw& d, const double rows[3], const double lefts[4], const char* const labels[3][4],
+                  bool inside = false)
 {
     for (int r = 0; r < 3; ++r)
         for (int i = 0; i < 4; ++i)
             if (labels[r][i])
-                Button(d, lefts[i], rows[r], lefts[i] + 54, rows[r] + 66, labels[r][i], 9);
+                Button(d, lefts[i], rows[r], lefts[i] + 54, rows[r] + 66, labels[r][i], 8, inside);
 }
 
 void StylesPage(const Draw& d)
@@ -691,11 +694,11 @@ void StylesPage(const Draw& d)
     d.Field(55, 737, 210, 762);
     Button(d, 218, 568, 257, 590, "LIST");
     d.Section(290, 560, 630, 228, "STYLE LISTS");
-    d.Field(430, 565, 915, 595);
+    d.Field(430, 565, 890, 595);
     Button(d, 297, 648, 337, 672, "USB");
-    d.Field(430, 676, 915, 700);
+    d.Field(430, 676, 890, 700);
     Button(d, 297, 718, 337, 756, "PERF.");
-    d.Field(430, 745, 915, 769);
+    d.Field(430, 745, 890, 769);
     // The style control.
     d.Section(900, 370, 275, 418, "STYLE CONTROL");
     const double rows[3] = {392, 484, 575};
@@ -723,7 +726,7 @@ void PerformancesPage(const Draw& d)
     d.Field(222, 30, 250, 54);
     d.Field(380, 23, 720, 52);
     ListGrid(d, "PERFORMANCES", kLetters, "DISPLAY MODE", 247);
-    d.Section(24, 555, 822, 213, "PERFORMANCE LIST");
+    d.Section(24, 555, 842, 213, "PERFORMANCE LIST");
     d.Field(90, 578, 650, 604);
     d.Label(667, 568, 60, 12, "MIDI SET", 9, d.c.Dim.lighter(170), Qt::AlignLeft);
     d.Field(667, 584, 717, 605);
@@ -735,7 +738,7 @@ void PerformancesPage(const Draw& d)
     d.Field(175, 720, 230, 746);
     Button(d, 354, 722, 397, 748, "BANK & PC");
     Button(d, 536, 722, 579, 748, "CONTENT");
-    d.Section(675, 640, 190, 128, "PERFORMANCE");
+    d.Label(680, 645, 170, 14, "PERFORMANCE", 11, d.c.Accent, Qt::AlignLeft);
     Button(d, 685, 670, 711, 696, "WRITE");
     Button(d, 755, 670, 781, 696, "WRITE AS");
     Button(d, 825, 670, 851, 696, "EXPORT");
@@ -744,6 +747,10 @@ void PerformancesPage(const Draw& d)
     Button(d, 825, 722, 851, 748, "IMPORT");
     d.Section(896, 360, 270, 260, "USB MEMORY");
     Button(d, 910, 387, 953, 413, "AT THE QL");
+    // Name mode: neither button draws, and this one shows lit.
+    d.p.setPen(Qt::NoPen);
+    d.p.setBrush(d.c.Accent);
+    d.p.drawRoundedRect(QRectF(918, 390, 27, 5), 2, 2);
     Button(d, 910, 567, 953, 593, "AT THE PC");
 }
 
@@ -798,9 +805,10 @@ void SetupPage(const Draw& d)
     d.Centred(437, 678, "THRESHOLD", 8);
     // Mastering equalizer and compressor.
     d.Section(500, 81, 292, 505, "MASTERING EQ");
-    Button(d, 612, 47, 650, 69, "");
     d.Label(560, 20, 140, 12, "MASTERING", 9, d.c.Accent);
-    Button(d, 672, 47, 710, 69, "");
+    Button(d, 612, 47, 650, 69, "EQ", 7);
+    Button(d, 672, 47, 710, 69, "COMP", 7);
+    Button(d, 517, 129, 564, 155, "ON/OFF");
     d.Field(602, 129, 773, 156);
     d.Dial(608, 204);
     d.Centred(608, 236, "GAIN", 8);
@@ -813,6 +821,7 @@ void SetupPage(const Draw& d)
         d.Field(x, 461, x + 48, 480);
     d.Field(517, 381, 566, 401);
     d.Section(798, 81, 289, 700, "MASTERING COMPRESSOR");
+    Button(d, 817, 129, 863, 155, "ON/OFF");
     d.Field(904, 129, 1073, 156);
     d.Dial(908, 204);
     d.Dial(1038, 204);
@@ -842,25 +851,26 @@ void SetupPage(const Draw& d)
 // Subpage 0's own section left of the strips: style control, measure and category, tone list.
 void StyleControlSection(const Draw& d)
 {
-    d.Section(25, 80, 590, 300, "STYLE CONTROL");
+    // Everything inside the part the page covers outside the style modes; the labels in the wells.
+    d.Section(25, 84, 580, 290);
     const double rows[3] = {96, 201, 304};
     const double lefts[4] = {362, 422, 482, 542};
     const char* const labels[3][4] = {{"VAR 1", "VAR 2", "VAR 3", "VAR 4"},
                                       {"INTRO 1", "INTRO 2", "INTRO 3", "INTRO 4"},
                                       {"ENDING 1", "ENDING 2", "ENDING 3", "ENDING 4"}};
-    StyleButtons(d, rows, lefts, labels);
-    Button(d, 93, 96, 149, 162, "START/STOP", 8);
-    Button(d, 170, 96, 226, 162, "BASS INV", 8);
-    Button(d, 230, 96, 286, 162, "AUTO FILL", 8);
-    Button(d, 290, 96, 346, 162, "HALF BAR", 8);
-    Button(d, 33, 201, 89, 267, "SYNC ST", 8);
-    Button(d, 93, 201, 149, 267, "SYNC S/S", 8);
+    StyleButtons(d, rows, lefts, labels, true);
+    Button(d, 93, 96, 149, 162, "START/STOP", 7, true);
+    Button(d, 170, 96, 226, 162, "BASS INV", 7, true);
+    Button(d, 230, 96, 286, 162, "AUTO FILL", 7, true);
+    Button(d, 290, 96, 346, 162, "HALF BAR", 7, true);
+    Button(d, 33, 201, 89, 267, "SYNC ST", 7, true);
+    Button(d, 93, 201, 149, 267, "SYNC S/S", 7, true);
     static const char* const kFills[6] = {"FILL UP 1", "FILL UP 2", "FILL UP 3", "FILL DN 1", "FILL DN 2",
                                           "FILL DN 3"};
     for (int k = 0; k < 6; ++k)
-        Button(d, 170 + 60 * (k % 3), k < 3 ? 201 : 304, 226 + 60 * (k % 3), k < 3 ? 267 : 370, kFills[k], 8);
-    Button(d, 40, 302, 67, 368, "-", 10);
-    Button(d, 130, 302, 157, 368, "+", 10);
+        Button(d, 170 + 60 * (k % 3), k < 3 ? 201 : 304, 226 + 60 * (k % 3), k < 3 ? 267 : 370, kFills[k], 7, true);
+    Button(d, 40, 302, 67, 368, "-", 10, true);
+    Button(d, 130, 302, 157, 368, "+", 10, true);
     d.Field(70, 304, 128, 346);
     d.Section(25, 400, 150, 100, "STYLE");
     d.Field(28, 420, 160, 451);
@@ -871,7 +881,7 @@ void StyleControlSection(const Draw& d)
         if (!kTones[k])
             continue;
         d.Field(28, kTops[k], 172, kTops[k] + 28);
-        d.Label(130, kTops[k] + 8, 40, 12, kTones[k], 8, d.c.Dim.lighter(160), Qt::AlignRight);
+        d.Label(118, kTops[k] + 15, 33, 10, kTones[k], 7, d.c.Dim.lighter(160), Qt::AlignRight);
     }
 }
 

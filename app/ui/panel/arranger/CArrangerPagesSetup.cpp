@@ -550,14 +550,11 @@ int CArrangerPages::ArrangerSetupPageMouse(CInstrumentQL* arranger, CMiruvoView*
             SetGroupReceive(arranger, spot->Group, spot->Rx, spot->InitChannels);
             const int kind = spot->Kind;
             const int value4 = spot->Value4;
+            // The group's send shows its own progress.
             arranger->RunJob(
                 [arranger, kind, value4, app] {
-                    if (app)
-                        app->ShowProgressDialog(true);
                     PARAMETER_MESSAGE_TYPE group = ParameterMessageMake(kind, 0, 0, 0, value4);
                     arranger->SendPartParameterFull(-1, -1, -1, -1, nullptr, &group, app);
-                    if (app)
-                        app->ShowProgressDialog(false);
                 },
                 "Receive switches");
             arranger->MarkAllPartsModified();

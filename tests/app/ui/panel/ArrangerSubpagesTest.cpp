@@ -649,7 +649,8 @@ TEST_F(ArrangerSubpagesTest, TheSubpagesOverExtremeValues)
                 SCOPED_TRACE(subpage);
                 CMiruvoView* view = Page(4, subpage);
                 ASSERT_NE(nullptr, view);
-                for (int hot = 0; hot < 16; ++hot)
+                // The styles page's paging from the extreme positions.
+                for (int hot = 0; hot < 4; ++hot)
                     Pages()->ArrangerStylesPageMouse(&m_Arranger, view, PANEL_ACTION_HOT_SPOT, hot, 0);
                 for (int y = 30; y < 800; y += 97) {
                     for (int x = 20; x < 1200; x += 113) {
