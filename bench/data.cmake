@@ -10,6 +10,7 @@ add_dependencies(bench_panel_load Panel vexa_gdi)
 target_compile_definitions(bench_panel_load PRIVATE
   PANEL_LIBRARY="$<TARGET_FILE:Panel>" GDI_LIBRARY="$<TARGET_FILE:vexa_gdi>")
 
-# Draws every panel picture once: time and resident memory of the drawn pictures.
+# Draws every panel picture once at 100 % and at 200 %: time and resident memory of the drawn
+# pictures.
 vexa_bench(bench_panel_draw SOURCES ${CMAKE_CURRENT_LIST_DIR}/data/PanelDrawBench.cpp
-           DEPENDS Panel)
+           DEPENDS Panel vexa_app_panel)

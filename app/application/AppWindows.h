@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "app/instruments/ParameterMessage.h"
 #include "platform/base/CString.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/Types.h"
@@ -16,6 +17,9 @@ class CEditorSong;
 class CEditorStyle;
 class CInstrumentQL;
 class CMidiCheckPage;
+class CMiruvoDoc;
+class CSubstitute;
+class CSubstitutionLists;
 class CMiruvoView;
 class CPerformanceList;
 class CPlayThread;
@@ -29,6 +33,14 @@ struct RECORD_TARGET;
 struct RECORDING_SETTINGS;
 struct STYLE_FREEZE_SCOPE;
 struct WINDOW_RECT;
+
+// An open panel window as the application object sees it: its document, the page it shows, and
+// its view (null while the document has none).
+struct PANEL_DOCUMENT {
+    CMiruvoDoc* Document = nullptr;
+    PANEL_PAGE_TYPE Page;
+    CMiruvoView* View = nullptr;
+};
 
 class CAppWindows {
 public:
@@ -125,14 +137,19 @@ public:
     // The panel windows: the documents of a page redrawn, and the page a view shows.
     virtual void UpdatePartDocuments(const PANEL_PAGE_TYPE& /*page*/) {}
     virtual bool GetViewPage(CMiruvoView* /*view*/, PANEL_PAGE_TYPE* /*page*/) { return false; }
-    // The open view of an instrument page (view kind, subpage or part, sub-part -1 any), or null;
-    // the windows of a page laid out and repainted anew.
-    virtual CMiruvoView* FindInstrumentView(int /*id*/, int /*viewKind*/, int /*page*/, int /*part*/) { return nullptr; }
-    virtual void RedrawOrReopenDocument(const PANEL_PAGE_TYPE& /*page*/) {}
-    // The panel windows of instruments that are not enabled closed; every instrument's windows
-    // opened again (zoom of the settings); every window and pane redrawn.
-    virtual void CloseDisabledDocuments() {}
-    virtual void ReopenInstrumentViews() {}
+    // The open panel windows (a page set, not being closed), in the order they were opened.
+    virtual std::vector<PANEL_DOCUMENT> GetPanelDocuments() { return {}; }
+    // Opens a new panel window for the page; false when none was opened.
+    virtual bool OpenPanelWindow(const PANEL_PAGE_TYPE& /*page*/) { return false; }
+    // Closes the window of the document.
+    virtual void ClosePanelDocument(CMiruvoDoc* /*document*/) {}
+    // Redraws the rectangle of the panel (-1 for all four: the whole panel) in the document's
+    // views.
+    virtual void RedrawPanelDocument(CMiruvoDoc* /*document*/, int /*left*/, int /*top*/, int /*right*/,
+                                     int /*bottom*/)
+    {
+    }
+    // Every window and pane redrawn.
     virtual void RefreshEditorsAndPanes() {}
     // The windows of pages of a kind and part (-1 any) redrawn at the display timer's next turn.
     virtual void MarkViewsDirty(int /*kind*/, int /*part*/) {}
@@ -185,6 +202,35 @@ public:
     // The record dialog (744) for the request: IDOK with the settings and the target's device,
     // device instrument and play instrument filled, or IDCANCEL.
     virtual int RunTrackRecord(RECORDING_SETTINGS* /*settings*/, RECORD_TARGET* /*target*/) { return IDCANCEL; }
+    // The look-up-table dialog (modeless): whether it has a window; show true makes it for the
+    // instrument, part and sub-part (or shows them when it exists), false destroys its window; what it
+    // shows (false without a window); its rows rebuilt.
+    virtual bool IsLookUpTableDialogOpen() { return false; }
+    virtual void ShowLookUpTableDialog(bool /*show*/, int /*instrumentId*/, int /*part*/, int /*subPart*/) {}
+    virtual bool GetLookUpTableSelection(int* /*instrumentId*/, int* /*part*/, int* /*subPart*/) { return false; }
+    virtual void RefreshLookUpTableDialog() {}
+    // The substitutes' dialog of the loaded song or style (modeless): opened or closed; rebuilt.
+    virtual bool IsLookUpTablesDialogOpen() { return false; }
+    virtual void ShowLookUpTablesDialog(bool /*show*/) {}
+    virtual void RefreshLookUpTablesDialog() {}
+    // The sound selection dialog ("Sound Substitution Table"), modal: IDOK or IDCANCEL (2).
+    virtual int RunSoundSelection() { return 2; }
+    // The sound substitution dialog over the proposals (CSongApplication::RunSoundSubstitution).
+    virtual int RunSoundSubstitution(CSubstitute* /*substitute*/, CSubstitutionLists* /*lists*/, bool /*showContinue*/,
+                                     int* soundId, bool* continueAll)
+    {
+        if (soundId)
+            *soundId = -1;
+        if (continueAll)
+            *continueAll = false;
+        return 2;
+    }
+    // The external-styles dialog (modeless), bound to the arranger with its two show flags; made
+    // with a listing scan when it has no window.
+    virtual void ShowExternalStyles(CInstrumentQL* /*arranger*/, INSTRUMENT_SETTINGS* /*settings*/, bool /*showAdd*/,
+                                    bool /*showGenerate*/) {}
+    // The user-defined instruments (dialog 690) over the application's records: IDOK or IDCANCEL.
+    virtual int EditUserInstruments() { return IDCANCEL; }
 
     // From any thread (each is posted to the user-interface thread, in order):
     // a row of the MIDI monitor (direction 0 IN, 1 OUT);

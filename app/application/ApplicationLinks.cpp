@@ -2,6 +2,7 @@
 
 #include "app/application/AppWindows.h"
 #include "app/application/CMiruvoApp.h"
+#include "app/songs/CEditorStyle.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 
@@ -29,15 +30,21 @@ void TransportDetachDocuments(CMiruvoApp* app)
 
 void TransportSetModified(CMiruvoApp* app, int mode)
 {
-    // Marks the loaded song (mode 5); other modes mark nothing.
-    if (app && mode == 5)
+    // Marks the loaded song (mode 5) or the loaded style (mode 2); other modes mark nothing.
+    if (!app)
+        return;
+    if (mode == 5) {
         if (CEditorSong* song = app->m_EditorPlayer.GetSong())
             song->SetModifiedFlag();
+    } else if (mode == 2) {
+        if (CEditorStyle* style = app->m_EditorPlayer.GetStyle())
+            style->SetModifiedFlag();
+    }
 }
 
-bool TransportLoadStyle(CMiruvoApp*, const char*)
+bool TransportLoadStyle(CMiruvoApp* app, const char* path)
 {
-    return false;  // no style is loaded from the recent files
+    return app && app->m_EditorPlayer.LoadStyle(path, false, false) == 0;
 }
 
 bool TransportCreateSong(CMiruvoApp* app, const char* path)
@@ -82,13 +89,16 @@ void ArrangerClearListsModified(CInstrumentQL* arranger)
     arranger->m_PerformanceLists.Names().SetModified(false);
 }
 
-void ArrangerLoadStylesFromDirectory(CInstrumentQL* arranger, CMiruvoApp* app, const CString& root, CString*)
+void ArrangerLoadStylesFromDirectory(CInstrumentQL* arranger, CMiruvoApp* app, const CString& folder, CString* message)
 {
-    if (!arranger || root.IsEmpty())
+    if (message)
+        message->Empty();
+    if (!arranger || folder.IsEmpty())
         return;
-    int counters[STYLE_CATEGORY_COUNT] = {};
-    arranger->ClearStyles(STYLE_KIND_EXTERNAL);
-    arranger->LoadStylesFromDirectory(app, nullptr, nullptr, 0, counters, root, "", STYLE_CATEGORY_USER, false, true);
+    const int found = arranger->LoadStylesFromDirectory(app, nullptr, nullptr, 0, nullptr, folder, "",
+                                                        STYLE_CATEGORY_USER, false, true);
+    if (message)
+        message->Format("%d external styles found in \"%s\"", found, folder.GetString());
 }
 
 int ArrangerGetStyleCount(CInstrumentQL* arranger, int kind)
@@ -96,17 +106,17 @@ int ArrangerGetStyleCount(CInstrumentQL* arranger, int kind)
     return arranger ? arranger->GetStyleCount(kind) : 0;
 }
 
-int ArrangerExternalStylePerformances(CInstrumentQL*)
+int ArrangerExternalStylePerformances(CInstrumentQL* arranger)
 {
-    return 0;
+    return arranger ? arranger->GetStyleCount(STYLE_KIND_PERFORMANCE) : 0;
 }
 
-void ArrangerSetHasExternalStyles(CInstrumentQL* arranger, bool on)
+void ArrangerSetHasExternalStyles(CInstrumentQL* arranger, bool has)
 {
     if (!arranger)
         return;
     auto data = arranger->LockData();
-    arranger->m_Control.m_ExternalStylesShown = on ? 1 : 0;
+    arranger->m_Control.m_ExternalStylesShown = has ? 1 : 0;
 }
 
 void ArrangerResizeStyleArray(CInstrumentQL* arranger, int kind)

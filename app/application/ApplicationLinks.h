@@ -1,6 +1,6 @@
-// The calls of start-up, shutdown and the application's services into work that the operation-mode
-// changes, the arranger's styles and replies, and the transport fill in. Each does the least its
-// callers rely on until then (told per function).
+// The calls of start-up, shutdown and the application's services into the operation-mode changes,
+// the transport and the arrangers (their replies, styles and lists). Those that do nothing in this
+// program say so.
 #pragma once
 
 #include "platform/base/CString.h"
@@ -40,8 +40,10 @@ void ArrangerSendConnectionCheck(CInstrumentQL* arranger, bool repeat);
 // The arranger's own performance lists: modified, and clearing that flag.
 bool ArrangerListsModified(CInstrumentQL* arranger);
 void ArrangerClearListsModified(CInstrumentQL* arranger);
-// External styles: loading a folder, the count by kind (0 internal, 1 external, 2 performance
-// based), the performances relying on them, freeing a kind, the page layout, the patch-name script.
+// External styles: loading a root folder and its subfolders as the external styles, the count by
+// kind (0 internal, 1 external, 2 performance based), the performances relying on external styles
+// (the performance-based styles), the style page's switch of external styles, freeing a kind, the
+// style page laid out again, the patch-name script.
 void ArrangerLoadStylesFromDirectory(CInstrumentQL* arranger, CMiruvoApp* app, const CString& folder, CString* message);
 int ArrangerGetStyleCount(CInstrumentQL* arranger, int kind);
 int ArrangerExternalStylePerformances(CInstrumentQL* arranger);

@@ -442,6 +442,8 @@ void CMiruvoApp::GetMidiOutDeviceName(int id, int, CString* name)
 void CMiruvoApp::SetInstrumentFlag(int id, BYTE value)
 {
     m_Settings.SetInstrumentFlag(id, value, &m_ActiveArrangerId);
+    // The look-up-table dialog lists the enabled instruments only.
+    m_LookUpTableDirty.store(true);
 }
 
 CInputMIDI* CMiruvoApp::BeginInputThread()
@@ -498,26 +500,16 @@ void CMiruvoApp::UpdatePartDocuments(const PANEL_PAGE_TYPE& page)
         m_pWindows->UpdatePartDocuments(page);
 }
 
-void CMiruvoApp::RequestTableViewUpdate(int, int, int) {}
+void CMiruvoApp::RequestTableViewUpdate(int id, int part, int subPart)
+{
+    // Any thread: the table pane and the dialog's position follow at the display timer's turn.
+    m_TrackTablePanesDirty.fetch_or(2);
+    m_PendingTablePosition.store(PackTablePosition(id, part, subPart));
+}
 
 bool CMiruvoApp::GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page)
 {
     return m_pWindows && m_pWindows->GetViewPage(view, page);
-}
-
-CMiruvoView* CMiruvoApp::FindInstrumentView(int id, int viewKind, int page, int part)
-{
-    return m_pWindows && IsUIThread() ? m_pWindows->FindInstrumentView(id, viewKind, page, part) : nullptr;
-}
-
-void CMiruvoApp::RedrawOrReopenDocument(const PANEL_PAGE_TYPE& page)
-{
-    if (!IsUIThread()) {
-        UIThreadPost([this, page] { RedrawOrReopenDocument(page); });
-        return;
-    }
-    if (m_pWindows)
-        m_pWindows->RedrawOrReopenDocument(page);
 }
 
 DWORD CMiruvoApp::GetProcessThreadId(int instrumentId)

@@ -10,7 +10,9 @@
 // CMiruvoAppFiles.cpp (MIRUVO.cfg, the system data directory and files, configurations),
 // CMiruvoAppServices.cpp (reports, boxes, questions, settings run, devices), CMiruvoAppPorts.cpp
 // (MIDI ports and connection state), CMiruvoAppTimers.cpp (timers, busy and progress windows),
-// CMiruvoAppNews.cpp (the news and versions download), CMiruvoAppTools.cpp (the developer tools).
+// CMiruvoAppNews.cpp (the news and versions download), CMiruvoAppTools.cpp (the developer tools),
+// CMiruvoAppDocuments.cpp (the panel documents and their pages), CMiruvoAppSoundDialogs.cpp
+// (look-up-table dialogs, sound selection and substitution, external styles).
 //
 // This header stays free of Qt, gdi and ui: a window is held as a UiObject of a forward-declared
 // class. Only the UI side makes one (MakeUiObject, where the class is complete), which also gives
@@ -22,6 +24,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -50,6 +53,7 @@
 #include "app/songs/COnlineMonitorMIDI.h"
 #include "app/songs/CSongApplication.h"
 #include "platform/base/CString.h"
+#include "platform/base/Files.h"
 #include "platform/base/Types.h"
 #include "platform/thread/CEvent.h"
 
@@ -65,6 +69,9 @@ class CDialogMessageSenderMIDI;
 class CDialogSysExWQ;
 class CDialogPerformanceList;
 class CDialogPlayControlSong;
+class CDialogLookUpTable;
+class CDialogLookUpTables;
+class CDialogStylesExternal;
 class CInfoDisplay;
 class CTrackMIDI;
 class CMessageThread;
@@ -95,6 +102,14 @@ UiObject<T> MakeUiObject(Args&&... args)
 {
     return UiObject<T>(new T(std::forward<Args>(args)...), UiObjectDeleter<T>{[](T* object) { delete object; }});
 }
+
+// "Any instrument" for the document operations that take an id.
+constexpr int INSTRUMENT_ANY = 0x8000;
+
+// Which pages OpenInstrumentViews may still open: [view kind][part or subpage], 1 to open.
+struct DISPLAY_MASK {
+    BYTE Rows[5][32];
+};
 
 // Message classes of the status lines.
 constexpr int TEXT_CLASS_PLAIN = 0;
@@ -134,7 +149,7 @@ struct STARTUP_CONFIG {
 // Reads the file at path over the values (a missing file changes nothing).
 void ReadStartupConfigFile(const char* path, STARTUP_CONFIG* config);
 
-// While a file of the path exists, one "_" is appended to the path.
+// While anything (file, folder, link) of the path exists, one "_" is appended to the path.
 void MakeUniqueFileName(CString* path);
 
 // What a conversion keeps of a track: channels 0 everything, 1 the events without a channel, n + 1
@@ -268,11 +283,18 @@ public:
     // 0 written, 1 a record failed, 4 the file cannot be opened.
     int WriteUserInstruments(bool verbose);
     void FreeUserInstruments();
+    // Command 33699: the user-defined instruments' dialog over the records; Cancel puts every record
+    // back as it was (added ones removed, names, lists and GM-map flags restored), OK offers to
+    // write UserInstruments.mvd.
+    void OnEditUserInstruments();
     void ReadSubstitutionTable();
+    // SubTable.mvd at exit; false when it was not written.
+    bool WriteSubstitutionTable();
     // 0 done, 1 no instrument, 2 no file, 5 busy, 35 the configuration cannot be written.
     int SaveConfiguration(bool newFile, bool noFile, int kind, int instrumentId);
     FILE* ChooseConfigurationFile(int kind, bool openVariant, CInstrument* instrument);
     FILE* ChooseConfigurationFile(int mode, CInstrument* instrument) override;
+    bool CloseConfigurationFile(FILE* file, bool keep) override;
     void SaveConfigurationCommand(bool newFile, int kind, int instrumentId);
     void OpenConfiguration();
     void LoadExternalStyles();
@@ -297,7 +319,28 @@ public:
     // position × 100 / range per cent (computed in 64 bits). Any thread (the window changes on the
     // user-interface thread).
     void UpdateProgressDialog(int position, int range, int mode);
+    // ---- Look-up-table dialogs, sound selection, external styles (CMiruvoAppSoundDialogs.cpp;
+    // user-interface thread unless told).
+
     bool IsLookUpTableDialogOpen();
+    // show: the dialog made for the instrument, part and sub-part when it has no window, else told
+    // to show them; otherwise its window destroyed.
+    void ShowLookUpTableDialog(bool show, int instrumentId, int part, int subPart);
+    // The dialog rebuilt at the display timer's next tick when it shows that instrument (an
+    // existing one) and that part and sub-part (-1: any).
+    void RefreshLookUpTableDialog(int instrumentId, int part, int subPart);
+    // TM_UI_LUT_CHANGED: the input thread of the instrument changed its tables; the parts and
+    // sub-parts it changed since the last one are taken from the instrument.
+    void OnLookUpTableChanged(int instrumentId);
+    // The substitutes' dialog of the loaded song or style: opened (show), or its window destroyed.
+    void ShowLookUpTablesDialog(bool show);
+    // Command 32978: the sound selection dialog over a copy of the user-defined instruments, which
+    // are put back when it ends with anything but OK. Its result.
+    int OnSoundSelection();
+    // The external-styles dialog of the arranger (CInstrumentQL::ShowExternalStyles).
+    int ShowExternalStylesDialog(CInstrumentQL* arranger, bool showAdd, bool showGenerate) override;
+    // The arranger's fixed panel areas redrawn at the display timer's next turn.
+    void InvalidateArrangerPanel(int instrumentId);
     // Also the instruments' question (song, style, performance lists): they ask with (false, false,
     // true), the performance lists only, which means the same here.
     bool QueryDiscardChanges(bool manager, bool songAndStyle, bool lists) override;
@@ -323,9 +366,50 @@ public:
     void OpenRecentFile(int index);
     CString GetRecentFileName(int index) const;
     void AddToRecentFileList(const char* path) override;
-    // Hooks the later views and modes fill in (documents, panes).
+    // ---- Panel documents and their pages (UI thread; CMiruvoAppDocuments.cpp). Without windows
+    // nothing is open and nothing opens.
+
+    // Opens a window for the page (only subpages while the part window mode is 2 or more).
+    void OpenInstrumentWindow(const PANEL_PAGE_TYPE& page);
+    // The pages of the instrument that its mode offers: subpages, the Misc and Main pages of the
+    // mode's part and, with openInstrumentView, the instrument page; only those the mask (when
+    // given) still asks for. Nothing unless the instrument is enabled or force is set.
+    void OpenInstrumentViews(int id, bool force, bool openInstrumentView, const DISPLAY_MASK* mask);
+    // Keeps and redraws the open pages of the instrument that its mode still offers, closes the
+    // others, and opens the missing ones.
+    void UpdateAllDisplays(int id, bool openInstrumentView);
+    void UpdateAllDisplays(int id) override { UpdateAllDisplays(id, false); }
+    // Closes the instrument's windows (its instrument page only with the flag).
+    void CloseInstrumentDocuments(int id, bool withInstrumentView);
+    // id or INSTRUMENT_ANY: each instrument's windows but its instrument page closed, then (while
+    // it is enabled and the settings are complete) its pages opened again.
+    void ReopenInstrumentViews(int id = INSTRUMENT_ANY);
+    // The windows of the instruments that are not enabled (but their instrument pages) closed.
     void CloseDisabledDocuments();
-    void ReopenInstrumentViews();
+    // id or INSTRUMENT_ANY: the Main and Misc page windows closed.
+    void ClosePartWindows(int id);
+    // Whether the instrument exists and is enabled and, for part pages, the part and sub-part exist.
+    bool IsPageValid(int part, int subPart, int kind, int id);
+    // Closes every window whose page is not valid; then the part pane is rebuilt.
+    void CloseInvalidDocuments();
+    // The windows after a change of the settings: instruments enabled now or in another mode
+    // updated, instruments disabled now closed, the part windows closed when they now follow the
+    // part, the part pane rebuilt when the song mode changed.
+    void ApplyDisplaySettings(const CWorkspaceSettings& before, const CWorkspaceSettings& after);
+    // Redraws the rectangle (all -1: the whole panel) in the views of every matching window
+    // (sub-part -1: any).
+    void InvalidatePageRect(int id, int kind, int part, int subPart, int left, int top, int right, int bottom);
+    // The view of the first window of the page (sub-part -1: any); null when none is open.
+    CMiruvoView* FindInstrumentView(int id, int viewKind, int part, int subPart) override;
+    // Redraws the windows of the page (sub-part -1: any); one without a view is closed and opened
+    // again. True when any matched.
+    bool RedrawOrReopen(const PANEL_PAGE_TYPE& page);
+    void RedrawOrReopenDocument(const PANEL_PAGE_TYPE& page) override { RedrawOrReopen(page); }
+    // Every open subpage 4 and 7 window redrawn.
+    void RedrawEditorPages() override;
+    // The Re-Draw of all views: every panel window, the part pane, the editors' views, the track and
+    // table panes (the table pane once more at the display timer's next pane job).
+    void OnRedrawViews();
     void RefreshEditorsAndPanes();
 
     // ---- MIDI ports and connection state (UI thread).
@@ -440,22 +524,20 @@ public:
     void SetPartPaneDirty() override { m_PartPaneDirty.store(1); }
     // Any thread: the track and table panes rebuilt at the display timer's next pane job.
     void SetTrackAndTablePanesDirty() override { m_TrackTablePanesDirty.store(3); }
-    void RefreshLookUpTableDialog() override {}
+    // Any thread: the look-up-table dialog rebuilt at the display timer's next tick.
+    void RefreshLookUpTableDialog() override { m_LookUpTableDirty.store(true); }
     void UpdatePartPane(int id, int part) override;
     void UpdatePartDocuments(const PANEL_PAGE_TYPE& page) override;
     void RequestTableViewUpdate(int id, int part, int subPart) override;
     bool GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) override;
-    // The windows' views on the user-interface thread (null elsewhere); a redraw asked for on
-    // another thread is posted to it.
-    CMiruvoView* FindInstrumentView(int id, int viewKind, int page, int part) override;
-    void RedrawOrReopenDocument(const PANEL_PAGE_TYPE& page) override;
     bool IsMidiInActive() override { return m_MidiActive.load() != 0; }
     bool IsMidiOutActive() override { return m_MidiOutActive.load() == 1; }
     CInstrument* GetActiveArranger() override { return GetActiveArrangerQL(); }
     DWORD GetProcessThreadId(int instrumentId) override;
     int GetArrangerChannel(int arrangerId, int kind) override;
     void AddMonitorEvent(int instrumentId, const BYTE* bytes, int length, int direction) override;
-    void RequestRedraw() override {}
+    // Posted: the Re-Draw of all views.
+    void RequestRedraw() override;
     bool IsLogging() override { return m_Logging.load(); }
     CString GetLogFolder() override;
     DWORD GetStartTime() override { return m_StartTime.load(); }
@@ -500,9 +582,12 @@ public:
     // What the sound assignment and the style workspace use (CSongApplication).
     SUBSTITUTION_TABLE* GetSubstitutionTable() override { return &m_SubstitutionTable; }
     CSoundBox* GetUserInstrument(int index) override;
+    CSoundBox* AddUserInstrument() override;
     int ChooseOriginalInstrument(CEditorSong* song, CEditorSong* second, int* id) override;
     int ChooseStyleFreezeScope(int chordType, int variation, int division, STYLE_FREEZE_SCOPE* scope) override;
     int RunStyleImportDialog(CEditorStyle* style, CSongMIDI* song, const char* fileName) override;
+    int RunSoundSubstitution(CSubstitute* substitute, CSubstitutionLists* lists, bool showContinue, int* soundId,
+                             bool* continueAll) override;
     bool EnsureStyleEditorMode(int arrangerId, bool* changed) override;
     bool ChooseOpenFiles(const char* title, const char* filter, const char* initialFolder, const char* initialName,
                          bool multiple, std::vector<CString>* paths) override;
@@ -601,6 +686,8 @@ public:
     // The read of the arrangers' performance names and the performance commands' work.
     CPerformanceTransfer m_PerformanceTransfer{this};
     CString m_ConfigFilePath;
+    // The configuration file being written: it replaces the file of its path once complete.
+    AtomicFile m_ConfigOut;
     CDeviceListMIDI m_MidiDevices;
     CRecentFileList m_RecentFiles;
 
@@ -647,6 +734,10 @@ public:
     std::atomic<BYTE> m_PartPaneDirty{0};
     // Bit 0 the track pane, bit 1 the table pane.
     std::atomic<BYTE> m_TrackTablePanesDirty{0};
+    // The table position the look-up-table dialog shows at the display timer's next table job
+    // (PackTablePosition; 0 none), and its pending rebuild.
+    std::atomic<std::uint32_t> m_PendingTablePosition{0};
+    std::atomic<bool> m_LookUpTableDirty{false};
     // One pointer per entry of Panel's module table, for the panel views (set by the UI side).
     MODULES_BITMAPS_TYPE* m_PanelModules[47] = {};
 
@@ -690,6 +781,9 @@ public:
     UiObject<CDialogPlayControlSong> m_DlgPlayControl;
     UiObject<CNewsTickerDisplay> m_NewsTicker;
     UiObject<CInfoDisplay> m_InfoDisplay;
+    UiObject<CDialogLookUpTable> m_DlgLookUpTable;
+    UiObject<CDialogLookUpTables> m_DlgLookUpTables;
+    UiObject<CDialogStylesExternal> m_DlgStylesExternal;
 
 private:
     // Guards the texts other threads read (log folder, marker texts).
@@ -699,6 +793,7 @@ private:
     bool m_ReadFailedControllers = false;
     bool m_ReadFailedFavorites = false;
     bool m_ReadFailedUserInstruments = false;
+    bool m_ReadFailedSubstitutions = false;
 
     int ControllerNumber(const CController* controller) const;
     // Whether the instrument's input or output thread reported ready (after its ready event).
@@ -708,8 +803,12 @@ private:
     int ControllerListSize() const { return m_ControllerCount.load(std::memory_order_acquire); }
     // A path for a report: "%s" when short, else "...%s" with its last 30 characters.
     static CString ShortPath(const CString& path, int limit);
-    // Renames a file that failed to read to "<name>.damaged" (once per run).
-    void SetAsideDamagedFile(const char* fileName, bool* failed);
+    // Renames a file that failed to read (*failed) to "<name>.damaged", or the first free name of
+    // "<name>.damaged_...", and clears *failed. False when it could not be renamed: the caller
+    // must not write the file then.
+    bool SetAsideDamagedFile(const char* fileName, bool* failed);
+    // Tells at start-up and in the log that the file is damaged and will be kept aside.
+    void ReportDamagedFile(const CString& path);
     bool WaitForPortsClosed(DWORD bound);
     // Whether an instrument or controller of the lists still has a thread.
     bool AnyThreadRuns();

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <new>
 #include <string>
 
 #include "app/application/AppWindows.h"
@@ -281,23 +283,37 @@ CString CMiruvoApp::ShortPath(const CString& path, int limit)
     return text;
 }
 
-void CMiruvoApp::SetAsideDamagedFile(const char* fileName, bool* failed)
+bool CMiruvoApp::SetAsideDamagedFile(const char* fileName, bool* failed)
 {
     if (!failed || !*failed)
-        return;
-    *failed = false;
+        return true;
     CString path = SystemDataPath(fileName);
-    if (!FileExists(path))
-        return;
+    if (!FileExists(path)) {
+        *failed = false;
+        return true;
+    }
     CString aside = path + ".damaged";
     MakeUniqueFileName(&aside);
-    if (std::rename(path, aside) == 0) {
-        CString text;
-        text.Format("   \"%s\" could not be read and was kept as \"%s\"\n", path.GetString(), aside.GetString());
-        LogWrite(LogCategory::Files, "%s", text.GetString());
-    } else {
-        LogWrite(LogCategory::Files, "\"%s\" could not be set aside: %s", path.GetString(), std::strerror(errno));
+    if (std::rename(path, aside) != 0) {
+        // Left in place and not written over: the next run tries again.
+        LogWrite(LogCategory::Files, "\"%s\" could not be set aside (%s) and is not written", path.GetString(),
+                 std::strerror(errno));
+        return false;
     }
+    *failed = false;
+    CString text;
+    text.Format("   \"%s\" could not be read and was kept as \"%s\"\n", path.GetString(), aside.GetString());
+    LogWrite(LogCategory::Files, "%s", text.GetString());
+    return true;
+}
+
+void CMiruvoApp::ReportDamagedFile(const CString& path)
+{
+    CString text;
+    text.Format("    \"%s\" is damaged or of another version: what could not be read is kept aside at exit",
+                path.GetString());
+    ReportProgress(text, TEXT_CLASS_FILES, TAB_GENERAL, 0, 0);
+    LogWrite(LogCategory::Files, "%s", text.GetString());
 }
 
 // ---- Controller.mvd.
@@ -318,12 +334,14 @@ void CMiruvoApp::ReadControllers(bool verbose)
     if (!ReadInt32(file, &version) || (version != 1 && version != 2)) {
         std::fclose(file);
         m_ReadFailedControllers = true;
+        ReportDamagedFile(path);
         return;
     }
     std::int32_t count = 0;
     if (!ReadInt32(file, &count) || count < 0) {
         std::fclose(file);
         m_ReadFailedControllers = true;
+        ReportDamagedFile(path);
         return;
     }
     if (verbose) {
@@ -385,14 +403,16 @@ void CMiruvoApp::ReadControllers(bool verbose)
         ReportProgress(text, TEXT_CLASS_FILES, TAB_GENERAL, 0, 0);
     }
     std::fclose(file);
+    if (m_ReadFailedControllers)
+        ReportDamagedFile(path);
 }
 
 bool CMiruvoApp::WriteControllers(bool verbose)
 {
-    SetAsideDamagedFile(kControllerFile, &m_ReadFailedControllers);
+    bool ok = SetAsideDamagedFile(kControllerFile, &m_ReadFailedControllers);
     CString path = SystemDataPath(kControllerFile);
     AtomicFile out;
-    bool ok = out.Open(path);
+    ok = ok && out.Open(path);
     if (ok) {
         FILE* file = out.Stream();
         ok = WriteInt32(file, 2) && WriteInt32(file, ControllerListSize());
@@ -432,6 +452,7 @@ void CMiruvoApp::ReadFavorites(bool verbose)
     if (!ReadInt32(file, &version) || version != 1) {
         std::fclose(file);
         m_ReadFailedFavorites = true;
+        ReportDamagedFile(path);
         return;
     }
     int changes = 0;
@@ -469,13 +490,15 @@ void CMiruvoApp::ReadFavorites(bool verbose)
         ReportProgress(text, TEXT_CLASS_PLAIN, TAB_GENERAL, 0, 0);
     }
     std::fclose(file);
+    if (m_ReadFailedFavorites)
+        ReportDamagedFile(path);
     if (changes >= 13)
         WriteFavorites(nullptr, nullptr, true);
 }
 
 bool CMiruvoApp::WriteFavorites(const int* instrumentId, const int* soundIndex, bool verbose)
 {
-    SetAsideDamagedFile(kFavoritesFile, &m_ReadFailedFavorites);
+    const bool writable = SetAsideDamagedFile(kFavoritesFile, &m_ReadFailedFavorites);
     CString path = SystemDataPath(kFavoritesFile);
     bool exiting = m_TaskState.load() == TASK_CLOSING;
     if (!exiting) {
@@ -488,8 +511,9 @@ bool CMiruvoApp::WriteFavorites(const int* instrumentId, const int* soundIndex, 
                                         static_cast<unsigned char>(index >> 8 & 0xFF), static_cast<unsigned char>(rank)};
         return std::fwrite(bytes, 1, 4, file) == 4;
     };
-    bool ok;
-    if (instrumentId && soundIndex) {
+    bool ok = writable;
+    if (!ok) {
+    } else if (instrumentId && soundIndex) {
         // One record appended; the header only for a new file.
         CInstrument* instrument = FindInstrument(*instrumentId);
         SOUND_TYPE* sound = instrument ? instrument->GetSound(*soundIndex) : nullptr;
@@ -580,21 +604,18 @@ void CMiruvoApp::ReadUserInstruments(bool verbose)
     }
     if (!ok) {
         m_ReadFailedUserInstruments = true;
-        text.Format("    \"%s\" is damaged or of another version: what could not be read is kept aside at exit",
-                    path.GetString());
-        ReportProgress(text, TEXT_CLASS_FILES, TAB_GENERAL, 0, 0);
-        LogWrite(LogCategory::Files, "%s", text.GetString());
+        ReportDamagedFile(path);
     }
     std::fclose(file);
 }
 
 int CMiruvoApp::WriteUserInstruments(bool verbose)
 {
-    SetAsideDamagedFile(kUserInstrumentsFile, &m_ReadFailedUserInstruments);
+    const bool writable = SetAsideDamagedFile(kUserInstrumentsFile, &m_ReadFailedUserInstruments);
     CString path = SystemDataPath(kUserInstrumentsFile);
     int result = 0;
     AtomicFile out;
-    if (!out.Open(path)) {
+    if (!writable || !out.Open(path)) {
         result = 4;
     } else {
         CString text;
@@ -644,6 +665,48 @@ void CMiruvoApp::FreeUserInstruments()
     m_UserInstruments.clear();
 }
 
+CSoundBox* CMiruvoApp::AddUserInstrument()
+{
+    try {
+        m_UserInstruments.push_back(std::make_unique<CSoundBox>());
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return m_UserInstruments.back().get();
+}
+
+void CMiruvoApp::OnEditUserInstruments()
+{
+    // A deep copy of every record, flags with it (the copy of a record leaves its flag alone).
+    std::vector<std::unique_ptr<CSoundBox>> backup;
+    backup.reserve(m_UserInstruments.size());
+    for (const auto& box : m_UserInstruments) {
+        auto copy = std::make_unique<CSoundBox>();
+        if (box) {
+            copy->Copy(*box);
+            copy->m_Flag = box->m_Flag;
+        }
+        backup.push_back(std::move(copy));
+    }
+    const int answer = m_pWindows ? m_pWindows->EditUserInstruments() : IDCANCEL;
+    if (answer != IDOK) {
+        // Records added meanwhile go; the others become what they were.
+        m_UserInstruments.resize(backup.size());
+        for (size_t i = 0; i < backup.size(); ++i) {
+            if (!m_UserInstruments[i])
+                m_UserInstruments[i] = std::make_unique<CSoundBox>();
+            CSoundBox& box = *m_UserInstruments[i];
+            box.Clear();
+            box.Copy(*backup[i]);
+            box.m_Flag = backup[i]->m_Flag;
+        }
+        return;
+    }
+    if (ShowMessageBox("Do you want to save the updated list\nwith the external instruments?", MB_YESNO | MB_ICONQUESTION) ==
+        IDYES)
+        WriteUserInstruments(true);
+}
+
 // ---- SubTable.mvd.
 
 void CMiruvoApp::ReadSubstitutionTable()
@@ -659,10 +722,16 @@ void CMiruvoApp::ReadSubstitutionTable()
     bool existed = FileExists(path);
     int result = SubstitutionTableRead(&m_SubstitutionTable, path);
     if (result != SUBSTITUTION_READ_OK && existed) {
-        // Kept aside before the exit writes the table over it.
-        bool failed = true;
-        SetAsideDamagedFile(kSubstitutionFile, &failed);
+        // Kept aside before the exit writes the table over it; when that fails the exit tries again.
+        m_ReadFailedSubstitutions = true;
+        SetAsideDamagedFile(kSubstitutionFile, &m_ReadFailedSubstitutions);
     }
+}
+
+bool CMiruvoApp::WriteSubstitutionTable()
+{
+    return SetAsideDamagedFile(kSubstitutionFile, &m_ReadFailedSubstitutions) &&
+           SubstitutionTableWrite(&m_SubstitutionTable, SystemDataPath(kSubstitutionFile)) == 0;
 }
 
 // ---- Configurations.
@@ -701,7 +770,7 @@ FILE* CMiruvoApp::ChooseConfigurationFile(int kind, bool openVariant, CInstrumen
     CString ending = path.Right(3);
     if (ending.CompareNoCase(extension) != 0)
         path.AppendFormat(".%s", extension);
-    FILE* file = openVariant ? nullptr : std::fopen(path, kind == 1 ? "w" : "wb");
+    FILE* file = !openVariant && m_ConfigOut.Open(path) ? m_ConfigOut.Stream() : nullptr;
     if (!file) {
         CString text;
         text.Format("Cannot open file \n\"%s\"to save the configuration", path.GetString());
@@ -715,6 +784,18 @@ FILE* CMiruvoApp::ChooseConfigurationFile(int kind, bool openVariant, CInstrumen
 FILE* CMiruvoApp::ChooseConfigurationFile(int mode, CInstrument* instrument)
 {
     return ChooseConfigurationFile(mode, false, instrument);
+}
+
+bool CMiruvoApp::CloseConfigurationFile(FILE* file, bool keep)
+{
+    if (!file)
+        return false;
+    if (file != m_ConfigOut.Stream())
+        return CInstrumentApplication::CloseConfigurationFile(file, keep);
+    if (keep)
+        return m_ConfigOut.Commit();
+    m_ConfigOut.Abandon();
+    return false;
 }
 
 int CMiruvoApp::SaveConfiguration(bool newFile, bool noFile, int kind, int instrumentId)
@@ -738,7 +819,7 @@ int CMiruvoApp::SaveConfiguration(bool newFile, bool noFile, int kind, int instr
     if (kind != 0) {
         if (!noFile) {
             if (!m_ConfigFilePath.IsEmpty() && !newFile && FileExists(m_ConfigFilePath))
-                file = std::fopen(m_ConfigFilePath, kind == 1 ? "w" : "wb");
+                file = m_ConfigOut.Open(m_ConfigFilePath) ? m_ConfigOut.Stream() : nullptr;
             else
                 file = ChooseConfigurationFile(kind, false, instrument);
         }
@@ -762,16 +843,13 @@ int CMiruvoApp::SaveConfiguration(bool newFile, bool noFile, int kind, int instr
         if (instrument->SendConfiguration(kind == 1 ? -1 : 0, -1, -1, 0, this, kind, file, 0) != 1)
             result = 35;
     }
-    bool wroteFile = file != nullptr;
-    if (file)
-        std::fclose(file);
+    // A failed save leaves the file as it was before.
+    if (file && !CloseConfigurationFile(file, result == 0))
+        result = 35;
     if (m_pWindows)
         m_pWindows->SetWaitCursor(false);
-    if (result == 35) {
+    if (result == 35)
         ShowMessageBox("Error while saving configuration!\nData not saved in file!", MB_OK | MB_ICONERROR);
-        if (wroteFile && (kind == 1 || kind == 2))
-            DeleteFileAt(m_ConfigFilePath);
-    }
     return result;
 }
 
@@ -826,12 +904,12 @@ void MakeUniqueFileName(CString* path)
 {
     if (!path)
         return;
-    // A bound: a folder holding that many files of one name is no use to anybody.
+    // A bound: a folder holding that many entries of one name is no use to anybody.
     for (int i = 0; i < 10000; ++i) {
-        FILE* file = FOpenForReading(*path);
-        if (!file)
+        std::error_code error;
+        std::filesystem::file_status status = std::filesystem::symlink_status(path->GetString(), error);
+        if (status.type() == std::filesystem::file_type::not_found)
             return;
-        std::fclose(file);
         *path += "_";
     }
 }

@@ -175,11 +175,6 @@ void CMiruvoApp::UpdateProgressDialog(int position, int range, int mode)
     }
 }
 
-bool CMiruvoApp::IsLookUpTableDialogOpen()
-{
-    return false;  // no look-up-table dialog is shown
-}
-
 bool CMiruvoApp::QueryDiscardChanges(bool manager, bool songAndStyle, bool lists)
 {
     if (songAndStyle && !TransportQueryClose(this))
@@ -292,6 +287,8 @@ int CMiruvoApp::ConfirmRootDirectoryChange(CInstrumentQL* arranger)
         ArrangerResizeStyleArray(arranger, 1);
         ArrangerResizeStyleArray(arranger, 2);
     }
+    // The styles page shows the styles of the new folder.
+    InvalidatePageRect(arranger->m_TypeId, 4, 4, -1, -1, -1, -1, -1);
     return 0;
 }
 
@@ -368,9 +365,15 @@ void CMiruvoApp::EditGlobalSettings(bool showDialog)
     ReportProgress("New global settings applied", TEXT_CLASS_PLAIN, TAB_GENERAL, 0, 0);
     ShowBusyDisplay("New global settings applied", BUSY_KEEP_BITMAP);
 
+    // The windows follow the new settings: the settings are taken over first, so that the pages
+    // are chosen by the new modes.
+    const CWorkspaceSettings before(m_Settings);
+    m_Settings = settings;
+    ApplyDisplaySettings(before, m_Settings);
+    CloseInvalidDocuments();
+
     ReportProgress("Write new settings in registry", TEXT_CLASS_PLAIN, TAB_GENERAL, 0, 0);
     ShowBusyDisplay("Write new settings in registry", BUSY_KEEP_BITMAP);
-    m_Settings = settings;
     SaveSettings(false);
     m_InitialConfigPending = false;
     ReopenMidiConnections(true);
@@ -585,27 +588,6 @@ void CMiruvoApp::AddToRecentFileList(const char* path)
     m_RecentFiles.Save();
 }
 
-// The windows close the documents of instruments that are no longer enabled.
-void CMiruvoApp::CloseDisabledDocuments()
-{
-    if (m_pWindows)
-        m_pWindows->CloseDisabledDocuments();
-}
-
-void CMiruvoApp::ReopenInstrumentViews()
-{
-    if (m_pWindows)
-        m_pWindows->ReopenInstrumentViews();
-}
-
-void CMiruvoApp::RefreshEditorsAndPanes()
-{
-    m_PartPaneDirty.store(1);
-    m_TrackTablePanesDirty.store(3);
-    if (m_pWindows)
-        m_pWindows->RefreshEditorsAndPanes();
-}
-
 // ---- What the songs and the transport use.
 
 bool CMiruvoApp::RunTrackRecordDialog(RECORD_TARGET* target)
@@ -757,8 +739,10 @@ void CMiruvoApp::RefreshViews(int viewKind, int page, int)
 void CMiruvoApp::NotifyPartChanged(int instrumentId, int part)
 {
     UIThreadPost([this, instrumentId, part] {
-        if (m_TaskState.load() != TASK_CLOSING)
-            UpdatePartPane(instrumentId, part);
+        if (m_TaskState.load() == TASK_CLOSING)
+            return;
+        UpdatePartPane(instrumentId, part);
+        RefreshLookUpTableDialog(instrumentId, part, -1);
     });
 }
 
@@ -868,7 +852,7 @@ int CMiruvoApp::ChooseStyleFreezeScope(int chordType, int variation, int divisio
         IDCANCEL);
 }
 
-// The import dialog of marked song ranges comes with the style import; until then it is cancelled.
+// The import dialog of the marked song's ranges; cancelled without the windows.
 int CMiruvoApp::RunStyleImportDialog(CEditorStyle* style, CSongMIDI* song, const char* fileName)
 {
     if (!style || !song || !m_pWindows)

@@ -530,7 +530,7 @@ bool CMiruvoApp::WriteSystemDataAndCloseLogs(bool verbose, bool skipFiles)
     if (!skipFiles) {
         if (WriteUserInstruments(verbose) != 0)
             ok = false;
-        if (SubstitutionTableWrite(&m_SubstitutionTable, SystemDataPath("SubTable.mvd")) != 0)
+        if (!WriteSubstitutionTable())
             ok = false;
         if (WriteControllers(verbose))
             ok = false;

@@ -128,6 +128,9 @@ void CMiruvoApp::OnDisplayTimer()
     if (!m_pDisplayJobs)
         return;
     int period = DisplayTimerTick(&m_DisplayState, m_pDisplayJobs);
+    // The dialog's rebuilds asked for since the last tick, as one.
+    if (m_LookUpTableDirty.exchange(false) && m_pWindows && m_pWindows->IsLookUpTableDialogOpen())
+        m_pWindows->RefreshLookUpTableDialog();
     if (period > 0)
         m_DisplayTimer = SetTimer(nullptr, 0, static_cast<UINT>(period), DisplayTimerProc);
 }

@@ -364,8 +364,8 @@ const std::vector<COMMAND_ENTRY> kTable = {
     E(33348, "Zorvan QL-4m ...", "", nullptr),
     E(33349, "Zorvan QL-3 ...", "", nullptr),
     E(33351, "Zorvan CANTARA 2 ...", "", nullptr),
-    E(33997, "", "", nullptr),
-    E(33996, "", "", nullptr),
+    E(33997, "USB Memory mounted at PC", "", nullptr),
+    E(33996, "USB Memory mounted at QL", "", nullptr),
     // View
     E(34180, "600 x 400 Pixels", "", ScreenSize),
     E(34174, "800 x 600 Pixels", "", ScreenSize),

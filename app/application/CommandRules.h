@@ -86,8 +86,7 @@ struct COMMAND_ENTRY {
     const char* Text;  // the menu text ("" for commands of keys or buttons only)
     const char* Keys;  // accelerators, "" none
     COMMAND_RULE Rule; // null: always enabled, never checked
-    // The command's work belongs to a part of the program that is not wired yet: disabled until
-    // it is.
+    // The program has no work for the command: it stays disabled.
     bool Pending;
 };
 

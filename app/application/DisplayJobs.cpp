@@ -54,11 +54,12 @@ bool PartPane(CDisplayJobHost* host)
 
 bool PendingTablePosition(CDisplayJobHost* host)
 {
-    const DWORD position = host->GetPendingTablePosition();
-    if (!position || !host->HasLookUpTableDialog())
+    int instrument = 0;
+    int part = 0;
+    int item = 0;
+    if (!UnpackTablePosition(host->GetPendingTablePosition(), &instrument, &part, &item) || !host->HasLookUpTableDialog())
         return false;
-    host->ShowLookUpTableDialog(static_cast<int>(position >> 20), static_cast<int>(position >> 12 & 0xFF),
-                                static_cast<int>(position & 0xFFF));
+    host->ShowLookUpTableDialog(instrument, part, item);
     host->ClearPendingTablePosition();
     return true;
 }

@@ -33,7 +33,7 @@ public:
     virtual void UpdateTrackPane(int code) = 0;
     virtual bool IsTablePaneDirty() = 0;
     virtual void RefreshTablePane(int code) = 0;
-    // instrument << 20 | part << 12 | item; 0 none.
+    // PackTablePosition; 0 none.
     virtual DWORD GetPendingTablePosition() = 0;
     virtual void ClearPendingTablePosition() = 0;
     virtual bool HasLookUpTableDialog() = 0;
@@ -41,6 +41,29 @@ public:
     virtual void RecheckConnections() = 0;
     virtual void SendConnectionChecks(bool repeat) = 0;
 };
+
+// A table position for the look-up-table dialog: bit 31 set, the instrument id in bits 20 to 30 (11
+// bits with their sign), part + 1 in bits 12 to 19 and item + 1 in bits 0 to 11, so that part 0,
+// item 0 and -1 (none) all travel; 0 is no position.
+constexpr DWORD TABLE_POSITION_SET = 0x80000000u;
+constexpr DWORD PackTablePosition(int instrument, int part, int item)
+{
+    return TABLE_POSITION_SET | (static_cast<DWORD>(instrument) & 0x7FFu) << 20 |
+           (static_cast<DWORD>(part + 1) & 0xFFu) << 12 | (static_cast<DWORD>(item + 1) & 0xFFFu);
+}
+// false for no position.
+inline bool UnpackTablePosition(DWORD position, int* instrument, int* part, int* item)
+{
+    if (!(position & TABLE_POSITION_SET))
+        return false;
+    int id = static_cast<int>(position >> 20 & 0x7FF);
+    if (id & 0x400)
+        id -= 0x800;
+    *instrument = id;
+    *part = static_cast<int>(position >> 12 & 0xFF) - 1;
+    *item = static_cast<int>(position & 0xFFF) - 1;
+    return true;
+}
 
 struct DISPLAY_TIMER_STATE {
     int Job = -1;     // the next job

@@ -157,10 +157,11 @@ bool ChangeOperationMode(CMiruvoApp* app, int mode, bool sendConfiguration, bool
 
     if (updateDisplays) {
         for (int i = 0; i < app->m_InstrumentCount.load(std::memory_order_acquire); ++i) {
-            if (!app->m_Settings.IsInstrumentEnabled(app->m_InstrumentList[i]->m_TypeId))
+            const int id = app->m_InstrumentList[i]->m_TypeId;
+            if (!app->m_Settings.IsInstrumentEnabled(id))
                 continue;
             Log("Update all graphical windows of the instrument");
-            app->RefreshViews(0, -1, app->m_InstrumentList[i]->m_TypeId);
+            app->UpdateAllDisplays(id, false);
         }
     }
 

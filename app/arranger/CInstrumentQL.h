@@ -48,6 +48,8 @@ class CStyleScanOutput {
 public:
     virtual ~CStyleScanOutput() = default;
     virtual void AddString(const char* text) = 0;
+    // Empties the list.
+    virtual void ResetContent() {}
 };
 
 // The nine effect units, in the order of the data block.
@@ -283,6 +285,11 @@ public:
     int LoadStylesFromDirectory(CInstrumentApplication* app, CPerformanceList* list, CStyleScanOutput* listBox,
                                 int depth, int* counters, const char* root, const char* relative, int category,
                                 bool performanceBased, bool external);
+    // The external-styles dialog for the arranger's external-style root (the application's,
+    // CInstrumentApplication::ShowExternalStylesDialog): the styles subpage opens it with add shown
+    // (the directory form) or generate shown (the performance-list form). 0, or 1 without a
+    // settings record.
+    int ShowExternalStyles(CInstrumentApplication* app, bool showAdd, bool showGenerate);
     void SetStyleControlChannels(int channel, int secondChannel);
     void SetPerformanceChannels(int channel, int listChannel);
 

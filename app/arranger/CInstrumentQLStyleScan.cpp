@@ -10,6 +10,7 @@
 #include "app/arranger/CInstrumentQL.h"
 #include "app/arranger/StyleFileHeader.h"
 #include "app/instruments/CInstrumentApplication.h"
+#include "app/shared/CWorkspaceSettings.h"
 #include "platform/base/Files.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
@@ -85,6 +86,15 @@ void ListFolder(const std::string& folder, std::vector<std::string>* files, std:
 }
 
 } // namespace
+
+int CInstrumentQL::ShowExternalStyles(CInstrumentApplication* app, bool showAdd, bool showGenerate)
+{
+    app = AppOrCurrent(app);
+    CWorkspaceSettings* settings = app ? app->GetWorkspaceSettings() : nullptr;
+    if (!settings || !settings->GetInstrumentSettings(m_TypeId))
+        return 1;
+    return app->ShowExternalStylesDialog(this, showAdd, showGenerate);
+}
 
 int CInstrumentQL::LoadStylesFromDirectory(CInstrumentApplication* app, CPerformanceList* list,
                                            CStyleScanOutput* listBox, int depth, int* counters, const char* root,

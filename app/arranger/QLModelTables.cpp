@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/instruments/InstrumentTypes.h"
+#include "app/instruments/ParameterValueText.h"
 #include "app/instruments/SoundRecord.h"
 
 namespace {
@@ -264,6 +265,8 @@ std::array<EFFECT_TYPE_RECORD, N> MakeTypes(const TypeLine (&lines)[N])
         r.AddressCount = lines[i].count;
         for (int p = 0; p < EFFECT_TYPE_PARAMETERS; ++p)
             r.Parameters[p] = p < lines[i].count ? kParameters[lines[i].ids[p]] : EFFECT_PARAMETER_RECORD{"", 0, 0};
+        for (int p = 0; p < lines[i].count; ++p)
+            EffectValueRange(r.Parameters[p].DisplayType, &r.Parameters[p].Minimum, &r.Parameters[p].Maximum);
     }
     return records;
 }

@@ -48,6 +48,8 @@ struct EFFECT_PARAMETER_RECORD {
     const char* Name;
     std::int32_t DisplayType;  // as FormatEffectValue takes it
     std::int32_t Default;
+    std::int32_t Minimum = 0;    // the values the parameter takes (EffectValueRange of its type)
+    std::int32_t Maximum = 127;
 };
 
 struct EFFECT_TYPE_RECORD {

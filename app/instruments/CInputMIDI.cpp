@@ -690,11 +690,11 @@ void CInputMIDI::PostToProcessing(WPARAM wParam, LPARAM lParam, bool received)
             ::PostThreadMessage(thread, TM_PROC_MIDI_IN, wParam, lParam);
 }
 
-void CInputMIDI::PostThru(UINT message, WPARAM wParam, LPARAM lParam, bool activeOnly)
+void CInputMIDI::PostThru(UINT message, WPARAM wParam, LPARAM lParam, bool activeOnly, DWORD skip)
 {
     for (int n = 0; n < 2; ++n) {
         DWORD target = m_Port.thru[n].threadId;
-        if (!target || (activeOnly && !m_ThruActive[n].load(std::memory_order_relaxed)))
+        if (!target || target == skip || (activeOnly && !m_ThruActive[n].load(std::memory_order_relaxed)))
             continue;
         if (::PostThreadMessage(target, message, wParam, lParam))
             m_ThruPosted.fetch_add(1, std::memory_order_relaxed);
@@ -703,16 +703,21 @@ void CInputMIDI::PostThru(UINT message, WPARAM wParam, LPARAM lParam, bool activ
     }
 }
 
-void CInputMIDI::PostThruLong(const BYTE* bytes, int length, WPARAM source, bool activeOnly)
+void CInputMIDI::PostThruLong(const BYTE* bytes, int length, WPARAM source, bool activeOnly, DWORD skip)
 {
     MESSAGE_RING* ring = m_pMonitorState ? m_pMonitorState->thruRing : (m_pBound ? m_pBound->m_ThruRing : nullptr);
     if (!ring)
+        return;
+    bool anyTarget = false;
+    for (const auto& thru : m_Port.thru)
+        anyTarget = anyTarget || (thru.threadId && thru.threadId != skip);
+    if (!anyTarget)
         return;
     DWORD number = MessageRingWrite(ring, bytes, length);
     if (!number)
         return;
     PostThru(TM_OUT_LONG_MESSAGE, MessageRingWParam(static_cast<WPARAM>(length) | source, number),
-             reinterpret_cast<LPARAM>(MessageRingSlot(ring, number)), activeOnly);
+             reinterpret_cast<LPARAM>(MessageRingSlot(ring, number)), activeOnly, skip);
 }
 
 void CInputMIDI::ProcessShortMessage(DWORD message, int status, int row, int value, int part, int subPart)
@@ -1039,8 +1044,12 @@ void CInputMIDI::ForwardLongMessage(const BYTE* bytes, int length, WPARAM source
     const MONITOR_STATE_TYPE* state = m_pMonitorState;
     bool thruActive = m_ThruActive[0].load() || m_ThruActive[1].load();
     // A piece of a long SysEx goes on as it came: the output keeps the SysEx whole on the wire.
-    if ((source == OUT_MESSAGE_PROGRAM_MADE || (state && EchoOf(state->echoSysEx))) && thruActive)
-        PostThruLong(bytes, length, source, false);
+    if ((source == OUT_MESSAGE_PROGRAM_MADE || (state && EchoOf(state->echoSysEx))) && thruActive) {
+        // What the instrument sent (its replies among it) never goes back to it: a reply would
+        // reach it as a write. Other targets get it.
+        COutputMIDI* own = source != OUT_MESSAGE_PROGRAM_MADE && m_pBound ? m_pBound->GetOutputThread() : nullptr;
+        PostThruLong(bytes, length, source, false, own ? own->m_nThreadID : 0);
+    }
     bool controller = state ? state->controller != 0 : (m_pBound && m_pBound->IsController());
     if (!(m_Forward.load() || !controller) || !m_pApp)
         return;
@@ -1054,15 +1063,32 @@ void CInputMIDI::ForwardLongMessage(const BYTE* bytes, int length, WPARAM source
     MESSAGE_RING* ring = state ? state->inputRing : (m_pBound ? m_pBound->m_InputRing : nullptr);
     if (!ring)
         return;
-    DWORD number = MessageRingWrite(ring, bytes, length);
+    DWORD number = WriteInputRing(ring, bytes, length);
     if (!number)
         return;
     WPARAM wParam = ProcMessageWParam(m_InstrumentId, length, 0, number);
     LPARAM slot = MessageRingSlotIndex(number);
+    bool posted = false;
     if (arrangerThread)
-        ::PostThreadMessage(arrangerThread, TM_PROC_MIDI_IN, wParam, slot);
+        posted = ::PostThreadMessage(arrangerThread, TM_PROC_MIDI_IN, wParam, slot);
     if (controllerThread && controllerThread != arrangerThread)
-        ::PostThreadMessage(controllerThread, TM_PROC_MIDI_IN, wParam, slot);
+        posted = ::PostThreadMessage(controllerThread, TM_PROC_MIDI_IN, wParam, slot) || posted;
+    if (!posted)
+        MessageRingRelease(ring, number);  // no reader: the slot must not hold up the next writer
+}
+
+DWORD CInputMIDI::WriteInputRing(MESSAGE_RING* ring, const BYTE* bytes, int length)
+{
+    // A burst of replies (999 names back to back) outruns the processing thread now and then: this
+    // thread waits (bounded) for the slot to be taken rather than overwrite a reply. A reader that
+    // let a wait run out is held up (a dialog of its evaluation): until it takes messages again,
+    // what comes overwrites without waiting, so that this thread keeps up with its port.
+    if (m_InputRingStalled && !MessageRingSlotFree(ring, ring->written.load() + 1))
+        return MessageRingWrite(ring, bytes, length);
+    bool gaveUp = false;
+    DWORD number = MessageRingWriteWaiting(ring, bytes, length, CInstrument::GetSlotWaitBound(), &gaveUp);
+    m_InputRingStalled = gaveUp;
+    return number;
 }
 
 void CInputMIDI::OnInjectShort(WPARAM wParam, LPARAM lParam)

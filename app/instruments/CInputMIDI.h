@@ -30,6 +30,7 @@ class CInstrument;
 class CInstrumentApplication;
 class CInstrumentPart;
 struct INSTRUMENT_SETTINGS;
+struct MESSAGE_RING;
 
 // At most this many sub-tables (one per sound) per part; a further sound is handled without one.
 constexpr int INPUT_MAX_SUB_PARTS = 128;
@@ -135,6 +136,8 @@ public:
     // 301 (program v) for an injected value of part p, sub-part q.
     void ProcessShortMessage(DWORD message, int status, int row, int value, int part, int subPart);
     void ForwardLongMessage(const BYTE* bytes, int length, WPARAM source);
+    // Writes a long message for the processing threads into their ring; its number, 0 if refused.
+    DWORD WriteInputRing(MESSAGE_RING* ring, const BYTE* bytes, int length);
 
     // Look-up tables (CInputMIDILookUp.cpp).
     int LutCommand(int command, int channel, int part, int subPart, int value, int data);
@@ -167,11 +170,11 @@ private:
     void SetPartEvent(int part, int event);
     void Box(const CString& text);
     void ClosePort();
-    // Posts to THRU target 0 and then 1 (each when set; with activeOnly, only while its active
-    // flag is 1).
-    void PostThru(UINT message, WPARAM wParam, LPARAM lParam, bool activeOnly);
-    // Posts a long message of the program's own to the THRU targets through this thread's THRU ring.
-    void PostThruLong(const BYTE* bytes, int length, WPARAM source, bool activeOnly);
+    // Posts to THRU target 0 and then 1 (each when set and not the thread skip; with activeOnly,
+    // only while its active flag is 1).
+    void PostThru(UINT message, WPARAM wParam, LPARAM lParam, bool activeOnly, DWORD skip = 0);
+    // Posts a long message to the THRU targets (but skip) through this thread's THRU ring.
+    void PostThruLong(const BYTE* bytes, int length, WPARAM source, bool activeOnly, DWORD skip = 0);
     // Where the part messages go: the THRU targets, or (flag 5 of the mode) the own output thread.
     void SendToDestination(UINT message, WPARAM wParam, LPARAM lParam);
     void SendShortToDestination(const BYTE* bytes, int length, WPARAM source);
@@ -186,6 +189,9 @@ private:
     void ReportPartChanged(int subPart, LPARAM lParam);
     int CommandForParts(int command, int channel, int part, int subPart, int value, int data);
     int SubPartCommand(int command, int part, PART_LUT* lut, int subPart, int value, int data);
+    // The tables of a part (-1 all) changed by a table command: TM_UI_LUT_CHANGED, one pending per
+    // instrument.
+    void ReportLutChanged(int part, int subPart);
     void WriteLogText(const char* text);
     void SetThru(int which, DWORD targetThread, const BYTE* mask);
     void SwitchThruInstrument(bool on);
@@ -218,6 +224,7 @@ private:
     std::atomic<int> m_ThruMode{0};
     CEvent m_PerformanceEvent{true, false};
     BYTE m_PassNotes = 1;
+    bool m_InputRingStalled = false;  // the processing thread let a wait for its ring run out
 
     // Part tables.
     std::atomic<int> m_PartLutCount{0};

@@ -376,6 +376,17 @@ int CInputMIDI::SubPartCommand(int command, int part, PART_LUT* lut, int a, int 
     }
 }
 
+void CInputMIDI::ReportLutChanged(int part, int subPart)
+{
+    // One message per instrument until the user-interface thread has taken the changes.
+    CInstrument* instrument = m_pBound;
+    if (!instrument || !m_pApp || !instrument->MergeLutChange(part, subPart))
+        return;
+    if (!m_pApp->PostToUserInterface(TM_UI_LUT_CHANGED, LutChangedWParam(m_InstrumentId, part),
+                                     static_cast<LPARAM>(subPart + 1)))
+        instrument->TakeLutChange(nullptr, nullptr);
+}
+
 int CInputMIDI::LutCommand(int command, int channel, int part, int subPart, int value, int data)
 {
     CInstrument* instrument = m_pBound;
@@ -389,6 +400,7 @@ int CInputMIDI::LutCommand(int command, int channel, int part, int subPart, int 
                 instrument->NotifyDataChanged(m_pApp);
         }
         SetInstrumentEvent(EVENT_TABLES_RESET);
+        ReportLutChanged(-1, -1);
         return 0;
     case LUT_COMMAND_WRITE_ALL:
         WriteLutCsv(-1, value == LUT_WRITE_APPEND);
@@ -409,6 +421,7 @@ int CInputMIDI::LutCommand(int command, int channel, int part, int subPart, int 
                 clear(&lut->SubParts[j]);
         }
         SetInstrumentEvent(command == LUT_COMMAND_CLEAR_RECEIVED ? EVENT_RECEIVED_CLEARED : EVENT_DEFINED_CLEARED);
+        ReportLutChanged(-1, -1);
         return 0;
     default:
         break;
@@ -458,6 +471,7 @@ int CInputMIDI::LutCommand(int command, int channel, int part, int subPart, int 
         }
         m_SubPartCapLogged[part] = false;
         SetPartEvent(part, 0);
+        ReportLutChanged(part, -1);
         return 0;
     }
     case LUT_COMMAND_REMOVE_SUB_PART:
@@ -482,15 +496,21 @@ int CInputMIDI::LutCommand(int command, int channel, int part, int subPart, int 
         return 0;
     }
     case LUT_COMMAND_CLEAR_PART_DEFINED: {
-        CPartLutLock lock(lut);
-        SubPartLutClearDefinedFlags(&lut->DefaultSubPart);
-        for (int j = 0; j < lut->SubPartCount; ++j)
-            SubPartLutClearDefinedFlags(&lut->SubParts[j]);
+        {
+            CPartLutLock lock(lut);
+            SubPartLutClearDefinedFlags(&lut->DefaultSubPart);
+            for (int j = 0; j < lut->SubPartCount; ++j)
+                SubPartLutClearDefinedFlags(&lut->SubParts[j]);
+        }
+        ReportLutChanged(part, -1);
         return 0;
     }
     case LUT_COMMAND_DEFAULT_DEFINED_KEY: {
-        CPartLutLock lock(lut);
-        lut->DefaultSubPart.DefinedKey = value;
+        {
+            CPartLutLock lock(lut);
+            lut->DefaultSubPart.DefinedKey = value;
+        }
+        ReportLutChanged(part, -1);
         return 0;
     }
     default:

@@ -167,6 +167,13 @@ public:
     // their defaults, receive switches, channels and controller mode kept.
     void ResetPartLuts(PART_LUT* luts, int count, bool styleOnly, CInstrumentApplication* app);
 
+    // A change of the part's tables noted (any thread); true when none was pending, so that the one
+    // message that tells the user-interface thread is to be posted.
+    bool MergeLutChange(int part, int subPart);
+    // The noted changes taken (user-interface thread): false when none; part and sub-part -1 for
+    // any.
+    bool TakeLutChange(int* part, int* subPart);
+
     // Ports and MIDI threads.
     void StartMidiThreads(CInstrumentApplication* app);
     void StopMidiThreads(bool wait, CInstrumentApplication* app);
@@ -307,6 +314,10 @@ public:
     KEY_ASSIGNMENT m_KeyAssignment;
     std::int32_t m_LayoutValues[2] = {9, 9};
     std::atomic<BYTE> m_Modified{0};
+    // The look-up-table changes the input thread reported that the user-interface thread has not
+    // taken yet: 0 none, else bit 31 set, part + 1 in bits 16 to 27 and sub-part + 1 in bits 0 to
+    // 15, a field 0 (any) once two changes differ in it.
+    std::atomic<std::uint32_t> m_LutChange{0};
     BYTE m_ArrangerState[ARRANGER_STATE_SIZE] = {};
     std::atomic<BYTE> m_InDeviceAvailable{0};
     std::atomic<BYTE> m_InPortOpen{0};
@@ -336,7 +347,9 @@ public:
     std::int32_t m_MakerId = 0;
     std::int32_t m_ModelByte = 0;
     std::int32_t m_DeviceId = 16;
-    BYTE m_Framing = 0;
+    // While 1, each long message goes out between the two framing messages (switched on the
+    // user-interface thread, read by every sender).
+    std::atomic<BYTE> m_Framing{0};
     MIDI_MESSAGE m_FramingMessages[2];
     DWORD m_Colours[INSTRUMENT_COLOURS] = {};
     std::int32_t m_SpecialBankMsb = -1;

@@ -96,6 +96,12 @@ public:
     virtual bool GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) = 0;
     // An opened configuration report file (mode 1 CSV, 2 binary body), or null.
     virtual FILE* ChooseConfigurationFile(int mode, CInstrument* instrument) = 0;
+    // Ends the write of a file ChooseConfigurationFile gave: keep it (true when it is complete on
+    // disk) or drop it, leaving what the path held before.
+    virtual bool CloseConfigurationFile(FILE* file, bool keep)
+    {
+        return file && std::fclose(file) == 0 && keep;
+    }
 
     // The QL arrangers' dialogs and progress displays. The defaults stand for a program without
     // these windows. Called on the user-interface thread unless a line says "any thread" (the long
@@ -133,6 +139,9 @@ public:
     virtual void RedrawOrReopenDocument(const PANEL_PAGE_TYPE& /*page*/) {}
     // Every open window of an instrument page showing the editors (pages 4 and 7).
     virtual void RedrawEditorPages() {}
+    // The external-styles dialog of an arranger (modeless), bound to it with the two show flags:
+    // 0, or 1 when it cannot be shown.
+    virtual int ShowExternalStylesDialog(CInstrumentQL* /*arranger*/, bool /*showAdd*/, bool /*showGenerate*/) { return 1; }
     // Any thread: a step of n of the transfer progress (CDialogTransfer::StepProgress).
     virtual void StepTransferDialog(int /*n*/) {}
     // A message box with two buttons of these texts: 1 for the first, 2 for the second.

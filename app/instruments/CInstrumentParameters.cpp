@@ -412,7 +412,7 @@ int CInstrument::SendConfiguration(int selector1, int selector2, int selector3, 
             result = arranger->SendConfiguration(selector1, selector2, selector3, selector4, reportMode, file, option,
                                                  app);
     }
-    if (own)
-        std::fclose(file);
+    if (own && !app->CloseConfigurationFile(file, result == 1))
+        result = 0;
     return result;
 }

@@ -410,3 +410,32 @@ void CInstrument::ResetPartLuts(PART_LUT* luts, int count, bool styleOnly, CInst
         PartLutResetToDefaults(&luts[i], PartExists(i) ? m_Parts[i] : nullptr, app);
     }
 }
+
+bool CInstrument::MergeLutChange(int part, int subPart)
+{
+    const std::uint32_t partField = static_cast<std::uint32_t>(part + 1) & 0xFFF;
+    const std::uint32_t subField = static_cast<std::uint32_t>(subPart + 1) & 0xFFFF;
+    std::uint32_t old = m_LutChange.load();
+    for (;;) {
+        std::uint32_t merged;
+        if (!(old & 0x80000000u)) {
+            merged = 0x80000000u | partField << 16 | subField;
+        } else {
+            const std::uint32_t oldPart = old >> 16 & 0xFFF;
+            const std::uint32_t oldSub = old & 0xFFFF;
+            merged = 0x80000000u | (oldPart == partField ? partField : 0) << 16 | (oldSub == subField ? subField : 0);
+        }
+        if (m_LutChange.compare_exchange_weak(old, merged))
+            return !(old & 0x80000000u);
+    }
+}
+
+bool CInstrument::TakeLutChange(int* part, int* subPart)
+{
+    const std::uint32_t taken = m_LutChange.exchange(0);
+    if (part)
+        *part = static_cast<int>(taken >> 16 & 0xFFF) - 1;
+    if (subPart)
+        *subPart = static_cast<int>(taken & 0xFFFF) - 1;
+    return (taken & 0x80000000u) != 0;
+}

@@ -60,8 +60,9 @@ public:
     // Loads an instrument definition file: 0 loaded; otherwise the failure message (the reader's
     // own first) and 1, the record left empty. Unless keepId the record gets the next free id.
     int LoadInsFile(const char* path, bool keepId);
-    // Parses the file into the lists (which the caller cleared): 0 read to the end; 1 the file
-    // cannot be opened or an error stopped the reading (after its message).
+    // Parses the file into the lists (which the caller cleared), opened once for both passes: 0
+    // read to the end; 1 the file cannot be opened or an error stopped the reading (after its
+    // message). Of the file's errors the first is shown in a box, the others go to the log.
     int ReadInsFile(const char* path);
 
     // The first patch of the key's program (key: program | MSB << 8 | LSB << 16) with the key's

@@ -44,23 +44,23 @@ std::string JoinFields(char** fields, int first, int count)
     return text;
 }
 
-void ShowLineError(const char* format, int line, const char* path)
+void ShowLineError(FILE* file, const char* format, int line, const char* path)
 {
     CString text;
     text.Format(format, line, path);
-    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    ReportTextFileError(file, text, MB_OK | MB_ICONERROR);
 }
 
-void ShowProgramError(int line, const char* path)
+void ShowProgramError(FILE* file, int line, const char* path)
 {
-    ShowLineError("Error in line %d of\n%s.\nProgram Change is not in\nthe range between 0 and 127!\n"
+    ShowLineError(file, "Error in line %d of\n%s.\nProgram Change is not in\nthe range between 0 and 127!\n"
                   "Not possible to read file!",
                   line, path);
 }
 
-void ShowBankError(int line, const char* path)
+void ShowBankError(FILE* file, int line, const char* path)
 {
-    ShowLineError("Error in line %d of\n%s.\nBank number is not in\nthe range between 0 and 16383!\n"
+    ShowLineError(file, "Error in line %d of\n%s.\nBank number is not in\nthe range between 0 and 16383!\n"
                   "Not possible to read file!",
                   line, path);
 }
@@ -105,10 +105,11 @@ int CSoundBox::ReadInsFile(const char* path)
         return 1;
     m_Path = path;
     std::vector<InsBank> banks;
+    FILE* file = OpenTextFile(path, 0);
+    if (!file)
+        return 1;
     for (int pass = 1; pass <= 2; ++pass) {
-        FILE* file = OpenTextFile(path, 0);
-        if (!file)
-            return 1;
+        std::rewind(file);
         char buffer[kLineBuffer];
         char* fields[TEXT_FILE_FIELDS];
         int line = 0;
@@ -145,7 +146,7 @@ int CSoundBox::ReadInsFile(const char* path)
                     if (std::strcmp(fields[0], "Patch") == 0) {
                         const long long bank = Decimal(fields[1]);
                         if (bank < 0 || bank > kBankMax) {
-                            ShowBankError(line, path);
+                            ShowBankError(file, line, path);
                             result = 1;
                             break;
                         }
@@ -157,12 +158,12 @@ int CSoundBox::ReadInsFile(const char* path)
                         const long long bank = Decimal(fields[1]);
                         const long long program = Decimal(fields[2]);
                         if (program < 0 || program > 127) {
-                            ShowProgramError(line, path);
+                            ShowProgramError(file, line, path);
                             result = 1;
                             break;
                         }
                         if (bank < 0 || bank > kBankMax) {
-                            ShowBankError(line, path);
+                            ShowBankError(file, line, path);
                             result = 1;
                             break;
                         }
@@ -184,14 +185,14 @@ int CSoundBox::ReadInsFile(const char* path)
                             text.Format("Error in line %d of\n%s.\nSound bank \"%s\"\n is not defined in file.\n"
                                         "Not possible to read file!",
                                         line, path, fields[0]);
-                            AfxMessageBox(text, MB_OK | MB_ICONERROR);
+                            ReportTextFileError(file, text, MB_OK | MB_ICONERROR);
                             result = 1;
                             break;
                         }
                     } else if (count >= 2 && current) {
                         const long long program = Decimal(fields[0]);
                         if (program < 0 || program > 127) {
-                            ShowProgramError(line, path);
+                            ShowProgramError(file, line, path);
                             result = 1;
                             break;
                         }
@@ -203,9 +204,11 @@ int CSoundBox::ReadInsFile(const char* path)
         } catch (const std::bad_alloc&) {
             result = 1;
         }
-        CloseTextFile(file);
-        if (result != 0)
+        if (result != 0) {
+            CloseTextFile(file);
             return result;
+        }
     }
+    CloseTextFile(file);
     return 0;
 }

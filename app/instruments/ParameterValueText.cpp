@@ -655,6 +655,53 @@ bool FormatParameterValue(const PARAMETER_TEXT_SOURCE& instrument, int type, int
     return result;
 }
 
+void EffectValueRange(int type, int* minimum, int* maximum)
+{
+    int high = 127;
+    if (type >= 0 && type <= 50) {
+        high = EffectValueNames[type].Count - 1;
+    } else {
+        switch (type) {
+        case -3:
+            high = 30;  // -15 to +15 dB
+            break;
+        case -4:
+        case -5:
+        case -8:
+        case -9:
+        case -15:
+            high = 125;  // the last value the type names
+            break;
+        case -14:
+            high = 126;
+            break;
+        case -11:
+            high = 98;  // -98 % to +98 %
+            break;
+        case -12:
+            high = 40;  // -20 to +20
+            break;
+        case -13:
+            high = 90;  // 0 to 180 degrees
+            break;
+        case -23:
+        case -24:
+        case -26:
+            high = 100;
+            break;
+        case -25:
+            high = 48;  // -24 to +24 semitones
+            break;
+        default:
+            break;
+        }
+    }
+    if (minimum)
+        *minimum = 0;
+    if (maximum)
+        *maximum = high;
+}
+
 CString FormatEffectValue(int type, int v, CString* text)
 {
     CString made;

@@ -39,3 +39,7 @@ bool FormatParameterValue(const CInstrument* instrument, int type, int v, int d,
 // The text of value v of an effect (MFX, chorus, reverb) parameter of display type type: "%d"
 // of v unless the type names it. Written to *text when given.
 CString FormatEffectValue(int type, int v, CString* text = nullptr);
+
+// The values an effect parameter of display type type takes: 0 to the last named value of an
+// enumerated type (0 to 50), the range a ranged type names, else 0 to 127.
+void EffectValueRange(int type, int* minimum, int* maximum);

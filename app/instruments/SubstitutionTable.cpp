@@ -180,6 +180,19 @@ int SubstitutionTableSet(SUBSTITUTION_TABLE* table, const SOUND_SUBSTITUTION* en
     return 0;
 }
 
+int SubstitutionTableStore(SUBSTITUTION_TABLE* table, const SOUND_SUBSTITUTION* entry)
+{
+    if (!table || !entry)
+        return 1;
+    const int target = entry->TargetInstrument;
+    if (SOUND_SUBSTITUTION* same = SubstitutionTableFind(table, entry->SourceInstrument, &entry->SourcePatch, &target)) {
+        SoundSubstitutionCopy(same, entry);
+        table->Modified = 1;
+        return 0;
+    }
+    return SubstitutionTableSet(table, entry);
+}
+
 SOUND_SUBSTITUTION* SubstitutionTableFind(SUBSTITUTION_TABLE* table, int instrumentId, const MIDI_PATCH_TYPE* patch,
                                           const int* targetId, int* position)
 {

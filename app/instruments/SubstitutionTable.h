@@ -54,6 +54,10 @@ int SubstitutionTableGrow(SUBSTITUTION_TABLE* table, int n);
 // Stores a copy in the first free slot, else in a new one at the end; sets modified. 0, or 1 after
 // "Memory Problems.\nData is lost." with the table as it was.
 int SubstitutionTableSet(SUBSTITUTION_TABLE* table, const SOUND_SUBSTITUTION* entry);
+// Stores the entry in place of the first one with the same source (instrument and patch) and the
+// same target instrument, which a look-up for that target would return; else as
+// SubstitutionTableSet. 0, or 1 after its message.
+int SubstitutionTableStore(SUBSTITUTION_TABLE* table, const SOUND_SUBSTITUTION* entry);
 // The first entry with this source instrument (as 16 bits) and the patch's program, MSB and LSB
 // bytes (0xFF matches only 0xFF) and, when targetId is given, that target instrument; its index
 // into *position. None (position -1) otherwise.

@@ -1,4 +1,5 @@
 #include "app/main/CAppCommands.h"
+#include "app/main/SoundDialogHooks.h"
 
 #include <cstring>
 #include <map>
@@ -19,8 +20,9 @@
 #include "app/shared/ThreadMessages.h"
 #include "app/ui/dialogs/CDialogChannelMessages.h"
 #include "app/ui/dialogs/CDialogLocalMIDI.h"
-#include "app/ui/dialogs/CDialogMeasure.h"
 #include "app/ui/dialogs/CDialogMessageSenderMIDI.h"
+#include "app/ui/dialogs/CDialogPartInit.h"
+#include "app/ui/dialogs/CExpansionSlotSelection.h"
 #include "app/ui/frame/CAboutDlg.h"
 #include "app/ui/frame/CDialogLogfileText.h"
 #include "app/songs/CEditorStyle.h"
@@ -75,7 +77,7 @@ int ArrangerOfCommand(UINT id)
 }
 
 // The commands whose work is here or in the program's message map; every other command of the
-// table waits for the part of the program that does its work.
+// table stays disabled.
 constexpr UINT kWired[] = {
     // File
     57600, 57601, 32819, 32818,
@@ -91,6 +93,8 @@ constexpr UINT kWired[] = {
     33798, 33005, 33796,
     // Performance lists
     34010, 34011, 34012, 33682, 34014, 34015, 34025, 33841, 33997, 33996,
+    // Adaptation
+    34109, 32978,
     // MIDI
     32810, 33634, 34163, 34162, 33895, 33017, 33435, 33322, 33837, 33820, 33819, 34030, 34028, 33846, 33073,
     // Settings
@@ -102,10 +106,17 @@ constexpr UINT kWired[] = {
     // View
     34180, 34174, 34175, 34176, 34177, 34179, 34181, 34192, 33784, 33783, 33782, 34187, 34186, 34188, 33431,
     // Keys
-    33404, 33773, 33982, 33407,
+    33404, 33773, 33982, 33407, 34096,
     // Developer keys
     33636, 33484, 33966,
+    // The MIDI device list and the user-defined instruments
+    32793, 33699,
 };
+
+// The arranger whose message-framing switch the key Shift+Alt+P toggles.
+constexpr UINT ID_TOGGLE_FRAMING = 34096;
+// The MIDI menu's item of the performance list read.
+constexpr const char* kTransferText = "Transfer current Performance List from QL via MIDI to PC";
 
 bool IsPerformanceCommand(UINT id)
 {
@@ -138,12 +149,14 @@ CAppCommands::CAppCommands(CMiruvoApp* app, CMainFrame* frame)
     m_Panels->m_WriteFavorites = [app](int instrumentId, int soundIndex) {
         app->WriteFavorites(&instrumentId, &soundIndex, false);
     };
-    m_Panels->m_MeasureDialog = [frame](CInstrumentQL*, std::int32_t flags[7]) {
-        CDialogMeasure dialog(flags, 0, frame);
-        if (dialog.DoModal() != IDOK)
-            return false;
-        std::copy(std::begin(dialog.m_Flags), std::end(dialog.m_Flags), flags);
-        return true;
+    InstallSoundDialogHooks(m_Panels.get(), app, frame);
+    m_Panels->m_ExpansionSlotDialog = [frame](CInstrument* module, int bankRow) {
+        CExpansionSlotSelection dialog(module, bankRow, frame);
+        return dialog.DoModal() == IDOK ? dialog.m_Slot : -1;
+    };
+    m_Panels->m_PartInitDialog = [app, frame](CInstrument* instrument, int labelArgument) {
+        CDialogPartInit dialog(instrument, labelArgument, app, frame);
+        dialog.DoModal();
     };
     m_Panels->m_LocalControlDialog = [frame](CInstrumentQL* arranger, int local[16], int* group) {
         CDialogLocalMIDI dialog(arranger, frame);
@@ -174,6 +187,7 @@ void CAppCommands::CreateMenus()
     m_Rules.AddActions(&m_Actions, m_pFrame);
     QMenu* menu = nullptr;
     QMenu* modes = nullptr;
+    QMenu* usbMemory = nullptr;
     size_t section = 0;
     for (const COMMAND_ENTRY& entry : table) {
         while (section < std::size(kMenus) && entry.Id == kMenus[section].FirstId) {
@@ -192,9 +206,18 @@ void CAppCommands::CreateMenus()
         if (ModeOfCommand(entry.Id) >= 0 || ScreenSizeOfCommand(entry.Id) >= 0 || entry.Id == 34192 ||
             entry.Id == 33784 || entry.Id == 33783 || entry.Id == 33782 || entry.Id == 33634 || entry.Id == 34163 ||
             entry.Id == 34162 || entry.Id == 33431 || entry.Id == 33435 || entry.Id == 33488 || entry.Id == 33489 ||
-            entry.Id == 33490 || entry.Id == 34195 || entry.Id == 34196 || DivisionOfCommand(entry.Id, &kind, &variation))
+            entry.Id == 33490 || entry.Id == 34195 || entry.Id == 34196 || entry.Id == ID_USB_MOUNTED_AT_QL ||
+            entry.Id == ID_USB_MOUNTED_AT_PC || DivisionOfCommand(entry.Id, &kind, &variation))
             action->setCheckable(true);
-        if (ModeOfCommand(entry.Id) >= 0 && menu) {
+        if ((entry.Id == ID_USB_MOUNTED_AT_QL || entry.Id == ID_USB_MOUNTED_AT_PC) && menu) {
+            // Where the arranger's USB memory is mounted: a submenu of its own.
+            if (!usbMemory) {
+                usbMemory = menu->addMenu(QStringLiteral("USB Memory Mode"));
+                usbMemory->setObjectName(QStringLiteral("USB Memory Mode"));
+                QObject::connect(usbMemory, &QMenu::aboutToShow, m_Context.get(), [this] { UpdateActions(); });
+            }
+            usbMemory->addAction(action);
+        } else if (ModeOfCommand(entry.Id) >= 0 && menu) {
             // The modes have a submenu of their own.
             if (!modes) {
                 modes = menu->addMenu(QStringLiteral("Select Mode of Instrument"));
@@ -207,6 +230,12 @@ void CAppCommands::CreateMenus()
         } else {
             m_pFrame->addAction(action);  // keys or buttons only
         }
+    }
+    // The MIDI menu reads the performance list as the Performances menu does.
+    if (QMenu* midi = FindMenu("MIDI")) {
+        m_TransferAction = midi->addAction(FromWindows1252(kTransferText));
+        QObject::connect(m_TransferAction, &QAction::triggered, m_Context.get(),
+                         [this] { m_pFrame->OnCmdMsg(ID_PERFORMANCE_READ); });
     }
     UpdateActions();
     // The keys of disabled commands do nothing, so the state is kept current while idle.
@@ -226,6 +255,14 @@ void CAppCommands::UpdateActions()
     m_InPass = true;
     m_Actions.UpdateAll();
     m_InPass = false;
+    if (m_TransferAction)
+        if (QAction* read = m_Actions.Find(ID_PERFORMANCE_READ))
+            m_TransferAction->setEnabled(read->isEnabled());
+}
+
+QAction* CAppCommands::GetTransferAction() const
+{
+    return m_TransferAction;
 }
 
 bool CAppCommands::IsWired(UINT id)
@@ -321,7 +358,7 @@ BOOL CAppCommands::OnUpdateCmdUI(CCmdUI* ui)
     if (!FindCommand(ui->m_nID))
         return FALSE;
     if (!IsWired(ui->m_nID)) {
-        // Its work comes with a later part of the program.
+        // The program has no work for it.
         ui->Enable(FALSE);
         return TRUE;
     }
@@ -386,6 +423,16 @@ void CAppCommands::RunCommand(UINT id)
         break;
     case 32772:
         app.EditGlobalSettings(true);
+        break;
+    case 34109:
+        // The look-up-table dialog closed when it has a window, else opened without a part.
+        if (app.IsLookUpTableDialogOpen())
+            app.ShowLookUpTableDialog(false, -120, -1, -1);
+        else
+            app.ShowLookUpTableDialog(true, -120, -1, -1);
+        break;
+    case 32978:
+        app.OnSoundSelection();
         break;
     case 33434:
         if (app.m_TaskState.load() != TASK_STARTING) {
@@ -468,12 +515,7 @@ void CAppCommands::RunCommand(UINT id)
         SelectToolbarIconSize(this, 32);
         break;
     case 34187:
-        // Every view redrawn, the panes rebuilt.
-        m_Panels->RedrawAll();
-        m_pFrame->UpdatePartView(-1);
-        m_pFrame->UpdateTrackView(nullptr, nullptr, nullptr, DISPLAY_PANE_CODE);
-        m_pFrame->UpdateTableView(DISPLAY_PANE_CODE);
-        app.m_TrackTablePanesDirty.fetch_or(2);
+        app.OnRedrawViews();
         break;
     case 34186:
         m_Panels->UpdateDocument(nullptr);
@@ -490,6 +532,10 @@ void CAppCommands::RunCommand(UINT id)
         break;
     case ID_LOG_TEXT:
         WriteUserMarker();
+        break;
+    case ID_TOGGLE_FRAMING:
+        if (CInstrument* arranger = app.FindInstrument(INSTRUMENT_QL_4M))
+            arranger->m_Framing.store(arranger->m_Framing.load() == 1 ? 0 : 1);
         break;
     default:
         break;
@@ -556,7 +602,7 @@ bool CAppCommands::RunEditorCommand(UINT id)
     case 34105:
     case 34106:
         app.ClearAllDefinedFlags();
-        ReopenInstrumentViews();
+        app.OnRedrawViews();
         break;
     case 33788:
     case 33790:
@@ -564,7 +610,7 @@ bool CAppCommands::RunEditorCommand(UINT id)
                                "be lost.\nDo you really want to continue?",
                                MB_YESNO | MB_ICONQUESTION) == IDYES) {
             app.CleanAllLookUpTables();
-            ReopenInstrumentViews();
+            app.OnRedrawViews();
         }
         break;
     case 33797:
@@ -796,7 +842,7 @@ bool CAppCommands::RunArrangerSettings(int id, int* mode)
 
 void CAppCommands::CloseInstrumentDocuments(int id, bool withInstrumentView)
 {
-    m_Panels->CloseInstrumentDocuments(id, withInstrumentView);
+    m_pApp->CloseInstrumentDocuments(id, withInstrumentView);
 }
 
 void CAppCommands::StartThreads(int id)
@@ -862,8 +908,9 @@ CWorkspaceSettings* CAppCommands::GetSettings()
 
 void CAppCommands::ReopenInstrumentViews()
 {
+    // The windows opened again take the zoom of the settings.
     m_Panels->SetZoom(m_pApp->m_Settings.m_DisplayScale > 0.0f ? m_pApp->m_Settings.m_DisplayScale : 1.0);
-    m_Panels->UpdateDocument(nullptr);
+    m_pApp->ReopenInstrumentViews(INSTRUMENT_ANY);
     m_Panels->RedrawAll();
 }
 
@@ -1001,17 +1048,24 @@ void CAppCommands::RefreshTablePane(int code)
 
 DWORD CAppCommands::GetPendingTablePosition()
 {
-    return 0;  // the look-up-table dialog comes with its own part of the program
+    return m_pApp->m_PendingTablePosition.load();
 }
 
-void CAppCommands::ClearPendingTablePosition() {}
+void CAppCommands::ClearPendingTablePosition()
+{
+    m_pApp->m_PendingTablePosition.store(0);
+}
 
 bool CAppCommands::HasLookUpTableDialog()
 {
     return m_pApp->IsLookUpTableDialogOpen();
 }
 
-void CAppCommands::ShowLookUpTableDialog(int, int, int) {}
+void CAppCommands::ShowLookUpTableDialog(int instrument, int part, int item)
+{
+    if (m_pApp->IsLookUpTableDialogOpen())
+        m_pApp->ShowLookUpTableDialog(true, instrument, part, item);
+}
 
 void CAppCommands::RecheckConnections()
 {
@@ -1042,11 +1096,12 @@ void CAppCommands::ReportStatus(const char* text, int textClass, int id, bool fl
     m_pApp->ReportProgress(text, textClass, id, flag ? 1 : 0, 0);
 }
 
-void CAppCommands::NotifyPartChanged(int instrumentId, int part, int /*subPart*/, int /*row*/)
+void CAppCommands::NotifyPartChanged(int instrumentId, int part, int subPart, int /*row*/)
 {
     if (m_pApp->m_TaskState.load() == TASK_CLOSING)
         return;
     m_pApp->UpdatePartPane(instrumentId, part);
+    m_pApp->RefreshLookUpTableDialog(instrumentId, part, subPart);
     m_pApp->m_PartPaneDirty.store(1);
     if (CInstrument* instrument = m_pApp->FindInstrument(instrumentId)) {
         for (int p = 0; p < instrument->m_PartCount && instrument->m_Parts; ++p)
@@ -1055,6 +1110,11 @@ void CAppCommands::NotifyPartChanged(int instrumentId, int part, int /*subPart*/
     }
     MarkViewsDirty(2, part);
     MarkViewsDirty(4, -1);
+}
+
+void CAppCommands::OnLookUpTableChanged(int instrumentId)
+{
+    m_pApp->OnLookUpTableChanged(instrumentId);
 }
 
 void CAppCommands::SoundScanStep(int create)

@@ -29,6 +29,7 @@ class CMainFrame;
 class CMiruvoApp;
 class COutputTab;
 class CPanelWindows;
+class QAction;
 class QMenu;
 class QTimer;
 
@@ -55,6 +56,8 @@ public:
     CPanelWindows* GetPanels() const { return m_Panels.get(); }
     CCommandActions& GetActions() { return m_Actions; }
     QMenu* FindMenu(const char* title) const;
+    // The MIDI menu's item that reads the performance list.
+    QAction* GetTransferAction() const;
     // Pages of a kind and part (-1 any) whose windows need a redraw at the display timer's next
     // job of that kind.
     void MarkViewsDirty(int kind, int part);
@@ -115,6 +118,7 @@ public:
     void ReportStatus(const char* text, int textClass, int id, bool flag) override;
     void NotifyPartChanged(int instrumentId, int part, int subPart, int row) override;
     void SoundScanStep(int create) override;
+    void OnLookUpTableChanged(int instrumentId) override;
 
 private:
     void RunCommand(UINT id);
@@ -150,4 +154,5 @@ private:
     // The context of the connections to this object (menus, update timer).
     std::unique_ptr<QObject> m_Context;
     QTimer* m_UpdateTimer = nullptr;
+    QAction* m_TransferAction = nullptr;
 };

@@ -1,10 +1,12 @@
 // CAppCommands: the MIDI tools: the check of the arrangers' MIDI settings, the connection test, the
-// event list of the song or style, the two message senders and the SysEx composer.
+// event list of the song or style, the two message senders and the SysEx composer; the list of the
+// MIDI devices and the user-defined instruments.
 #include "app/application/CMiruvoApp.h"
 #include "app/shared/TaskState.h"
 #include "app/main/CAppCommands.h"
 #include "app/songs/CEditorStyle.h"
 #include "app/songs/CPlayThread.h"
+#include "app/ui/dialogs/CDialogDevicesMIDI.h"
 #include "app/ui/dialogs/CDialogMessageSenderMIDI.h"
 #include "app/ui/dialogs/CDialogSysExWQ.h"
 #include "app/ui/dialogs/CDialogTestMIDI.h"
@@ -14,6 +16,8 @@
 namespace {
 
 constexpr int kStyleEditorMode = 2;
+constexpr UINT kShowMidiDevices = 32793;
+constexpr UINT kUserInstruments = 33699;
 
 } // namespace
 
@@ -41,6 +45,15 @@ bool CAppCommands::RunToolCommand(UINT id)
         return true;
     case ID_SYSEX_COMPOSER:
         ToggleSysExComposer();
+        return true;
+    case kShowMidiDevices: {
+        m_pApp->m_MidiDevices.Enumerate(true);
+        CDialogDevicesMIDI dialog(&m_pApp->m_MidiDevices, m_pFrame);
+        dialog.DoModal();
+        return true;
+    }
+    case kUserInstruments:
+        m_pApp->OnEditUserInstruments();
         return true;
     default:
         return false;

@@ -16,6 +16,7 @@
 #include "app/shared/OperationMode.h"
 #include "app/shared/TaskState.h"
 #include "app/shared/ThreadMessages.h"
+#include "app/songs/CEditorStyle.h"
 #include "app/ui/dialogs/CDialogCheckPartsSongRx.h"
 #include "app/ui/dialogs/CDialogCheckPartsSongTx.h"
 #include "app/ui/dialogs/CDialogCheckPartsStyleTx.h"
@@ -92,6 +93,7 @@ BEGIN_THREAD_MESSAGE_MAP(CVexaApp, CWinApp)
     ON_THREAD_MESSAGE(TM_UI_STEP, OnUiStep)
     ON_THREAD_MESSAGE(TM_UI_JOB_PROGRESS, OnJobProgress)
     ON_THREAD_MESSAGE(TM_UI_NEWS_STATUS, OnNewsStatus)
+    ON_THREAD_MESSAGE(TM_UI_LUT_CHANGED, OnLookUpTableChanged)
 END_THREAD_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CVexaApp, CWinApp)
@@ -320,6 +322,9 @@ void CVexaApp::DestroyHeldWindows()
     m_App.m_DlgPerformanceList.reset();
     m_App.m_DlgPlayControl.reset();
     m_App.m_NewsTicker.reset();
+    m_App.m_DlgLookUpTable.reset();
+    m_App.m_DlgLookUpTables.reset();
+    m_App.m_DlgStylesExternal.reset();
     m_App.m_Splash.reset();
 }
 
@@ -574,9 +579,10 @@ void CVexaApp::UpdateStatusPanes(bool monitor)
     m_App.UpdateStatusPanes(monitor);
 }
 
-bool CVexaApp::GetCurrentStyleElement(int* /*division*/, int* /*variation*/, int* /*chordType*/)
+bool CVexaApp::GetCurrentStyleElement(int* division, int* variation, int* chordType)
 {
-    return false;  // no style is loaded
+    CEditorStyle* style = m_App.m_EditorPlayer.GetStyle();
+    return style && style->GetCurrentElement(division, variation, chordType) != nullptr;
 }
 
 void CVexaApp::SetPaneViews(CPartView* partView, CTrackView* trackView, CTableView* tableView)
@@ -877,18 +883,7 @@ int CVexaApp::ChooseSystemDirectory(CString* directory)
     return static_cast<int>(answer);
 }
 
-// The dialogs of the device and settings issues are not there yet: each answers as a musician
-// without devices would, "connect later" or Cancel.
-int CVexaApp::ShowDisconnectedDialog(bool /*inFound*/, bool /*outFound*/, const char* /*text*/, const char* /*title*/)
-{
-    return 1;
-}
-
-bool CVexaApp::ChooseMidiDevices(int /*kind*/, int /*id*/, CString* /*outName*/, CString* /*inName*/)
-{
-    return false;
-}
-
+// The settings dialogs are not there yet: each answers Cancel.
 int CVexaApp::EditInstrumentSettings(int /*id*/, INSTRUMENT_SETTINGS* /*record*/, int* /*mode*/)
 {
     return IDCANCEL;

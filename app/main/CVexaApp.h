@@ -140,11 +140,11 @@ public:
     int ShowExternalStyleSendNotice(bool* dontShowAgain) override;
     void UpdatePartDocuments(const PANEL_PAGE_TYPE& page) override;
     bool GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) override;
-    CMiruvoView* FindInstrumentView(int id, int viewKind, int page, int part) override;
-    void RedrawOrReopenDocument(const PANEL_PAGE_TYPE& page) override;
     void MarkViewsDirty(int kind, int part) override;
-    void CloseDisabledDocuments() override;
-    void ReopenInstrumentViews() override;
+    std::vector<PANEL_DOCUMENT> GetPanelDocuments() override;
+    bool OpenPanelWindow(const PANEL_PAGE_TYPE& page) override;
+    void ClosePanelDocument(CMiruvoDoc* document) override;
+    void RedrawPanelDocument(CMiruvoDoc* document, int left, int top, int right, int bottom) override;
     void RefreshEditorsAndPanes() override;
     // The editors' and performance lists' windows (CVexaAppEditorWindows.cpp).
     bool ShowPerformanceListManager(CPerformanceList* list, int instrumentId, int mode) override;
@@ -166,6 +166,25 @@ public:
     void OpenNewsTicker() override;
     void SetNews(const NEWS_TICKER_CONTENT& content, int stage) override;
     bool HasTransferDialogWindow() override;
+    // The sound dialogs (CVexaAppSoundDialogs.cpp).
+    bool IsLookUpTableDialogOpen() override;
+    void ShowLookUpTableDialog(bool show, int instrumentId, int part, int subPart) override;
+    bool GetLookUpTableSelection(int* instrumentId, int* part, int* subPart) override;
+    void RefreshLookUpTableDialog() override;
+    bool IsLookUpTablesDialogOpen() override;
+    void ShowLookUpTablesDialog(bool show) override;
+    void RefreshLookUpTablesDialog() override;
+    int RunSoundSelection() override;
+    int RunSoundSubstitution(CSubstitute* substitute, CSubstitutionLists* lists, bool showContinue, int* soundId,
+                             bool* continueAll) override;
+    void ShowExternalStyles(CInstrumentQL* arranger, INSTRUMENT_SETTINGS* settings, bool showAdd,
+                            bool showGenerate) override;
+    // The MIDI device dialogs and the user-defined instruments (CVexaAppDevices.cpp): the online
+    // monitor's port (IN with the in-use filter, or OUT), true with a device; the Part View's device
+    // dialog of an instrument, whose ports are changed after OK.
+    int EditUserInstruments() override;
+    bool ChooseMonitorDevice(bool output, CString* name);
+    void EditMidiConnection(int instrumentId);
 
     // The program's version, from the build.
     static void BuildVersion(int* major, int* minor, int* build);
@@ -187,6 +206,7 @@ protected:
     void OnUiStep(WPARAM wParam, LPARAM lParam);
     void OnJobProgress(WPARAM wParam, LPARAM lParam);
     void OnNewsStatus(WPARAM wParam, LPARAM lParam);
+    void OnLookUpTableChanged(WPARAM wParam, LPARAM lParam);
     // The MIDI commands.
     void OnConnect();
     void OnUpdateConnect(CCmdUI* ui);

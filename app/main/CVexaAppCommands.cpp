@@ -10,6 +10,8 @@
 #include "app/ui/dialogs/CDialogSysExWQ.h"
 #include "app/ui/dialogs/CEditorEventsMIDI.h"
 #include "app/ui/frame/CMainFrame.h"
+#include "app/ui/panel/CMiruvoDoc.h"
+#include "app/ui/panel/CMiruvoView.h"
 #include "app/ui/panel/CPanelWindows.h"
 #include "platform/base/Log.h"
 #include "platform/ui/CCmdUI.h"
@@ -38,11 +40,7 @@ void CVexaApp::CreateCommands()
     };
     // The online monitor asks for a port with the device selection of the program.
     m_App.m_OnlineMonitor.ChooseDevice = [this](bool output, CString* name) {
-        CString outName, inName;
-        if (!ChooseMidiDevices(output ? 2 : 1, CAPTURE_CHOOSE, &outName, &inName))
-            return false;
-        *name = output ? outName : inName;
-        return !name->IsEmpty();
+        return ChooseMonitorDevice(output, name);
     };
     // The event list of the captured traffic, told of each captured event while it is open.
     m_App.m_OnlineMonitor.ShowEditor = [this] {
@@ -95,6 +93,11 @@ void CVexaApp::OnPartChanged(WPARAM wParam, LPARAM lParam)
     OnUiMessage(TM_UI_PART_CHANGED, wParam, lParam);
 }
 
+void CVexaApp::OnLookUpTableChanged(WPARAM wParam, LPARAM lParam)
+{
+    OnUiMessage(TM_UI_LUT_CHANGED, wParam, lParam);
+}
+
 void CVexaApp::OnUiStep(WPARAM wParam, LPARAM lParam)
 {
     OnUiMessage(TM_UI_STEP, wParam, lParam);
@@ -123,36 +126,50 @@ bool CVexaApp::GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page)
     return m_Commands && m_Commands->GetPanels()->GetViewPage(view, page);
 }
 
-CMiruvoView* CVexaApp::FindInstrumentView(int id, int viewKind, int page, int part)
-{
-    return m_Commands ? m_Commands->GetPanels()->FindInstrumentView(id, viewKind, page, part) : nullptr;
-}
-
-void CVexaApp::RedrawOrReopenDocument(const PANEL_PAGE_TYPE& page)
-{
-    if (m_Commands)
-        m_Commands->GetPanels()->RedrawOrReopenDocument(page);
-}
-
 void CVexaApp::MarkViewsDirty(int kind, int part)
 {
     if (m_Commands)
         m_Commands->MarkViewsDirty(kind, part);
 }
 
-void CVexaApp::CloseDisabledDocuments()
+std::vector<PANEL_DOCUMENT> CVexaApp::GetPanelDocuments()
+{
+    std::vector<PANEL_DOCUMENT> documents;
+    if (!m_Commands)
+        return documents;
+    CPanelWindows* panels = m_Commands->GetPanels();
+    for (CMiruvoDoc* document : panels->GetDocuments()) {
+        if (!document->IsPageSet() || panels->IsClosing(document))
+            continue;
+        PANEL_DOCUMENT entry;
+        entry.Document = document;
+        int id = -120;
+        document->GetPage(&entry.Page.Page, &entry.Page.SubPart, &entry.Page.ViewKind, &id);
+        entry.Page.InstrumentId = id;
+        entry.Page.Extra = static_cast<std::int32_t>(document->GetExtra());
+        entry.View = panels->GetView(document);
+        documents.push_back(entry);
+    }
+    return documents;
+}
+
+bool CVexaApp::OpenPanelWindow(const PANEL_PAGE_TYPE& page)
+{
+    return m_Commands && m_Commands->GetPanels()->OpenInstrumentWindow(page) != nullptr;
+}
+
+void CVexaApp::ClosePanelDocument(CMiruvoDoc* document)
+{
+    if (m_Commands)
+        m_Commands->GetPanels()->CloseDocument(document);
+}
+
+void CVexaApp::RedrawPanelDocument(CMiruvoDoc* document, int left, int top, int right, int bottom)
 {
     if (!m_Commands)
         return;
-    for (int id = 0; id <= 3; ++id)
-        if (!m_App.m_Settings.IsInstrumentEnabled(id))
-            m_Commands->GetPanels()->CloseInstrumentDocuments(id, true);
-}
-
-void CVexaApp::ReopenInstrumentViews()
-{
-    if (m_Commands)
-        m_Commands->ReopenInstrumentViews();
+    if (CMiruvoView* view = m_Commands->GetPanels()->GetView(document))
+        view->InvalidatePanelRect(left, top, right, bottom);
 }
 
 void CVexaApp::RefreshEditorsAndPanes()

@@ -107,15 +107,13 @@ void CVexaViewApplication::OpenInstrumentWindow(const PANEL_PAGE_TYPE& page)
 
 void CVexaViewApplication::CloseInstrumentDocuments(int instrumentId, bool withTitleWindows)
 {
-    if (CPanelWindows* windows = CPanelWindows::Current())
-        windows->CloseInstrumentDocuments(instrumentId, withTitleWindows);
+    App().CloseInstrumentDocuments(instrumentId, withTitleWindows);
 }
 
 void CVexaViewApplication::OpenInstrumentViews(int instrumentId)
 {
-    // The instrument's own window; its part and page windows open from the Part View.
-    if (CPanelWindows* windows = CPanelWindows::Current())
-        windows->OpenInstrumentPage(instrumentId, 1, -1, -1);
+    // The pages of the instrument's mode with its instrument page.
+    App().OpenInstrumentViews(instrumentId, false, true, nullptr);
 }
 
 // ---- Workspace.
@@ -207,24 +205,36 @@ int CVexaViewApplication::AssignTrack(CEditorSong* song, const char* name, int i
     return song ? song->AssignTrack(name, instrumentId, part, track) : 2;
 }
 
-// ---- Dialogs: the name editor and the track dialogs are there; the others come with their windows.
+// ---- Dialogs: the name editor and the track dialogs are there; HasDialog is false for the others.
 
 bool CVexaViewApplication::HasDialog(ViewDialog dialog)
 {
     return dialog == ViewDialog::EditName || dialog == ViewDialog::EventList || dialog == ViewDialog::TrackEditor ||
-           dialog == ViewDialog::TrackAdd;
+           dialog == ViewDialog::TrackAdd || dialog == ViewDialog::LookUpTable || dialog == ViewDialog::LookUpTables ||
+           dialog == ViewDialog::MidiDevice;
 }
 
 void CVexaViewApplication::ShowInstrumentSettings(int) {}
 
-void CVexaViewApplication::EditMidiConnection(int) {}
+void CVexaViewApplication::EditMidiConnection(int instrumentId)
+{
+    m_pProgram->EditMidiConnection(instrumentId);
+}
 
 bool CVexaViewApplication::IsLookUpTableDialogOpen()
 {
     return App().IsLookUpTableDialogOpen();
 }
 
-void CVexaViewApplication::ShowLookUpTableDialog(bool, int, int, int) {}
+void CVexaViewApplication::ShowLookUpTableDialog(bool show, int instrumentId, int part, int subPart)
+{
+    App().ShowLookUpTableDialog(show, instrumentId, part, subPart);
+}
+
+void CVexaViewApplication::ShowLookUpTablesDialog()
+{
+    App().ShowLookUpTablesDialog(true);
+}
 
 int CVexaViewApplication::RunTrackEditor(CEditorSong* song, CSubstitute* record, int mode, TRACK_EDITOR_RESULT* result)
 {

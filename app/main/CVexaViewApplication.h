@@ -3,8 +3,8 @@
 // main window's panes and the program's dialogs. CVexaApp owns one and installs it
 // (SetViewApplication) for the time its main window lives.
 //
-// Dialogs that the program does not have yet report false from HasDialog, which disables the
-// panes' commands that open them; the name editor and the track dialogs are there.
+// Dialogs that the program does not have report false from HasDialog, which disables the panes'
+// commands that open them; the name editor and the track dialogs are there.
 #pragma once
 
 #include "app/ui/views/CViewApplication.h"
@@ -56,6 +56,7 @@ public:
     void EditMidiConnection(int instrumentId) override;
     bool IsLookUpTableDialogOpen() override;
     void ShowLookUpTableDialog(bool show, int instrumentId, int part, int subPart) override;
+    void ShowLookUpTablesDialog() override;
     int RunTrackEditor(CEditorSong* song, CSubstitute* record, int mode, TRACK_EDITOR_RESULT* result) override;
     int RunTrackAdd(CEditorSong* song, const char* defaultName, TRACK_ADD_RESULT* result) override;
     void ShowEventList(int source, CInstrument* instrument, int track, int subTrack) override;

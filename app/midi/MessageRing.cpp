@@ -173,8 +173,10 @@ DWORD MessageRingWrite(MESSAGE_RING* ring, const BYTE* data, int length)
     return WriteAs(ring, NextNumber(ring), data, length);
 }
 
-DWORD MessageRingWriteWaiting(MESSAGE_RING* ring, const BYTE* data, int length, DWORD bound)
+DWORD MessageRingWriteWaiting(MESSAGE_RING* ring, const BYTE* data, int length, DWORD bound, bool* gaveUp)
 {
+    if (gaveUp)
+        *gaveUp = false;
     if (!LengthAccepted(ring, data, length))
         return 0;
     DWORD number = NextNumber(ring);
@@ -200,6 +202,8 @@ DWORD MessageRingWriteWaiting(MESSAGE_RING* ring, const BYTE* data, int length, 
         }
         ring->waiters.fetch_sub(1);
         if (expired && (holder = UntakenHolder(ring, number)) != 0) {
+            if (gaveUp)
+                *gaveUp = true;
             ring->abandoned[MessageRingSlotIndex(number)].store(holder);
             ring->lost.fetch_add(1);
             LogWrite(LogCategory::Midi,

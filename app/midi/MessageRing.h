@@ -68,8 +68,9 @@ inline BYTE* MessageRingSlot(MESSAGE_RING* ring, DWORD number) { return ring->sl
 
 // As MessageRingWrite, but a slot whose message has not been taken yet is not reused before it is:
 // the writer waits up to bound ms (installed clock; a pumping wait on the UI thread). When the bound
-// runs out, a log line says so, the old message counts as lost and the slot is reused.
-DWORD MessageRingWriteWaiting(MESSAGE_RING* ring, const BYTE* data, int length, DWORD bound);
+// runs out, a log line says so, the old message counts as lost, the slot is reused and *gaveUp (when
+// given) is set.
+DWORD MessageRingWriteWaiting(MESSAGE_RING* ring, const BYTE* data, int length, DWORD bound, bool* gaveUp = nullptr);
 // As MessageRingWrite, but only into a slot whose message has been taken (or that holds none):
 // 0, and nothing written, when the next slot still holds an untaken message. For a writer that
 // must not wait, such as the output thread's echo copies.

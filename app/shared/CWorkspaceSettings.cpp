@@ -593,6 +593,7 @@ void CWorkspaceSettings::ComputeDisplayScale()
 
 bool CWorkspaceSettings::LoadFromRegistry(APP_STORED_VALUES* app)
 {
+    CProfileReading reading;
     CWorkspaceSettings def;
     APP_STORED_VALUES defApp;
     // "Version" is not read: it only told whether an older key of another platform's registry was

@@ -1,9 +1,12 @@
 #include "app/shared/TextFile.h"
 
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include "platform/base/CString.h"
 #include "platform/base/Files.h"
+#include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 
 namespace {
@@ -46,11 +49,15 @@ void SkipRestOfLine(FILE* file)
     }
 }
 
-void ShowReadError(const char* path)
+// The open files that have shown their message already.
+std::mutex g_ReportedLock;
+std::set<FILE*> g_Reported;
+
+void ShowReadError(FILE* file, const char* path)
 {
     CString text;
     text.Format("Error while reading file \"%s\"!\n    ", path ? path : "");
-    AfxMessageBox(text, MB_OK);
+    ReportTextFileError(file, text, MB_OK);
 }
 
 bool IsBrace(char c)
@@ -73,8 +80,29 @@ FILE* OpenTextFile(const char* path, BYTE quiet)
 
 void CloseTextFile(FILE* file)
 {
-    if (file)
-        std::fclose(file);
+    if (!file)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(g_ReportedLock);
+        g_Reported.erase(file);
+    }
+    std::fclose(file);
+}
+
+void ReportTextFileError(FILE* file, const char* text, UINT type)
+{
+    bool first;
+    {
+        std::lock_guard<std::mutex> lock(g_ReportedLock);
+        first = g_Reported.insert(file).second;
+    }
+    if (first) {
+        AfxMessageBox(text, type);
+        return;
+    }
+    CString line = text ? text : "";
+    line.Replace("\n", " ");
+    LogWrite(LogCategory::Files, "%s", line.GetString());
 }
 
 int ReadTextFileLine(FILE* file, const char* path, int* fieldCount, int* lineNumber, char** fields, char* buffer,
@@ -101,7 +129,7 @@ int ReadTextFileLine(FILE* file, const char* path, int* fieldCount, int* lineNum
         return 0;
     }
     if (filled + 2 > static_cast<size_t>(bufferSize)) {
-        ShowReadError(path);
+        ShowReadError(file, path);
         if (!complete)
             SkipRestOfLine(file);
         return 0;
@@ -116,7 +144,7 @@ int ReadTextFileLine(FILE* file, const char* path, int* fieldCount, int* lineNum
         fields[count++] = buffer + at;
         if (count < TEXT_FILE_FIELDS)
             return true;
-        ShowReadError(path);
+        ShowReadError(file, path);
         *error = 1;
         *fieldCount = count;
         return false;

@@ -20,9 +20,10 @@ FILE* OpenTextFile(const char* path, BYTE quiet);
 
 // Reads the next line into buffer (bufferSize bytes) and points fields[0 ...] at its fields, each
 // ended by a string end. Returns 1 when the line holds data, 0 otherwise: at the end of the file
-// (lineNumber becomes -1), for comment and empty lines, for a line too long for the buffer (shown
-// as "Error while reading file \"%s\"!\n    "; the whole physical line is passed over) and after
-// too many fields (the same message, *error = 1, *fieldCount = TEXT_FILE_FIELDS). lineNumber counts
+// (lineNumber becomes -1), for comment and empty lines, for a line too long for the buffer (reported
+// as "Error while reading file \"%s\"!\n    " through ReportTextFileError; the whole physical
+// line is passed over) and after too many fields (the same report, *error = 1,
+// *fieldCount = TEXT_FILE_FIELDS). lineNumber counts
 // every physical line read. "\r\n" is read as "\n".
 //
 // tabOnly: only tabs (and the line's end) separate; two tabs give an empty field. comments: a line or first field
@@ -33,4 +34,9 @@ int ReadTextFileLine(FILE* file, const char* path, int* fieldCount, int* lineNum
                      BYTE tabOnly, BYTE comments, BYTE equalSeparates, BYTE colonSeparates, BYTE commaSeparates,
                      BYTE bracesSeparate, int bufferSize, int* error);
 
+// Closes the file and forgets whether it reported an error.
 void CloseTextFile(FILE* file);
+
+// Tells the user about an error in the open text file: the first report of the file in a message
+// box of this type, every further one only in the log, so that a damaged file shows one box.
+void ReportTextFileError(FILE* file, const char* text, UINT type);

@@ -54,6 +54,7 @@ constexpr UINT TM_MSG_SHOW_MESSAGE = 0x803C;        // show a message box by cas
 constexpr UINT TM_MSG_RUN_JOB = 0x803D;             // run a long SysEx scan or send job
 constexpr UINT TM_MSG_TERMINATE = 0x803E;           // end the thread
 constexpr UINT TM_UI_JOB_PROGRESS = 0x8040;         // progress of a SysEx job
+constexpr UINT TM_UI_LUT_CHANGED = 0x8041;          // an input thread changed look-up tables
 constexpr UINT TM_UI_PART_CHANGED = 0x8042;         // a part's value changed by received MIDI
 constexpr UINT TM_UI_STEP = 0x8043;                 // next sound-scan step (UI thread)
 constexpr UINT TM_PROC_PERFORMANCE_SELECT = 0x8043; // a performance was selected (CProcessZorvanQL)
@@ -117,6 +118,17 @@ inline WPARAM PartChangedWParam(int instrumentId, int subPart)
     return (static_cast<WPARAM>(instrumentId) & 0xFFFF) | (static_cast<WPARAM>(subPart) & 0xFFFF) << 16;
 }
 inline int PartChangedInstrumentId(WPARAM wParam)
+{
+    return static_cast<std::int16_t>(wParam & 0xFFFF);
+}
+
+// TM_UI_LUT_CHANGED: wParam instrument id (16 bits; the receiver sign-extends) | (part + 1) << 16;
+// lParam sub-part + 1 (0: none or all).
+inline WPARAM LutChangedWParam(int instrumentId, int part)
+{
+    return (static_cast<WPARAM>(instrumentId) & 0xFFFF) | (static_cast<WPARAM>(part + 1) & 0xFFFF) << 16;
+}
+inline int LutChangedInstrumentId(WPARAM wParam)
 {
     return static_cast<std::int16_t>(wParam & 0xFFFF);
 }
@@ -196,9 +208,10 @@ constexpr LPARAM PORT_STATUS_OUT_FAILED = 0x92;
 constexpr LPARAM PORT_STATUS_IN_CLOSED = 0x21;   // the device of the open IN port went
 constexpr LPARAM PORT_STATUS_OUT_CLOSED = 0x22;
 
-// Whether a thread message's value is a thread priority; the operation modes post level numbers
-// (3 to 5, 12 to 14) that are none: the threads log them and keep their priority.
+// Whether a thread message's value is a thread priority. The operation modes post the levels 3 to
+// 5 and 12 to 14: between highest and time-critical, they run the thread with real-time scheduling
+// at that real-time priority where the user may have it (platform/thread/ThreadPriority.h).
 inline bool IsThreadPriorityValue(LPARAM value)
 {
-    return value == -15 || (value >= -2 && value <= 2) || value == 15;
+    return value == -15 || (value >= -2 && value <= 15);
 }

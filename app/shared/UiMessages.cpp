@@ -1,5 +1,7 @@
 #include "app/shared/UiMessages.h"
 
+#include <cstdint>
+
 #include "app/shared/OperationMode.h"
 #include "app/shared/TaskState.h"
 #include "app/shared/ThreadMessages.h"
@@ -26,8 +28,12 @@ bool HandleUiMessage(CUiMessageHost* host, UINT message, WPARAM wParam, LPARAM l
         return true;
     case TM_UI_PART_CHANGED:
         // The instrument id is 16 bits with its sign: controllers are -101 to -103.
+        // The sub-part is 16 bits with its sign too: -1 for none.
         host->NotifyPartChanged(PartChangedInstrumentId(wParam), static_cast<int>(lParam & 0xFFFF),
-                                static_cast<int>(wParam >> 16 & 0xFFFF), static_cast<int>(lParam >> 16 & 0xFFF));
+                                static_cast<std::int16_t>(wParam >> 16 & 0xFFFF), static_cast<int>(lParam >> 16 & 0xFFF));
+        return true;
+    case TM_UI_LUT_CHANGED:
+        host->OnLookUpTableChanged(LutChangedInstrumentId(wParam));
         return true;
     case TM_UI_STEP:
         if (wParam == 1)

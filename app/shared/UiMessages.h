@@ -1,6 +1,7 @@
 // What the application does with the thread messages posted to the user-interface thread that are
 // its own (the others belong to the port, timer and news handlers): play status, a program change
-// sent, a status line, a part changed by received MIDI and the sound scan's step.
+// sent, a status line, a part changed by received MIDI, look-up tables changed and the sound scan's
+// step.
 #pragma once
 
 #include "platform/base/Types.h"
@@ -19,6 +20,8 @@ public:
     virtual void NotifyPartChanged(int instrumentId, int part, int subPart, int row) = 0;
     // The sound scan's next step; create 1 may open the scan file.
     virtual void SoundScanStep(int create) = 0;
+    // An instrument's input thread changed look-up tables (TM_UI_LUT_CHANGED).
+    virtual void OnLookUpTableChanged(int /*instrumentId*/) {}
 };
 
 // Handles message (text: the owned text of TM_UI_STATUS_TEXT, taken by the caller; null for other

@@ -14,6 +14,7 @@
 #include "app/songs/CPlayThread.h"
 #include "app/songs/CSongApplication.h"
 #include "app/songs/SongsInternal.h"
+#include "platform/base/Files.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "platform/thread/ThreadMessages.h"
@@ -477,6 +478,19 @@ int CEditorPlayer::WriteSongFile(CEditorSong* song, int kind, bool ask)
             return 2;
         if ((kind == 1 || kind == 2) && settings)
             settings->m_FolderSongsSMF = SongPathFolder(path);
+        // The file written carries the kind's extension: the dialog asked about the name typed,
+        // so a file of the changed name is asked about here.
+        const CString typed = SongPathExtension(path);
+        if (typed != extension) {
+            const CString base = typed.IsEmpty() ? path : SongPathWithoutExtension(path);
+            path.Format("%s.%s", base.GetString(), extension);
+            if (kind != 3 && FileExists(path)) {
+                CString question;
+                question.Format("File %s exists already.\nDo you want to overwrite it?", path.GetString());
+                if (SongBox(m_pApp, question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+                    return 2;
+            }
+        }
     } else {
         path = song->m_PathName;
     }
@@ -505,7 +519,13 @@ bool CEditorPlayer::CloseSong()
         if (answer == IDYES && SaveSongFile(2, true) != 0)
             return false;
     }
+    song->ReleaseParts();
     DeleteSong();
+    // No view keeps the song closed.
+    if (m_pApp) {
+        m_pApp->UpdateTrackPane(nullptr, nullptr, nullptr, -1);
+        m_pApp->RedrawViews();
+    }
     return true;
 }
 
@@ -575,9 +595,9 @@ void CEditorPlayer::UpdateEditorViews(CEditorSong* song, CEditorSong* element, C
     CEditorStyle* loadedStyle = GetStyle();
     CEditorSong* loaded = loadedStyle ? static_cast<CEditorSong*>(loadedStyle) : GetSong();
     if (path && loaded && !loadedStyle) {
+        // The name text follows the path; the song itself is not changed by it.
         loaded->SetFileNameText(path);
         m_pApp->PlayPanelSetTitle("", loaded->m_FileName);
-        loaded->SetModifiedFlag();
     } else if (path && loadedStyle) {
         m_pApp->PlayPanelSetTitle(path, "");
     }

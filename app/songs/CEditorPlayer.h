@@ -114,14 +114,18 @@ public:
     // kind 2 style file, 3 Yamaha style file, 5 marked MIDI file: 0 opened, else the code of
     // LoadStyle (1 when the dialog was cancelled).
     int OpenStyleFile(int kind, bool flag);
-    // Loads the file into a new style (or, with reuse, the loaded one): 0, 1 preparation failed,
-    // -1 discarding refused, -3 no memory, 836 mode refused, or the load's code.
+    // Loads the file into a new style: 0, 1 preparation failed, -1 discarding refused, -3 no
+    // memory, 836 mode refused, or the load's code. With reuse (style elements from a marked MIDI
+    // file) a loaded style is kept, unclosed, until the new one has been read; then the new one
+    // replaces it, and a failed read leaves it loaded.
     int LoadStyle(const char* path, bool flag, bool reuse);
     // CEditorStyle::SaveAs with the kind and ask; 1 without a style.
     int SaveStyleFile(const char* path, int type, bool ask);
+    // Closes song and style (QueryClose), then PrepareArrangers.
+    int PrepareStyleEditing(bool* changed);
     // Every enabled instrument must be a QL arranger in its style editor mode: 0, 1 refused, 2 an
     // instrument that is no arranger. *changed when a mode was changed.
-    int PrepareStyleEditing(bool* changed);
+    int PrepareArrangers(bool* changed);
     // open: null toggles; ask: a question before closing.
     void ShowPlayPanel(const bool* open, bool ask);
     void UpdateEditorViews(CEditorSong* song, CEditorSong* element, CEditorStyle* style, const char* path);
@@ -158,6 +162,9 @@ private:
     // The play panel lets go of the song or style and the thread stops playing; false while the
     // thread still plays.
     bool ReleaseFromPlayback();
+    // Whether the loaded style may be replaced: true without one or without modifications, else
+    // the user's answer. Nothing is closed.
+    bool AllowStyleReplacement();
     // Takes the song (the style) out of the transport and frees it once playing has stopped.
     void DeleteSong();
     void DeleteStyle();

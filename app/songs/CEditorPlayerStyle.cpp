@@ -35,7 +35,9 @@ int CEditorPlayer::OpenStyleFile(int kind, bool flag)
 {
     if (!m_pApp)
         return 1;
-    if (!m_pApp->QueryDiscardChanges())
+    // Style elements from a marked MIDI file replace the loaded style only once they are read:
+    // nothing is closed before (LoadStyle asks about its modifications).
+    if (kind != 5 && !m_pApp->QueryDiscardChanges())
         return SONG_DISCARD_REFUSED;
     CWorkspaceSettings* settings = m_pApp->Instruments()->GetWorkspaceSettings();
     const char* filter;
@@ -79,41 +81,60 @@ int CEditorPlayer::LoadStyle(const char* path, bool flag, bool reuse)
 {
     if (!m_pApp)
         return 1;
+    // With reuse (style elements from a marked MIDI file) a loaded style stays as it is until the
+    // new one has been read, and goes only then; a failed read leaves it loaded.
+    CEditorStyle* previous = reuse ? GetStyle() : nullptr;
     bool changed = false;
-    if (PrepareStyleEditing(&changed) != 0)
-        return 1;
-    CEditorStyle* style = reuse ? GetStyle() : nullptr;
-    if (!style && !m_pApp->QueryDiscardChanges())
-        return SONG_DISCARD_REFUSED;
+    if (previous) {
+        if (!AllowStyleReplacement())
+            return SONG_DISCARD_REFUSED;
+        if (PrepareArrangers(&changed) != 0)
+            return 1;
+    } else {
+        if (PrepareStyleEditing(&changed) != 0)
+            return 1;
+        if (!m_pApp->QueryDiscardChanges())
+            return SONG_DISCARD_REFUSED;
+    }
     const bool closed = false;
     ShowPlayPanel(&closed, true);
     // Loading never meets playing: the thread has stopped before the workspace changes.
     StopPlayingAndWait();
-    const bool fresh = style == nullptr;
-    if (fresh) {
-        if (m_pApp->Instruments()->GetOperationMode() != 2 && m_pApp->SelectOperationMode(2, true) != 0)
-            return SONG_MODE_REFUSED;
-        style = new (std::nothrow) CEditorStyle;
-        if (!style) {
-            SongBox(m_pApp, "Memory Problems.\nCannot process the style!", MB_OK | MB_ICONSTOP);
-            return SONG_NO_MEMORY;
-        }
-        style->Reset(m_pApp);
+    if (m_pApp->Instruments()->GetOperationMode() != 2 && m_pApp->SelectOperationMode(2, true) != 0)
+        return SONG_MODE_REFUSED;
+    CEditorStyle* style = new (std::nothrow) CEditorStyle;
+    if (!style) {
+        SongBox(m_pApp, "Memory Problems.\nCannot process the style!", MB_OK | MB_ICONSTOP);
+        return SONG_NO_MEMORY;
     }
+    style->Reset(m_pApp);
     (void)changed;
-    const int result = style->LoadStyle(path, reuse ? 1 : 0, flag, nullptr, m_pApp);
+    const int result = style->LoadStyle(path, 0, flag, nullptr, m_pApp);
     if (result != 0) {
-        if (!fresh)
-            m_pStyle.store(nullptr);
         style->Clear();
         delete style;
         SongBox(m_pApp, "Error while loading the style.\nNot possible to load the file.", MB_OK | MB_ICONEXCLAMATION);
     } else {
+        if (previous)
+            DeleteStyle();
         m_pStyle.store(style);
         m_pApp->AddToRecentFileList(style->m_PathName);
+        // The panes and the style toolbar show the loaded style's element.
+        UpdateEditorViews(nullptr, style->GetCurrentElement(nullptr, nullptr, nullptr), style, nullptr);
     }
     m_pApp->RedrawViews();
     return result;
+}
+
+bool CEditorPlayer::AllowStyleReplacement()
+{
+    CEditorStyle* style = GetStyle();
+    if (!style || !style->GetModifiedFlag())
+        return true;
+    return SongBox(m_pApp,
+                   "The modifications of the style have not been saved yet.\nIf you continue, all modifications will "
+                   "be lost.\nDo you really want to continue?",
+                   MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 int CEditorPlayer::SaveStyleFile(const char* path, int type, bool ask)
@@ -163,6 +184,13 @@ int CEditorPlayer::PrepareStyleEditing(bool* changed)
         *changed = false;
     if (!QueryClose())
         return 1;
+    return PrepareArrangers(changed);
+}
+
+int CEditorPlayer::PrepareArrangers(bool* changed)
+{
+    if (changed)
+        *changed = false;
     CInstrumentApplication* instruments = m_pApp ? m_pApp->Instruments() : nullptr;
     if (!instruments)
         return 1;
@@ -222,10 +250,15 @@ void CEditorPlayer::SelectStyleElement(const int* division, const int* variation
     if (nd == d && nv == v && nc == c)
         return;
     if (m_State != PLAYER_NONE) {
-        // An idle thread answers the stop by setting the position to 0; a playing one stops, and
-        // the switch waits for it.
+        // A thread that plays the element is told to stop, and the element stays: the user
+        // selects again once playing has ended. An idle thread answers the stop by setting the
+        // position to 0, and the element switches.
+        const CPlayThread* thread = m_pPlayThread;
+        if (thread && thread->GetPlayState() != PLAY_STATE_IDLE) {
+            RequestStop(PLAY_STATE_STOP, 0x070000, 0);
+            return;
+        }
         PostCommand(PLAY_THREAD_STOP, 0x070000, 0);
-        StopPlayingAndWait();
     }
     m_RepeatCommand = 0;
     style->SelectElement(nd, nv, nc, true);

@@ -22,6 +22,7 @@
 
 class CInstrument;
 class CSongApplication;
+class CSubstitutionLists;
 struct RECORD_TARGET;
 struct STYLE_FREEZE_SCOPE;
 
@@ -129,10 +130,15 @@ public:
     // A sound suggested (or kept) for every substitute. 0.
     int SuggestSubstitutes();
     // The search for one substitute's sound: 0 (with *soundIndex the chosen sound of the assigned
-    // instrument, -1 none), 100 nothing chosen, -3 no free part. The interactive form needs the
-    // substitution dialog and chooses nothing here.
+    // instrument, -1 none), 100 nothing chosen, -3 no free part, -10 (interactive) a list of
+    // proposals could not grow. The non-interactive form takes the table's entry; the interactive
+    // form proposes the entry's sound and the sounds of every enabled instrument (or of targetId
+    // when it is 0 or above) that match the original's patch, program or category, and lets the
+    // substitution dialog choose (option: shows its "continue" check box and receives it).
     int SuggestSubstitute(int targetId, CSubstitute* substitute, CSubstitute* copy, int* soundIndex, bool interactive,
                           bool* option, bool applyParts);
+    // The proposals of the instruments' sounds into lists; true when a list could not grow.
+    bool CollectSubstitutionCandidates(int targetId, const CSubstitute* substitute, CSubstitutionLists* lists);
     // Sizes the sub-parts (allocate) and writes the substitutes into them: 0, 1 (sub-parts not
     // made) or 836 (a substitute without instrument, part or sub-part).
     int ConfigureInstruments(CEditorSong* settings, bool allocate, bool report);
@@ -153,6 +159,9 @@ public:
     // Deletes the track's data and frees its part (with ask, after a question); 0, 1 track out of
     // range, 2 kept.
     int RemoveTrackAssignment(int track, bool ask);
+    // Frees the sub-parts the tracks' parts hold for the song (asked of the input threads), when
+    // the song is closed.
+    void ReleaseParts();
     int FindFreeTrack() const;
     void RemoveSubstitutesOfTrack(int track);
     void UpdateSubstituteStatistics(int index);
@@ -196,6 +205,9 @@ private:
     int ReadOwnSongPath(const char* fileName);
     // Writes the song as a Standard MIDI File of format 1 to an open stream: 0, else 1.
     int WriteMidiBody(FILE* file) const;
+    // "<base>.mid" of format 1 with the processing data, in the layout of WriteMidiBody: 0, else 1
+    // (after its message); a failed write leaves the file as it was.
+    int WriteMidiFile(const char* basePath);
     // Format 0 carries one track: the control track merged with every track, channel messages on
     // their track's channel.
     void MergeIntoMaster(CSongMIDI* song) const;

@@ -503,6 +503,9 @@ int CEditorSong::AssignSubstitute(CSubstitute* old, CSubstitute* s, const int* s
     if (!instrument)
         return 36;
     SOUND_TYPE* sound = nullptr;
+    // A substitute that moves to another part takes the old part's sub-parts with it (below): its
+    // sub-part is checked against those.
+    const bool moving = old && (old->m_InstrumentId != s->m_InstrumentId || old->m_PartIndex != s->m_PartIndex);
     if (soundIndex) {
         if (s->m_PartIndex < 0 || s->m_PartIndex >= instrument->m_PartCount)
             return 34;
@@ -511,7 +514,10 @@ int CEditorSong::AssignSubstitute(CSubstitute* old, CSubstitute* s, const int* s
             return 39;
         if (!part->GetPartLut())
             return 34;
-        if (s->m_SubPart < 0 || s->m_SubPart >= SongSubPartCount(part))
+        CInstrumentPart* former = moving ? SongPart(SongFindInstrument(m_pApp, old->m_InstrumentId), old->m_PartIndex)
+                                         : nullptr;
+        const int subParts = former ? SongSubPartCount(former) : SongSubPartCount(part);
+        if (s->m_SubPart < 0 || s->m_SubPart >= subParts)
             return 38;
         sound = instrument->GetSound(*soundIndex);
         if (!sound)
@@ -530,7 +536,7 @@ int CEditorSong::AssignSubstitute(CSubstitute* old, CSubstitute* s, const int* s
         MarkSubstitutePartChanged(s);
     int result = 0;
     bool moved = false;
-    if (old && (old->m_InstrumentId != s->m_InstrumentId || old->m_PartIndex != s->m_PartIndex)) {
+    if (moving) {
         result = MovePartAssignment(old->m_InstrumentId, old->m_PartIndex, s->m_InstrumentId, s->m_PartIndex);
         old->m_InstrumentId = s->m_InstrumentId;
         old->m_pInstrument = instrument;
@@ -708,6 +714,13 @@ void CEditorSong::RemoveSubstitutesOfTrack(int track)
         else
             ++it;
     }
+}
+
+void CEditorSong::ReleaseParts()
+{
+    for (CEditorTrack& track : m_Tracks)
+        if (track.m_pPart)
+            track.m_pPart->ResetInputTable();
 }
 
 int CEditorSong::RemoveTrackAssignment(int track, bool ask)

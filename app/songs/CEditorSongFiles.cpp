@@ -186,6 +186,9 @@ int CEditorSong::LoadSong(const char* path, int readMode, bool log)
         for (int i = 0; i < SONG_TRACKS; ++i)
             m_Tracks[i].m_Index = i;
         SongBox(m_pApp, "Error while loading the file!\nCannot load song data!", MB_OK | MB_ICONEXCLAMATION);
+    } else {
+        // A song just loaded holds what its file holds: nothing to save yet.
+        ResetModifiedFlag();
     }
     return result;
 }
@@ -315,6 +318,25 @@ int CEditorSong::WriteOwnSongFile(const char* basePath)
     return 0;
 }
 
+int CEditorSong::WriteMidiFile(const char* basePath)
+{
+    CString fileName;
+    fileName.Format("%s.mid", basePath ? basePath : "");
+    AtomicFile out;
+    if (!out.Open(fileName)) {
+        CString text;
+        text.Format("Cannot open selected file\n\"%s\"!", fileName.GetString());
+        SongBox(m_pApp, text, MB_OK | MB_ICONEXCLAMATION);
+        return 1;
+    }
+    if (WriteMidiBody(out.Stream()) != 0 || !out.Commit()) {
+        out.Abandon();
+        SongBox(m_pApp, kTracksNotWritten, MB_OK | MB_ICONEXCLAMATION);
+        return 1;
+    }
+    return 0;
+}
+
 void CEditorSong::MergeIntoMaster(CSongMIDI* song) const
 {
     std::vector<const CTrackMIDI*> sources = {&m_ControlTrack};
@@ -355,13 +377,16 @@ int CEditorSong::SaveFile(const char* path, int type)
         // A record that could not be made fails the save: the file would lose the processing data.
         if (type == 2 && SaveProcessingData(&m_ProcessingTrack) == 2) {
             result = 1;
+        } else if (type == 2) {
+            // The song's own layout, as in its *.mvs: chunk k holds track k, so that the tracks
+            // come back at the places the processing records name.
+            result = WriteMidiFile(base);
         } else {
             auto song = std::make_unique<CSongMIDI>();
             CopyToSong(song.get());
-            if (type == 1)
-                MergeIntoMaster(song.get());
+            MergeIntoMaster(song.get());
             CString writePath = base;
-            result = song->Write(&writePath, type == 1 ? 0 : SMF_WRITE_ALL_TRACKS, false) == 0 ? 0 : 1;
+            result = song->Write(&writePath, 0, false) == 0 ? 0 : 1;
         }
         m_ProcessingTrack.Clear();
         if (result == 0) {

@@ -8,13 +8,13 @@
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SoundRecord.h"
 #include "app/instruments/SubstitutionTable.h"
+#include "app/instruments/CSoundBox.h"
 #include "app/songs/CSongApplication.h"
+#include "app/songs/CSubstitutionLists.h"
 #include "app/songs/SongsInternal.h"
 #include "platform/base/MessageBox.h"
 
 namespace {
-
-constexpr int kSoundIdFactor = 1000000;  // combined sound id: instrument id x 1000000 + index
 
 void LogSound(CSongApplication* app, const char* format, const SOUND_TYPE* sound)
 {
@@ -23,6 +23,22 @@ void LogSound(CSongApplication* app, const char* format, const SOUND_TYPE* sound
     CString text;
     text.Format(format, name.GetString(), sound->Patch.Program, sound->Patch.BankMSB, sound->Patch.BankLSB);
     SongReport(app, text);
+}
+
+// The instrument's drum set for a GM drum program: its sound of bank 120 when it has one (a look-up
+// table may give a melodic sound of another bank for it), else its first drum set of that program;
+// none without one.
+SOUND_TYPE* DrumSetFor(CInstrument* instrument, int program)
+{
+    SOUND_TYPE* sound = instrument->FindSoundEntry(program, 120, 0);
+    if (sound && sound->Patch.BankMSB == 120)
+        return sound;
+    for (int k = instrument->m_MelodicCount; k < instrument->m_SoundCount; ++k) {
+        SOUND_TYPE* drums = instrument->GetSound(k);
+        if (drums && drums->Patch.Program == program)
+            return drums;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -44,6 +60,11 @@ int CEditorSong::SuggestSubstitutes()
         const bool programSet = original.Program != 0xFF;
         const bool ql = assigned && assigned->IsArrangerQL();
         const int level = InstrumentGmLevel(s->m_OriginalInstrumentId);
+        // The bank of the original sound as a GM or GM2 instrument takes it: channel 10 plays the
+        // drum sets (bank MSB 120) unless a bank MSB other than 0 says otherwise.
+        int originalMsb = original.BankMSB;
+        if (level >= 1 && s->m_OriginalChannel == 9 && (originalMsb == 0xFF || originalMsb == 0))
+            originalMsb = 120;
 
         // The sub-part's defined key, when the sub-part exists.
         bool subPart = false;
@@ -84,9 +105,13 @@ int CEditorSong::SuggestSubstitutes()
                     candidate = nullptr;
                 } else {
                     const int lsb = original.BankLSB == 0xFF ? 0 : original.BankLSB;
-                    candidate = assigned->FindSoundEntry(original.Program, original.BankMSB, lsb);
-                    if (!candidate)
-                        candidate = assigned->FindSoundEntry(original.Program, original.BankMSB, 0);
+                    if (originalMsb == 120) {
+                        candidate = DrumSetFor(assigned, original.Program);
+                    } else {
+                        candidate = assigned->FindSoundEntry(original.Program, originalMsb, lsb);
+                        if (!candidate)
+                            candidate = assigned->FindSoundEntry(original.Program, originalMsb, 0);
+                    }
                 }
             }
             if (candidate) {
@@ -98,8 +123,8 @@ int CEditorSong::SuggestSubstitutes()
         }
         if (searchOn && !suggestion && assigned && (level == 1 || level == 2) && programSet &&
             (ql || s->m_InstrumentId == 0)) {
-            const int msb = original.BankMSB == 111 || original.BankMSB == 127 ? 120 : 121;
-            suggestion = assigned->FindSoundEntry(original.Program, msb, 0);
+            const bool drums = originalMsb == 111 || originalMsb == 127 || originalMsb == 120;
+            suggestion = drums ? DrumSetFor(assigned, original.Program) : assigned->FindSoundEntry(original.Program, 121, 0);
         }
         bool stop = false;
         if (searchOn && !suggestion && programSet) {
@@ -144,6 +169,8 @@ int CEditorSong::SuggestSubstitute(int targetId, CSubstitute* substitute, CSubst
 {
     if (soundIndex)
         *soundIndex = -1;
+    if (option)
+        *option = false;
     if (!substitute)
         return 100;
     CInstrumentApplication* instruments = SongInstruments(m_pApp);
@@ -151,6 +178,9 @@ int CEditorSong::SuggestSubstitute(int targetId, CSubstitute* substitute, CSubst
     CString originalName;
     substitute->FormatOriginalSoundName(&originalName, instruments);
 
+    CSubstitutionLists lists;
+    bool failed = false;   // a candidate list could not grow
+    bool searchOn = true;  // the instruments' sounds are searched (interactive form)
     SOUND_SUBSTITUTION* entry = table && table->Count > 0
                                     ? SubstitutionTableFind(table, substitute->m_OriginalInstrumentId,
                                                             &substitute->m_OriginalPatch)
@@ -172,7 +202,14 @@ int CEditorSong::SuggestSubstitute(int targetId, CSubstitute* substitute, CSubst
         const int patches = track >= 0 && track < SONG_TRACKS ? m_Tracks[track].m_PatchList.GetCount() : 0;
         const bool free = substitute->m_InstrumentId < 0 || entry->TargetInstrument == substitute->m_InstrumentId ||
                           patches < 2;
-        if (!free) {
+        if (free) {
+            // Only an existing sound of an instrument of the list enters the lists: the table's
+            // bytes come from a file.
+            const int id = MakeSoundId(instruments, entry->TargetInstrument, entry->TargetSound);
+            if (interactive && id >= 0)
+                failed = lists.AddToLists(false, false, true, false, false, id);
+            searchOn = entry->Suggestion == 1;
+        } else {
             SOUND_TYPE* sound = target ? target->GetSound(entry->TargetSound) : nullptr;
             if (sound) {
                 CString name;
@@ -193,52 +230,117 @@ int CEditorSong::SuggestSubstitute(int targetId, CSubstitute* substitute, CSubst
             SongBox(m_pApp, text, MB_OK | MB_ICONEXCLAMATION);
         }
     }
-    // The interactive search lists candidates in the substitution dialog, which chooses here.
+
+    int chosenId = -1;
+    int index = -1;
+    int result = 0;
     if (interactive) {
-        if (option)
-            *option = false;
-        return 100;
+        if (!failed && searchOn)
+            failed = CollectSubstitutionCandidates(targetId, substitute, &lists);
+        if (failed) {
+            result = -1;
+        } else {
+            int soundId = -1;
+            bool continueAll = false;
+            const int answer = m_pApp ? m_pApp->RunSoundSubstitution(substitute, &lists, option != nullptr, &soundId,
+                                                                     &continueAll)
+                                      : IDCANCEL;
+            if (option)
+                *option = continueAll;
+            if (answer != IDOK || SplitSoundId(soundId, &chosenId, &index))
+                result = 100;
+        }
+    } else if (entry) {
+        chosenId = entry->TargetInstrument;
+        index = entry->TargetSound;
     }
-    if (!entry)
-        return 0;
-    CInstrument* chosen = SongFindInstrument(m_pApp, entry->TargetInstrument);
-    SOUND_TYPE* sound = chosen ? chosen->GetSound(entry->TargetSound) : nullptr;
-    if (!sound)
-        return 0;
-    const int index = entry->TargetSound;
-    int partIndex = substitute->m_PartIndex;
-    if (applyParts && entry->TargetInstrument != substitute->m_InstrumentId) {
-        auto freePart = [&](int p) { return p >= 0 && p < chosen->m_PartCount && !IsPartUsed(entry->TargetInstrument, p, substitute->m_Track); };
-        if (!freePart(partIndex)) {
-            partIndex = freePart(substitute->m_OriginalTrack) ? substitute->m_OriginalTrack : 0;
+    CInstrument* chosen = result == 0 && chosenId >= 0 ? SongFindInstrument(m_pApp, chosenId) : nullptr;
+    SOUND_TYPE* sound = chosen ? chosen->GetSound(index) : nullptr;
+    if (result == 0 && sound) {
+        int partIndex = substitute->m_PartIndex;
+        if (applyParts && chosenId != substitute->m_InstrumentId) {
+            auto freePart = [&](int p) { return p >= 0 && p < chosen->m_PartCount && !IsPartUsed(chosenId, p, substitute->m_Track); };
             if (!freePart(partIndex)) {
-                partIndex = -1;
-                for (int p = 0; p < chosen->m_PartCount && partIndex < 0; ++p)
-                    if (freePart(p))
-                        partIndex = p;
+                partIndex = freePart(substitute->m_OriginalTrack) ? substitute->m_OriginalTrack : 0;
+                if (!freePart(partIndex)) {
+                    partIndex = -1;
+                    for (int p = 0; p < chosen->m_PartCount && partIndex < 0; ++p)
+                        if (freePart(p))
+                            partIndex = p;
+                }
+            }
+            if (partIndex < 0) {
+                text.Format("In the %s %s are no free (unused) parts available.\nAll of its parts are already used by "
+                            "the tracks of the song!.\nPlease select a different sound!",
+                            chosen->m_MakerName.GetString(), chosen->m_ModelName.GetString());
+                SongBox(m_pApp, text, MB_OK | MB_ICONEXCLAMATION);
+                result = -3;
             }
         }
-        if (partIndex < 0) {
-            text.Format("In the %s %s are no free (unused) parts available.\nAll of its parts are already used by "
-                        "the tracks of the song!.\nPlease select a different sound!",
-                        chosen->m_MakerName.GetString(), chosen->m_ModelName.GetString());
-            SongBox(m_pApp, text, MB_OK | MB_ICONEXCLAMATION);
-            return -3;
+        if (result == 0) {
+            CSubstitute* into = substitute;
+            if (copy) {
+                *copy = *substitute;
+                into = copy;
+            }
+            into->m_InstrumentId = static_cast<std::int16_t>(chosenId);
+            into->m_pInstrument = chosen;
+            if (applyParts)
+                into->m_PartIndex = partIndex;
+            if (soundIndex)
+                *soundIndex = index;
         }
     }
-    CSubstitute* into = substitute;
-    if (copy) {
-        *copy = *substitute;
-        into = copy;
+    // Only a list that could not grow is a memory problem; -3 has told its own.
+    if (interactive && result == -1) {
+        SongBox(m_pApp, "Because of memory problems the substitution cannot be done!", MB_OK | MB_ICONERROR);
+        result = -10;
     }
-    into->m_InstrumentId = static_cast<std::int16_t>(entry->TargetInstrument);
-    into->m_pInstrument = chosen;
-    if (applyParts)
-        into->m_PartIndex = partIndex;
-    if (soundIndex)
-        *soundIndex = index;
-    (void)targetId;
-    (void)kSoundIdFactor;
     SetModifiedFlag();
-    return 0;
+    return result;
+}
+
+bool CEditorSong::CollectSubstitutionCandidates(int targetId, const CSubstitute* substitute, CSubstitutionLists* lists)
+{
+    CInstrumentApplication* instruments = SongInstruments(m_pApp);
+    if (!instruments || !substitute || !lists)
+        return false;
+    const MIDI_PATCH_TYPE& original = substitute->m_OriginalPatch;
+    // The original sound, for its category and reference program.
+    SOUND_TYPE record;
+    SoundInit(&record);
+    const SOUND_TYPE* originalSound = nullptr;
+    if (CInstrument* source = SongFindInstrument(m_pApp, substitute->m_OriginalInstrumentId)) {
+        originalSound = source->FindSoundByPatch(&original, true);
+    } else if (CSoundBox* box = m_pApp->FindUserInstrument(substitute->m_OriginalInstrumentId)) {
+        if (box->GetSoundRecord(original.ID, &record) == 0)
+            originalSound = &record;
+    }
+    const int category = originalSound ? originalSound->Category : SOUND_CATEGORY_UNKNOWN;
+    const int reference = originalSound ? originalSound->ReferenceProgram : 255;
+    for (int id = 0; id <= 3; ++id) {
+        if (targetId >= 0 && id != targetId)
+            continue;
+        CInstrument* instrument = SongFindInstrument(m_pApp, id);
+        if (!instrument || !SongInstrumentEnabled(m_pApp, id))
+            continue;
+        for (int position = 0; position < instrument->m_SoundCount; ++position) {
+            const SOUND_TYPE* sound = instrument->GetSound(position);
+            if (!sound || !SoundCheckKind(sound))
+                continue;
+            const bool sameProgram = original.Program != 0xFF && sound->Patch.Program == original.Program;
+            const bool samePatch = sameProgram && sound->Patch.BankMSB == original.BankMSB &&
+                                   sound->Patch.BankLSB == original.BankLSB;
+            const bool sameCategory = category != SOUND_CATEGORY_UNKNOWN && sound->Category == category;
+            if (!sameProgram && !sameCategory)
+                continue;
+            const int soundId = MakeSoundId(instruments, id, position);
+            if (soundId < 0)
+                continue;
+            const bool preferred = reference != 255 && sound->ReferenceProgram == reference;
+            if (lists->AddToLists(samePatch, sameProgram, false, sameCategory, preferred, soundId))
+                return true;
+        }
+    }
+    return false;
 }

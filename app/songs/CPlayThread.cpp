@@ -16,6 +16,7 @@
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
 #include "app/songs/CEditorStyle.h"
+#include "app/songs/CPlayPacing.h"
 #include "app/songs/CSongApplication.h"
 #include "app/songs/SongsInternal.h"
 #include "platform/base/MessageBox.h"
@@ -307,30 +308,38 @@ void CPlayThread::RunLoop(CEditorSong* played, int start, int filter, int usedTr
     ClockTime lastRead(-1);
     int stillReadings = 0;
     int beat = m_ClicksPerBar;
+    CPlayPacing pacing;
     while (!StopRequested()) {
         const ClockTime now = ClockNow();
         const ClockTime t = now - zero;
         const ClockTime wake = std::min({nextEventAt, nextClickAt, reportAt});
-        // Sleep while the next thing to do is more than half a millisecond away, waking before it;
-        // then spin to it. With nothing due the report period bounds the sleep.
-        if (wake - t > kSpinAhead) {
-            SleepUntil(zero + wake - kSpinAhead);
+        // Sleep while the next thing to do is further away than the spin margin, waking that much
+        // before it; then spin to it. With nothing due the report period bounds the sleep.
+        if (wake - t > pacing.SpinAhead(now)) {
+            const ClockTime target = zero + wake - pacing.SpinAhead(now);
+            SleepUntil(target);
+            pacing.Woke(target, ClockNow());
+            lastRead = ClockTime(-1);
             stillReadings = 0;
             continue;
         }
         if (now == lastRead) {
             if (++stillReadings >= kStandStill) {
                 SleepUntil(zero + std::max(wake, t + ClockTime(1)));
+                lastRead = ClockTime(-1);
                 stillReadings = 0;
                 continue;
             }
         } else {
+            pacing.Spun(lastRead, now);
             lastRead = now;
             stillReadings = 0;
         }
-        // While spinning the thread gives its processor to any other that is ready there, such as an
-        // input thread just woken by the last event sent.
-        std::this_thread::yield();
+        // While spinning on a free machine the thread gives its processor to any other that is ready
+        // there, such as an input thread just woken by the last event sent. On a loaded machine a
+        // yield hands the processor to the load for a whole slice: the thread sleeps instead.
+        if (!pacing.Loaded(now))
+            std::this_thread::yield();
 
         // An event plays once the position has reached its tick: the tracks get the first tick not
         // yet reached.

@@ -60,7 +60,6 @@ ClockTime PlayTimeOfTicks(std::int64_t ticks, std::int64_t ticksPerMinute);
 
 class CPlayThread : public CWorkerThread {
 public:
-    static constexpr std::chrono::microseconds kSpinAhead{500};  // the loop spins to the last 0.5 ms
     static constexpr std::chrono::milliseconds kReportPeriod{100};
 
     CPlayThread(CSongApplication* app, CEditorPlayer* player);

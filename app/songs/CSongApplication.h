@@ -20,6 +20,8 @@ class CInstrumentApplication;
 class CPlayThread;
 class CSongMIDI;
 class CSoundBox;
+class CSubstitute;
+class CSubstitutionLists;
 struct STYLE_FREEZE_SCOPE;
 struct SUBSTITUTION_TABLE;
 
@@ -133,6 +135,8 @@ public:
     // position (null past the end; records with id -120 are empty).
     virtual CSoundBox* FindUserInstrument(int id) = 0;
     virtual CSoundBox* GetUserInstrument(int index) = 0;
+    // A new empty record at the end of the user-defined instruments; null when there is no room.
+    virtual CSoundBox* AddUserInstrument() { return nullptr; }
     // The original-instrument dialog ("Original Instrument") for one song or two (second may be
     // null), opened with *id; IDOK with the chosen id in *id, or IDCANCEL.
     virtual int ChooseOriginalInstrument(CEditorSong* song, CEditorSong* second, int* id) = 0;
@@ -145,4 +149,17 @@ public:
     // An arranger made ready for style editing (its mode-changes dialog for "Editor Styles" until it
     // ends with OK): false without its settings; *changed when its mode was another one.
     virtual bool EnsureStyleEditorMode(int arrangerId, bool* changed) = 0;
+    // The sound substitution dialog ("Sound Substitution") for the sound of the substitute, over the
+    // proposals (it empties them): IDOK with *soundId the chosen combined sound id, else IDCANCEL
+    // (*soundId -1). showContinue shows its check box "Continue with all other sounds not yet
+    // substituted", whose state comes back in *continueAll. Without windows: IDCANCEL.
+    virtual int RunSoundSubstitution(CSubstitute* /*substitute*/, CSubstitutionLists* /*lists*/, bool /*showContinue*/,
+                                     int* soundId, bool* continueAll)
+    {
+        if (soundId)
+            *soundId = -1;
+        if (continueAll)
+            *continueAll = false;
+        return 2;  // IDCANCEL
+    }
 };

@@ -6,15 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
 
 #include "app/arranger/CInstrumentQL.h"
 #include "app/shared/CWorkspaceSettings.h"
+#include "bench/arranger/StyleTree.h"
 #include "platform/base/Log.h"
 #include "tests/app/instruments/FakeInstrumentApplication.h"
-#include "tests/stylelib/StyleFileBuilder.h"
 
 namespace {
 
@@ -29,27 +26,6 @@ public:
 };
 
 constexpr int kFiles = 1000;
-
-// A folder of 1,000 style files spread over the 29 category folders; removed at the end.
-struct StyleTree {
-    StyleTree()
-    {
-        char pattern[] = "/tmp/vexa-style-scan-XXXXXX";
-        if (!mkdtemp(pattern))
-            std::abort();
-        root = pattern;
-        stylefile::StyleFile file = stylefile::TwoSections();
-        const stylefile::Bytes bytes = file.Build();
-        for (int i = 0; i < kFiles; ++i) {
-            const std::string folder = root + "/" + STYLE_CATEGORY[i % STYLE_CATEGORY_COUNT].Name;
-            std::filesystem::create_directories(folder);
-            std::ofstream out(folder + "/Style " + std::to_string(i) + ".stl", std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        }
-    }
-    ~StyleTree() { std::filesystem::remove_all(root); }
-    std::string root;
-};
 
 struct Arranger {
     explicit Arranger(int type)
@@ -69,7 +45,7 @@ void BM_StyleFolderScan(benchmark::State& state)
 {
     QuietLog quiet;
     ILogSink* previous = SetLogSink(&quiet);
-    StyleTree tree;
+    StyleTree tree("vexa-style-scan", kFiles);
     Arranger arranger(INSTRUMENT_QL_6);
     int found = 0;
     for (auto _ : state) {

@@ -6,21 +6,13 @@
 // Counters: RSS_MiB (resident after the start), Peak_MiB (the process's high-water mark).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <string>
 
 #include "app/main/CVexaApp.h"
-#include "platform/base/MessageBox.h"
-#include "platform/midi/MidiBackend.h"
-#include "platform/midi/VirtualMidi.h"
-#include "platform/profile/Profile.h"
-#include "suite/LogFile.h"
+#include "bench/main/ProgramBenchWorld.h"
 
 namespace {
 
@@ -40,59 +32,17 @@ double MemoryMiB(const char* field)
     return kib / 1024.0;
 }
 
-// A folder of the benchmark's own (in the working folder), the profile and data directory in it,
-// the instruments' devices, a complete profile.
-struct BenchWorld {
-    BenchWorld()
-    {
-        char pattern[] = "./tmp-bench-startup-XXXXXX";
-        folder = ::mkdtemp(pattern) ? std::filesystem::absolute(pattern).string() : std::string(".");
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::setenv("VEXA_PROFILE_DIR", (folder + "/profile").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-        std::filesystem::create_directories(folder + "/profile");
-        std::filesystem::create_directories(folder + "/runtime");
-        std::filesystem::permissions(folder + "/runtime", std::filesystem::perms::owner_all);
-        ::setenv("XDG_RUNTIME_DIR", (folder + "/runtime").c_str(), 1);
-        std::filesystem::create_directories(folder + "/install");
-        SetMessageBoxHandler([](const MessageBoxRequest& r) { return MessageBoxDefaultAnswer(r.type); });
-        MidiSetBackend(VirtualMidi::CreateBackend());
-        for (const char* name : {"Cantara-2 IN", "QL-4m IN"})
-            VirtualMidi::AddInput(name);
-        for (const char* name : {"Cantara-2 OUT", "QL-4m OUT"})
-            VirtualMidi::AddOutput(name);
-        NameOfTool = "VEXA";
-        SelectRegistryProfile();
-        CWorkspaceSettings settings;
-        APP_STORED_VALUES values;
-        for (INSTRUMENT_SETTINGS& record : settings.m_Instruments)
-            record.m_Enabled = 0;
-        for (int id : {0, 1}) {
-            INSTRUMENT_SETTINGS* record = settings.GetInstrumentSettings(id);
-            record->m_Enabled = 1;
-            record->m_MidiInDeviceName = id == 0 ? "Cantara-2 IN" : "QL-4m IN";
-            record->m_MidiOutDeviceName = id == 0 ? "Cantara-2 OUT" : "QL-4m OUT";
-        }
-        settings.SaveToRegistry(false, &values);
-    }
-    ~BenchWorld()
-    {
-        MidiSetBackend(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-    std::string folder;
-};
-
-BenchWorld& World()
+// The sound module and the QL-4m on devices of their own for IN and OUT.
+ProgramBenchWorld& World()
 {
-    static BenchWorld world;
+    static ProgramBenchWorld world("tmp-bench-startup", {{INSTRUMENT_SOUND_MODULE, "Cantara-2 IN", "Cantara-2 OUT"},
+                                                         {INSTRUMENT_QL_4M, "QL-4m IN", "QL-4m OUT"}});
     return world;
 }
 
 void RunStarts(benchmark::State& state)
 {
-    BenchWorld& world = World();
+    ProgramBenchWorld& world = World();
     double rss = 0;
     for (auto _ : state) {
         auto app = std::make_unique<CVexaApp>();

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "app/arranger/CInstrumentQL.h"
@@ -141,6 +142,9 @@ struct Roads {
         if (ql.OpenPorts(true, true, &app, &app.m_Settings, false) != 0)
             return false;
         ql.SetMidiThru(&app.m_Settings, false);
+        // The priorities the program gives the threads in a THRU mode (input 12, output 13).
+        ql.PostToInput(TM_IN_PRIORITY, 1, 12);
+        ql.PostToOutput(TM_OUT_CONTROL, 1, 13);
         return ql.GetInputThread()->GetThruPortCount() == 1;
     }
     static void Inject(const char* input, size_t n)
@@ -188,6 +192,29 @@ std::vector<double> Latencies(const char* input, CArrivals& arrivals, size_t cou
     latencies.reserve(count);
     arrivals.Reset();
     for (size_t n = 0; n < count; ++n) {
+        std::int64_t start = BenchNow();
+        Roads::Inject(input, n);
+        auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (arrivals.Count() <= n && Clock::now() < deadline) {
+        }
+        if (arrivals.Count() <= n)
+            break;
+        latencies.push_back(static_cast<double>(arrivals.Time(n) - start) / 1000.0);
+    }
+    return latencies;
+}
+
+// At a player's pace: a message every millisecond (the injector sleeps between them, so the
+// threads sleep too), n of them; the latencies in microseconds.
+std::vector<double> PacedLatencies(const char* input, CArrivals& arrivals, size_t count)
+{
+    std::vector<double> latencies;
+    latencies.reserve(count);
+    arrivals.Reset();
+    auto next = Clock::now();
+    for (size_t n = 0; n < count; ++n) {
+        next += std::chrono::milliseconds(1);
+        std::this_thread::sleep_until(next);
         std::int64_t start = BenchNow();
         Roads::Inject(input, n);
         auto deadline = Clock::now() + std::chrono::seconds(5);
@@ -262,6 +289,47 @@ void BM_InputThruOutputThreads(benchmark::State& state)
     state.counters["added_p99.9_us"] = road.p999 - g_Bare.p999;
 }
 BENCHMARK(BM_InputThruOutputThreads)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+constexpr size_t kPacedCount = 5000;
+Figures g_BarePaced;
+
+void BM_BareApiRoadPaced(benchmark::State& state)
+{
+    Roads& roads = TheRoads();
+    if (!roads.ok) {
+        state.SkipWithError("the roads did not start");
+        return;
+    }
+    std::vector<double> latencies;
+    for (auto _ : state)
+        latencies = PacedLatencies("Bare In", *roads.bare, kPacedCount);
+    g_BarePaced.median = Percentile(latencies, 0.5);
+    g_BarePaced.p999 = Percentile(latencies, 0.999);
+    state.counters["median_us"] = g_BarePaced.median;
+    state.counters["p99_us"] = Percentile(latencies, 0.99);
+    state.counters["p99.9_us"] = g_BarePaced.p999;
+}
+BENCHMARK(BM_BareApiRoadPaced)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Goal: the threads' road at a player's pace within twice the bare road's median.
+void BM_InputThruOutputThreadsPaced(benchmark::State& state)
+{
+    Roads& roads = TheRoads();
+    if (!roads.ok) {
+        state.SkipWithError("the roads did not start");
+        return;
+    }
+    std::vector<double> latencies;
+    for (auto _ : state)
+        latencies = PacedLatencies("QL In", *roads.threads, kPacedCount);
+    const double median = Percentile(latencies, 0.5);
+    state.counters["median_us"] = median;
+    state.counters["p99_us"] = Percentile(latencies, 0.99);
+    state.counters["p99.9_us"] = Percentile(latencies, 0.999);
+    if (g_BarePaced.median > 0)
+        state.counters["x_bare_median"] = median / g_BarePaced.median;
+}
+BENCHMARK(BM_InputThruOutputThreadsPaced)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

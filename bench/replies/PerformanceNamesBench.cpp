@@ -137,6 +137,6 @@ void BM_ReadPerformanceNames(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ReadPerformanceNames)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPerformanceNames)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -4,8 +4,9 @@
 // the playback thread and a QL-4m whose input thread hands every event on to a virtual MIDI output,
 // where a peer notes the time it arrives. Each event's lateness is its arrival after its due time
 // (the loop's start plus the time of its tick). Beside it, in the same run, the lateness of bare
-// std::this_thread::sleep_until calls of like lengths. Targets: median below 20 us, p99 below
-// 100 us, p99.9 below 1 ms.
+// std::this_thread::sleep_until calls of like lengths, and the bare hand-off: a thread sleeping
+// until each event's time and posting it to a woken thread. Targets: median below 20 us (below
+// 50 us with every core busy), p99 below 100 us, p99.9 below 1 ms.
 //
 // BM_LoadMillionEvents loads a format-1 file of 1,000,000 events into the song workspace (read,
 // taken into the editor tracks and processed for the first time: sub-tracks, the tracks bound to a
@@ -34,6 +35,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/MessageBox.h"
 #include "platform/midi/Midi.h"
+#include "platform/thread/Thread.h"
 #include "tests/app/instruments/StandInThreads.h"
 #include "tests/app/songs/FakeSongApplication.h"
 
@@ -98,6 +100,21 @@ BEGIN_THREAD_MESSAGE_MAP(CForwardingInput, StandInInput)
     ON_THREAD_MESSAGE(MM_MIM_DATA, OnForward)
 END_THREAD_MESSAGE_MAP()
 
+// The bare hand-off: a thread that takes each event and notes how late it came (its due time in
+// lParam, nanoseconds of the steady clock).
+class CBareReceiver : public CWorkerThread {
+public:
+    std::vector<double> m_Lateness;
+
+protected:
+    void OnEvent(WPARAM, LPARAM due) { m_Lateness.push_back(static_cast<double>(Now() - due) / 1000.0); }
+    DECLARE_THREAD_MESSAGE_MAP()
+};
+
+BEGIN_THREAD_MESSAGE_MAP(CBareReceiver, CWorkerThread)
+    ON_THREAD_MESSAGE(WM_APP + 7, OnEvent)
+END_THREAD_MESSAGE_MAP()
+
 constexpr int kChannels = 16;
 constexpr int kEventsPerTrack = 1250;  // every 8 ms on each channel: 2,000 events a second in all
 constexpr int kTempo = 125;
@@ -134,6 +151,7 @@ void BM_PlaybackLateness(benchmark::State& state)
     };
     std::vector<double> lateness;
     std::vector<double> sleeps;
+    std::vector<double> handoffs;
     {
         CInstrumentQL ql;
         ql.m_TypeId = INSTRUMENT_QL_4M;
@@ -205,6 +223,30 @@ void BM_PlaybackLateness(benchmark::State& state)
             std::this_thread::sleep_until(target);
             sleeps.push_back(std::chrono::duration<double, std::micro>(Steady::now() - target).count());
         }
+        // The bare hand-off of the same run: a thread sleeping until each event's time (the song's
+        // times) and posting it to a woken thread of the input thread's priority.
+        {
+            std::vector<std::int64_t> times;
+            for (int c = 0; c < kChannels; ++c)
+                for (int k = 0; k < kEventsPerTrack; ++k)
+                    times.push_back(PlayTimeOfTicks(TickOf(c, k), ticksPerMinute).count());
+            std::sort(times.begin(), times.end());
+            CBareReceiver* receiver = CWorkerThread::Start<CBareReceiver>(0, THREAD_PRIORITY_TIME_CRITICAL);
+            if (receiver) {
+                std::thread sender([&] {
+                    const std::int64_t start = Now() + 10'000'000;
+                    for (std::int64_t t : times) {
+                        const std::int64_t due = start + t;
+                        std::this_thread::sleep_until(Steady::time_point(std::chrono::nanoseconds(due)));
+                        ::PostThreadMessage(receiver->m_nThreadID, WM_APP + 7, 0, static_cast<LPARAM>(due));
+                    }
+                });
+                sender.join();
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                handoffs = receiver->m_Lateness;  // the thread is idle by now
+                CWorkerThread::Stop(receiver);
+            }
+        }
         player.EndPlayThread();
         ql.StopMidiThreads(true, &app);
     }
@@ -219,6 +261,9 @@ void BM_PlaybackLateness(benchmark::State& state)
     state.counters["sleep_median_us"] = Percentile(sleeps, 0.5);
     state.counters["sleep_p99_us"] = Percentile(sleeps, 0.99);
     state.counters["sleep_p99.9_us"] = Percentile(sleeps, 0.999);
+    state.counters["handoff_median_us"] = Percentile(handoffs, 0.5);
+    state.counters["handoff_p99_us"] = Percentile(handoffs, 0.99);
+    state.counters["handoff_p99.9_us"] = Percentile(handoffs, 0.999);
 }
 BENCHMARK(BM_PlaybackLateness)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 

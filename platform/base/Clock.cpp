@@ -299,12 +299,22 @@ size_t ManualClock::Waiters() const
 
 bool ManualClock::WaitForWaiters(size_t count, DWORD realTimeoutMs) const
 {
+    return WaitForCount(count, realTimeoutMs, false);
+}
+
+bool ManualClock::WaitForBoundedWaiters(size_t count, DWORD realTimeoutMs) const
+{
+    return WaitForCount(count, realTimeoutMs, true);
+}
+
+bool ManualClock::WaitForCount(size_t count, DWORD realTimeoutMs, bool boundedOnly) const
+{
     auto until = Steady::now() + std::chrono::milliseconds(realTimeoutMs);
     std::unique_lock<std::mutex> lock(m_WaitLock);
     return m_WaitChanged.wait_until(lock, until, [&] {
         ClockTime now = std::chrono::milliseconds(m_Ms.load());
-        return static_cast<size_t>(std::count_if(m_Waiters.begin(), m_Waiters.end(), [now](const Waiter* w) {
-                   return w->deadline > now;
+        return static_cast<size_t>(std::count_if(m_Waiters.begin(), m_Waiters.end(), [&](const Waiter* w) {
+                   return w->deadline > now && (!boundedOnly || w->deadline != ClockTime::max());
                })) >= count;
     });
 }

@@ -99,6 +99,10 @@ public:
     // clock for a time still ahead; true when they do. A test steps a loop with it: wait for the
     // sleeper, advance, wait for it again.
     bool WaitForWaiters(size_t count, DWORD realTimeoutMs = 10000) const;
+    // The same, counting only the waits with an end (not those until ClockTime::max(), as a
+    // message loop's wait for its next message): a test that steps a bounded wait over finds it
+    // among idle threads.
+    bool WaitForBoundedWaiters(size_t count, DWORD realTimeoutMs = 10000) const;
 
     DWORD Milliseconds() override { return static_cast<DWORD>(m_Ms.load()); }
     std::int64_t Counter() override { return m_Ms.load() * 1000; }
@@ -120,6 +124,7 @@ private:
         int notifying;  // Advance is about to lock its mutex
     };
     void WakeAll();
+    bool WaitForCount(size_t count, DWORD realTimeoutMs, bool boundedOnly) const;
 
     std::atomic<std::int64_t> m_Ms{0};
     std::atomic<bool> m_Retired{false};

@@ -34,8 +34,7 @@ int CBitmap::GetBitmap(BITMAP* info) const
     return static_cast<int>(sizeof(BITMAP));
 }
 
-const QImage& CBitmap::GetImage() const
+QImage CBitmap::GetImage() const
 {
-    static const QImage none;
-    return m_Data ? m_Data->Image() : none;
+    return m_Data ? m_Data->Image() : QImage();
 }

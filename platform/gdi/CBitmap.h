@@ -44,8 +44,8 @@ public:
     // Fills the record without decoding the picture; 0 when there is no bitmap, else the size of
     // the record.
     int GetBitmap(BITMAP* info) const;
-    // The picture for drawing (decoded on first use); a null image when there is no bitmap.
-    const QImage& GetImage() const;
+    // The picture for drawing (drawn when it is not held); a null image when there is no bitmap.
+    QImage GetImage() const;
 
 private:
     std::shared_ptr<CBitmapData> m_Data;

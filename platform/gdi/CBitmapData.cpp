@@ -1,5 +1,7 @@
 #include "platform/gdi/CBitmapData.h"
 
+#include "platform/gdi/CBitmapCache.h"
+
 namespace {
 
 bool IsBitmapDepth(int bitsPixel)
@@ -51,10 +53,13 @@ CBitmapData::CBitmapData(int width, int height, int bitsPixel, Recipe recipe, QI
     : m_Width(width), m_Height(height), m_BitsPixel(bitsPixel), m_Recipe(std::move(recipe)),
       m_Image(std::move(image))
 {
-    if (!m_Recipe) {
-        std::call_once(m_Once, [] {});
-        m_Decoded = true;
-    }
+    m_Decoded = !m_Recipe;
+}
+
+CBitmapData::~CBitmapData()
+{
+    if (m_Recipe)
+        CBitmapCache::Instance().Forget(this);
 }
 
 bool CBitmapData::IsDecoded() const
@@ -62,13 +67,33 @@ bool CBitmapData::IsDecoded() const
     return m_Decoded;
 }
 
-const QImage& CBitmapData::Image() const
+QImage CBitmapData::Image() const
 {
-    std::call_once(m_Once, [this] { Decode(); });
-    return m_Image;
+    if (!m_Recipe)
+        return m_Image;  // never changes
+    QImage image;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (!m_Decoded) {
+            m_Image = Draw();
+            m_Decoded = true;
+        }
+        image = m_Image;
+    }
+    CBitmapCache::Instance().Touch(shared_from_this(), static_cast<size_t>(image.sizeInBytes()));
+    return image;
 }
 
-void CBitmapData::Decode() const
+void CBitmapData::DropPicture() const
+{
+    if (!m_Recipe)
+        return;
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Image = QImage();
+    m_Decoded = false;
+}
+
+QImage CBitmapData::Draw() const
 {
     QImage image = m_Recipe();
     QImage::Format format = FormatForBitsPixel(m_BitsPixel);
@@ -81,7 +106,5 @@ void CBitmapData::Decode() const
         image = image.copy(0, 0, m_Width, m_Height);
     if (image.format() != format)
         image = image.convertToFormat(format, Qt::ThresholdDither | Qt::AvoidDither);
-    m_Image = std::move(image);
-    m_Recipe = nullptr;  // what it held (captured state) is no longer needed
-    m_Decoded = true;
+    return image;
 }

@@ -1,5 +1,6 @@
 // The pixels behind a bitmap handle: a decoded QImage, or a recipe that draws the picture on first
-// use. Bitmaps that show the same picture share one object, so it is decoded once.
+// use. Bitmaps that show the same picture share one object, so it is decoded once. A picture drawn
+// by its recipe is held in CBitmapCache within its memory bound and drawn again when it was dropped.
 #pragma once
 
 #include <atomic>
@@ -9,7 +10,7 @@
 
 #include <QImage>
 
-class CBitmapData {
+class CBitmapData : public std::enable_shared_from_this<CBitmapData> {
 public:
     // Draws the picture; its result is brought to the declared size and depth.
     using Recipe = std::function<QImage()>;
@@ -19,30 +20,35 @@ public:
     // Null for a size below 1 or a depth that no bitmap has (1, 4, 8, 16, 24, 32 are valid).
     static std::shared_ptr<CBitmapData> FromRecipe(int width, int height, int bitsPixel, Recipe recipe);
 
+    ~CBitmapData();
     CBitmapData(const CBitmapData&) = delete;
     CBitmapData& operator=(const CBitmapData&) = delete;
 
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
     int BitsPixel() const { return m_BitsPixel; }
+    // Whether the picture is drawn now (a recipe's picture may have been dropped since).
     bool IsDecoded() const;
-    // The picture, decoded on the first call (safe from several threads).
-    const QImage& Image() const;
+    // The picture, drawn when it is not held (safe from several threads). The copy shares the
+    // pixels and stays valid when the cache drops its own.
+    QImage Image() const;
+    // For CBitmapCache: drops a recipe's drawn picture (nothing for a picture given as an image).
+    void DropPicture() const;
 
     // The QImage format that holds pixels of this many bits.
     static QImage::Format FormatForBitsPixel(int bitsPixel);
 
 private:
     CBitmapData(int width, int height, int bitsPixel, Recipe recipe, QImage image);
-    void Decode() const;
+    QImage Draw() const;
 
     int m_Width;
     int m_Height;
     int m_BitsPixel;
-    mutable Recipe m_Recipe;
-    mutable std::once_flag m_Once;
+    const Recipe m_Recipe;  // null for a picture given as an image
+    mutable std::mutex m_Lock;
     mutable std::atomic<bool> m_Decoded{false};
-    mutable QImage m_Image;
+    mutable QImage m_Image;  // under m_Lock
 };
 
 // The handle of a bitmap: null or the data it shows.

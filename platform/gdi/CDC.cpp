@@ -147,35 +147,35 @@ QFont CDC::CurrentFont() const
     return m_Font && m_Font->IsCreated() ? m_Font->GetQFont() : m_DefaultFont;
 }
 
-const QImage* CDC::SourceImage() const
+QImage CDC::SourceImage() const
 {
     if (m_Memory && m_Bitmap && m_Bitmap->GetSafeHandle())
-        return &m_Bitmap->GetImage();
+        return m_Bitmap->GetImage();
     if (m_Image)
-        return m_Image;
-    return nullptr;
+        return *m_Image;
+    return QImage();
 }
 
 BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, DWORD /*rop*/)
 {
-    const QImage* image = source ? source->SourceImage() : nullptr;
-    if (!m_Painter || !image || image->isNull())
+    const QImage image = source ? source->SourceImage() : QImage();
+    if (!m_Painter || image.isNull())
         return FALSE;
     if (width <= 0 || height <= 0)
         return TRUE;
-    m_Painter->drawImage(QRect(x, y, width, height), *image, QRect(xSrc, ySrc, width, height));
+    m_Painter->drawImage(QRect(x, y, width, height), image, QRect(xSrc, ySrc, width, height));
     return TRUE;
 }
 
 BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, int widthSrc,
                      int heightSrc, DWORD /*rop*/)
 {
-    const QImage* image = source ? source->SourceImage() : nullptr;
-    if (!m_Painter || !image || image->isNull())
+    const QImage image = source ? source->SourceImage() : QImage();
+    if (!m_Painter || image.isNull())
         return FALSE;
     if (width <= 0 || height <= 0 || widthSrc <= 0 || heightSrc <= 0)
         return TRUE;
-    DrawStretched(m_Painter, QRectF(x, y, width, height), *image, QRectF(xSrc, ySrc, widthSrc, heightSrc),
+    DrawStretched(m_Painter, QRectF(x, y, width, height), image, QRectF(xSrc, ySrc, widthSrc, heightSrc),
                   m_StretchMode == HALFTONE);
     return TRUE;
 }

@@ -101,7 +101,7 @@ public:
 
 private:
     QFont CurrentFont() const;
-    const QImage* SourceImage() const;
+    QImage SourceImage() const;
     void DrawTextCell(int x, int y, const QString& text);
 
     QPainter* m_Painter = nullptr;

@@ -27,6 +27,10 @@ struct PdoData final : IUsbTransferSink {
     std::mutex lock;
     std::map<ULONGLONG, IRP*> pending;
     std::map<IRP*, ULONGLONG> ids;
+    // Transfers not yet handed to the device, and those of them a cancel asked for meanwhile: the
+    // device is asked to end them once it has them.
+    std::set<ULONGLONG> submitting;
+    std::set<ULONGLONG> cancelled;
     ULONGLONG nextId = 1;
     bool removed = false;
     UCHAR configuration = 0;  // the selected configuration value, 0 when unconfigured
@@ -102,6 +106,10 @@ void CancelTransfer(DEVICE_OBJECT* pdo, IRP* irp)
         auto it = data->ids.find(irp);
         if (it != data->ids.end())
             id = it->second;
+        if (id && data->submitting.count(id)) {
+            data->cancelled.insert(id);
+            id = 0;
+        }
     }
     if (id)
         data->device->CancelBulk(id);
@@ -277,12 +285,30 @@ NTSTATUS SubmitUrb(PdoData* data, IRP* irp, URB* urb)
             id = data->nextId++;
             data->pending[id] = irp;
             data->ids[irp] = id;
+            data->submitting.insert(id);
         }
         ++g_Pending;
         IoMarkIrpPending(irp);
         IoSetCancelRoutine(irp, CancelTransfer);
+        // A cancel before the routine was set found none: it is taken over as one that came now.
+        KIRQL cancelIrql;
+        IoAcquireCancelSpinLock(&cancelIrql);
+        const bool early = irp->Cancel && IoSetCancelRoutine(irp, nullptr);
+        IoReleaseCancelSpinLock(cancelIrql);
+        if (early) {
+            std::lock_guard<std::mutex> guard(data->lock);
+            data->cancelled.insert(id);
+        }
         USBD_STATUS status = data->device->SubmitBulk(id, pipe.endpoint, static_cast<UCHAR*>(r.TransferBuffer),
                                                       r.TransferBufferLength);
+        bool cancel;
+        {
+            std::lock_guard<std::mutex> guard(data->lock);
+            data->submitting.erase(id);
+            cancel = data->cancelled.erase(id) != 0;
+        }
+        if (USBD_SUCCESS(status) && cancel)
+            data->device->CancelBulk(id);
         if (!USBD_SUCCESS(status)) {
             // Refused at once: complete it here unless a cancel got it meanwhile.
             bool mine;

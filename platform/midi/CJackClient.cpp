@@ -35,6 +35,14 @@ void SilenceJack()
     (void)silenced;
 }
 
+// libjack hangs when a client is opened while a client of a stopped server is not closed yet, or
+// is being closed on another thread (seen with JACK2 as a new server came up): opening and closing
+// are taken one at a time in the process, and an opening first closes the clients whose server
+// has stopped.
+std::mutex g_OpenClose;
+std::mutex g_LiveLock;
+std::vector<CJackClient*> g_Live;  // every client of the process, under g_LiveLock
+
 void Pause(int microseconds)
 {
     timespec t{0, microseconds * 1000L};
@@ -48,7 +56,12 @@ std::shared_ptr<CJackClient> CJackClient::Open(const std::string& name, bool exa
     SilenceJack();
     int options = JackNoStartServer | (exactName ? JackUseExactName : 0);
     jack_status_t status = jack_status_t(0);
-    jack_client_t* client = jack_client_open(name.c_str(), static_cast<jack_options_t>(options), &status);
+    CloseStoppedClients();
+    jack_client_t* client = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_OpenClose);
+        client = jack_client_open(name.c_str(), static_cast<jack_options_t>(options), &status);
+    }
     if (!client) {
         if (reason) {
             if (status & JackNameNotUnique)
@@ -82,17 +95,33 @@ CJackClient::CJackClient(jack_client_t* client) : m_Client(client)
     m_Period.store(jack_get_buffer_size(client));
     m_Wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_Event.resize(CJackMidiPort::kInputRing);
+    std::lock_guard<std::mutex> lock(g_LiveLock);
+    g_Live.push_back(this);
+}
+
+void CJackClient::CloseStoppedClients()
+{
+    std::lock_guard<std::mutex> lock(g_LiveLock);
+    for (CJackClient* client : g_Live)
+        if (client->Stopped())
+            client->CloseHandle();
 }
 
 CJackClient::~CJackClient()
 {
+    {
+        std::lock_guard<std::mutex> lock(g_LiveLock);
+        g_Live.erase(std::remove(g_Live.begin(), g_Live.end(), this), g_Live.end());
+    }
     m_Quit.store(true);
     Wake();
     if (m_Thread.joinable())
         m_Thread.join();
     // After the close no callback runs any more; the ports are gone (they hold the client).
-    if (!m_Closed)
+    if (!m_Closed) {
+        std::lock_guard<std::mutex> lock(g_OpenClose);
         jack_client_close(m_Client);
+    }
     if (m_Wake >= 0)
         ::close(m_Wake);
 }
@@ -227,7 +256,12 @@ void CJackClient::Serve()
 void CJackClient::CloseHandle()
 {
     std::unique_lock<std::shared_mutex> lock(m_HandleLock);
-    jack_client_close(m_Client);
+    if (m_Closed)
+        return;
+    {
+        std::lock_guard<std::mutex> serial(g_OpenClose);
+        jack_client_close(m_Client);
+    }
     m_Closed = true;
 }
 

@@ -102,7 +102,10 @@ private:
     // Whether a port's connection is missing while its target still exists: the server tells of a
     // removed connection before it tells of the port going, so that is decided a moment later.
     bool Evaluate();
+    // Closes the client once (the server stopped); from its own thread or an opening.
     void CloseHandle();
+    // Before a client is opened: closes every client of the process whose server has stopped.
+    static void CloseStoppedClients();
     // For CJackMidiPort: takes a port out of the process callback and the client's thread.
     void RemovePort(CJackMidiPort* port);
     // The program's clock time of a frame.
@@ -110,7 +113,7 @@ private:
 
     jack_client_t* m_Client;
     std::shared_mutex m_HandleLock;  // exclusive while the client is closed; shared while it is used
-    bool m_Closed = false;           // the client is closed (the server stopped)
+    std::atomic<bool> m_Closed{false};  // the client is closed (the server stopped)
     std::string m_Name;
     jack_nframes_t m_Rate = 48000;
     std::atomic<jack_nframes_t> m_Period{128};

@@ -132,6 +132,9 @@ public:
     std::string Unreadable;  // why the file cannot be read; empty when it can
     int BatchDepth = 0;
     std::vector<PendingWrite> Pending;
+    int ReadingDepth = 0;
+    bool ReadInScope = false;  // the file was read inside the open reading scope
+    unsigned long FileReads = 0;
 
     // The folder and the file from the names and the environment; the cache starts over.
     void Resolve()
@@ -140,6 +143,7 @@ public:
         Path.clear();
         Data.Clear();
         Known = false;
+        ReadInScope = false;
         Unreadable.clear();
         Pending.clear();
         if (!IsUsableName(Company) || !IsUsableName(Name))
@@ -166,6 +170,7 @@ public:
             return true;
         std::string text;
         std::string problem;
+        ++FileReads;
         if (!ReadProfileFile(Path, &text, &problem)) {
             if (problem != Unreadable)
                 LogWrite(LogCategory::Profile,
@@ -233,7 +238,7 @@ public:
         if (Path.empty() || !section || !entry || !CProfileData::IsValidSection(section) ||
             !CProfileData::IsValidEntry(entry))
             return false;
-        Refresh();
+        // The file is read again when the write is flushed, under the writers' lock.
         Data.Set(section, entry, value);
         Pending.push_back(PendingWrite{section, entry, std::move(value)});
         return BatchDepth > 0 || Flush();
@@ -245,7 +250,10 @@ public:
         std::lock_guard<std::mutex> guard(Lock);
         if (Path.empty() || !section || !entry)
             return {};
-        Refresh();
+        if (ReadingDepth == 0 || !ReadInScope) {
+            Refresh();
+            ReadInScope = ReadingDepth > 0;
+        }
         const ProfileValue* value = Data.Find(section, entry);
         return value ? *value : ProfileValue();
     }
@@ -332,6 +340,28 @@ BOOL WriteProfileBinary(LPCTSTR section, LPCTSTR entry, const BYTE* data, UINT b
         return FALSE;
     std::string block = data ? std::string(reinterpret_cast<const char*>(data), bytes) : std::string();
     return ProfileStore::Instance().Write(section, entry, ProfileValue::MakeBinary(block)) ? TRUE : FALSE;
+}
+
+CProfileReading::CProfileReading()
+{
+    ProfileStore& store = ProfileStore::Instance();
+    std::lock_guard<std::mutex> guard(store.Lock);
+    if (store.ReadingDepth++ == 0)
+        store.ReadInScope = false;
+}
+
+CProfileReading::~CProfileReading()
+{
+    ProfileStore& store = ProfileStore::Instance();
+    std::lock_guard<std::mutex> guard(store.Lock);
+    --store.ReadingDepth;
+}
+
+unsigned long GetProfileFileReads()
+{
+    ProfileStore& store = ProfileStore::Instance();
+    std::lock_guard<std::mutex> guard(store.Lock);
+    return store.FileReads;
 }
 
 CProfileBatch::CProfileBatch()

@@ -10,7 +10,7 @@
 // reading it sees the old or the new contents, never a part; writers of several processes take
 // turns through a lock file beside it and keep each other's values. A write keeps what the file
 // holds besides the values written, comments and lines edited by hand included. Reads see what
-// another process wrote as soon as its rename is done. All functions may be called from any thread.
+// another process wrote as soon as its rename is done (outside a CProfileReading scope). All functions may be called from any thread.
 //
 // A file that is there but cannot be read (no permission, not a regular file, a read error) gives
 // the defaults and is never written: every write fails, with a line in the one log (category
@@ -53,6 +53,19 @@ ProfileType GetProfileValueType(LPCTSTR section, LPCTSTR entry);
 BOOL WriteProfileInt(LPCTSTR section, LPCTSTR entry, int value);
 BOOL WriteProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR value);
 BOOL WriteProfileBinary(LPCTSTR section, LPCTSTR entry, const BYTE* data, UINT bytes);
+
+// Reads the file once for the reads of every thread from its construction to its destruction, so
+// that a load of many values reads it once; a write in between reads it again. Scopes nest.
+class CProfileReading {
+public:
+    CProfileReading();
+    ~CProfileReading();
+    CProfileReading(const CProfileReading&) = delete;
+    CProfileReading& operator=(const CProfileReading&) = delete;
+};
+
+// How many times the file was read since the program started.
+unsigned long GetProfileFileReads();
 
 // Collects the writes of every thread from its construction to Commit (or its destruction) into
 // one replacement of the file. Batches nest; the outermost one writes.

@@ -10,30 +10,13 @@
 #include <thread>
 
 #include "platform/thread/ThreadMessages.h"
+#include "platform/thread/ThreadPriority.h"
 #include "platform/thread/ThreadState.h"
 #include "platform/thread/UIThread.h"
 
 using namespace vexa_thread;
 
 namespace {
-
-// The nice value that stands for a priority of the code.
-int NiceOf(int priority)
-{
-    if (priority <= THREAD_PRIORITY_IDLE)
-        return 19;
-    if (priority < THREAD_PRIORITY_BELOW_NORMAL)
-        return 10;
-    if (priority == THREAD_PRIORITY_BELOW_NORMAL)
-        return 5;
-    if (priority == THREAD_PRIORITY_NORMAL)
-        return 0;
-    if (priority == THREAD_PRIORITY_ABOVE_NORMAL)
-        return -5;
-    if (priority < THREAD_PRIORITY_TIME_CRITICAL)
-        return -10;
-    return -15;
-}
 
 int SystemThreadId()
 {
@@ -165,7 +148,7 @@ void CWinThread::ApplyPriority()
 {
     int tid = m_Tid.load();
     if (tid)
-        setpriority(PRIO_PROCESS, static_cast<id_t>(tid), NiceOf(m_Priority.load()));  // a refusal is no error
+        ThreadApplyPriority(tid, m_Priority.load());
 }
 
 void CWinThread::SetThreadName(const char* name)

@@ -4,6 +4,11 @@
 #include <QComboBox>
 #include <QListWidget>
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/base/MessageBox.h"
 #include "platform/ui/CWnd.h"
 
 void DDX_Text(CDataExchange* dx, int id, CString& value)
@@ -17,6 +22,39 @@ void DDX_Text(CDataExchange* dx, int id, CString& value)
         value = CWnd::GetWidgetText(control);
     else
         CWnd::SetWidgetText(control, value);
+}
+
+void DDX_Text(CDataExchange* dx, int id, int& value)
+{
+    CString text;
+    if (!dx->m_bSaveAndValidate)
+        text.Format("%d", value);
+    DDX_Text(dx, id, text);
+    if (!dx->m_bSaveAndValidate || dx->m_bFail)
+        return;
+    text.Trim();
+    const char* start = text.GetString();
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(start, &end, 10);
+    if (text.IsEmpty() || *end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) {
+        AfxMessageBox("Please enter an integer.", MB_OK | MB_ICONEXCLAMATION);
+        dx->m_bFail = true;
+        return;
+    }
+    value = static_cast<int>(parsed);
+}
+
+void DDV_MinMaxInt(CDataExchange* dx, int value, int minimum, int maximum)
+{
+    if (!dx->m_bSaveAndValidate || dx->m_bFail)
+        return;
+    if (value < minimum || value > maximum) {
+        CString text;
+        text.Format("Please enter an integer between %d and %d.", minimum, maximum);
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        dx->m_bFail = true;
+    }
 }
 
 void DDX_Check(CDataExchange* dx, int id, int& value)

@@ -19,6 +19,12 @@ public:
 
 // Text of an edit control (or any control with a text).
 void DDX_Text(CDataExchange* dx, int id, CString& value);
+// An integer in an edit control: on taking it, a text that is no whole number shows "Please enter
+// an integer." and fails the exchange.
+void DDX_Text(CDataExchange* dx, int id, int& value);
+// On taking the values: a value outside minimum to maximum shows "Please enter an integer between
+// %d and %d." and fails the exchange. Only the first failure of an exchange is told.
+void DDV_MinMaxInt(CDataExchange* dx, int value, int minimum, int maximum);
 // A check box: 0 unchecked, 1 checked.
 void DDX_Check(CDataExchange* dx, int id, int& value);
 // The current entry of a list or combo box (-1 none).

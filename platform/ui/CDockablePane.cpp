@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <QStyle>
@@ -30,7 +31,8 @@ public:
         setFrameShadow(QFrame::Raised);
         setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(2, 2, 2, 2);
+        // The margin is the grip of the inner edge.
+        layout->setContentsMargins(kGrip, kGrip, kGrip, kGrip);
         layout->setSpacing(2);
         auto* caption = new QHBoxLayout;
         caption->setContentsMargins(4, 0, 0, 0);
@@ -52,6 +54,7 @@ public:
         }
         layout->addLayout(caption);
         frame->installEventFilter(this);
+        setMouseTracking(true);
         hide();
     }
 
@@ -124,6 +127,60 @@ public:
     }
 
 protected:
+    // The inner edge (the one away from the strip) drags the panel's extent.
+    bool OnInnerEdge(const QPoint& at) const
+    {
+        switch (m_pPane->GetAutoHideEdge()) {
+        case Qt::RightDockWidgetArea: return at.x() < kGrip;
+        case Qt::TopDockWidgetArea: return at.y() >= height() - kGrip;
+        case Qt::BottomDockWidgetArea: return at.y() < kGrip;
+        default: return at.x() >= width() - kGrip;
+        }
+    }
+    bool Vertical() const
+    {
+        return m_pPane->GetAutoHideEdge() == Qt::LeftDockWidgetArea || m_pPane->GetAutoHideEdge() == Qt::RightDockWidgetArea;
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        m_Dragging = event->button() == Qt::LeftButton && OnInnerEdge(event->position().toPoint());
+        if (!m_Dragging) {
+            QFrame::mousePressEvent(event);
+            return;
+        }
+        m_DragFrom = event->globalPosition().toPoint();
+        m_DragExtent = Vertical() ? width() : height();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!m_Dragging) {
+            QPoint at = event->position().toPoint();
+            if (OnInnerEdge(at))
+                setCursor(Vertical() ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+            else
+                unsetCursor();
+            QFrame::mouseMoveEvent(event);
+            return;
+        }
+        // The extent grows by the way the pointer went away from the strip.
+        QPoint moved = event->globalPosition().toPoint() - m_DragFrom;
+        int extent;
+        switch (m_pPane->GetAutoHideEdge()) {
+        case Qt::RightDockWidgetArea: extent = m_DragExtent - moved.x(); break;
+        case Qt::TopDockWidgetArea: extent = m_DragExtent + moved.y(); break;
+        case Qt::BottomDockWidgetArea: extent = m_DragExtent - moved.y(); break;
+        default: extent = m_DragExtent + moved.x(); break;
+        }
+        m_pPane->m_AutoHideExtent = std::max(extent, 80);
+        setGeometry(TargetRect());
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (!m_Dragging)
+            QFrame::mouseReleaseEvent(event);
+        m_Dragging = false;
+    }
+
     void resizeEvent(QResizeEvent* event) override
     {
         QFrame::resizeEvent(event);
@@ -135,9 +192,13 @@ protected:
     }
 
 private:
+    static constexpr int kGrip = 5;  // pixels of the inner edge that drag it
     CDockablePane* m_pPane;
     CMDIFrameWndEx* m_pFrame;
     QLabel* m_pTitle;
+    bool m_Dragging = false;
+    QPoint m_DragFrom;      // where the drag began (global)
+    int m_DragExtent = 0;   // the extent then
 };
 
 CDockablePane::CDockablePane()
@@ -225,8 +286,12 @@ void CDockablePane::SetAutoHideMode(BOOL on, Qt::DockWidgetArea edge)
             return;
         }
         bool vertical = edge == Qt::LeftDockWidgetArea || edge == Qt::RightDockWidgetArea;
-        if (m_bSized && isVisible())
-            m_AutoHideExtent = vertical ? width() : height();
+        // A pane squeezed in its dock area keeps the extent it was made with: slid out it opens
+        // readable; the user sizes it on the panel's inner edge.
+        if (m_bSized && isVisible()) {
+            int initial = m_InitialSize.isValid() ? (vertical ? m_InitialSize.width() : m_InitialSize.height()) : 0;
+            m_AutoHideExtent = std::max(vertical ? width() : height(), initial);
+        }
         if (isFloating())
             setFloating(false);
         m_bAutoHide = true;

@@ -21,6 +21,8 @@
 #include "platform/ui/CMDIChildWndEx.h"
 #include "platform/ui/CMDIFrameWndEx.h"
 #include "platform/ui/COwnerDrawDelegate.h"
+#include "platform/ui/CPropertyPage.h"
+#include "platform/ui/CPropertySheet.h"
 #include "platform/ui/CProgressCtrl.h"
 #include "platform/ui/CStatic.h"
 #include "platform/ui/CToolBar.h"

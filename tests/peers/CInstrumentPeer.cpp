@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <utility>
 
 #include "platform/base/MidiBytes.h"
@@ -264,17 +265,55 @@ void CInstrumentPeer::FlushDue()
 {
     std::lock_guard<std::mutex> send(m_SendLock);
     for (;;) {
-        std::vector<BYTE> bytes;
         {
             std::lock_guard<std::mutex> lock(m_Lock);
             if (m_Outbox.empty() || m_Outbox.front().due > ClockNow())
                 return;
+        }
+        // The gate as it is now (it may be taken away meanwhile), until it opens.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            SendGate gate;
+            size_t sent = 0;
+            {
+                std::lock_guard<std::mutex> lock(m_Lock);
+                if (m_Closed)
+                    return;
+                gate = m_Gate;
+                sent = m_RepliesSent;
+            }
+            if (!gate || gate(sent) || std::chrono::steady_clock::now() >= deadline)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::vector<BYTE> bytes;
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            if (m_Outbox.empty())
+                return;
             bytes = std::move(m_Outbox.front().bytes);
             m_Outbox.pop_front();
+            ++m_RepliesSent;
             m_OutboxChanged.notify_all();
         }
         Transmit(bytes);
     }
+}
+
+void CInstrumentPeer::SetSendGate(SendGate gate)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Gate = std::move(gate);
+    }
+    // A sender asking the gate that was replaced has finished with it.
+    std::lock_guard<std::mutex> send(m_SendLock);
+}
+
+size_t CInstrumentPeer::RepliesSent() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_RepliesSent;
 }
 
 // With m_SendLock held.

@@ -78,6 +78,13 @@ public:
 
     void SetMode(PeerMode mode);
     void SetReplyDelay(DWORD milliseconds);
+    // Holds each reply back until the gate, asked with the number of replies sent so far, lets it
+    // go (bounded: after 10 s of real time it goes all the same). A test paces the replies by
+    // what the receiver has taken, instead of by time. Once SetSendGate returns, the gate it
+    // replaced is no longer asked.
+    using SendGate = std::function<bool(size_t sent)>;
+    void SetSendGate(SendGate gate);
+    size_t RepliesSent() const;
     void SetIdentity(const PeerIdentity& identity);
     PeerSettings Settings() const;
 
@@ -153,6 +160,9 @@ private:
     std::condition_variable m_OutboxChanged;
     std::thread m_Timer;
     bool m_StopTimer = false;
+
+    SendGate m_Gate;
+    size_t m_RepliesSent = 0;
 
     std::mutex m_SendLock;  // one sender at a time, in order; taken without m_Lock
     std::function<bool(const BYTE*, size_t)> m_Send;

@@ -2,7 +2,9 @@
 // this process, which becomes the default server of this process and of the programs it starts.
 // It runs in synchronous mode: without real-time scheduling on a busy machine a client is late now
 // and then, and in the asynchronous mode the server would drop what that client wrote in the
-// cycle; waiting for it keeps the tests about the program, not about the machine's load.
+// cycle (a writer clears its port buffer in its next cycle before the late reader read it).
+// Each cycle waits for every client, up to 5 s: a late client delays the MIDI but never loses it,
+// which keeps the tests about the program, not about the machine's load.
 // Where jackd is missing or cannot start, Start says why, so that the test can skip with it.
 #pragma once
 
@@ -17,6 +19,8 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+
+#include "platform/midi/CJackClient.h"
 
 class JackDummyServer {
 public:
@@ -37,11 +41,13 @@ public:
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
         pid_t pid = fork();
         if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
+            // Never outlives the test, and ends as a server should: a killed jackd stays in JACK's
+            // registry of (at most 8) servers, and once it is full no server starts any more.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
                 _exit(126);
-            execlp("jackd", "jackd", realtime ? "--realtime" : "--no-realtime", "-S", "-n", name.c_str(), "-d", "dummy",
-                   "-r", "48000", "-p", "128", static_cast<char*>(nullptr));
+            execlp("jackd", "jackd", realtime ? "--realtime" : "--no-realtime", "-S", "--timeout", "5000", "-n",
+                   name.c_str(), "-d", "dummy", "-r", "48000", "-p", "128", static_cast<char*>(nullptr));
             _exit(127);
         }
         if (pid < 0)
@@ -54,29 +60,31 @@ public:
                 return WIFEXITED(status) && WEXITSTATUS(status) == 127 ? "jackd is not installed"
                                                                        : "jackd (dummy driver) did not start";
             }
-            if (jack_client_t* probe = jack_client_open("vexa-probe", JackNoStartServer, nullptr)) {
-                jack_client_close(probe);
+            // Through the program's client, so that the probe never opens while a client of the
+            // stopped server is being closed (libjack deadlocks on that).
+            if (CJackClient::Open("vexa-probe", false, nullptr))
                 return "";
-            }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         Stop();
         return "no JACK server answered within 10 s";
     }
 
-    // Ends the server: SIGTERM, SIGKILL after 5 s.
+    // Ends the server: SIGTERM, SIGKILL after 15 s (a busy machine's jackd may take seconds to
+    // let its clients go; a killed one stays in JACK's registry of at most 8 servers).
     void Stop()
     {
         if (m_Pid <= 0)
             return;
         kill(m_Pid, SIGTERM);
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < 150; ++i) {
             if (waitpid(m_Pid, nullptr, WNOHANG) == m_Pid) {
                 m_Pid = 0;
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+        std::fprintf(stderr, "jackd did not end within 15 s: killed (its entry stays in JACK's server registry)\n");
         kill(m_Pid, SIGKILL);
         waitpid(m_Pid, nullptr, 0);
         m_Pid = 0;

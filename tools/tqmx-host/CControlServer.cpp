@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -108,10 +109,12 @@ struct CControlServer::Connection {
     std::vector<uint8_t> In;   // received, not yet taken by the reader
     std::vector<uint8_t> Out;  // the answer being sent
     size_t Sent = 0;
+    std::chrono::steady_clock::time_point Active = std::chrono::steady_clock::now();  // last progress
 };
 
-CControlServer::CControlServer(std::string folder)
-    : m_Folder(folder.empty() ? tqmxctl::ControlSocketFolder() : std::move(folder))
+CControlServer::CControlServer(std::string folder, int stallBound, int idleBound)
+    : m_Folder(folder.empty() ? tqmxctl::ControlSocketFolder() : std::move(folder)), m_StallBound(stallBound),
+      m_IdleBound(idleBound)
 {
 }
 
@@ -156,6 +159,7 @@ void CControlServer::Stop()
     for (auto& connection : m_Open)
         Close(*connection);
     m_Open.clear();
+    FlushOften();
     for (int i = 0; i < kLinks; ++i) {
         if (m_Listeners[i] >= 0) {
             ::close(m_Listeners[i]);
@@ -183,10 +187,11 @@ void CControlServer::Run()
         for (int i = 0; i < kLinks; ++i)
             if (m_Listeners[i] >= 0)
                 fds.push_back({m_Listeners[i], POLLIN, 0});
+        int wait = EndStalled();
         size_t first = fds.size();
         for (auto& c : m_Open)
             fds.push_back({c->Fd, static_cast<short>(c->Out.empty() ? POLLIN : POLLOUT), 0});
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        if (::poll(fds.data(), fds.size(), wait) < 0) {
             if (errno == EINTR)
                 continue;
             LogWrite(LogCategory::Driver, "Control sockets: poll failed (%s)", std::strerror(errno));
@@ -204,6 +209,7 @@ void CControlServer::Run()
             if (!fds[k].revents)
                 continue;
             bool keep = c.Out.empty() ? Receive(c) : (Flush(c) && Process(c));
+            c.Active = std::chrono::steady_clock::now();
             if (!keep)
                 ended.push_back(&c);
         }
@@ -222,14 +228,14 @@ void CControlServer::Accept(int number, int listener)
         return;
     ucred peer{};
     socklen_t size = sizeof(peer);
+    const std::string link = "Control Tqmx440200" + std::to_string(number);
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid()) {
-        LogWrite(LogCategory::Driver, "Control Tqmx440200%d: a program of another user was turned away", number);
+        LogOften(link + " other user", link + ": a program of another user was turned away");
         ::close(fd);
         return;
     }
-    if (m_Open.size() >= kMaxConnections) {
-        LogWrite(LogCategory::Driver, "Control Tqmx440200%d: %zu connections already, one more turned away", number,
-                 m_Open.size());
+    if (m_Open.size() >= kMaxConnections && !EndIdle()) {
+        LogOften(link + " full", link + ": " + std::to_string(m_Open.size()) + " connections already, one more turned away");
         ::close(fd);
         return;
     }
@@ -271,7 +277,8 @@ bool CControlServer::Process(Connection& c)
         CControlRequestReader::State state = c.Reader.Feed(c.In.data(), c.In.size(), &used);
         c.In.erase(c.In.begin(), c.In.begin() + static_cast<long>(used));
         if (state == CControlRequestReader::State::Broken) {
-            LogWrite(LogCategory::Driver, "Control Tqmx440200%d: a request broke the format, disconnected", c.Number);
+            const std::string link = "Control Tqmx440200" + std::to_string(c.Number);
+            LogOften(link + " broken", link + ": a request broke the format, disconnected");
             return false;
         }
         if (state == CControlRequestReader::State::NeedMore)
@@ -301,6 +308,72 @@ bool CControlServer::Flush(Connection& c)
     c.Out.clear();
     c.Sent = 0;
     return !c.Closing;
+}
+
+int CControlServer::EndStalled()
+{
+    const auto now = std::chrono::steady_clock::now();
+    const auto bound = std::chrono::milliseconds(m_StallBound);
+    int wait = -1;
+    std::vector<Connection*> stalled;
+    for (auto& c : m_Open) {
+        if (c->In.empty() && c->Out.empty() && !c->Reader.Started())
+            continue;  // between requests: not stalled
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c->Active + bound - now).count();
+        if (left <= 0)
+            stalled.push_back(c.get());
+        else if (wait < 0 || left < wait)
+            wait = static_cast<int>(left);
+    }
+    for (Connection* c : stalled) {
+        const std::string link = "Control Tqmx440200" + std::to_string(c->Number);
+        LogOften(link + " stalled", link + ": a connection stalled inside a request, ended");
+        Close(*c);
+        std::erase_if(m_Open, [c](const std::unique_ptr<Connection>& p) { return p.get() == c; });
+    }
+    if (!stalled.empty())
+        m_Connections = m_Open.size();
+    return wait;
+}
+
+bool CControlServer::EndIdle()
+{
+    const auto now = std::chrono::steady_clock::now();
+    Connection* longest = nullptr;
+    for (auto& c : m_Open)
+        if (c->In.empty() && c->Out.empty() && now - c->Active >= std::chrono::milliseconds(m_IdleBound) &&
+            (!longest || c->Active < longest->Active))
+            longest = c.get();
+    if (!longest)
+        return false;
+    const std::string link = "Control Tqmx440200" + std::to_string(longest->Number);
+    LogOften(link + " idle", link + ": the connection idle the longest was ended for a new one");
+    Close(*longest);
+    std::erase_if(m_Open, [longest](const std::unique_ptr<Connection>& p) { return p.get() == longest; });
+    m_Connections = m_Open.size();
+    return true;
+}
+
+void CControlServer::LogOften(const std::string& key, const std::string& text)
+{
+    const auto now = std::chrono::steady_clock::now();
+    auto it = m_Often.find(key);
+    if (it != m_Often.end() && now - it->second.since < std::chrono::minutes(1)) {
+        ++it->second.more;
+        return;
+    }
+    if (it != m_Often.end() && it->second.more > 0)
+        LogWrite(LogCategory::Driver, "%s (and %u more times within a minute)", it->second.text.c_str(), it->second.more);
+    LogWrite(LogCategory::Driver, "%s", text.c_str());
+    m_Often[key] = Often{now, 0, text};
+}
+
+void CControlServer::FlushOften()
+{
+    for (auto& [key, often] : m_Often)
+        if (often.more > 0)
+            LogWrite(LogCategory::Driver, "%s (and %u more times within a minute)", often.text.c_str(), often.more);
+    m_Often.clear();
 }
 
 void CControlServer::Close(Connection& c)

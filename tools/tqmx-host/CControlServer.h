@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -25,9 +26,15 @@ class CControlServer {
 public:
     static constexpr int kLinks = 4;
     static constexpr size_t kMaxConnections = 32;
+    // A connection stalled inside a request (part of it came, or its answer is not read) is ended
+    // after kStallBound ms without progress. While every place is taken, a new connection ends the
+    // connections idle (between requests) for kIdleBound ms, the longest idle first.
+    static constexpr int kStallBound = 10000;
+    static constexpr int kIdleBound = 60000;
 
-    // folder: where the sockets go (empty: tqmxctl::ControlSocketFolder()).
-    explicit CControlServer(std::string folder = std::string());
+    // folder: where the sockets go (empty: tqmxctl::ControlSocketFolder()); the bounds in ms.
+    explicit CControlServer(std::string folder = std::string(), int stallBound = kStallBound,
+                            int idleBound = kIdleBound);
     ~CControlServer();
     CControlServer(const CControlServer&) = delete;
     CControlServer& operator=(const CControlServer&) = delete;
@@ -53,8 +60,24 @@ private:
     bool Flush(Connection& connection);
     void Close(Connection& connection);
     std::vector<uint8_t> Execute(Connection& connection, const ControlRequest& request);
+    // Ends the stalled connections; the ms until the next one would stall (-1: none can).
+    int EndStalled();
+    // Makes room for one more connection by ending idle ones; false when none is idle long enough.
+    bool EndIdle();
+    // A line of one kind (the key) for the log: the first of a minute goes out, the others of that
+    // minute are counted and told as one line with the next one after it (or at the stop).
+    void LogOften(const std::string& key, const std::string& text);
+    void FlushOften();
 
     std::string m_Folder;
+    const int m_StallBound;
+    const int m_IdleBound;
+    struct Often {
+        std::chrono::steady_clock::time_point since;
+        unsigned more = 0;
+        std::string text;  // the line told
+    };
+    std::map<std::string, Often> m_Often;  // the server thread's
     int m_Listeners[kLinks] = {-1, -1, -1, -1};
     std::string m_Paths[kLinks];
     int m_Wake = -1;

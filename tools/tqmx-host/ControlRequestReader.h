@@ -24,6 +24,8 @@ public:
     // to later requests). Ready: the request is in Request() until Next().
     State Feed(const uint8_t* bytes, size_t size, size_t* used);
     State Current() const { return m_State; }
+    // Whether part of a request has come (a header begun or taken, its rest awaited).
+    bool Started() const { return m_HeadHave > 0 || m_HaveHeader; }
     const ControlRequest& Request() const { return m_Request; }
     // Forgets the request that was ready and waits for the next.
     void Next();

@@ -13,6 +13,7 @@
 #include "app/shared/CWorkspaceSettings.h"
 #include "app/songs/CEditorSong.h"
 #include "app/songs/CSongApplication.h"
+#include "app/ui/dialogs/CInstrumentsUser.h"
 #include "app/ui/dialogs/DialogIds.h"
 #include "platform/base/MessageBox.h"
 #include "platform/gdi/BitmapResources.h"
@@ -206,6 +207,8 @@ void CInstrumentOriginal::Fill()
             text.Format("USER-DEF        %s", box->m_Name.GetString());
             add(text, kIconUser, kGroupUser, box->GetId());
         }
+        add("USER-DEF        Add further instruments to list ... (defined with a *.ins file)", kIconUser, kGroupUser,
+            ORIGINAL_ITEM_ADD_INSTRUMENTS - ORIGINAL_ITEM_OFFSET);
     }
     // The current id's row; without one the first instrument when a patch has both bank bytes, else GM2.
     int selected = -1;
@@ -233,6 +236,12 @@ void CInstrumentOriginal::TakeSelection()
     const int item = static_cast<int>(m_Instruments.GetItemData(index) & 0xFFFF);
     if (item == ORIGINAL_ITEM_NONE) {
         AfxMessageBox("Selection not allowed!");
+        Fill();
+        return;
+    }
+    if (item == ORIGINAL_ITEM_ADD_INSTRUMENTS) {
+        CInstrumentsUser users(m_pApp, this);
+        users.DoModal();
         Fill();
         return;
     }

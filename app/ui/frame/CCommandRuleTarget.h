@@ -1,7 +1,7 @@
 // The application's commands on the command table: a command target whose update handler is the
 // rule table of the application (CommandRules.h), asked with the state the program gives at
-// each update pass, and whose command handler passes the id on. Pending commands (their work not
-// wired yet) stay disabled and do nothing.
+// each update pass, and whose command handler passes the id on. Pending commands (the program has
+// no work for them) stay disabled and do nothing.
 #pragma once
 
 #include <functional>

@@ -219,28 +219,10 @@ CMiruvoView* CPanelWindows::FindInstrumentView(int instrumentId, int viewKind, i
         document->GetPage(&p, &s, &k, &id);
         if (id != instrumentId || k != viewKind || p != part || (subPart != -1 && s != subPart))
             continue;
-        for (CView* view : document->GetViews()) {
-            if (auto* panel = dynamic_cast<CMiruvoView*>(view))
-                return panel;
-        }
+        if (CMiruvoView* view = GetView(document))
+            return view;
     }
     return nullptr;
-}
-
-void CPanelWindows::RedrawOrReopenDocument(const PANEL_PAGE_TYPE& page)
-{
-    for (CMiruvoDoc* document : GetDocuments()) {
-        if (!document->IsPageSet())
-            continue;
-        int p = -1, s = -1, k = 0, id = -120;
-        document->GetPage(&p, &s, &k, &id);
-        if (id != page.InstrumentId || k != page.ViewKind || p != page.Page)
-            continue;
-        for (CView* view : document->GetViews()) {
-            if (auto* panel = dynamic_cast<CMiruvoView*>(view))
-                panel->InvalidatePanel();
-        }
-    }
 }
 
 bool CPanelWindows::GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) const
@@ -263,14 +245,41 @@ void CPanelWindows::CloseInstrumentDocuments(int instrumentId, bool withInstrume
         document->GetPage(nullptr, nullptr, &kind, &id);
         if (id != instrumentId || (kind == 1 && !withInstrumentView))
             continue;
-        std::vector<CMDIChildWndEx*> frames;
-        for (CView* view : document->GetViews()) {
-            if (CMDIChildWndEx* frame = view->GetParentFrame())
-                frames.push_back(frame);
-        }
-        for (CMDIChildWndEx* frame : frames)
-            m_pMainFrame->CloseChildFrame(frame);
+        CloseDocument(document);
     }
+}
+
+void CPanelWindows::CloseDocument(CMiruvoDoc* document)
+{
+    if (!m_pMainFrame || !document)
+        return;
+    std::vector<CMDIChildWndEx*> frames;
+    for (CView* view : document->GetViews()) {
+        if (CMDIChildWndEx* frame = view->GetParentFrame())
+            frames.push_back(frame);
+    }
+    for (CMDIChildWndEx* frame : frames)
+        m_pMainFrame->CloseChildFrame(frame);
+}
+
+bool CPanelWindows::IsClosing(CMiruvoDoc* document) const
+{
+    if (!document || document->GetViews().empty())
+        return false;
+    return GetView(document) == nullptr;
+}
+
+CMiruvoView* CPanelWindows::GetView(CMiruvoDoc* document) const
+{
+    if (!document || !m_pMainFrame)
+        return nullptr;
+    for (CView* view : document->GetViews()) {
+        auto* panel = dynamic_cast<CMiruvoView*>(view);
+        CMDIChildWndEx* frame = view->GetParentFrame();
+        if (panel && frame && m_pMainFrame->GetDocumentArea()->indexOf(frame) >= 0)
+            return panel;
+    }
+    return nullptr;
 }
 
 void CPanelWindows::RedrawAll()

@@ -77,10 +77,14 @@ public:
     bool GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) const;
     // Closes the windows of an instrument (its instrument page only when asked).
     void CloseInstrumentDocuments(int instrumentId, bool withInstrumentView);
+    // Closes the windows of the document.
+    void CloseDocument(CMiruvoDoc* document);
+    // Whether the document's windows have been closed (the document goes once they are deleted).
+    bool IsClosing(CMiruvoDoc* document) const;
+    // The document's view in an open window; null when it has none.
+    CMiruvoView* GetView(CMiruvoDoc* document) const;
     // Repaints every panel window.
     void RedrawAll();
-    // The windows of the page laid out and repainted anew.
-    void RedrawOrReopenDocument(const PANEL_PAGE_TYPE& page);
 
     // The page of the window in front (its kind and subpage choose the tab colour), and the page
     // handed to a window being made.
@@ -89,11 +93,22 @@ public:
 
     // What the pages ask of the program. Without a function the dialogs count as cancelled and
     // nothing is written.
-    // The bank filter and the favourite filter of a part: the switches to edit; true after OK.
+    // The bank filter and the favourite filter of a part: a copy of the part's switches, as many as
+    // the part has (the dialogs edit at most 39 and 5 of them); true after OK.
     std::function<bool(CInstrumentPart* part, std::int32_t* switches, int count)> m_BankFilterDialog;
     std::function<bool(CInstrumentPart* part, std::int32_t* switches, int count)> m_FavoriteFilterDialog;
+    // "Sound Mode" of the arranger's tone, song and style parts: true when the modes were sent and
+    // stored.
+    std::function<bool(CInstrumentQL* arranger)> m_SoundModeDialog;
+    // The styles subpage's filter and tempo dialogs over the arranger's style control: the tempo
+    // range, the time signatures and the tempo variations; true after OK, the values stored.
+    std::function<bool(CInstrumentQL* arranger)> m_StyleTempoDialog;
+    std::function<bool(CInstrumentQL* arranger)> m_StyleMeasureDialog;
+    std::function<bool(CInstrumentQL* arranger)> m_TempoChangeDialog;
     // The expansion slot for a bank row: the slot 0 to 3, -1 when cancelled.
     std::function<int(CInstrument* module, int bankRow)> m_ExpansionSlotDialog;
+    // The part initialisation of an instrument (its part labels of the label argument), modal.
+    std::function<void(CInstrument* instrument, int labelArgument)> m_PartInitDialog;
     // Writes the favourite ratings (Favorites.mvd) after a sound's rating changed.
     std::function<void(int instrumentId, int soundIndex)> m_WriteFavorites;
     // The MFX parameter editor of an arranger's effect block (its key: 2, 8, 114, 116, 118 an MFX,
@@ -104,22 +119,11 @@ public:
     std::function<bool(CInstrumentQL* arranger, int effectKey, CMiruvoView* view, const CString& title,
                        std::int32_t values[40])>
         m_MfxParameterDialog;
-    // The styles page: the tempo range of the style filter (from, to), the seven time signatures
-    // it lets through, the ritardando (flag and its three values): true after OK with the values
-    // changed. The external styles (directory form: directory 1; a performance list made of the
-    // folder's styles: performanceList 1).
-    std::function<bool(CInstrumentQL* arranger, std::int32_t* from, std::int32_t* to)> m_TempoRangeDialog;
-    std::function<bool(CInstrumentQL* arranger, std::int32_t flags[7])> m_MeasureDialog;
-    std::function<bool(CInstrumentQL* arranger, std::int32_t values[4])> m_TempoChangeDialog;
-    std::function<void(CInstrumentQL* arranger, int directory, int performanceList)> m_ExternalStylesDialog;
-    // The setup page: Local Control (the 16 channel flags and the part group, 1 song or 2 style
-    // parts: true after OK), the channel messages (kind 0 reset all controllers, 1 all sounds off;
-    // the dialog sends them), the sound mode (song, tone and style parts' modes: true after OK
-    // with them changed) and the part initialisation of the operation mode.
+    // The arranger's setup page: Local Control (the 16 channel flags and the part group, 1 song or
+    // 2 style parts: true after OK) and the channel messages (kind 0 reset all controllers, 1 all
+    // sounds off; the dialog sends them).
     std::function<bool(CInstrumentQL* arranger, int local[16], int* group)> m_LocalControlDialog;
     std::function<void(CInstrumentQL* arranger, int kind)> m_ChannelMessagesDialog;
-    std::function<bool(CInstrumentQL* arranger, int modes[3])> m_SoundModeDialog;
-    std::function<void(CInstrumentQL* arranger, int operationMode)> m_PartInitDialog;
 
 private:
     CInstrumentApplication* m_pApp;

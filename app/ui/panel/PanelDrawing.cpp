@@ -84,6 +84,12 @@ public:
         return &m_Entries.front().Bitmap;
     }
 
+    // Whether a copy of this size is kept (at most the budget, at 32 bits a pixel).
+    static bool Fits(int width, int height)
+    {
+        return static_cast<size_t>(width) * static_cast<size_t>(height) * 4 <= kBudget;
+    }
+
     void Clear()
     {
         std::lock_guard<std::mutex> lock(m_Lock);
@@ -112,8 +118,9 @@ private:
         size_t Bytes = 0;
         CBitmap Bitmap;
     };
-    // Enough for the backgrounds of a few windows at 200 %.
-    static constexpr size_t kBudget = 160u << 20;
+    // A page's pictures at 200 % (the copy used last stays, whatever its size); the drawn
+    // originals have their own bound (CBitmapCache).
+    static constexpr size_t kBudget = 16u << 20;
 
     std::mutex m_Lock;
     std::list<Entry> m_Entries;
@@ -182,15 +189,25 @@ void PanelStretchBitmap(CDC* dc, const CBitmap* bitmap, int x, int y, int width,
     BITMAP info;
     bitmap->GetBitmap(&info);
     const CBitmap* drawn = bitmap;
-    if (info.bmWidth != width || info.bmHeight != height)
-        drawn = Scaled().Get(*bitmap, width, height);
+    int sourceWidth = width;
+    int sourceHeight = height;
+    if (info.bmWidth != width || info.bmHeight != height) {
+        if (ScaledPictures::Fits(width, height)) {
+            drawn = Scaled().Get(*bitmap, width, height);
+        } else {
+            // Too large to keep scaled (a background at 200 %): scaled as it is drawn, only where
+            // the window is painted.
+            sourceWidth = info.bmWidth;
+            sourceHeight = info.bmHeight;
+        }
+    }
     if (!drawn)
         return;
     CDC memory;
     memory.CreateCompatibleDC(dc);
     CBitmap* previous = memory.SelectObject(const_cast<CBitmap*>(drawn));
     int mode = dc->SetStretchBltMode(HALFTONE);
-    dc->StretchBlt(x, y, width, height, &memory, 0, 0, width, height, SRCCOPY);
+    dc->StretchBlt(x, y, width, height, &memory, 0, 0, sourceWidth, sourceHeight, SRCCOPY);
     dc->SetStretchBltMode(mode);
     memory.SelectObject(previous);
 }

@@ -888,12 +888,12 @@ int SoundModulePageMouse(CInstrument* module, int controlKind, int viewKind, int
     if (controlKind == PANEL_ACTION_SWITCH) {
         if (index == kSwitchBanks || index == kSwitchFavourites) {
             const int filter = index == kSwitchBanks ? kBankFilter : kFavoriteFilter;
-            const int limit = index == kSwitchBanks ? SOUND_MODULE_BANK_ENTRIES : SOUND_MODULE_FAVORITE_ENTRIES;
             const auto& dialog = windows ? (index == kSwitchBanks ? windows->m_BankFilterDialog
                                                                   : windows->m_FavoriteFilterDialog)
                                          : std::function<bool(CInstrumentPart*, std::int32_t*, int)>();
             std::int32_t* switches = partObject->m_Filters[filter];
-            const int count = std::min(partObject->m_FilterCounts[filter], limit);
+            // The part's own count: the dialog warns about more than it can show.
+            const int count = partObject->m_FilterCounts[filter];
             if (dialog && switches && count > 0) {
                 std::vector<std::int32_t> copy(switches, switches + count);
                 if (dialog(partObject, copy.data(), count)) {

@@ -220,6 +220,8 @@ BEGIN_MESSAGE_MAP(CTableView, CDockablePane)
     ON_UPDATE_COMMAND_UI(ID_TABLE_REINIT_ALL, OnUpdateCommand)
     ON_COMMAND(ID_TABLE_SHOW_LUT_ALL, OnShowLutAll)
     ON_UPDATE_COMMAND_UI(ID_TABLE_SHOW_LUT_ALL, OnUpdateShowLut)
+    ON_COMMAND(ID_TABLE_SHOW_SUBSTITUTES, OnShowSubstitutes)
+    ON_UPDATE_COMMAND_UI(ID_TABLE_SHOW_SUBSTITUTES, OnUpdateShowSubstitutes)
     ON_COMMAND(ID_TABLE_DELETE_CHANNEL, OnDeleteChannel)
     ON_UPDATE_COMMAND_UI(ID_TABLE_DELETE_CHANNEL, OnUpdateCommand)
     ON_COMMAND(ID_TABLE_REINIT_CHANNEL, OnReinitChannel)
@@ -458,8 +460,23 @@ void CTableView::OnReinitAll()
 void CTableView::OnShowLutAll()
 {
     CViewApplication* app = GetApplication();
-    if (app && app->HasDialog(ViewDialog::LookUpTable) && SelectedInstrument(nullptr))
-        app->ShowLookUpTableDialog(true, m_Selection.InstrumentId, -1, -1);
+    if (!app || !app->HasDialog(ViewDialog::LookUpTable))
+        return;
+    // The root names no instrument: the dialog opens with none chosen.
+    app->ShowLookUpTableDialog(true, SelectedInstrument(nullptr) ? m_Selection.InstrumentId : -120, -1, -1);
+}
+
+void CTableView::OnShowSubstitutes()
+{
+    CViewApplication* app = GetApplication();
+    if (app && app->HasDialog(ViewDialog::LookUpTables))
+        app->ShowLookUpTablesDialog();
+}
+
+void CTableView::OnUpdateShowSubstitutes(CCmdUI* ui)
+{
+    CViewApplication* app = GetApplication();
+    ui->Enable(TableCommandEnabled(ui->m_nID, m_Selection.Kind) && app && app->HasDialog(ViewDialog::LookUpTables));
 }
 
 void CTableView::OnDeleteChannel()

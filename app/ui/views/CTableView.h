@@ -59,6 +59,8 @@ public:
     void OnDeleteAll();
     void OnReinitAll();
     void OnShowLutAll();
+    void OnShowSubstitutes();
+    void OnUpdateShowSubstitutes(CCmdUI* ui);
     void OnDeleteChannel();
     void OnReinitChannel();
     void OnMuteChannel();

@@ -3,8 +3,8 @@
 // dialogs that other windows build. The program installs its implementation (SetViewApplication,
 // app/main/CVexaViewApplication); tests give a fake.
 //
-// A dialog that the program does not have yet is reported by HasDialog; the pane's command that
-// opens it is then disabled. Everything here is called on the user-interface thread.
+// A dialog that the program does not have is reported by HasDialog; the pane's command that opens
+// it is then disabled. Everything here is called on the user-interface thread.
 #pragma once
 
 #include <vector>
@@ -28,6 +28,7 @@ enum class ViewDialog {
     InstrumentSettings,  // the settings dialog of an instrument
     MidiDevice,          // the MIDI connection dialog of an instrument
     LookUpTable,         // the modeless look-up-table dialog
+    LookUpTables,        // the modeless dialog of the substitutes of the loaded song or style
     TrackEditor,         // the track editor (sound and instrument assignment, extraction)
     TrackAdd,            // "Add new Track ..."
     EventList,           // the MIDI event list of a track
@@ -88,7 +89,7 @@ public:
     virtual void RedrawViews() = 0;
     virtual void RefreshPartPane() = 0;
 
-    // Workspace operations of the song and style issues. False from Has...: not there yet (the
+    // Workspace operations of the songs and styles. False from Can...: the workspace cannot (the
     // command is disabled).
     virtual bool IsTrackAssignmentValid(CEditorSong* song, int track) = 0;
     virtual bool CanAssignAllSubstitutions() = 0;
@@ -111,6 +112,8 @@ public:
     virtual void EditMidiConnection(int instrumentId) = 0;
     virtual bool IsLookUpTableDialogOpen() = 0;
     virtual void ShowLookUpTableDialog(bool show, int instrumentId, int part, int subPart) = 0;
+    // The dialog of the substitutes of the loaded song or style.
+    virtual void ShowLookUpTablesDialog() {}
     // mode 0 sound, 1 instrument: IDOK with the result filled, else IDCANCEL.
     virtual int RunTrackEditor(CEditorSong* song, CSubstitute* record, int mode, TRACK_EDITOR_RESULT* result) = 0;
     virtual int RunTrackAdd(CEditorSong* song, const char* defaultName, TRACK_ADD_RESULT* result) = 0;

@@ -118,6 +118,7 @@ constexpr UINT ID_TABLE_SHOW_CHANNELS = 34148;
 constexpr UINT ID_TABLE_SHOW_ORIGINAL = 34149;
 constexpr UINT ID_TABLE_REFRESH = 34152;
 constexpr UINT ID_TABLE_SHOW_LUT_CONTROLLER = 34156;
+constexpr UINT ID_TABLE_SHOW_SUBSTITUTES = 34157;
 // "Mute Channel/Part" shares the id of "Mute Track".
 constexpr UINT ID_MUTE_CHANNEL = 33549;
 

@@ -147,6 +147,7 @@ std::vector<VIEW_MENU_ITEM> GetViewMenuItems(UINT menuId)
         return With({{ID_TABLE_DELETE_ALL, "Delete All Channels/Parts", 0},
                      {ID_TABLE_REINIT_ALL, "Re-Init All Channels/Parts", 0},
                      {ID_TABLE_SHOW_LUT_ALL, "Show Look-Up Table ...", 0},
+                     {ID_TABLE_SHOW_SUBSTITUTES, "Show Substitutes ...", 0},
                      {0, nullptr, 0},
                      {ID_TABLE_EXPORT_ALL, "Export All Channels/Parts ", 0},
                      {ID_TABLE_IMPORT_ALL, "Import All Channels/Styles", 0}},

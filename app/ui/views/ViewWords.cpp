@@ -236,6 +236,7 @@ bool TableCommandEnabled(UINT command, int kind)
     case ID_TABLE_DELETE_ALL:
     case ID_TABLE_REINIT_ALL:
     case ID_TABLE_SHOW_LUT_ALL:
+    case ID_TABLE_SHOW_SUBSTITUTES:
         return kind == TABLE_ROW_ROOT;
     case ID_TABLE_EXPORT_ALL:
     case ID_TABLE_IMPORT_ALL:

@@ -1,6 +1,7 @@
 // The display timer's job sequence: for given dirty pages and panes, what each tick refreshes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -111,7 +112,7 @@ TEST(DisplayJobs, OneWindowPerPartServesEveryPartAndThePendingTablePosition)
     host.trackPane = true;
     host.tablePane = true;
     host.dialog = true;
-    host.pending = 2u << 20 | 5u << 12 | 17u;
+    host.pending = PackTablePosition(2, 5, 17);
     DISPLAY_TIMER_STATE state;
     int interval = 0;
     const std::vector<std::string> expected = {
@@ -136,7 +137,7 @@ TEST(DisplayJobs, PartWindowModeOneFollowsTheSubpages)
     host.partPane = true;
     host.tablePane = true;
     host.dialog = true;
-    host.pending = 1u << 20 | 3u << 12 | 2u;
+    host.pending = PackTablePosition(1, 3, 2);
     DISPLAY_TIMER_STATE state;
     int interval = 0;
     const std::vector<std::string> expected = {
@@ -175,15 +176,45 @@ TEST(DisplayJobs, IdleRoundsRecheckTheConnections)
 TEST(DisplayJobs, PendingPositionWaitsForTheDialog)
 {
     FakeDisplay host;
-    host.pending = 0x00101001;
+    host.pending = PackTablePosition(1, 1, 1);
     DISPLAY_TIMER_STATE state;
     Ticks(&state, &host, 3);
-    EXPECT_EQ(0x00101001u, host.pending);
+    EXPECT_EQ(PackTablePosition(1, 1, 1), host.pending);
     host.dialog = true;
     EXPECT_EQ((std::vector<std::string>{"table 1/1/1"}), Ticks(&state, &host, 1));
     state.Job = 99;
     host.DirtyMain(0, 0);
     EXPECT_EQ((std::vector<std::string>{"main 0"}), Ticks(&state, &host, 1));
+}
+
+// The sound module's part 0, sub-part 0 is a position too, and -1 (none) and the controllers' ids
+// come back as they went in.
+TEST(DisplayJobs, TablePositionsCarryPartZeroAndNone)
+{
+    struct Case {
+        int instrument, part, item;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{0, -1, -1}, Case{3, 23, 4094}, Case{-103, 15, 0}, Case{-1, 0, -1}}) {
+        SCOPED_TRACE(std::to_string(c.instrument) + "/" + std::to_string(c.part) + "/" + std::to_string(c.item));
+        const DWORD position = PackTablePosition(c.instrument, c.part, c.item);
+        EXPECT_NE(0u, position);
+        int instrument = 99, part = 99, item = 99;
+        ASSERT_TRUE(UnpackTablePosition(position, &instrument, &part, &item));
+        EXPECT_EQ(c.instrument, instrument);
+        EXPECT_EQ(c.part, part);
+        EXPECT_EQ(c.item, item);
+        FakeDisplay host;
+        host.dialog = true;
+        host.pending = position;
+        DISPLAY_TIMER_STATE state;
+        const std::vector<std::string> ticks = Ticks(&state, &host, 40);
+        EXPECT_EQ(0u, host.pending);
+        const std::string shown = "table " + std::to_string(c.instrument) + "/" + std::to_string(c.part) + "/" +
+                                  std::to_string(c.item);
+        EXPECT_NE(std::find(ticks.begin(), ticks.end(), shown), ticks.end());
+    }
+    int a = 0, b = 0, c = 0;
+    EXPECT_FALSE(UnpackTablePosition(0, &a, &b, &c));
 }
 
 TEST(DisplayJobs, RestsWhileClosingOrScanning)

@@ -41,9 +41,7 @@
 #include "platform/ui/CComboBox.h"
 #include "suite/CEventMIDI.h"
 #include "suite/CTrackMIDI.h"
-#include "tests/app/main/VexaTestSupport.h"
-#include "tests/peers/CQLArrangerPeer.h"
-#include "tests/support/Screenshot.h"
+#include "tests/app/main/ArrangerProgram.h"
 
 namespace {
 
@@ -54,62 +52,8 @@ size_t CountOf(const std::vector<Bytes>& messages, const Bytes& message)
     return static_cast<size_t>(std::count(messages.begin(), messages.end(), message));
 }
 
-size_t CountLines(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
-// The sends' pauses between messages are not waited for here.
-struct NoPauses {
-    NoPauses() : previous(SetInstrumentPause([](DWORD) {})) {}
-    ~NoPauses() { SetInstrumentPause(previous); }
-    InstrumentPauseFunction previous;
-};
-
-class AppCommandsTest : public ::testing::Test {
+class AppCommandsTest : public ArrangerProgramTest {
 protected:
-    void SetUp() override
-    {
-        m_QL.OpenVirtual("QL-4m");
-        m_Vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
-            VexaWorld::Enable(settings, 1, "QL-4m");
-            settings.m_OperationMode.store(0);
-        });
-        CVexaApp& app = m_Vexa.MakeApp("VEXA -logfile -logname \"" + m_Vexa.LogDir() + "\"");
-        // The arranger asks which groups to send at the end of the start (dialog 812): all.
-        m_Vexa.World().Modals().Push([](QDialog* dialog) { ClickDlgItem(dialog, IDOK); });
-        ASSERT_TRUE(app.InitInstance());
-        m_App = &app;
-        ASSERT_TRUE(QL().WaitForJobs(60000));
-        Settle();
-    }
-    void TearDown() override
-    {
-        if (m_App)
-            m_App->m_App.PrepareExit(true);
-        m_Vexa.EndApp();
-        m_QL.Close();
-    }
-
-    CInstrumentQL& QL() { return m_App->m_App.m_ArrangersQL[0]; }
-    CMainFrame* Frame() { return m_App->GetMainFrame(); }
-    // What the threads posted to the user-interface thread, and the windows' events.
-    void Settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            PumpUIThread();
-            QApplication::processEvents();
-        }
-    }
-    void Command(UINT id)
-    {
-        Frame()->OnCmdMsg(id);
-        ASSERT_TRUE(QL().WaitForJobs(60000));
-        Settle();
-    }
     void ChooseInCombo(int mode)
     {
         CComboBox* combo = Frame()->FindModeComboButton(ID_MODE_COMBO);
@@ -123,26 +67,6 @@ protected:
         int index = combo ? combo->GetCurSel() : -1;
         return index >= 0 ? static_cast<int>(combo->GetItemData(index)) : -1;
     }
-    std::string LogText()
-    {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_Vexa.LogDir()))
-            if (entry.path().filename() == "Logfile.csv")
-                return ReadWholeFile(entry.path().string());
-        return "";
-    }
-    bool PaneShown(QWidget* pane) { return pane && !pane->isHidden(); }
-    // The window with the message window put away, as the user sees the panes of the mode.
-    void Grab(const char* name)
-    {
-        m_App->ShowOutputPane(false, 0);
-        Settle();
-        GrabWindow(Frame(), name);
-    }
-
-    VexaWorld m_Vexa;
-    CQLArrangerPeer m_QL;
-    NoPauses m_NoPauses;
-    CVexaApp* m_App = nullptr;
 };
 
 const Bytes kProbe2{0xF0, 0x5F, 2, 1, 0xF7};
@@ -184,14 +108,14 @@ TEST_F(AppCommandsTest, EntryConfiguresProbesRestartsThruAndShowsThePanesOfTheMo
     }
     EXPECT_FALSE(PaneShown(Frame()->GetTrackView()));  // mode 1 edits nothing
 
-    // The priority requests are level numbers: the threads log them and keep their priority.
-    EXPECT_EQ(QL().GetInputThread()->GetThreadPriority(), inputPriority);
+    // The priority requests are levels above highest, which the threads take (real-time where the
+    // system permits it): 3 to 5 in the other modes, 12 to 14 in the THRU mode entered last.
     Settle();
+    EXPECT_EQ(inputPriority, 3);
+    EXPECT_EQ(QL().GetInputThread()->GetThreadPriority(), 12);
+    EXPECT_EQ(QL().GetOutputThread()->GetThreadPriority(), 13);
     std::string log = LogText();
-    EXPECT_GE(CountLines(log, "MIDI IN thread: priority request 12 kept"), 1u);
-    EXPECT_GE(CountLines(log, "MIDI OUT thread: priority request 13 kept"), 1u);
-    EXPECT_GE(CountLines(log, "Processing thread: priority request 14 kept"), 1u);
-    EXPECT_GE(CountLines(log, "MIDI IN thread: priority request 3 kept"), 3u);
+    EXPECT_EQ(CountLines(log, "priority request"), 0u);
     EXPECT_EQ(CountLines(log, "Start to change the mode of VEXA"), 4u);
     // Internal THRU switched off on leaving and on again at each entry.
     EXPECT_EQ(CountLines(log, "Restart the MIDI THRU ports in the instrument"), 4u);
@@ -257,10 +181,13 @@ TEST_F(AppCommandsTest, MenusCarryTheTableAndDisableWhatIsNotWired)
     EXPECT_TRUE(actions.Find(34098)->isChecked());
     EXPECT_FALSE(actions.Find(33676)->isChecked());
     EXPECT_TRUE(actions.Find(33676)->isEnabled());
-    // Song files only in the song editor; the device list waits for its dialog.
+    // Song files only in the song editor; the sound selection waits for its dialog, the device
+    // list has its own.
     EXPECT_FALSE(actions.Find(32805)->isEnabled());
-    EXPECT_FALSE(CAppCommands::IsWired(32793));
-    EXPECT_FALSE(actions.Find(32793)->isEnabled());
+    EXPECT_FALSE(CAppCommands::IsWired(32978));
+    EXPECT_FALSE(actions.Find(32978)->isEnabled());
+    EXPECT_TRUE(CAppCommands::IsWired(32793));
+    EXPECT_TRUE(actions.Find(32793)->isEnabled());
     EXPECT_TRUE(actions.Find(ID_LOG_FILE)->isEnabled());
     // Busy: saving the configuration stays enabled, the command refuses with its box.
     m_App->m_App.SetTaskState(3);
@@ -457,4 +384,81 @@ TEST_F(AppCommandsTest, UserMarkerGoesIntoTheRing)
     Frame()->OnCmdMsg(ID_LOG_TEXT);
     const int index = m_App->m_App.m_Recorder.GetMarkerIndex();
     EXPECT_EQ(m_App->m_App.GetLogMarkerText(index), "; before the chorus");
+}
+
+// Commands that have their place: the USB memory mode in the Settings menu, the performance list's
+// transfer in the MIDI menu, the key that switches the QL-4m's message framing.
+TEST_F(AppCommandsTest, EveryCommandWithWorkCanBeReached)
+{
+    CAppCommands* commands = m_App->GetCommands();
+    QMenu* settings = commands->FindMenu("Settings");
+    ASSERT_NE(settings, nullptr);
+    QMenu* usb = settings->findChild<QMenu*>("USB Memory Mode");
+    ASSERT_NE(usb, nullptr);
+    std::vector<std::string> texts;
+    for (QAction* action : usb->actions())
+        texts.push_back(action->text().toStdString());
+    EXPECT_EQ(texts, (std::vector<std::string>{"USB Memory mounted at PC", "USB Memory mounted at QL"}));
+    CCommandActions& actions = commands->GetActions();
+    Frame()->OnCmdMsg(ID_USB_MOUNTED_AT_QL);
+    commands->UpdateActions();
+    EXPECT_TRUE(actions.Find(ID_USB_MOUNTED_AT_QL)->isEnabled());
+    EXPECT_TRUE(actions.Find(ID_USB_MOUNTED_AT_QL)->isChecked());
+    EXPECT_FALSE(actions.Find(ID_USB_MOUNTED_AT_PC)->isChecked());
+    usb->adjustSize();
+    GrabWindow(usb, "menu-settings-usb-memory");
+
+    // The MIDI menu's item reads the performance list over MIDI, as the Performances menu does.
+    QMenu* midi = commands->FindMenu("MIDI");
+    ASSERT_NE(midi, nullptr);
+    QAction* transfer = commands->GetTransferAction();
+    ASSERT_NE(transfer, nullptr);
+    EXPECT_TRUE(midi->actions().contains(transfer));
+    EXPECT_EQ(transfer->text().toStdString(), "Transfer current Performance List from QL via MIDI to PC");
+    EXPECT_EQ(transfer->isEnabled(), actions.Find(ID_PERFORMANCE_READ)->isEnabled());
+    ASSERT_TRUE(transfer->isEnabled());
+    m_QL.SetPerformanceList("Live", {"Piano", "Strings"});
+    m_App->m_App.m_PerformanceTransfer.m_TimerPeriod = 200;
+    // The lists the mount asked for have come first.
+    DWORD deadline = timeGetTime() + 15000;
+    while (m_App->m_App.m_TaskState.load() != 1 && timeGetTime() < deadline)
+        Settle();
+    transfer->trigger();
+    deadline = timeGetTime() + 15000;
+    while (m_App->m_App.m_PerformanceTransfer.GetTransferRequest() != 0 && timeGetTime() < deadline) {
+        Settle();
+        QThread::msleep(5);
+    }
+    EXPECT_GE(m_App->m_App.m_PerformanceTransfer.GetNamesReceived(), 2);
+    midi->adjustSize();
+    GrabWindow(midi, "menu-midi");
+
+    // Shift+Alt+P: the QL-4m's long messages go between its two framing messages, and no more
+    // after a second press.
+    const QList<QKeySequence> keys = actions.Find(34096)->shortcuts();
+    ASSERT_FALSE(keys.isEmpty());
+    EXPECT_EQ(keys.front(), QKeySequence("Shift+Alt+P"));
+    const Bytes request{0xF0, 0x41, 0x10, 0x42, 0x11, 0x00, 0x00, 0x6E, 0x05, 0x00, 0x00, 0x0D, 0xF7};
+    const Bytes first{0xF0, 0x41, 0x10, 0x00, 0x00, 0x54, 0x12, 0x0F, 0x00, 0x7F, 0x00, 0x01, 0x71, 0xF7};
+    const Bytes second{0xF0, 0x41, 0x10, 0x00, 0x00, 0x54, 0x12, 0x0F, 0x00, 0x7F, 0x00, 0x00, 0x72, 0xF7};
+    for (const bool framed : {true, false}) {
+        SCOPED_TRACE(framed);
+        Frame()->OnCmdMsg(34096);
+        EXPECT_EQ(QL().m_Framing.load(), framed ? 1 : 0);
+        m_QL.ClearTrace();
+        ASSERT_TRUE(QL().SendPredefinedMessage(0x10000004));
+        ASSERT_TRUE(m_QL.WaitForTrace(framed ? 3 : 1));
+        Settle();
+        const std::vector<Bytes> received = m_QL.Received();
+        const auto at = std::find(received.begin(), received.end(), request);
+        ASSERT_NE(at, received.end());
+        if (framed) {
+            ASSERT_TRUE(at != received.begin() && at + 1 != received.end());
+            EXPECT_EQ(*(at - 1), first);
+            EXPECT_EQ(*(at + 1), second);
+        } else {
+            EXPECT_EQ(CountOf(received, first), 0u);
+        }
+        EXPECT_EQ(m_QL.WrongChecksums(), 0u);
+    }
 }

@@ -1,17 +1,23 @@
 // VEXA (offscreen) over VEXA's JACK client on a server that the test starts (dummy driver), with the
 // vexa_peer program as its sound module in a second process: start-up opens the ports, the loop
 // probes reach the program, internal THRU passes what it plays back to it, and closing ends every
-// thread. Skipped, with a message, where no JACK server can start.
+// thread; ports chosen in the device dialog open, and the part initialisation arrives. Skipped,
+// with a message, where no JACK server can start.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
+#include <QComboBox>
 #include <QTimer>
 
 #include "app/instruments/CInputMIDI.h"
+#include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/COutputMIDI.h"
+#include "app/ui/dialogs/CDialogPartInit.h"
+#include "app/ui/dialogs/DeviceDialogIds.h"
 #include "app/ui/frame/CMainFrame.h"
+#include "app/ui/frame/FrameIds.h"
 #include "platform/midi/CJackMidiBackend.h"
 #include "platform/midi/Midi.h"
 #include "tests/app/main/VexaTestSupport.h"
@@ -172,4 +178,159 @@ TEST(JackStartup, AnInstrumentThatGoesBlocksTheTitleUntilReconnectingFindsItAgai
     app.m_App.PrepareExit(true);
     vexa.EndApp();
     peer->Stop();
+}
+
+// The module's stored ports are not there: its first check leads to the device dialog, which
+// lists the JACK ports; the peer program's ports chosen there open, and the part initialisation
+// reaches the program with every checksum right.
+TEST(JackStartup, ThePortsChosenInTheDeviceDialogOpenAndThePartInitialisationArrives)
+{
+    SKIP_WITHOUT_JACK();
+    VexaWorld vexa;
+    auto backend = CreateJackMidiBackend();
+    if (!backend)
+        GTEST_SKIP() << "the JACK back-end cannot reach the server";
+    MidiSetBackend(std::move(backend));
+    CPeerProcess peer;
+    ASSERT_TRUE(peer.Start({"--name", "Cantara", "--cantara"})) << peer.Error();
+    vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+        INSTRUMENT_SETTINGS* module = settings.GetInstrumentSettings(0);
+        module->m_Enabled = 1;
+        module->m_MidiInDeviceName = "Old Module";
+        module->m_MidiOutDeviceName = "Old Module";
+    });
+    vexa.World().Modals().Push([](QDialog* notice) { ClickDlgItem(notice, IDC_BUTTON_LEFT); });  // "MIDI / USB"
+    vexa.World().Modals().Push([&peer](QDialog* window) {
+        auto choose = [window](int id, const std::string& name) {
+            auto* combo = qobject_cast<QComboBox*>(FindDlgItem(window, id));
+            ASSERT_NE(nullptr, combo);
+            const int index = combo->findText(QString::fromStdString(name));
+            ASSERT_GE(index, 0) << name;
+            combo->setCurrentIndex(index);
+        };
+        choose(IDC_DEVICE_FIRST, peer.InPort());
+        choose(IDC_DEVICE_IN, peer.OutPort());
+        ClickDlgItem(window, IDOK);
+    });
+    CVexaApp& app = vexa.MakeApp();
+    ASSERT_TRUE(app.InitInstance());
+    CInstrument& module = app.m_App.m_SoundModule;
+    ASSERT_TRUE(module.ArePortsOpen(true, true));
+    EXPECT_EQ(module.m_ConnectionState.load(), CONNECTION_CONNECTED);
+
+    ASSERT_EQ(std::vector<std::string>{"ok"}, peer.Command("clear"));
+    module.m_Parts[2]->SetRxChannel(2, PART_KIND_SONG, false, true, &app.m_App);
+    CDialogPartInit dialog(&module, 0, &app.m_App, app.GetMainFrame());
+    vexa.World().Modals().Push([](QDialog* window) {
+        qobject_cast<QComboBox*>(FindDlgItem(window, IDC_PART_INIT_PARTS))->setCurrentIndex(5);  // the third part
+        ClickDlgItem(window, IDC_PART_INIT_SYSEX);
+        ClickDlgItem(window, IDOK);
+    });
+    EXPECT_EQ(IDOK, dialog.DoModal());
+    // 13 data sets to the part's GS address.
+    size_t dataSets = 0;
+    for (const Bytes& message : ReceivedByPeer(peer, 13))
+        if (message.size() == 11 && message[3] == 0x42 && message[5] == 0x40 && message[6] == 0x13)
+            ++dataSets;
+    EXPECT_EQ(13u, dataSets);
+    PeerProgramReport report;
+    ASSERT_TRUE(peer.Report(&report));
+    EXPECT_EQ(0u, report.wrong);
+    EXPECT_EQ(0u, report.malformed);
+    app.m_App.PrepareExit(true);
+    vexa.EndApp();
+    peer.Stop();
+}
+
+// A flood at about ten times MIDI speed from the sound module's program comes back to it through
+// VEXA's internal THRU over JACK: in the order it was played, each message once; what is lost under
+// the load is counted and logged.
+TEST(JackStartup, AFloodThroughThruKeepsItsOrderAndComesOnce)
+{
+    SKIP_WITHOUT_JACK();
+    VexaWorld vexa;
+    auto backend = CreateJackMidiBackend();
+    if (!backend)
+        GTEST_SKIP() << "the JACK back-end cannot reach the server";
+    MidiSetBackend(std::move(backend));
+    CPeerProcess peer;
+    ASSERT_TRUE(peer.Start({"--name", "Cantara", "--cantara"})) << peer.Error();
+    vexa.StoreSettings([&peer](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+        INSTRUMENT_SETTINGS* module = settings.GetInstrumentSettings(0);
+        module->m_Enabled = 1;
+        module->m_MidiInDeviceName = peer.OutPort().c_str();
+        module->m_MidiOutDeviceName = peer.InPort().c_str();
+        settings.m_OperationMode.store(1);  // a mode with internal THRU
+    });
+    CVexaApp& app = vexa.MakeApp("VEXA -logfile -logname \"" + vexa.LogDir() + "\"");
+    ASSERT_TRUE(app.InitInstance());
+    CInstrument& module = app.m_App.m_SoundModule;
+    ASSERT_EQ(module.GetInputThread()->GetThruPortCount(), 1);
+    // JACK makes the connections active a cycle later: a note goes round before the flood.
+    bool back = false;
+    for (int attempt = 0; attempt < 20 && !back; ++attempt) {
+        ASSERT_TRUE(peer.Send({0x90, 0x3C, 0x64}));
+        QTimer::singleShot(50, [&app] { app.Quit(0); });
+        app.Run();
+        for (const Bytes& got : ReceivedByPeer(peer, 1))
+            back = back || got == Bytes{0x90, 0x3C, 0x64};
+    }
+    ASSERT_TRUE(back);
+    ASSERT_EQ(std::vector<std::string>{"ok"}, peer.Command("clear"));
+
+    // 200 bursts of 100 notes on and off (numbered by key, velocity and channel), 10 ms apart.
+    auto message = [](int i) {
+        return Bytes{static_cast<BYTE>((i % 2 ? 0x90 : 0x80) | i / (128 * 127) % 16), static_cast<BYTE>(i % 128),
+                     static_cast<BYTE>(i / 128 % 127 + 1)};
+    };
+    constexpr int kBursts = 200;
+    constexpr int kBurst = 100;
+    for (int b = 0; b < kBursts; ++b) {
+        Bytes burst;
+        for (int i = b * kBurst; i < (b + 1) * kBurst; ++i) {
+            Bytes m = message(i);
+            burst.insert(burst.end(), m.begin(), m.end());
+        }
+        ASSERT_TRUE(peer.Send(burst));
+        QTimer::singleShot(10, [&app] { app.Quit(0); });
+        app.Run();
+    }
+    std::vector<Bytes> received;
+    size_t before = 0;
+    for (int round = 0; round < 50; ++round) {
+        QTimer::singleShot(200, [&app] { app.Quit(0); });
+        app.Run();
+        received = ReceivedByPeer(peer, 0);
+        if (round > 2 && received.size() == before)
+            break;
+        before = received.size();
+    }
+
+    // Every message back is the next one played or one after it.
+    int next = 0;
+    int wrong = 0;
+    for (const Bytes& got : received) {
+        int at = next;
+        while (at < kBursts * kBurst && message(at) != got)
+            ++at;
+        if (at == kBursts * kBurst) {
+            ++wrong;
+            continue;
+        }
+        next = at + 1;
+    }
+    EXPECT_EQ(wrong, 0) << "of " << received.size();
+    const size_t lost = kBursts * kBurst - (received.size() - static_cast<size_t>(wrong));
+    std::printf("flood: %d played, %zu back, %d out of order or repeated, %zu lost\n", kBursts * kBurst,
+                received.size(), wrong, lost);
+    if (lost > 0) {
+        bool logged = false;
+        for (const std::string& line : vexa.LogFileTexts())
+            logged = logged || line.find("lost") != std::string::npos || line.find("dropped") != std::string::npos;
+        EXPECT_TRUE(logged) << lost << " messages lost without a log line";
+    }
+    vexa.Boxes().Clear();
+    app.m_App.PrepareExit(true);
+    vexa.EndApp();
+    peer.Stop();
 }

@@ -24,7 +24,9 @@
 #include "app/main/CAppCommands.h"
 #include "app/main/CVexaApp.h"
 #include "app/instruments/CInputMIDI.h"
+#include "app/shared/TaskState.h"
 #include "app/songs/COnlineMonitorMIDI.h"
+#include "app/songs/CPlayThread.h"
 #include "app/ui/dialogs/CDialogChannelMessages.h"
 #include "app/ui/dialogs/CDialogMessageSenderMIDI.h"
 #include "app/ui/dialogs/CDialogMidiCheck.h"
@@ -598,6 +600,14 @@ TEST_F(MidiToolsTest, TheEventListOfASongTrack)
     m_Vexa.World().Modals().PushClick(IDOK);  // the original instrument, if asked
     ASSERT_EQ(0, m_App->m_App.m_EditorPlayer.CreateSong((m_Vexa.World().File("Tune") + ".mid").c_str()));
     Pump(100);
+    // The list opens only while the program is ready and nothing plays: a loaded machine may take
+    // a while to finish the song's start.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            CPlayThread* play = m_App->m_App.m_EditorPlayer.GetPlayThread();
+            return m_App->m_App.m_TaskState.load() == TASK_READY && (!play || play->GetPlayState() == PLAY_STATE_IDLE);
+        },
+        30000));
 
     std::vector<std::string> rows;
     m_Vexa.World().Modals().Push([&](QDialog* window) {

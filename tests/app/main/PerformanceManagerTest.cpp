@@ -27,60 +27,17 @@
 #include "platform/base/Clock.h"
 #include "platform/thread/UIThread.h"
 #include "platform/ui/CListBox.h"
-#include "tests/app/main/VexaTestSupport.h"
-#include "tests/peers/CQLArrangerPeer.h"
-#include "tests/support/Screenshot.h"
+#include "tests/app/main/ArrangerProgram.h"
 
 namespace {
 
 using Bytes = std::vector<BYTE>;
 
-struct NoPauses {
-    NoPauses() : previous(SetInstrumentPause([](DWORD) {})) {}
-    ~NoPauses() { SetInstrumentPause(previous); }
-    InstrumentPauseFunction previous;
-};
-
-class PerformanceManagerTest : public ::testing::Test {
+class PerformanceManagerTest : public ArrangerProgramTest {
 protected:
-    void SetUp() override
-    {
-        m_QL.OpenVirtual("QL-4m");
-        m_Vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
-            VexaWorld::Enable(settings, 1, "QL-4m");
-            settings.m_OperationMode.store(0);
-            settings.m_WindowRect = {0, 0, 1280, 800};
-        });
-        CVexaApp& app = m_Vexa.MakeApp();
-        m_Vexa.World().Modals().Push([](QDialog* dialog) { ClickDlgItem(dialog, IDOK); });
-        ASSERT_TRUE(app.InitInstance());
-        m_App = &app;
-        ASSERT_TRUE(QL().WaitForJobs(60000));
-        Settle();
-    }
-    void TearDown() override
-    {
-        if (m_App)
-            m_App->m_App.PrepareExit(true);
-        m_Vexa.EndApp();
-        m_QL.Close();
-    }
+    void Configure(CWorkspaceSettings& settings) override { settings.m_WindowRect = {0, 0, 1280, 800}; }
 
-    CInstrumentQL& QL() { return m_App->m_App.m_ArrangersQL[0]; }
     CMiruvoApp& App() { return m_App->m_App; }
-    void Settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            PumpUIThread();
-            QApplication::processEvents();
-        }
-    }
-    void Command(UINT id)
-    {
-        m_App->GetMainFrame()->OnCmdMsg(id);
-        ASSERT_TRUE(QL().WaitForJobs(60000));
-        Settle();
-    }
     CDialogPerformanceList* Manager() { return App().m_DlgPerformanceList.get(); }
     CListBox* Rows() { return Manager()->GetDlgItemAs<CListBox>(IDC_PERFORMANCE_LIST); }
     std::vector<std::string> Names()
@@ -145,11 +102,6 @@ protected:
     }
     bool ButtonShown(int id) { return Manager()->GetDlgItem(id) && !Manager()->GetDlgItem(id)->isHidden(); }
     bool ButtonEnabled(int id) { return Manager()->GetDlgItem(id) && Manager()->GetDlgItem(id)->isEnabled(); }
-
-    VexaWorld m_Vexa;
-    CQLArrangerPeer m_QL;
-    NoPauses m_NoPauses;
-    CVexaApp* m_App = nullptr;
 };
 
 using NameList = std::vector<std::string>;

@@ -103,8 +103,8 @@ TEST_F(StartupTest, BringsInstrumentsThreadsAndPortsUpInOrder)
     EXPECT_EQ(model.CountClosedPorts(), 0);
     ASSERT_NE(model.m_pMessageThread, nullptr);
 
-    // The loop probe reached the sound module (the arranger is probed by its processing thread's
-    // issue), and internal THRU is on.
+    // The loop probe reached the sound module (its processing thread probes the arranger
+    // itself), and internal THRU is on.
     ASSERT_TRUE(m_Cantara.WaitForTrace(1));
     EXPECT_TRUE(Contains(m_Cantara.Received(), Bytes{0xF0, 0x5F, 0x02, 0x00, 0xF7}));
     EXPECT_NE(model.m_SoundModule.GetInputThread()->GetThruMode(), 0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/shared/TextFile.h"
+#include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "tests/support/FifoGuard.h"
 
@@ -225,6 +226,28 @@ TEST(TextFile, AnOverlongLineIsAnErrorForThatLineOnly)
     EXPECT_EQ(comment[1].fields, (Fields{"REAL", "1"}));
     EXPECT_EQ(comment[1].lineNumber, 2);
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST(TextFile, ADamagedFileShowsOneBoxAndLogsTheRest)
+{
+    // Many over-long lines and then too many fields: one box for the file, the rest in the log.
+    ScriptedMessageBoxes boxes;
+    LogCapture log;
+    std::string garbage;
+    for (int i = 0; i < 40; ++i)
+        garbage += std::string(260 + i, static_cast<char>('a' + i % 26)) + "\n";
+    garbage += "KEY ON\n";
+    std::string wide;
+    for (int i = 0; i < 31; ++i)
+        wide += "w ";
+    std::vector<Line> lines = ReadAll(garbage + wide + "\n");
+    EXPECT_EQ(lines.back().error, 1);
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(log.CountContaining("Error while reading file"), 40u);
+
+    // The next reading of a damaged file tells again.
+    ReadAll(std::string(300, 'x') + "\n" + std::string(300, 'y') + "\n");
+    EXPECT_EQ(boxes.Count(), 2u);
 }
 
 TEST(TextFile, StrangeBytesNeverReadPastTheLine)

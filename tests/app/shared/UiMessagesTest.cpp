@@ -32,6 +32,7 @@ public:
                         " " + std::to_string(row));
     }
     void SoundScanStep(int create) override { calls.push_back("scan step " + std::to_string(create)); }
+    void OnLookUpTableChanged(int id) override { calls.push_back("tables " + std::to_string(id)); }
 
     int taskState = 1;
     int mode = 5;
@@ -67,6 +68,10 @@ TEST(UiMessages, EachMessageCausesItsCall)
          4 | PART_CHANGED_NEW_SUB_PART, nullptr, {"part -1 4 2 128"}},
         {"a flag change", 5, 1, TM_UI_PART_CHANGED, PartChangedWParam(0, 1), 3 | 0xFFF0000, nullptr,
          {"part 0 3 1 4095"}},
+        {"no sub-part keeps its sign", 5, 1, TM_UI_PART_CHANGED, PartChangedWParam(1, -1), 6, nullptr,
+         {"part 1 6 -1 0"}},
+        {"look-up tables of a controller changed", 5, 1, TM_UI_LUT_CHANGED, LutChangedWParam(-102, 3), 1, nullptr,
+         {"tables -102"}},
         {"sound scan step", 5, 1, TM_UI_STEP, 1, 0, nullptr, {"scan step 0"}},
         {"the first step may open the file", 5, 1, TM_UI_STEP, 1, 1, nullptr, {"scan step 1"}},
         {"other step values", 5, 1, TM_UI_STEP, 2, 0, nullptr, {}},

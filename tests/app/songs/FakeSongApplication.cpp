@@ -1,5 +1,6 @@
 #include "tests/app/songs/FakeSongApplication.h"
 
+#include "app/songs/CSubstitutionLists.h"
 #include "platform/base/MessageBox.h"
 
 void FakeSongApplication::SetTaskState(int state)
@@ -125,6 +126,13 @@ CSoundBox* FakeSongApplication::FindUserInstrument(int id)
     return nullptr;
 }
 
+CSoundBox* FakeSongApplication::AddUserInstrument()
+{
+    m_AddedUserInstruments.push_back(std::make_unique<CSoundBox>());
+    m_UserInstruments.push_back(m_AddedUserInstruments.back().get());
+    return m_UserInstruments.back();
+}
+
 CSoundBox* FakeSongApplication::GetUserInstrument(int index)
 {
     return index >= 0 && index < static_cast<int>(m_UserInstruments.size()) ? m_UserInstruments[static_cast<size_t>(index)]
@@ -161,4 +169,26 @@ bool FakeSongApplication::EnsureStyleEditorMode(int arrangerId, bool* changed)
     if (changed)
         *changed = m_StyleModeChanges;
     return m_StyleModeAnswer;
+}
+
+int FakeSongApplication::RunSoundSubstitution(CSubstitute* substitute, CSubstitutionLists* lists, bool showContinue,
+                                              int* soundId, bool* continueAll)
+{
+    m_SubstitutionShowContinue.push_back(showContinue);
+    std::vector<int> shown;
+    for (int n = 1; n <= SUBSTITUTION_LISTS && lists; ++n) {
+        if (n > 1)
+            shown.push_back(-2);
+        for (int value : lists->GetList(n))
+            shown.push_back(value);
+    }
+    m_SubstitutionLists.push_back(shown);
+    const int chosen = m_SubstitutionDialog ? m_SubstitutionDialog(substitute, lists) : -1;
+    if (lists)
+        lists->Clear();
+    if (soundId)
+        *soundId = chosen;
+    if (continueAll)
+        *continueAll = m_SubstitutionContinue;
+    return chosen >= 0 ? 1 : 2;
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,10 +66,15 @@ public:
     SUBSTITUTION_TABLE* GetSubstitutionTable() override { return &m_SubstitutionTable; }
     CSoundBox* FindUserInstrument(int id) override;
     CSoundBox* GetUserInstrument(int index) override;
+    CSoundBox* AddUserInstrument() override;
     int ChooseOriginalInstrument(CEditorSong* song, CEditorSong* second, int* id) override;
     int ChooseStyleFreezeScope(int chordType, int variation, int division, STYLE_FREEZE_SCOPE* scope) override;
     int RunStyleImportDialog(CEditorStyle* style, CSongMIDI* song, const char* fileName) override;
     bool EnsureStyleEditorMode(int arrangerId, bool* changed) override;
+    // The sound substitution dialog: m_SubstitutionDialog answers (null: cancelled); the proposals
+    // it was given are kept in m_SubstitutionLists.
+    int RunSoundSubstitution(CSubstitute* substitute, CSubstitutionLists* lists, bool showContinue, int* soundId,
+                             bool* continueAll) override;
 
     std::vector<std::string> BoxTexts() const;
     FakeSongApplication();
@@ -112,7 +118,8 @@ public:
 
     // What the sound assignment and the style workspace ask for.
     SUBSTITUTION_TABLE m_SubstitutionTable;
-    std::vector<CSoundBox*> m_UserInstruments;  // not owned
+    std::vector<CSoundBox*> m_UserInstruments;  // not owned, but for the added ones
+    std::vector<std::unique_ptr<CSoundBox>> m_AddedUserInstruments;
     // The original-instrument dialog: kKeep answers OK with the id it was opened with, kCancel
     // cancels, any other value is chosen. The ids it was opened with.
     static constexpr int kKeep = -999;
@@ -130,5 +137,11 @@ public:
     bool m_StyleModeAnswer = true;
     bool m_StyleModeChanges = false;
     std::vector<int> m_StyleModeAsked;
+    // The sound substitution dialog: given the lists, it returns the chosen combined id (-1:
+    // cancelled); its check box "continue" comes back as m_SubstitutionContinue.
+    std::function<int(const CSubstitute*, CSubstitutionLists*)> m_SubstitutionDialog;
+    bool m_SubstitutionContinue = false;
+    std::vector<bool> m_SubstitutionShowContinue;
+    std::vector<std::vector<int>> m_SubstitutionLists;  // per showing: lists 1 to 4, one after another, -2 between
 };
 

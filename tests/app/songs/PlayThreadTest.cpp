@@ -454,6 +454,16 @@ protected:
         WaitIdle();
         return !m_Ui.Values(PLAY_STATUS_STARTED).empty();
     }
+    // Plays a song whose check fails: the play thread shows its boxes (the question whether to
+    // mute, then the error; or the error alone) and nothing starts. Whether the boxes came and
+    // nothing played.
+    bool PlayRefused(size_t boxes = 2)
+    {
+        const size_t before = m_App.BoxTexts().size();
+        Play();
+        const bool asked = PumpUntil([&] { return m_App.BoxTexts().size() >= before + boxes; });
+        return asked && !Played();
+    }
 };
 
 } // namespace
@@ -473,8 +483,7 @@ TEST_F(PreCheckTest, ASubstituteThatCanPlayBindsItsTrack)
 TEST_F(PreCheckTest, ASubTrackWithoutSoundIsMutedOrStopsTheStart)
 {
     m_App.m_BoxAnswers = {IDNO};
-    Play();
-    EXPECT_FALSE(Played());
+    EXPECT_TRUE(PlayRefused());
     EXPECT_EQ((std::vector<std::string>{"No sound/patch assigned to subtrack A of song track 1.\nDo you want to mute "
                                         "track 1?",
                                         "Error in song track 1. \nPlease fix the problem and\ntry to play the song "
@@ -498,8 +507,7 @@ TEST_F(PreCheckTest, AnInstrumentThatIsNotEnabledIsNamed)
     DefineSound();
     m_App.m_Settings.GetInstrumentSettings(INSTRUMENT_QL_4M)->m_Enabled = 0;
     m_App.m_BoxAnswers = {IDNO};
-    Play();
-    EXPECT_FALSE(Played());
+    EXPECT_TRUE(PlayRefused());
     EXPECT_EQ("Instrument Zorvan QL-4m is assigned to Track 1.\nBut instrument is not available.\nDo you want to "
               "mute track 1?",
               m_App.BoxTexts().front());
@@ -507,8 +515,7 @@ TEST_F(PreCheckTest, AnInstrumentThatIsNotEnabledIsNamed)
     m_Song->m_Substitutes[0].m_InstrumentId = 9;
     m_Song->m_Substitutes[0].m_pInstrument = nullptr;
     m_App.m_BoxAnswers = {IDNO};
-    Play();
-    EXPECT_FALSE(Played());
+    EXPECT_TRUE(PlayRefused());
     const std::vector<std::string> texts = m_App.BoxTexts();
     EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(),
                                      "The instrument assigned to Track 1 is not available.\nDo you want to mute "
@@ -530,15 +537,13 @@ TEST_F(PreCheckTest, AMutedTracksSubstituteStopsNothing)
 TEST_F(PreCheckTest, EveryTrackWithEventsNeedsAnInstrument)
 {
     m_Song->m_Substitutes.clear();
-    Play();
-    EXPECT_FALSE(Played());
+    EXPECT_TRUE(PlayRefused(1));
     EXPECT_EQ((std::vector<std::string>{"No instrument assigned to track 1.\nPlease assign an instrument to the track\n"
                                         "before you play the song or mute the track!"}),
               m_App.BoxTexts());
     BindTrack(m_Song->m_Tracks[0], 0);
     AddEvents(m_Song->m_ControlTrack, {MakeMeta(0, 0x51, {0x07, 0xA1, 0x20})});
-    Play();
-    EXPECT_FALSE(Played());
+    EXPECT_TRUE(PlayRefused(1));
     EXPECT_EQ("No instrument assigned to Control Track.\nPlease assign an instrument to the track\nbefore you play "
               "the song or mute the track!",
               m_App.BoxTexts().back());
@@ -580,11 +585,17 @@ TEST_F(PlayTest, AStyleElementPlaysWithItsMainTracksLooping)
     EXPECT_EQ(PLAY_STATE_PLAYING, m_Player.GetPlayThread()->GetPlayState());
     EXPECT_EQ(3, m_App.m_Task.load());  // a style element plays (also after the UI took the start)
     EXPECT_FALSE(m_Ui.Values(PLAY_STATUS_POSITION).empty());
-    // Selecting another element stops the playing one first and waits for it.
+    // Selecting another element while it plays only stops playing: the element stays.
     const int variation = 0;
     m_Player.SelectStyleElement(nullptr, &variation, nullptr);
     EXPECT_NE(PLAY_STATE_PLAYING, m_Player.GetPlayThread()->GetPlayState());
-    EXPECT_EQ(0, style->GetVariation());
+    EXPECT_EQ(1, style->GetVariation());
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(1, m_App.m_Task.load());
+    EXPECT_EQ(1, style->GetVariation());
+    // The second selection switches.
+    m_Player.SelectStyleElement(nullptr, &variation, nullptr);
+    EXPECT_EQ(0, style->GetVariation());
+    EXPECT_EQ(1, m_App.m_Task.load());
 }
+

@@ -114,6 +114,18 @@ void SongTest::TearDown()
     UIThreadDetach();
 }
 
+void SongTest::AddTableEntry(int source, MIDI_PATCH_TYPE patch, int target, int sound, int suggestion)
+{
+    SOUND_SUBSTITUTION entry;
+    SoundSubstitutionInit(&entry);
+    entry.SourceInstrument = static_cast<std::int16_t>(source);
+    entry.SourcePatch = patch;
+    entry.TargetInstrument = static_cast<std::int16_t>(target);
+    entry.TargetSound = sound;
+    entry.Suggestion = static_cast<BYTE>(suggestion);
+    ASSERT_EQ(0, SubstitutionTableSet(&m_App.m_SubstitutionTable, &entry));
+}
+
 void SongTest::MakeArranger(CInstrumentQL& ql, int id)
 {
     ql.m_TypeId = static_cast<std::int16_t>(id);

@@ -73,6 +73,9 @@ protected:
     CEditorSong* InstallSong();
     // Binds a track to part `part` of the arranger, taking the part's channel.
     void BindTrack(CEditorTrack& track, int part);
+    // An entry of the application's substitution table (initialised by the test): the source sound,
+    // the target's sound position and whether it is only offered.
+    void AddTableEntry(int source, MIDI_PATCH_TYPE patch, int target, int sound, int suggestion);
     // Pumps the UI thread until the condition holds (real time bound).
     bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 10000);
     // Waits (real time) until the playback thread is idle.

@@ -33,12 +33,13 @@ protected:
         SongTest::SetUp();
         MakeArranger(m_Ql);
         // The arranger's sounds: 0 and 1 of its own banks, 2 a GM2 variation, 3 and 4 the GM
-        // banks 121 and 120.
+        // banks 121 and 120, 5 the piano of bank 121.
         MakeSoundList(m_Ql, {{10, 0, 0, "Strings QL"},
                              {33, 0, 0, "Finger Bass"},
                              {10, 121, 1, "GM2 Music Box"},
                              {25, 121, 0, "GM Steel Gt"},
-                             {0, 120, 0, "GM Standard Kit"}});
+                             {0, 120, 0, "GM Standard Kit"},
+                             {0, 121, 0, "GM Piano"}});
         m_Module.m_TypeId = INSTRUMENT_SOUND_MODULE;
         m_Module.m_MakerName = "Zorvan";
         m_Module.m_ModelName = "Cantara-2";
@@ -52,18 +53,6 @@ protected:
         SubstitutionTableFree(&m_App.m_SubstitutionTable);
         m_App.m_Instruments.erase(INSTRUMENT_SOUND_MODULE);
         SongTest::TearDown();
-    }
-
-    void AddTableEntry(int source, MIDI_PATCH_TYPE patch, int target, int sound, int suggestion)
-    {
-        SOUND_SUBSTITUTION entry;
-        SoundSubstitutionInit(&entry);
-        entry.SourceInstrument = static_cast<std::int16_t>(source);
-        entry.SourcePatch = patch;
-        entry.TargetInstrument = static_cast<std::int16_t>(target);
-        entry.TargetSound = sound;
-        entry.Suggestion = static_cast<BYTE>(suggestion);
-        ASSERT_EQ(0, SubstitutionTableSet(&m_App.m_SubstitutionTable, &entry));
     }
 
     CInstrument m_Module;
@@ -84,6 +73,7 @@ TEST_F(SoundAssignmentTest, SuggestionsComeFromTheTableTheOriginalGm2AndGm)
         int tableSuggestion;  // -1: no table entry; else the entry's flag (to the arranger's sound 1)
         int selected;
         int suggested;
+        int channel = -1;  // of the original track
     };
     const int none = -1;
     const Case cases[] = {
@@ -99,6 +89,12 @@ TEST_F(SoundAssignmentTest, SuggestionsComeFromTheTableTheOriginalGm2AndGm)
         {"GM on the module", -1, Patch(25, 0xFF, 0xFF), kModule, -1, none, Key(25, 121, 0)},
         {"GM drums: bank 120", -1, Patch(0, 127, 0xFF), kQl, -1, none, Key(0, 120, 0)},
         {"GM, no such sound", -1, Patch(99, 0xFF, 0xFF), kQl, -1, none, none},
+        // Channel 10 plays the drum sets unless a bank other than 0 says otherwise.
+        {"GM on channel 1: the piano", -1, Patch(0, 0xFF, 0xFF), kQl, -1, none, Key(0, 121, 0), 0},
+        {"GM on channel 10: drums", -1, Patch(0, 0xFF, 0xFF), kQl, -1, none, Key(0, 120, 0), 9},
+        {"GM on channel 10, bank 0: drums", -1, Patch(0, 0, 0), kQl, -1, none, Key(0, 120, 0), 9},
+        {"GM2 on channel 10: drums", -2, Patch(0, 0xFF, 0xFF), kQl, -1, none, Key(0, 120, 0), 9},
+        {"GM2 on channel 10, bank 121: the piano", -2, Patch(0, 121, 0), kQl, -1, none, Key(0, 121, 0), 9},
         {"another instrument's file", kUser, Patch(10, 0, 0), kQl, -1, none, none},
     };
     for (const Case& c : cases) {
@@ -113,6 +109,7 @@ TEST_F(SoundAssignmentTest, SuggestionsComeFromTheTableTheOriginalGm2AndGm)
         s.m_SubTrack = 0;
         s.m_OriginalPatch = c.patch;
         s.m_OriginalInstrumentId = static_cast<std::int16_t>(c.original);
+        s.m_OriginalChannel = c.channel;
         s.m_InstrumentId = static_cast<std::int16_t>(c.assigned);
         s.m_PartIndex = 0;
         s.m_SubPart = 0;

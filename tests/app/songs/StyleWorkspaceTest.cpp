@@ -427,3 +427,65 @@ TEST_F(StyleWorkspaceTest, OpeningAStyleFileOffersItsKindAndShowsTheElement)
     EXPECT_EQ(1, m_Player.OpenStyleFile(7, false));  // no such kind
     EXPECT_EQ(requests, m_App.m_FileRequests.size());
 }
+
+// Style elements from a marked MIDI file: the loaded style is asked about but not closed; a read
+// that ends without a style (the import dialog cancelled) leaves it loaded and modified, a read
+// that gives one replaces it by a new style.
+TEST_F(StyleWorkspaceTest, ImportedElementsReplaceTheLoadedStyleOnlyOnceTheyAreRead)
+{
+    StartPlayer();
+    m_App.m_Settings.m_OperationMode.store(2);
+    m_Player.SetMode(2);
+    ASSERT_EQ(0, m_Player.LoadStyle(WriteStyle(SmallStyle()).c_str(), false, false));
+    CEditorStyle* loaded = m_Player.GetStyle();
+    ASSERT_NE(nullptr, loaded);
+    loaded->SetModifiedFlag();
+
+    CSongMIDI file;
+    file.m_Para.ParaSet(4, 4, 480, 100);
+    AddEvents(file.m_MasterTrack, {MakeMeta(0, 0x06, {'M', 'a', 'i', 'n'})});
+    AddEvents(file.m_Tracks[1], {MakeEvent(0, 0x92, 60, 90), MakeEvent(480, 0x82, 60)});
+    CString base = m_World.File("Marked").c_str();
+    ASSERT_EQ(0, file.Write(&base, 1, false));
+    const std::string marked = m_World.File("Marked.mid");
+
+    // The user keeps the modifications: nothing is read.
+    m_App.m_BoxAnswers.push_back(IDNO);
+    m_App.m_Files = {marked};
+    int dialogs = 0;
+    m_App.m_ImportDialog = [&dialogs](CEditorStyle*, CSongMIDI*) {
+        ++dialogs;
+        return IDCANCEL;
+    };
+    EXPECT_EQ(SONG_DISCARD_REFUSED, m_Player.OpenStyleFile(5, false));
+    EXPECT_EQ(loaded, m_Player.GetStyle());
+    EXPECT_EQ(0, dialogs);
+
+    // The import dialog cancelled: the read ends without a style, the loaded one stays as it was.
+    m_App.m_BoxAnswers.push_back(IDYES);
+    m_App.m_Files = {marked};
+    EXPECT_NE(0, m_Player.OpenStyleFile(5, false));
+    EXPECT_EQ(1, dialogs);
+    EXPECT_EQ(loaded, m_Player.GetStyle());
+    EXPECT_TRUE(loaded->GetModifiedFlag());
+    EXPECT_EQ(STYLE_SOURCE_STYLE_FILE, loaded->m_SourceKind);
+    EXPECT_EQ(1, loaded->GetVariation());
+
+    // Confirmed: a new style of the marked song takes the loaded one's place.
+    m_App.m_BoxAnswers.push_back(IDYES);
+    m_App.m_Files = {marked};
+    m_App.m_ImportDialog = [&dialogs](CEditorStyle* style, CSongMIDI*) {
+        ++dialogs;
+        const int channel3 = 2;
+        const int first = 0;
+        style->GetElement(1, 1, 0)->m_Tracks[0].SetStyleAssignment(1, &channel3, &first);
+        return IDOK;
+    };
+    ASSERT_EQ(0, m_Player.OpenStyleFile(5, false)) << ::testing::PrintToString(m_App.BoxTexts());
+    EXPECT_EQ(2, dialogs);
+    CEditorStyle* imported = m_Player.GetStyle();
+    ASSERT_NE(nullptr, imported);
+    EXPECT_EQ(STYLE_SOURCE_MIDI_FILE, imported->m_SourceKind);
+    EXPECT_TRUE(imported->GetElement(1, 1, 0)->m_Tracks[0].HasEvents());
+    EXPECT_EQ(marked, m_App.m_Recent.back());
+}

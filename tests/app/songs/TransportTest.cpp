@@ -198,8 +198,8 @@ TEST_F(TransportTest, SavingChoosesTheFileOnlyWhenAskedOrWithoutAPath)
     EXPECT_EQ("MIRUVO Song (*.mvs)|*.mvs|", m_App.m_FileRequests.back().filter);
     EXPECT_TRUE(FileExists(m_World.File("first.mvs").c_str()));
     EXPECT_EQ(m_World.File("first.mvs"), std::string(song->m_PathName));
-    // After saving the name text is the path: the song counts as modified, so closing asks.
-    EXPECT_TRUE(song->GetModifiedFlag());
+    // After saving the name text is the path, and the song is saved: closing asks nothing.
+    EXPECT_FALSE(song->GetModifiedFlag());
     EXPECT_EQ(m_World.File("first.mvs"), std::string(song->m_FileName));
 
     m_App.m_BoxAnswers = {IDYES};  // overwrite

@@ -164,3 +164,35 @@ TEST(ManualClock, MayLeaveWhileOtherThreadsReadTheTime)
         t.join();
     EXPECT_EQ(200, seen);
 }
+
+// A wait without end (a message loop's) is a waiter but no bounded one: a test that steps a
+// bounded wait over finds exactly that wait.
+TEST(ManualClock, BoundedWaitersLeaveOutWaitsWithoutEnd)
+{
+    ManualClock clock;
+    clock.Install();
+    std::mutex m;
+    std::condition_variable cond;
+    bool done = false;
+    std::thread endless([&] {
+        std::unique_lock<std::mutex> lock(m);
+        ClockWaitUntil(lock, cond, ClockTime::max(), [&] { return done; });
+    });
+    ASSERT_TRUE(clock.WaitForWaiters(1));
+    EXPECT_FALSE(clock.WaitForBoundedWaiters(1, 50));
+    std::atomic<bool> woke{false};
+    std::thread bounded([&] {
+        ClockSleepUntil(ClockDeadline(100));
+        woke = true;
+    });
+    ASSERT_TRUE(clock.WaitForBoundedWaiters(1));
+    clock.Advance(100);
+    bounded.join();
+    EXPECT_TRUE(woke.load());
+    {
+        std::lock_guard<std::mutex> lock(m);
+        done = true;
+    }
+    cond.notify_all();
+    endless.join();
+}

@@ -276,6 +276,35 @@ TEST_F(ProfileTest, WhatAnotherProcessWroteIsReadAtOnce)
     EXPECT_EQ(GetProfileInt("Settings", "Mine", 0), 4);
 }
 
+TEST_F(ProfileTest, AReadingScopeReadsTheFileOnce)
+{
+    ASSERT_TRUE(WriteProfileInt("Settings", "Shared", 1));
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(WriteProfileInt("Settings", ("Value" + std::to_string(i)).c_str(), i));
+    {
+        unsigned long before = GetProfileFileReads();
+        CProfileReading reading;
+        int sum = 0;
+        for (int i = 0; i < 200; ++i)
+            sum += GetProfileInt("Settings", ("Value" + std::to_string(i)).c_str(), 0);
+        EXPECT_EQ(sum, 199 * 200 / 2);
+        EXPECT_EQ(GetProfileFileReads() - before, 1u);
+        // What another process writes meanwhile is read after the scope; this process's own
+        // writes are seen at once.
+        ASSERT_EQ(InChild([] { return WriteProfileInt("Settings", "Shared", 2) ? 0 : 1; }), 0);
+        {
+            CProfileReading inner;
+            EXPECT_EQ(GetProfileInt("Settings", "Shared", 0), 1);
+        }
+        EXPECT_EQ(GetProfileInt("Settings", "Shared", 0), 1);
+        ASSERT_TRUE(WriteProfileInt("Settings", "Mine", 3));
+        EXPECT_EQ(GetProfileInt("Settings", "Mine", 0), 3);
+        EXPECT_EQ(GetProfileInt("Settings", "Shared", 0), 2);
+    }
+    ASSERT_EQ(InChild([] { return WriteProfileInt("Settings", "Shared", 4) ? 0 : 1; }), 0);
+    EXPECT_EQ(GetProfileInt("Settings", "Shared", 0), 4);
+}
+
 TEST_F(ProfileTest, WritersInTwoProcessesKeepEachOthersValues)
 {
     ASSERT_TRUE(WriteProfileInt("Settings", "Start", 0));

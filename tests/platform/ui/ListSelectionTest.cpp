@@ -85,9 +85,13 @@ TEST(ListSelection, AColumnListOfSeveralSelectedRows)
     EXPECT_FALSE(list.Model().data(list.Model().index(2, 0), Qt::DecorationRole).isValid());
     EXPECT_FALSE(list.Model().data(list.Model().index(0, 1), Qt::DecorationRole).isValid());
 
-    // A click on a column's title.
+    // A click on a column's title; a double click on a row's cell tells the row.
     Q_EMIT list.header()->sectionClicked(1);
     EXPECT_EQ(1, clicked);
+    int doubled = -1;
+    list.OnRowDoubleClick = [&](int row) { doubled = row; };
+    Q_EMIT list.doubleClicked(list.Model().index(2, 1));
+    EXPECT_EQ(2, doubled);
     ResetBitmapResources();
 }
 

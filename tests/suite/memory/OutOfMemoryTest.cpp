@@ -1,14 +1,18 @@
 // The Standard MIDI File reader when an allocation fails: the reader's own "no memory" result and
-// message, never an exception; and a chunk length beyond what the source holds allocates nothing.
+// message, never an exception; a read that meets the end of the address space ends with that
+// result too; and a chunk length beyond what the source holds allocates nothing.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "tests/suite/MidiFileTestHelpers.h"
 
@@ -20,9 +24,14 @@ std::atomic<bool> g_KeepFailing{false};  // after the first failure every furthe
 std::atomic<bool> g_Failed{false};
 std::atomic<bool> g_Watching{false};
 std::atomic<size_t> g_Largest{0};
+// Once the system refused an allocation, every further one fails: the address space is used up.
+std::atomic<bool> g_StickyExhaustion{false};
+std::atomic<bool> g_Exhausted{false};
 
 bool FailNow(size_t size)
 {
+    if (g_Exhausted.load(std::memory_order_relaxed))
+        return true;
     if (g_Watching.load(std::memory_order_relaxed)) {
         size_t largest = g_Largest.load();
         while (size > largest && !g_Largest.compare_exchange_weak(largest, size)) {
@@ -45,10 +54,20 @@ void* Allocate(size_t size)
 {
     if (FailNow(size))
         return nullptr;
-    return std::malloc(size ? size : 1);
+    void* p = std::malloc(size ? size : 1);
+    if (!p && g_StickyExhaustion.load(std::memory_order_relaxed))
+        g_Exhausted = true;
+    return p;
 }
 
 } // namespace
+
+// The address-space limits below make the system's allocations fail: the sanitizer's allocator
+// then returns null as the C library's does, instead of ending the program.
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
 
 void* operator new(size_t size)
 {
@@ -220,6 +239,64 @@ TEST(MidiFileMemory, ChunkReadFromAStreamGivesTheNoMemoryResult)
         EXPECT_EQ(boxes.LastText(), kNoMemory);
         if (HasFailure())
             break;
+    }
+}
+
+// The address space the process uses now, in bytes (0 when unknown).
+size_t AddressSpaceInUse()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0)
+            return static_cast<size_t>(std::stoull(line.substr(7))) * 1024;
+    return 0;
+}
+
+// In the child of a death test: a thread that has used nothing of the library yet limits the
+// address space to what is in use plus the margin and reads the file; the child ends with 0 when
+// the read gave its result (read, or the "no memory" result), 2 for any other result.
+[[noreturn]] void ReadWithAddressSpaceMargin(const CString& base, size_t margin)
+{
+    int result = -1;
+    std::thread reader([&] {
+        const size_t inUse = AddressSpaceInUse();
+        rlimit limit{inUse + margin, inUse + margin};
+        if (inUse == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+            return;
+        g_StickyExhaustion = true;
+        CString path = base;
+        CSongMIDI song;
+        result = song.Read(&path, SMF_READ_REPAIR_SILENTLY, 0, false, 1);
+    });
+    reader.join();
+    std::fflush(nullptr);
+    ::_exit(result == SMF_READ_OK || result == SMF_READ_TRACK_FAILED ? 0 : 2);
+}
+
+// A file of a few megabytes (one long SysEx and some notes) read while the address space ends
+// at margins from little (room for the sanitizer's own record of the thread's storage) to more
+// than the read needs: every read ends with a result, never with an abort (the per-thread
+// callback block that the read's progress reports use is made without memory of its own).
+TEST(MidiFileMemory, AReadAtTheEndOfTheAddressSpaceEndsWithAResult)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    constexpr size_t kSysEx = 3u << 20;
+    Bytes sysEx{0x00, 0xF0};
+    for (int shift = 21; shift >= 0; shift -= 7) {
+        const unsigned group = static_cast<unsigned>(kSysEx + 1) >> shift & 0x7F;
+        sysEx.push_back(static_cast<unsigned char>(shift > 0 ? group | 0x80 : group));
+    }
+    sysEx.insert(sysEx.end(), kSysEx, 0x11);
+    sysEx.push_back(0xF7);
+    Bytes notes;
+    for (int i = 0; i < 2000; ++i)
+        notes = Cat({notes, {0x01, 0x90, 0x3C, 0x40}, {0x01, 0x80, 0x3C, 0x00}});
+    SongFile file(Cat({Header(0, 1, 96), Track(Cat({Meter(), sysEx, notes}))}));
+    const CString base = file.Base();
+    for (size_t margin = 64u << 10; margin <= (24u << 20); margin += 512u << 10) {
+        SCOPED_TRACE(margin);
+        EXPECT_EXIT(ReadWithAddressSpaceMargin(base, margin), testing::ExitedWithCode(0), "");
     }
 }
 

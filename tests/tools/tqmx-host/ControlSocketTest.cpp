@@ -7,10 +7,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "driver/control/ControlRequests.h"
 #include "drvsettings/SocketDriverControl.h"
+#include "platform/base/Log.h"
 #include "tests/driver/DriverWorld.h"
 #include "tests/support/TempFolder.h"
 #include "tools/tqmx-host/CControlServer.h"
@@ -389,6 +392,56 @@ TEST_F(ControlSockets, PeersThatBreakTheFormatAreDisconnected)
     ASSERT_TRUE(tqmxctl::DecodeReplyHeader(answer.data() + 8, 20, 328, &reply));
     EXPECT_EQ(reply.Status, 0u);
     EXPECT_TRUE(ConnectionsDownTo(0));
+}
+
+TEST_F(ControlSockets, StalledAndIdleConnectionsMakeRoomAndRepeatedLinesAreCounted)
+{
+    PlugNew();
+    LogCapture log;
+    CControlServer server(m_Folder.Path() + "/Bounded", 300, 800);
+    ASSERT_TRUE(server.Start());
+    const std::string path = tqmxctl::ControlSocketPath(Link(1), server.Folder());
+
+    // Half a request, then nothing: ended once the stall bound has passed.
+    int stalled = Connect(path);
+    ASSERT_GE(stalled, 0);
+    tqmxctl::ControlRequestHeader read;
+    read.Code = IOCTL_READ_SETTINGS;
+    read.OutputLength = 328;
+    auto head = tqmxctl::EncodeRequestHeader(read);
+    ASSERT_EQ(::send(stalled, head.data(), 5, MSG_NOSIGNAL), 5);
+    EXPECT_EQ(ReadToEnd(stalled).size(), tqmxctl::kOpenReplySize);
+    ::close(stalled);
+    EXPECT_EQ(log.CountContaining("stalled inside a request"), 1u);
+
+    // Every place taken by connections that send nothing: a new one is turned away while they
+    // are fresh, and takes the place of the one idle the longest after the idle bound.
+    std::vector<int> idle;
+    for (size_t i = 0; i < CControlServer::kMaxConnections; ++i) {
+        idle.push_back(Connect(path));
+        ASSERT_GE(idle.back(), 0);
+    }
+    ASSERT_TRUE(WaitFor([&] { return server.Connections() == CControlServer::kMaxConnections; }));
+    for (int i = 0; i < 3; ++i) {
+        int refused = Connect(path);
+        ASSERT_GE(refused, 0);
+        EXPECT_TRUE(ReadToEnd(refused).empty());
+        ::close(refused);
+    }
+    // One line for the refusals, the others counted.
+    EXPECT_EQ(log.CountContaining("one more turned away"), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    int later = Connect(path);
+    ASSERT_GE(later, 0);
+    std::vector<uint8_t> open(tqmxctl::kOpenReplySize);
+    EXPECT_EQ(::recv(later, open.data(), open.size(), MSG_WAITALL), static_cast<ssize_t>(open.size()));
+    EXPECT_EQ(log.CountContaining("idle the longest was ended"), 1u);
+    EXPECT_EQ(server.Connections(), CControlServer::kMaxConnections);
+    ::close(later);
+    for (int fd : idle)
+        ::close(fd);
+    server.Stop();
+    EXPECT_EQ(log.CountContaining("(and 2 more times within a minute)"), 1u);
 }
 
 TEST(ControlRequestReader, RequestsInPiecesAndWhatBreaksThem)

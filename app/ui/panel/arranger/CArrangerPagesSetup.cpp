@@ -519,18 +519,10 @@ int CArrangerPages::ArrangerSetupPageMouse(CInstrumentQL* arranger, CMiruvoView*
             ArrangerSendLocalControl(arranger, local, group, app);
             return 0;
         }
-        case 6: {
-            int modes[3];
-            {
-                auto data = arranger->LockData();
-                std::copy(std::begin(arranger->m_SoundModeValues), std::end(arranger->m_SoundModeValues), modes);
-            }
-            if (windows && windows->m_SoundModeDialog && windows->m_SoundModeDialog(arranger, modes)) {
-                auto data = arranger->LockData();
-                std::copy(std::begin(modes), std::end(modes), arranger->m_SoundModeValues);
-            }
+        case 6:
+            if (windows && windows->m_SoundModeDialog)
+                windows->m_SoundModeDialog(arranger);
             return 0;
-        }
         case 7:
         case 8:
             if (windows && windows->m_ChannelMessagesDialog)

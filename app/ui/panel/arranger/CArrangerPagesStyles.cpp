@@ -429,27 +429,12 @@ int CArrangerPages::ArrangerStylesPageMouse(CInstrumentQL* arranger, CMiruvoView
             view->StartRepeat(&c.m_Tempo, 1, index == 5 ? 1 : 0, 40, 240, 156, 625, 213, 678);
             return 0;
         case 6:
-            if (windows && windows->m_ExternalStylesDialog)
-                windows->m_ExternalStylesDialog(arranger, 0, 1);
+            arranger->ShowExternalStyles(app, false, true);
             return 0;
-        case 7: {
-            std::int32_t values[4];
-            {
-                auto data = arranger->LockData();
-                values[0] = c.m_FillInRitardando;
-                values[1] = c.m_TempoRitardandoFill;
-                values[2] = c.m_TempoRitardando;
-                values[3] = c.m_TempoChangeLength;
-            }
-            if (windows && windows->m_TempoChangeDialog && windows->m_TempoChangeDialog(arranger, values)) {
-                auto data = arranger->LockData();
-                c.m_FillInRitardando = static_cast<BYTE>(values[0] != 0 ? 1 : 0);
-                c.m_TempoRitardandoFill = values[1];
-                c.m_TempoRitardando = values[2];
-                c.m_TempoChangeLength = values[3];
-            }
+        case 7:
+            if (windows && windows->m_TempoChangeDialog)
+                windows->m_TempoChangeDialog(arranger);
             return 0;
-        }
         default:
             return 0;
         }
@@ -471,39 +456,27 @@ int CArrangerPages::ArrangerStylesPageMouse(CInstrumentQL* arranger, CMiruvoView
         const int kind = index == kSingleSwitch ? 1 : 2;
         c.m_CategoryFilterMode = c.m_CategoryFilterMode == kind ? 0 : kind;
     } else if (index == kTempoFilterSwitch) {
-        std::int32_t from, to;
         {
             auto data = arranger->LockData();
             if (c.m_TempoFilterOn != 1)
                 goto filter;
-            from = c.m_TempoMinimum;
-            to = c.m_TempoMaximum;
         }
-        {
-            const bool ok = windows && windows->m_TempoRangeDialog && windows->m_TempoRangeDialog(arranger, &from, &to);
+        // The dialog stores the range; cancelled, the filter goes off again.
+        const bool ok = windows && windows->m_StyleTempoDialog && windows->m_StyleTempoDialog(arranger);
+        if (!ok) {
             auto data = arranger->LockData();
-            if (ok) {
-                c.m_TempoMinimum = from;
-                c.m_TempoMaximum = to;
-            } else {
-                c.m_TempoFilterOn = 0;
-            }
+            c.m_TempoFilterOn = 0;
         }
     } else if (index == kMeasureFilterSwitch) {
-        std::int32_t flags[ARRANGER_TIME_SIGNATURES];
         {
             auto data = arranger->LockData();
             if (c.m_TimeSignatureFilterOn != 1)
                 goto filter;
-            std::copy(std::begin(c.m_TimeSignatureFlags), std::end(c.m_TimeSignatureFlags), flags);
         }
-        {
-            const bool ok = windows && windows->m_MeasureDialog && windows->m_MeasureDialog(arranger, flags);
+        const bool ok = windows && windows->m_StyleMeasureDialog && windows->m_StyleMeasureDialog(arranger);
+        if (!ok) {
             auto data = arranger->LockData();
-            if (ok)
-                std::copy(std::begin(flags), std::end(flags), c.m_TimeSignatureFlags);
-            else
-                c.m_TimeSignatureFilterOn = 0;
+            c.m_TimeSignatureFilterOn = 0;
         }
     } else if (index == kPerformanceStylesSwitch) {
         ArrangerShowPerformanceStyles(arranger, app);
@@ -515,8 +488,7 @@ int CArrangerPages::ArrangerStylesPageMouse(CInstrumentQL* arranger, CMiruvoView
             on = c.m_ExternalStylesShown;
         }
         if (on == 1) {
-            if (windows && windows->m_ExternalStylesDialog)
-                windows->m_ExternalStylesDialog(arranger, 1, 0);
+            arranger->ShowExternalStyles(app, true, false);
         } else {
             arranger->ClearStyles(STYLE_KIND_EXTERNAL);
         }

@@ -24,7 +24,9 @@ protected:
         INSTRUMENT_SETTINGS* record = m_App.m_Settings.GetInstrumentSettings(INSTRUMENT_QL_4M);
         record->m_MidiInDeviceName = "Keys";
         record->m_MidiOutDeviceName = "Synth";
-        m_PreviousBound = CInstrument::SetPortWaitBound(100);
+        // An answer ends its wait at once: no answering stand-in, however late a loaded machine
+        // runs it, meets the bound. A test of a silent stand-in moves its own clock over it.
+        m_PreviousBound = CInstrument::SetPortWaitBound(kPortBound);
     }
     void TearDown() override
     {
@@ -46,6 +48,17 @@ protected:
         return out;
     }
 
+    // On its own thread: once the stand-in's log holds count requests of that id, the next wait
+    // with a bound on the test's clock is stepped over.
+    static std::thread ExpireAfter(ManualClock& clock, StandInLog& log, UINT request, size_t count)
+    {
+        return std::thread([&clock, &log, request, count] {
+            if (log.WaitFor(count, request) && clock.WaitForBoundedWaiters(1))
+                clock.Advance(kPortBound);
+        });
+    }
+
+    static constexpr DWORD kPortBound = 10000;
     DWORD m_PreviousBound = 5000;
 };
 
@@ -74,6 +87,8 @@ TEST_F(PortsTest, OpenPortsReportsWhichSideFailed)
                                             "messages\nfrom the Zorvan QL-4m!"},
         {"both fail: IN's result", true, 6, true, 5, 4, nullptr},
     };
+    ManualClock clock;
+    clock.Install();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StandInPair threads;
@@ -86,7 +101,16 @@ TEST_F(PortsTest, OpenPortsReportsWhichSideFailed)
         CInstrumentQL ql;
         MakeArranger(ql);
         size_t boxes = m_App.Boxes().size();
+        // OUT is opened before IN: once the silent side has its request, the one bounded wait is
+        // the wait for its answer.
+        std::thread expirer;
+        if (!c.outAnswers)
+            expirer = ExpireAfter(clock, *threads.outLog, TM_OUT_CONNECT, 1);
+        else if (!c.inAnswers)
+            expirer = ExpireAfter(clock, *threads.inLog, TM_IN_CONNECT, 1);
         EXPECT_EQ(c.result, ql.OpenPorts(true, true, &m_App, &m_App.m_Settings, false));
+        if (expirer.joinable())
+            expirer.join();
         auto connects = threads.outLog->Posts(TM_OUT_CONNECT);
         ASSERT_EQ(1u, connects.size());
         EXPECT_EQ(1u, connects[0].wParam);
@@ -159,14 +183,20 @@ TEST_F(PortsTest, ClosePortsClosesTheOpenOnesAndSaysWhenOneDoesNotAnswer)
     EXPECT_EQ("Terminate MIDI Connections", progress[1]);
 
     m_Threads.outBehaviour->answerDisconnect.store(false);
+    ManualClock clock;
+    clock.Install();
+    std::thread expirer = ExpireAfter(clock, *m_Threads.outLog, TM_OUT_DISCONNECT, 1);
     ql.ClosePorts(true, true, false, &m_App);  // only OUT is open: it does not answer
+    expirer.join();
     progress = m_App.Progress();
     ASSERT_EQ(5u, progress.size());
     EXPECT_EQ("Cannot close MIDI OUT port of QL-4m", progress[4]);
     EXPECT_EQ(1u, m_Log.CountContaining("Cannot close MIDI OUT port of QL-4m"));
 
     m_App.m_TaskState = 11;  // closing: no line
+    expirer = ExpireAfter(clock, *m_Threads.outLog, TM_OUT_DISCONNECT, 2);
     ql.ClosePorts(false, true, false, &m_App);
+    expirer.join();
     ql.ClosePorts(false, true, true, &m_App);  // no wait: no line either
     EXPECT_EQ(9u, m_App.Progress().size());
     EXPECT_TRUE(m_Threads.outLog->WaitFor(3, TM_OUT_DISCONNECT));

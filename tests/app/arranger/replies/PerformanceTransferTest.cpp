@@ -43,6 +43,8 @@ protected:
     }
     void TearDown() override
     {
+        if (m_Peer)
+            m_Peer->SetSendGate(nullptr);
         m_Transfer.StopPerformanceReceiveTimer();
         m_App.m_NameReceivedHook = nullptr;
         m_App.m_RequestHook = nullptr;
@@ -54,15 +56,23 @@ protected:
         Prepare(type);
         m_QL.StartProcessThread(&m_App);
         ASSERT_NE(nullptr, m_QL.GetProcessingThread());
-        // About a name a millisecond: faster than a MIDI cable, and slow enough that a loaded
-        // machine's processing thread keeps within its ring.
+        // About a name a millisecond, faster than a MIDI cable; and never more replies on their way
+        // than the processing thread's ring holds, however slowly a loaded machine runs it.
         m_Peer->SetNameGap(1, 1);
+        const size_t sentBefore = m_Peer->RepliesSent();
+        const DWORD takenBefore = RepliesTaken();
+        m_Peer->SetSendGate([this, sentBefore, takenBefore](size_t sent) {
+            if (!m_QL.GetProcessingThread())
+                return true;
+            return sent - sentBefore < static_cast<size_t>(RepliesTaken() - takenBefore) + kRepliesOnTheWay;
+        });
     }
-    // Runs the timer (this thread's messages) until the read has ended; false after 60 s.
-    bool PumpUntilEnded()
+    // Runs this thread's messages (the timer's) until the condition holds; false after 60 s.
+    template <class Condition>
+    bool PumpUntil(Condition condition)
     {
         auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (m_Transfer.GetTransferRequest() != 0 || m_Transfer.IsTimerRunning()) {
+        while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
             MSG msg;
@@ -72,13 +82,41 @@ protected:
         }
         return true;
     }
-    // A read started as the read command starts it, run to its end.
-    void Read(int compare = 0)
+    bool PumpUntilEnded()
     {
-        ASSERT_EQ(1, m_App.RequestPerformances(1, m_Type, 0, 0, compare));
+        return PumpUntil([this] { return m_Transfer.GetTransferRequest() == 0 && !m_Transfer.IsTimerRunning(); });
+    }
+    // The replies of the arranger that the processing thread has taken.
+    DWORD RepliesTaken()
+    {
+        const CProcessZorvanQL* thread = m_QL.GetProcessingThread();
+        return thread ? thread->m_RepliesEvaluated.load() + thread->m_RepliesLost.load() + thread->m_MessagesBlocked.load()
+                      : 0;
+    }
+    // A read ends when a period of its timer passes without a reply. Nothing races the peer's
+    // pace: the read starts with a period longer than any test, and only once the replies the
+    // peer sends (the names and the list's name) have all been taken does the short period run.
+    void StartRead(int openManager = 0, int compare = 0)
+    {
+        m_Transfer.m_TimerPeriod = kHeldPeriod;
+        m_RepliesBefore = RepliesTaken();
+        ASSERT_EQ(1, m_App.RequestPerformances(1, m_Type, openManager, 0, compare));
         EXPECT_EQ(TASK_READING_PERFORMANCES, m_App.GetTaskState());
         EXPECT_NE(0, m_Transfer.GetTransferRequest());
+    }
+    void EndRead(DWORD replies)
+    {
+        ASSERT_TRUE(PumpUntil([&] { return RepliesTaken() - m_RepliesBefore >= replies; }));
+        m_Transfer.m_TimerPeriod = kEndPeriod;
+        m_Transfer.StartPerformanceReceiveTimer();
         ASSERT_TRUE(PumpUntilEnded());
+    }
+    // A read started as the read command starts it, run to its end; the peer answers with the
+    // names and the list's name (silent: nothing).
+    void Read(int compare, int names, bool silent = false)
+    {
+        StartRead(0, compare);
+        EndRead(silent ? 0 : static_cast<DWORD>(names) + 1);
     }
     // The read has ended in every way it must.
     void ExpectEnded()
@@ -87,6 +125,7 @@ protected:
         EXPECT_EQ(0, m_Transfer.GetTransferRequest());
         EXPECT_FALSE(m_Transfer.IsTimerRunning());
         EXPECT_FALSE(m_QL.GetProcessingThread()->IsCounting());
+        EXPECT_EQ(0u, m_QL.GetProcessingThread()->m_RepliesLost.load());
         std::vector<std::string> events = m_App.TransferEvents();
         ASSERT_FALSE(events.empty());
         EXPECT_EQ("show 0", events.back());
@@ -105,7 +144,11 @@ protected:
         m_QL.m_PerformanceLists.SetModeValue(PERFORMANCE_MODE_FILE);
     }
 
+    static constexpr size_t kRepliesOnTheWay = 32;  // half the ring
+    static constexpr UINT kHeldPeriod = 600000;
+    static constexpr UINT kEndPeriod = 150;
     CPerformanceTransfer m_Transfer{&m_App};
+    DWORD m_RepliesBefore = 0;
 };
 
 TEST_F(PerformanceTransfer, ReadsCountsNamesAndTheListName)
@@ -116,7 +159,7 @@ TEST_F(PerformanceTransfer, ReadsCountsNamesAndTheListName)
         const std::string listName = "List " + std::to_string(count);
         m_Peer->SetPerformanceList(listName, Names(count));
         m_App.m_BoxAnswers.push_back(IDYES);  // names from the read before are overwritten
-        Read();
+        Read(0, count);
         ExpectEnded();
         const CPerformanceNameList& names = m_QL.m_PerformanceLists.Names();
         EXPECT_EQ(count, names.GetCount());
@@ -136,7 +179,7 @@ TEST_F(PerformanceTransfer, ARefusedOverwriteEndsTheReadAndKeepsTheNames)
 {
     Start();
     m_Peer->SetPerformanceList("First", Names(3));
-    Read();
+    Read(0, 3);
     m_Peer->SetPerformanceList("Second", Names(5, "Other "));
     m_App.m_BoxAnswers.push_back(IDNO);
     EXPECT_EQ(0, m_App.RequestPerformances(1, m_Type, 0, 0, 0));
@@ -151,7 +194,7 @@ TEST_F(PerformanceTransfer, ABlockedReadShowsItsMessageAndLeavesTheNames)
 {
     Start();
     m_Peer->SetPerformanceList("First", Names(4));
-    Read();
+    Read(0, 4);
     m_Peer->ClearTrace();
     m_App.SetTaskState(5);  // a song plays
     EXPECT_EQ(0, m_App.RequestPerformances(1, m_Type, 0, 0, 0));
@@ -195,7 +238,7 @@ TEST_F(PerformanceTransfer, SilenceGivesNoPerformancesAndOffersToRemoveTheLoaded
     LoadList(Names(12));
     m_Peer->SetMode(PeerMode::Silent);
     m_App.m_ButtonAnswers.push_back(1);  // "Remove list"
-    Read(1);
+    Read(1, 0, true);
     ExpectEnded();
     EXPECT_EQ(0, m_QL.m_PerformanceLists.Names().GetCount());
     // The counts differ first, then the question of the list that the arranger has not.
@@ -219,7 +262,7 @@ TEST_F(PerformanceTransfer, EqualListsCompareWithoutAQuestion)
     LoadList(Names(300));
     m_Peer->SetPerformanceList("Live", Names(300));
     const size_t boxesBefore = m_App.Boxes().size();
-    Read(1);
+    Read(1, 300);
     ExpectEnded();
     EXPECT_EQ(300, m_QL.m_PerformanceLists.Names().GetCount());
     EXPECT_EQ(boxesBefore, m_App.Boxes().size());
@@ -251,7 +294,7 @@ TEST_F(PerformanceTransfer, DifferentListsOfferToCopyTheArrangersList)
         m_App.m_ButtonAnswers = {1};  // "Copy list from QL"
         m_App.m_ButtonBoxes.clear();
         const size_t boxesBefore = m_App.Boxes().size();
-        Read(1);
+        Read(1, c.received);
         ExpectEnded();
         std::vector<FakeInstrumentApplication::Box> boxes = m_App.Boxes();
         ASSERT_GT(boxes.size(), boxesBefore);
@@ -270,9 +313,9 @@ TEST_F(PerformanceTransfer, TheManagerOpensAfterTheReadThatAskedForIt)
 {
     Start();
     m_Peer->SetPerformanceList("L", Names(2));
-    ASSERT_EQ(1, m_App.RequestPerformances(1, m_Type, 1, 0, 0));
+    StartRead(1);
     EXPECT_EQ(m_Type | TRANSFER_OPEN_MANAGER, m_Transfer.GetTransferRequest());
-    ASSERT_TRUE(PumpUntilEnded());
+    EndRead(2 + 1);
     ExpectEnded();
     EXPECT_EQ(std::vector<int>{m_Type}, m_App.m_ManagerShown);
 }

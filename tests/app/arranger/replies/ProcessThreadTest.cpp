@@ -229,42 +229,80 @@ TEST_F(ProcessThread, CountingOnAndOffSetsTheTransferEventTwice)
     EXPECT_FALSE(Thread()->IsCounting());
 }
 
-TEST_F(ProcessThread, RepliesWhileTheThreadIsHeldUpAreEvaluatedOnceOrCountedLost)
-{
-    Start();
-    constexpr int kNames = 300;
-    std::vector<std::string> names;
-    for (int k = 0; k < kNames; ++k)
-        names.push_back("Name " + std::to_string(k));
-    m_Peer->SetPerformanceList("Big", names);
-    m_Peer->SetNameGap(0, kNames);
-    m_QL.m_PerformanceLists.SetModeValue(PERFORMANCE_MODE_NAMES);
-    Thread()->m_CountPerformances.store(true);
-    CInputMIDI* input = m_QL.GetInputThread();
-    const DWORD takenBefore = input->m_LongReceived.load();
-
-    Hold();
-    ASSERT_TRUE(m_QL.SendPredefinedMessage(REQUEST_PERFORMANCES_IN_LIST));
-    ASSERT_TRUE(WaitUntil([&] { return input->m_LongReceived.load() - takenBefore >= kNames; }, 30000));
-    Release();
-    Sync();
-
-    const DWORD evaluated = Thread()->m_RepliesEvaluated.load();
-    const DWORD lost = Thread()->m_RepliesLost.load();
-    EXPECT_EQ(static_cast<DWORD>(kNames), evaluated + lost);
-    EXPECT_GT(lost, 0u);  // 64 slots cannot hold 300 replies
-    // Every row holds its own name or nothing: no reply was taken for another.
-    const CPerformanceNameList& list = m_QL.m_PerformanceLists.Names();
-    int filled = 0;
-    for (int k = 0; k < kNames; ++k) {
-        CString name = list.GetName(k);
-        if (name.IsEmpty())
-            continue;
-        ++filled;
-        EXPECT_EQ("Name " + std::to_string(k), std::string(name.GetString()));
+// A burst of names while the processing thread is held up: 300 replies for a ring of 64 slots.
+class HeldUpBurst : public ProcessThread {
+protected:
+    static constexpr int kNames = 300;
+    void TearDown() override
+    {
+        CInstrument::SetSlotWaitBound(m_PreviousBound);
+        ProcessThread::TearDown();
     }
-    EXPECT_EQ(static_cast<int>(evaluated), filled);
-    EXPECT_EQ(kNames, list.GetCount());  // the last replies are the ones kept
+    // Sends the request while the thread is held, releases it after holdMs, waits until every reply
+    // was evaluated or counted lost.
+    void Burst(DWORD slotBound, int holdMs)
+    {
+        m_PreviousBound = CInstrument::SetSlotWaitBound(slotBound);
+        Start();
+        std::vector<std::string> names;
+        for (int k = 0; k < kNames; ++k)
+            names.push_back("Name " + std::to_string(k));
+        m_Peer->SetPerformanceList("Big", names);
+        m_Peer->SetNameGap(0, kNames);
+        m_QL.m_PerformanceLists.SetModeValue(PERFORMANCE_MODE_NAMES);
+        Thread()->m_CountPerformances.store(true);
+        CInputMIDI* input = m_QL.GetInputThread();
+        const DWORD takenBefore = input->m_LongReceived.load();
+
+        Hold();
+        ASSERT_TRUE(m_QL.SendPredefinedMessage(REQUEST_PERFORMANCES_IN_LIST));
+        // The ring is full: the input thread has taken in more than it holds.
+        ASSERT_TRUE(WaitUntil([&] { return input->m_LongReceived.load() - takenBefore > MESSAGE_RING_SLOTS; }, 30000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+        Release();
+        ASSERT_TRUE(WaitUntil([&] { return input->m_LongReceived.load() - takenBefore >= kNames; }, 30000));
+        Sync();
+        m_Evaluated = Thread()->m_RepliesEvaluated.load();
+        m_Lost = Thread()->m_RepliesLost.load();
+    }
+    // Every row holds its own name or nothing: no reply was taken for another. The filled rows.
+    int CheckRows()
+    {
+        const CPerformanceNameList& list = m_QL.m_PerformanceLists.Names();
+        int filled = 0;
+        for (int k = 0; k < kNames; ++k) {
+            CString name = list.GetName(k);
+            if (name.IsEmpty())
+                continue;
+            ++filled;
+            EXPECT_EQ("Name " + std::to_string(k), std::string(name.GetString()));
+        }
+        EXPECT_EQ(kNames, list.GetCount());
+        return filled;
+    }
+
+    DWORD m_PreviousBound = 0;
+    DWORD m_Evaluated = 0;
+    DWORD m_Lost = 0;
+};
+
+TEST_F(HeldUpBurst, RepliesWaitForTheProcessingThreadAndArriveWhole)
+{
+    // Held for less than the input thread waits for a slot: nothing is overwritten.
+    Burst(20000, 200);
+    EXPECT_EQ(static_cast<DWORD>(kNames), m_Evaluated);
+    EXPECT_EQ(0u, m_Lost);
+    EXPECT_EQ(kNames, CheckRows());
+}
+
+TEST_F(HeldUpBurst, ThreadHeldLongerThanTheBoundLosesRepliesCountedNeverMixedUp)
+{
+    // The wait runs out: the input thread keeps up with its port from then on, and the replies
+    // overwritten meanwhile are counted.
+    Burst(50, 400);
+    EXPECT_EQ(static_cast<DWORD>(kNames), m_Evaluated + m_Lost);
+    EXPECT_GT(m_Lost, 0u);
+    EXPECT_EQ(static_cast<int>(m_Evaluated), CheckRows());
 }
 
 } // namespace

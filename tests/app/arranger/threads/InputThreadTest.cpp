@@ -228,71 +228,14 @@ TEST_F(InputThreadTest, SysExNamesItsSenderWhole)
     EXPECT_EQ(0, ProcMessageSenderId(processed[0].wParam));
 }
 
-// A SysEx relayed in pieces of 256 bytes, the last of them 1 to 3 bytes long, arrives whole.
-TEST_F(InputThreadTest, LongSysExReachesTheThruTargetWhole)
+// The instrument's own SysEx (its replies among it) never goes back to it through THRU: a reply
+// would reach it as a write. Its other messages do.
+TEST_F(InputThreadTest, AnInstrumentsOwnSysExDoesNotGoBackToIt)
 {
-    for (int length : {257, 258, 259, 300, 513}) {
-        SCOPED_TRACE(length);
-        Bytes dump(static_cast<size_t>(length));
-        dump[0] = 0xF0;
-        for (int i = 1; i < length - 1; ++i)
-            dump[static_cast<size_t>(i)] = static_cast<BYTE>(i & 0x7F);
-        dump.back() = 0xF7;
-        Play(m_QL, "QL-4m", dump);
-        Play(m_QL, "QL-4m", {0x90, 0x3C, 0x64});
-        std::vector<Bytes> got = Thru();
-        ASSERT_EQ(2u, got.size());
-        EXPECT_EQ(dump, got[0]);
-        EXPECT_EQ((Bytes{0x90, 0x3C, 0x64}), got[1]);
-        EXPECT_EQ(0u, m_QLPeer->Malformed());
-    }
-}
-
-// Messages of other sources wait while a relayed SysEx is open on the wire.
-TEST_F(InputThreadTest, OtherMessagesWaitForTheRestOfARelayedSysEx)
-{
-    Bytes dump(600, 0x11);
-    dump[0] = 0xF0;
-    dump.back() = 0xF7;
-    // The first buffer (256 bytes) comes in and goes out; then the program sends a note and a data
-    // set; then the rest of the dump.
-    ASSERT_TRUE(VirtualMidi::Inject("QL-4m", dump.data(), 256));
-    SyncInput(m_QL);
-    SyncOutput(m_QL);
-    ASSERT_TRUE(m_QL.PostToOutput(TM_OUT_SHORT_MESSAGE, 3 | OUT_MESSAGE_PROGRAM_MADE, 0x643C91));
-    MIDI_MESSAGE reset;
-    const BYTE gsReset[11] = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
-    MidiMessageSet(&reset, gsReset, 11);
-    m_QL.SendMessage(&reset, 5, -1, -1, 0);
-    SyncOutput(m_QL);
-    ASSERT_TRUE(VirtualMidi::Inject("QL-4m", dump.data() + 256, dump.size() - 256));
-    std::vector<Bytes> got = Thru();
-    ASSERT_EQ(3u, got.size());
-    EXPECT_EQ(dump, got[0]);
-    EXPECT_EQ((Bytes{0x91, 0x3C, 0x64}), got[1]);
-    EXPECT_EQ(Bytes(gsReset, gsReset + 11), got[2]);
-    EXPECT_EQ(0u, m_QLPeer->Malformed());
-    EXPECT_EQ(2u, m_QL.GetOutputThread()->m_Held.load());
-}
-
-// When the rest does not come, the open SysEx is ended with F7 and the held messages go.
-TEST_F(InputThreadTest, AnUnfinishedSysExIsEndedAfterTheBound)
-{
-    DWORD saved = COutputMIDI::SetSysExHoldBound(50);
-    Bytes first(256, 0x22);
-    first[0] = 0xF0;
-    ASSERT_TRUE(VirtualMidi::Inject("QL-4m", first.data(), first.size()));
-    SyncInput(m_QL);
-    SyncOutput(m_QL);
-    ASSERT_TRUE(m_QL.PostToOutput(TM_OUT_SHORT_MESSAGE, 3 | OUT_MESSAGE_PROGRAM_MADE, 0x643C91));
-    ASSERT_TRUE(m_QLPeer->WaitForTrace(2, PeerDirection::Received, 5000));
-    std::vector<Bytes> got = m_QLPeer->Received();
-    ASSERT_EQ(2u, got.size());
-    Bytes ended = first;
-    ended.push_back(0xF7);
-    EXPECT_EQ(ended, got[0]);
-    EXPECT_EQ((Bytes{0x91, 0x3C, 0x64}), got[1]);
-    COutputMIDI::SetSysExHoldBound(saved);
+    const Bytes reply{0xF0, 0x41, 0x10, 0x42, 0x12, 0x00, 0x00, 0x6E, 0x03, 0x01, 0x01, 0x00, 0x6D, 0xF7};
+    Play(m_QL, "QL-4m", reply);
+    Play(m_QL, "QL-4m", {0x90, 0x3C, 0x64});
+    EXPECT_EQ((std::vector<Bytes>{{0x90, 0x3C, 0x64}}), Thru());
 }
 
 // After the port closed, headers that came back (their data gone) are not read.
@@ -331,6 +274,14 @@ protected:
         SyncOutput(m_Module);
         SyncOutput(m_QL);
     }
+    // What reached the arranger's MIDI OUT since the last call.
+    std::vector<Bytes> Thru()
+    {
+        Sync();
+        std::vector<Bytes> got = m_QLPeer->Received();
+        m_QLPeer->ClearTrace();
+        return got;
+    }
 };
 
 TEST_F(ControllerThreadTest, PassesOnToBothTargets)
@@ -360,6 +311,73 @@ TEST_F(ControllerThreadTest, LongSysExToBothTargetsFromOneSlot)
     EXPECT_EQ((std::vector<Bytes>{dump}), m_ModulePeer->Received());
     EXPECT_EQ((std::vector<Bytes>{dump}), m_QLPeer->Received());
     EXPECT_EQ(0u, ThruRings[4].lost.load());
+}
+
+// A SysEx relayed (from a controller to the arranger) in pieces of 256 bytes, the last of them 1 to 3 bytes long, arrives whole.
+TEST_F(ControllerThreadTest, LongSysExReachesTheThruTargetWhole)
+{
+    for (int length : {257, 258, 259, 300, 513}) {
+        SCOPED_TRACE(length);
+        Bytes dump(static_cast<size_t>(length));
+        dump[0] = 0xF0;
+        for (int i = 1; i < length - 1; ++i)
+            dump[static_cast<size_t>(i)] = static_cast<BYTE>(i & 0x7F);
+        dump.back() = 0xF7;
+        Play(m_Controller, "Keys", dump);
+        Play(m_Controller, "Keys", {0x90, 0x3C, 0x64});
+        std::vector<Bytes> got = Thru();
+        ASSERT_EQ(2u, got.size());
+        EXPECT_EQ(dump, got[0]);
+        EXPECT_EQ((Bytes{0x90, 0x3C, 0x64}), got[1]);
+        EXPECT_EQ(0u, m_QLPeer->Malformed());
+    }
+}
+
+// Messages of other sources wait while a SysEx relayed to the arranger is open on the wire.
+TEST_F(ControllerThreadTest, OtherMessagesWaitForTheRestOfARelayedSysEx)
+{
+    Bytes dump(600, 0x11);
+    dump[0] = 0xF0;
+    dump.back() = 0xF7;
+    // The first buffer (256 bytes) comes in and goes out; then the program sends a note and a data
+    // set; then the rest of the dump.
+    ASSERT_TRUE(VirtualMidi::Inject("Keys", dump.data(), 256));
+    SyncInput(m_Controller);
+    SyncOutput(m_QL);
+    ASSERT_TRUE(m_QL.PostToOutput(TM_OUT_SHORT_MESSAGE, 3 | OUT_MESSAGE_PROGRAM_MADE, 0x643C91));
+    MIDI_MESSAGE reset;
+    const BYTE gsReset[11] = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+    MidiMessageSet(&reset, gsReset, 11);
+    m_QL.SendMessage(&reset, 5, -1, -1, 0);
+    SyncOutput(m_QL);
+    ASSERT_TRUE(VirtualMidi::Inject("Keys", dump.data() + 256, dump.size() - 256));
+    std::vector<Bytes> got = Thru();
+    ASSERT_EQ(3u, got.size());
+    EXPECT_EQ(dump, got[0]);
+    EXPECT_EQ((Bytes{0x91, 0x3C, 0x64}), got[1]);
+    EXPECT_EQ(Bytes(gsReset, gsReset + 11), got[2]);
+    EXPECT_EQ(0u, m_QLPeer->Malformed());
+    EXPECT_EQ(2u, m_QL.GetOutputThread()->m_Held.load());
+}
+
+// When the rest does not come, the open SysEx is ended with F7 and the held messages go.
+TEST_F(ControllerThreadTest, AnUnfinishedSysExIsEndedAfterTheBound)
+{
+    DWORD saved = COutputMIDI::SetSysExHoldBound(50);
+    Bytes first(256, 0x22);
+    first[0] = 0xF0;
+    ASSERT_TRUE(VirtualMidi::Inject("Keys", first.data(), first.size()));
+    SyncInput(m_Controller);
+    SyncOutput(m_QL);
+    ASSERT_TRUE(m_QL.PostToOutput(TM_OUT_SHORT_MESSAGE, 3 | OUT_MESSAGE_PROGRAM_MADE, 0x643C91));
+    ASSERT_TRUE(m_QLPeer->WaitForTrace(2, PeerDirection::Received, 5000));
+    std::vector<Bytes> got = m_QLPeer->Received();
+    ASSERT_EQ(2u, got.size());
+    Bytes ended = first;
+    ended.push_back(0xF7);
+    EXPECT_EQ(ended, got[0]);
+    EXPECT_EQ((Bytes{0x91, 0x3C, 0x64}), got[1]);
+    COutputMIDI::SetSysExHoldBound(saved);
 }
 
 // A controller's SysEx reaches its own processing thread as well as the active arranger's.

@@ -184,6 +184,36 @@ TEST_F(InsFile, TooManyFieldsEndTheReading)
     EXPECT_EQ("Error while reading file \"" + path + "\"!\n    ", m_Boxes.Shown().at(0).text);
 }
 
+TEST_F(InsFile, AGarbageFileShowsOneBoxOfTheReader)
+{
+    // Over-long lines in both passes, then a bank the file does not define: the reader's first
+    // message, the rest in the log, and the failure message.
+    std::string text = ".Instrument Definitions\n[Pianos]\nPatch[0]=Pianos\n";
+    for (int i = 0; i < 20; ++i)
+        text += std::string(300, 'z') + "\n";
+    text += ".Patch Names\n";
+    for (int i = 0; i < 20; ++i)
+        text += std::string(300, 'y') + "\n";
+    text += "[Strings]\n0=Violin\n";
+    const std::string path = m_Folder.File("garbage.ins");
+    ASSERT_TRUE(WriteWholeFile(path, text));
+    CSoundBox box;
+    EXPECT_EQ(1, box.LoadInsFile(path.c_str(), false));
+    const std::vector<MessageBoxRequest> shown = m_Boxes.Shown();
+    ASSERT_EQ(2u, shown.size());
+    EXPECT_EQ("Error while reading file \"" + path + "\"!\n    ", shown[0].text);
+    EXPECT_EQ("Was not possible to read file\n\"" + path + "\".", shown[1].text);
+
+    // Over-long lines only: the file loads after one box.
+    m_Boxes.Clear();
+    text = ".Instrument Definitions\n[Pianos]\nPatch[0]=Pianos\n" + std::string(300, 'z') + "\n" +
+           std::string(300, 'z') + "\n.Patch Names\n[Pianos]\n" + std::string(300, 'y') + "\n0=Grand\n";
+    ASSERT_TRUE(WriteWholeFile(path, text));
+    EXPECT_EQ(0, box.LoadInsFile(path.c_str(), false));
+    EXPECT_EQ(1u, m_Boxes.Count());
+    EXPECT_EQ((std::vector<Entry>{{"Grand ", 0, 0, 0}}), Entries(box, 0));
+}
+
 TEST_F(InsFile, IdsCountUpWithinTheUserRangeAndSkipIdsInUse)
 {
     const std::string path = FixturePath("ins/SMALL.INS");

@@ -113,6 +113,31 @@ TEST_F(SubstitutionTableTest, AnEntryGoesIntoTheFirstFreeSlotElseAtTheEnd)
     EXPECT_EQ(1, position);
 }
 
+// A sound substituted again for the same target instrument replaces its entry, which the look-up
+// for that target returns; another target instrument gets an entry of its own.
+TEST_F(SubstitutionTableTest, StoringForTheSameTargetUpdatesTheEntryInPlace)
+{
+    const SOUND_SUBSTITUTION first = Entry(1, 4, 0, 0, "E.Piano", 0, 10);
+    ASSERT_EQ(0, SubstitutionTableStore(&m_Table, &first));
+    SOUND_SUBSTITUTION again = Entry(1, 4, 0, 0, "E.Piano", 0, 22);
+    again.Suggestion = 0;
+    m_Table.Modified = 0;
+    ASSERT_EQ(0, SubstitutionTableStore(&m_Table, &again));
+    EXPECT_EQ(1, m_Table.Count);
+    EXPECT_EQ(1, m_Table.Modified);
+    const int target = 0;
+    SOUND_SUBSTITUTION* found = SubstitutionTableFind(&m_Table, 1, &first.SourcePatch, &target);
+    ASSERT_NE(nullptr, found);
+    EXPECT_EQ(22, found->TargetSound);
+    EXPECT_EQ(0, found->Suggestion);
+    const SOUND_SUBSTITUTION other = Entry(1, 4, 0, 0, "E.Piano", 3, 5);
+    ASSERT_EQ(0, SubstitutionTableStore(&m_Table, &other));
+    EXPECT_EQ(2, m_Table.Count);
+    const int second = 3;
+    ASSERT_NE(nullptr, SubstitutionTableFind(&m_Table, 1, &first.SourcePatch, &second));
+    EXPECT_EQ(5, SubstitutionTableFind(&m_Table, 1, &first.SourcePatch, &second)->TargetSound);
+}
+
 TEST_F(SubstitutionTableTest, LookUpRules)
 {
     const SOUND_SUBSTITUTION entries[] = {

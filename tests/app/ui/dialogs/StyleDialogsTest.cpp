@@ -1,5 +1,6 @@
-// The original-instrument dialog and the style freeze dialog, driven through their controls. With
-// VEXA_SHOTS_DIR set, each test also saves a picture of its dialog there.
+// The original-instrument dialog, the user-defined instruments and the style freeze dialog, driven
+// through their controls. With VEXA_SHOTS_DIR set, each test also saves a picture of its dialog there.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -7,10 +8,16 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 
 #include "app/songs/CEditorSong.h"
 #include "app/ui/dialogs/CDialogStyleFreeze.h"
 #include "app/ui/dialogs/CInstrumentOriginal.h"
+#include "app/ui/dialogs/CInstrumentsUser.h"
+#include "app/ui/dialogs/DeviceDialogIds.h"
+#include "app/ui/frame/FrameIds.h"
+#include "platform/ui/CListBox.h"
 #include "app/ui/dialogs/DialogIds.h"
 #include "platform/ui/ModalScript.h"
 #include "tests/app/songs/FakeSongApplication.h"
@@ -40,6 +47,12 @@ protected:
         m_User[2].SetId(20003);
         for (auto& box : m_User)
             m_App.m_UserInstruments.push_back(&box);
+    }
+
+    void WriteInsFile(const char* name, const char* text)
+    {
+        std::filesystem::create_directories(m_World.File("ins"));
+        WriteWholeFile(m_World.File(std::string("ins/") + name), text);
     }
 
     static void AddPatch(CEditorSong& song, int track, int msb, int lsb, int program)
@@ -95,7 +108,8 @@ TEST_F(StyleDialogsTest, TheOriginalInstrumentListsGmInstrumentsAndUserInstrumen
                   "GENERAL MIDI    GM Level 1 - Patch Selection only with PC and without bank select CC",
                   "GENERAL MIDI    GM Level 2 - Patch Selection with PC and bank select CC",
                   "INSTRUMENT      Zorvan Cantara-2", "INSTRUMENT      Zorvan QL-4m", "USER-DEF        Vintage Rack",
-                  "USER-DEF        Home Piano"}),
+                  "USER-DEF        Home Piano",
+                  "USER-DEF        Add further instruments to list ... (defined with a *.ins file)"}),
               m_Rows);
     EXPECT_EQ(5, m_Selected);  // the current id's row
     EXPECT_EQ("The song contains 2 tracks with 3 sound patches.\n  => Patches without bank select (only PC): 2\n  "
@@ -258,4 +272,114 @@ TEST_F(StyleDialogsTest, TheOriginalInstrumentAsTheWorkspaceAsksForIt)
     });
     EXPECT_EQ(IDOK, CInstrumentOriginal::Choose(&m_App, &song, nullptr, &id));
     EXPECT_EQ(-2, id);
+}
+
+namespace {
+
+// The rows of the user-instrument list and their icons (bits 27 to 31 of the item data).
+std::vector<std::string> UserRows(QDialog* window, std::vector<int>* icons = nullptr)
+{
+    std::vector<std::string> rows;
+    auto* list = qobject_cast<QListWidget*>(FindDlgItem(window, IDC_USER_LIST));
+    for (int i = 0; list && i < list->count(); ++i) {
+        rows.push_back(list->item(i)->text().toStdString());
+        if (icons)
+            icons->push_back(static_cast<int>(dynamic_cast<CListBox*>(list)->GetItemData(i) >> 27));
+    }
+    return rows;
+}
+
+void SelectUserRows(QDialog* window, std::initializer_list<int> rows)
+{
+    auto* list = qobject_cast<QListWidget*>(FindDlgItem(window, IDC_USER_LIST));
+    list->clearSelection();
+    for (int row : rows)
+        list->item(row)->setSelected(true);
+}
+
+} // namespace
+
+// The user-defined instruments, last first: files added (one that is missing is not listed), a GM-map
+// flag switched, a name changed, one deleted after its question; every change is in the records.
+TEST_F(StyleDialogsTest, TheUserInstrumentsAreAddedSwitchedRenamedAndDeleted)
+{
+    WriteInsFile("Organ.ins", ".Instrument Definitions\n[Stage Organ]\nPatch[0]=Organs\n\n.Patch Names\n"
+                              "[Organs]\n0=Drawbar\n");
+    m_App.m_Settings.m_FolderUserInstruments = m_World.File("ins").c_str();
+    m_World.FileDialogs().PushChoice({m_World.File("ins/Organ.ins"), m_World.File("ins/Missing.ins")});
+    std::vector<std::string> first, added, switched, renamed, deleted;
+    std::vector<int> icons;
+    m_World.Modals().Push([&](QDialog* window) {
+        EXPECT_EQ(QStringLiteral("User-defined Instruments"), window->windowTitle());
+        first = UserRows(window);
+        ClickDlgItem(window, IDC_USER_ADD);
+        added = UserRows(window);
+        GrabWindow(window, "instruments-user");
+        SelectUserRows(window, {0});
+        ClickDlgItem(window, IDC_USER_GM_MAP);
+        switched = UserRows(window, &icons);
+        // The rename dialog of the selected row.
+        m_World.Modals().Push([](QDialog* edit) {
+            qobject_cast<QLineEdit*>(FindDlgItem(edit, IDC_EDIT_TEXT))->setText(QStringLiteral("Church Organ"));
+            ClickDlgItem(edit, IDOK);
+        });
+        SelectUserRows(window, {0});
+        ClickDlgItem(window, IDC_USER_RENAME);
+        renamed = UserRows(window);
+        // Two rows to delete: No for the later one (asked first), Yes for the other.
+        m_World.Boxes().Push(IDNO);
+        m_World.Boxes().Push(IDYES);
+        SelectUserRows(window, {1, 2});
+        ClickDlgItem(window, IDC_USER_DELETE);
+        deleted = UserRows(window);
+        ClickDlgItem(window, IDOK);
+    });
+    CInstrumentsUser dialog(&m_App);
+    EXPECT_EQ(IDOK, dialog.DoModal());
+    EXPECT_EQ((std::vector<std::string>{"  Home Piano", "  Vintage Rack"}), first);
+    EXPECT_EQ((std::vector<std::string>{"  Organ", "  Home Piano", "  Vintage Rack"}), added);
+    ASSERT_EQ(5u, m_App.m_UserInstruments.size());  // the missing file leaves an empty record
+    EXPECT_EQ(SOUND_BOX_EMPTY_ID, m_App.m_UserInstruments[4]->GetId());
+    EXPECT_EQ((std::vector<int>{3, 6, 6}), icons);
+    EXPECT_EQ(1, m_App.m_UserInstruments[3]->m_Flag);
+    EXPECT_EQ((std::vector<std::string>{"  Church Organ", "  Home Piano", "  Vintage Rack"}), renamed);
+    EXPECT_EQ((std::vector<std::string>{"  Church Organ", "  Vintage Rack"}), deleted);
+    EXPECT_EQ(20001, m_User[0].GetId());
+    EXPECT_EQ(SOUND_BOX_EMPTY_ID, m_User[2].GetId());
+    EXPECT_EQ(5u, m_App.m_UserInstruments.size());  // deleting keeps the array's size
+    std::vector<std::string> questions;
+    for (const MessageBoxRequest& box : m_World.Boxes().Shown())
+        if (box.type & MB_YESNO)
+            questions.push_back(box.text);
+    EXPECT_EQ((std::vector<std::string>{"Do you want to delete\n\"Vintage Rack\"?", "Do you want to delete\n\"Home Piano\"?"}),
+              questions);
+}
+
+// The row that adds instruments opens the user-instrument dialog; the list then shows the new one
+// and the choice stays where it was.
+TEST_F(StyleDialogsTest, TheAddRowOfTheOriginalInstrumentOpensTheUserInstruments)
+{
+    WriteInsFile("Organ.ins", ".Instrument Definitions\n[Stage Organ]\nPatch[0]=Organs\n\n.Patch Names\n"
+                              "[Organs]\n0=Drawbar\n");
+    m_World.FileDialogs().PushChoice(m_World.File("ins/Organ.ins"));
+    CInstrumentOriginal dialog(&m_App, nullptr, nullptr, 1);
+    std::vector<std::string> after;
+    int selected = -1;
+    m_World.Modals().Push([&](QDialog* window) {
+        auto* combo = qobject_cast<QComboBox*>(FindDlgItem(window, IDC_ORIGINAL_COMBO));
+        m_World.Modals().Push([](QDialog* users) {
+            ClickDlgItem(users, IDC_USER_ADD);
+            ClickDlgItem(users, IDOK);
+        });
+        combo->setCurrentIndex(combo->count() - 1);
+        for (int i = 0; i < combo->count(); ++i)
+            after.push_back(combo->itemText(i).toStdString());
+        selected = combo->currentIndex();
+        ClickDlgItem(window, IDOK);
+    });
+    EXPECT_EQ(IDOK, dialog.DoModal());
+    ASSERT_EQ(8u, after.size());
+    EXPECT_EQ("USER-DEF        Organ", after[6]);
+    EXPECT_EQ(3, selected);
+    EXPECT_EQ(1, dialog.GetInstrumentId());
 }

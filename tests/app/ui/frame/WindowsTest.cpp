@@ -106,7 +106,13 @@ TEST(AboutBox, PaintsOnlyWhenSomethingChanged)
     int productPixels = 0;
     script.Push([&](QDialog* window) {
         PaintCounter counter(window);
-        ProcessUntil([] { return false; }, 150);  // shown and painted
+        // Shown and painted: the first paint, then no paint for 200 ms. A busy machine may
+        // deliver the show's paints late; a window that keeps painting never settles.
+        ProcessUntil([&counter] { return counter.m_Paints > 0; }, 5000);
+        for (int rounds = 0; rounds < 25 && settled != counter.m_Paints; ++rounds) {
+            settled = counter.m_Paints;
+            ProcessUntil([] { return false; }, 200);
+        }
         settled = counter.m_Paints;
         ProcessUntil([] { return false; }, 300);
         idle = counter.m_Paints - settled;

@@ -282,13 +282,16 @@ TEST_F(ArrangerSubpagesTest, TheStylesPageFiltersSelectsAndShowsItsLists)
     EXPECT_NE(std::string::npos, m_App.Boxes().back().text.find("style list of VEXA"));
     EXPECT_EQ(0, c.m_PerformanceStylesShown);
 
-    // The tempo and measure filters ask their dialogs; Cancel clears the switch, OK keeps the values.
+    // The tempo and measure filters ask their dialogs (which store the values); Cancel clears the
+    // switch, OK keeps it on.
     int askedFrom = -1;
     bool answer = false;
-    m_Windows->m_TempoRangeDialog = [&](CInstrumentQL*, std::int32_t* from, std::int32_t* to) {
-        askedFrom = *from;
-        *from = 100;
-        *to = 110;
+    m_Windows->m_StyleTempoDialog = [&](CInstrumentQL* arranger) {
+        askedFrom = arranger->m_Control.m_TempoMinimum;
+        if (answer) {
+            arranger->m_Control.m_TempoMinimum = 100;
+            arranger->m_Control.m_TempoMaximum = 110;
+        }
         return answer;
     };
     Click(view, 56, 264);
@@ -299,7 +302,7 @@ TEST_F(ArrangerSubpagesTest, TheStylesPageFiltersSelectsAndShowsItsLists)
     EXPECT_EQ(1, c.m_TempoFilterOn);
     EXPECT_EQ(100, c.m_TempoMinimum);
     EXPECT_EQ(110, c.m_TempoMaximum);
-    m_Windows->m_MeasureDialog = nullptr;
+    m_Windows->m_StyleMeasureDialog = nullptr;
     Click(view, 126, 264);
     EXPECT_EQ(0, c.m_TimeSignatureFilterOn);
 }
@@ -490,17 +493,24 @@ TEST_F(ArrangerSubpagesTest, kSetupHotSpots)
     EXPECT_EQ(1, m_Arranger.m_ChannelFlags[3] & 1);
     EXPECT_EQ(0, m_Arranger.m_ChannelFlags[4] & 1);
 
-    // Sound mode: OK stores the three modes; without a hook nothing opens.
-    m_Windows->m_SoundModeDialog = [](CInstrumentQL*, int modes[3]) {
-        modes[0] = 2;
-        modes[1] = 3;
-        modes[2] = 4;
+    // Sound mode opens its dialog for this arranger; the part initialisation gets the arranger and
+    // the operation mode for its part labels.
+    std::vector<CInstrumentQL*> soundMode;
+    m_Windows->m_SoundModeDialog = [&](CInstrumentQL* arranger) {
+        soundMode.push_back(arranger);
         return true;
     };
     Click(view, 79, 122);
-    EXPECT_EQ(2, m_Arranger.m_SoundModeValues[0]);
-    EXPECT_EQ(3, m_Arranger.m_SoundModeValues[1]);
-    EXPECT_EQ(4, m_Arranger.m_SoundModeValues[2]);
+    EXPECT_EQ(std::vector<CInstrumentQL*>{&m_Arranger}, soundMode);
+    std::vector<std::pair<CInstrument*, int>> partInit;
+    m_Windows->m_PartInitDialog = [&](CInstrument* instrument, int labelArgument) {
+        partInit.emplace_back(instrument, labelArgument);
+    };
+    Click(view, 210, 122);
+    ASSERT_EQ(1u, partInit.size());
+    EXPECT_EQ(&m_Arranger, partInit[0].first);
+    EXPECT_EQ(1, partInit[0].second);
+    // Without hooks nothing opens and nothing is sent.
     m_Windows->m_ChannelMessagesDialog = nullptr;
     m_Windows->m_PartInitDialog = nullptr;
     Click(view, 300, 122);

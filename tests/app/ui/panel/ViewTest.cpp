@@ -1,5 +1,7 @@
 // The panel view: scaling, hit tests, the release and drag rules, auto-repeat, sending a control's
 // parameter, titles and what is drawn.
+#include <functional>
+
 #include <QApplication>
 #include <QElapsedTimer>
 
@@ -15,6 +17,19 @@ void RunEvents(int milliseconds)
     timer.start();
     while (timer.elapsed() < milliseconds)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Lets the event loop run until done() holds, at most for the bound; whether it holds.
+bool RunEventsUntil(const std::function<bool()>& done, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() >= milliseconds)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
 }
 
 PARAMETER_MESSAGE_TYPE PartMessage(int entry, int part)
@@ -271,8 +286,9 @@ TEST_F(PanelTest, ARepeatStartedInASecondWindowStopsTheFirst)
     // The first window's steps have ended: its timer is gone, and a step of its own does nothing.
     first->RepeatStep(0);
     RunEvents(350);
+    // The second one goes on every 100 ms (as soon as a loaded machine lets its timer run).
+    EXPECT_TRUE(RunEventsUntil([&b] { return b < 99; }, 10000));
     EXPECT_EQ(101, a);
-    EXPECT_LT(b, 99);  // the second one goes on every 100 ms
     // A release on the first window leaves the second repeating.
     Release(first, 5, 5);
     EXPECT_TRUE(second->IsRepeating());

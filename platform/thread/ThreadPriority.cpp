@@ -1,0 +1,109 @@
+#include "platform/thread/ThreadPriority.h"
+
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/base/Log.h"
+#include "platform/thread/ThreadTypes.h"
+
+#ifndef SCHED_RESET_ON_FORK
+#define SCHED_RESET_ON_FORK 0x40000000
+#endif
+
+namespace {
+
+std::atomic<int> g_Allowed{-1};  // -1: from the environment on first use
+std::atomic<bool> g_RefusalLogged{false};
+
+bool RealTimeAllowed()
+{
+    int allowed = g_Allowed.load();
+    if (allowed < 0) {
+        const char* value = std::getenv("VEXA_REALTIME");
+        allowed = value && std::strcmp(value, "0") == 0 ? 0 : 1;
+        g_Allowed.store(allowed);
+    }
+    return allowed != 0;
+}
+
+// The highest real-time priority the user may set: the soft limit, unbounded when none is set.
+int RealTimeLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_RTPRIO, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 99;
+    return static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 99));
+}
+
+} // namespace
+
+int ThreadRealTimePriority(int priority)
+{
+    if (priority <= THREAD_PRIORITY_HIGHEST)
+        return 0;
+    return std::min(priority, 99);
+}
+
+int ThreadNiceValue(int priority)
+{
+    if (priority <= THREAD_PRIORITY_IDLE)
+        return 19;
+    if (priority < THREAD_PRIORITY_BELOW_NORMAL)
+        return 10;
+    if (priority == THREAD_PRIORITY_BELOW_NORMAL)
+        return 5;
+    if (priority == THREAD_PRIORITY_NORMAL)
+        return 0;
+    if (priority == THREAD_PRIORITY_ABOVE_NORMAL)
+        return -5;
+    if (priority < THREAD_PRIORITY_TIME_CRITICAL)
+        return -10;
+    return -15;
+}
+
+bool ThreadApplyPriority(int tid, int priority)
+{
+    if (!tid)
+        return false;
+    // A thread of highest priority or above wakes from its timed waits on time: 1 us of timer
+    // slack instead of the usual 50 us (only a thread's own slack can be set).
+    if (tid == static_cast<int>(syscall(SYS_gettid)))
+        prctl(PR_SET_TIMERSLACK, priority >= THREAD_PRIORITY_HIGHEST ? 1000UL : 0UL, 0, 0, 0);
+    const int wanted = ThreadRealTimePriority(priority);
+    if (wanted > 0 && RealTimeAllowed()) {
+        // Without a limit of its own (0) a privileged process may still have real-time scheduling.
+        const int limit = RealTimeLimit();
+        sched_param param{};
+        param.sched_priority = limit > 0 ? std::min(wanted, limit) : wanted;
+        // Threads this one creates start time-shared, whatever they are.
+        if (sched_setscheduler(tid, SCHED_FIFO | SCHED_RESET_ON_FORK, &param) == 0)
+            return true;
+        const int error = errno;
+        if (!g_RefusalLogged.exchange(true))
+            LogWrite(LogCategory::Thread,
+                     "Thread priorities: real-time scheduling is not permitted (%s; real-time limit %d); "
+                     "time-critical threads stay time-shared",
+                     std::strerror(error), limit);
+    } else {
+        // Back to time-sharing (a thread that was real-time before).
+        sched_param param{};
+        if (sched_getscheduler(tid) != SCHED_OTHER)
+            sched_setscheduler(tid, SCHED_OTHER | SCHED_RESET_ON_FORK, &param);
+    }
+    setpriority(PRIO_PROCESS, static_cast<id_t>(tid), ThreadNiceValue(priority));  // a refusal is no error
+    return false;
+}
+
+void ThreadAllowRealTime(bool allowed)
+{
+    g_Allowed.store(allowed ? 1 : 0);
+}

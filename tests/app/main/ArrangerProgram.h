@@ -1,0 +1,106 @@
+// The program started with the simulated QL-4m arranger (virtual back-end) enabled, in an operation
+// mode of the test's choice: the fixture of the tests that drive the running program's commands,
+// panes and panel pages.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <QApplication>
+#include <QWidget>
+
+#include "app/instruments/InstrumentPause.h"
+#include "app/main/CVexaApp.h"
+#include "app/ui/frame/CMainFrame.h"
+#include "platform/thread/UIThread.h"
+#include "tests/app/main/VexaTestSupport.h"
+#include "tests/peers/CQLArrangerPeer.h"
+#include "tests/support/Screenshot.h"
+
+// How often part occurs in text.
+inline size_t CountLines(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// The sends' pauses between messages are not waited for here.
+struct NoPauses {
+    NoPauses() : previous(SetInstrumentPause([](DWORD) {})) {}
+    ~NoPauses() { SetInstrumentPause(previous); }
+    InstrumentPauseFunction previous;
+};
+
+class ArrangerProgramTest : public ::testing::Test {
+protected:
+    // The operation mode the program starts in.
+    virtual int StartMode() const { return 0; }
+    // More of the stored settings, before the program starts.
+    virtual void Configure(CWorkspaceSettings&) {}
+
+    void SetUp() override
+    {
+        m_QL.OpenVirtual("QL-4m");
+        const int mode = StartMode();
+        m_Vexa.StoreSettings([this, mode](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+            VexaWorld::Enable(settings, 1, "QL-4m");
+            settings.m_OperationMode.store(mode);
+            Configure(settings);
+        });
+        CVexaApp& app = m_Vexa.MakeApp("VEXA -logfile -logname \"" + m_Vexa.LogDir() + "\"");
+        // The arranger asks which groups to send at the end of the start (dialog 812): all.
+        m_Vexa.World().Modals().Push([](QDialog* dialog) { ClickDlgItem(dialog, IDOK); });
+        ASSERT_TRUE(app.InitInstance());
+        m_App = &app;
+        ASSERT_TRUE(QL().WaitForJobs(60000));
+        Settle();
+    }
+    void TearDown() override
+    {
+        if (m_App)
+            m_App->m_App.PrepareExit(true);
+        m_Vexa.EndApp();
+        m_QL.Close();
+    }
+
+    CInstrumentQL& QL() { return m_App->m_App.m_ArrangersQL[0]; }
+    CMainFrame* Frame() { return m_App->GetMainFrame(); }
+    // What the threads posted to the user-interface thread, and the windows' events.
+    void Settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            PumpUIThread();
+            QApplication::processEvents();
+        }
+    }
+    void Command(UINT id)
+    {
+        Frame()->OnCmdMsg(id);
+        ASSERT_TRUE(QL().WaitForJobs(60000));
+        Settle();
+    }
+    std::string LogText()
+    {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_Vexa.LogDir()))
+            if (entry.path().filename() == "Logfile.csv")
+                return ReadWholeFile(entry.path().string());
+        return "";
+    }
+    bool PaneShown(QWidget* pane) { return pane && !pane->isHidden(); }
+    // The window with the message window put away, as the user sees the panes of the mode.
+    void Grab(const char* name)
+    {
+        m_App->ShowOutputPane(false, 0);
+        Settle();
+        GrabWindow(Frame(), name);
+    }
+
+    VexaWorld m_Vexa;
+    CQLArrangerPeer m_QL;
+    NoPauses m_NoPauses;
+    CVexaApp* m_App = nullptr;
+};

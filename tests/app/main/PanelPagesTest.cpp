@@ -1,0 +1,164 @@
+// The panel pages of the running program follow the operation mode: the pages of the mode open at
+// start-up, a mode change keeps the pages the new mode still offers (the same windows), closes the
+// others and opens the missing ones; changed settings close what is no longer valid; the arranger's
+// code finds and redraws its pages.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+
+#include "app/instruments/CInstrumentApplication.h"
+#include "app/ui/panel/CMiruvoView.h"
+#include "platform/ui/CColourTabWidget.h"
+#include "platform/ui/CMDIFrameWndEx.h"
+#include "tests/app/main/ArrangerProgram.h"
+
+namespace {
+
+constexpr int kQL4m = 1;
+
+// (view kind, part or subpage) of an instrument's open pages.
+using Pages = std::set<std::pair<int, int>>;
+
+PANEL_PAGE_TYPE Page(int kind, int part, int subPart, int id)
+{
+    PANEL_PAGE_TYPE page;
+    PanelPageInit(&page);
+    page.ViewKind = kind;
+    page.Page = part;
+    page.SubPart = subPart;
+    page.InstrumentId = id;
+    return page;
+}
+
+class PanelPagesTest : public ArrangerProgramTest {
+protected:
+    Pages OpenPages(int id)
+    {
+        Pages pages;
+        for (const PANEL_DOCUMENT& document : m_App->GetPanelDocuments())
+            if (document.Page.InstrumentId == id)
+                pages.insert({document.Page.ViewKind, document.Page.Page});
+        return pages;
+    }
+    CMiruvoDoc* DocumentOf(int kind, int part)
+    {
+        for (const PANEL_DOCUMENT& document : m_App->GetPanelDocuments())
+            if (document.Page.InstrumentId == kQL4m && document.Page.ViewKind == kind && document.Page.Page == part)
+                return document.Document;
+        return nullptr;
+    }
+    // The closed windows deleted, as the event loop does.
+    void Drop()
+    {
+        Settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    int Tabs() { return Frame()->GetDocumentArea()->count(); }
+};
+
+} // namespace
+
+TEST_F(PanelPagesTest, ThePagesFollowTheOperationMode)
+{
+    ASSERT_GT(QL().m_PartCount, 16);
+    // Mode 0: the tone mixer, styles, effects, performances and setup, the pages of tone part 17.
+    const Pages mode0{{4, 8}, {4, 7}, {4, 4}, {4, 6}, {4, 0}, {3, 16}, {2, 16}};
+    EXPECT_EQ(OpenPages(kQL4m), mode0);
+    EXPECT_EQ(Tabs(), static_cast<int>(mode0.size()));
+    Grab("window-mode-0-pages");
+    CMiruvoDoc* setup = DocumentOf(4, 8);
+    CMiruvoDoc* effects = DocumentOf(4, 6);
+    CMiruvoDoc* tonePart = DocumentOf(2, 16);
+    ASSERT_TRUE(setup && effects && tonePart);
+
+    // The style editor: the style mixer instead of the tone mixer, no styles and performances; the
+    // pages that stay are the same windows.
+    Command(33678);
+    Drop();
+    const Pages mode2{{4, 8}, {4, 6}, {4, 1}, {3, 16}, {2, 16}};
+    EXPECT_EQ(OpenPages(kQL4m), mode2);
+    EXPECT_EQ(Tabs(), static_cast<int>(mode2.size()));
+    EXPECT_EQ(DocumentOf(4, 8), setup);
+    EXPECT_EQ(DocumentOf(4, 6), effects);
+    EXPECT_EQ(DocumentOf(2, 16), tonePart);
+    Grab("window-mode-2-pages");
+
+    // The song editor has no tone parts: their pages close, the first song part's open.
+    Command(33676);
+    Drop();
+    const Pages mode5{{4, 8}, {4, 6}, {4, 5}, {3, 0}, {2, 0}};
+    EXPECT_EQ(OpenPages(kQL4m), mode5);
+    EXPECT_EQ(Tabs(), static_cast<int>(mode5.size()));
+    EXPECT_EQ(DocumentOf(4, 8), setup);
+    EXPECT_EQ(m_Vexa.Boxes().Count(), 0u);
+}
+
+TEST_F(PanelPagesTest, ChangedSettingsKeepOnlyValidPages)
+{
+    CMiruvoApp& app = m_App->m_App;
+    const Pages mode0 = OpenPages(kQL4m);
+    ASSERT_FALSE(mode0.empty());
+
+    // A page of a sub-part the part does not have is not valid; the others are.
+    app.OpenInstrumentWindow(Page(2, 16, 99, kQL4m));
+    Drop();
+    EXPECT_EQ(Tabs(), static_cast<int>(mode0.size()) + 1);
+    app.CloseInvalidDocuments();
+    Drop();
+    EXPECT_EQ(OpenPages(kQL4m), mode0);
+    EXPECT_EQ(Tabs(), static_cast<int>(mode0.size()));
+
+    // The part windows now follow the selected part: the windows of single parts close.
+    CWorkspaceSettings before(app.m_Settings);
+    before.m_PartWindowMode = 2;
+    app.m_Settings.m_PartWindowMode = 1;
+    app.ApplyDisplaySettings(before, app.m_Settings);
+    Drop();
+    EXPECT_EQ(OpenPages(kQL4m), (Pages{{4, 8}, {4, 7}, {4, 4}, {4, 6}, {4, 0}}));
+
+    // The arranger disabled: its windows close; enabled again: the pages of its mode open.
+    const CWorkspaceSettings enabled(app.m_Settings);
+    app.m_Settings.GetInstrumentSettings(kQL4m)->m_Enabled = 0;
+    app.ApplyDisplaySettings(enabled, app.m_Settings);
+    Drop();
+    EXPECT_TRUE(OpenPages(kQL4m).empty());
+    EXPECT_EQ(Tabs(), 0);
+    const CWorkspaceSettings disabled(app.m_Settings);
+    app.m_Settings.GetInstrumentSettings(kQL4m)->m_Enabled = 1;
+    app.ApplyDisplaySettings(disabled, app.m_Settings);
+    Drop();
+    EXPECT_EQ(OpenPages(kQL4m), mode0);
+
+    // Another mode in the settings: the pages follow it.
+    const CWorkspaceSettings mode0Settings(app.m_Settings);
+    app.m_Settings.m_OperationMode.store(5);
+    app.ApplyDisplaySettings(mode0Settings, app.m_Settings);
+    Drop();
+    EXPECT_EQ(OpenPages(kQL4m), (Pages{{4, 8}, {4, 6}, {4, 5}, {3, 0}, {2, 0}}));
+    app.m_Settings.m_OperationMode.store(0);
+}
+
+TEST_F(PanelPagesTest, TheArrangersCodeFindsAndRedrawsItsPages)
+{
+    CInstrumentApplication* instruments = &m_App->m_App;
+    CMiruvoView* styles = instruments->FindInstrumentView(kQL4m, 4, 4, -1);
+    ASSERT_NE(styles, nullptr);
+    EXPECT_EQ(instruments->FindInstrumentView(kQL4m, 4, 5, -1), nullptr);  // not a page of mode 0
+    m_App->m_App.InvalidatePageRect(kQL4m, 4, 4, -1, 10, 20, 30, 40);
+    const RECT rect = styles->GetLastInvalidatedRect();
+    EXPECT_EQ(rect.left, 10);
+    EXPECT_EQ(rect.top, 20);
+    EXPECT_EQ(rect.right, 30);
+    EXPECT_EQ(rect.bottom, 40);
+    // Redrawn whole: by its page, and with the editor pages.
+    instruments->RedrawOrReopenDocument(Page(4, 4, -1, kQL4m));
+    EXPECT_EQ(styles->GetLastInvalidatedRect().left, 0);
+    EXPECT_EQ(styles->GetLastInvalidatedRect().right, PANEL_WIDTH - 1);
+    m_App->m_App.InvalidatePageRect(kQL4m, 4, 4, -1, 10, 20, 30, 40);
+    instruments->RedrawEditorPages();
+    EXPECT_EQ(styles->GetLastInvalidatedRect().left, 0);
+    // A page that no window shows is not opened by a redraw.
+    EXPECT_FALSE(m_App->m_App.RedrawOrReopen(Page(4, 5, -1, kQL4m)));
+    EXPECT_EQ(instruments->FindInstrumentView(kQL4m, 4, 5, -1), nullptr);
+}

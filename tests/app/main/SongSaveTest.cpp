@@ -1,0 +1,307 @@
+// Songs loaded and saved in the running program (mode 5, the simulated QL-4m on the virtual
+// back-end): Save Song As writes the file the question was about, a song just loaded or saved
+// counts as unmodified, a song saved as a MIDI file comes back with its assignments, a song closed
+// for a load that fails leaves the views, and drums on channel 10 of a GM file get a drum set.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QThread>
+
+#include "app/instruments/InstrumentPause.h"
+#include "app/main/CVexaApp.h"
+#include "app/songs/CEditorPlayer.h"
+#include "app/songs/CEditorSong.h"
+#include "app/ui/dialogs/DialogIds.h"
+#include "app/ui/frame/CMainFrame.h"
+#include "app/ui/views/CPartView.h"
+#include "app/ui/views/CTrackView.h"
+#include "platform/thread/UIThread.h"
+#include "platform/ui/ModalScript.h"
+#include "suite/CSongMIDI.h"
+#include "tests/app/main/VexaTestSupport.h"
+#include "tests/peers/CQLArrangerPeer.h"
+
+namespace {
+
+struct NoPauses {
+    NoPauses() : previous(SetInstrumentPause([](DWORD) {})) {}
+    ~NoPauses() { SetInstrumentPause(previous); }
+    InstrumentPauseFunction previous;
+};
+
+class SongSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_QL.OpenVirtual("QL-4m");
+        m_Vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+            VexaWorld::Enable(settings, 1, "QL-4m");
+            settings.m_OperationMode.store(5);
+        });
+        CVexaApp& app = m_Vexa.MakeApp();
+        ASSERT_TRUE(app.InitInstance());
+        m_App = &app;
+        Settle();
+    }
+    void TearDown() override
+    {
+        if (m_App)
+            m_App->m_App.PrepareExit(true);
+        m_Vexa.EndApp();
+        m_QL.Close();
+    }
+    CEditorPlayer& Player() { return m_App->m_App.m_EditorPlayer; }
+    void Settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            PumpUIThread();
+            QApplication::processEvents();
+        }
+    }
+    void Command(UINT id)
+    {
+        m_App->GetMainFrame()->OnCmdMsg(id);
+        Settle();
+    }
+    // A song of a few notes on channel 1, as a MIDI file in the test's folder.
+    std::string WriteSong(const std::string& name)
+    {
+        CSongMIDI file;
+        file.m_Para.ParaSet(4, 4, 120, 120);
+        for (int k = 0; k < 8; ++k) {
+            CEventMIDI on;
+            on.m_Ticks = 120 * k;
+            on.m_Status = 0x90;
+            on.m_Data1 = static_cast<unsigned char>(60 + k);
+            on.m_Data2 = 100;
+            file.m_Tracks[0].m_EventList.AddTail(on);
+            CEventMIDI off = on;
+            off.m_Ticks += 60;
+            off.m_Status = 0x80;
+            off.m_Data2 = 0;
+            file.m_Tracks[0].m_EventList.AddTail(off);
+        }
+        const std::string base = m_Vexa.World().File(name);
+        CString path = base.c_str();
+        EXPECT_EQ(0, file.Write(&path, 1, false));
+        return base + ".mid";
+    }
+
+    VexaWorld m_Vexa;
+    CQLArrangerPeer m_QL;
+    NoPauses m_NoPauses;
+    CVexaApp* m_App = nullptr;
+};
+
+} // namespace
+
+TEST_F(SongSaveTest, SaveAsAsksAboutTheFileItWritesAndLeavesTheSongSaved)
+{
+    const std::string tune = WriteSong("Tune");
+    m_Vexa.World().Modals().PushClick(IDOK);  // the original instrument, if asked
+    ASSERT_EQ(0, Player().CreateSong(tune.c_str()));
+    Settle();
+    CEditorSong* song = Player().GetSong();
+    ASSERT_NE(song, nullptr);
+    // Just loaded: nothing to save.
+    EXPECT_FALSE(song->GetModifiedFlag());
+
+    // "keep.mvs" typed for a MIDI file: the file written is keep.mid, and it is asked about.
+    const std::string keepMid = m_Vexa.World().File("keep.mid");
+    WriteWholeFile(keepMid, "precious");
+    m_Vexa.Boxes().Clear();
+    m_Vexa.Boxes().Push(IDNO);
+    m_Vexa.World().FileDialogs().PushChoice(m_Vexa.World().File("keep.mvs"));
+    Command(32815);
+    ASSERT_GE(m_Vexa.Boxes().Count(), 1u);
+    EXPECT_EQ(m_Vexa.Boxes().Shown().at(0).text, "File " + keepMid + " exists already.\nDo you want to overwrite it?");
+    EXPECT_EQ(ReadWholeFile(keepMid), "precious");
+    EXPECT_FALSE(std::filesystem::exists(m_Vexa.World().File("keep.mvs")));
+
+    // Yes: keep.mid is the song now, and the song counts as saved.
+    m_Vexa.Boxes().Clear();
+    m_Vexa.Boxes().Push(IDYES);
+    m_Vexa.World().FileDialogs().PushChoice(m_Vexa.World().File("keep.mvs"));
+    Command(32815);
+    EXPECT_EQ(ReadWholeFile(keepMid).substr(0, 4), "MThd");
+    EXPECT_EQ(std::string(song->m_PathName), keepMid);
+    EXPECT_FALSE(song->GetModifiedFlag());
+
+    // Opening another song asks nothing about modifications.
+    const std::string other = WriteSong("Other");
+    m_Vexa.Boxes().Clear();
+    m_Vexa.World().Modals().PushClick(IDOK);
+    ASSERT_EQ(0, Player().CreateSong(other.c_str()));
+    for (const MessageBoxRequest& box : m_Vexa.Boxes().Shown())
+        EXPECT_EQ(box.text.find("modifications"), std::string::npos) << box.text;
+}
+
+TEST_F(SongSaveTest, AFailedLoadLeavesNoViewWithTheSongItClosed)
+{
+    const std::string tune = WriteSong("Tune");
+    m_Vexa.World().Modals().PushClick(IDOK);
+    ASSERT_EQ(0, Player().CreateSong(tune.c_str()));
+    Settle();
+    CMainFrame* frame = m_App->GetMainFrame();
+    CViewTree* tracks = frame->GetTrackView()->GetTree();
+    CViewTree* parts = frame->GetPartView()->GetTree();
+    ASSERT_EQ(1, tracks->topLevelItemCount());
+    ASSERT_GE(parts->topLevelItem(0)->child(0)->childCount(), 1);
+
+    // A text file named .mid: the song before is closed, the new one cannot be read.
+    const std::string text = m_Vexa.World().File("Notes.mid");
+    WriteWholeFile(text, "These are notes about a song, not a song.\n");
+    m_Vexa.Boxes().Clear();
+    m_Vexa.World().Modals().PushClick(IDOK);
+    EXPECT_NE(0, Player().CreateSong(text.c_str()));
+    Settle();
+    EXPECT_EQ(Player().GetSong(), nullptr);
+    EXPECT_EQ(0, tracks->topLevelItemCount());
+    // The parts give back the sub-parts the song had (their input threads free them).
+    auto subParts = [&] {
+        int count = 0;
+        const QTreeWidgetItem* songParts = parts->topLevelItem(0)->child(0);
+        for (int i = 0; i < songParts->childCount(); ++i)
+            count += songParts->child(i)->childCount();
+        return count;
+    };
+    for (int i = 0; i < 100 && subParts() > 0; ++i) {
+        QThread::msleep(10);
+        Settle();
+    }
+    const QTreeWidgetItem* songParts = parts->topLevelItem(0)->child(0);
+    for (int i = 0; i < songParts->childCount(); ++i)
+        EXPECT_EQ(0, songParts->child(i)->childCount()) << songParts->child(i)->text(0).toStdString();
+}
+
+TEST_F(SongSaveTest, DrumsOnChannelTenOfAGmFileGetADrumSet)
+{
+    // A GM file: a piano on channel 1, program 0 and notes on channel 10.
+    CSongMIDI file;
+    file.m_Para.ParaSet(4, 4, 120, 120);
+    for (int channel : {0, 9}) {
+        CList<CEventMIDI>& events = file.m_Tracks[channel].m_EventList;
+        CEventMIDI program;
+        program.m_Status = static_cast<unsigned char>(0xC0 | channel);
+        program.m_Data1 = 0;
+        events.AddTail(program);
+        for (int k = 0; k < 4; ++k) {
+            CEventMIDI on;
+            on.m_Ticks = 120 * k + 10;
+            on.m_Status = static_cast<unsigned char>(0x90 | channel);
+            on.m_Data1 = static_cast<unsigned char>(channel == 9 ? 36 : 60);
+            on.m_Data2 = 100;
+            events.AddTail(on);
+            CEventMIDI off = on;
+            off.m_Ticks += 60;
+            off.m_Status = static_cast<unsigned char>(0x80 | channel);
+            off.m_Data2 = 0;
+            events.AddTail(off);
+        }
+    }
+    const std::string base = m_Vexa.World().File("General");
+    CString path = base.c_str();
+    ASSERT_EQ(0, file.Write(&path, 1, false));
+    // Made for General MIDI (level 1, then level 2), loaded for the arranger.
+    for (int level : {0, 1}) {
+        m_Vexa.World().Modals().Push([level](QDialog* window) {
+            qobject_cast<QComboBox*>(FindDlgItem(window, IDC_ORIGINAL_COMBO))->setCurrentIndex(level);
+            ClickDlgItem(window, IDOK);
+        });
+        ASSERT_EQ(0, Player().CreateSong((base + ".mid").c_str()));
+        CEditorSong* song = Player().GetSong();
+        ASSERT_NE(song, nullptr);
+        // The suggestions are sounds of the arranger: a drum set for channel 10, a melodic sound
+        // for channel 1.
+        CInstrument* ql = m_App->m_App.FindInstrument(1);
+        auto isDrumSet = [ql](int key) {
+            const int index = ql->FindSoundIndexByKey(key);
+            return index >= ql->m_MelodicCount && index < ql->m_SoundCount;
+        };
+        int drums = 0;
+        int piano = 0;
+        for (const CSubstitute& s : song->m_Substitutes) {
+            if (s.m_OriginalChannel == 9 && ++drums)
+                EXPECT_TRUE(isDrumSet(s.m_SuggestedSound)) << "channel 10, GM level " << level + 1;
+            if (s.m_OriginalChannel == 0 && ++piano) {
+                EXPECT_NE(s.m_SuggestedSound, -1) << "channel 1, GM level " << level + 1;
+                EXPECT_FALSE(isDrumSet(s.m_SuggestedSound)) << "channel 1, GM level " << level + 1;
+            }
+        }
+        EXPECT_EQ(drums, 1);
+        EXPECT_EQ(piano, 1);
+    }
+}
+
+TEST_F(SongSaveTest, ASongSavedAsMidiComesBackWithEveryAssignment)
+{
+    // A format-1 file whose first chunk holds only meta events (name, tempo), then seven tracks,
+    // each with its own sound on its own channel.
+    CSongMIDI file;
+    file.m_Para.ParaSet(4, 4, 120, 100);
+    CEventMIDI name;
+    name.m_Status = 0xFF;
+    name.m_Data2 = 3;
+    const std::string title = "Seven Parts";
+    name.DataAllocate(static_cast<int>(title.size()));
+    for (size_t i = 0; i < title.size(); ++i)
+        name.SetDataExtended(static_cast<unsigned char>(title[i]), static_cast<int>(i));
+    file.m_MasterTrack.m_EventList.AddTail(name);
+    for (int t = 0; t < 7; ++t) {
+        CList<CEventMIDI>& events = file.m_Tracks[t].m_EventList;
+        CEventMIDI program;
+        program.m_Status = static_cast<unsigned char>(0xC0 | t);
+        program.m_Data1 = static_cast<unsigned char>(10 * t + 5);
+        events.AddTail(program);
+        CEventMIDI on;
+        on.m_Ticks = 10;
+        on.m_Status = static_cast<unsigned char>(0x90 | t);
+        on.m_Data1 = static_cast<unsigned char>(60 + t);
+        on.m_Data2 = 100;
+        events.AddTail(on);
+        CEventMIDI off = on;
+        off.m_Ticks = 100;
+        off.m_Status = static_cast<unsigned char>(0x80 | t);
+        off.m_Data2 = 0;
+        events.AddTail(off);
+    }
+    const std::string base = m_Vexa.World().File("Seven");
+    CString path = base.c_str();
+    ASSERT_EQ(0, file.Write(&path, 1, false));
+
+    // What each track is assigned to and the sound chosen for it.
+    auto assignments = [this] {
+        std::vector<std::string> rows;
+        for (const CSubstitute& s : Player().GetSong()->m_Substitutes) {
+            if (s.m_Track < 0)
+                continue;
+            char row[160];
+            std::snprintf(row, sizeof row, "track %d.%d: instrument %d part %d sub-part %d selected %x suggested %x",
+                          s.m_Track, s.m_SubTrack, s.m_InstrumentId, s.m_PartIndex, s.m_SubPart, s.m_SelectedSound,
+                          s.m_SuggestedSound);
+            rows.push_back(row);
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    m_Vexa.World().Modals().PushClick(IDOK);  // made for the arranger
+    ASSERT_EQ(0, Player().CreateSong((base + ".mid").c_str()));
+    const std::vector<std::string> loaded = assignments();
+    ASSERT_EQ(loaded.size(), 7u);
+
+    const std::string again = m_Vexa.World().File("Again.mid");
+    m_Vexa.World().FileDialogs().PushChoice(again);
+    Command(32815);
+    ASSERT_TRUE(std::filesystem::exists(again));
+    m_Vexa.World().Modals().PushClick(IDOK);
+    ASSERT_EQ(0, Player().CreateSong(again.c_str()));
+    EXPECT_EQ(assignments(), loaded);
+}

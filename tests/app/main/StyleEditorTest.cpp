@@ -1,0 +1,202 @@
+// The style editor of the running program with the simulated QL-4m arranger: a style file of the
+// recent-file list opens (its name in capitals too) and the style toolbar shows and switches its
+// element; an edit in the Track View marks the style, so that "Save Style" is offered and closing
+// asks; the resets of the adaptations rebuild the panes; importing style elements from a marked
+// MIDI file keeps the loaded style until a new one has been read.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/main/CAppCommands.h"
+#include "app/songs/CEditorStyle.h"
+#include "app/ui/frame/MainFrameIds.h"
+#include "app/ui/views/CPartView.h"
+#include "app/ui/views/CTableView.h"
+#include "app/ui/views/CTrackView.h"
+#include "app/ui/views/ViewIds.h"
+#include "platform/ui/CComboBox.h"
+#include "tests/app/main/ArrangerProgram.h"
+#include "tests/stylelib/StyleFileBuilder.h"
+
+namespace {
+
+// The commands of the style menu.
+constexpr UINT kRecentFile1 = 33812;
+constexpr UINT kSaveStyle = 32987;
+constexpr UINT kImportStyleModules = 33973;
+constexpr UINT kReinitialiseStyle = 34106;
+constexpr UINT kResetStyleSounds = 33790;
+
+// A style file with a bass pattern in MAIN 1 and MAIN 2.
+std::vector<std::uint8_t> StyleBytes()
+{
+    using namespace stylefile;
+    StyleFile file = TwoSections();
+    for (int slot : {1, 7}) {
+        Pattern bass;
+        bass.part = 1;
+        bass.slot = slot;
+        bass.length = 4 * RESOLUTION;
+        bass.blocks = {PatchChange(0, 33, 0, 0), Note(60, 40, 100, 60)};
+        file.section0.patterns.push_back(bass);
+    }
+    return file.Build();
+}
+
+// A MIDI file (format 0) with one marker and a note on channel 3.
+std::string MarkedSongBytes()
+{
+    const std::string events("\x00\xFF\x06\x04Main"
+                             "\x00\x92\x3C\x5A"
+                             "\x83\x60\x82\x3C\x00"
+                             "\x00\xFF\x2F\x00",
+                             21);
+    std::string bytes("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0", 14);
+    bytes += "MTrk";
+    bytes += std::string("\x00\x00\x00", 3) + static_cast<char>(events.size());
+    return bytes + events;
+}
+
+class StyleEditorTest : public ArrangerProgramTest {
+protected:
+    int StartMode() const override { return 2; }
+
+    CEditorStyle* Style() { return m_App->m_App.m_EditorPlayer.GetStyle(); }
+    // A style file in the world's folder, named as given.
+    std::string WriteStyle(const char* name)
+    {
+        const std::string path = m_Vexa.World().File(name);
+        const std::vector<std::uint8_t> bytes = StyleBytes();
+        EXPECT_TRUE(WriteWholeFile(path, std::string(bytes.begin(), bytes.end())));
+        return path;
+    }
+    // Loads the style as the recent-file list does; the original instrument is confirmed.
+    CEditorStyle* LoadFromRecentFiles(const std::string& path)
+    {
+        m_App->m_App.AddToRecentFileList(path.c_str());
+        m_Vexa.World().Modals().PushClick(IDOK);
+        Command(kRecentFile1);
+        return Style();
+    }
+    // The item data of the combo's selection (-1 without), and its number of entries.
+    int ComboValue(UINT id)
+    {
+        CComboBox* combo = Frame()->FindComboButton(id);
+        const int index = combo ? combo->GetCurSel() : -1;
+        return index >= 0 ? static_cast<int>(combo->GetItemData(index)) : -1;
+    }
+    int ComboCount(UINT id)
+    {
+        CComboBox* combo = Frame()->FindComboButton(id);
+        return combo ? combo->GetCount() : -1;
+    }
+    bool Enabled(UINT id)
+    {
+        m_App->GetCommands()->UpdateActions();
+        QAction* action = m_App->GetCommands()->GetActions().Find(id);
+        return action && action->isEnabled();
+    }
+};
+
+} // namespace
+
+TEST_F(StyleEditorTest, ARecentStyleFileOpensAndTheToolbarShowsAndSwitchesItsElement)
+{
+    ASSERT_EQ(Style(), nullptr);
+    EXPECT_EQ(ComboCount(ID_COMBO_STYLE_DIVISION), 0);
+    // The extension in capitals: a style file all the same.
+    const std::string path = WriteStyle("Groove.STL");
+    CEditorStyle* style = LoadFromRecentFiles(path);
+    ASSERT_NE(style, nullptr) << m_Vexa.Boxes().LastText();
+    EXPECT_EQ(std::string(style->m_PathName), path);
+    EXPECT_EQ(style->m_SourceKind, STYLE_SOURCE_STYLE_FILE);
+    // MAIN 2 MAJOR in the three combo boxes.
+    EXPECT_EQ(ComboCount(ID_COMBO_STYLE_DIVISION), 5);
+    EXPECT_EQ(ComboValue(ID_COMBO_STYLE_DIVISION), 1);
+    EXPECT_EQ(ComboCount(ID_COMBO_STYLE_VARIATION), 4);
+    EXPECT_EQ(ComboValue(ID_COMBO_STYLE_VARIATION), 1);
+    EXPECT_EQ(ComboCount(ID_COMBO_STYLE_CHORD_TYPE), 3);
+    EXPECT_EQ(ComboValue(ID_COMBO_STYLE_CHORD_TYPE), 0);
+    Grab("window-style-loaded");
+
+    // Variation 1 chosen in the toolbar: the element switches and the combo boxes follow.
+    Frame()->FindComboButton(ID_COMBO_STYLE_VARIATION)->SetCurSel(0);
+    Command(ID_COMBO_STYLE_VARIATION);
+    EXPECT_EQ(style->GetVariation(), 0);
+    EXPECT_EQ(ComboValue(ID_COMBO_STYLE_VARIATION), 0);
+    // "Fill Down 2" from the menu: three variations in the combo box.
+    Command(33750);
+    EXPECT_EQ(style->GetDivision(), 4);
+    EXPECT_EQ(ComboValue(ID_COMBO_STYLE_DIVISION), 4);
+    EXPECT_EQ(ComboCount(ID_COMBO_STYLE_VARIATION), 3);
+    EXPECT_EQ(ComboValue(ID_COMBO_STYLE_VARIATION), 1);
+}
+
+TEST_F(StyleEditorTest, AnEditInTheTrackViewMarksTheStyle)
+{
+    CEditorStyle* style = LoadFromRecentFiles(WriteStyle("Groove.stl"));
+    ASSERT_NE(style, nullptr);
+    EXPECT_FALSE(style->GetModifiedFlag());
+    EXPECT_FALSE(Enabled(kSaveStyle));
+
+    // A track of the element muted in the Track View.
+    CTrackView* trackView = Frame()->GetTrackView();
+    CViewTree* tracks = trackView->GetTree();
+    ASSERT_EQ(tracks->topLevelItemCount(), 1);
+    QTreeWidgetItem* root = tracks->topLevelItem(0);
+    bool selected = false;
+    for (int i = 0; i < root->childCount() && !selected; ++i) {
+        tracks->SelectItem(root->child(i));
+        selected = trackView->GetSelection().Kind == TRACK_ROW_SONG_TRACK;
+    }
+    ASSERT_TRUE(selected);
+    trackView->OnCmdMsg(ID_MUTE_TRACK);
+    Settle();
+    EXPECT_TRUE(style->GetModifiedFlag());
+    EXPECT_TRUE(Enabled(kSaveStyle));
+
+    // Closing asks; No keeps the style and its modifications.
+    m_Vexa.Boxes().Push(IDNO);
+    EXPECT_FALSE(m_App->m_App.QueryDiscardChanges(false, true, false));
+    EXPECT_EQ(m_Vexa.Boxes().LastText(), "The modifications of the style have not been saved yet.\nIf you continue, all "
+                                         "modifications will be lost.\nDo you really want to continue?");
+    EXPECT_EQ(Style(), style);
+    EXPECT_TRUE(style->GetModifiedFlag());
+}
+
+TEST_F(StyleEditorTest, TheResetsOfTheAdaptationsRebuildThePanes)
+{
+    ASSERT_NE(LoadFromRecentFiles(WriteStyle("Groove.stl")), nullptr);
+    CViewTree* parts = Frame()->GetPartView()->GetTree();
+    CViewTree* tables = Frame()->GetTableView()->GetTree();
+    ASSERT_GE(parts->topLevelItemCount(), 1);
+    ASSERT_GE(tables->topLevelItemCount(), 1);
+    for (UINT command : {kReinitialiseStyle, kResetStyleSounds}) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(Enabled(command));
+        parts->clear();
+        tables->clear();
+        if (command == kResetStyleSounds)
+            m_Vexa.Boxes().Push(IDYES);
+        Command(command);
+        EXPECT_GE(parts->topLevelItemCount(), 1);
+        EXPECT_GE(tables->topLevelItemCount(), 1);
+    }
+}
+
+TEST_F(StyleEditorTest, ImportedStyleElementsKeepTheLoadedStyleUntilTheyAreRead)
+{
+    CEditorStyle* style = LoadFromRecentFiles(WriteStyle("Groove.stl"));
+    ASSERT_NE(style, nullptr);
+    const std::string marked = m_Vexa.World().File("Marked.mid");
+    ASSERT_TRUE(WriteWholeFile(marked, MarkedSongBytes()));
+    // The file chosen, the import dialog closed without an assignment: no new style is read.
+    m_Vexa.World().FileDialogs().PushChoice(marked);
+    m_Vexa.Boxes().Clear();
+    Command(kImportStyleModules);
+    EXPECT_EQ(Style(), style);
+    EXPECT_EQ(style->m_SourceKind, STYLE_SOURCE_STYLE_FILE);
+    EXPECT_EQ(ComboValue(ID_COMBO_STYLE_DIVISION), 1);
+    EXPECT_EQ(m_Vexa.Boxes().LastText(), "Error while loading the style.\nNot possible to load the file.");
+}

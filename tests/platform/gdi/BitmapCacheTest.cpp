@@ -1,0 +1,131 @@
+// The pictures that recipes draw, held within a memory bound: the least recently used go first and
+// are drawn again when used next, the one used last always stays, a copy in use outlives a drop,
+// and pictures given as images are never dropped.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <QImage>
+
+#include "platform/gdi/CBitmapCache.h"
+#include "platform/gdi/CBitmapData.h"
+
+namespace {
+
+// 100 x 100 at 32 bits: 40,000 bytes a picture.
+constexpr size_t kPicture = 100 * 100 * 4;
+
+struct Counted {
+    std::shared_ptr<CBitmapData> data;
+    std::shared_ptr<std::atomic<int>> draws = std::make_shared<std::atomic<int>>(0);
+};
+
+Counted Make(QRgb colour)
+{
+    Counted made;
+    auto draws = made.draws;
+    made.data = CBitmapData::FromRecipe(100, 100, 32, [draws, colour] {
+        ++*draws;
+        QImage image(100, 100, QImage::Format_RGB32);
+        image.fill(colour);
+        return image;
+    });
+    return made;
+}
+
+class BitmapCache : public ::testing::Test {
+protected:
+    void SetUp() override { m_Previous = CBitmapCache::Instance().SetBound(3 * kPicture); }
+    void TearDown() override { CBitmapCache::Instance().SetBound(m_Previous); }
+    size_t m_Previous = 0;
+};
+
+TEST_F(BitmapCache, TheLeastRecentlyUsedGoFirstAndAreDrawnAgain)
+{
+    std::vector<Counted> pictures;
+    for (QRgb colour : {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(9, 9, 9)})
+        pictures.push_back(Make(colour));
+    for (int i = 0; i < 3; ++i)
+        pictures[static_cast<size_t>(i)].data->Image();
+    pictures[0].data->Image();  // 0 is now the most recent, 1 the least
+    EXPECT_EQ(3 * kPicture, CBitmapCache::Instance().Bytes());
+
+    pictures[3].data->Image();
+    EXPECT_FALSE(pictures[1].data->IsDecoded());
+    EXPECT_TRUE(pictures[0].data->IsDecoded());
+    EXPECT_TRUE(pictures[2].data->IsDecoded());
+    EXPECT_LE(CBitmapCache::Instance().Bytes(), 3 * kPicture);
+
+    // Used again: drawn again, the same picture.
+    QImage again = pictures[1].data->Image();
+    EXPECT_EQ(2, pictures[1].draws->load());
+    EXPECT_EQ(qRgb(0, 255, 0), again.pixel(50, 50));
+    EXPECT_EQ(1, pictures[0].draws->load());
+    EXPECT_FALSE(pictures[2].data->IsDecoded());  // 2 was the least recent now
+}
+
+TEST_F(BitmapCache, APictureLargerThanTheBoundStaysWhileItIsTheLastUsed)
+{
+    CBitmapCache::Instance().SetBound(kPicture / 2);
+    Counted a = Make(qRgb(1, 2, 3));
+    Counted b = Make(qRgb(4, 5, 6));
+    a.data->Image();
+    EXPECT_TRUE(a.data->IsDecoded());
+    a.data->Image();
+    EXPECT_EQ(1, a.draws->load());
+    QImage held = a.data->Image();
+    b.data->Image();
+    EXPECT_FALSE(a.data->IsDecoded());
+    EXPECT_TRUE(b.data->IsDecoded());
+    // The copy taken before the drop keeps its pixels.
+    EXPECT_EQ(qRgb(1, 2, 3), held.pixel(10, 10));
+    EXPECT_EQ(kPicture, CBitmapCache::Instance().Bytes());
+}
+
+TEST_F(BitmapCache, APictureThatGoesIsNoLongerCountedAndImagesAreNeverDropped)
+{
+    const size_t before = CBitmapCache::Instance().Bytes();
+    {
+        Counted a = Make(qRgb(7, 7, 7));
+        a.data->Image();
+        EXPECT_EQ(before + kPicture, CBitmapCache::Instance().Bytes());
+    }
+    EXPECT_EQ(before, CBitmapCache::Instance().Bytes());
+
+    QImage given(100, 100, QImage::Format_RGB32);
+    given.fill(qRgb(3, 3, 3));
+    auto image = CBitmapData::FromImage(given);
+    CBitmapCache::Instance().SetBound(0);
+    image->Image();
+    Counted other = Make(qRgb(8, 8, 8));
+    other.data->Image();
+    EXPECT_TRUE(image->IsDecoded());
+    EXPECT_EQ(qRgb(3, 3, 3), image->Image().pixel(0, 0));
+}
+
+TEST_F(BitmapCache, ThreadsDrawingAndDroppingSeeWholePictures)
+{
+    CBitmapCache::Instance().SetBound(2 * kPicture);
+    std::vector<Counted> pictures;
+    for (int i = 0; i < 6; ++i)
+        pictures.push_back(Make(qRgb(i * 40, 0, 0)));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 200; ++round) {
+                const size_t k = static_cast<size_t>((round * 7 + t) % 6);
+                QImage image = pictures[k].data->Image();
+                if (image.isNull() || image.pixel(99, 99) != qRgb(static_cast<int>(k) * 40, 0, 0))
+                    ++wrong;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, wrong.load());
+    EXPECT_LE(CBitmapCache::Instance().Bytes(), 2 * kPicture);
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+// Thread priorities on the system: real-time scheduling for the levels above highest where the
+// process may have it (else time-shared and one log line), time-sharing again below, threads
+// started by a real-time thread time-shared, and the switch that keeps everything time-shared.
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/base/Log.h"
+#include "platform/thread/Thread.h"
+#include "platform/thread/ThreadPriority.h"
+
+namespace {
+
+class CIdle : public CWinThread {};
+
+struct Scheduling {
+    int policy = -1;
+    int priority = -1;
+};
+
+#ifndef SCHED_RESET_ON_FORK
+#define SCHED_RESET_ON_FORK 0x40000000
+#endif
+
+// The calling thread's scheduling as the system has it (pthread_getschedparam may answer from a
+// copy of its own).
+Scheduling Current()
+{
+    Scheduling seen;
+    sched_param param{};
+    seen.policy = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
+    sched_getparam(0, &param);
+    seen.priority = param.sched_priority;
+    return seen;
+}
+
+// The scheduling of the thread as it sees itself.
+Scheduling Inside(CWinThread* thread)
+{
+    Scheduling seen;
+    CEvent done{true, false};
+    EXPECT_TRUE(PostThreadCall(thread->m_nThreadID, [&] {
+        seen = Current();
+        done.SetEvent();
+    }));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(&done, 10000));
+    return seen;
+}
+
+// Whether this process may have real-time scheduling at all (a probe thread asks).
+bool RealTimePermitted()
+{
+    bool permitted = false;
+    std::thread probe([&] {
+        sched_param param{};
+        param.sched_priority = 1;
+        permitted = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+    });
+    probe.join();
+    return permitted;
+}
+
+class Lines : public ILogSink {
+public:
+    void Write(LogCategory, const char* text) override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        lines.emplace_back(text);
+    }
+    std::mutex m;
+    std::vector<std::string> lines;
+};
+
+CWinThread* Started()
+{
+    auto* thread = new CIdle;
+    thread->m_bAutoDelete = false;
+    EXPECT_TRUE(thread->CreateThread());
+    return thread;
+}
+
+void End(CWinThread* thread)
+{
+    std::shared_ptr<CEvent> ended = thread->m_hThread;
+    ASSERT_TRUE(PostThreadCall(thread->m_nThreadID, [] { PostQuitMessage(0); }));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ended.get(), 10000));
+    delete thread;
+}
+
+TEST(ThreadPriority, ValuesMapToNiceValuesAndRealTimeLevels)
+{
+    struct Row {
+        int priority;
+        int realTime;
+        int nice;
+    };
+    for (Row row : {Row{THREAD_PRIORITY_IDLE, 0, 19}, Row{THREAD_PRIORITY_LOWEST, 0, 10}, Row{THREAD_PRIORITY_NORMAL, 0, 0},
+                    Row{THREAD_PRIORITY_HIGHEST, 0, -10}, Row{3, 3, -10}, Row{14, 14, -10},
+                    Row{THREAD_PRIORITY_TIME_CRITICAL, 15, -15}}) {
+        EXPECT_EQ(row.realTime, ThreadRealTimePriority(row.priority)) << row.priority;
+        EXPECT_EQ(row.nice, ThreadNiceValue(row.priority)) << row.priority;
+    }
+}
+
+TEST(ThreadPriority, LevelsAboveHighestRunRealTimeWherePermittedAndTimeSharedBelow)
+{
+    Lines log;
+    ILogSink* previous = SetLogSink(&log);
+    const bool permitted = RealTimePermitted();
+    CWinThread* thread = Started();
+
+    thread->SetThreadPriority(13);
+    Scheduling seen = Inside(thread);
+    if (permitted) {
+        EXPECT_EQ(SCHED_FIFO, seen.policy);
+        EXPECT_EQ(13, seen.priority);
+        // A thread it starts is time-shared.
+        Scheduling child;
+        CEvent done{true, false};
+        ASSERT_TRUE(PostThreadCall(thread->m_nThreadID, [&] {
+            std::thread([&] { child = Current(); }).join();
+            done.SetEvent();
+        }));
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(&done, 10000));
+        EXPECT_EQ(SCHED_OTHER, child.policy);
+    } else {
+        EXPECT_EQ(SCHED_OTHER, seen.policy);
+        thread->SetThreadPriority(THREAD_PRIORITY_TIME_CRITICAL);
+        std::lock_guard<std::mutex> lock(log.m);
+        ASSERT_EQ(1u, log.lines.size());  // once, however often it is refused
+        EXPECT_NE(std::string::npos, log.lines[0].find("real-time scheduling is not permitted"));
+    }
+    thread->SetThreadPriority(THREAD_PRIORITY_TIME_CRITICAL);
+    if (permitted)
+        EXPECT_EQ(15, Inside(thread).priority);
+    thread->SetThreadPriority(THREAD_PRIORITY_LOWEST);
+    EXPECT_EQ(SCHED_OTHER, Inside(thread).policy);
+    End(thread);
+    SetLogSink(previous);
+}
+
+TEST(ThreadPriority, SwitchedOffEveryThreadStaysTimeShared)
+{
+    ThreadAllowRealTime(false);
+    CWinThread* thread = Started();
+    thread->SetThreadPriority(THREAD_PRIORITY_TIME_CRITICAL);
+    EXPECT_EQ(SCHED_OTHER, Inside(thread).policy);
+    EXPECT_EQ(THREAD_PRIORITY_TIME_CRITICAL, thread->GetThreadPriority());
+    End(thread);
+    ThreadAllowRealTime(true);
+}
+
+} // namespace
