@@ -181,11 +181,11 @@ TEST_F(AppCommandsTest, MenusCarryTheTableAndDisableWhatIsNotWired)
     EXPECT_TRUE(actions.Find(34098)->isChecked());
     EXPECT_FALSE(actions.Find(33676)->isChecked());
     EXPECT_TRUE(actions.Find(33676)->isEnabled());
-    // Song files only in the song editor; the sound selection waits for its dialog, the device
-    // list has its own.
+    // Song files only in the song editor; the sound selection and the device list have their
+    // dialogs.
     EXPECT_FALSE(actions.Find(32805)->isEnabled());
-    EXPECT_FALSE(CAppCommands::IsWired(32978));
-    EXPECT_FALSE(actions.Find(32978)->isEnabled());
+    EXPECT_TRUE(CAppCommands::IsWired(32978));
+    EXPECT_TRUE(actions.Find(32978)->isEnabled());
     EXPECT_TRUE(CAppCommands::IsWired(32793));
     EXPECT_TRUE(actions.Find(32793)->isEnabled());
     EXPECT_TRUE(actions.Find(ID_LOG_FILE)->isEnabled());
@@ -310,6 +310,8 @@ TEST_F(AppCommandsTest, PanelPagesOpenInTheDocumentAreaAndRedrawWhenMarked)
     EXPECT_EQ(page.InstrumentId, 1);
     EXPECT_EQ(page.ViewKind, 2);
 
+    // The pages opened at start-up may be marked by the arranger's replies: served first.
+    commands->RefreshViews(2, 0);
     EXPECT_EQ(commands->RefreshViews(2, 0), 0);  // nothing marked
     m_App->m_App.RefreshViews(2, 0, 1);          // from a processing thread: posted
     Settle();

@@ -277,16 +277,17 @@ TEST_F(SongSaveTest, ASongSavedAsMidiComesBackWithEveryAssignment)
     CString path = base.c_str();
     ASSERT_EQ(0, file.Write(&path, 1, false));
 
-    // What each track is assigned to and the sound chosen for it.
+    // What each track is assigned to and the sound it plays (the one chosen, else the one suggested:
+    // a reloaded song has its sounds chosen).
     auto assignments = [this] {
         std::vector<std::string> rows;
         for (const CSubstitute& s : Player().GetSong()->m_Substitutes) {
             if (s.m_Track < 0)
                 continue;
             char row[160];
-            std::snprintf(row, sizeof row, "track %d.%d: instrument %d part %d sub-part %d selected %x suggested %x",
-                          s.m_Track, s.m_SubTrack, s.m_InstrumentId, s.m_PartIndex, s.m_SubPart, s.m_SelectedSound,
-                          s.m_SuggestedSound);
+            std::snprintf(row, sizeof row, "track %d.%d: instrument %d part %d sub-part %d sound %x", s.m_Track,
+                          s.m_SubTrack, s.m_InstrumentId, s.m_PartIndex, s.m_SubPart,
+                          s.m_SelectedSound >= 0 ? s.m_SelectedSound : s.m_SuggestedSound);
             rows.push_back(row);
         }
         std::sort(rows.begin(), rows.end());

@@ -657,8 +657,11 @@ TEST_F(SoundDialogsApp, TheLookUpTableDialogFollowsTheInputThread)
     // per instrument until it is taken.
     ASSERT_TRUE(m_QL.Send({0xC0, 0x07}));
     ASSERT_TRUE(PumpUntil([&] { return ql->GetSubPartCount(0) == 1; }));
-    dialog.ShowPart(INSTRUMENT_QL_4M, 0, 0);
-    ASSERT_GT(dialog.GetRows().size(), 1u);  // what was received with the sound
+    // What was received with the sound (the input thread may still be writing it).
+    ASSERT_TRUE(PumpUntil([&] {
+        dialog.ShowPart(INSTRUMENT_QL_4M, 0, 0);
+        return dialog.GetRows().size() > 1;
+    }));
     ql->PostToInput(TM_IN_LUT_SET, 0, static_cast<LPARAM>(0) << 16 | LUT_COMMAND_CLEAR_RECEIVED);
     ql->PostToInput(TM_IN_LUT_SET, 0, static_cast<LPARAM>(0) << 16 | LUT_COMMAND_CLEAR_DEFINED_FLAGS);
     ASSERT_TRUE(PumpUntil([&] { return ql->m_LutChange.load() == 0 && dialog.GetRows().size() == 1; }));

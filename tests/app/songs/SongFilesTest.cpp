@@ -109,7 +109,7 @@ TEST_F(SongFilesTest, AFormatOneFileRoundTrips)
     const std::vector<unsigned char> bytes = ReadBytes(Path("one.mid"));
     ASSERT_GT(bytes.size(), 14u);
     EXPECT_EQ(1, bytes[9]);   // format 1
-    EXPECT_EQ(4, bytes[11]);  // the master track and three tracks
+    EXPECT_EQ(6, bytes[11]);  // chunk k holds track k: tracks 0 to 5 (0 with the control track)
 
     CEditorSong read(&m_App);
     ASSERT_EQ(0, read.LoadSong(Path("one.mid").c_str(), 2, false));

@@ -185,7 +185,8 @@ TEST_F(TransportTest, ClosingAModifiedSongKeepsItWhenItsSaveIsCancelledOrFails)
 
     SongWithANote();
     EXPECT_TRUE(m_Player.CloseSong());  // unmodified: no question
-    EXPECT_EQ(5u, m_App.Boxes().size());
+    // The failed save showed "Cannot open selected file" and the error: six boxes in all.
+    EXPECT_EQ(6u, m_App.Boxes().size());
 }
 
 TEST_F(TransportTest, SavingChoosesTheFileOnlyWhenAskedOrWithoutAPath)
