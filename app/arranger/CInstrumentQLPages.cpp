@@ -359,7 +359,7 @@ void CInstrumentQL::SendArrangerCommand(CMiruvoView* view, int command, CInstrum
                  program);
     }
     if (subpage == ARRANGER_PAGE_MIXER)
-        Invalidate(view, 400, 90, 650, 325);
+        Invalidate(view, 361, 94, 618, 371);
     else if (subpage == ARRANGER_PAGE_STYLES)
         Invalidate(view, 910, 380, 1180, 575);
     if (m_ConnectionCheck)

@@ -18,6 +18,8 @@
 #include "app/shared/OperationMode.h"
 #include "app/shared/TaskState.h"
 #include "app/shared/ThreadMessages.h"
+#include "app/ui/dialogs/CDialogChannelMessages.h"
+#include "app/ui/dialogs/CDialogLocalMIDI.h"
 #include "app/ui/dialogs/CDialogMessageSenderMIDI.h"
 #include "app/ui/dialogs/CDialogPartInit.h"
 #include "app/ui/dialogs/CExpansionSlotSelection.h"
@@ -154,6 +156,18 @@ CAppCommands::CAppCommands(CMiruvoApp* app, CMainFrame* frame)
     };
     m_Panels->m_PartInitDialog = [app, frame](CInstrument* instrument, int labelArgument) {
         CDialogPartInit dialog(instrument, labelArgument, app, frame);
+        dialog.DoModal();
+    };
+    m_Panels->m_LocalControlDialog = [frame](CInstrumentQL* arranger, int local[16], int* group) {
+        CDialogLocalMIDI dialog(arranger, frame);
+        if (dialog.DoModal() != IDOK)
+            return false;
+        std::copy(std::begin(dialog.m_Local), std::end(dialog.m_Local), local);
+        *group = dialog.GetPartGroup();
+        return true;
+    };
+    m_Panels->m_ChannelMessagesDialog = [frame, app](CInstrumentQL* arranger, int kind) {
+        CDialogChannelMessages dialog(arranger, kind, app, frame);
         dialog.DoModal();
     };
 }

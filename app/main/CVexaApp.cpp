@@ -644,19 +644,30 @@ bool CVexaApp::IsArranger(int instrumentId)
     return IsArrangerId(instrumentId);
 }
 
-bool CVexaApp::IsStyleControlChannel(int /*instrumentId*/, int /*channel*/)
+bool CVexaApp::IsStyleControlChannel(int instrumentId, int channel)
 {
-    return false;  // the arranger's channels come with its style control
+    CInstrumentQL* arranger = m_App.FindArrangerQL(instrumentId);
+    if (!arranger)
+        return false;
+    auto data = arranger->LockData();
+    return channel == arranger->m_Control.m_StyleChannel || channel == arranger->m_Control.m_SecondStyleChannel;
 }
 
-bool CVexaApp::IsPerformanceChannel(int /*instrumentId*/, int /*channel*/)
+bool CVexaApp::IsPerformanceChannel(int instrumentId, int channel)
 {
-    return false;
+    CInstrumentQL* arranger = m_App.FindArrangerQL(instrumentId);
+    return arranger && (channel == arranger->m_PerformanceChannel.load() || channel == arranger->m_ListChannel.load());
 }
 
-bool CVexaApp::GetStyleNameByBank(int /*instrumentId*/, int /*bankMsb*/, int /*bankLsb*/, CString* /*name*/)
+bool CVexaApp::GetStyleNameByBank(int instrumentId, int bankMsb, int bankLsb, CString* name)
 {
-    return false;
+    CInstrumentQL* arranger = m_App.FindArrangerQL(instrumentId);
+    const STYLE_TYPE* style = arranger ? arranger->FindStyleByBank(bankMsb, bankLsb) : nullptr;
+    if (!style)
+        return false;
+    if (name)
+        StyleGetName(style, name);
+    return true;
 }
 
 bool CVexaApp::SaveRecording(int instrumentId, bool merge, bool ask, char format, CTrackMIDI* track)

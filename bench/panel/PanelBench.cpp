@@ -5,7 +5,9 @@
 //     model badge, its effects section and its mixer strips;
 //   - BM_ArrangerMainPage, BM_ArrangerMiscPage: a part's Main page (its sound list, selectors,
 //     faders and knobs) and Misc page (its signal flow, covers and key range);
-//   - BM_ArrangerSongMixer, BM_ArrangerEffects: subpages 5 (seventeen strips) and 6.
+//   - BM_ArrangerSongMixer, BM_ArrangerEffects: subpages 5 (seventeen strips) and 6;
+//   - BM_ArrangerStyles, BM_ArrangerPerformances, BM_ArrangerSetup: subpages 4 (the style grid and
+//     its selectors), 7 (the performance grid) and 8 (the setup's 81 controls).
 // Each at 100 % and 200 % zoom (the argument, in per cent); the goal is below 16 ms a redraw.
 #include <benchmark/benchmark.h>
 
@@ -130,12 +132,30 @@ void BM_ArrangerEffects(benchmark::State& state)
     Redraw(state, 4, 6, INSTRUMENT_QL_3);
 }
 
+void BM_ArrangerStyles(benchmark::State& state)
+{
+    Redraw(state, 4, 4, INSTRUMENT_QL_3);
+}
+
+void BM_ArrangerPerformances(benchmark::State& state)
+{
+    Redraw(state, 4, 7, INSTRUMENT_QL_3);
+}
+
+void BM_ArrangerSetup(benchmark::State& state)
+{
+    Redraw(state, 4, 8, INSTRUMENT_QL_3);
+}
+
 BENCHMARK(BM_ModulePartPage)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrangerSubpage)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrangerMainPage)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrangerMiscPage)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrangerSongMixer)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrangerEffects)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrangerStyles)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrangerPerformances)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrangerSetup)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,6 @@
-// The recipes of the QL arrangers' pages: the part pages "Main" and "Misc", the mixers, the
-// effects page, and the module pictures those pages lay over their background. Each draws, in
+// The recipes of the QL arrangers' pages: the part pages "Main" and "Misc", the mixers (the tone
+// mixer with the style control and tone list), the effects, styles, performances and setup pages,
+// and the module pictures those pages lay over their background. Each draws, in
 // panel units, what lies under the page's controls: dial faces under knobs, tracks under faders,
 // wells under switches, fields under value displays, labels and section frames, the strips of a
 // mixer at a pitch of 65.1 units, the Misc page's signal flow and keyboard.
@@ -496,6 +497,8 @@ void Strip(const Draw& d, int x, bool master)
     d.VerticalTrack(x + 36, 520, 740, 10);
 }
 
+void StyleControlSection(const Draw& d);
+
 // The strips of a mixer (from the first used one), the detail line and, where the page has them,
 // the effect sections on its left.
 void MixerPage(const Draw& d, const char* title, int firstStrip, bool effectsTone, bool effectsStyle, bool labels)
@@ -523,6 +526,7 @@ void MixerPage(const Draw& d, const char* title, int firstStrip, bool effectsTon
         }
     }
     if (effectsTone) {
+        StyleControlSection(d);
         // The receive switches of the style parts in the last strip.
         static const char* const kStyleParts[8] = {"DRUMS", "BASS", "ACC 1", "ACC 2", "ACC 3", "ACC 4", "ACC 5",
                                                    "ACC 6"};
@@ -612,6 +616,275 @@ void GroupGrid(const Draw& d, int group)
     d.Label(6, 146, 234, 16, text, 11, d.c.Accent, Qt::AlignLeft | Qt::AlignVCenter);
 }
 
+// ---- The instrument subpages of the style control and the lists ---------------------------------------------
+
+constexpr const char* kStyleCategories[28] = {
+    "Beat",   "Live",     "Rock",  "Disco",    "Ballroom", "50 & 60", "Jazz",     "Latin",  "BOSSA", "World",
+    "Country", "Asia",    "Piano", "User",     "Ballad",   "Unplug",  "SlowRock", "Techno", "RockRoll",
+    "Big Band", "Swing",  "Soul",  "Reggae",   "Local",    "Gospel",  "Africa",   "No Drums", "Classic"};
+
+// A labelled well under a switch or a hot spot, the label below it (inside: in its lower part).
+void Button(const Draw& d, double left, double top, double right, double bottom, const char* label,
+            double pixels = 8, bool inside = false)
+{
+    d.Well(left, top, right, bottom);
+    if (!label || !*label)
+        return;
+    const double y = inside ? bottom - pixels - 6 : bottom + 3;
+    d.Label(left - 14, y, right - left + 28, pixels + 3, label, pixels, d.c.Text.darker(110));
+}
+
+// The grid of 35 fields, its paging buttons and the two rows of selector wells with their names.
+void ListGrid(const Draw& d, const char* title, const char* const names[28], const char* modeTitle,
+              double modeTop)
+{
+    d.Section(160, 70, 1010, 262, title);
+    for (int c = 0; c < 5; ++c)
+        for (int r = 0; r < 7; ++r)
+            d.Field(173 + 198 * c, 88 + 34 * r, 364 + 198 * c, 113 + 34 * r);
+    d.Section(24, 100, 132, 118, "PAGE");
+    Button(d, 36, 127, 77, 152, "BACK");
+    Button(d, 106, 127, 147, 152, "NEXT");
+    Button(d, 36, 178, 77, 203, "FIRST");
+    Button(d, 106, 178, 147, 203, "LAST");
+    d.Section(24, modeTop - 24, 132, 70, modeTitle);
+    Button(d, 35, modeTop, 78, modeTop + 27, "SINGLE");
+    Button(d, 105, modeTop, 148, modeTop + 27, "MULTI");
+    d.Section(24, 369, 846, 181);
+    for (int row = 0; row < 2; ++row) {
+        const double bottom = row == 0 ? 441 : 529;
+        for (int k = 0; k < 14; ++k) {
+            const double x = kColumnX[k];
+            d.Well(x + 26, bottom - 65, x + 76, bottom);
+            d.Label(x + 14, bottom + 2, 74, 12, names[14 * row + k], 9, d.c.Text.darker(105));
+        }
+    }
+}
+
+// The variation, intro, ending, sync and fill-in buttons of a style control section.
+void StyleButtons(const Draw& d, const double rows[3], const double lefts[4], const char* const labels[3][4],
+                  bool inside = false)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int i = 0; i < 4; ++i)
+            if (labels[r][i])
+                Button(d, lefts[i], rows[r], lefts[i] + 54, rows[r] + 66, labels[r][i], 8, inside);
+}
+
+void StylesPage(const Draw& d)
+{
+    Face(d.p, d.c, "STYLES");
+    d.Label(96, 33, 48, 14, "TX CH", 10, d.c.Dim.lighter(170), Qt::AlignLeft);
+    d.Field(145, 30, 180, 54);
+    d.Label(196, 33, 48, 14, "RX CH", 10, d.c.Dim.lighter(170), Qt::AlignLeft);
+    d.Field(245, 30, 280, 54);
+    d.Field(375, 23, 720, 52);
+    ListGrid(d, "STYLES", kStyleCategories, "CATEGORY MODE", 326);
+    d.Section(24, 224, 132, 60, "DISPLAY FILTER");
+    Button(d, 35, 251, 78, 277, "TEMPO");
+    Button(d, 105, 251, 148, 277, "MEASURE");
+    // The lists and the tempo.
+    d.Section(24, 560, 266, 228, "TEMPO");
+    Button(d, 105, 637, 150, 692, "DOWN");
+    Button(d, 220, 637, 265, 692, "UP");
+    Button(d, 34, 664, 72, 686, "RITARD.");
+    d.Field(156, 628, 213, 672);
+    Button(d, 222, 735, 262, 761, "HOLD");
+    d.Label(55, 722, 155, 12, "ARRANGER TYPE", 9, d.c.Dim.lighter(170), Qt::AlignLeft);
+    d.Field(55, 737, 210, 762);
+    Button(d, 218, 568, 257, 590, "LIST");
+    d.Section(290, 560, 630, 228, "STYLE LISTS");
+    d.Field(430, 565, 890, 595);
+    Button(d, 297, 648, 337, 672, "USB");
+    d.Field(430, 676, 890, 700);
+    Button(d, 297, 718, 337, 756, "PERF.");
+    d.Field(430, 745, 890, 769);
+    // The style control.
+    d.Section(900, 370, 275, 418, "STYLE CONTROL");
+    const double rows[3] = {392, 484, 575};
+    const double lefts[4] = {911, 971, 1047, 1107};
+    const char* const labels[3][4] = {{"VAR 1", "VAR 2", "VAR 3", "VAR 4"},
+                                      {"INTRO", "ENDING", "SYNC ST", "SYNC S/S"},
+                                      {"AUTO FILL", "HALF BAR", nullptr, "BASS INV"}};
+    StyleButtons(d, rows, lefts, labels);
+    static const double kPartX[8] = {906, 960, 1015, 1015, 1068, 1068, 1121, 1121};
+    static const double kPartY[8] = {731, 731, 685, 731, 685, 731, 685, 731};
+    static const char* const kParts[8] = {"DRUMS", "BASS", "ACC 1", "ACC 2", "ACC 3", "ACC 4", "ACC 5", "ACC 6"};
+    for (int k = 0; k < 8; ++k)
+        Button(d, kPartX[k], kPartY[k], kPartX[k] + 42, kPartY[k] + 34, kParts[k], 7);
+}
+
+void PerformancesPage(const Draw& d)
+{
+    static constexpr const char* kLetters[28] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J",
+                                                 "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T",
+                                                 "U", "V", "W", "X", "Y", "Z", "DIGI", "SYM"};
+    Face(d.p, d.c, "PERFORMANCES");
+    d.Label(60, 33, 78, 14, "TX CH", 10, d.c.Dim.lighter(170), Qt::AlignRight);
+    d.Field(139, 30, 166, 54);
+    d.Label(176, 33, 44, 14, "RX CH", 10, d.c.Dim.lighter(170), Qt::AlignLeft);
+    d.Field(222, 30, 250, 54);
+    d.Field(380, 23, 720, 52);
+    ListGrid(d, "PERFORMANCES", kLetters, "DISPLAY MODE", 247);
+    d.Section(24, 555, 842, 213, "PERFORMANCE LIST");
+    d.Field(90, 578, 650, 604);
+    d.Label(667, 568, 60, 12, "MIDI SET", 9, d.c.Dim.lighter(170), Qt::AlignLeft);
+    d.Field(667, 584, 717, 605);
+    d.Field(165, 668, 660, 694);
+    Button(d, 35, 670, 78, 696, "LOAD");
+    Button(d, 105, 670, 148, 696, "SAVE");
+    Button(d, 35, 722, 78, 748, "IMPORT");
+    Button(d, 105, 722, 148, 748, "EXPORT");
+    d.Field(175, 720, 230, 746);
+    Button(d, 354, 722, 397, 748, "BANK & PC");
+    Button(d, 536, 722, 579, 748, "CONTENT");
+    d.Label(680, 645, 170, 14, "PERFORMANCE", 11, d.c.Accent, Qt::AlignLeft);
+    Button(d, 685, 670, 711, 696, "WRITE");
+    Button(d, 755, 670, 781, 696, "WRITE AS");
+    Button(d, 825, 670, 851, 696, "EXPORT");
+    Button(d, 685, 722, 711, 748, "DELETE");
+    Button(d, 755, 722, 781, 748, "RENAME");
+    Button(d, 825, 722, 851, 748, "IMPORT");
+    d.Section(896, 360, 270, 260, "USB MEMORY");
+    Button(d, 910, 387, 953, 413, "AT THE QL");
+    // Name mode: neither button draws, and this one shows lit.
+    d.p.setPen(Qt::NoPen);
+    d.p.setBrush(d.c.Accent);
+    d.p.drawRoundedRect(QRectF(918, 390, 27, 5), 2, 2);
+    Button(d, 910, 567, 953, 593, "AT THE PC");
+}
+
+void SetupPage(const Draw& d)
+{
+    Face(d.p, d.c, "SETUP");
+    struct SPOT {
+        double left, top, right, bottom;
+        const char* label;
+    };
+    d.Section(40, 80, 440, 340, "MIDI");
+    static const SPOT kSpots[] = {
+        {59, 110, 99, 135, "SOUND MODE"}, {190, 110, 230, 135, "INIT PARTS"}, {282, 110, 320, 135, "RESET CC"},
+        {347, 110, 385, 135, "SOUND OFF"}, {412, 110, 459, 135, "LOCAL"},     {282, 332, 320, 357, "GM OFF"},
+        {282, 376, 320, 401, "GM1 ON"},    {347, 376, 385, 401, "GM2 ON"},    {412, 332, 459, 357, "GS RESET"},
+        {412, 376, 459, 401, "GS EXIT"},   {347, 194, 385, 219, "RX OFF"},    {347, 241, 385, 266, "RX ON"},
+        {412, 241, 459, 266, "INIT RX"},   {59, 194, 99, 219, "OFF"},         {59, 241, 99, 266, "ON"},
+        {125, 194, 165, 219, "RX OFF"},    {125, 241, 165, 266, "RX ON"},     {190, 241, 230, 266, "INIT RX"},
+        {59, 332, 99, 357, "OFF"},         {59, 376, 99, 401, "ON"},          {125, 332, 165, 357, "RX OFF"},
+        {125, 376, 165, 401, "RX ON"},     {190, 376, 230, 401, "INIT RX"},
+    };
+    for (const SPOT& s : kSpots)
+        Button(d, s.left, s.top, s.right, s.bottom, s.label, 8);
+    d.Label(48, 174, 190, 12, "TONE PARTS", 9, d.c.Accent, Qt::AlignLeft);
+    d.Label(340, 174, 140, 12, "SONG PARTS", 9, d.c.Accent, Qt::AlignLeft);
+    d.Label(48, 312, 190, 12, "STYLE PARTS", 9, d.c.Accent, Qt::AlignLeft);
+    d.Label(276, 312, 200, 12, "GENERAL MIDI / GS", 9, d.c.Accent, Qt::AlignLeft);
+    // Controllers.
+    d.Section(40, 440, 440, 186, "CONTROLLERS");
+    d.Label(90, 470, 110, 12, "BASIC CH", 9, d.c.Dim.lighter(170), Qt::AlignLeft);
+    d.Field(210, 462, 236, 488);
+    d.Label(272, 470, 96, 12, "FOR TONES", 9, d.c.Dim.lighter(170), Qt::AlignRight);
+    d.Field(370, 462, 470, 488);
+    for (int k = 0; k < 4; ++k) {
+        const double e = 502 + 31 * k;
+        char text[8];
+        std::snprintf(text, sizeof text, "CTRL %d", k + 1);
+        d.Label(44, e - 2, 40, 12, text, 8, d.c.Dim.lighter(170), Qt::AlignLeft);
+        d.Field(85, e - 6, 236, e + 18);
+        d.Field(319, e - 6, 470, e + 18);
+    }
+    // Split and Harmovia.
+    d.Section(24, 660, 470, 120, "SPLIT / HARMOVIA");
+    Button(d, 40, 687, 78, 709, "SPLIT");
+    Button(d, 40, 735, 78, 759, "HOLD");
+    d.Dial(134, 706);
+    Button(d, 206, 687, 246, 709, "HARMOVIA");
+    d.Field(199, 732, 326, 759);
+    d.Dial(363, 706);
+    d.Centred(363, 678, "VOLUME", 8);
+    d.Dial(437, 706);
+    d.Centred(437, 678, "THRESHOLD", 8);
+    // Mastering equalizer and compressor.
+    d.Section(500, 81, 292, 505, "MASTERING EQ");
+    d.Label(560, 20, 140, 12, "MASTERING", 9, d.c.Accent);
+    Button(d, 612, 47, 650, 69, "EQ", 7);
+    Button(d, 672, 47, 710, 69, "COMP", 7);
+    Button(d, 517, 129, 564, 155, "ON/OFF");
+    d.Field(602, 129, 773, 156);
+    d.Dial(608, 204);
+    d.Centred(608, 236, "GAIN", 8);
+    d.Dial(738, 204);
+    d.Centred(738, 236, "LEVEL", 8);
+    d.VerticalTrack(611, 295, 415);
+    d.VerticalTrack(679, 295, 415);
+    d.VerticalTrack(748, 293, 417);
+    for (double x : {594.0, 653.0, 721.0})
+        d.Field(x, 461, x + 48, 480);
+    d.Field(517, 381, 566, 401);
+    d.Section(798, 81, 289, 700, "MASTERING COMPRESSOR");
+    Button(d, 817, 129, 863, 155, "ON/OFF");
+    d.Field(904, 129, 1073, 156);
+    d.Dial(908, 204);
+    d.Dial(1038, 204);
+    static const char* const kBands[3] = {"LOW", "MID", "HIGH"};
+    static const char* const kRows[5] = {"ATTACK", "RELEASE", "THRESH", "RATIO", "LEVEL"};
+    for (int b = 0; b < 3; ++b) {
+        d.Centred(909 + 70 * b, 262, kBands[b], 9);
+        for (int p = 0; p < 5; ++p)
+            d.Dial(909 + 70 * b, 301 + 74 * p);
+    }
+    for (int p = 0; p < 5; ++p)
+        d.Label(806, 295 + 74 * p, 70, 12, kRows[p], 7, d.c.Dim.lighter(170), Qt::AlignLeft);
+    d.Dial(941, 696);
+    d.Dial(1009, 696);
+    // Master.
+    d.Section(1095, 81, 90, 700, "MASTER");
+    d.VerticalTrack(1138, 139, 310);
+    d.Field(1111, 325, 1168, 354);
+    d.Dial(1137, 453);
+    d.Centred(1137, 420, "TUNE", 8);
+    d.Field(1110, 580, 1169, 606);
+    d.Centred(1137, 564, "MODE", 8);
+    d.Dial(1137, 696);
+    d.Centred(1137, 665, "TRANSPOSE", 8);
+}
+
+// Subpage 0's own section left of the strips: style control, measure and category, tone list.
+void StyleControlSection(const Draw& d)
+{
+    // Everything inside the part the page covers outside the style modes; the labels in the wells.
+    d.Section(25, 84, 580, 290);
+    const double rows[3] = {96, 201, 304};
+    const double lefts[4] = {362, 422, 482, 542};
+    const char* const labels[3][4] = {{"VAR 1", "VAR 2", "VAR 3", "VAR 4"},
+                                      {"INTRO 1", "INTRO 2", "INTRO 3", "INTRO 4"},
+                                      {"ENDING 1", "ENDING 2", "ENDING 3", "ENDING 4"}};
+    StyleButtons(d, rows, lefts, labels, true);
+    Button(d, 93, 96, 149, 162, "START/STOP", 7, true);
+    Button(d, 170, 96, 226, 162, "BASS INV", 7, true);
+    Button(d, 230, 96, 286, 162, "AUTO FILL", 7, true);
+    Button(d, 290, 96, 346, 162, "HALF BAR", 7, true);
+    Button(d, 33, 201, 89, 267, "SYNC ST", 7, true);
+    Button(d, 93, 201, 149, 267, "SYNC S/S", 7, true);
+    static const char* const kFills[6] = {"FILL UP 1", "FILL UP 2", "FILL UP 3", "FILL DN 1", "FILL DN 2",
+                                          "FILL DN 3"};
+    for (int k = 0; k < 6; ++k)
+        Button(d, 170 + 60 * (k % 3), k < 3 ? 201 : 304, 226 + 60 * (k % 3), k < 3 ? 267 : 370, kFills[k], 7, true);
+    Button(d, 40, 302, 67, 368, "-", 10, true);
+    Button(d, 130, 302, 157, 368, "+", 10, true);
+    d.Field(70, 304, 128, 346);
+    d.Section(25, 400, 150, 100, "STYLE");
+    d.Field(28, 420, 160, 451);
+    static const char* const kTones[7] = {"UP 1", "UP 2", nullptr, "LWR", "LW 2", "MBS", "FULL"};
+    static const double kTops[7] = {573, 601, 0, 632, 661, 692, 723};
+    d.Section(20, 550, 160, 205, "TONES");
+    for (int k = 0; k < 7; ++k) {
+        if (!kTones[k])
+            continue;
+        d.Field(28, kTops[k], 172, kTops[k] + 28);
+        d.Label(118, kTops[k] + 15, 33, 10, kTones[k], 7, d.c.Dim.lighter(160), Qt::AlignRight);
+    }
+}
+
 // A section painted over: its caption on a dark plate.
 void OffPlate(const Draw& d, double w, double h, const char* caption, double pixels)
 {
@@ -687,6 +960,15 @@ void DrawArrangerPage(QPainter& painter, const PANEL_RESOURCE& resource, const P
         break;
     case PanelPicture::ArrangerEffects:
         EffectsPage(d);
+        break;
+    case PanelPicture::ArrangerStyles:
+        StylesPage(d);
+        break;
+    case PanelPicture::ArrangerPerformances:
+        PerformancesPage(d);
+        break;
+    case PanelPicture::ArrangerSetup:
+        SetupPage(d);
         break;
     default:
         break;

@@ -359,6 +359,9 @@ QImage PanelDrawPicture(const PANEL_RESOURCE& resource)
     case PanelPicture::ArrangerStyleMixer:
     case PanelPicture::ArrangerChannelMixer:
     case PanelPicture::ArrangerEffects:
+    case PanelPicture::ArrangerStyles:
+    case PanelPicture::ArrangerPerformances:
+    case PanelPicture::ArrangerSetup:
         painter.scale(resource.Width / 1200.0, resource.Height / 800.0);
         DrawArrangerPage(painter, resource, colours);
         break;

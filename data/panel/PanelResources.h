@@ -34,6 +34,9 @@ enum class PanelPicture {
     ArrangerStyleMixer,  // subpage 1
     ArrangerChannelMixer,  // subpage 2
     ArrangerEffects,     // subpage 6
+    ArrangerStyles,      // subpage 4
+    ArrangerPerformances,  // subpage 7
+    ArrangerSetup,       // subpage 8
     // Module pictures the arrangers' pages lay over their background.
     ArrangerCategoryList,
     ArrangerNumberGrid,

@@ -326,9 +326,13 @@ void CMiruvoView::DispatchMenuCommand(int code, int* menuId)
     case 29:
     case 32:
     case 33:
-    case 34:
     case 42:
         ArrangerSetMenuValue(arranger, m_MenuCode, code, code, &m_MenuMessage);
+        break;
+    case 34:
+        // The Harmovia mode: the page shows its notice.
+        if (ArrangerSetMenuValue(arranger, 34, code, code, &m_MenuMessage))
+            ArrangerPageCommand(arranger, this, PANEL_ACTION_DISPLAY, 0, code, app);
         break;
     case 30:
         ArrangerSetStyleControlChannels(arranger, -1, code - 1);

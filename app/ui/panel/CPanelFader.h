@@ -33,6 +33,7 @@ public:
     {
         m_Value.BindArrangerByte(arranger, value, active);
     }
+    void BindArrangerInt(CInstrumentQL* arranger, std::int32_t* value) { m_Value.BindArrangerInt(arranger, value); }
     void Unbind() { m_Value.Clear(); }
     const CPanelValue& GetBinding() const { return m_Value; }
     // Writes the bound int, else the bound byte; nothing without either.

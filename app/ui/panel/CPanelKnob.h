@@ -33,6 +33,8 @@ public:
         m_Value.BindPart(instrument, part, subPart, entry);
     }
     void BindEffect(CInstrumentQL* arranger, int key, int member) { m_Value.BindEffect(arranger, key, member); }
+    void BindArrangerInt(CInstrumentQL* arranger, std::int32_t* value) { m_Value.BindArrangerInt(arranger, value); }
+    void BindArrangerByte(CInstrumentQL* arranger, BYTE* value) { m_Value.BindArrangerByte(arranger, value, nullptr); }
     void Unbind() { m_Value.Clear(); }
     // The defined flag of a bound table value (CPanelValue::SetActive).
     bool SetActive(bool active) { return m_Value.SetActive(active); }

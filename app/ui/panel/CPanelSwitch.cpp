@@ -113,6 +113,26 @@ void CPanelSwitch::BindPart7Bit(CInstrument* instrument, int part, int subPart, 
         m_OwnState = (value & 0x7F) != 0 ? 1 : 0;
 }
 
+void CPanelSwitch::BindArrangerByte(CInstrumentQL* arranger, BYTE* value)
+{
+    m_SevenBit.Clear();
+    m_Byte.BindArrangerByte(arranger, value, nullptr);
+    int state;
+    if (m_Byte.Read(&state))
+        m_OwnState = static_cast<BYTE>(state);
+}
+
+void CPanelSwitch::BindArranger7Bit(CInstrumentQL* arranger, BYTE* value)
+{
+    m_Byte.Clear();
+    m_SevenBit.BindArrangerByte(arranger, value, nullptr);
+    m_pSecond = nullptr;
+    m_SevenBitOn = 1;
+    int state;
+    if (m_SevenBit.Read(&state))
+        m_OwnState = (state & 0x7F) != 0 ? 1 : 0;
+}
+
 void CPanelSwitch::Unbind()
 {
     m_Byte.Clear();

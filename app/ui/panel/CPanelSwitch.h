@@ -40,6 +40,10 @@ public:
     // The same of a part's table value; a toggle stores on (1, or 127 where the value is a
     // controller's) or 0.
     void BindPart7Bit(CInstrument* instrument, int part, int subPart, int entry, BYTE on = 1);
+    // A byte of a QL arranger's own data, read and written under its data lock; as a state, or
+    // on while any of its low 7 bits is set.
+    void BindArrangerByte(CInstrumentQL* arranger, BYTE* value);
+    void BindArranger7Bit(CInstrumentQL* arranger, BYTE* value);
     void Unbind();
     const CPanelValue& GetBinding() const { return m_Byte.IsBound() ? m_Byte : m_SevenBit.IsBound() ? m_SevenBit : m_Int; }
     void BindInt(std::int32_t* value) { m_Int.BindInt(value); }

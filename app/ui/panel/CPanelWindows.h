@@ -119,6 +119,11 @@ public:
     std::function<bool(CInstrumentQL* arranger, int effectKey, CMiruvoView* view, const CString& title,
                        std::int32_t values[40])>
         m_MfxParameterDialog;
+    // The arranger's setup page: Local Control (the 16 channel flags and the part group, 1 song or
+    // 2 style parts: true after OK) and the channel messages (kind 0 reset all controllers, 1 all
+    // sounds off; the dialog sends them).
+    std::function<bool(CInstrumentQL* arranger, int local[16], int* group)> m_LocalControlDialog;
+    std::function<void(CInstrumentQL* arranger, int kind)> m_ChannelMessagesDialog;
 
 private:
     // Closes the windows for whose page kind and instrument closes gives true.

@@ -231,9 +231,20 @@ bool ArrangerSetMenuValue(CInstrumentQL* arranger, int menuCode, int index, int 
     case 57:
         arranger->m_MasteringEqualizer.Preset = value;
         return true;
+    case 42:
+        arranger->m_MidiSet = value;
+        return true;
+    case 60:
+    case 61:
+    case 62:
+        arranger->m_MasteringEqualizer.BandFirst[menuCode - 60] = value;
+        return true;
+    case 63:
+        arranger->m_MasteringEqualizer.ValueC = value;
+        return true;
     default:
         // The arranger keeps no member for the other codes' values (style-part choice, control
-        // flags, MIDI set, the mastering frequencies).
+        // flags).
         return false;
     }
 }

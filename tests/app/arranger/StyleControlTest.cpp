@@ -349,7 +349,7 @@ TEST_F(StyleControlTest, ArrangerCommandRedrawsItsPageAndAsksTheCheckToRedraw)
     m_QL.m_ConnectionCheck = 1;
     m_QL.m_RedrawRequest.store(0);
     m_QL.SendArrangerCommand(View(), 1, &m_App);
-    EXPECT_EQ((std::vector<std::string>{"400,90,650,325"}), pages.rects);
+    EXPECT_EQ((std::vector<std::string>{"361,94,618,371"}), pages.rects);
     EXPECT_EQ(1, m_QL.m_RedrawRequest.load());
     pages.Clear();
     ShowPage(4, 4);

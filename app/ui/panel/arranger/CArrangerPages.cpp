@@ -63,38 +63,6 @@ void CArrangerPages::InvalidatePanelRect(CMiruvoView* view, int left, int top, i
         view->InvalidatePanelRect(left, top, right, bottom);
 }
 
-// ---- The subpages whose contents are the main, styles, performance and setup pages --------------------
-// Their own controls stay hidden here; subpage 0 shows its effects section and its mixer strips.
-
-void CArrangerPages::ArrangerMainPageLayout(CInstrumentQL*, CMiruvoView*) {}
-void CArrangerPages::ArrangerStylesPageLayout(CInstrumentQL*, CMiruvoView*) {}
-void CArrangerPages::ArrangerPerformancePageLayout(CInstrumentQL*, CMiruvoView*) {}
-void CArrangerPages::ArrangerSetupPageLayout(CInstrumentQL*, CMiruvoView*) {}
-void CArrangerPages::ArrangerMainPageDraw(CInstrumentQL*, CMiruvoView*) {}
-void CArrangerPages::ArrangerStylesPageDraw(CInstrumentQL*, CMiruvoView*) {}
-void CArrangerPages::ArrangerPerformancePageDraw(CInstrumentQL*, CMiruvoView*) {}
-void CArrangerPages::ArrangerSetupPageDraw(CInstrumentQL*, CMiruvoView*) {}
-
-int CArrangerPages::ArrangerMainPageMouse(CInstrumentQL*, CMiruvoView*, int, int, int)
-{
-    return 0;
-}
-
-int CArrangerPages::ArrangerStylesPageMouse(CInstrumentQL*, CMiruvoView*, int, int, int)
-{
-    return 0;
-}
-
-int CArrangerPages::ArrangerPerformancePageMouse(CInstrumentQL*, CMiruvoView*, int, int, int)
-{
-    return 0;
-}
-
-int CArrangerPages::ArrangerSetupPageMouse(CInstrumentQL*, CMiruvoView*, int, int, int)
-{
-    return 0;
-}
-
 // ---- Helpers -------------------------------------------------------------------------------------------
 
 bool CArrangerPages::GetPartState(CInstrumentQL* arranger, CMiruvoView* view, ARRANGER_PART_STATE* state)
@@ -261,4 +229,96 @@ void CArrangerPages::Picture(CDC* dc, const CMiruvoView* view, int module, int x
 void CArrangerPages::Cover(CDC* dc, const CMiruvoView* view, int x, int y, int width, int height)
 {
     Picture(dc, view, ARRANGER_COVER, x, y, width, height);
+}
+
+// ---- The grid pages' controls --------------------------------------------------------------------------
+
+namespace {
+constexpr int kGridColumnX[14] = {9, 70, 130, 190, 251, 311, 371, 432, 492, 552, 613, 673, 733, 794};
+} // namespace
+
+void CArrangerPages::PlaceGrid(CMiruvoView* view, int first, int type, const RECT& second, const RECT& third)
+{
+    for (int c = 0; c < 5; ++c) {
+        for (int r = 0; r < 7; ++r) {
+            CPanelDisplay* display = view->GetDisplay(first + 7 * c + r);
+            if (!display)
+                continue;
+            const int x = 173 + 198 * c;
+            const int y = 88 + 34 * r;
+            display->SetArea(x, y, x + 191, y + 25);
+            display->SetSecondRect(second.left, second.top, second.right, second.bottom);
+            if (third.bottom >= 0)
+                display->SetThirdRect(third.left, third.top, third.right, third.bottom);
+            display->SetDisplayType(type);
+            display->SetRange(-1, -1);
+            display->SetValue(-1);
+            display->SetVisible(1);
+        }
+    }
+}
+
+void CArrangerPages::PlaceNavigation(CMiruvoView* view)
+{
+    static constexpr RECT kSpots[4] = {{36, 127, 77, 152}, {106, 127, 147, 152}, {36, 178, 77, 203},
+                                       {106, 178, 147, 203}};
+    for (int i = 0; i < 4; ++i) {
+        if (CPanelHotSpot* spot = view->GetHotSpot(i)) {
+            spot->SetArea(kSpots[i].left, kSpots[i].top, kSpots[i].right, kSpots[i].bottom);
+            spot->SetVisible(1);
+        }
+    }
+}
+
+void CArrangerPages::PlaceFilterSwitches(CMiruvoView* view, int first, int top, int bottom)
+{
+    for (int i = 0; i < 2; ++i) {
+        CPanelSwitch* item = view->GetSwitch(first + i);
+        if (!item)
+            continue;
+        const int left = i == 0 ? 35 : 105;
+        item->SetDrawMode(0, 1);
+        item->SetGeometry(left, top, left + 43, bottom, left, top, -1, 43);
+        item->SetVisible(1);
+    }
+}
+
+void CArrangerPages::PlaceButtonGrid(CMiruvoView* view, int first, int state, BYTE visible)
+{
+    for (int row = 0; row < 2; ++row) {
+        const int bottom = row == 0 ? 441 : 529;
+        for (int column = 0; column < 14; ++column) {
+            CPanelSwitch* item = view->GetSwitch(first + 14 * row + column);
+            if (!item)
+                continue;
+            const int x = kGridColumnX[column];
+            item->SetStyle(3);
+            item->SetDrawMode(0, 1);
+            item->SetGeometry(x + 26, bottom - 65, x + 76, bottom, x + 25, bottom - 68, -1, 59);
+            item->SetState(state);
+            item->SetVisible(visible);
+        }
+    }
+}
+
+void CArrangerPages::SetGridSwitches(CMiruvoView* view, int kind, int selected, const std::int32_t* flags, int count,
+                                     int offset, bool allOnWithoutFilter)
+{
+    for (int k = 0; k < 28; ++k) {
+        CPanelSwitch* item = view->GetSwitch(k);
+        if (!item)
+            continue;
+        const int meaning = k + offset;
+        if (kind == 1) {
+            item->SetState(meaning == selected ? 1 : 0);
+        } else if (kind == 2) {
+            item->SetState(flags && meaning < count && flags[meaning] == 1 ? 1 : 0);
+        } else if (allOnWithoutFilter) {
+            item->SetState(1);
+        } else {
+            item->SetVisible(0);
+            continue;
+        }
+        item->SetVisible(1);
+    }
 }

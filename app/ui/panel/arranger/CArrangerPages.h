@@ -4,11 +4,13 @@
 // strips of subpages 0, 1, 2 and 5. The panel windows make one and install it.
 //
 // The class is split by page: CArrangerPages.cpp (the view services, the drawing and binding
-// helpers the pages share, the routines of the main, styles, performance and setup subpages),
+// helpers the pages share, the controls of the grid pages),
 // CArrangerPagesEffects.cpp (effect boxes, effects section, effect routine),
 // CArrangerPagesMixer.cpp (mixer strips, detail line, strip selection), CArrangerPagesMain.cpp
-// (the part's Main page), CArrangerPagesStrip.cpp (the part strip both part pages carry) and
-// CArrangerPagesMisc.cpp (the part's Misc page).
+// (the part's Main page), CArrangerPagesStrip.cpp (the part strip both part pages carry),
+// CArrangerPagesMisc.cpp (the part's Misc page), CArrangerPagesStyleControl.cpp (subpage 0's style
+// control and tone list), CArrangerPagesStyles.cpp (subpage 4), CArrangerPagesPerformances.cpp
+// (subpage 7) and CArrangerPagesSetup.cpp (subpage 8).
 //
 // Controls bind by name: a part value to its part, sub-part and entry (CPanelValue::BindPart), an
 // effect value to its block's key; nothing keeps an address into a look-up table. Effect values
@@ -24,6 +26,7 @@
 
 class CFont;
 class CInstrument;
+class CPerformanceLists;
 class CInstrumentApplication;
 class CInstrumentPart;
 class CPanelWindows;
@@ -137,6 +140,36 @@ public:
     // ---- Part pages (CArrangerPagesMain.cpp, CArrangerPagesMisc.cpp) -----------------------------
     int ArrangerBindMainPage(CInstrumentQL* arranger, CMiruvoView* view, const ARRANGER_PART_STATE& state);
     int ArrangerBindMiscPage(CInstrumentQL* arranger, CMiruvoView* view, const ARRANGER_PART_STATE& state);
+
+    // ---- Subpages (CArrangerPagesStyles.cpp, CArrangerPagesPerformances.cpp, CArrangerPagesSetup.cpp)
+    // Switch 49 of the styles page: on, the performance-based styles of the loaded list built anew
+    // with its information box (the switch cleared when there are none); off, they are dropped.
+    void ArrangerShowPerformanceStyles(CInstrumentQL* arranger, CInstrumentApplication* app);
+    // The current set-up written over performance s of the loaded list, keeping its name; 0 done.
+    static int ArrangerWritePerformance(CInstrumentQL* arranger, int s, CInstrumentApplication* app);
+    // The list's name: the one the arranger reported (name mode), the file's (list mode).
+    static CString PerformanceListName(const CPerformanceLists& lists);
+    // The setup page's mastering and tone-controller controls shown as their switches say.
+    void ArrangerSetupVisibility(CInstrumentQL* arranger, CMiruvoView* view);
+    // Local Control of the 16 channels into the group's bit (1 song, 2 style parts) of the channel
+    // flags, then sent by a job with progress; another group sends nothing.
+    static void ArrangerSendLocalControl(CInstrumentQL* arranger, const int local[16], int group,
+                                         CInstrumentApplication* app);
+
+    // ---- The grid pages' controls (CArrangerPages.cpp) ---------------------------------------------
+    // Displays first to first + 34 as the 5 x 7 grid of a list page, of the display type, empty.
+    static void PlaceGrid(CMiruvoView* view, int first, int type, const RECT& second, const RECT& third);
+    // Hot spots 0 to 3: page back, page forward, first page, last page.
+    static void PlaceNavigation(CMiruvoView* view);
+    // The filter-kind switches first (single) and first + 1 (several) between top and bottom.
+    static void PlaceFilterSwitches(CMiruvoView* view, int first, int top, int bottom);
+    // Switches first to first + 27: the two rows of 14 selector buttons.
+    static void PlaceButtonGrid(CMiruvoView* view, int first, int state, BYTE visible);
+    // States of selector switches 0 to 27 (switch k stands for entry k + offset): kind 1 the
+    // selected entry, kind 2 the entries whose flag is 1, kind 0 all on (allOnWithoutFilter) or
+    // all hidden.
+    static void SetGridSwitches(CMiruvoView* view, int kind, int selected, const std::int32_t* flags, int count,
+                                int offset, bool allOnWithoutFilter);
 
     // ---- Helpers the pages share (CArrangerPages.cpp) --------------------------------------------
     // The part page's state of the view's part and sub-part; false when the part or its tables

@@ -37,7 +37,6 @@ constexpr int kFavoriteFilter = 4;
 constexpr int kNumberSelector = 6;
 constexpr std::int32_t kFollowing = 0x10000;
 
-constexpr int kColumnX[kButtonsPerRow] = {9, 70, 130, 190, 251, 311, 371, 432, 492, 552, 613, 673, 733, 794};
 constexpr int kCategories[2][kButtonsPerRow] = {{1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 9, 33, 35, 28},
                                                 {15, 14, 16, 19, 17, 18, 21, 22, 23, 24, 25, 26, 27, 37}};
 
@@ -156,20 +155,7 @@ int CArrangerPages::LayoutMainPage(CInstrumentQL* arranger, CMiruvoView* view)
             item->SetVisible(1);
         }
     }
-    for (int row = 0; row < 2; ++row) {
-        const int y = row == 0 ? 441 : 529;
-        for (int column = 0; column < kButtonsPerRow; ++column) {
-            CPanelSwitch* item = view->GetSwitch(kFirstButton + kButtonsPerRow * row + column);
-            if (!item)
-                continue;
-            const int x = kColumnX[column];
-            item->SetStyle(3);
-            item->SetDrawMode(0, 1);
-            item->SetGeometry(x + 26, y - 65, x + 76, y, x + 25, y - 68, -1, 59);
-            item->SetState(0);
-            item->SetVisible(0);
-        }
-    }
+    PlaceButtonGrid(view, kFirstButton, 0, 0);
     if (CPanelDisplay* mfx = view->GetDisplay(kMfxDisplay)) {
         mfx->SetDisplayType(5);
         mfx->SetRange(0, 127);
