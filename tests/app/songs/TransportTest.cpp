@@ -1,5 +1,7 @@
 // The transport: steps with auto-repeat, stop and pause, opening, saving and closing songs, the
 // instrument choice and the connect-device callback.
+#include <atomic>
+#include <memory>
 #include <thread>
 
 #include "platform/base/Files.h"
@@ -120,19 +122,21 @@ TEST_F(TransportTest, AStopAndItsTaskStateReachOnlyTheRunItStops)
     m_Player.OnPlayCommand(PLAY_COMMAND_PLAY, -1, 0);  // a start waits behind the playing run
     // The transport is held between its two steps for a second: the run it stopped does not end
     // meanwhile, so no next run starts that the stopping state could reach.
+    // (The hook stays until the thread is idle: the thread reads it too.)
     CPlayThread* thread = m_Player.GetPlayThread();
-    bool endedBetween = false;
-    m_App.m_BeforeTaskChange = [thread, &endedBetween] {
-        if (!IsUIThread())
+    auto held = std::make_shared<std::atomic<bool>>(true);
+    auto endedBetween = std::make_shared<std::atomic<bool>>(false);
+    m_App.m_BeforeTaskChange = [thread, held, endedBetween] {
+        if (!IsUIThread() || !held->exchange(false))
             return;
-        for (int i = 0; i < 1000 && !endedBetween; ++i) {
-            endedBetween = thread->GetPlayState() != PLAY_STATE_STOP;
+        for (int i = 0; i < 1000 && !endedBetween->load(); ++i) {
+            endedBetween->store(thread->GetPlayState() != PLAY_STATE_STOP);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     };
     m_Player.OnPlayCommand(PLAY_COMMAND_STOP, 0, 0);
-    m_App.m_BeforeTaskChange = nullptr;
-    EXPECT_FALSE(endedBetween);
+    EXPECT_FALSE(held->load());
+    EXPECT_FALSE(endedBetween->load());
     ASSERT_TRUE(WaitEnded(1));
 
     // The waiting start plays on, in the playing task state, until it is paused.
@@ -143,6 +147,8 @@ TEST_F(TransportTest, AStopAndItsTaskStateReachOnlyTheRunItStops)
     m_Player.OnPlayCommand(PLAY_COMMAND_PAUSE, 0, 0);
     ASSERT_TRUE(WaitEnded(2));
     EXPECT_EQ(1, m_App.m_Task.load());
+    ASSERT_TRUE(WaitState(PLAY_STATE_IDLE));
+    m_App.m_BeforeTaskChange = nullptr;
 }
 
 TEST_F(TransportTest, StatusReportsSetTheTaskStateAndThePanel)
