@@ -199,10 +199,7 @@ void CControlServer::Run()
         }
         if (fds[0].revents)
             return;
-        size_t at = 1;
-        for (int i = 0; i < kLinks; ++i)
-            if (m_Listeners[i] >= 0 && fds[at++].revents & POLLIN)
-                Accept(i + 1, m_Listeners[i]);
+        // The connections first: the poll entries follow m_Open, which an accept changes.
         std::vector<Connection*> ended;
         for (size_t k = first; k < fds.size(); ++k) {
             Connection& c = *m_Open[k - first];
@@ -218,6 +215,10 @@ void CControlServer::Run()
             std::erase_if(m_Open, [c](const std::unique_ptr<Connection>& p) { return p.get() == c; });
         }
         m_Connections = m_Open.size();
+        size_t at = 1;
+        for (int i = 0; i < kLinks; ++i)
+            if (m_Listeners[i] >= 0 && fds[at++].revents & POLLIN)
+                Accept(i + 1, m_Listeners[i]);
     }
 }
 
@@ -250,10 +251,12 @@ void CControlServer::Accept(int number, int listener)
         connection->Closing = true;
     }
     m_Open.push_back(std::move(connection));
+    m_Connections = m_Open.size();  // counted before the client can act on its open answer
     Connection& c = *m_Open.back();
     if (!Flush(c)) {
         Close(c);
         m_Open.pop_back();
+        m_Connections = m_Open.size();
     }
 }
 
