@@ -444,6 +444,38 @@ TEST_F(ControlSockets, StalledAndIdleConnectionsMakeRoomAndRepeatedLinesAreCount
     EXPECT_EQ(log.CountContaining("(and 2 more times within a minute)"), 1u);
 }
 
+TEST_F(ControlSockets, NewcomersGoneBeforeTheirAnswerLeaveTheServerServing)
+{
+    // Every place taken and idle past the bound: each newcomer ends an idle connection, and one
+    // that is gone before its open answer is dropped again within the same round of the server.
+    PlugNew();
+    CControlServer server(m_Folder.Path() + "/Gone", 300, 200);
+    ASSERT_TRUE(server.Start());
+    const std::string path = tqmxctl::ControlSocketPath(Link(1), server.Folder());
+    std::vector<int> idle;
+    for (size_t i = 0; i < CControlServer::kMaxConnections; ++i) {
+        idle.push_back(Connect(path));
+        ASSERT_GE(idle.back(), 0);
+    }
+    ASSERT_TRUE(WaitFor([&] { return server.Connections() == CControlServer::kMaxConnections; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int i = 0; i < 20; ++i) {
+        int gone = Connect(path);
+        ASSERT_GE(gone, 0);
+        ::close(gone);
+    }
+    int later = Connect(path);
+    ASSERT_GE(later, 0);
+    std::vector<uint8_t> open(tqmxctl::kOpenReplySize);
+    EXPECT_EQ(::recv(later, open.data(), open.size(), MSG_WAITALL), static_cast<ssize_t>(open.size()));
+    EXPECT_LE(server.Connections(), CControlServer::kMaxConnections);
+    ::close(later);
+    for (int fd : idle)
+        ::close(fd);
+    EXPECT_TRUE(WaitFor([&] { return server.Connections() == 0; }));
+    server.Stop();
+}
+
 TEST(ControlRequestReader, RequestsInPiecesAndWhatBreaksThem)
 {
     tqmxctl::ControlRequestHeader header;
