@@ -369,7 +369,11 @@ int CInstrument::SelectPartSound(CInstrumentPart* partObject, int part, int subP
         PARAMETER_MESSAGE_TYPE message;
         ParameterMessageInit(&message);
         message.Flag = 0;
-        if (p->GetControllerValue(PART_PARAMETER_CONTROLLER_MODE, -1, nullptr, false) != 0) {
+        // A controller mode not read or defined yet is the table default.
+        int controllerMode = p->GetControllerValue(PART_PARAMETER_CONTROLLER_MODE, -1, nullptr, false);
+        if (controllerMode == LUT_UNSET)
+            controllerMode = Controller4Parts[PART_PARAMETER_CONTROLLER_MODE].Default & 0xFF;
+        if (controllerMode != 0) {
             message.Kind = 270;
             message.Id = PART_PARAMETER_PROGRAM;
         } else {

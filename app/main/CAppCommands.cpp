@@ -1109,6 +1109,7 @@ void CAppCommands::NotifyPartChanged(int instrumentId, int part, int subPart, in
 {
     if (m_pApp->m_TaskState.load() == TASK_CLOSING)
         return;
+    m_Panels->LeaveMissingSubParts(instrumentId);
     m_pApp->UpdatePartPane(instrumentId, part);
     m_pApp->RefreshLookUpTableDialog(instrumentId, part, subPart);
     m_pApp->m_PartPaneDirty.store(1);
@@ -1124,6 +1125,8 @@ void CAppCommands::NotifyPartChanged(int instrumentId, int part, int subPart, in
 void CAppCommands::OnLookUpTableChanged(int instrumentId)
 {
     m_pApp->OnLookUpTableChanged(instrumentId);
+    if (m_pApp->m_TaskState.load() != TASK_CLOSING)
+        m_Panels->LeaveMissingSubParts(instrumentId);
 }
 
 void CAppCommands::SoundScanStep(int create)

@@ -1,6 +1,7 @@
 #include "app/ui/panel/CPanelDisplay.h"
 
 #include "app/instruments/ParameterValueText.h"
+#include "app/instruments/PartLut.h"
 #include "app/ui/panel/CMiruvoView.h"
 #include "platform/gdi/CDC.h"
 
@@ -138,15 +139,28 @@ bool CPanelDisplay::HitTest(POINT point, int viewKind, int part) const
     return point.x >= m_HitLeft && point.x <= m_HitRight && point.y >= m_HitTop && point.y <= m_HitBottom;
 }
 
+bool CPanelDisplay::IsUnset() const
+{
+    int value = 0;
+    return m_UnsetShown == 1 && !m_Int.IsBound() && m_Byte.IsPartBound() && m_Byte.Read(&value) && value == LUT_UNSET;
+}
+
+CString CPanelDisplay::GetText(CInstrument* instrument) const
+{
+    CString text;
+    if (IsUnset())
+        return "---";
+    FormatParameterValue(instrument, m_DisplayType, GetValue(), m_FormatArgument, &text);
+    return text;
+}
+
 void CPanelDisplay::Draw(CDC* dc, CInstrument* instrument, const CMiruvoView* view)
 {
     if (!dc || !m_Visible || !IsValueTextShown())
         return;
     const double z = view ? view->GetZoom() : 1.0;
     BYTE active = 1;
-    const int value = GetValue(&active);
-    CString text;
-    FormatParameterValue(instrument, m_DisplayType, value, m_FormatArgument, &text);
+    GetValue(&active);
     PanelDrawText(dc, m_Font.Get(z), PanelTextColour(m_NormalColour, m_HighlightColour, m_Highlighted, active),
-                  m_TextX, m_TextY, z, text);
+                  m_TextX, m_TextY, z, GetText(instrument));
 }

@@ -73,6 +73,8 @@ public:
     void SetRefreshPartPane(BYTE refresh) { m_RefreshPartPane = refresh; }
     BYTE RefreshesPartPane() const { return m_RefreshPartPane; }
     void SetValueTextMode(BYTE show, BYTE showWhenHighlighted);
+    // With 1, a bound table value that is unset (nothing read or defined yet) reads "---".
+    void SetUnsetShown(BYTE shown) { m_UnsetShown = shown; }
     bool IsValueTextShown() const;
     void SetFont(int red, int green, int blue, int highRed, int highGreen, int highBlue, int height);
     const CFont* GetFont() const { return m_Font.Current(); }
@@ -94,10 +96,15 @@ public:
 
     // A display made for a page (view kind not 0) answers only on that page and part.
     bool HitTest(POINT point, int viewKind, int part) const;
+    // The value's text as the display draws it.
+    CString GetText(CInstrument* instrument) const;
     // Draws the value text only (no frame, no background).
     void Draw(CDC* dc, CInstrument* instrument, const CMiruvoView* view);
 
 private:
+    // Whether it shows unset values and its bound table value is unset.
+    bool IsUnset() const;
+
     RECT m_RedrawRect{};
     RECT m_SecondRect{};
     RECT m_ThirdRect{};
@@ -106,6 +113,7 @@ private:
     BYTE m_HasSecondRect = 0;
     BYTE m_HasThirdRect = 0;
     BYTE m_RefreshPartPane = 0;
+    BYTE m_UnsetShown = 0;
     BYTE* m_pSecondOverride = nullptr;
     BYTE* m_pOverride = nullptr;
     CPanelValue m_Byte;

@@ -170,6 +170,34 @@ void CPanelWindows::OpenInstrumentPage(int instrumentId, int viewKind, int part,
         UpdateDocument(&page);
 }
 
+int CPanelWindows::LeaveMissingSubParts(int instrumentId)
+{
+    CInstrument* instrument = FindInstrument(instrumentId);
+    if (!instrument)
+        return 0;
+    int moved = 0;
+    for (CMiruvoDoc* document : GetDocuments()) {
+        if (document->GetInstrument() != instrument)
+            continue;
+        PANEL_PAGE_TYPE page;
+        PanelPageInit(&page);
+        page.InstrumentId = instrumentId;
+        document->GetPage(&page.Page, &page.SubPart, &page.ViewKind, nullptr);
+        if ((page.ViewKind != 2 && page.ViewKind != 3) || page.SubPart < 0 ||
+            page.SubPart < instrument->GetSubPartCount(page.Page))
+            continue;
+        page.SubPart = -1;
+        page.Extra = document->GetExtra();
+        document->SetPage(page, this);
+        for (CView* view : document->GetViews()) {
+            if (auto* panel = dynamic_cast<CMiruvoView*>(view))
+                panel->InvalidatePanel();
+        }
+        ++moved;
+    }
+    return moved;
+}
+
 bool CPanelWindows::SetDocumentPage(const PANEL_PAGE_TYPE& page, CMiruvoDoc* document)
 {
     if (!document) {

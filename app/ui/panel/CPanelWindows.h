@@ -63,6 +63,9 @@ public:
     void UpdatePartDocuments(const PANEL_PAGE_TYPE& page);
     // Opens or brings forward the page.
     void OpenInstrumentPage(int instrumentId, int viewKind, int part, int subPart);
+    // The part pages of the instrument whose sub-part their part no longer has show the part as a
+    // whole again (title and layout anew); the number of pages moved.
+    int LeaveMissingSubParts(int instrumentId);
     // Gives the document (null: the first whose page is not set) the page; false when none.
     bool SetDocumentPage(const PANEL_PAGE_TYPE& page, CMiruvoDoc* document);
     // Activates the view's window (when given) and colours the active tab.

@@ -355,6 +355,7 @@ int LayoutPartPage(CMiruvoView* view, CInstrument* module, int part, int subPart
         display->SetDisplayType(setting.DisplayType);
         display->SetMenuCode(setting.MenuCode);
         display->SetValueTextMode(1, 0);
+        display->SetUnsetShown(1);
         display->SetFont(205, 218, 230, 255, 255, 255, 17);
         if (k > 0) {
             PARAMETER_MESSAGE_TYPE message;
@@ -375,6 +376,7 @@ int LayoutPartPage(CMiruvoView* view, CInstrument* module, int part, int subPart
         display->SetFormatArgument(-1);
         display->SetMenuCode(eq.MenuCode);
         display->SetValueTextMode(1, 0);
+        display->SetUnsetShown(1);
         display->SetFont(205, 218, 230, 255, 255, 255, 16);
         PARAMETER_MESSAGE_TYPE message;
         MakeMessage(&message, eq.Entry, part, partObject);
