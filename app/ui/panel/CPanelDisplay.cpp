@@ -147,9 +147,9 @@ bool CPanelDisplay::IsUnset() const
 
 CString CPanelDisplay::GetText(CInstrument* instrument) const
 {
-    CString text;
     if (IsUnset())
         return "---";
+    CString text;
     FormatParameterValue(instrument, m_DisplayType, GetValue(), m_FormatArgument, &text);
     return text;
 }
