@@ -1,5 +1,5 @@
 // A JACK server of the test's own: jackd with the dummy driver (no sound card), under a name of
-// this process, which becomes the default server of this process and of the programs it starts.
+// its own, which becomes the default server of this process and of the programs it starts.
 // It runs in synchronous mode: without real-time scheduling on a busy machine a client is late now
 // and then, and in the asynchronous mode the server would drop what that client wrote in the
 // cycle (a writer clears its port buffer in its next cycle before the late reader read it).
@@ -31,18 +31,60 @@ public:
 
     // Empty once a client can connect (within 10 s), else the reason. realtime: the server and its
     // clients' process threads with real-time scheduling (where the system grants it).
+    // The name comes from a pool of 8, a new one for each start: a server stopped before may leave
+    // its files behind for a while. JACK keeps a registry of at most 8 servers, and the entry of a
+    // server that ended without leaving it is freed only when a server of the same name starts, so
+    // names that come again keep the registry from filling up over many runs. A name a running
+    // server of another program holds: the next one.
     std::string Start(bool realtime = false)
     {
         Stop();
-        // A new name for each start: a server stopped before may leave its files behind for a while.
         static int starts = 0;
-        std::string name = "vexa-test-" + std::to_string(getpid()) + "-" + std::to_string(++starts);
+        std::string reason;
+        for (int tried = 0; tried < kNames; ++tried) {
+            const int number = (static_cast<int>(getpid()) + starts++) % kNames + 1;
+            reason = StartAs("vexa-test-" + std::to_string(number), realtime);
+            if (reason != kDidNotStart)
+                return reason;
+        }
+        return reason;
+    }
+
+    // Ends the server: SIGTERM, SIGKILL after 15 s (a busy machine's jackd may take seconds to
+    // let its clients go).
+    void Stop()
+    {
+        if (m_Pid <= 0)
+            return;
+        kill(m_Pid, SIGTERM);
+        for (int i = 0; i < 150; ++i) {
+            if (waitpid(m_Pid, nullptr, WNOHANG) == m_Pid) {
+                m_Pid = 0;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        std::fprintf(stderr, "jackd did not end within 15 s: killed (its entry stays in JACK's server registry "
+                             "until a server of its name starts)\n");
+        kill(m_Pid, SIGKILL);
+        waitpid(m_Pid, nullptr, 0);
+        m_Pid = 0;
+    }
+
+    bool Running() const { return m_Pid > 0; }
+
+private:
+    static constexpr int kNames = 8;
+    static constexpr const char* kDidNotStart = "jackd (dummy driver) did not start";
+
+    std::string StartAs(const std::string& name, bool realtime)
+    {
         setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
         pid_t pid = fork();
         if (pid == 0) {
             // Never outlives the test, and ends as a server should: a killed jackd stays in JACK's
-            // registry of (at most 8) servers, and once it is full no server starts any more.
+            // registry of servers until a server of its name starts again.
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
                 _exit(126);
@@ -57,8 +99,7 @@ public:
             int status;
             if (waitpid(pid, &status, WNOHANG) == pid) {
                 m_Pid = 0;
-                return WIFEXITED(status) && WEXITSTATUS(status) == 127 ? "jackd is not installed"
-                                                                       : "jackd (dummy driver) did not start";
+                return WIFEXITED(status) && WEXITSTATUS(status) == 127 ? "jackd is not installed" : kDidNotStart;
             }
             // Through the program's client, so that the probe never opens while a client of the
             // stopped server is being closed (libjack deadlocks on that).
@@ -70,28 +111,5 @@ public:
         return "no JACK server answered within 10 s";
     }
 
-    // Ends the server: SIGTERM, SIGKILL after 15 s (a busy machine's jackd may take seconds to
-    // let its clients go; a killed one stays in JACK's registry of at most 8 servers).
-    void Stop()
-    {
-        if (m_Pid <= 0)
-            return;
-        kill(m_Pid, SIGTERM);
-        for (int i = 0; i < 150; ++i) {
-            if (waitpid(m_Pid, nullptr, WNOHANG) == m_Pid) {
-                m_Pid = 0;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        std::fprintf(stderr, "jackd did not end within 15 s: killed (its entry stays in JACK's server registry)\n");
-        kill(m_Pid, SIGKILL);
-        waitpid(m_Pid, nullptr, 0);
-        m_Pid = 0;
-    }
-
-    bool Running() const { return m_Pid > 0; }
-
-private:
     pid_t m_Pid = 0;
 };
