@@ -57,6 +57,46 @@ void CStyleZorvan::Free()
     ClearOtsAndMakeUp();
 }
 
+void CStyleZorvan::Renew()
+{
+    bool whole = m_Songs && m_Kinds == STYLE_KINDS && m_Variations == STYLE_VARIATIONS &&
+                 m_ChordTypes == STYLE_CHORD_TYPES;
+    for (int k = 0; whole && k < m_Kinds; ++k) {
+        whole = m_Songs[k] != nullptr;
+        for (int v = 0; whole && v < m_Variations; ++v) {
+            whole = m_Songs[k][v] != nullptr;
+            for (int c = 0; whole && c < m_ChordTypes; ++c)
+                whole = m_Songs[k][v][c].song != nullptr;
+        }
+    }
+    if (!whole) {
+        Free();
+        Init(true);
+        return;
+    }
+    for (int k = 0; k < m_Kinds; ++k)
+        for (int v = 0; v < m_Variations; ++v)
+            for (int c = 0; c < m_ChordTypes; ++c) {
+                CSongMIDI* song = m_Songs[k][v][c].song;
+                song->~CSongMIDI();
+                try {
+                    new (song) CSongMIDI;
+                } catch (const std::bad_alloc&) {
+                    ::operator delete(song);
+                    m_Songs[k][v][c].song = nullptr;
+                    Free();
+                    Init(true);
+                    return;
+                }
+            }
+    std::memset(m_Header, 0, sizeof(m_Header));
+    if (m_OtsTotalSize != 0 || m_OtsData)
+        delete[] m_OtsData;
+    for (MAKEUP_PART_TYPE& part : m_MakeUp)
+        MakeUpPartRelease(&part);
+    ClearOtsAndMakeUp();
+}
+
 void CStyleZorvan::Init(bool allocate)
 {
     m_Kinds = m_Variations = m_ChordTypes = 0;

@@ -35,6 +35,9 @@ public:
     // a new song in every slot (an allocation failure leaves the grid empty). One-touch and make-up
     // data are set to none in every case.
     void Init(bool allocate);
+    // Free then Init(true), keeping the memory of a whole grid: every slot gets a new song in the
+    // place of the old one (reading many files one after the other touches no new memory).
+    void Renew();
     // The slot's song; null for an index outside the grid or without grid.
     CSongMIDI* GetSong(int kind, int variation, int chord);
     // The slot itself; null for an index outside the grid or without grid.

@@ -760,9 +760,10 @@ int ReadOpened(READ_CONTEXT& ctx, CString* path, bool dump, bool* flag, CString*
         }
     }
 
-    style->Free();
-    if (!headerOnly)
-        style->Init(true);
+    if (headerOnly)
+        style->Free();
+    else
+        style->Renew();
     ctx.fileSize = ctx.file.Size();
     if (dump && path) {
         CString dumpName;
@@ -797,7 +798,7 @@ int ReadOpened(READ_CONTEXT& ctx, CString* path, bool dump, bool* flag, CString*
         }
     }
     if (ctx.dump)
-        ctx.dumpFile.Commit();
+        ctx.dumpFile.Commit(AtomicFile::Sync::Unsynced);  // a dump is made again at will
     ctx.file.Close();
     ProgressBarUpdate(50, 100);
     return result;

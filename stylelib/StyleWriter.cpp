@@ -690,7 +690,7 @@ int CStyleZorvan::WriteFile(CString* path, bool dump, bool* flag)
             std::fprintf(ctx.dump, "}n\n ERROR %d !!!!!!!!!!!!!!!!!!!!!!!!!!!", result);
         else
             std::fputs("\n        ============== END OF FILE ==============", ctx.dump);
-        ctx.dumpFile.Commit();
+        ctx.dumpFile.Commit(AtomicFile::Sync::Unsynced);  // a dump is made again at will
     } else if (result != 0 && !ctx.reported) {
         StyleStructureError(result);
     }

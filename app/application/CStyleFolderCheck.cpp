@@ -116,7 +116,7 @@ STYLE_FOLDER_RESULT CStyleFolderCheck::Run(const CString& folder, const char* ex
     ConversionErrorInit(&totals);
     STYLE_FOLDER_RESULT run;
     if (out) {
-        CStyleZorvan style;
+        CStyleZorvan style;  // one grid for every file: each read makes its songs anew
         CString logs = logBase;
         const size_t suffix = std::strlen(extension) + 1;
         for (const std::string& name : StyleFiles(folder, extension)) {
@@ -126,7 +126,6 @@ STYLE_FOLDER_RESULT CStyleFolderCheck::Run(const CString& folder, const char* ex
             // name without its extension.
             CString stylePath = folder + name.substr(0, name.size() - suffix).c_str();
             std::vector<unsigned char> bytes;
-            style.Init(false);
             int result = kStyleNotReadable;
             if (ReadWholeFile(folder + name.c_str(), &bytes))
                 result = style.ReadMemory(bytes.data(), bytes.size(), &stylePath, true, nullptr, &logs, false);
@@ -138,7 +137,6 @@ STYLE_FOLDER_RESULT CStyleFolderCheck::Run(const CString& folder, const char* ex
                 ++run.Succeeded;
             ConversionErrorAdd(&totals, &style.m_Errors);
             WriteRows(out, run.Failed + run.Succeeded, name.c_str(), result, style.m_Errors);
-            style.Free();
         }
         WriteTotals(out, totals);
         run.StatisticsWritten = statistics.Commit();

@@ -369,10 +369,14 @@ int CInstrument::SelectPartSound(CInstrumentPart* partObject, int part, int subP
         PARAMETER_MESSAGE_TYPE message;
         ParameterMessageInit(&message);
         message.Flag = 0;
-        // A controller mode not read or defined yet is the table default.
+        // A controller mode not read or defined yet takes the channel messages while the part has
+        // a receive channel to send them on; without one the sound goes as the data set.
         int controllerMode = p->GetControllerValue(PART_PARAMETER_CONTROLLER_MODE, -1, nullptr, false);
-        if (controllerMode == LUT_UNSET)
-            controllerMode = Controller4Parts[PART_PARAMETER_CONTROLLER_MODE].Default & 0xFF;
+        if (controllerMode == LUT_UNSET) {
+            const int channel = p->GetRxChannel();
+            if (channel < 0 || channel > 15)
+                controllerMode = 0;
+        }
         if (controllerMode != 0) {
             message.Kind = 270;
             message.Id = PART_PARAMETER_PROGRAM;

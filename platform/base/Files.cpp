@@ -341,7 +341,7 @@ bool AtomicFile::Open(const char* targetPath)
     return true;
 }
 
-bool AtomicFile::Commit()
+bool AtomicFile::Commit(Sync sync)
 {
     if (!m_Stream)
         return false;
@@ -353,7 +353,7 @@ bool AtomicFile::Commit()
             (void)::fchown(fd, static_cast<uid_t>(-1), m_Gid);
         (void)::fchmod(fd, m_Mode);
     }
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && (sync == Sync::Unsynced || ::fsync(fd) == 0);
     ok = std::fclose(m_Stream) == 0 && ok;  // the lock stays with m_LockFd
     m_Stream = nullptr;
     if (ok)

@@ -61,8 +61,10 @@ public:
     FILE* Stream() const { return m_Stream; }
     bool IsOpen() const { return m_Stream != nullptr; }
     // Flushes, syncs and renames over the target; false (and the target untouched) on any error,
-    // also after a write error on the stream.
-    bool Commit();
+    // also after a write error on the stream. Unsynced: without the sync, for files that are only
+    // made again at will, such as dumps (a crash may then leave the target empty).
+    enum class Sync { Synced, Unsynced };
+    bool Commit(Sync sync = Sync::Synced);
     void Abandon();
 
 private:

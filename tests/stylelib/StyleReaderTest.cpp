@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "tests/stylelib/StyleTestHelpers.h"
 #include "tests/support/TestWorld.h"
 
@@ -282,6 +286,66 @@ TEST_F(StyleReader, FlagIsClearedAndObjectReleasedBeforeReading)
     bool flag = true;
     ASSERT_EQ(m_Style.ReadFile(&path, false, &flag, nullptr, false), 0);
     EXPECT_FALSE(flag);
+}
+
+namespace {
+
+// What the grid holds, slot by slot and track by track.
+std::vector<std::string> GridSummary(CStyleZorvan& style)
+{
+    std::vector<std::string> rows;
+    for (int k = 0; k < STYLE_KINDS; ++k)
+        for (int v = 0; v < STYLE_VARIATIONS; ++v)
+            for (int c = 0; c < STYLE_CHORD_TYPES; ++c) {
+                CSongMIDI* song = style.GetSong(k, v, c);
+                if (!song) {
+                    rows.push_back("no song");
+                    continue;
+                }
+                for (const CTrackMIDI& track : song->m_Tracks) {
+                    std::string row = std::string(track.m_Name) + " " + std::to_string(track.m_StyleLength) + " " +
+                                      std::to_string(track.m_StyleSize) + " " + std::to_string(track.m_Channel);
+                    for (const Ev& e : PlainEvents(track))
+                        row += " " + std::to_string(e.ticks) + ":" + std::to_string(e.status) + ":" +
+                               std::to_string(e.data1) + ":" + std::to_string(e.data2);
+                    for (const auto& bar : track.m_BarStates)
+                        for (int state : bar)
+                            row += "," + std::to_string(state);
+                    rows.push_back(row);
+                }
+            }
+    return rows;
+}
+
+} // namespace
+
+TEST_F(StyleReader, AReadIntoAUsedObjectGivesWhatAReadIntoANewOneGives)
+{
+    // The object keeps its grid between reads: nothing of a fuller file may stay.
+    StyleFile full = OnePattern({Controller(0, 1, 64), Note(255, 60, 100, 50), TimeExtender(245), Note(0, 62, 100, 50)},
+                                1, 1, 0, 1440);
+    full.section0.patterns[0].barStates = {BarState{{0x80, 64}}};
+    Pattern drums;
+    drums.part = 0;
+    drums.slot = 9;
+    drums.blocks = {Note(0, 36, 127, 5)};
+    full.section0.patterns.push_back(drums);
+    const StyleFile sparse = OnePattern({Controller(0, 7, 1)}, 2, 3, 2, 960);
+
+    CStyleZorvan fresh;
+    ASSERT_EQ(ReadBytes(fresh, m_Folder, sparse.Build(), false, false, nullptr), 0);
+    ASSERT_EQ(Read(full), 0);
+    ASSERT_NE(GridSummary(m_Style), GridSummary(fresh));
+    ASSERT_EQ(Read(sparse), 0);
+    EXPECT_EQ(GridSummary(m_Style), GridSummary(fresh));
+    EXPECT_EQ(0, std::memcmp(m_Style.m_Header, fresh.m_Header, sizeof(fresh.m_Header)));
+
+    // A grid missing a song is made whole again.
+    STYLE_SONG* slot = m_Style.GetSongData(2, 1, 2);
+    delete slot->song;
+    slot->song = nullptr;
+    ASSERT_EQ(Read(sparse), 0);
+    EXPECT_EQ(GridSummary(m_Style), GridSummary(fresh));
 }
 
 namespace {
