@@ -1,5 +1,5 @@
 // The arranger's instrument subpages in the started program against the simulated arranger, for
-// the QL-3 and the QL-6: the style control, the styles and performance pages and the setup page send what
+// the QL-4m, the QL-3 and the QL-6: the style control, the styles and performance pages and the setup page send what
 // the arranger stores; Auto Fill In survives the arranger's status reply; the arranger's own
 // selection and status show on the open pages after a tick of the display timer, without a click;
 // the monitor names the arranger's style and performance channels and its styles.
@@ -213,6 +213,8 @@ TEST_P(ArrangerSubpagesAppTest, TheSubpagesControlsReachTheArranger)
     EXPECT_TRUE(Has(sent, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7})) << dump;
     EXPECT_EQ(0u, m_Peer->Refused());
     EXPECT_EQ(0u, m_Peer->WrongChecksums());
+    // No reply of the arranger's went back to it (a loop of replies fills the trace).
+    EXPECT_EQ(0u, m_Peer->TraceDropped());
 
     // The monitor names the channels and styles the pages use.
     EXPECT_TRUE(m_App->IsStyleControlChannel(m_Id, style));
@@ -240,9 +242,9 @@ TEST_P(ArrangerSubpagesAppTest, TheArrangersSelectionShowsAfterATick)
     EXPECT_EQ(STYLE_KIND_INTERNAL, main->GetDisplay(82)->GetFormatArgument());
 }
 
-// The QL-4m is left out: after a style picked on its styles page the started program took no
-// further click in this test (to be looked into).
-INSTANTIATE_TEST_SUITE_P(Models, ArrangerSubpagesAppTest, ::testing::Values(QLModel::QL3, QLModel::QL6),
+INSTANTIATE_TEST_SUITE_P(Models, ArrangerSubpagesAppTest, ::testing::Values(QLModel::QL4m, QLModel::QL3, QLModel::QL6),
                          [](const ::testing::TestParamInfo<QLModel>& info) {
-                             return std::string(info.param == QLModel::QL3 ? "QL3" : "QL6");
+                             return std::string(info.param == QLModel::QL4m  ? "QL4m"
+                                                : info.param == QLModel::QL3 ? "QL3"
+                                                                             : "QL6");
                          });
