@@ -1,0 +1,121 @@
+// The arranger's subpages drawn and clicked over extreme values while the simulated arranger's
+// replies and panel reports arrive: its status, style and performance selections and new name
+// lists are evaluated on the arranger's threads as the user-interface thread reads and writes the
+// same values. Also under the thread sanitizer.
+#include <QApplication>
+#include <QMenu>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/arranger/ArrangerPages.h"
+#include "tests/app/ui/panel/ArrangerPagesSupport.h"
+
+namespace {
+
+struct StyleKey {
+    int number;
+    BYTE msb, lsb;
+};
+
+} // namespace
+
+class ArrangerPagesThreadsTest : public ArrangerPagesTest {};
+
+TEST_F(ArrangerPagesThreadsTest, TheSubpagesWhileTheArrangersRepliesArrive)
+{
+    Start(QLModel::QL6, 1);
+    CArrangerControl& c = m_Arranger.m_Control;
+    CPerformanceLists& lists = m_Arranger.m_PerformanceLists;
+    std::vector<StyleKey> styles;
+    {
+        auto data = m_Arranger.LockData();
+        for (int i = 0; i < m_Arranger.GetStyleCount(0) && i < 40; ++i) {
+            const STYLE_TYPE* style = m_Arranger.GetStyle(i, 0);
+            styles.push_back({style->Number, static_cast<BYTE>(style->BankMSB), static_cast<BYTE>(style->BankLSB)});
+        }
+    }
+    ASSERT_GE(styles.size(), 3u);
+    lists.SetModeValue(PERFORMANCE_MODE_NAMES);
+    for (int i = 0; i < 999; ++i)
+        lists.SetReceivedName(i, "Performance with a name longer than twenty characters");
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i)
+        names.push_back("List performance " + std::to_string(i));
+
+    // The musician on the arranger's panel, until the pages are done.
+    std::atomic<bool> done{false};
+    std::atomic<int> reports{0};
+    std::thread panel([&] {
+        for (int n = 0; !done.load(); ++n) {
+            bool sent = false;
+            switch (n % 5) {
+            case 0:
+                sent = m_QLPeer->PanelSendStatus();
+                break;
+            case 1: {
+                const StyleKey& key = styles[static_cast<size_t>(n) % styles.size()];
+                sent = m_QLPeer->PanelSelectStyle(key.number, key.msb, key.lsb, QLReport::DataSet5);
+                break;
+            }
+            case 2:
+                sent = m_QLPeer->PanelSelectPerformance(n % 999, n % 2 ? QLReport::DataSet5 : QLReport::Channel);
+                break;
+            case 3:
+                sent = m_QLPeer->PanelSendPartSwitches();
+                break;
+            default:
+                sent = n % 50 == 4 && m_QLPeer->PanelLoadList(n % 8, "List " + std::to_string(n), names);
+                break;
+            }
+            if (sent)
+                reports.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+
+    struct Extreme {
+        int tempo;
+        int selectedIndex, selectedKind;
+        int firstIndex, firstKind;
+        int listNumber;
+    };
+    const Extreme extremes[] = {{0, 5000, 2, 5000, 2, 5000}, {300, -1, -1, -7, -3, -1}};
+    for (const Extreme& e : extremes) {
+        for (int subpage : {ARRANGER_PAGE_MIXER, ARRANGER_PAGE_STYLES, ARRANGER_PAGE_PERFORMANCES, ARRANGER_PAGE_SETUP}) {
+            SCOPED_TRACE(subpage);
+            {
+                auto data = m_Arranger.LockData();
+                c.m_Tempo = e.tempo;
+                c.m_SelectedIndex = e.selectedIndex;
+                c.m_SelectedKind = e.selectedKind;
+                c.m_PageFirstIndex = e.firstIndex;
+                c.m_PageFirstKind = e.firstKind;
+            }
+            lists.SetListNumber(e.listNumber);
+            CMiruvoView* view = Page(4, subpage);
+            ASSERT_NE(nullptr, view);
+            for (int y = 30; y < 800; y += 131) {
+                for (int x = 20; x < 1200; x += 149) {
+                    // Hot spots that open dialogs or change lists are left to their own tests.
+                    if (subpage == ARRANGER_PAGE_PERFORMANCES && y > 550)
+                        continue;
+                    Click(view, x, y);
+                    if (QMenu* menu = view->GetOpenMenu())
+                        menu->close();
+                    Render(view);
+                }
+            }
+            m_Frame->CloseAllChildFrames();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    done.store(true);
+    panel.join();
+    Sent();
+    EXPECT_GT(reports.load(), 0);
+    EXPECT_EQ(0u, m_QLPeer->Refused());
+}
