@@ -14,6 +14,14 @@
 #include "app/arranger/ArrangerPages.h"
 #include "tests/app/ui/panel/ArrangerPagesSupport.h"
 
+// Qt converts large pictures on its own thread pool, handing them over by means the thread
+// sanitizer cannot see (Qt is not instrumented): what Qt allocates and frees itself is left out.
+// The program's own reads and writes are all checked.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:libQt6Gui.so.6\ncalled_from_lib:libQt6Core.so.6\n";
+}
+
 namespace {
 
 struct StyleKey {
@@ -28,6 +36,9 @@ class ArrangerPagesThreadsTest : public ArrangerPagesTest {};
 TEST_F(ArrangerPagesThreadsTest, TheSubpagesWhileTheArrangersRepliesArrive)
 {
     Start(QLModel::QL6, 1);
+    // The thread that evaluates the arranger's replies, as the program starts it.
+    m_Arranger.StartProcessThread(&m_App);
+    ASSERT_NE(nullptr, m_Arranger.GetProcessingThread());
     CArrangerControl& c = m_Arranger.m_Control;
     CPerformanceLists& lists = m_Arranger.m_PerformanceLists;
     std::vector<StyleKey> styles;
@@ -45,6 +56,19 @@ TEST_F(ArrangerPagesThreadsTest, TheSubpagesWhileTheArrangersRepliesArrive)
     std::vector<std::string> names;
     for (int i = 0; i < 40; ++i)
         names.push_back("List performance " + std::to_string(i));
+
+    // A style picked on the arranger's panel reaches the selection: the replies are evaluated.
+    ASSERT_TRUE(m_QLPeer->PanelSelectStyle(styles[2].number, styles[2].msb, styles[2].lsb, QLReport::DataSet5));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto selected = [&] {
+        auto data = m_Arranger.LockData();
+        return c.m_SelectedKind == 0 && c.m_SelectedIndex == 2;
+    };
+    while (!selected() && std::chrono::steady_clock::now() < deadline) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(selected());
 
     // The musician on the arranger's panel, until the pages are done.
     std::atomic<bool> done{false};
@@ -117,5 +141,6 @@ TEST_F(ArrangerPagesThreadsTest, TheSubpagesWhileTheArrangersRepliesArrive)
     panel.join();
     Sent();
     EXPECT_GT(reports.load(), 0);
+    m_Arranger.StopProcessThread();
     EXPECT_EQ(0u, m_QLPeer->Refused());
 }
