@@ -3,7 +3,6 @@
 // lists are evaluated on the arranger's threads as the user-interface thread reads and writes the
 // same values. Also under the thread sanitizer.
 #include <QApplication>
-#include <QMenu>
 
 #include <atomic>
 #include <chrono>
@@ -101,40 +100,18 @@ TEST_F(ArrangerPagesThreadsTest, TheSubpagesWhileTheArrangersRepliesArrive)
         }
     });
 
-    struct Extreme {
-        int tempo;
-        int selectedIndex, selectedKind;
-        int firstIndex, firstKind;
-        int listNumber;
-    };
-    const Extreme extremes[] = {{0, 5000, 2, 5000, 2, 5000}, {300, -1, -1, -7, -3, -1}};
-    for (const Extreme& e : extremes) {
+    const ArrangerExtreme extremes[] = {{0, 5000, 2, 5000, 2, 5000}, {300, -1, -1, -7, -3, -1}};
+    for (const ArrangerExtreme& e : extremes) {
         for (int subpage : {ARRANGER_PAGE_MIXER, ARRANGER_PAGE_STYLES, ARRANGER_PAGE_PERFORMANCES, ARRANGER_PAGE_SETUP}) {
             SCOPED_TRACE(subpage);
-            {
-                auto data = m_Arranger.LockData();
-                c.m_Tempo = e.tempo;
-                c.m_SelectedIndex = e.selectedIndex;
-                c.m_SelectedKind = e.selectedKind;
-                c.m_PageFirstIndex = e.firstIndex;
-                c.m_PageFirstKind = e.firstKind;
-            }
-            lists.SetListNumber(e.listNumber);
+            SetExtreme(e);
             CMiruvoView* view = Page(4, subpage);
-            ASSERT_NE(nullptr, view);
-            for (int y = 30; y < 800; y += 131) {
-                for (int x = 20; x < 1200; x += 149) {
-                    // Hot spots that open dialogs or change lists are left to their own tests.
-                    if (subpage == ARRANGER_PAGE_PERFORMANCES && y > 550)
-                        continue;
-                    Click(view, x, y);
-                    if (QMenu* menu = view->GetOpenMenu())
-                        menu->close();
-                    Render(view);
-                }
+            if (!view) {
+                ADD_FAILURE() << "no view";  // the panel thread is still to be joined
+                continue;
             }
-            m_Frame->CloseAllChildFrames();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            // Hot spots that open dialogs or change lists are left to their own tests.
+            ClickAllOver(view, 149, 131, subpage == ARRANGER_PAGE_PERFORMANCES ? 550 : 800, true);
         }
     }
     done.store(true);
