@@ -102,7 +102,11 @@ public:
         return found == m_Views.end() ? nullptr : found->second;
     }
     void SetTrackAndTablePanesDirty() override { ++m_TrackTablePanesDirty; }
-    void RedrawOrReopenDocument(const PANEL_PAGE_TYPE& page) override { m_Reopened.push_back(page); }
+    void RedrawOrReopenDocument(const PANEL_PAGE_TYPE& page) override
+    {
+        std::lock_guard<std::mutex> lock(m_ReopenedLock);
+        m_Reopened.push_back(page);
+    }
     void RedrawEditorPages() override { ++m_EditorPageRedraws; }
     int ShowExternalStyleSendNotice(int id, bool* dontShowAgain) override
     {
@@ -115,7 +119,8 @@ public:
         return IDOK;
     }
     std::map<std::tuple<int, int, int>, CMiruvoView*> m_Views;
-    int m_TrackTablePanesDirty = 0;
+    std::atomic<int> m_TrackTablePanesDirty{0};  // asked for by the arrangers' threads too
+    std::mutex m_ReopenedLock;
     std::vector<PANEL_PAGE_TYPE> m_Reopened;
     int m_EditorPageRedraws = 0;
     std::vector<int> m_SendNotices;       // the instrument ids, per showing

@@ -1,5 +1,5 @@
 // The arranger's instrument subpages in the started program against the simulated arranger, for
-// the QL-3 and the QL-6: the style control, the styles and performance pages and the setup page send what
+// the QL-4m, the QL-3 and the QL-6: the style control, the styles and performance pages and the setup page send what
 // the arranger stores; Auto Fill In survives the arranger's status reply; the arranger's own
 // selection and status show on the open pages after a tick of the display timer, without a click;
 // the monitor names the arranger's style and performance channels and its styles.
@@ -15,10 +15,12 @@
 
 #include "app/arranger/ArrangerPages.h"
 #include "app/arranger/CInstrumentQL.h"
+#include "app/arranger/CPerformanceList.h"
 #include "app/instruments/COutputMIDI.h"
 #include "app/instruments/InstrumentPause.h"
 #include "app/main/CAppCommands.h"
 #include "app/main/CVexaApp.h"
+#include "app/ui/frame/CMainFrame.h"
 #include "app/ui/panel/CMiruvoView.h"
 #include "app/ui/panel/CPanelWindows.h"
 #include "platform/base/Clock.h"
@@ -213,6 +215,8 @@ TEST_P(ArrangerSubpagesAppTest, TheSubpagesControlsReachTheArranger)
     EXPECT_TRUE(Has(sent, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7})) << dump;
     EXPECT_EQ(0u, m_Peer->Refused());
     EXPECT_EQ(0u, m_Peer->WrongChecksums());
+    // No reply of the arranger's went back to it (a loop of replies fills the trace).
+    EXPECT_EQ(0u, m_Peer->TraceDropped());
 
     // The monitor names the channels and styles the pages use.
     EXPECT_TRUE(m_App->IsStyleControlChannel(m_Id, style));
@@ -240,9 +244,72 @@ TEST_P(ArrangerSubpagesAppTest, TheArrangersSelectionShowsAfterATick)
     EXPECT_EQ(STYLE_KIND_INTERNAL, main->GetDisplay(82)->GetFormatArgument());
 }
 
-// The QL-4m is left out: after a style picked on its styles page the started program took no
-// further click in this test (to be looked into).
-INSTANTIATE_TEST_SUITE_P(Models, ArrangerSubpagesAppTest, ::testing::Values(QLModel::QL3, QLModel::QL6),
+// A list changed on the performance page is asked about when the main window closes: No keeps the
+// program and the change; Yes (and Yes to the Performance List Manager's list) lets the close go
+// ahead.
+TEST_P(ArrangerSubpagesAppTest, AListChangedOnThePageIsAskedAboutAtExit)
+{
+    CInstrumentQL& ql = QL();
+    CPerformanceLists& lists = ql.m_PerformanceLists;
+    lists.SetModeValue(PERFORMANCE_MODE_FILE);
+    CPerformanceList& list = lists.List();
+    list.Clear();
+    ASSERT_EQ(0, list.Grow(3, true));
+    const char* names[3] = {"One", "Two", "Three"};
+    for (int i = 0; i < 3; ++i)
+        list.SetFieldText(list.GetRecord(i), names[i], PERFORMANCE_FIELD_NAME);
+    lists.ClearModified();
+    list.SetModified(false);
+    lists.SetListNumber(1);
+    CMiruvoView* performances = Open(ARRANGER_PAGE_PERFORMANCES);
+    ASSERT_NE(nullptr, performances);
+
+    // Delete "Two", Yes.
+    m_Vexa.Boxes().Clear();
+    m_Vexa.Boxes().Push(IDYES);
+    PanelClick(performances, 698, 735);
+    Settle();
+    ASSERT_EQ(1u, m_Vexa.Boxes().Count());
+    EXPECT_NE(std::string::npos, m_Vexa.Boxes().LastText().find("delete the performance \"Two\""));
+    EXPECT_EQ(2, list.GetCount());
+    ASSERT_TRUE(lists.IsModified());
+
+    // Quit, then No to the lists' question: the program stays, the change too.
+    CMainFrame* frame = m_App->GetMainFrame();
+    ASSERT_NE(nullptr, frame);
+    const std::string question = "The modifications of the performance lists\nhave not been saved yet.";
+    m_Vexa.Boxes().Clear();
+    m_Vexa.Boxes().Push(IDYES);
+    m_Vexa.Boxes().Push(IDNO);
+    frame->close();
+    Settle();
+    std::vector<MessageBoxRequest> shown = m_Vexa.Boxes().Shown();
+    ASSERT_EQ(2u, shown.size());
+    EXPECT_EQ("Do you really want to quit?", shown[0].text);
+    EXPECT_EQ(0u, shown[1].text.find(question)) << shown[1].text;
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_NE(TASK_CLOSING, m_App->m_App.m_TaskState.load());
+    EXPECT_TRUE(lists.IsModified());
+
+    // With the Performance List Manager's list changed too: quit, Yes to both questions, and the
+    // close goes ahead.
+    m_App->m_App.m_PerformanceLists.List().SetModified(true);
+    m_Vexa.Boxes().Clear();
+    for (int i = 0; i < 3; ++i)
+        m_Vexa.Boxes().Push(IDYES);
+    frame->close();
+    Settle();
+    shown = m_Vexa.Boxes().Shown();
+    ASSERT_EQ(3u, shown.size());
+    EXPECT_EQ(0u, shown[1].text.find(question)) << shown[1].text;
+    EXPECT_NE(std::string::npos, shown[2].text.find("in the Performance List Manager might be lost")) << shown[2].text;
+    EXPECT_EQ(TASK_CLOSING, m_App->m_App.m_TaskState.load());
+    m_App = nullptr;  // the close prepared the exit
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ArrangerSubpagesAppTest, ::testing::Values(QLModel::QL4m, QLModel::QL3, QLModel::QL6),
                          [](const ::testing::TestParamInfo<QLModel>& info) {
-                             return std::string(info.param == QLModel::QL3 ? "QL3" : "QL6");
+                             return std::string(info.param == QLModel::QL4m  ? "QL4m"
+                                                : info.param == QLModel::QL3 ? "QL3"
+                                                                             : "QL6");
                          });

@@ -224,8 +224,18 @@ void CArrangerPages::ArrangerMainPageDraw(CInstrumentQL* arranger, CMiruvoView* 
     }
     int variation, intro, ending, tempo;
     BYTE introArmed, endingArmed;
+    // The selected style's measure and category, taken under the lock (the processing thread
+    // selects styles).
+    bool haveStyle = false;
+    CString measure, category;
     {
         auto data = arranger->LockData();
+        if (const STYLE_TYPE* style = c.GetSelectedStyle(arranger)) {
+            haveStyle = true;
+            if (style->Numerator > 0 && style->Denominator > 0)
+                measure.Format("%d/%d", style->Numerator, style->Denominator);
+            StyleGetCategoryName(style, &category);
+        }
         variation = c.m_Variation;
         intro = c.m_IntroVariation;
         ending = c.m_EndingVariation;
@@ -239,14 +249,10 @@ void CArrangerPages::ArrangerMainPageDraw(CInstrumentQL* arranger, CMiruvoView* 
                 style->SetVisible(1);
         }
     }
-    if (const STYLE_TYPE* style = c.GetSelectedStyle(arranger)) {
-        CString text;
-        if (style->Numerator > 0 && style->Denominator > 0) {
-            text.Format("%d/%d", style->Numerator, style->Denominator);
-            Text(dc, view, text, 30, 475, 17, FW_NORMAL, ARRANGER_TEXT);
-        }
-        StyleGetCategoryName(style, &text);
-        Text(dc, view, text, 68, 475, 17, FW_NORMAL, ARRANGER_TEXT);
+    if (haveStyle) {
+        if (!measure.IsEmpty())
+            Text(dc, view, measure, 30, 475, 17, FW_NORMAL, ARRANGER_TEXT);
+        Text(dc, view, category, 68, 475, 17, FW_NORMAL, ARRANGER_TEXT);
     }
     if (tempo > 0) {
         CString text;

@@ -234,79 +234,58 @@ void CArrangerPages::ArrangerStylesPageDraw(CInstrumentQL* arranger, CMiruvoView
     if (!arranger || !dc)
         return;
     CArrangerControl& c = arranger->m_Control;
-    int selectedIndex, selectedKind, firstIndex, firstKind, tempo, variation, filterKind, selectedCategory;
+    // What the page shows is taken under the data lock (the processing thread selects, filters and
+    // replaces styles meanwhile) and drawn after it.
+    struct Cell {
+        CString Name;
+        int Tempo = 0, Numerator = 0, Denominator = 0;
+        COLORREF Colour = ARRANGER_TEXT;
+        bool Filled = false;
+    };
+    Cell cells[kCells];
+    int tempo, variation, filterKind;
     BYTE performanceShown, externalShown;
+    bool selection = false, haveSelected = false, selectedExternal = false;
+    CString selectedName, selectedCategory, selectedPath;
+    int selectedNumerator = 0, selectedDenominator = 0, selectedTempo = 0;
+    int performanceStyles = 0, externalStyles = 0;
+    view->m_SelectedDisplay11 = -1;
     {
         auto data = arranger->LockData();
-        selectedIndex = c.m_SelectedIndex;
-        selectedKind = c.m_SelectedKind;
-        firstIndex = std::max(c.m_PageFirstIndex, 0);
-        firstKind = std::max(c.m_PageFirstKind, 0);
+        const int selectedIndex = c.m_SelectedIndex;
+        const int selectedKind = c.m_SelectedKind;
         tempo = c.m_Tempo;
         variation = c.m_Variation;
         filterKind = c.m_CategoryFilterMode;
-        selectedCategory = c.m_SelectedCategoryCount > 0 && c.m_SelectedCategories ? c.m_SelectedCategories[0] : -1;
+        const int selectedCategoryNumber =
+            c.m_SelectedCategoryCount > 0 && c.m_SelectedCategories ? c.m_SelectedCategories[0] : -1;
         performanceShown = c.m_PerformanceStylesShown;
         externalShown = c.m_ExternalStylesShown;
-    }
-    const bool selection = selectedKind >= 0;
-    const STYLE_TYPE* selected = selection ? arranger->GetStyle(selectedIndex, selectedKind) : nullptr;
-    CString text;
-    if (!selection)
-        text = " ------------";
-    else if (selected)
-        StyleGetName(selected, &text);
-    else
-        text = "External Style from USB";
-    Text(dc, view, text, 386, 30, 22, FW_BOLD, ARRANGER_TEXT);
-    if (selected) {
-        StyleGetCategoryName(selected, &text);
-        Text(dc, view, text, 570, 30, 12, FW_NORMAL, ARRANGER_TEXT);
-        if (selected->Numerator > 0 && selected->Denominator > 0) {
-            text.Format("%d/%d", selected->Numerator, selected->Denominator);
-            Text(dc, view, text, 570, 41, 12, FW_NORMAL, ARRANGER_TEXT);
+        performanceStyles = arranger->GetStyleCount(STYLE_KIND_PERFORMANCE);
+        externalStyles = arranger->GetStyleCount(STYLE_KIND_EXTERNAL);
+        selection = selectedKind >= 0;
+        if (const STYLE_TYPE* selected = selection ? arranger->GetStyle(selectedIndex, selectedKind) : nullptr) {
+            haveSelected = true;
+            StyleGetName(selected, &selectedName);
+            StyleGetCategoryName(selected, &selectedCategory);
+            selectedNumerator = selected->Numerator;
+            selectedDenominator = selected->Denominator;
+            selectedTempo = selected->Tempo;
+            selectedExternal = StyleGetSource(selected) != STYLE_KIND_INTERNAL;
+            if (selectedExternal)
+                StyleGetPath(selected, &selectedPath);
         }
-        if (selected->Tempo > 0) {
-            text.Format("%3d", selected->Tempo);
-            Text(dc, view, text, 675, 30, 22, FW_BOLD, ARRANGER_TEXT);
-        }
-    }
-    CPerformanceLists& lists = arranger->m_PerformanceLists;
-    if (performanceShown == 1 && arranger->GetStyleCount(STYLE_KIND_PERFORMANCE) > 0) {
-        const CString name = PerformanceListName(lists);
-        if (lists.List().GetCount() > 0 && lists.GetMode() == PERFORMANCE_MODE_FILE && !name.IsEmpty())
-            text = name;
-        else
-            text = "-- Performance list not loaded/active --";
-        Text(dc, view, Shortened(text), 435, 749, 17, FW_NORMAL, ARRANGER_TEXT);
-    }
-    if (externalShown == 1 && arranger->GetStyleCount(STYLE_KIND_EXTERNAL) > 0) {
-        CWorkspaceSettings* settings = WindowsOf(view) ? WindowsOf(view)->GetSettings() : nullptr;
-        if (INSTRUMENT_SETTINGS* record = settings ? settings->GetInstrumentSettings(arranger->m_TypeId) : nullptr)
-            Text(dc, view, Shortened(record->m_StylesRootFolder), 435, 680, 17, FW_NORMAL, ARRANGER_TEXT);
-        if (selected) {
-            if (StyleGetSource(selected) != STYLE_KIND_INTERNAL)
-                StyleGetPath(selected, &text);
-            else
-                text = "Internal Style";
-            Text(dc, view, Shortened(text), 435, 570, 22, FW_BOLD, ARRANGER_TEXT);
-        }
-    }
-    if (arranger->m_TypeId == 2)
-        Picture(dc, view, 31, 35, 375, 845, 68);
 
-    // The grid, column by column through the three lists.
-    view->m_SelectedDisplay11 = -1;
-    int index = firstIndex;
-    int kind = firstKind;
-    int lastIndex = firstIndex;
-    int lastKind = firstKind;
-    for (int col = 0; col < 5; ++col) {
-        for (int r = 0; r < 7; ++r) {
-            CPanelDisplay* cell = view->GetDisplay(7 * col + r);
-            if (!cell)
+        // The grid, column by column through the three lists.
+        int index = std::max(c.m_PageFirstIndex, 0);
+        int kind = std::max(c.m_PageFirstKind, 0);
+        int lastIndex = index;
+        int lastKind = kind;
+        for (int cellIndex = 0; cellIndex < kCells; ++cellIndex) {
+            CPanelDisplay* display = view->GetDisplay(cellIndex);
+            if (!display)
                 continue;
-            cell->SetValue(-1);
+            display->SetValue(-1);
             const STYLE_TYPE* style = nullptr;
             while (kind < STYLE_KINDS) {
                 if (index >= arranger->GetStyleCount(kind)) {
@@ -322,46 +301,89 @@ void CArrangerPages::ArrangerStylesPageDraw(CInstrumentQL* arranger, CMiruvoView
             }
             if (!style)
                 continue;
-            cell->SetValue(kind << 24 | index);
+            display->SetValue(kind << 24 | index);
             lastIndex = index;
             lastKind = kind;
-            const int x = 345 + 198 * col;
-            const int y = 99 + 34 * r;
             const bool isSelected = kind == selectedKind && index == selectedIndex;
             if (isSelected)
-                view->m_SelectedDisplay11 = 7 * col + r;
+                view->m_SelectedDisplay11 = cellIndex;
             const int source = StyleGetSource(style);
-            const COLORREF colour = isSelected ? kWhite
-                                    : source == 1 ? kExternal
-                                    : source == 2 ? kPerformance
-                                                  : ARRANGER_TEXT;
-            CString name;
-            StyleGetName(style, &name);
-            Text(dc, view, name.Left(18), x - 169, y - 10, 22, FW_BOLD, colour);
-            if (name.GetLength() < 16) {
-                if (style->Tempo > 0) {
-                    text.Format("%3d", style->Tempo);
-                    Text(dc, view, text, x, y - 10, 12, FW_NORMAL, ARRANGER_TEXT);
-                }
-                if (style->Numerator > 0 && style->Denominator > 0) {
-                    text.Format("%d/%d", style->Numerator, style->Denominator);
-                    Text(dc, view, text, x, y, 12, FW_NORMAL, ARRANGER_TEXT);
-                }
-            }
+            Cell& cell = cells[cellIndex];
+            cell.Filled = true;
+            cell.Colour = isSelected ? kWhite : source == 1 ? kExternal : source == 2 ? kPerformance : ARRANGER_TEXT;
+            StyleGetName(style, &cell.Name);
+            cell.Tempo = style->Tempo;
+            cell.Numerator = style->Numerator;
+            cell.Denominator = style->Denominator;
             ++index;
         }
-    }
-    {
-        auto data = arranger->LockData();
         c.m_PageLastIndex = lastIndex;
         c.m_PageLastKind = lastKind;
-        SetGridSwitches(view, filterKind, selectedCategory, c.m_CategoryFlags, c.m_CategoryFlagCount, 1, false);
+        SetGridSwitches(view, filterKind, selectedCategoryNumber, c.m_CategoryFlags, c.m_CategoryFlagCount, 1, false);
+    }
+
+    CString text;
+    if (!selection)
+        text = " ------------";
+    else if (haveSelected)
+        text = selectedName;
+    else
+        text = "External Style from USB";
+    Text(dc, view, text, 386, 30, 22, FW_BOLD, ARRANGER_TEXT);
+    if (haveSelected) {
+        Text(dc, view, selectedCategory, 570, 30, 12, FW_NORMAL, ARRANGER_TEXT);
+        if (selectedNumerator > 0 && selectedDenominator > 0) {
+            text.Format("%d/%d", selectedNumerator, selectedDenominator);
+            Text(dc, view, text, 570, 41, 12, FW_NORMAL, ARRANGER_TEXT);
+        }
+        if (selectedTempo > 0) {
+            text.Format("%3d", selectedTempo);
+            Text(dc, view, text, 675, 30, 22, FW_BOLD, ARRANGER_TEXT);
+        }
+    }
+    CPerformanceLists& lists = arranger->m_PerformanceLists;
+    if (performanceShown == 1 && performanceStyles > 0) {
+        const CString name = PerformanceListName(lists);
+        if (lists.List().GetCount() > 0 && lists.GetMode() == PERFORMANCE_MODE_FILE && !name.IsEmpty())
+            text = name;
+        else
+            text = "-- Performance list not loaded/active --";
+        Text(dc, view, Shortened(text), 435, 749, 17, FW_NORMAL, ARRANGER_TEXT);
+    }
+    if (externalShown == 1 && externalStyles > 0) {
+        CWorkspaceSettings* settings = WindowsOf(view) ? WindowsOf(view)->GetSettings() : nullptr;
+        if (INSTRUMENT_SETTINGS* record = settings ? settings->GetInstrumentSettings(arranger->m_TypeId) : nullptr)
+            Text(dc, view, Shortened(record->m_StylesRootFolder), 435, 680, 17, FW_NORMAL, ARRANGER_TEXT);
+        if (haveSelected)
+            Text(dc, view, Shortened(selectedExternal ? selectedPath : CString("Internal Style")), 435, 570, 22,
+                 FW_BOLD, ARRANGER_TEXT);
+    }
+    if (arranger->m_TypeId == 2)
+        Picture(dc, view, 31, 35, 375, 845, 68);
+
+    for (int cellIndex = 0; cellIndex < kCells; ++cellIndex) {
+        const Cell& cell = cells[cellIndex];
+        if (!cell.Filled)
+            continue;
+        const int x = 345 + 198 * (cellIndex / 7);
+        const int y = 99 + 34 * (cellIndex % 7);
+        Text(dc, view, cell.Name.Left(18), x - 169, y - 10, 22, FW_BOLD, cell.Colour);
+        if (cell.Name.GetLength() < 16) {
+            if (cell.Tempo > 0) {
+                text.Format("%3d", cell.Tempo);
+                Text(dc, view, text, x, y - 10, 12, FW_NORMAL, ARRANGER_TEXT);
+            }
+            if (cell.Numerator > 0 && cell.Denominator > 0) {
+                text.Format("%d/%d", cell.Numerator, cell.Denominator);
+                Text(dc, view, text, x, y, 12, FW_NORMAL, ARRANGER_TEXT);
+            }
+        }
     }
     if (tempo > 0) {
         text.Format("%3d", tempo);
         Text(dc, view, text, tempo < 100 ? 169 : 163, 639, 34, FW_BOLD, ARRANGER_TEXT);
-        if (selected && selected->Numerator > 0 && selected->Denominator > 0) {
-            text.Format("%d/%d", selected->Numerator, selected->Denominator);
+        if (haveSelected && selectedNumerator > 0 && selectedDenominator > 0) {
+            text.Format("%d/%d", selectedNumerator, selectedDenominator);
             Text(dc, view, text, 178, 674, 17, FW_NORMAL, ARRANGER_TEXT);
         }
     }

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include <QApplication>
+#include <QMenu>
 
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
@@ -113,6 +114,36 @@ QImage ArrangerPagesTest::Shot(CMiruvoView* view, const std::string& name)
     if (folder && *folder)
         image.save(QString::fromUtf8(folder) + "/" + QString::fromStdString(name) + ".png");
     return image;
+}
+
+void ArrangerPagesTest::SetExtreme(const ArrangerExtreme& e)
+{
+    {
+        auto data = m_Arranger.LockData();
+        CArrangerControl& c = m_Arranger.m_Control;
+        c.m_Tempo = e.tempo;
+        c.m_SelectedIndex = e.selectedIndex;
+        c.m_SelectedKind = e.selectedKind;
+        c.m_PageFirstIndex = e.firstIndex;
+        c.m_PageFirstKind = e.firstKind;
+    }
+    m_Arranger.m_PerformanceLists.SetListNumber(e.listNumber);
+}
+
+void ArrangerPagesTest::ClickAllOver(CMiruvoView* view, int stepX, int stepY, int skipBelow, bool drawEach)
+{
+    for (int y = 30; y < 800 && y <= skipBelow; y += stepY) {
+        for (int x = 20; x < 1200; x += stepX) {
+            Click(view, x, y);
+            if (QMenu* menu = view->GetOpenMenu())
+                menu->close();
+            if (drawEach)
+                Render(view);
+        }
+    }
+    Render(view);
+    m_Frame->CloseAllChildFrames();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 std::vector<Bytes> ArrangerPagesTest::Sent()

@@ -10,6 +10,14 @@
 #include "tests/app/ui/panel/PanelTestSupport.h"
 #include "tests/peers/CQLArrangerPeer.h"
 
+// Values of the style control and the performance list at and past their ends.
+struct ArrangerExtreme {
+    int tempo;
+    int selectedIndex, selectedKind;
+    int firstIndex, firstKind;  // the styles page's first style
+    int listNumber;
+};
+
 class ArrangerPagesTest : public PanelTest {
 protected:
     void SetUp() override;
@@ -24,6 +32,12 @@ protected:
     QImage Shot(CMiruvoView* view, const std::string& name);
     // The messages the peer got since the last call (each whole, F0 ... F7 or a short message).
     std::vector<Bytes> Sent();
+    // Sets the extreme values (under the arranger's data lock).
+    void SetExtreme(const ArrangerExtreme& extreme);
+    // Clicks the view at the points (x, y) from (20, 30) in steps of stepX and stepY across the
+    // panel, except at y > skipBelow, closing a menu a click opened; drawEach draws the view after
+    // each click. Then closes the page's window.
+    void ClickAllOver(CMiruvoView* view, int stepX, int stepY, int skipBelow, bool drawEach);
     // A value of the part's chosen table.
     int Value(int part, int entry, int subPart = -1);
     void SetValue(int part, int entry, int value, int subPart = -1);

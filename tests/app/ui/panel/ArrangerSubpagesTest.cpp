@@ -630,28 +630,13 @@ TEST_F(ArrangerSubpagesTest, TheSubpagesOverExtremeValues)
 {
     Start(QLModel::QL3, 1);
     SetStyles(m_Arranger, 40, 3, 2);
-    CArrangerControl& c = m_Arranger.m_Control;
     CPerformanceLists& lists = m_Arranger.m_PerformanceLists;
     lists.SetModeValue(PERFORMANCE_MODE_NAMES);
     for (int i = 0; i < 999; ++i)
         lists.SetReceivedName(i, "Performance with a name longer than twenty characters");
-    struct Extreme {
-        int tempo;
-        int selectedIndex, selectedKind;
-        int firstIndex, firstKind;
-        int listNumber;
-    };
-    const Extreme extremes[] = {{0, 5000, 2, 5000, 2, 5000}, {300, -1, -1, -7, -3, -1}, {-5, 39, 0, 39, 0, 998}};
-    for (const Extreme& e : extremes) {
-        {
-            auto data = m_Arranger.LockData();
-            c.m_Tempo = e.tempo;
-            c.m_SelectedIndex = e.selectedIndex;
-            c.m_SelectedKind = e.selectedKind;
-            c.m_PageFirstIndex = e.firstIndex;
-            c.m_PageFirstKind = e.firstKind;
-        }
-        lists.SetListNumber(e.listNumber);
+    const ArrangerExtreme extremes[] = {{0, 5000, 2, 5000, 2, 5000}, {300, -1, -1, -7, -3, -1}, {-5, 39, 0, 39, 0, 998}};
+    for (const ArrangerExtreme& e : extremes) {
+        SetExtreme(e);
         for (double zoom : {1.0, 2.0}) {
             m_Windows->SetZoom(zoom);
             for (int subpage : {ARRANGER_PAGE_MIXER, ARRANGER_PAGE_STYLES, ARRANGER_PAGE_PERFORMANCES,
@@ -662,19 +647,8 @@ TEST_F(ArrangerSubpagesTest, TheSubpagesOverExtremeValues)
                 // The styles page's paging from the extreme positions.
                 for (int hot = 0; hot < 4; ++hot)
                     Pages()->ArrangerStylesPageMouse(&m_Arranger, view, PANEL_ACTION_HOT_SPOT, hot, 0);
-                for (int y = 30; y < 800; y += 97) {
-                    for (int x = 20; x < 1200; x += 113) {
-                        // Hot spots that open dialogs or change lists are left to their own tests.
-                        if (subpage == ARRANGER_PAGE_PERFORMANCES && y > 550)
-                            continue;
-                        Click(view, x, y);
-                        if (QMenu* menu = view->GetOpenMenu())
-                            menu->close();
-                    }
-                }
-                Render(view);
-                m_Frame->CloseAllChildFrames();
-                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                // Hot spots that open dialogs or change lists are left to their own tests.
+                ClickAllOver(view, 113, 97, subpage == ARRANGER_PAGE_PERFORMANCES ? 550 : 800, false);
             }
         }
     }
