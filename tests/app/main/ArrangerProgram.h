@@ -11,9 +11,11 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "app/instruments/COutputMIDI.h"
 #include "app/instruments/InstrumentPause.h"
 #include "app/main/CVexaApp.h"
 #include "app/ui/frame/CMainFrame.h"
+#include "platform/thread/ThreadPayload.h"
 #include "platform/thread/UIThread.h"
 #include "tests/app/main/VexaTestSupport.h"
 #include "tests/peers/CQLArrangerPeer.h"
@@ -82,6 +84,12 @@ protected:
         Frame()->OnCmdMsg(id);
         ASSERT_TRUE(QL().WaitForJobs(60000));
         Settle();
+        // What the command handed to the output thread has reached the peer.
+        if (COutputMIDI* output = QL().GetOutputThread()) {
+            CEvent sent{true, false};
+            ASSERT_TRUE(PostThreadCall(output->m_nThreadID, [&sent] { sent.SetEvent(); }));
+            ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(&sent, 10000));
+        }
     }
     std::string LogText()
     {
