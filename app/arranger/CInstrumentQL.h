@@ -400,6 +400,7 @@ public:
     bool IsJobThread() const;
     // Set while the worker ends: a running send leaves out what it has not sent yet.
     bool IsJobStopping() const;
+    void StopJobs() override;
 
     // ---- Pages (CInstrumentQLPages.cpp; the routines are the panel's, ArrangerPages.h) ---------
     // Whether the panel page of a part exists in the operation mode of the settings (null: the

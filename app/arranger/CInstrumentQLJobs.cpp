@@ -18,6 +18,12 @@ bool CInstrumentQL::WaitForJobs(DWORD milliseconds)
     return m_Jobs->WaitIdle(milliseconds);
 }
 
+void CInstrumentQL::StopJobs()
+{
+    if (!m_Jobs->IsJobThread())  // a job never waits for itself
+        m_Jobs->Stop();
+}
+
 bool CInstrumentQL::IsJobThread() const
 {
     return m_Jobs->IsJobThread();

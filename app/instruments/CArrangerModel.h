@@ -75,6 +75,10 @@ public:
     // -1) and gives the panel rectangle to repaint (left -1: none); -1 for every other page.
     virtual int MixerControlHitTest(CMiruvoView* view, int x, int y, PANEL_RECT* redraw) = 0;
 
+    // Ends the worker of the long sends after the send it runs, which leaves out what it has not
+    // sent yet (bounded); later sends start it again.
+    virtual void StopJobs() = 0;
+
     // The processing thread.
     virtual void StartProcessThread(CInstrumentApplication* app) = 0;
     virtual void StopProcessThread() = 0;

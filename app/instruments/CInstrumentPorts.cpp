@@ -226,12 +226,17 @@ void CInstrument::StartThreads(CInstrumentApplication* app)
 
 void CInstrument::StopThreads(bool wait, CInstrumentApplication* app)
 {
+    CInstrumentApplication* current = AppOrCurrent(app);
+    CArrangerModel* arranger = current && IsArrangerQL() ? ArrangerOfApp(current) : nullptr;
+    // An arranger's long sends read the input thread's tables: they end before the threads.
+    if (arranger)
+        arranger->StopJobs();
     StopMidiThreads(wait, app);
-    app = AppOrCurrent(app);
+    app = current;
     if (!app)
         return;
     if (IsArrangerQL()) {
-        if (CArrangerModel* arranger = ArrangerOfApp(app))
+        if (arranger)
             arranger->StopProcessThread();
     } else if (IsController()) {
         if (CController* controller = app->FindController(m_TypeId)) {

@@ -2,6 +2,12 @@
 // wait for a performance selection.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "app/instruments/PartLut.h"
+
 #include "platform/midi/VirtualMidi.h"
 #include "tests/app/arranger/threads/ThreadTestSupport.h"
 
@@ -146,3 +152,32 @@ TEST_F(ThreadLifeTest, ConnectResultsOfTheInput)
 }
 
 } // namespace
+
+// An arranger whose threads stop (disabled in the settings) ends its long sends first: a send reads
+// the input thread's part tables, which go with the thread.
+TEST_F(ThreadLifeTest, StoppingTheThreadsEndsTheArrangersSendsFirst)
+{
+    std::atomic<bool> running{false};
+    std::atomic<bool> released{false};
+    std::atomic<int> subParts{-1};
+    ASSERT_TRUE(m_QL.RunJob(
+        [this, &running, &released, &subParts] {
+            PART_LUT* lut = nullptr;
+            if (m_QL.GetPartLut(&lut, 0) != 0 || !lut)
+                return;
+            running.store(true);
+            while (!m_QL.IsJobStopping() && !released.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            CPartLutLock lock(lut);
+            subParts.store(lut->SubPartCount);
+        },
+        "reads the part tables"));
+    for (int i = 0; i < 5000 && !running.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(running.load());
+    m_QL.StopThreads(true, &m_App);
+    released.store(true);
+    ASSERT_TRUE(m_QL.WaitForJobs(5000));
+    EXPECT_GE(subParts.load(), 0);
+    EXPECT_EQ(nullptr, m_QL.GetInputThread());
+}
