@@ -97,6 +97,8 @@ TEST(PollTimer, AStopWaitsForADpcThatIsAlreadyQueued)
 
 TEST(PollTimer, ArmingTwiceSetsOneTimerAndStoppingTwiceDoesNothing)
 {
+    ManualClock clock;  // the timer never expires while it is counted
+    clock.Install();
     CDeviceContext* context = NewContext();
     PollTimerArm(&context->PollTimer);
     EXPECT_TRUE(PollTimerArm(&context->PollTimer));
