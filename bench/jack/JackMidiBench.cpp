@@ -32,8 +32,10 @@
 #include "app/shared/CWorkspaceSettings.h"
 #include "app/shared/ThreadMessages.h"
 #include "platform/base/MessageBox.h"
+#include "platform/midi/CJackClient.h"
 #include "platform/midi/CJackEventRing.h"
 #include "platform/midi/CJackMidiBackend.h"
+#include "platform/midi/CJackMidiPort.h"
 #include "platform/midi/Midi.h"
 #include "platform/thread/Thread.h"
 #include "tests/app/instruments/FakeInstrumentApplication.h"
@@ -107,6 +109,7 @@ void Report(benchmark::State& state, const std::vector<double>& ms, const char* 
     state.counters[p + "min_ms"] = *std::min_element(ms.begin(), ms.end());
     state.counters[p + "max_ms"] = *std::max_element(ms.begin(), ms.end());
     state.counters[p + "stddev_ms"] = std::sqrt(var / static_cast<double>(ms.size()));
+    state.counters[p + "p99_ms"] = Percentile(ms, 0.99);
     state.counters[p + "p99.9-p0.1_ms"] = Percentile(ms, 0.999) - Percentile(ms, 0.001);
     state.counters["period_ms"] = kPeriodMs;
 }
@@ -261,10 +264,13 @@ BENCHMARK(BM_SongToARecorder_BareClient)->Iterations(1)->UseRealTime()->Unit(ben
 // ---- Routing through the MIDI threads -----------------------------------------------------------
 
 // A client that writes one note every fourth period at an offset that moves through the period,
-// noting the frame of each.
+// noting the frame of each, and when each of its periods ran by the real clock: a message handed
+// through a thread crosses real time, so a server whose cycles come late (on this machine the dummy
+// driver's cycles come up to milliseconds late even with real-time scheduling) delays it by frames
+// where an echo inside the process callback is not.
 class FrameSender {
 public:
-    explicit FrameSender(const char* name, size_t count) : m_Frames(count)
+    explicit FrameSender(const char* name, size_t count) : m_Frames(count), m_Cycles(count * 4 + 64)
     {
         m_Client = jack_client_open(name, JackNoStartServer, nullptr);
         if (!m_Client)
@@ -289,7 +295,11 @@ private:
         auto* self = static_cast<FrameSender*>(arg);
         void* out = jack_port_get_buffer(self->m_Out, frames);
         jack_midi_clear_buffer(out);
-        if (!self->m_Go.load() || ++self->m_Cycle % 4 != 0)
+        if (!self->m_Go.load())
+            return 0;
+        if (self->m_CycleCount < self->m_Cycles.size() && self->m_Sent.load() < self->m_Frames.size())
+            self->m_Cycles[self->m_CycleCount++] = jack_get_time();
+        if (++self->m_Cycle % 4 != 0)
             return 0;
         size_t n = self->m_Sent.load();
         if (n >= self->m_Frames.size())
@@ -305,11 +315,38 @@ private:
     }
     jack_client_t* m_Client = nullptr;
     jack_port_t* m_Out = nullptr;
+public:
+    // After the run: the longest time between two of the server's cycles, in milliseconds, and how
+    // many cycles came more than half a period late.
+    void CycleLateness(double* longestMs, double* late) const
+    {
+        *longestMs = 0;
+        *late = 0;
+        for (size_t n = 1; n < m_CycleCount; ++n) {
+            double gap = static_cast<double>(m_Cycles[n] - m_Cycles[n - 1]) / 1000.0;
+            *longestMs = std::max(*longestMs, gap);
+            if (gap > kPeriodMs * 1.5)
+                *late += 1;
+        }
+    }
+
+private:
     std::vector<jack_nframes_t> m_Frames;
+    std::vector<jack_time_t> m_Cycles;
+    size_t m_CycleCount = 0;  // the process thread's, read after the run
     std::atomic<size_t> m_Sent{0};
     std::atomic<bool> m_Go{false};
     unsigned m_Cycle = 0;
 };
+
+void ReportServer(benchmark::State& state, const FrameSender& sender)
+{
+    double longest;
+    double late;
+    sender.CycleLateness(&longest, &late);
+    state.counters["server_longest_cycle_ms"] = longest;
+    state.counters["server_late_cycles"] = late;
+}
 
 constexpr size_t kRouted = 3000;
 
@@ -342,9 +379,63 @@ void BM_RoutingThroughABareEchoClient(benchmark::State& state)
     for (auto _ : state)
         g_BareRouted = RoutedLatencies(sender, recorder);
     Report(state, g_BareRouted);
+    ReportServer(state, sender);
     state.counters["lost"] = static_cast<double>(kRouted - g_BareRouted.size());
 }
 BENCHMARK(BM_RoutingThroughABareEchoClient)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The JACK back-end alone: its client thread hands each event to a receiver that sends it at once,
+// with no MIDI thread between (what the MIDI threads add is the difference to the next figure).
+class BackEndEcho : public IJackMidiReceiver {
+public:
+    void OnJackMidi(const BYTE* data, size_t length, DWORD) override
+    {
+        if (m_Out)
+            m_Out->Send(data, length, nullptr);
+    }
+    CJackMidiPort* m_Out = nullptr;
+};
+
+void AddRouted(benchmark::State& state, const std::vector<double>& ms)
+{
+    if (ms.empty() || g_BareRouted.empty())
+        return;
+    state.counters["added_median_ms"] = Percentile(ms, 0.5) - Percentile(g_BareRouted, 0.5);
+    state.counters["added_p99_ms"] = Percentile(ms, 0.99) - Percentile(g_BareRouted, 0.99);
+    state.counters["added_max_ms"] =
+        *std::max_element(ms.begin(), ms.end()) - *std::max_element(g_BareRouted.begin(), g_BareRouted.end());
+}
+
+void BM_RoutingThroughTheJackBackEndAlone(benchmark::State& state)
+{
+    if (!g_Failure.empty())
+        return state.SkipWithError(g_Failure.c_str());
+    FrameSender sender("routesendj", kRouted);
+    JackEcho recorder("routerecj");
+    recorder.SetSilent(true);
+    std::string why;
+    std::shared_ptr<CJackClient> client = CJackClient::Open("routeback", false, &why);
+    if (!client)
+        return state.SkipWithError(why.c_str());
+    BackEndEcho echo;
+    std::unique_ptr<CJackMidiPort> out = client->AddPort("out", false, recorder.In(), nullptr, &why);
+    if (!out)
+        return state.SkipWithError(why.c_str());
+    echo.m_Out = out.get();
+    std::unique_ptr<CJackMidiPort> in = client->AddPort("in", true, sender.Out(), &echo, &why);
+    if (!in)
+        return state.SkipWithError(why.c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::vector<double> ms;
+    for (auto _ : state)
+        ms = RoutedLatencies(sender, recorder);
+    in.reset();
+    Report(state, ms);
+    ReportServer(state, sender);
+    AddRouted(state, ms);
+    state.counters["lost"] = static_cast<double>(kRouted - ms.size());
+}
+BENCHMARK(BM_RoutingThroughTheJackBackEndAlone)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The arranger's MIDI threads with internal THRU, its IN on the sender, its OUT on the recorder.
 struct Arranger {
@@ -406,12 +497,9 @@ void BM_RoutingThroughVexasMidiThreads(benchmark::State& state)
         arranger->ql.ClosePorts(true, true, false, &arranger->app);
     }
     Report(state, ms);
+    ReportServer(state, sender);
+    AddRouted(state, ms);
     state.counters["lost"] = static_cast<double>(kRouted - ms.size());
-    if (!ms.empty() && !g_BareRouted.empty()) {
-        state.counters["added_median_ms"] = Percentile(ms, 0.5) - Percentile(g_BareRouted, 0.5);
-        state.counters["added_max_ms"] = *std::max_element(ms.begin(), ms.end()) -
-                                         *std::max_element(g_BareRouted.begin(), g_BareRouted.end());
-    }
 }
 BENCHMARK(BM_RoutingThroughVexasMidiThreads)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

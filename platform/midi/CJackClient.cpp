@@ -3,6 +3,7 @@
 #include <jack/midiport.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
 #include "platform/midi/CJackMidiPort.h"
+#include "platform/thread/ThreadPriority.h"
+#include "platform/thread/ThreadTypes.h"
 
 namespace {
 
@@ -141,12 +144,6 @@ int CJackClient::OnProcess(jack_nframes_t frames, void* arg)
     auto* self = static_cast<CJackClient*>(arg);
     t_InProcess = 1;
     jack_nframes_t first = jack_last_frame_time(self->m_Client);
-    jack_nframes_t currentFrames;
-    jack_time_t currentUsecs;
-    jack_time_t nextUsecs;
-    float periodUsecs;
-    if (jack_get_cycle_times(self->m_Client, &currentFrames, &currentUsecs, &nextUsecs, &periodUsecs) == 0)
-        self->m_NextCycleUsecs.store(static_cast<std::int64_t>(nextUsecs), std::memory_order_relaxed);
     size_t limit = g_PeriodLimit.load(std::memory_order_relaxed);
     // A port taken out waits until this flag is clear after it left its slot.
     self->m_InProcess.store(1);
@@ -154,6 +151,9 @@ int CJackClient::OnProcess(jack_nframes_t frames, void* arg)
         if (CJackMidiPort* port = slot.load())
             port->Process(frames, first, limit);
     self->m_InProcess.store(0);
+    // When this period's events are in the rings, by the real clock (read without entering the
+    // kernel): the client's thread wakes a period after it.
+    self->m_ProcessedUsecs.store(static_cast<std::int64_t>(jack_get_time()), std::memory_order_relaxed);
     self->m_Cycles.fetch_add(1, std::memory_order_release);
     t_InProcess = 0;
     return 0;
@@ -201,6 +201,7 @@ namespace {
 constexpr auto kRecheck = std::chrono::milliseconds(50);
 constexpr auto kRecheckFor = std::chrono::milliseconds(1000);
 constexpr auto kMissingFor = std::chrono::milliseconds(150);
+constexpr int kLateStep = 100;  // microseconds
 } // namespace
 
 bool CJackClient::WaitCycles(unsigned long count, int timeoutMs)
@@ -216,17 +217,32 @@ bool CJackClient::WaitCycles(unsigned long count, int timeoutMs)
 }
 
 // The client's thread: it wakes just after each period's process callback (or when the server
-// tells of a change), hands the received events on and follows the ports.
+// tells of a change), hands the received events on and follows the ports. The callback's own end
+// sets the pace, not the server's estimate of the next cycle, which can run ahead of the callbacks
+// by milliseconds: a callback that is late is waited for in short steps. It is the input's
+// driver thread: time-critical, as the MIDI threads it hands on to, so that a busy machine does not
+// hold received events back for periods.
 void CJackClient::Serve()
 {
+    ThreadApplyPriority(static_cast<int>(syscall(SYS_gettid)), THREAD_PRIORITY_TIME_CRITICAL);
+    unsigned long served = Cycles();
+    bool catchingUp = false;  // the last wake found more than one new cycle
     while (!m_Quit.load()) {
         int waitUs = 1000;
+        std::int64_t processed = m_ProcessedUsecs.load(std::memory_order_relaxed);
         if (Stopped()) {
             waitUs = 100000;
-        } else if (std::int64_t next = m_NextCycleUsecs.load(std::memory_order_relaxed)) {
-            std::int64_t until = next + 150 - static_cast<std::int64_t>(jack_get_time());
-            if (until > 20 && until < 100000)
-                waitUs = static_cast<int>(until);
+        } else if (Cycles() != served) {
+            waitUs = 0;  // a period came while the last one was handed on
+        } else if (processed && m_Rate) {
+            std::int64_t period = static_cast<std::int64_t>(m_Period.load()) * 1000000 / m_Rate;
+            std::int64_t since = static_cast<std::int64_t>(jack_get_time()) - processed;
+            // A late server runs its missed cycles one after the other: they are followed in short
+            // steps too, up to a stall long enough to be no hiccup.
+            if (since < period + kLateStep && !catchingUp)
+                waitUs = static_cast<int>(std::max<std::int64_t>(period + kLateStep - since, 20));
+            else if (since < 64 * period)
+                waitUs = kLateStep;
         }
         pollfd fd{m_Wake, POLLIN, 0};
         timespec timeout{waitUs / 1000000, (waitUs % 1000000) * 1000L};
@@ -249,6 +265,9 @@ void CJackClient::Serve()
                 m_RecheckUntil = std::max(m_RecheckUntil, now + kMissingFor + kRecheck);
             m_RecheckAt = now + kRecheck;
         }
+        unsigned long cycles = Cycles();
+        catchingUp = cycles - served > 1;
+        served = cycles;
         Deliver();
     }
 }
@@ -317,6 +336,20 @@ bool CJackClient::Evaluate()
     if (m_Watcher)
         m_Watcher();
     return missing;
+}
+
+jack_nframes_t CJackClient::SendFrame()
+{
+    // The frame clock runs on by the real clock from the last cycle's start; a server whose next
+    // cycle is late (an overrun, a busy machine) would date a send past that cycle and hold it back
+    // for as long as the server was late. A send is due in the first cycle after the current one.
+    // The cycle's frame is read second: a new cycle between the two reads only makes it larger.
+    jack_nframes_t now = jack_frame_time(m_Client);
+    jack_nframes_t last = jack_last_frame_time(m_Client);
+    jack_nframes_t period = m_Period.load(std::memory_order_relaxed);
+    if (period > 0 && static_cast<std::int32_t>(now - last) >= static_cast<std::int32_t>(period))
+        return last + period - 1;
+    return now;
 }
 
 DWORD CJackClient::ProgramTime(jack_nframes_t frame)

@@ -108,6 +108,8 @@ private:
     static void CloseStoppedClients();
     // For CJackMidiPort: takes a port out of the process callback and the client's thread.
     void RemovePort(CJackMidiPort* port);
+    // The frame a send from any thread is stamped with (under the client's handle lock).
+    jack_nframes_t SendFrame();
     // The program's clock time of a frame.
     DWORD ProgramTime(jack_nframes_t frame);
 
@@ -120,7 +122,7 @@ private:
     std::array<std::atomic<CJackMidiPort*>, kMaxPorts> m_Ports{};
     std::atomic<int> m_InProcess{0};
     std::atomic<unsigned long> m_Cycles{0};
-    std::atomic<std::int64_t> m_NextCycleUsecs{0};  // when the next cycle starts (jack_get_time)
+    std::atomic<std::int64_t> m_ProcessedUsecs{0};  // when the last process callback ended (jack_get_time)
     std::atomic<bool> m_Stopped{false};
     std::atomic<bool> m_GraphChanged{false};
     std::mutex m_Lock;  // the ports' receivers and states on the client's thread; the watcher

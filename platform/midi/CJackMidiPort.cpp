@@ -37,7 +37,7 @@ bool CJackMidiPort::Send(const BYTE* data, size_t length, const char** reason)
             why = "the JACK server has stopped";
         } else {
             // Stamped under the lock: the ring's events stay in the order of their frames.
-            jack_nframes_t frame = jack_frame_time(m_Client->m_Client);
+            jack_nframes_t frame = m_Client->SendFrame();
             if (m_Ring.Push(frame, data, length))
                 return true;
             why = length > m_Ring.MaxEvent() ? "the message is longer than the port's ring holds"

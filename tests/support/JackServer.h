@@ -72,6 +72,8 @@ public:
     }
 
     bool Running() const { return m_Pid > 0; }
+    // The server's process (0 when none runs): a test stops and continues it to make it late.
+    pid_t Pid() const { return m_Pid; }
 
 private:
     static constexpr int kNames = 8;

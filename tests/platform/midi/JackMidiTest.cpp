@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -265,6 +267,30 @@ TEST_F(JackLoop, OneClientVexaWithAPortPerDeviceCarriesShortMessagesAndSysEx)
     EXPECT_EQ(sysex, ReceiveLong(sysex.size()));
     ASSERT_TRUE(Next(&msg, MM_MIM_DATA));
     EXPECT_EQ(0x003C80, msg.lParam);
+}
+
+// The frame clock runs on by the real clock while the server's next cycle is late (an overrun, a
+// busy machine): a send meanwhile goes out in the first cycle after the late one, not as many
+// frames later as the server was late.
+TEST_F(JackLoop, ASendWhileTheServerIsLateGoesOutInTheFirstCycleAfterIt)
+{
+    const pid_t server = JackTestEnvironment::Server().Pid();
+    ASSERT_GT(server, 0);
+    m_Echo->SetSilent(true);
+    ASSERT_EQ(0, kill(server, SIGSTOP));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // 75 periods
+    const jack_nframes_t stalled = jack_last_frame_time(m_Echo->Client());
+    const MMRESULT sent = midiOutShortMsg(m_Out, 0x403C90);
+    ASSERT_EQ(0, kill(server, SIGCONT));
+    ASSERT_EQ(MMSYSERR_NOERROR, sent);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m_Echo->Count() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(1u, m_Echo->Count());
+    // At most the rest of the cycle the server stopped in and the next one (128-frame periods).
+    const auto late = static_cast<std::int32_t>(m_Echo->Arrivals()[0].frame - stalled);
+    EXPECT_GE(late, 0);
+    EXPECT_LT(late, 3 * 128) << "frames after the last cycle before the stop";
 }
 
 TEST_F(JackLoop, A64KiBSysExGoesOutAndComesBackWholeAtAnyRateAPeriodTakes)
