@@ -84,6 +84,16 @@ bool CInstrument::WaitForThread(int event, const char* what)
     return false;
 }
 
+bool CInstrument::WaitForThreadGone(CEvent* gone, const char* what)
+{
+    const DWORD bound = g_TableWaitBound.load();
+    if (!gone || WaitForSingleObject(gone, bound) == WAIT_OBJECT_0)
+        return true;
+    LogWrite(LogCategory::Midi, "%s %s: %s within %u ms", m_MakerName.GetString(), m_ModelName.GetString(), what,
+             bound);
+    return false;
+}
+
 void CInstrument::SetInputThread(CInputMIDI* thread)
 {
     std::lock_guard<std::mutex> lock(m_ThreadLock);
@@ -177,6 +187,8 @@ void CInstrument::StopMidiThreads(bool wait, CInstrumentApplication* app)
     ClosePorts(true, true, true, app);
     bool inputEnding = false;
     bool outputEnding = false;
+    std::shared_ptr<CEvent> inputGone;  // the threads' own ends, set when nothing of them runs any more
+    std::shared_ptr<CEvent> outputGone;
     {
         // The pointers are cleared before the end is posted, under the lock the senders hold, so that
         // nothing is posted to a thread after its end.
@@ -187,22 +199,26 @@ void CInstrument::StopMidiThreads(bool wait, CInstrumentApplication* app)
                     m_Parts[i]->SetPartLut(nullptr);
             m_Events[EVENT_INPUT_ENDED].ResetEvent();
             DWORD id = input->m_nThreadID;
+            inputGone = input->m_hThread;
             m_pInputThread.store(nullptr);
             inputEnding = PostThreadMessage(id, TM_IN_TERMINATE, 0, m_TypeId);
         }
         if (COutputMIDI* output = m_pOutputThread.load()) {
             m_Events[EVENT_OUTPUT_ENDED].ResetEvent();
             DWORD id = output->m_nThreadID;
+            outputGone = output->m_hThread;
             m_pOutputThread.store(nullptr);
             outputEnding = PostThreadMessage(id, TM_OUT_TERMINATE, 0, m_TypeId);
         }
     }
     if (wait) {
         // Both threads, so that a restart never runs beside a thread that still ends.
-        if (outputEnding)
-            WaitForThread(EVENT_OUTPUT_ENDED, "the output thread did not end");
-        if (inputEnding)
-            WaitForThread(EVENT_INPUT_ENDED, "the input thread did not end");
+        // A thread tells its end from its last message and then leaves its loop: with wait,
+        // nothing of it runs any more on return (what the caller frees next may be what it uses).
+        if (outputEnding && WaitForThread(EVENT_OUTPUT_ENDED, "the output thread did not end"))
+            WaitForThreadGone(outputGone.get(), "the output thread did not end");
+        if (inputEnding && WaitForThread(EVENT_INPUT_ENDED, "the input thread did not end"))
+            WaitForThreadGone(inputGone.get(), "the input thread did not end");
     }
     if (outputEnding) {
         // What the ended thread had not taken yet is not waited for by the next writer.

@@ -181,3 +181,33 @@ TEST_F(ThreadLifeTest, StoppingTheThreadsEndsTheArrangersSendsFirst)
     EXPECT_GE(subParts.load(), 0);
     EXPECT_EQ(nullptr, m_QL.GetInputThread());
 }
+
+namespace {
+
+// An input thread whose end takes a while after it told it.
+class SlowlyLeavingInput : public CInputMIDI {
+protected:
+    int ExitInstance() override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return CInputMIDI::ExitInstance();
+    }
+};
+
+} // namespace
+
+// Stopping with wait returns when nothing of the threads runs any more, not when they told their
+// end: what the caller frees next (the program's exit frees the instruments) may be what a
+// thread's last steps use.
+TEST_F(ThreadLifeTest, StoppingWithWaitReturnsWhenNothingOfTheThreadsRuns)
+{
+    m_QL.StopMidiThreads(true, &m_App);
+    m_App.m_MakeInput = [] { return AfxBeginThread<SlowlyLeavingInput>(THREAD_PRIORITY_NORMAL); };
+    m_QL.StartMidiThreads(&m_App);
+    CInputMIDI* input = m_QL.GetInputThread();
+    ASSERT_NE(nullptr, input);
+    std::shared_ptr<CEvent> gone = input->m_hThread;
+    m_QL.StopMidiThreads(true, &m_App);
+    EXPECT_TRUE(gone->IsSet());
+    EXPECT_EQ(0u, m_World.Log().CountContaining("did not end"));
+}
