@@ -122,6 +122,7 @@ CJackClient::~CJackClient()
         m_Thread.join();
     // After the close no callback runs any more; the ports are gone (they hold the client).
     if (!m_Closed) {
+        LetTheLibraryThreadsEnd();
         std::lock_guard<std::mutex> lock(g_OpenClose);
         jack_client_close(m_Client);
     }
@@ -179,6 +180,7 @@ void CJackClient::OnPortConnect(jack_port_id_t, jack_port_id_t, int, void* self)
 
 void CJackClient::OnShutdown(jack_status_t, const char*, void* self)
 {
+    static_cast<CJackClient*>(self)->m_ShutdownThread.store(static_cast<int>(syscall(SYS_gettid)));
     static_cast<CJackClient*>(self)->m_Stopped.store(true, std::memory_order_release);
     static_cast<CJackClient*>(self)->m_GraphChanged.store(true);
     static_cast<CJackClient*>(self)->Wake();
@@ -272,8 +274,27 @@ void CJackClient::Serve()
     }
 }
 
+// libjack's close cancels the client's own threads wherever they are. After the server's stop
+// they end by themselves, but one may still be answering a notice under the library's global lock
+// (another client of the process came or went): cancelled there, it leaves that lock taken and
+// every later open or close of the process hangs. So a client of a stopped server is closed only
+// after the thread that told of the stop has ended, and a moment more for the other.
+void CJackClient::LetTheLibraryThreadsEnd()
+{
+    if (!Stopped())
+        return;
+    const int tid = m_ShutdownThread.load();
+    const std::string task = "/proc/self/task/" + std::to_string(tid);
+    for (int i = 0; tid > 0 && i < 100 && ::access(task.c_str(), F_OK) == 0; ++i)
+        Pause(5000);
+    Pause(50000);
+}
+
 void CJackClient::CloseHandle()
 {
+    if (m_Closed)
+        return;
+    LetTheLibraryThreadsEnd();
     std::unique_lock<std::shared_mutex> lock(m_HandleLock);
     if (m_Closed)
         return;

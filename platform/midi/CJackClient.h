@@ -106,6 +106,9 @@ private:
     void CloseHandle();
     // Before a client is opened: closes every client of the process whose server has stopped.
     static void CloseStoppedClients();
+    // Before a client of a stopped server is closed: waits (bounded) until the library's threads
+    // that noticed the stop are through.
+    void LetTheLibraryThreadsEnd();
     // For CJackMidiPort: takes a port out of the process callback and the client's thread.
     void RemovePort(CJackMidiPort* port);
     // The frame a send from any thread is stamped with (under the client's handle lock).
@@ -124,6 +127,7 @@ private:
     std::atomic<unsigned long> m_Cycles{0};
     std::atomic<std::int64_t> m_ProcessedUsecs{0};  // when the last process callback ended (jack_get_time)
     std::atomic<bool> m_Stopped{false};
+    std::atomic<int> m_ShutdownThread{0};  // the library's thread that told of the server's stop
     std::atomic<bool> m_GraphChanged{false};
     std::mutex m_Lock;  // the ports' receivers and states on the client's thread; the watcher
     std::function<void()> m_Watcher;
