@@ -112,19 +112,17 @@ void CJackClient::CloseStoppedClients()
 
 CJackClient::~CJackClient()
 {
-    {
-        std::lock_guard<std::mutex> lock(g_LiveLock);
-        g_Live.erase(std::remove(g_Live.begin(), g_Live.end(), this), g_Live.end());
-    }
     m_Quit.store(true);
     Wake();
     if (m_Thread.joinable())
         m_Thread.join();
-    // After the close no callback runs any more; the ports are gone (they hold the client).
-    if (!m_Closed) {
-        LetTheLibraryThreadsEnd();
-        std::lock_guard<std::mutex> lock(g_OpenClose);
-        jack_client_close(m_Client);
+    // After the close no callback runs any more; the ports are gone (they hold the client). The
+    // client stays among the live ones until it is closed: an open elsewhere meanwhile waits for
+    // the close of a client of a stopped server.
+    CloseHandle();
+    {
+        std::lock_guard<std::mutex> lock(g_LiveLock);
+        g_Live.erase(std::remove(g_Live.begin(), g_Live.end(), this), g_Live.end());
     }
     if (m_Wake >= 0)
         ::close(m_Wake);
