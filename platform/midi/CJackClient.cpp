@@ -52,6 +52,36 @@ void Pause(int microseconds)
     nanosleep(&t, nullptr);
 }
 
+// When a client of the process, or of another program, last came or went. libjack's threads of
+// every client answer such a notice under the library's global lock, and a close cancels the
+// closing client's threads wherever they are: cancelled inside a notice, a thread leaves that lock
+// taken and every later open or close of the process hangs. A close waits until no notice came
+// for a while.
+std::atomic<std::int64_t> g_ClientChange{0};
+constexpr std::int64_t kClientsQuietUs = 100000;
+
+std::int64_t NowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void NoteClientChange()
+{
+    g_ClientChange.store(NowUs());
+}
+
+void WaitUntilClientsAreQuiet()
+{
+    for (int i = 0; i < 20; ++i) {
+        std::int64_t since = NowUs() - g_ClientChange.load();
+        if (since >= kClientsQuietUs)
+            return;
+        Pause(static_cast<int>(kClientsQuietUs - since));
+    }
+}
+
 } // namespace
 
 std::shared_ptr<CJackClient> CJackClient::Open(const std::string& name, bool exactName, std::string* reason)
@@ -64,6 +94,7 @@ std::shared_ptr<CJackClient> CJackClient::Open(const std::string& name, bool exa
     {
         std::lock_guard<std::mutex> lock(g_OpenClose);
         client = jack_client_open(name.c_str(), static_cast<jack_options_t>(options), &status);
+        NoteClientChange();
     }
     if (!client) {
         if (reason) {
@@ -81,6 +112,7 @@ std::shared_ptr<CJackClient> CJackClient::Open(const std::string& name, bool exa
     jack_set_buffer_size_callback(client, &CJackClient::OnBufferSize, self.get());
     jack_set_port_registration_callback(client, &CJackClient::OnPortRegistration, self.get());
     jack_set_port_connect_callback(client, &CJackClient::OnPortConnect, self.get());
+    jack_set_client_registration_callback(client, &CJackClient::OnClientRegistration, nullptr);
     jack_on_info_shutdown(client, &CJackClient::OnShutdown, self.get());
     if (self->m_Wake < 0 || jack_activate(client) != 0) {
         if (reason)
@@ -174,6 +206,11 @@ void CJackClient::OnPortConnect(jack_port_id_t, jack_port_id_t, int, void* self)
 {
     static_cast<CJackClient*>(self)->m_GraphChanged.store(true);
     static_cast<CJackClient*>(self)->Wake();
+}
+
+void CJackClient::OnClientRegistration(const char*, int, void*)
+{
+    NoteClientChange();
 }
 
 void CJackClient::OnShutdown(jack_status_t, const char*, void* self)
@@ -298,7 +335,9 @@ void CJackClient::CloseHandle()
         return;
     {
         std::lock_guard<std::mutex> serial(g_OpenClose);
+        WaitUntilClientsAreQuiet();
         jack_client_close(m_Client);
+        NoteClientChange();
     }
     m_Closed = true;
 }

@@ -95,6 +95,7 @@ private:
     static int OnBufferSize(jack_nframes_t frames, void* self);
     static void OnPortRegistration(jack_port_id_t, int, void* self);
     static void OnPortConnect(jack_port_id_t, jack_port_id_t, int, void* self);
+    static void OnClientRegistration(const char*, int, void*);
     static void OnShutdown(jack_status_t, const char*, void* self);
     void Wake();
     void Serve();
