@@ -239,6 +239,7 @@ constexpr auto kRecheck = std::chrono::milliseconds(50);
 constexpr auto kRecheckFor = std::chrono::milliseconds(1000);
 constexpr auto kMissingFor = std::chrono::milliseconds(150);
 constexpr int kLateStep = 100;  // microseconds
+constexpr jack_nframes_t kStalledPeriods = 4;  // a server this many periods late has stalled
 } // namespace
 
 bool CJackClient::WaitCycles(unsigned long count, int timeoutMs)
@@ -398,14 +399,15 @@ bool CJackClient::Evaluate()
 
 jack_nframes_t CJackClient::SendFrame()
 {
-    // The frame clock runs on by the real clock from the last cycle's start; a server whose next
-    // cycle is late (an overrun, a busy machine) would date a send past that cycle and hold it back
-    // for as long as the server was late. A send is due in the first cycle after the current one.
+    // The frame clock runs on by the real clock from the last cycle's start: a send goes out one
+    // period after that frame, exact to the frame however late the next cycle is by a period or
+    // two. A server that has stalled (its next cycle late by several periods) would hold a send
+    // back for as long as it stalled: such a send is due in the first cycle after the stall.
     // The cycle's frame is read second: a new cycle between the two reads only makes it larger.
     jack_nframes_t now = jack_frame_time(m_Client);
     jack_nframes_t last = jack_last_frame_time(m_Client);
     jack_nframes_t period = m_Period.load(std::memory_order_relaxed);
-    if (period > 0 && static_cast<std::int32_t>(now - last) >= static_cast<std::int32_t>(period))
+    if (period > 0 && static_cast<std::int32_t>(now - last) >= static_cast<std::int32_t>(kStalledPeriods * period))
         return last + period - 1;
     return now;
 }

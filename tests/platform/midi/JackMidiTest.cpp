@@ -269,10 +269,10 @@ TEST_F(JackLoop, OneClientVexaWithAPortPerDeviceCarriesShortMessagesAndSysEx)
     EXPECT_EQ(0x003C80, msg.lParam);
 }
 
-// The frame clock runs on by the real clock while the server's next cycle is late (an overrun, a
-// busy machine): a send meanwhile goes out in the first cycle after the late one, not as many
-// frames later as the server was late.
-TEST_F(JackLoop, ASendWhileTheServerIsLateGoesOutInTheFirstCycleAfterIt)
+// The frame clock runs on by the real clock while the server's next cycle is late: a send while
+// the server has stalled goes out in the first cycle after the stall, not as many frames later as
+// the server stalled.
+TEST_F(JackLoop, ASendWhileTheServerStalledGoesOutInTheFirstCycleAfterIt)
 {
     const pid_t server = JackTestEnvironment::Server().Pid();
     ASSERT_GT(server, 0);
