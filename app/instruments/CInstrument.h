@@ -371,7 +371,8 @@ protected:
     bool WaitEvent(int event, DWORD timeout);
     // Waits for a thread's answer within the table-wait bound; a log line names what did not come.
     bool WaitForThread(int event, const char* what);
-    // Waits (bounded) for a thread's own end; logs when it does not come.
+    // Waits for an event of a thread (its answer, or its own end) within the same bound; a log
+    // line names what did not come.
     bool WaitForThreadGone(CEvent* gone, const char* what);
     bool PartExists(int part) const { return part >= 0 && part < m_PartCount && m_Parts && m_Parts[part]; }
     CInstrumentApplication* AppOrCurrent(CInstrumentApplication* app) const;

@@ -76,12 +76,7 @@ bool CInstrument::WaitEvent(int event, DWORD timeout)
 
 bool CInstrument::WaitForThread(int event, const char* what)
 {
-    const DWORD bound = g_TableWaitBound.load();
-    if (WaitEvent(event, bound))
-        return true;
-    LogWrite(LogCategory::Midi, "%s %s: %s within %u ms", m_MakerName.GetString(), m_ModelName.GetString(), what,
-             bound);
-    return false;
+    return WaitForThreadGone(&m_Events[event], what);
 }
 
 bool CInstrument::WaitForThreadGone(CEvent* gone, const char* what)
