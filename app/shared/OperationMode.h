@@ -8,6 +8,14 @@
 // 0 to 6, kept in the settings record (CWorkspaceSettings::m_OperationMode).
 using OPERATION_MODE = std::int32_t;
 
+// The operation modes, the index of OperationModeTable.
+constexpr int OPERATION_MODE_STYLES_INSTRUMENT = 0;  // "Play Styles (Style Control in Instrument)"
+constexpr int OPERATION_MODE_STYLES_THRU = 1;        // "Play Styles (Style Control via MIDI THRU)"
+constexpr int OPERATION_MODE_STYLE_EDITOR = 2;       // "Editor Styles"
+constexpr int OPERATION_MODE_SONGS_INSTRUMENT = 3;   // "Play Songs  (Song Control in Instrument)"
+constexpr int OPERATION_MODE_SONGS_THRU = 4;         // "Play Songs  (Song Control via MIDI THRU)"
+constexpr int OPERATION_MODE_SONG_EDITOR = 5;        // "Editor Songs"
+constexpr int OPERATION_MODE_SOUND_MODULE = 6;       // "Sound Module (16 Parts Multi Timbral)"
 constexpr int OperationModeCount = 7;
 
 // The flags by number (OPERATION_MODE_TYPE::Flag).

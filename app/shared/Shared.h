@@ -5,6 +5,7 @@
 
 #include "app/shared/CWorkspaceSettings.h"
 #include "app/shared/ColourRecords.h"
+#include "app/shared/InstrumentIds.h"
 #include "app/shared/OperationMode.h"
 #include "app/shared/SongPosition.h"
 #include "app/shared/TaskState.h"
