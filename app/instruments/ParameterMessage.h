@@ -43,9 +43,16 @@ BYTE ParameterMessageGetFlag(const PARAMETER_MESSAGE_TYPE* message);
 int ParameterMessageGetKind(const PARAMETER_MESSAGE_TYPE* message);
 void ParameterMessageSetKind(PARAMETER_MESSAGE_TYPE* message, int kind);
 
+// The kinds of panel view (PANEL_PAGE_TYPE::ViewKind).
+constexpr int VIEW_KIND_NONE = 0;
+constexpr int VIEW_KIND_INSTRUMENT = 1;       // the instrument's panel
+constexpr int VIEW_KIND_PART_MAIN = 2;        // a part's "Main" page
+constexpr int VIEW_KIND_PART_MISC = 3;        // a part's "Misc" page
+constexpr int VIEW_KIND_INSTRUMENT_PAGE = 4;  // a subpage of the instrument
+
 // The page a panel document shows.
 struct PANEL_PAGE_TYPE {
-    std::int32_t ViewKind = 0;   // 0 none, 1 instrument, 2 part "Main", 3 part "Misc", 4 instrument page
+    std::int32_t ViewKind = VIEW_KIND_NONE;
     std::int32_t Page = -1;      // part or subpage
     std::int32_t SubPart = -1;
     std::int32_t InstrumentId = -120;
