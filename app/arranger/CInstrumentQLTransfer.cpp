@@ -354,13 +354,15 @@ void CInstrumentQL::OnPerformancesChanged(CInstrumentApplication* app, int kind)
     if (kind != 1)
         return;
     CArrangerPageRoutines* r = GetArrangerPageRoutines();
-    CMiruvoView* performances = app ? app->FindInstrumentView(m_TypeId, 4, ARRANGER_PAGE_PERFORMANCES, -1) : nullptr;
+    CMiruvoView* performances =
+        app ? app->FindInstrumentView(m_TypeId, VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_PERFORMANCES, -1) : nullptr;
     if (r && performances) {
         r->InvalidatePanelRect(performances, 160, 82, 1160, 325);
         r->InvalidatePanelRect(performances, 305, 622, 866, 647);
     }
     m_PerformanceLists.ApplyLetterFilter();
-    CMiruvoView* styles = app ? app->FindInstrumentView(m_TypeId, 4, ARRANGER_PAGE_STYLES, -1) : nullptr;
+    CMiruvoView* styles =
+        app ? app->FindInstrumentView(m_TypeId, VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_STYLES, -1) : nullptr;
     if (r && styles) {
         r->InvalidatePanelRect(styles, 290, 560, 920, 796);
         r->InvalidatePanelRect(styles, 160, 82, 1160, 325);

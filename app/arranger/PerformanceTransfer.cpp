@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "app/arranger/ArrangerPages.h"
 #include "app/arranger/CInstrumentQL.h"
 #include "app/arranger/CProcessZorvanQL.h"
 #include "app/instruments/CInstrumentApplication.h"
@@ -155,9 +156,9 @@ int CPerformanceTransfer::EvaluateReceivedPerformances(bool byTimer, const char*
     app->AddTransferLogLine("Update Screens");
     if (arranger) {
         arranger->SetRefreshFlag(QL_REFRESH_PERFORMANCES, true);
-        app->RefreshViews(4, 7, id);
+        app->RefreshViews(VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_PERFORMANCES, id);
         arranger->SetRefreshFlag(QL_REFRESH_STYLES, false);
-        app->RefreshViews(4, 4, id);
+        app->RefreshViews(VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_STYLES, id);
     }
     app->RedrawEditorPages();
     app->ShowTransferDialog(false, false, false);

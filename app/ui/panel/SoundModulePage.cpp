@@ -750,9 +750,9 @@ int SoundModulePageLayout(CMiruvoView* view)
     if (!module)
         return 0;
     view->DestroyControls();
-    if (view->GetViewKind() == 2)
+    if (view->GetViewKind() == VIEW_KIND_PART_MAIN)
         return LayoutPartPage(view, module, view->GetPart(), view->GetSubPart());
-    if (view->GetViewKind() == 4 && view->GetPart() == 3)
+    if (view->GetViewKind() == VIEW_KIND_INSTRUMENT_PAGE && view->GetPart() == SOUND_MODULE_PAGE_EXPANSION)
         return LayoutExpansionPage(view);
     return 0;
 }
@@ -763,9 +763,9 @@ void SoundModulePageDraw(CDC* dc, CMiruvoView* view)
         return;
     if (QPainter* painter = dc->GetPainter())
         painter->setRenderHint(QPainter::Antialiasing);
-    if (view->GetViewKind() == 2)
+    if (view->GetViewKind() == VIEW_KIND_PART_MAIN)
         DrawPartPage(dc, view);
-    else if (view->GetViewKind() == 4 && view->GetPart() == 3)
+    else if (view->GetViewKind() == VIEW_KIND_INSTRUMENT_PAGE && view->GetPart() == SOUND_MODULE_PAGE_EXPANSION)
         DrawExpansionPage(dc, view);
 }
 
@@ -775,7 +775,7 @@ void SoundModuleFillSoundList(CMiruvoView* view)
     const int part = view ? view->GetPart() : -1;
     const int subPart = view ? view->GetSubPart() : -1;
     CInstrumentPart* partObject = PartOf(module, part);
-    if (!partObject || view->GetViewKind() != 2 || view->GetDisplayCount() < SOUND_MODULE_SCREEN)
+    if (!partObject || view->GetViewKind() != VIEW_KIND_PART_MAIN || view->GetDisplayCount() < SOUND_MODULE_SCREEN)
         return;
     int values[SOUND_MODULE_SCREEN];
     std::fill(std::begin(values), std::end(values), -1);
@@ -862,12 +862,14 @@ int SoundModulePageMouse(CInstrument* module, int controlKind, int viewKind, int
         return 0;
     CInstrumentApplication* app = AppOf(view);
     CPanelWindows* windows = view ? view->GetWindows() : nullptr;
-    if (viewKind == 4) {
-        if (part == 3 && controlKind == PANEL_ACTION_DISPLAY && windows && windows->m_ExpansionSlotDialog) {
+    if (viewKind == VIEW_KIND_INSTRUMENT_PAGE) {
+        if (part == SOUND_MODULE_PAGE_EXPANSION && controlKind == PANEL_ACTION_DISPLAY && windows &&
+            windows->m_ExpansionSlotDialog) {
             const int chosen = windows->m_ExpansionSlotDialog(module, value);
             if (slot && chosen >= 0 && chosen < SOUND_MODULE_SLOTS)
                 *slot = chosen;
-        } else if (part == 5 && controlKind == PANEL_ACTION_SWITCH && index >= 18 && index <= 33 && view) {
+        } else if (part == SOUND_MODULE_PAGE_MIXER && controlKind == PANEL_ACTION_SWITCH && index >= 18 &&
+                   index <= 33 && view) {
             for (int k = 18; k <= 33; ++k) {
                 CPanelSwitch* other = k == index ? nullptr : view->GetSwitch(k);
                 if (!other)
@@ -881,10 +883,11 @@ int SoundModulePageMouse(CInstrument* module, int controlKind, int viewKind, int
         }
         return 0;
     }
-    if (viewKind != 2 && viewKind != 3)
+    if (!IsPartViewKind(viewKind))
         return 0;
     CInstrumentPart* partObject = PartOf(module, part);
-    if (!partObject || module->GetPartLuts(nullptr, nullptr, nullptr, part, subPart) != 0 || viewKind != 2)
+    if (!partObject || module->GetPartLuts(nullptr, nullptr, nullptr, part, subPart) != 0 ||
+        viewKind != VIEW_KIND_PART_MAIN)
         return 0;
 
     if (controlKind == PANEL_ACTION_SWITCH) {

@@ -235,7 +235,7 @@ int CArrangerPages::LayoutMainPage(CInstrumentQL* arranger, CMiruvoView* view)
 
 int CArrangerPages::ArrangerBindMainPage(CInstrumentQL* arranger, CMiruvoView* view, const ARRANGER_PART_STATE& state)
 {
-    if (!arranger || !view || view->GetViewKind() != 2 || !state.Part || !state.Part->GetPartLut())
+    if (!arranger || !view || view->GetViewKind() != VIEW_KIND_PART_MAIN || !state.Part || !state.Part->GetPartLut())
         return 1;
     arranger->ApplySoundFilters(state.Index, state.SubPart);
     const int part = state.Index;
@@ -534,7 +534,7 @@ int CArrangerPages::ArrangerPartMainPageMouse(CInstrumentQL* arranger, CMiruvoVi
                                               int value)
 {
     ARRANGER_PART_STATE state;
-    if (!arranger || !view || view->GetViewKind() != 2 || !GetPartState(arranger, view, &state))
+    if (!arranger || !view || view->GetViewKind() != VIEW_KIND_PART_MAIN || !GetPartState(arranger, view, &state))
         return 0;
     CInstrumentPart* part = state.Part;
     CInstrumentApplication* app = AppOf(view);
@@ -607,7 +607,7 @@ int CArrangerPages::ArrangerPartMainPageMouse(CInstrumentQL* arranger, CMiruvoVi
         if (index == 0 && value >= 0 && value < arranger->m_PartCount && windows) {
             PANEL_PAGE_TYPE page;
             PanelPageInit(&page);
-            page.ViewKind = 2;
+            page.ViewKind = VIEW_KIND_PART_MAIN;
             page.Page = value;
             page.InstrumentId = arranger->m_TypeId;
             windows->UpdatePartDocuments(page);

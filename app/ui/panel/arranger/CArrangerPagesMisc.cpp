@@ -233,7 +233,8 @@ int CArrangerPages::LayoutMiscPage(CInstrumentQL* arranger, CMiruvoView* view)
 
 int CArrangerPages::ArrangerBindMiscPage(CInstrumentQL* arranger, CMiruvoView* view, const ARRANGER_PART_STATE& state)
 {
-    if (!arranger || !view || view->GetViewKind() != 3 || !state.Part || !state.Part->GetPartLut() || state.Drum)
+    if (!arranger || !view || view->GetViewKind() != VIEW_KIND_PART_MISC || !state.Part || !state.Part->GetPartLut() ||
+        state.Drum)
         return 1;
     const int part = state.Index;
     const int table = TableOf(state.SubPart);
@@ -529,7 +530,8 @@ int CArrangerPages::ArrangerPartMiscPageMouse(CInstrumentQL* arranger, CMiruvoVi
 {
     (void)value;
     ARRANGER_PART_STATE state;
-    if (!arranger || !view || view->GetViewKind() != 3 || !GetPartState(arranger, view, &state) || state.Drum)
+    if (!arranger || !view || view->GetViewKind() != VIEW_KIND_PART_MISC || !GetPartState(arranger, view, &state) ||
+        state.Drum)
         return 0;
     if (action == PANEL_ACTION_KNOB) {
         CPanelKnob* knob = view->GetKnob(index);

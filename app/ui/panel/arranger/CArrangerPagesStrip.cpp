@@ -51,7 +51,7 @@ int CArrangerPages::ArrangerPartStripLayout(CInstrumentQL* arranger, CMiruvoView
         *part = arranger->m_Parts[index];
     if (tone)
         *tone = arranger->IsTonePart(index, nullptr);
-    const bool main = view->GetViewKind() == 2;
+    const bool main = view->GetViewKind() == VIEW_KIND_PART_MAIN;
 
     CPanelDisplay* display = view->GetDisplay(0);
     if (display) {
@@ -228,12 +228,12 @@ int CArrangerPages::ArrangerRefreshPartStrip(CInstrumentQL* arranger, CMiruvoVie
     if (!arranger || !view)
         return 1;
     const int kind = view->GetViewKind();
-    if (kind != 2 && kind != 3)
+    if (!IsPartViewKind(kind))
         return 1;
     ARRANGER_PART_STATE state;
     if (!GetPartState(arranger, view, &state))
         return 1;
-    if (kind == 3 && state.Drum)
+    if (kind == VIEW_KIND_PART_MISC && state.Drum)
         return 1;
     // A part without an MFX goes to its direct output: 1 for a tone part, 3 for the others.
     if (state.MfxKey == 0) {
@@ -251,7 +251,8 @@ int CArrangerPages::ArrangerRefreshPartStrip(CInstrumentQL* arranger, CMiruvoVie
     }
     if (ArrangerBindPartStrip(arranger, view, state) != 0)
         return 1;
-    return kind == 2 ? ArrangerBindMainPage(arranger, view, state) : ArrangerBindMiscPage(arranger, view, state);
+    return kind == VIEW_KIND_PART_MAIN ? ArrangerBindMainPage(arranger, view, state)
+                                       : ArrangerBindMiscPage(arranger, view, state);
 }
 
 int CArrangerPages::ArrangerBindPartStrip(CInstrumentQL* arranger, CMiruvoView* view,
@@ -262,7 +263,7 @@ int CArrangerPages::ArrangerBindPartStrip(CInstrumentQL* arranger, CMiruvoView* 
     const int part = state.Index;
     const int table = TableOf(state.SubPart);
     const bool shown = !state.Unselected && !state.Drum;
-    const bool main = view->GetViewKind() == 2;
+    const bool main = view->GetViewKind() == VIEW_KIND_PART_MAIN;
     const bool equalizer = PartValue(arranger, part, state.SubPart, PART_PARAMETER_EQ_ENABLED, 0) != 0;
 
     if (CPanelDisplay* display = view->GetDisplay(0))

@@ -335,11 +335,11 @@ int CArrangerPages::ArrangerMainPageMouse(CInstrumentQL* arranger, CMiruvoView* 
         if (!windows)
             return 0;
         if (index == kStyleDisplay) {
-            windows->OpenInstrumentPage(arranger->m_TypeId, 4, ARRANGER_PAGE_STYLES, -1);
+            windows->OpenInstrumentPage(arranger->m_TypeId, VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_STYLES, -1);
         } else if (index >= 75 && index <= 81) {
             const int part = kOpenedParts[index - 75];
-            windows->OpenInstrumentPage(arranger->m_TypeId, 3, part, -1);
-            windows->OpenInstrumentPage(arranger->m_TypeId, 2, part, -1);
+            windows->OpenInstrumentPage(arranger->m_TypeId, VIEW_KIND_PART_MISC, part, -1);
+            windows->OpenInstrumentPage(arranger->m_TypeId, VIEW_KIND_PART_MAIN, part, -1);
         }
     }
     (void)value;
