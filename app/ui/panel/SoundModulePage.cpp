@@ -76,7 +76,8 @@ constexpr EQUALIZER kEqualizerDisplays[4] = {
     {"Mid Q", 159, 19, 9},
     {"High Freq", 160, 18, 7},
 };
-constexpr int kEqualizerGains[kEqualizerFaders] = {156, 158, 161};
+constexpr int kEqualizerGains[kEqualizerFaders] = {PART_PARAMETER_EQ_LOW_GAIN, PART_PARAMETER_EQ_MID_GAIN,
+                                                   PART_PARAMETER_EQ_HIGH_GAIN};
 constexpr const char* kEqualizerGainLabels[kEqualizerFaders] = {"Low", "Mid", "High"};
 
 struct KNOB {

@@ -272,8 +272,8 @@ int CArrangerPages::ArrangerBindMainPage(CInstrumentQL* arranger, CMiruvoView* v
         mfx->SetVisible(hidden ? 0 : 1);
     }
     if (CPanelKnob* knob = view->GetKnob(9)) {
-        knob->BindPart(arranger, part, table, 131);
-        knob->SetDefault(Controller4Parts[131].Default & 0xFF);
+        knob->BindPart(arranger, part, table, PART_PARAMETER_EXPRESSION_OFFSET);
+        knob->SetDefault(Controller4Parts[PART_PARAMETER_EXPRESSION_OFFSET].Default & 0xFF);
         knob->SetMessage(176, 0, 0, 0, 0, 11);
     }
     struct KNOB {
@@ -293,7 +293,7 @@ int CArrangerPages::ArrangerBindMainPage(CInstrumentQL* arranger, CMiruvoView* v
         knob->SetVisible(hidden ? 0 : 1);
     }
     if (CPanelKnob* knob = view->GetKnob(10)) {
-        knob->BindPart(arranger, part, table, 132);
+        knob->BindPart(arranger, part, table, PART_PARAMETER_PITCH_COARSE);
         knob->SetMessage(404, state.Block, state.Address, 22, -1, 569);
         knob->SetVisible(hidden ? 0 : 1);
     }

@@ -282,11 +282,15 @@ int CArrangerPages::ArrangerBindMiscPage(CInstrumentQL* arranger, CMiruvoView* v
         int Address;  // of the arranger's part block (24 00 c a)
         bool AllParts;
     };
-    static constexpr PART_KNOB kKnobs[9] = {{1, kKeysLower, 29, true},     {2, kKeysFadeLower, 31, false},
-                                            {3, kKeysFadeUpper, 32, false}, {4, kKeysUpper, 30, true},
-                                            {5, 149, 28, false},           {6, 150, 33, false},
-                                            {7, 151, 35, false},           {8, 152, 36, false},
-                                            {9, 153, 34, false}};
+    static constexpr PART_KNOB kKnobs[9] = {{1, kKeysLower, 29, true},
+                                            {2, kKeysFadeLower, 31, false},
+                                            {3, kKeysFadeUpper, 32, false},
+                                            {4, kKeysUpper, 30, true},
+                                            {5, PART_PARAMETER_VELOCITY_OFFSET, 28, false},
+                                            {6, PART_PARAMETER_VELOCITY_LOWER, 33, false},
+                                            {7, PART_PARAMETER_VELOCITY_FADE_LOWER, 35, false},
+                                            {8, PART_PARAMETER_VELOCITY_FADE_UPPER, 36, false},
+                                            {9, PART_PARAMETER_VELOCITY_UPPER, 34, false}};
     for (const PART_KNOB& k : kKnobs) {
         CPanelKnob* knob = view->GetKnob(k.Index);
         if (!knob)
@@ -299,7 +303,7 @@ int CArrangerPages::ArrangerBindMiscPage(CInstrumentQL* arranger, CMiruvoView* v
         knob->SetVisible(selected && (k.AllParts || !tone) ? 1 : 0);
     }
     if (CPanelKnob* knob = view->GetKnob(17)) {
-        knob->BindPart(arranger, part, table, 134);
+        knob->BindPart(arranger, part, table, PART_PARAMETER_LEVEL_DRY);
         knob->SetMessage(351, 24, 0, c, 38, 569);
         knob->SetVisible(selected ? 1 : 0);
     }

@@ -26,11 +26,11 @@ void PlaceDisplay(CPanelDisplay* display, int left, int top, int right, int bott
     display->SetVisible(1);
 }
 
-// The equalizer: its gain faders (entries 156, 158, 161) and its displays (155, 157, 160, 159).
-// Each sends the part's whole equalizer block (its eight values from entry 154 on), which starts
-// at the switch's address.
-constexpr int kGainEntries[3] = {156, 158, 161};
-constexpr int kEqualizerEntries[4] = {155, 157, 160, 159};
+// The equalizer: its gain faders and its displays. Each sends the part's whole equalizer block (its
+// eight values from PART_PARAMETER_EQ_ENABLED on), which starts at the switch's address.
+constexpr int kGainEntries[3] = {PART_PARAMETER_EQ_LOW_GAIN, PART_PARAMETER_EQ_MID_GAIN, PART_PARAMETER_EQ_HIGH_GAIN};
+constexpr int kEqualizerEntries[4] = {PART_PARAMETER_EQ_LOW_FREQ, PART_PARAMETER_EQ_MID_FREQ,
+                                      PART_PARAMETER_EQ_HIGH_FREQ, PART_PARAMETER_EQ_MID_Q};
 constexpr int kEqualizerBlock = 68;
 
 } // namespace
@@ -283,11 +283,11 @@ int CArrangerPages::ArrangerBindPartStrip(CInstrumentQL* arranger, CMiruvoView* 
         int Values[4];
     };
     const BOUND_DISPLAY displays[5] = {
-        {8, 138, 406, {state.Block, state.Address + 16, 32, 27}},
-        {9, 135, 402, {state.Block, state.Address, 19, -1}},
-        {11, 142, PARAMETER_KIND_NONE, {0, 0, 0, 0}},
-        {12, 162, 351, {24, 0, part + 32, 27}},
-        {13, 143, 402, {state.Block, state.Address, 31, -1}},
+        {8, PART_PARAMETER_AFTERTOUCH, 406, {state.Block, state.Address + 16, 32, 27}},
+        {9, PART_PARAMETER_MONO_POLY, 402, {state.Block, state.Address, 19, -1}},
+        {11, PART_PARAMETER_HOLD_PEDAL, PARAMETER_KIND_NONE, {0, 0, 0, 0}},
+        {12, PART_PARAMETER_OCTAVE_SHIFT, 351, {24, 0, part + 32, 27}},
+        {13, PART_PARAMETER_C1, 402, {state.Block, state.Address, 31, -1}},
     };
     for (const BOUND_DISPLAY& d : displays) {
         CPanelDisplay* display = view->GetDisplay(d.Index);
@@ -301,7 +301,7 @@ int CArrangerPages::ArrangerBindPartStrip(CInstrumentQL* arranger, CMiruvoView* 
         display->SetVisible(shown ? 1 : 0);
     }
     if (CPanelSwitch* item = view->GetSwitch(1)) {
-        item->BindPart7Bit(arranger, part, table, 139);
+        item->BindPart7Bit(arranger, part, table, PART_PARAMETER_EXPRESSION_PEDAL);
         item->SetVisible(shown ? 1 : 0);
     }
     if (CPanelSwitch* item = view->GetSwitch(2)) {
