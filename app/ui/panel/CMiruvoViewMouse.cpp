@@ -185,7 +185,7 @@ void CMiruvoView::HitTestControls(CPoint point, CPoint windowPoint, bool press, 
         PageMouse(PANEL_ACTION_DISPLAY, hit->GetIndex(), hit->GetValue());
         return;
     }
-    if (press && hit->GetMenuCode() != 0) {
+    if (press && hit->GetMenuCode() != PANEL_MENU_CODE_NONE) {
         if (hit->GetMenuCode() < 0 || !hit->IsVisible())
             return;
         hit->SetHighlighted(1);

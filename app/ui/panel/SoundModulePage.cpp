@@ -57,11 +57,11 @@ struct SETTING {
     int MenuCode;
 };
 constexpr SETTING kSettings[5] = {
-    {"Channel", PART_PARAMETER_CHANNEL_SONG, 2, 1},
-    {"Mono/Poly", 135, 39, 24},
-    {"Legato", 136, 40, 50},
-    {"Octave", 162, 64, 25},
-    {"Output", PART_PARAMETER_OUTPUT_PORT, 38, 11},
+    {"Channel", PART_PARAMETER_CHANNEL_SONG, 2, PANEL_MENU_CODE_CHANNEL},
+    {"Mono/Poly", PART_PARAMETER_MONO_POLY, 39, PANEL_MENU_CODE_MONO_POLY},
+    {"Legato", PART_PARAMETER_LEGATO, 40, PANEL_MENU_CODE_LEGATO},
+    {"Octave", PART_PARAMETER_OCTAVE_SHIFT, 64, PANEL_MENU_CODE_MODULE_OCTAVE_SHIFT},
+    {"Output", PART_PARAMETER_OUTPUT_PORT, 38, PANEL_MENU_CODE_PART_OUTPUT},
 };
 
 struct EQUALIZER {
@@ -71,10 +71,10 @@ struct EQUALIZER {
     int MenuCode;
 };
 constexpr EQUALIZER kEqualizerDisplays[4] = {
-    {"Low Freq", 155, 16, 4},
-    {"Mid Freq", 157, 17, 6},
-    {"Mid Q", 159, 19, 9},
-    {"High Freq", 160, 18, 7},
+    {"Low Freq", PART_PARAMETER_EQ_LOW_FREQ, 16, PANEL_MENU_CODE_MODULE_EQ_LOW_FREQ},
+    {"Mid Freq", PART_PARAMETER_EQ_MID_FREQ, 17, PANEL_MENU_CODE_EQ_MID_FREQ},
+    {"Mid Q", PART_PARAMETER_EQ_MID_Q, 19, PANEL_MENU_CODE_EQ_MID_Q},
+    {"High Freq", PART_PARAMETER_EQ_HIGH_FREQ, 18, PANEL_MENU_CODE_MODULE_EQ_HIGH_FREQ},
 };
 constexpr int kEqualizerGains[kEqualizerFaders] = {PART_PARAMETER_EQ_LOW_GAIN, PART_PARAMETER_EQ_MID_GAIN,
                                                    PART_PARAMETER_EQ_HIGH_GAIN};

@@ -248,7 +248,8 @@ void CArrangerPages::ArrangerReverbChorusLayout(CInstrumentQL* arranger, int x, 
             spot->SetVisible(1);
         }
         if (CPanelDisplay* type = view->GetDisplay(displayBase + i)) {
-            type->SetMenuCode(tone ? (reverb ? 19 : 20) : (reverb ? 21 : 22));
+            type->SetMenuCode(tone ? (reverb ? PANEL_MENU_CODE_TONE_REVERB_TYPE : PANEL_MENU_CODE_TONE_CHORUS_TYPE)
+                                   : (reverb ? PANEL_MENU_CODE_SONG_REVERB_TYPE : PANEL_MENU_CODE_SONG_CHORUS_TYPE));
             type->SetDisplayType(tone ? (reverb ? 73 : 74) : (reverb ? 75 : 76));
             type->BindEffect(arranger, key, PANEL_EFFECT_TYPE);
             BoxFont(type);
@@ -330,7 +331,7 @@ void CArrangerPages::ArrangerEffectsSectionLayout(CInstrumentQL* arranger, CMiru
             channel->SetRange(0, 15);
             channel->SetTextPosition(298, 29);
             channel->SetDisplayType(2);
-            channel->SetMenuCode(35);
+            channel->SetMenuCode(PANEL_MENU_CODE_PERFORMANCE_CHANNEL);
             channel->SetValueTextMode(1, 1);
             BoxFont(channel);
             channel->BindAtomic(&arranger->m_PerformanceChannel);

@@ -164,7 +164,7 @@ int CArrangerPages::LayoutMainPage(CInstrumentQL* arranger, CMiruvoView* view)
         mfx->SetFixedValue(Controller4Parts[PART_PARAMETER_OUTPUT_PORT].Default & 0xFF);
         mfx->SetFont(100, 150, 255, 245, 245, 0, 22);
         mfx->SetValueTextMode(1, 1);
-        mfx->SetMenuCode(13);
+        mfx->SetMenuCode(PANEL_MENU_CODE_MFX_ASSIGNMENT);
         mfx->SetMessageId(569);
         mfx->SetVisible(1);
     }

@@ -101,12 +101,12 @@ int CArrangerPages::LayoutMiscPage(CInstrumentQL* arranger, CMiruvoView* view)
         Place(display, 85, 126, 141, 146, 85, 126, 17);
         display->SetRange(0, arranger->m_PartCount);
         display->SetDisplayType(35);
-        display->SetMenuCode(2);
+        display->SetMenuCode(PANEL_MENU_CODE_PART);
         display->SetSecondRect(1, 1, 1200, 800);
     }
     if (CPanelDisplay* display = view->GetDisplay(18)) {
         Place(display, 45, 155, 138, 175, 45, 155, 17);
-        display->SetMenuCode(56);
+        display->SetMenuCode(PANEL_MENU_CODE_OPEN_MAIN_PAGE);
     }
     static constexpr int kLevelY[3] = {151, 237, 323};
     for (int k = 0; k < 3; ++k) {
@@ -126,7 +126,7 @@ int CArrangerPages::LayoutMiscPage(CInstrumentQL* arranger, CMiruvoView* view)
         Place(display, 479, 115, 517, 137, 483, 119, 17);
         display->SetRange(0, 3);
         display->SetValueTextMode(1, 1);
-        display->SetMenuCode(11);
+        display->SetMenuCode(PANEL_MENU_CODE_PART_OUTPUT);
         display->SetDisplayType(38);
         display->SetSecondRect(430, 87, 1060, 140);
     }
@@ -135,7 +135,7 @@ int CArrangerPages::LayoutMiscPage(CInstrumentQL* arranger, CMiruvoView* view)
         display->SetValueTextMode(1, 1);
         display->SetRange(0, 1);
         display->SetDisplayType(68);
-        display->SetMenuCode(3);
+        display->SetMenuCode(PANEL_MENU_CODE_EQ_SWITCH);
         display->SetSecondRect(40, 110, 305, 240);
         display->SetThirdRect(30, 375, 300, 635);
     }
@@ -169,7 +169,7 @@ int CArrangerPages::LayoutMiscPage(CInstrumentQL* arranger, CMiruvoView* view)
         display->SetRange(0, 127);
         display->SetValueTextMode(1, 1);
         display->SetDisplayType(5);
-        display->SetMenuCode(13);
+        display->SetMenuCode(PANEL_MENU_CODE_MFX_ASSIGNMENT);
         display->SetSecondRect(kSignalFlow.left, kSignalFlow.top, kSignalFlow.right, kSignalFlow.bottom);
         display->SetThirdRect(325, 380, 535, 550);
     }
@@ -221,7 +221,7 @@ int CArrangerPages::LayoutMiscPage(CInstrumentQL* arranger, CMiruvoView* view)
         Place(display, 1003, 243, 1041, 263, 1005, 245, 17);
         display->SetRange(0, 2);
         display->SetValueTextMode(1, 1);
-        display->SetMenuCode(12);
+        display->SetMenuCode(PANEL_MENU_CODE_CHORUS_OUTPUT);
         display->SetDisplayType(69);
         display->SetSecondRect(650, 230, 1060, 315);
     }
@@ -381,14 +381,14 @@ int CArrangerPages::ArrangerBindMiscPage(CInstrumentQL* arranger, CMiruvoView* v
     if (CPanelDisplay* display = view->GetDisplay(22)) {
         display->BindEffect(arranger, state.ChorusKey, PANEL_EFFECT_TYPE);
         display->SetDisplayType(tone ? 74 : 76);
-        display->SetMenuCode(tone ? 20 : 22);
+        display->SetMenuCode(tone ? PANEL_MENU_CODE_TONE_CHORUS_TYPE : PANEL_MENU_CODE_SONG_CHORUS_TYPE);
         display->SetMessage(PARAMETER_KIND_NONE, 0, 0, 0, 0, -1);
         display->SetVisible(chorusOn ? 1 : 0);
     }
     if (CPanelDisplay* display = view->GetDisplay(23)) {
         display->BindEffect(arranger, state.ReverbKey, PANEL_EFFECT_TYPE);
         display->SetDisplayType(tone ? 73 : 75);
-        display->SetMenuCode(tone ? 19 : 21);
+        display->SetMenuCode(tone ? PANEL_MENU_CODE_TONE_REVERB_TYPE : PANEL_MENU_CODE_SONG_REVERB_TYPE);
         display->SetMessage(PARAMETER_KIND_NONE, 0, 0, 0, 0, -1);
         display->SetVisible(reverbOn ? 1 : 0);
     }

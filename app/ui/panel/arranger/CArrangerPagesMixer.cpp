@@ -128,7 +128,7 @@ void CArrangerPages::ArrangerMixerStripsLayout(CInstrumentQL* arranger, CMiruvoV
             display->SetRange(1, 16);
             display->SetArea(135, 32, 203, 57);
             display->SetSecondRect(239, 32, 716, 57);
-            display->SetMenuCode(2);
+            display->SetMenuCode(PANEL_MENU_CODE_PART);
             display->SetVisible(1);
         }
     }
@@ -168,11 +168,11 @@ void CArrangerPages::ArrangerMixerStripsLayout(CInstrumentQL* arranger, CMiruvoV
                 channel->SetFont(100, 150, 255, 245, 245, 0, 22);
                 if (style) {
                     channel->BindArrangerInt(arranger, &arranger->m_Control.m_StyleChannel);
-                    channel->SetMenuCode(31);
+                    channel->SetMenuCode(PANEL_MENU_CODE_STYLE_CHANNEL);
                     channel->SetMessageId(0);
                 } else {
                     channel->BindPart(arranger, g, table, ChannelEntry(arranger, g));
-                    channel->SetMenuCode(1);
+                    channel->SetMenuCode(PANEL_MENU_CODE_CHANNEL);
                     channel->SetMessage(402, block, address, 2, -1, 569);
                 }
                 channel->SetVisible(1);
@@ -209,7 +209,7 @@ void CArrangerPages::ArrangerMixerStripsLayout(CInstrumentQL* arranger, CMiruvoV
         if (CPanelDisplay* mfx = view->GetDisplay(g + 32)) {
             mfx->SetDisplayType(5);
             mfx->SetRange(0, 127);
-            mfx->SetMenuCode(13);
+            mfx->SetMenuCode(PANEL_MENU_CODE_MFX_ASSIGNMENT);
             mfx->SetArea(x + 4, 174, x + 49, 198);
             mfx->SetTextPosition(x + 9, 175);
             mfx->SetValueTextMode(1, 1);

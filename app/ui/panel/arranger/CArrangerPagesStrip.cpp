@@ -58,7 +58,7 @@ int CArrangerPages::ArrangerPartStripLayout(CInstrumentQL* arranger, CMiruvoView
         PlaceDisplay(display, 88, 30, 154, 54, 88, 30);
         display->SetRange(0, 15);
         display->SetDisplayType(35);
-        display->SetMenuCode(2);
+        display->SetMenuCode(PANEL_MENU_CODE_PART);
         display->SetSecondRect(1, 1, 1200, 800);
     }
     if ((display = view->GetDisplay(1))) {
@@ -67,7 +67,7 @@ int CArrangerPages::ArrangerPartStripLayout(CInstrumentQL* arranger, CMiruvoView
         display->SetValueTextMode(1, 1);
         SetBoxFont(display, 22);
         display->SetDisplayType(2);
-        display->SetMenuCode(1);
+        display->SetMenuCode(PANEL_MENU_CODE_CHANNEL);
     }
     if ((display = view->GetDisplay(2))) {
         PlaceDisplay(display, 318, 30, 366, 54, 325, 31);
@@ -76,14 +76,14 @@ int CArrangerPages::ArrangerPartStripLayout(CInstrumentQL* arranger, CMiruvoView
         display->SetValueTextMode(1, 1);
         SetBoxFont(display, 22);
         display->SetDisplayType(51);
-        display->SetMenuCode(37);
+        display->SetMenuCode(PANEL_MENU_CODE_CONTROLLER_MODE);
     }
     if ((display = view->GetDisplay(3))) {
         PlaceDisplay(display, 715, 28, 746, 54, 715, 28);
         display->SetRange(1, 5);
         display->SetSecondRect(30, 5, 1160, 320);
         display->SetDisplayType(52);
-        display->SetMenuCode(38);
+        display->SetMenuCode(PANEL_MENU_CODE_FAVORITE_RANK);
     }
 
     // The drum part has no Misc page content.
@@ -147,10 +147,10 @@ int CArrangerPages::ArrangerPartStripLayout(CInstrumentQL* arranger, CMiruvoView
         POINT Text;
     };
     static constexpr EQUALIZER_DISPLAY kEqualizer[4] = {
-        {16, 1, 0, 5, {115, 595, 154, 614}, {120, 595}},
-        {17, 16, 8, 6, {174, 595, 222, 614}, {177, 595}},
-        {18, 2, 1, 8, {242, 595, 290, 614}, {246, 595}},
-        {19, 4, 0, 9, {38, 515, 87, 535}, {49, 515}},
+        {16, 1, 0, PANEL_MENU_CODE_EQ_LOW_FREQ, {115, 595, 154, 614}, {120, 595}},
+        {17, 16, 8, PANEL_MENU_CODE_EQ_MID_FREQ, {174, 595, 222, 614}, {177, 595}},
+        {18, 2, 1, PANEL_MENU_CODE_EQ_HIGH_FREQ, {242, 595, 290, 614}, {246, 595}},
+        {19, 4, 0, PANEL_MENU_CODE_EQ_MID_Q, {38, 515, 87, 535}, {49, 515}},
     };
     for (int k = 0; k < 4; ++k) {
         if (!(display = view->GetDisplay(4 + k)))
@@ -183,11 +183,11 @@ int CArrangerPages::ArrangerPartStripLayout(CInstrumentQL* arranger, CMiruvoView
         int Menu;
     };
     static constexpr CONTROLLER_DISPLAY kControllers[5] = {
-        {8, 70, 0, 7, {903, 649, 1011, 678}, {906, 652}, 22, 23},
-        {12, 64, -60, 68, {1125, 649, 1167, 678}, {1128, 652}, 22, 26},
-        {13, 54, 0, 95, {1022, 649, 1064, 678}, {1032, 652}, 22, 27},
-        {11, 37, 0, 2, {966, 733, 1008, 762}, {968, 739}, 20, 39},
-        {9, 56, 0, 1, {1074, 649, 1115, 678}, {1076, 651}, 20, 24},
+        {8, 70, 0, 7, {903, 649, 1011, 678}, {906, 652}, 22, PANEL_MENU_CODE_AFTERTOUCH},
+        {12, 64, -60, 68, {1125, 649, 1167, 678}, {1128, 652}, 22, PANEL_MENU_CODE_OCTAVE_SHIFT},
+        {13, 54, 0, 95, {1022, 649, 1064, 678}, {1032, 652}, 22, PANEL_MENU_CODE_C1_CONTROLLER},
+        {11, 37, 0, 2, {966, 733, 1008, 762}, {968, 739}, 20, PANEL_MENU_CODE_HOLD_PEDAL},
+        {9, 56, 0, 1, {1074, 649, 1115, 678}, {1076, 651}, 20, PANEL_MENU_CODE_MONO_POLY},
     };
     for (const CONTROLLER_DISPLAY& c : kControllers) {
         if (!(display = view->GetDisplay(c.Index)))
