@@ -193,7 +193,6 @@ public:
     CInstrumentQL();
     ~CInstrumentQL();
 
-    CInstrumentQL* AsArrangerQL() override { return this; }
     CArrangerModel* GetArrangerModel() override { return this; }
 
     // The data lock: held by whoever reads or writes the arranger-wide fields while a job may run.
@@ -286,7 +285,7 @@ public:
                                 int depth, int* counters, const char* root, const char* relative, int category,
                                 bool performanceBased, bool external);
     // The external-styles dialog for the arranger's external-style root (the application's,
-    // CInstrumentApplication::ShowExternalStylesDialog): the styles subpage opens it with add shown
+    // CArrangerApplication::ShowExternalStylesDialog): the styles subpage opens it with add shown
     // (the directory form) or generate shown (the performance-list form). 0, or 1 without a
     // settings record.
     int ShowExternalStyles(CInstrumentApplication* app, bool showAdd, bool showGenerate);
@@ -608,6 +607,8 @@ private:
     const std::unique_ptr<CArrangerJobs> m_Jobs;  // its worker starts with the first job
 };
 
+// The QL arranger an instrument is; null for every other instrument (and for null).
+CInstrumentQL* AsArrangerQL(CInstrument* instrument);
 // The application's QL arranger of id 1, 2 or 3, and its active arranger; null without an
 // application or for another id.
 CInstrumentQL* FindArrangerQL(CInstrumentApplication* app, int id);

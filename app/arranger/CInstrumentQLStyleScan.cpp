@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/arranger/CInstrumentQL.h"
+#include "app/arranger/CArrangerApplication.h"
 #include "app/arranger/StyleFileHeader.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/shared/CWorkspaceSettings.h"
@@ -93,7 +94,7 @@ int CInstrumentQL::ShowExternalStyles(CInstrumentApplication* app, bool showAdd,
     CWorkspaceSettings* settings = app ? app->GetWorkspaceSettings() : nullptr;
     if (!settings || !settings->GetInstrumentSettings(m_TypeId))
         return 1;
-    return app->ShowExternalStylesDialog(this, showAdd, showGenerate);
+    return ArrangerApplication(app).ShowExternalStylesDialog(this, showAdd, showGenerate);
 }
 
 int CInstrumentQL::LoadStylesFromDirectory(CInstrumentApplication* app, CPerformanceList* list,

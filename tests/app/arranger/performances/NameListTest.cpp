@@ -6,7 +6,7 @@
 
 #include "app/arranger/CPerformanceLists.h"
 #include "platform/base/MessageBox.h"
-#include "tests/app/instruments/FakeInstrumentApplication.h"
+#include "tests/app/arranger/FakeArrangerApplication.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ TEST_F(NameList, EntryNamesExistOnlyForFileLists)
 
 TEST_F(NameList, ChangingTheModeAnsweredNoKeepsEverything)
 {
-    FakeInstrumentApplication app;
+    FakeArrangerApplication app;
     Names({"One", "Two"});
     m_Lists.SetListNumber(17);
     app.m_BoxAnswers.push_back(IDNO);
