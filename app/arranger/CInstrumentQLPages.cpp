@@ -279,6 +279,12 @@ void CInstrumentQL::LayoutStylePage(CInstrumentApplication* app)
     Invalidate(view, 26, 330, 885, 547);
 }
 
+void CInstrumentQL::SetExternalStylesShown(bool shown)
+{
+    auto data = LockData();
+    m_Control.m_ExternalStylesShown = shown ? 1 : 0;
+}
+
 // ---- Style-control commands ---------------------------------------------------------------------
 
 void CInstrumentQL::SendArrangerCommand(CMiruvoView* view, int command, CInstrumentApplication* app)

@@ -97,6 +97,18 @@ int CInstrumentQL::ShowExternalStyles(CInstrumentApplication* app, bool showAdd,
     return ArrangerApplication(app).ShowExternalStylesDialog(this, showAdd, showGenerate);
 }
 
+void CInstrumentQL::LoadExternalStyleFolder(CInstrumentApplication* app, const CString& folder, CString* message)
+{
+    if (message)
+        message->Empty();
+    if (folder.IsEmpty())
+        return;
+    const int found =
+        LoadStylesFromDirectory(app, nullptr, nullptr, 0, nullptr, folder, "", STYLE_CATEGORY_USER, false, true);
+    if (message)
+        message->Format("%d external styles found in \"%s\"", found, folder.GetString());
+}
+
 int CInstrumentQL::LoadStylesFromDirectory(CInstrumentApplication* app, CPerformanceList* list,
                                            CStyleScanOutput* listBox, int depth, int* counters, const char* root,
                                            const char* relative, int category, bool performanceBased, bool external)
