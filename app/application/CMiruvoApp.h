@@ -1,9 +1,10 @@
 // The application object of VEXA. The program has one; it owns the long-lived model objects by
 // value (the instruments, controllers, settings, device lists, user instruments, substitution
-// table) and holds the windows that the UI makes for it. It is what the instruments and threads
-// reach the program through (CInstrumentApplication), and it holds the model side of start-up and
-// shutdown, the system data files, the services the other components call, the MIDI port commands
-// and the timers.
+// table) and holds the windows that the UI makes for it. It is what the instruments and threads,
+// the arrangers and the songs reach the program through (CInstrumentApplication,
+// CArrangerApplication, CSongApplication), and it holds the model side of start-up and shutdown,
+// the system data files, the services the other components call, the MIDI port commands and the
+// timers.
 //
 // The class is split by concern: CMiruvoApp.cpp (object, look-ups, the instruments' services),
 // CMiruvoAppStartup.cpp (command line, instruments and controllers, thread checks, shutdown),
@@ -35,6 +36,7 @@
 #include "app/application/CTrafficRecorder.h"
 #include "app/application/DisplayJobs.h"
 #include "app/application/RecentFileList.h"
+#include "app/arranger/CArrangerApplication.h"
 #include "app/arranger/CInstrumentQL.h"
 #include "app/arranger/CPerformanceLists.h"
 #include "app/arranger/PerformanceTransfer.h"
@@ -156,7 +158,7 @@ void MakeUniqueFileName(CString* path);
 // the events of MIDI channel n (1 to 16).
 void KeepChannels(CTrackMIDI* track, int channels);
 
-class CMiruvoApp : public CInstrumentApplication, public CSongApplication {
+class CMiruvoApp : public CInstrumentApplication, public CArrangerApplication, public CSongApplication {
 public:
     CMiruvoApp();
     ~CMiruvoApp() override;
@@ -538,8 +540,6 @@ public:
     void ReportProgress(const char* text, int options, int id) override;
     void WriteLogMarker(const char* text, int inId, int outId, bool withTime) override;
     void SetPartPaneDirty() override { m_PartPaneDirty.store(1); }
-    // Any thread: the track and table panes rebuilt at the display timer's next pane job.
-    void SetTrackAndTablePanesDirty() override { m_TrackTablePanesDirty.store(3); }
     // Any thread: the look-up-table dialog rebuilt at the display timer's next tick.
     void RefreshLookUpTableDialog() override { m_LookUpTableDirty.store(true); }
     void UpdatePartPane(int id, int part) override;
@@ -565,18 +565,22 @@ public:
     bool PostToMessageThread(UINT message, WPARAM wParam, LPARAM lParam) override;
     SYSEX_JOB_TYPE* GetSysExJob() override { return &m_SysExJob; }
     SYSEX_JOB_CONTROL* GetSysExJobControl() override { return &m_SysExJobControl; }
+    // Any thread.
+    void UpdateProgressDialog(int position, int range) override { UpdateProgressDialog(position, range, 0); }
+
+    // ---- What the arrangers use (CArrangerApplication); the services above answer the rest.
+
+    CInstrumentApplication* Instruments() override { return this; }
     bool ShowTransferSettingsDialog(CInstrumentQL* arranger, DWORD* mask) override;
     CMidiCheckPage* MakeMidiCheckPage(int page, CInstrumentQL* arranger) override;
     // Any thread.
     void ShowTransferDialog(bool show, bool first, bool second) override;
     void AddTransferLogLine(const char* text) override;
     void StepTransferProgress(int counter, int total) override;
-    void UpdateProgressDialog(int position, int range) override { UpdateProgressDialog(position, range, 0); }
     // Any thread.
     void WriteLogSeparator(int id) override { WriteLogMarker(nullptr, id, id, true); }
-
-    // ---- What the arrangers' processing threads and performance lists use.
-
+    // Any thread: the track and table panes rebuilt at the display timer's next pane job.
+    void SetTrackAndTablePanesDirty() override { m_TrackTablePanesDirty.store(3); }
     void CountLoggedReply(bool undefined) override;
     // Any thread: appended to the instrument's IN or OUT recording track while that is recorded,
     // stamped with the time since the capture started.
@@ -629,7 +633,6 @@ public:
 
     // ---- What the songs, the transport and the playback thread use (CSongApplication).
 
-    CInstrumentApplication* Instruments() override { return this; }
     CEditorPlayer* GetEditorPlayer() override { return &m_EditorPlayer; }
     RECORDING_SETTINGS* GetRecordingSettings() override { return &m_RecordingSettings; }
     int GetCaptureKind() override { return m_OnlineMonitor.GetInKind(); }

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "app/application/AppWindows.h"
-#include "app/application/ApplicationLinks.h"
 #include "app/instruments/KeyAssignment.h"
 #include "app/instruments/SoundRecord.h"
 #include "app/shared/FolderKinds.h"
@@ -884,20 +883,20 @@ void CMiruvoApp::LoadExternalStyles()
             continue;
         CInstrumentQL* arranger = FindArrangerQL(instrument->m_TypeId);
         CString message;
-        ArrangerLoadStylesFromDirectory(arranger, this, record->m_StylesRootFolder, &message);
+        arranger->LoadExternalStyleFolder(this, record->m_StylesRootFolder, &message);
         CString text;
         text.Format("External styles for %s loaded", instrument->m_ModelName.GetString());
         ReportProgress(text, TEXT_CLASS_STYLES, instrument->m_TypeId, 0, 0);
-        int count = ArrangerGetStyleCount(arranger, 1);
+        int count = arranger->GetStyleCount(STYLE_KIND_EXTERNAL);
         if (count > 0) {
-            ArrangerSetHasExternalStyles(arranger, true);
+            arranger->SetExternalStylesShown(true);
             text.Format(" => %d external styles loaded", count);
         } else {
             text = " => no external styles loaded";
         }
         ReportProgress(text, TEXT_CLASS_STYLES, instrument->m_TypeId, 0, 0);
         ReportProgress("", TEXT_CLASS_STYLES, instrument->m_TypeId, 0, 0);
-        ArrangerLayoutStylePage(arranger, this);
+        arranger->LayoutStylePage(this);
     }
 }
 

@@ -18,7 +18,7 @@
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
-class CInstrumentApplication;
+class CArrangerApplication;
 class CInstrumentQL;
 
 // Command ids of the performance commands.
@@ -44,7 +44,7 @@ struct PERFORMANCE_COMMAND_STATE {
 
 class CPerformanceTransfer {
 public:
-    explicit CPerformanceTransfer(CInstrumentApplication* app);
+    explicit CPerformanceTransfer(CArrangerApplication* app);
     ~CPerformanceTransfer();
     CPerformanceTransfer(const CPerformanceTransfer&) = delete;
     CPerformanceTransfer& operator=(const CPerformanceTransfer&) = delete;
@@ -108,7 +108,7 @@ private:
     // The arranger that exactly one enabled instrument is, else null.
     CInstrumentQL* SingleEnabledArranger(int* id = nullptr) const;
 
-    CInstrumentApplication* const m_pApp;
+    CArrangerApplication* const m_pApp;
     std::atomic<int> m_TransferRequest{0};
     std::atomic<std::int16_t> m_PerformanceListModel{1};
     std::atomic<bool> m_ReplyReceived{false};

@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "app/application/ApplicationLinks.h"
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/COutputMIDI.h"
 #include "app/main/CAppCommands.h"
@@ -175,7 +174,7 @@ bool CVexaApp::InitInstance()
     // The application pointer, the rings, the run-time state; the playback thread; both MIDI
     // switches off.
     m_App.ResetRunTimeState();
-    TransportStartPlayThread(&m_App);
+    m_App.m_EditorPlayer.StartPlayThread(&m_App);
 
     // The program's path, the command line, MIRUVO.cfg, the log file and the version.
     if (!m_ProgramPathOverride.empty()) {
@@ -333,7 +332,7 @@ bool CVexaApp::AbortStartup()
     // Nothing was written yet and nothing must be: no shutdown sequence, only the playback thread
     // ended and the log closed.
     m_App.SetTaskState(TASK_CLOSING);
-    TransportEndPlayThread(&m_App);
+    m_App.m_EditorPlayer.EndPlayThread();
     if (m_App.m_Logging.load())
         LogFileStop();
     m_pMainWnd = nullptr;

@@ -521,6 +521,17 @@ bool CEditorPlayer::QueryClose()
     return true;
 }
 
+void CEditorPlayer::SetModifiedFlag(int mode)
+{
+    if (mode == OPERATION_MODE_SONG_EDITOR) {
+        if (CEditorSong* song = GetSong())
+            song->SetModifiedFlag();
+    } else if (mode == OPERATION_MODE_STYLE_EDITOR) {
+        if (CEditorStyle* style = GetStyle())
+            style->SetModifiedFlag();
+    }
+}
+
 void CEditorPlayer::ShowPlayPanel(const bool* open, bool ask)
 {
     if (!m_pApp)

@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "app/instruments/CInstrumentApplication.h"
+#include "app/arranger/CArrangerApplication.h"
 #include "app/ui/panel/CMiruvoView.h"
 #include "platform/ui/CColourTabWidget.h"
 #include "platform/ui/CMDIFrameWndEx.h"
@@ -141,10 +141,10 @@ TEST_F(PanelPagesTest, ChangedSettingsKeepOnlyValidPages)
 
 TEST_F(PanelPagesTest, TheArrangersCodeFindsAndRedrawsItsPages)
 {
-    CInstrumentApplication* instruments = &m_App->m_App;
-    CMiruvoView* styles = instruments->FindInstrumentView(kQL4m, 4, 4, -1);
+    CArrangerApplication* arrangerApp = &m_App->m_App;
+    CMiruvoView* styles = arrangerApp->FindInstrumentView(kQL4m, 4, 4, -1);
     ASSERT_NE(styles, nullptr);
-    EXPECT_EQ(instruments->FindInstrumentView(kQL4m, 4, 5, -1), nullptr);  // not a page of mode 0
+    EXPECT_EQ(arrangerApp->FindInstrumentView(kQL4m, 4, 5, -1), nullptr);  // not a page of mode 0
     m_App->m_App.InvalidatePageRect(kQL4m, 4, 4, -1, 10, 20, 30, 40);
     const RECT rect = styles->GetLastInvalidatedRect();
     EXPECT_EQ(rect.left, 10);
@@ -152,13 +152,13 @@ TEST_F(PanelPagesTest, TheArrangersCodeFindsAndRedrawsItsPages)
     EXPECT_EQ(rect.right, 30);
     EXPECT_EQ(rect.bottom, 40);
     // Redrawn whole: by its page, and with the editor pages.
-    instruments->RedrawOrReopenDocument(Page(4, 4, -1, kQL4m));
+    arrangerApp->RedrawOrReopenDocument(Page(4, 4, -1, kQL4m));
     EXPECT_EQ(styles->GetLastInvalidatedRect().left, 0);
     EXPECT_EQ(styles->GetLastInvalidatedRect().right, PANEL_WIDTH - 1);
     m_App->m_App.InvalidatePageRect(kQL4m, 4, 4, -1, 10, 20, 30, 40);
-    instruments->RedrawEditorPages();
+    arrangerApp->RedrawEditorPages();
     EXPECT_EQ(styles->GetLastInvalidatedRect().left, 0);
     // A page that no window shows is not opened by a redraw.
     EXPECT_FALSE(m_App->m_App.RedrawOrReopen(Page(4, 5, -1, kQL4m)));
-    EXPECT_EQ(instruments->FindInstrumentView(kQL4m, 4, 5, -1), nullptr);
+    EXPECT_EQ(arrangerApp->FindInstrumentView(kQL4m, 4, 5, -1), nullptr);
 }

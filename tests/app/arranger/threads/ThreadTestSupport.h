@@ -16,7 +16,7 @@
 #include "app/midi/AppMidi.h"
 #include "app/shared/ThreadMessages.h"
 #include "platform/thread/Thread.h"
-#include "tests/app/instruments/FakeInstrumentApplication.h"
+#include "tests/app/arranger/FakeArrangerApplication.h"
 #include "tests/app/instruments/StandInThreads.h"
 #include "tests/peers/CInstrumentPeer.h"
 #include "tests/support/TestWorld.h"
@@ -94,7 +94,7 @@ protected:
     static std::vector<Bytes> Received(const std::shared_ptr<CInstrumentPeer>& peer) { return peer->Received(); }
 
     TestWorld m_World;
-    FakeInstrumentApplication m_App;
+    FakeArrangerApplication m_App;
     CInstrumentQL m_QL;
     CInstrument m_Module;
     CController m_Controller;
