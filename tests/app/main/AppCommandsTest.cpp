@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QLineEdit>
 #include <QMenuBar>
