@@ -14,6 +14,7 @@
 #include "app/application/ApplicationLinks.h"
 #include "app/instruments/KeyAssignment.h"
 #include "app/instruments/SoundRecord.h"
+#include "app/shared/FolderKinds.h"
 #include "app/shared/TaskState.h"
 #include "app/shared/TextFile.h"
 #include "platform/base/Files.h"
@@ -762,7 +763,7 @@ FILE* CMiruvoApp::ChooseConfigurationFile(int kind, bool openVariant, CInstrumen
         path.Format("%s %s.%s", family, model, extension);
     if (!m_pWindows || !m_pWindows->ChooseFile(openVariant, filter, defaultExtension, &path))
         return nullptr;
-    RememberFolder(path, 0);
+    RememberFolder(path, FOLDER_KIND_CONFIGURATION);
     if (path.GetLength() <= 3) {
         ShowMessageBox("File format not supported", MB_OK | MB_ICONERROR);
         return nullptr;

@@ -8,6 +8,7 @@
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/FolderKinds.h"
 #include "app/shared/ThreadMessages.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr const char* kProgramName = "VEXA";
 constexpr const char* kUpsFilter = "Performnce Lists of QL series (*.ups)|*.ups|";
-constexpr int kFolderPerformanceLists = 4;
 
 int Box(CInstrumentApplication* app, const char* text, UINT style = MB_OK | MB_ICONERROR)
 {
@@ -96,7 +96,7 @@ bool CInstrumentQL::OpenPerformanceListFile(bool append, CInstrumentApplication*
             Box(app, "Error while reading file!");
             return true;
         }
-        app->RememberFolder(path, kFolderPerformanceLists);
+        app->RememberFolder(path, FOLDER_KIND_PERFORMANCE_LIST);
         if (ownList) {
             CString text;
             text.Format("%s loaded successfully the performance list\n\"%s\"\n\n", kProgramName, path.GetString());
@@ -138,7 +138,7 @@ void CInstrumentQL::SavePerformanceListFile(bool ask, CInstrumentApplication* ap
             return;
         path = chosen;
         list->SetPath(path);
-        app->RememberFolder(path, kFolderPerformanceLists);
+        app->RememberFolder(path, FOLDER_KIND_PERFORMANCE_LIST);
     }
     if (list->WriteFile(path, this, app) != 0)
         Box(app, "Error while saving data in file!");

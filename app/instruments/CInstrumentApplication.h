@@ -269,7 +269,7 @@ public:
     }
     // The application's performance lists (those of the Performance List Manager); null: none.
     virtual CPerformanceLists* GetApplicationPerformanceLists() { return nullptr; }
-    // The folder of a chosen file kept as the last folder of a kind (4 performance lists).
+    // The folder of a chosen file kept as the last folder of a kind (FOLDER_KIND_*).
     virtual void RememberFolder(const char* /*path*/, int /*kind*/) {}
     // The performance commands of the application: a list file
     // loaded for the manager or the arranger (0 loaded, 1 no new list, 2 no arranger, 3 nothing
