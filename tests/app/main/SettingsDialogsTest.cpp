@@ -380,6 +380,8 @@ TEST_F(SettingsDialogsTest, TheDeviceCheckOfTheInstrumentSettings)
           "MIDI IN device not selected.\nError in configuration!",
           "Error with the selection of the MIDI devices.\nDo you want to disable the Zorvan QL-3 in VEXA?"}},
     };
+    // The application as the program gives it to the settings dialogs.
+    CVexaDialogApplication dialogs(Model());
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.out) + "/" + c.in);
         INSTRUMENT_SETTINGS record = *Model().m_Settings.GetInstrumentSettings(2);
@@ -393,7 +395,7 @@ TEST_F(SettingsDialogsTest, TheDeviceCheckOfTheInstrumentSettings)
             m_Vexa.Boxes().Push(IDOK);
             m_Vexa.Boxes().Push(c.disable);
         }
-        CDialogSettingsQL dialog(2, &record, &Model().m_MidiDevices, &Model());
+        CDialogSettingsQL dialog(2, &record, &Model().m_MidiDevices, &dialogs);
         Modals().Push([&](QDialog* window) {
             const std::string missing = "Not specified";
             EXPECT_EQ(Text(window, IDC_INSTRUMENT_OUT_DEVICE), std::string(c.out) == "Gone" ? missing : c.out);
@@ -428,7 +430,7 @@ TEST_F(SettingsDialogsTest, TheDeviceCheckOfTheInstrumentSettings)
     m_Vexa.Boxes().Clear();
     m_Vexa.Boxes().Push(IDOK);
     m_Vexa.Boxes().Push(IDYES);
-    CDialogSettingsCantara cantara(&module, &Model().m_MidiDevices, &Model());
+    CDialogSettingsCantara cantara(&module, &Model().m_MidiDevices, &dialogs);
     Modals().Push([](QDialog* window) {
         EXPECT_EQ(window->windowTitle().toStdString(), "Settings Zorvan Cantara 2");
         Shoot(window, "settings-cantara");
