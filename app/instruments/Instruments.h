@@ -21,6 +21,7 @@
 #include "app/instruments/ParameterMessage.h"
 #include "app/instruments/ParameterValueText.h"
 #include "app/instruments/PartLut.h"
+#include "app/instruments/ShortMessageRoute.h"
 #include "app/instruments/SoundModule.h"
 #include "app/instruments/SoundRecord.h"
 #include "app/instruments/SubstitutionTable.h"
