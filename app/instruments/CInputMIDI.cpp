@@ -1057,12 +1057,7 @@ DWORD CInputMIDI::WriteInputRing(MESSAGE_RING* ring, const BYTE* bytes, int leng
     // thread waits (bounded) for the slot to be taken rather than overwrite a reply. A reader that
     // let a wait run out is held up (a dialog of its evaluation): until it takes messages again,
     // what comes overwrites without waiting, so that this thread keeps up with its port.
-    if (m_InputRingStalled && !MessageRingSlotFree(ring, ring->written.load() + 1))
-        return MessageRingWrite(ring, bytes, length);
-    bool gaveUp = false;
-    DWORD number = MessageRingWriteWaiting(ring, bytes, length, CInstrument::GetSlotWaitBound(), &gaveUp);
-    m_InputRingStalled = gaveUp;
-    return number;
+    return MessageRingWriteUnlessStalled(ring, bytes, length, CInstrument::GetSlotWaitBound(), &m_InputRingStalled, true);
 }
 
 void CInputMIDI::OnInjectShort(WPARAM wParam, LPARAM lParam)
