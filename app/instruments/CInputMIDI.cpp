@@ -284,7 +284,7 @@ void CInputMIDI::OnInit(WPARAM wParam, LPARAM lParam)
             m_pInstrument.store(instrument);
             m_pMonitorState = &instrument->m_MonitorState;
         }
-        if (m_pApp->IsLogging() && !m_InputLog)
+        if (m_pApp->IsLogging() && !m_InputLog.IsOpen())
             OpenInputLog(-1, false);
         CString text;
         if (instrument) {
@@ -608,8 +608,6 @@ void CInputMIDI::OnTerminate(WPARAM, LPARAM lParam)
     if (instrument)
         instrument->m_InPortOpen.store(0);
     ReleaseTables();
-    if (m_InputLog)
-        std::fflush(m_InputLog);
     // Only while the instrument still names this thread: a new one may have taken its place.
     if (instrument)
         instrument->ReleaseInputThread(this);
@@ -756,7 +754,7 @@ void CInputMIDI::ProcessShortMessage(DWORD message, int status, int row, int val
     if (r.forward && !r.injected)
         PostToProcessing(ProcMessageWParam(m_InstrumentId, r.length, r.marker), static_cast<LPARAM>(r.message),
                          r.received);
-    if (m_InputLog && r.received && r.length > 0) {
+    if (m_InputLog.IsOpen() && r.received && r.length > 0) {
         const BYTE bytes[3] = {static_cast<BYTE>(r.status), r.data1, r.data2};
         RecordMessage(bytes, r.length, r.source);
     }
@@ -1013,7 +1011,7 @@ void CInputMIDI::ForwardLongMessage(const BYTE* bytes, int length, WPARAM source
     if (!bytes || length <= 0)
         return;
     length = std::min(length, MESSAGE_RING_SLOT_SIZE);
-    if (m_InputLog)
+    if (m_InputLog.IsOpen())
         RecordMessage(bytes, length, source);
     const MONITOR_STATE_TYPE* state = m_pMonitorState;
     bool thruActive = m_ThruActive[0].load() || m_ThruActive[1].load();

@@ -6,7 +6,7 @@
 // The class is split by concern: CInputMIDI.cpp (thread, port, THRU, receiving and routing),
 // CInputMIDILookUp.cpp (the part look-up tables: mapping and table commands),
 // CInputMIDIParts.cpp (part values sent to the THRU targets), CInputMIDILog.cpp (the IN traffic
-// log, the look-up recording file and the table dump).
+// log, whose lines the traffic-log writer writes, the look-up recording file and the table dump).
 //
 // Everything runs on the thread itself, except what is marked: the THRU count, the ready value, the
 // switches, the channel-seen flags and the counters are atomics that other threads read; the part
@@ -20,6 +20,7 @@
 #include "app/instruments/InstrumentTypes.h"
 #include "app/instruments/PartLut.h"
 #include "app/instruments/ShortMessageRoute.h"
+#include "app/instruments/TrafficLogWriter.h"
 #include "app/midi/MidiPortTypes.h"
 #include "platform/base/CString.h"
 #include "platform/base/Files.h"
@@ -253,7 +254,7 @@ private:
     int m_LastPerformanceList = -1;
 
     // Files.
-    FILE* m_InputLog = nullptr;
+    CTrafficLog m_InputLog;
     CString m_InputLogPath;
     mutable std::mutex m_LogPathLock;
     AtomicFile m_LookUpRecording;

@@ -28,3 +28,4 @@
 #include "app/instruments/SysExAddressMaps.h"
 #include "app/instruments/SysExJob.h"
 #include "app/instruments/TrafficLog.h"
+#include "app/instruments/TrafficLogWriter.h"
