@@ -1,7 +1,9 @@
 #include "app/main/CAppCommands.h"
 #include "app/main/SoundDialogHooks.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 #include <tuple>
@@ -56,65 +58,98 @@ struct MENU_SECTION {
     UINT FirstId;
 };
 constexpr MENU_SECTION kMenus[] = {
-    {"&File", 57600},     {"&Instrument", 33672}, {"&Songs", 33825}, {"S&tyles", 33977},
-    {"&Performances", 34010}, {"&Adaptation", 34109}, {"&MIDI", 32793}, {"Se&ttings", 32772},
-    {"&View", 34180},     {"MIDI M&onitor", 34195}, {"&Help", 57664},  {nullptr, 33404},
+    {"&File", ID_FILE_NEW},
+    {"&Instrument", ID_SELECT_QL_3},
+    {"&Songs", ID_SONG_NEW},
+    {"S&tyles", ID_STYLE_NEW},
+    {"&Performances", ID_PERFORMANCE_NEW_QL3},
+    {"&Adaptation", ID_LOOK_UP_TABLES},
+    {"&MIDI", ID_SHOW_MIDI_DEVICES},
+    {"Se&ttings", ID_GLOBAL_SETTINGS},
+    {"&View", ID_SCREEN_600X400},
+    {"MIDI M&onitor", ID_MONITOR_MIDI_OUT},
+    {"&Help", ID_APP_ABOUT},
+    {nullptr, ID_LOG_FILE},
 };
 
 // The arranger of a selection command.
 int ArrangerOfCommand(UINT id)
 {
     switch (id) {
-    case 33672:
+    case ID_SELECT_QL_3:
         return INSTRUMENT_QL_3;
-    case 33673:
+    case ID_SELECT_QL_4M:
         return INSTRUMENT_QL_4M;
-    case 33674:
+    case ID_SELECT_QL_6:
         return INSTRUMENT_QL_6;
     default:
         return -120;
     }
 }
 
+// Menu items with check marks beside the modes, screen sizes and divisions.
+constexpr UINT kCheckable[] = {
+    ID_SHOW_TOOLBARS,     ID_TOOLBAR_ICONS_16,      ID_TOOLBAR_ICONS_24,     ID_TOOLBAR_ICONS_32,
+    ID_MIDI_CONNECT,      ID_MIDI_OUT_ALL_PORTS,    ID_MIDI_IN_ALL_PORTS,    ID_SHOW_MESSAGE_WINDOW,
+    ID_SHOW_MIDI_MONITOR, ID_OUTPUT_COLOURS_TOGGLE, ID_OUTPUT_FORMAT_TOGGLE, ID_OUTPUT_AUTO_SCROLL_TOGGLE,
+    ID_MONITOR_MIDI_OUT,  ID_MONITOR_MIDI_IN,       ID_USB_MOUNTED_AT_QL,    ID_USB_MOUNTED_AT_PC,
+};
+
 // The commands whose work is here or in the program's message map; every other command of the
 // table stays disabled.
 constexpr UINT kWired[] = {
     // File
-    57600, 57601, 32819, 32818,
+    ID_FILE_NEW, ID_FILE_OPEN, ID_SAVE_CONFIGURATION, ID_SAVE_CONFIGURATION_AS,
     // Songs
-    33825, 32805, 32806, 32815, 32953, 33793, 33607, 34105, 33797, 33788, 33606, 33611,
+    ID_SONG_NEW, ID_SONG_LOAD, ID_SONG_SAVE, ID_SONG_SAVE_AS, ID_SONG_CLOSE, ID_SONG_PLAY_PANEL, ID_PLAY_PANEL,
+    ID_SONG_REINIT_ADAPTATIONS, ID_SONG_FREEZE, ID_SONG_RESET_SOUNDS, ID_FREEZE_DATA, ID_ASSIGN_ALL_SUGGESTED,
     // Styles
-    33977, 32986, 32987, 32988, 33025, 33026, 33027, 33973, 33974, 33792, 34106, 34088, 33790, 34081, 34082, 34083, 34084,
-    33843, 32989, 33734, 33735, 33736, 33737, 33738, 33739, 33740, 33741, 33752, 33743, 33753, 33745, 33746, 33747,
-    33748, 33749, 33750, 33751, 33754, 33755, 33756,
+    ID_STYLE_NEW, ID_STYLE_LOAD, ID_STYLE_SAVE, ID_STYLE_SAVE_AS, ID_STY_STYLE_LOAD, ID_STY_STYLE_SAVE,
+    ID_STY_STYLE_SAVE_AS, ID_STYLE_IMPORT_MODULES, ID_STYLE_EXPORT_MODULES, ID_STYLE_PLAY_PANEL,
+    ID_STYLE_REINIT_ADAPTATIONS, ID_STYLE_FREEZE, ID_STYLE_RESET_SOUNDS, ID_STYLE_FREEZE_VARIANT_1,
+    ID_STYLE_FREEZE_VARIANT_2, ID_STYLE_FREEZE_VARIANT_3, ID_STYLE_FREEZE_VARIANT_4,
+    ID_STYLE_LOAD_WITH_OPTION, ID_STYLE_DISCARD_QUERY, ID_DIVISION_INTRO_1, ID_DIVISION_INTRO_2, ID_DIVISION_INTRO_3,
+    ID_DIVISION_INTRO_4, ID_DIVISION_MAIN_1, ID_DIVISION_MAIN_2, ID_DIVISION_MAIN_3, ID_DIVISION_MAIN_4,
+    ID_DIVISION_ENDING_1, ID_DIVISION_ENDING_2, ID_DIVISION_ENDING_3, ID_DIVISION_ENDING_4, ID_DIVISION_FILL_UP_1,
+    ID_DIVISION_FILL_UP_2,
+    ID_DIVISION_FILL_UP_3, ID_DIVISION_FILL_DOWN_1, ID_DIVISION_FILL_DOWN_2, ID_DIVISION_FILL_DOWN_3, ID_CHORD_MAJOR,
+    ID_CHORD_MINOR, ID_CHORD_SEVENTH,
     // Instrument
-    33672, 33673, 33674, 34098, 34103, 33678, 34099, 34104, 33676, 33675, 33920, 34158,
+    ID_SELECT_QL_3, ID_SELECT_QL_4M, ID_SELECT_QL_6, ID_MODE_STYLES_INSTRUMENT, ID_MODE_STYLES_THRU,
+    ID_MODE_STYLE_EDITOR, ID_MODE_SONGS_INSTRUMENT, ID_MODE_SONGS_THRU, ID_MODE_SONG_EDITOR, ID_MODE_SOUND_MODULE,
+    ID_INIT_INSTRUMENT_FOR_MODE, ID_CHECK_MIDI_SETTINGS,
     // The event list of the song and of the style
-    33798, 33005, 33796,
+    ID_EVENT_EDITOR_SONG, ID_EVENT_EDITOR, ID_EVENT_EDITOR_STYLE,
     // Performance lists
-    34010, 34011, 34012, 33682, 34014, 34015, 34025, 33841, 33997, 33996,
+    ID_PERFORMANCE_NEW_QL3, ID_PERFORMANCE_NEW_QL4M, ID_PERFORMANCE_NEW_QL6, ID_PERFORMANCE_LOAD,
+    ID_PERFORMANCE_SAVE_AS, ID_PERFORMANCE_MANAGER, ID_PERFORMANCE_READ, ID_ALWAYS_ENABLED, ID_USB_MOUNTED_AT_PC,
+    ID_USB_MOUNTED_AT_QL,
     // Adaptation
-    34109, 32978,
+    ID_LOOK_UP_TABLES, ID_SOUND_SELECTION,
     // MIDI
-    32810, 33634, 34163, 34162, 33895, 33017, 33435, 33322, 33837, 33820, 33819, 34030, 34028, 33846, 33073,
+    ID_SEND_SETTINGS, ID_MIDI_CONNECT, ID_MIDI_OUT_ALL_PORTS, ID_MIDI_IN_ALL_PORTS, ID_MIDI_RECONNECT,
+    ID_MIDI_ALL_NOTES_OFF, ID_SHOW_MIDI_MONITOR, ID_ONLINE_MONITOR, ID_RECORD_MIDI_IN, ID_CONVERT_MIDI_TO_CSV,
+    ID_CONVERT_MIDI_TO_MIDI, ID_MESSAGE_SENDER_CONTROLLERS, ID_MESSAGE_SENDER_FILES, ID_SYSEX_COMPOSER,
+    ID_TEST_MIDI_CONNECTION,
     // Settings
-    32772, 33348, 33349, 33350, 33351,
+    ID_GLOBAL_SETTINGS, ID_SETTINGS_QL_4M, ID_SETTINGS_QL_3, ID_SETTINGS_QL_6, ID_SETTINGS_SOUND_MODULE,
     // View and MIDI monitor
-    33434, 33926, 33452, 33952, 33488, 33489, 33490, 34195, 34196,
+    ID_OUTPUT_HIDE, ID_SHOW_MESSAGES_6E, ID_OUTPUT_CLEAR, ID_MONITOR_CLEAR, ID_OUTPUT_COLOURS_TOGGLE,
+    ID_OUTPUT_FORMAT_TOGGLE, ID_OUTPUT_AUTO_SCROLL_TOGGLE, ID_MONITOR_MIDI_OUT, ID_MONITOR_MIDI_IN,
     // Help
-    57664, 33241, 33243,
+    ID_APP_ABOUT, ID_NEWS_TICKER, ID_LATEST_VERSION,
     // View
-    34180, 34174, 34175, 34176, 34177, 34179, 34181, 34192, 33784, 33783, 33782, 34187, 34186, 34188, 33431,
+    ID_SCREEN_600X400, ID_SCREEN_800X600, ID_SCREEN_1024X768, ID_SCREEN_1200X800, ID_SCREEN_1800X1200,
+    ID_SCREEN_2400X1600, ID_SCREEN_USER_DEFINED, ID_SHOW_TOOLBARS, ID_TOOLBAR_ICONS_16, ID_TOOLBAR_ICONS_24,
+    ID_TOOLBAR_ICONS_32, ID_REDRAW_VIEWS, ID_REINIT_VIEWS, ID_REOPEN_VIEWS, ID_SHOW_MESSAGE_WINDOW,
     // Keys
-    33404, 33773, 33982, 33407, 34096,
+    ID_LOG_FILE, ID_SUBSTITUTE_TABLE, ID_LOG_TEXT, ID_MIDI_SYSEX_REQUESTS, ID_TOGGLE_FRAMING,
     // Developer keys
-    33636, 33484, 33966,
+    ID_SONG_DUMP, ID_SOUND_SCAN, ID_CONVERT_STYLE_FOLDER,
     // The MIDI device list and the user-defined instruments
-    32793, 33699,
+    ID_SHOW_MIDI_DEVICES, ID_USER_INSTRUMENTS,
 };
 
-// The arranger whose message-framing switch the key Shift+Alt+P toggles.
-constexpr UINT ID_TOGGLE_FRAMING = 34096;
 // The MIDI menu's item of the performance list read.
 constexpr const char* kTransferText = "Transfer current Performance List from QL via MIDI to PC";
 
@@ -203,11 +238,9 @@ void CAppCommands::CreateMenus()
             continue;
         // Commands with check marks.
         int kind = 0, variation = 0;
-        if (ModeOfCommand(entry.Id) >= 0 || ScreenSizeOfCommand(entry.Id) >= 0 || entry.Id == 34192 ||
-            entry.Id == 33784 || entry.Id == 33783 || entry.Id == 33782 || entry.Id == 33634 || entry.Id == 34163 ||
-            entry.Id == 34162 || entry.Id == 33431 || entry.Id == 33435 || entry.Id == 33488 || entry.Id == 33489 ||
-            entry.Id == 33490 || entry.Id == 34195 || entry.Id == 34196 || entry.Id == ID_USB_MOUNTED_AT_QL ||
-            entry.Id == ID_USB_MOUNTED_AT_PC || DivisionOfCommand(entry.Id, &kind, &variation))
+        if (ModeOfCommand(entry.Id) >= 0 || ScreenSizeOfCommand(entry.Id) >= 0 ||
+            DivisionOfCommand(entry.Id, &kind, &variation) ||
+            std::find(std::begin(kCheckable), std::end(kCheckable), entry.Id) != std::end(kCheckable))
             action->setCheckable(true);
         if ((entry.Id == ID_USB_MOUNTED_AT_QL || entry.Id == ID_USB_MOUNTED_AT_PC) && menu) {
             // Where the arranger's USB memory is mounted: a submenu of its own.
@@ -332,8 +365,8 @@ COMMAND_STATE CAppCommands::BuildState()
 
 BOOL CAppCommands::OnCmdMsg(UINT id)
 {
-    if (id == ID_MODE_COMBO) {
-        CComboBox* combo = m_pFrame->FindModeComboButton(ID_MODE_COMBO);
+    if (id == ID_COMBO_OPERATION_MODE) {
+        CComboBox* combo = m_pFrame->FindModeComboButton(ID_COMBO_OPERATION_MODE);
         int index = combo ? combo->GetCurSel() : -1;
         ChangeModeFromCombo(this, index >= 0 ? static_cast<int>(combo->GetItemData(index)) : -1);
         return TRUE;
@@ -389,18 +422,18 @@ void CAppCommands::RunCommand(UINT id)
     case ID_SAVE_CONFIGURATION_AS:
         SaveConfigurationCommand(this, true);
         break;
-    case 33672:
-    case 33673:
-    case 33674:
+    case ID_SELECT_QL_3:
+    case ID_SELECT_QL_4M:
+    case ID_SELECT_QL_6:
         SelectArranger(this, ArrangerOfCommand(id));
         break;
-    case 33920:
+    case ID_INIT_INSTRUMENT_FOR_MODE:
         InitInstrumentForMode();
         break;
-    case 33435:
+    case ID_SHOW_MIDI_MONITOR:
         ToggleOutputPane(1);
         break;
-    case 33431:
+    case ID_SHOW_MESSAGE_WINDOW:
         ToggleOutputPane(0);
         break;
     case ID_ONLINE_MONITOR:
@@ -409,126 +442,128 @@ void CAppCommands::RunCommand(UINT id)
     case ID_RECORD_MIDI_IN:
         ToggleRecordMidiIn();
         break;
-    case 32810:
+    case ID_SEND_SETTINGS:
         // The configuration sent to every enabled instrument (no file).
         for (int instrument = 0; instrument <= 3; ++instrument)
             if (app.m_Settings.IsInstrumentEnabled(instrument))
                 app.SaveConfiguration(false, true, 0, instrument);
         break;
-    case 33820:
+    case ID_CONVERT_MIDI_TO_CSV:
         app.ConvertMidiFile(0);
         break;
-    case 33819:
+    case ID_CONVERT_MIDI_TO_MIDI:
         app.ConvertMidiFile(1);
         break;
-    case 32772:
+    case ID_GLOBAL_SETTINGS:
         app.EditGlobalSettings(true);
         break;
-    case 33348:
-    case 33349:
-    case 33350:
-        app.EditInstrumentSettings(id == 33348 ? INSTRUMENT_QL_4M : id == 33349 ? INSTRUMENT_QL_3 : INSTRUMENT_QL_6);
+    case ID_SETTINGS_QL_4M:
+    case ID_SETTINGS_QL_3:
+    case ID_SETTINGS_QL_6:
+        app.EditInstrumentSettings(id == ID_SETTINGS_QL_4M ? INSTRUMENT_QL_4M
+                                   : id == ID_SETTINGS_QL_3 ? INSTRUMENT_QL_3
+                                                            : INSTRUMENT_QL_6);
         break;
-    case 33351:
+    case ID_SETTINGS_SOUND_MODULE:
         app.EditInstrumentSettings(INSTRUMENT_SOUND_MODULE);
         break;
-    case 34109:
+    case ID_LOOK_UP_TABLES:
         // The look-up-table dialog closed when it has a window, else opened without a part.
         if (app.IsLookUpTableDialogOpen())
             app.ShowLookUpTableDialog(false, -120, -1, -1);
         else
             app.ShowLookUpTableDialog(true, -120, -1, -1);
         break;
-    case 32978:
+    case ID_SOUND_SELECTION:
         app.OnSoundSelection();
         break;
-    case 33434:
+    case ID_OUTPUT_HIDE:
         if (app.m_TaskState.load() != TASK_STARTING) {
             app.SetOutputPaneAutoHide(true, 1);
             app.ShowOutputPane(false, 1);
         }
         break;
-    case 33452:
+    case ID_OUTPUT_CLEAR:
         if (COutputTab* tab = ActiveMonitorTab())
             tab->OnClearDisplay();
         break;
-    case 33952:
+    case ID_MONITOR_CLEAR:
         if (COutputWnd* monitor = m_pFrame->GetMonitorWnd())
             monitor->OnClearDisplay();
         break;
-    case 33488:
+    case ID_OUTPUT_COLOURS_TOGGLE:
         if (COutputTab* tab = ActiveMonitorTab()) {
             tab->m_ColourMode = tab->m_ColourMode != 0 ? 0 : 2;
             tab->ApplyDisplaySettings(FALSE);
         }
         break;
-    case 33489:
+    case ID_OUTPUT_FORMAT_TOGGLE:
         if (COutputTab* tab = ActiveMonitorTab()) {
             tab->m_Format = tab->m_Format == 2 ? 1 : 2;
             tab->ApplyDisplaySettings(TRUE);
         }
         break;
-    case 33490:
+    case ID_OUTPUT_AUTO_SCROLL_TOGGLE:
         if (COutputTab* tab = ActiveMonitorTab())
             tab->OnAutoScroll();
         break;
-    case 34195:
+    case ID_MONITOR_MIDI_OUT:
         if (COutputTab* tab = ActiveMonitorTab())
             tab->OnMonitorMidiOut();
         break;
-    case 34196:
+    case ID_MONITOR_MIDI_IN:
         if (COutputTab* tab = ActiveMonitorTab())
             tab->OnMonitorMidiIn();
         break;
-    case 33926:
+    case ID_SHOW_MESSAGES_6E:
         app.m_Settings.m_ShowMessages6E = app.m_Settings.m_ShowMessages6E ? 0 : 1;
         break;
-    case 57664: {
+    case ID_APP_ABOUT: {
         CAboutDlg about;
         about.DoModal();
         break;
     }
-    case 33241:
+    case ID_NEWS_TICKER:
         if (app.m_pNewsThread || app.IsNewsTickerOpen())
             app.ShowMessageBox("Cannot connect to the news server due to other tasks", MB_OK);
         else
             app.StartNewsCheck(false, false, false);
         break;
-    case 33243:
+    case ID_LATEST_VERSION:
         // Asked for, so the ticker shows how it goes.
         if (!app.m_pNewsThread)
             app.StartNewsCheck(false, true, false);
         break;
-    case 33484:
+    case ID_SOUND_SCAN:
         app.OnSoundScan();
         break;
-    case 33636:
+    case ID_SONG_DUMP:
         app.OnSongDump();
         break;
-    case 33966:
+    case ID_CONVERT_STYLE_FOLDER:
         app.ConvertStyleFolder("stl");
         break;
-    case 34192:
+    case ID_SHOW_TOOLBARS:
         app.m_Settings.m_Toolbars = app.m_Settings.m_Toolbars > 0 ? 0 : 1;
         m_pFrame->ShowToolbars();
         app.SaveSettings(false);
         break;
-    case 33784:
+    case ID_TOOLBAR_ICONS_16:
         SelectToolbarIconSize(this, 16);
         break;
-    case 33783:
+    case ID_TOOLBAR_ICONS_24:
         SelectToolbarIconSize(this, 24);
         break;
-    case 33782:
+    case ID_TOOLBAR_ICONS_32:
         SelectToolbarIconSize(this, 32);
         break;
-    case 34187:
+    case ID_REDRAW_VIEWS:
         app.OnRedrawViews();
         break;
-    case 34186:
+    case ID_REINIT_VIEWS:
         m_Panels->UpdateDocument(nullptr);
         break;
-    case 34188:
+    case ID_REOPEN_VIEWS:
         ReopenInstrumentViews();
         break;
     case ID_LOG_FILE:
@@ -575,7 +610,7 @@ bool CAppCommands::RunEditorCommand(UINT id)
         return true;
     };
     switch (id) {
-    case 57601:
+    case ID_FILE_OPEN:
         if (!closeDocuments())
             break;
         if (mode == 5)
@@ -583,37 +618,37 @@ bool CAppCommands::RunEditorCommand(UINT id)
         else if (mode == 2)
             player.OpenStyleFile(0, false);
         break;
-    case 33825:
+    case ID_SONG_NEW:
         player.CreateSong(nullptr);
         break;
-    case 32805:
+    case ID_SONG_LOAD:
         player.OpenSongFile(2);
         break;
-    case 32806:
-    case 32815:
-        if (player.SaveSongFile(2, id == 32815) != 0 && id == 32806)
+    case ID_SONG_SAVE:
+    case ID_SONG_SAVE_AS:
+        if (player.SaveSongFile(2, id == ID_SONG_SAVE_AS) != 0 && id == ID_SONG_SAVE)
             app.ShowMessageBox("Error while saving the data", MB_OK);
         break;
-    case 32953:
+    case ID_SONG_CLOSE:
         if (mode != 5)
             break;
         if (player.GetSong() && !closeDocuments())
             break;
         player.CloseSong();
         break;
-    case 33793:
-    case 33792:
-    case 33607:
+    case ID_SONG_PLAY_PANEL:
+    case ID_STYLE_PLAY_PANEL:
+    case ID_PLAY_PANEL:
         if ((mode == 2 && player.GetStyle()) || (mode == 5 && player.GetSong()))
             player.ShowPlayPanel(nullptr, false);
         break;
-    case 34105:
-    case 34106:
+    case ID_SONG_REINIT_ADAPTATIONS:
+    case ID_STYLE_REINIT_ADAPTATIONS:
         app.ClearAllDefinedFlags();
         app.OnRedrawViews();
         break;
-    case 33788:
-    case 33790:
+    case ID_SONG_RESET_SOUNDS:
+    case ID_STYLE_RESET_SOUNDS:
         if (app.ShowMessageBox("If you continue, all modifications of the\nsounds, patches, controllers, effects, etc.\nwill "
                                "be lost.\nDo you really want to continue?",
                                MB_YESNO | MB_ICONQUESTION) == IDYES) {
@@ -621,37 +656,37 @@ bool CAppCommands::RunEditorCommand(UINT id)
             app.OnRedrawViews();
         }
         break;
-    case 33797:
-    case 34088:
-    case 33606:
-    case 34081:
-    case 34082:
-    case 34083:
-    case 34084:
+    case ID_SONG_FREEZE:
+    case ID_STYLE_FREEZE:
+    case ID_FREEZE_DATA:
+    case ID_STYLE_FREEZE_VARIANT_1:
+    case ID_STYLE_FREEZE_VARIANT_2:
+    case ID_STYLE_FREEZE_VARIANT_3:
+    case ID_STYLE_FREEZE_VARIANT_4:
         player.FreezeData();
         break;
-    case 33611:
+    case ID_ASSIGN_ALL_SUGGESTED:
         player.AcceptAllSuggestions();
         break;
-    case 33977:
+    case ID_STYLE_NEW:
         if (closeDocuments())
             player.LoadStyle(nullptr, false, false);
         break;
-    case 32986:
-    case 33843:
-    case 33025:
+    case ID_STYLE_LOAD:
+    case ID_STYLE_LOAD_WITH_OPTION:
+    case ID_STY_STYLE_LOAD:
         if (app.QueryDiscardChanges(false, true, true))
-            player.OpenStyleFile(id == 33025 ? 3 : 2, id == 33843);
+            player.OpenStyleFile(id == ID_STY_STYLE_LOAD ? 3 : 2, id == ID_STYLE_LOAD_WITH_OPTION);
         break;
-    case 32987:
-    case 32988:
+    case ID_STYLE_SAVE:
+    case ID_STYLE_SAVE_AS:
         player.SaveStyleFile(nullptr, 2, true);
         break;
-    case 33026:
-    case 33027:
+    case ID_STY_STYLE_SAVE:
+    case ID_STY_STYLE_SAVE_AS:
         app.ShowMessageBox("Yamaha styles cannot be written.", MB_OK);
         break;
-    case 33973:
+    case ID_STYLE_IMPORT_MODULES:
         if (!player.GetStyle() &&
             app.ShowMessageBox("Currently no style selected/loaded.\nDo you want to create and init a new style?\n(This is "
                                "mandatory for the import of\nstyle elements from MIDI files)",
@@ -659,11 +694,11 @@ bool CAppCommands::RunEditorCommand(UINT id)
             break;
         player.OpenStyleFile(5, false);
         break;
-    case 33974:
+    case ID_STYLE_EXPORT_MODULES:
         if (mode == 2 && player.GetStyle() && app.m_pWindows)
             app.m_pWindows->RunStyleExport(player.GetStyle());
         break;
-    case 32989:
+    case ID_STYLE_DISCARD_QUERY:
         if (mode == 2)
             app.QueryDiscardChanges(false, true, true);
         break;
@@ -897,7 +932,7 @@ void CAppCommands::SaveSettings()
 
 bool CAppCommands::HasModeCombo()
 {
-    return m_pFrame->FindModeComboButton(ID_MODE_COMBO) != nullptr;
+    return m_pFrame->FindModeComboButton(ID_COMBO_OPERATION_MODE) != nullptr;
 }
 
 void CAppCommands::RefillModeCombo()

@@ -16,8 +16,6 @@
 namespace {
 
 constexpr int kStyleEditorMode = 2;
-constexpr UINT kShowMidiDevices = 32793;
-constexpr UINT kUserInstruments = 33699;
 
 } // namespace
 
@@ -46,13 +44,13 @@ bool CAppCommands::RunToolCommand(UINT id)
     case ID_SYSEX_COMPOSER:
         ToggleSysExComposer();
         return true;
-    case kShowMidiDevices: {
+    case ID_SHOW_MIDI_DEVICES: {
         m_pApp->m_MidiDevices.Enumerate(true);
         CDialogDevicesMIDI dialog(&m_pApp->m_MidiDevices, m_pFrame);
         dialog.DoModal();
         return true;
     }
-    case kUserInstruments:
+    case ID_USER_INSTRUMENTS:
         m_pApp->OnEditUserInstruments();
         return true;
     default:
