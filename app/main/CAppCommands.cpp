@@ -72,21 +72,6 @@ constexpr MENU_SECTION kMenus[] = {
     {nullptr, ID_LOG_FILE},
 };
 
-// The arranger of a selection command.
-int ArrangerOfCommand(UINT id)
-{
-    switch (id) {
-    case ID_SELECT_QL_3:
-        return INSTRUMENT_QL_3;
-    case ID_SELECT_QL_4M:
-        return INSTRUMENT_QL_4M;
-    case ID_SELECT_QL_6:
-        return INSTRUMENT_QL_6;
-    default:
-        return -120;
-    }
-}
-
 // Menu items with check marks beside the modes, screen sizes and divisions.
 constexpr UINT kCheckable[] = {
     ID_SHOW_TOOLBARS,     ID_TOOLBAR_ICONS_16,      ID_TOOLBAR_ICONS_24,     ID_TOOLBAR_ICONS_32,
@@ -95,59 +80,11 @@ constexpr UINT kCheckable[] = {
     ID_MONITOR_MIDI_OUT,  ID_MONITOR_MIDI_IN,       ID_USB_MOUNTED_AT_QL,    ID_USB_MOUNTED_AT_PC,
 };
 
-// The commands whose work is here or in the program's message map; every other command of the
-// table stays disabled.
-constexpr UINT kWired[] = {
-    // File
-    ID_FILE_NEW, ID_FILE_OPEN, ID_SAVE_CONFIGURATION, ID_SAVE_CONFIGURATION_AS,
-    // Songs
-    ID_SONG_NEW, ID_SONG_LOAD, ID_SONG_SAVE, ID_SONG_SAVE_AS, ID_SONG_CLOSE, ID_SONG_PLAY_PANEL, ID_PLAY_PANEL,
-    ID_SONG_REINIT_ADAPTATIONS, ID_SONG_FREEZE, ID_SONG_RESET_SOUNDS, ID_FREEZE_DATA, ID_ASSIGN_ALL_SUGGESTED,
-    // Styles
-    ID_STYLE_NEW, ID_STYLE_LOAD, ID_STYLE_SAVE, ID_STYLE_SAVE_AS, ID_STY_STYLE_LOAD, ID_STY_STYLE_SAVE,
-    ID_STY_STYLE_SAVE_AS, ID_STYLE_IMPORT_MODULES, ID_STYLE_EXPORT_MODULES, ID_STYLE_PLAY_PANEL,
-    ID_STYLE_REINIT_ADAPTATIONS, ID_STYLE_FREEZE, ID_STYLE_RESET_SOUNDS, ID_STYLE_FREEZE_VARIANT_1,
-    ID_STYLE_FREEZE_VARIANT_2, ID_STYLE_FREEZE_VARIANT_3, ID_STYLE_FREEZE_VARIANT_4,
-    ID_STYLE_LOAD_WITH_OPTION, ID_STYLE_DISCARD_QUERY, ID_DIVISION_INTRO_1, ID_DIVISION_INTRO_2, ID_DIVISION_INTRO_3,
-    ID_DIVISION_INTRO_4, ID_DIVISION_MAIN_1, ID_DIVISION_MAIN_2, ID_DIVISION_MAIN_3, ID_DIVISION_MAIN_4,
-    ID_DIVISION_ENDING_1, ID_DIVISION_ENDING_2, ID_DIVISION_ENDING_3, ID_DIVISION_ENDING_4, ID_DIVISION_FILL_UP_1,
-    ID_DIVISION_FILL_UP_2,
-    ID_DIVISION_FILL_UP_3, ID_DIVISION_FILL_DOWN_1, ID_DIVISION_FILL_DOWN_2, ID_DIVISION_FILL_DOWN_3, ID_CHORD_MAJOR,
-    ID_CHORD_MINOR, ID_CHORD_SEVENTH,
-    // Instrument
-    ID_SELECT_QL_3, ID_SELECT_QL_4M, ID_SELECT_QL_6, ID_MODE_STYLES_INSTRUMENT, ID_MODE_STYLES_THRU,
-    ID_MODE_STYLE_EDITOR, ID_MODE_SONGS_INSTRUMENT, ID_MODE_SONGS_THRU, ID_MODE_SONG_EDITOR, ID_MODE_SOUND_MODULE,
-    ID_INIT_INSTRUMENT_FOR_MODE, ID_CHECK_MIDI_SETTINGS,
-    // The event list of the song and of the style
-    ID_EVENT_EDITOR_SONG, ID_EVENT_EDITOR, ID_EVENT_EDITOR_STYLE,
-    // Performance lists
-    ID_PERFORMANCE_NEW_QL3, ID_PERFORMANCE_NEW_QL4M, ID_PERFORMANCE_NEW_QL6, ID_PERFORMANCE_LOAD,
-    ID_PERFORMANCE_SAVE_AS, ID_PERFORMANCE_MANAGER, ID_PERFORMANCE_READ, ID_ALWAYS_ENABLED, ID_USB_MOUNTED_AT_PC,
-    ID_USB_MOUNTED_AT_QL,
-    // Adaptation
-    ID_LOOK_UP_TABLES, ID_SOUND_SELECTION,
-    // MIDI
-    ID_SEND_SETTINGS, ID_MIDI_CONNECT, ID_MIDI_OUT_ALL_PORTS, ID_MIDI_IN_ALL_PORTS, ID_MIDI_RECONNECT,
-    ID_MIDI_ALL_NOTES_OFF, ID_SHOW_MIDI_MONITOR, ID_ONLINE_MONITOR, ID_RECORD_MIDI_IN, ID_CONVERT_MIDI_TO_CSV,
-    ID_CONVERT_MIDI_TO_MIDI, ID_MESSAGE_SENDER_CONTROLLERS, ID_MESSAGE_SENDER_FILES, ID_SYSEX_COMPOSER,
-    ID_TEST_MIDI_CONNECTION,
-    // Settings
-    ID_GLOBAL_SETTINGS, ID_SETTINGS_QL_4M, ID_SETTINGS_QL_3, ID_SETTINGS_QL_6, ID_SETTINGS_SOUND_MODULE,
-    // View and MIDI monitor
-    ID_OUTPUT_HIDE, ID_SHOW_MESSAGES_6E, ID_OUTPUT_CLEAR, ID_MONITOR_CLEAR, ID_OUTPUT_COLOURS_TOGGLE,
-    ID_OUTPUT_FORMAT_TOGGLE, ID_OUTPUT_AUTO_SCROLL_TOGGLE, ID_MONITOR_MIDI_OUT, ID_MONITOR_MIDI_IN,
-    // Help
-    ID_APP_ABOUT, ID_NEWS_TICKER, ID_LATEST_VERSION,
-    // View
-    ID_SCREEN_600X400, ID_SCREEN_800X600, ID_SCREEN_1024X768, ID_SCREEN_1200X800, ID_SCREEN_1800X1200,
-    ID_SCREEN_2400X1600, ID_SCREEN_USER_DEFINED, ID_SHOW_TOOLBARS, ID_TOOLBAR_ICONS_16, ID_TOOLBAR_ICONS_24,
-    ID_TOOLBAR_ICONS_32, ID_REDRAW_VIEWS, ID_REINIT_VIEWS, ID_REOPEN_VIEWS, ID_SHOW_MESSAGE_WINDOW,
-    // Keys
-    ID_LOG_FILE, ID_SUBSTITUTE_TABLE, ID_LOG_TEXT, ID_MIDI_SYSEX_REQUESTS, ID_TOGGLE_FRAMING,
-    // Developer keys
-    ID_SONG_DUMP, ID_SOUND_SCAN, ID_CONVERT_STYLE_FOLDER,
-    // The MIDI device list and the user-defined instruments
-    ID_SHOW_MIDI_DEVICES, ID_USER_INSTRUMENTS,
+// Commands of the table without work in RunCommand that stay enabled: the program's message map
+// runs the MIDI ones; "New (Init)" has no work.
+constexpr UINT kWiredElsewhere[] = {
+    ID_FILE_NEW,       ID_MIDI_CONNECT,       ID_MIDI_OUT_ALL_PORTS,  ID_MIDI_IN_ALL_PORTS,
+    ID_MIDI_RECONNECT, ID_MIDI_ALL_NOTES_OFF, ID_MIDI_SYSEX_REQUESTS,
 };
 
 // The MIDI menu's item of the performance list read.
@@ -300,10 +237,12 @@ QAction* CAppCommands::GetTransferAction() const
 
 bool CAppCommands::IsWired(UINT id)
 {
-    for (UINT wired : kWired)
-        if (wired == id)
-            return true;
-    return RecentFileOfCommand(id) >= 0;
+    // What RunCommand runs, the performance commands and the ones wired elsewhere.
+    int kind = 0, variation = 0, chord = 0;
+    return RecentFileOfCommand(id) >= 0 || ModeOfCommand(id) >= 0 || ScreenSizeOfCommand(id) >= 0 ||
+           DivisionOfCommand(id, &kind, &variation) || ChordOfCommand(id, &chord) || FindRun(id) ||
+           IsPerformanceCommand(id) ||
+           std::find(std::begin(kWiredElsewhere), std::end(kWiredElsewhere), id) != std::end(kWiredElsewhere);
 }
 
 COMMAND_STATE CAppCommands::BuildState()
@@ -401,310 +340,320 @@ BOOL CAppCommands::OnUpdateCmdUI(CCmdUI* ui)
 void CAppCommands::RunCommand(UINT id)
 {
     CMiruvoApp& app = *m_pApp;
-    if (int file = RecentFileOfCommand(id); file >= 0) {
+    int kind = 0, variation = 0, chord = 0;
+    if (int file = RecentFileOfCommand(id); file >= 0)
         app.OpenRecentFile(file);
-        return;
-    }
-    if (int mode = ModeOfCommand(id); mode >= 0) {
+    else if (int mode = ModeOfCommand(id); mode >= 0)
         RunModeCommand(mode);
-        return;
-    }
-    if (ScreenSizeOfCommand(id) >= 0) {
+    else if (ScreenSizeOfCommand(id) >= 0)
         SelectScreenSize(this, id);
-        return;
-    }
-    if (RunEditorCommand(id) || RunToolCommand(id))
-        return;
-    switch (id) {
-    case ID_SAVE_CONFIGURATION:
-        SaveConfigurationCommand(this, false);
-        break;
-    case ID_SAVE_CONFIGURATION_AS:
-        SaveConfigurationCommand(this, true);
-        break;
-    case ID_SELECT_QL_3:
-    case ID_SELECT_QL_4M:
-    case ID_SELECT_QL_6:
-        SelectArranger(this, ArrangerOfCommand(id));
-        break;
-    case ID_INIT_INSTRUMENT_FOR_MODE:
-        InitInstrumentForMode();
-        break;
-    case ID_SHOW_MIDI_MONITOR:
-        ToggleOutputPane(1);
-        break;
-    case ID_SHOW_MESSAGE_WINDOW:
-        ToggleOutputPane(0);
-        break;
-    case ID_ONLINE_MONITOR:
-        app.m_OnlineMonitor.Run(&app);
-        break;
-    case ID_RECORD_MIDI_IN:
-        ToggleRecordMidiIn();
-        break;
-    case ID_SEND_SETTINGS:
-        // The configuration sent to every enabled instrument (no file).
-        for (int instrument = 0; instrument <= 3; ++instrument)
-            if (app.m_Settings.IsInstrumentEnabled(instrument))
-                app.SaveConfiguration(false, true, 0, instrument);
-        break;
-    case ID_CONVERT_MIDI_TO_CSV:
-        app.ConvertMidiFile(0);
-        break;
-    case ID_CONVERT_MIDI_TO_MIDI:
-        app.ConvertMidiFile(1);
-        break;
-    case ID_GLOBAL_SETTINGS:
-        app.EditGlobalSettings(true);
-        break;
-    case ID_SETTINGS_QL_4M:
-    case ID_SETTINGS_QL_3:
-    case ID_SETTINGS_QL_6:
-        app.EditInstrumentSettings(id == ID_SETTINGS_QL_4M ? INSTRUMENT_QL_4M
-                                   : id == ID_SETTINGS_QL_3 ? INSTRUMENT_QL_3
-                                                            : INSTRUMENT_QL_6);
-        break;
-    case ID_SETTINGS_SOUND_MODULE:
-        app.EditInstrumentSettings(INSTRUMENT_SOUND_MODULE);
-        break;
-    case ID_LOOK_UP_TABLES:
-        // The look-up-table dialog closed when it has a window, else opened without a part.
-        if (app.IsLookUpTableDialogOpen())
-            app.ShowLookUpTableDialog(false, -120, -1, -1);
-        else
-            app.ShowLookUpTableDialog(true, -120, -1, -1);
-        break;
-    case ID_SOUND_SELECTION:
-        app.OnSoundSelection();
-        break;
-    case ID_OUTPUT_HIDE:
-        if (app.m_TaskState.load() != TASK_STARTING) {
-            app.SetOutputPaneAutoHide(true, 1);
-            app.ShowOutputPane(false, 1);
-        }
-        break;
-    case ID_OUTPUT_CLEAR:
-        if (COutputTab* tab = ActiveMonitorTab())
-            tab->OnClearDisplay();
-        break;
-    case ID_MONITOR_CLEAR:
-        if (COutputWnd* monitor = m_pFrame->GetMonitorWnd())
-            monitor->OnClearDisplay();
-        break;
-    case ID_OUTPUT_COLOURS_TOGGLE:
-        if (COutputTab* tab = ActiveMonitorTab()) {
-            tab->m_ColourMode = tab->m_ColourMode != 0 ? 0 : 2;
-            tab->ApplyDisplaySettings(FALSE);
-        }
-        break;
-    case ID_OUTPUT_FORMAT_TOGGLE:
-        if (COutputTab* tab = ActiveMonitorTab()) {
-            tab->m_Format = tab->m_Format == 2 ? 1 : 2;
-            tab->ApplyDisplaySettings(TRUE);
-        }
-        break;
-    case ID_OUTPUT_AUTO_SCROLL_TOGGLE:
-        if (COutputTab* tab = ActiveMonitorTab())
-            tab->OnAutoScroll();
-        break;
-    case ID_MONITOR_MIDI_OUT:
-        if (COutputTab* tab = ActiveMonitorTab())
-            tab->OnMonitorMidiOut();
-        break;
-    case ID_MONITOR_MIDI_IN:
-        if (COutputTab* tab = ActiveMonitorTab())
-            tab->OnMonitorMidiIn();
-        break;
-    case ID_SHOW_MESSAGES_6E:
-        app.m_Settings.m_ShowMessages6E = app.m_Settings.m_ShowMessages6E ? 0 : 1;
-        break;
-    case ID_APP_ABOUT: {
-        CAboutDlg about;
-        about.DoModal();
-        break;
-    }
-    case ID_NEWS_TICKER:
-        if (app.m_pNewsThread || app.IsNewsTickerOpen())
-            app.ShowMessageBox("Cannot connect to the news server due to other tasks", MB_OK);
-        else
-            app.StartNewsCheck(false, false, false);
-        break;
-    case ID_LATEST_VERSION:
-        // Asked for, so the ticker shows how it goes.
-        if (!app.m_pNewsThread)
-            app.StartNewsCheck(false, true, false);
-        break;
-    case ID_SOUND_SCAN:
-        app.OnSoundScan();
-        break;
-    case ID_SONG_DUMP:
-        app.OnSongDump();
-        break;
-    case ID_CONVERT_STYLE_FOLDER:
-        app.ConvertStyleFolder("stl");
-        break;
-    case ID_SHOW_TOOLBARS:
-        app.m_Settings.m_Toolbars = app.m_Settings.m_Toolbars > 0 ? 0 : 1;
-        m_pFrame->ShowToolbars();
-        app.SaveSettings(false);
-        break;
-    case ID_TOOLBAR_ICONS_16:
-        SelectToolbarIconSize(this, 16);
-        break;
-    case ID_TOOLBAR_ICONS_24:
-        SelectToolbarIconSize(this, 24);
-        break;
-    case ID_TOOLBAR_ICONS_32:
-        SelectToolbarIconSize(this, 32);
-        break;
-    case ID_REDRAW_VIEWS:
-        app.OnRedrawViews();
-        break;
-    case ID_REINIT_VIEWS:
-        m_Panels->UpdateDocument(nullptr);
-        break;
-    case ID_REOPEN_VIEWS:
-        ReopenInstrumentViews();
-        break;
-    case ID_LOG_FILE:
-        app.m_Recorder.SetLogging(app.m_Logging.load());
-        app.m_Recorder.OnLogFile();
-        break;
-    case ID_SUBSTITUTE_TABLE:
-        app.m_Recorder.OnSubstituteTable(app.m_EditorPlayer.GetSong());
-        break;
-    case ID_LOG_TEXT:
-        WriteUserMarker();
-        break;
-    case ID_TOGGLE_FRAMING:
-        if (CInstrument* arranger = app.FindInstrument(INSTRUMENT_QL_4M))
-            arranger->m_Framing.store(arranger->m_Framing.load() == 1 ? 0 : 1);
-        break;
-    default:
-        break;
-    }
+    else if (DivisionOfCommand(id, &kind, &variation))
+        app.m_EditorPlayer.SelectDivisionVariation(kind, variation);
+    else if (ChordOfCommand(id, &chord))
+        app.m_EditorPlayer.SelectChordType(chord);
+    else if (const COMMAND_RUN* command = FindRun(id))
+        command->Run(*this, id);
 }
 
-bool CAppCommands::RunEditorCommand(UINT id)
+const CAppCommands::COMMAND_RUN* CAppCommands::FindRun(UINT id)
 {
-    CMiruvoApp& app = *m_pApp;
-    CEditorPlayer& player = app.m_EditorPlayer;
-    const int mode = app.GetOperationMode();
-    int kind = 0, variation = 0, chord = 0;
-    if (DivisionOfCommand(id, &kind, &variation)) {
-        player.SelectDivisionVariation(kind, variation);
-        return true;
-    }
-    if (ChordOfCommand(id, &chord)) {
-        player.SelectChordType(chord);
-        return true;
-    }
-    // Drops the editors' documents after the question; false when the user keeps them.
-    auto closeDocuments = [&]() {
-        if (!player.QueryClose())
-            return false;
-        player.DetachDocuments();
-        app.UpdateTrackPane(nullptr, nullptr, nullptr, 19);
-        if (app.m_pWindows)
-            app.m_pWindows->UpdateTablePane(19);
-        return true;
-    };
-    switch (id) {
-    case ID_FILE_OPEN:
-        if (!closeDocuments())
-            break;
-        if (mode == 5)
-            player.OpenSongFile(0);
-        else if (mode == 2)
-            player.OpenStyleFile(0, false);
-        break;
-    case ID_SONG_NEW:
-        player.CreateSong(nullptr);
-        break;
-    case ID_SONG_LOAD:
-        player.OpenSongFile(2);
-        break;
-    case ID_SONG_SAVE:
-    case ID_SONG_SAVE_AS:
-        if (player.SaveSongFile(2, id == ID_SONG_SAVE_AS) != 0 && id == ID_SONG_SAVE)
-            app.ShowMessageBox("Error while saving the data", MB_OK);
-        break;
-    case ID_SONG_CLOSE:
-        if (mode != 5)
-            break;
-        if (player.GetSong() && !closeDocuments())
-            break;
-        player.CloseSong();
-        break;
-    case ID_SONG_PLAY_PANEL:
-    case ID_STYLE_PLAY_PANEL:
-    case ID_PLAY_PANEL:
+    const std::vector<COMMAND_RUN>& table = RunTable();
+    auto found = std::find_if(table.begin(), table.end(), [id](const COMMAND_RUN& run) { return run.Id == id; });
+    return found != table.end() ? &*found : nullptr;
+}
+
+std::vector<UINT> CAppCommands::RunTableIds()
+{
+    std::vector<UINT> ids;
+    for (const COMMAND_RUN& run : RunTable())
+        ids.push_back(run.Id);
+    return ids;
+}
+
+const std::vector<CAppCommands::COMMAND_RUN>& CAppCommands::RunTable()
+{
+    using C = CAppCommands;
+    // The work that several commands share.
+    constexpr COMMAND_HANDLER showPlayPanel = [](C& c, UINT) {
+        CEditorPlayer& player = c.m_pApp->m_EditorPlayer;
+        const int mode = c.m_pApp->GetOperationMode();
         if ((mode == 2 && player.GetStyle()) || (mode == 5 && player.GetSong()))
             player.ShowPlayPanel(nullptr, false);
-        break;
-    case ID_SONG_REINIT_ADAPTATIONS:
-    case ID_STYLE_REINIT_ADAPTATIONS:
-        app.ClearAllDefinedFlags();
-        app.OnRedrawViews();
-        break;
-    case ID_SONG_RESET_SOUNDS:
-    case ID_STYLE_RESET_SOUNDS:
-        if (app.ShowMessageBox("If you continue, all modifications of the\nsounds, patches, controllers, effects, etc.\nwill "
-                               "be lost.\nDo you really want to continue?",
-                               MB_YESNO | MB_ICONQUESTION) == IDYES) {
-            app.CleanAllLookUpTables();
-            app.OnRedrawViews();
+    };
+    constexpr COMMAND_HANDLER reinitAdaptations = [](C& c, UINT) {
+        c.m_pApp->ClearAllDefinedFlags();
+        c.m_pApp->OnRedrawViews();
+    };
+    constexpr COMMAND_HANDLER resetSounds = [](C& c, UINT) {
+        if (c.m_pApp->ShowMessageBox("If you continue, all modifications of the\nsounds, patches, controllers, "
+                                     "effects, etc.\nwill be lost.\nDo you really want to continue?",
+                                     MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            c.m_pApp->CleanAllLookUpTables();
+            c.m_pApp->OnRedrawViews();
         }
-        break;
-    case ID_SONG_FREEZE:
-    case ID_STYLE_FREEZE:
-    case ID_FREEZE_DATA:
-    case ID_STYLE_FREEZE_VARIANT_1:
-    case ID_STYLE_FREEZE_VARIANT_2:
-    case ID_STYLE_FREEZE_VARIANT_3:
-    case ID_STYLE_FREEZE_VARIANT_4:
-        player.FreezeData();
-        break;
-    case ID_ASSIGN_ALL_SUGGESTED:
-        player.AcceptAllSuggestions();
-        break;
-    case ID_STYLE_NEW:
-        if (closeDocuments())
-            player.LoadStyle(nullptr, false, false);
-        break;
-    case ID_STYLE_LOAD:
-    case ID_STYLE_LOAD_WITH_OPTION:
-    case ID_STY_STYLE_LOAD:
-        if (app.QueryDiscardChanges(false, true, true))
-            player.OpenStyleFile(id == ID_STY_STYLE_LOAD ? 3 : 2, id == ID_STYLE_LOAD_WITH_OPTION);
-        break;
-    case ID_STYLE_SAVE:
-    case ID_STYLE_SAVE_AS:
-        player.SaveStyleFile(nullptr, 2, true);
-        break;
-    case ID_STY_STYLE_SAVE:
-    case ID_STY_STYLE_SAVE_AS:
-        app.ShowMessageBox("Yamaha styles cannot be written.", MB_OK);
-        break;
-    case ID_STYLE_IMPORT_MODULES:
-        if (!player.GetStyle() &&
-            app.ShowMessageBox("Currently no style selected/loaded.\nDo you want to create and init a new style?\n(This is "
-                               "mandatory for the import of\nstyle elements from MIDI files)",
-                               MB_YESNO | MB_ICONQUESTION) != IDYES)
+    };
+    constexpr COMMAND_HANDLER freeze = [](C& c, UINT) { c.m_pApp->m_EditorPlayer.FreezeData(); };
+    constexpr COMMAND_HANDLER loadStyle = [](C& c, UINT id) {
+        if (c.m_pApp->QueryDiscardChanges(false, true, true))
+            c.m_pApp->m_EditorPlayer.OpenStyleFile(id == ID_STY_STYLE_LOAD ? 3 : 2, id == ID_STYLE_LOAD_WITH_OPTION);
+    };
+    constexpr COMMAND_HANDLER saveStyle = [](C& c, UINT) { c.m_pApp->m_EditorPlayer.SaveStyleFile(nullptr, 2, true); };
+    constexpr COMMAND_HANDLER refuseStySave = [](C& c, UINT) {
+        c.m_pApp->ShowMessageBox("Yamaha styles cannot be written.", MB_OK);
+    };
+    constexpr COMMAND_HANDLER eventEditor = [](C& c, UINT) { c.OpenEventEditor(); };
+    constexpr COMMAND_HANDLER selectArranger = [](C& c, UINT id) {
+        SelectArranger(&c, id == ID_SELECT_QL_3    ? INSTRUMENT_QL_3
+                           : id == ID_SELECT_QL_4M ? INSTRUMENT_QL_4M
+                                                   : INSTRUMENT_QL_6);
+    };
+    constexpr COMMAND_HANDLER instrumentSettings = [](C& c, UINT id) {
+        c.m_pApp->EditInstrumentSettings(id == ID_SETTINGS_QL_4M ? INSTRUMENT_QL_4M
+                                         : id == ID_SETTINGS_QL_3 ? INSTRUMENT_QL_3
+                                                                  : INSTRUMENT_QL_6);
+    };
+    // The display of the MIDI monitor's active tab.
+    constexpr COMMAND_HANDLER monitorTab = [](C& c, UINT id) {
+        COutputTab* tab = c.ActiveMonitorTab();
+        if (!tab)
+            return;
+        switch (id) {
+        case ID_OUTPUT_CLEAR:
+            tab->OnClearDisplay();
             break;
-        player.OpenStyleFile(5, false);
-        break;
-    case ID_STYLE_EXPORT_MODULES:
-        if (mode == 2 && player.GetStyle() && app.m_pWindows)
-            app.m_pWindows->RunStyleExport(player.GetStyle());
-        break;
-    case ID_STYLE_DISCARD_QUERY:
-        if (mode == 2)
-            app.QueryDiscardChanges(false, true, true);
-        break;
-    default:
+        case ID_OUTPUT_COLOURS_TOGGLE:
+            tab->m_ColourMode = tab->m_ColourMode != 0 ? 0 : 2;
+            tab->ApplyDisplaySettings(FALSE);
+            break;
+        case ID_OUTPUT_FORMAT_TOGGLE:
+            tab->m_Format = tab->m_Format == 2 ? 1 : 2;
+            tab->ApplyDisplaySettings(TRUE);
+            break;
+        case ID_OUTPUT_AUTO_SCROLL_TOGGLE:
+            tab->OnAutoScroll();
+            break;
+        case ID_MONITOR_MIDI_OUT:
+            tab->OnMonitorMidiOut();
+            break;
+        case ID_MONITOR_MIDI_IN:
+            tab->OnMonitorMidiIn();
+            break;
+        default:
+            break;
+        }
+    };
+
+    static const std::vector<COMMAND_RUN> table = {
+        // File
+        {ID_FILE_OPEN,
+         [](C& c, UINT) {
+             CEditorPlayer& player = c.m_pApp->m_EditorPlayer;
+             const int mode = c.m_pApp->GetOperationMode();
+             if (!c.CloseEditorDocuments())
+                 return;
+             if (mode == 5)
+                 player.OpenSongFile(0);
+             else if (mode == 2)
+                 player.OpenStyleFile(0, false);
+         }},
+        {ID_SAVE_CONFIGURATION, [](C& c, UINT) { SaveConfigurationCommand(&c, false); }},
+        {ID_SAVE_CONFIGURATION_AS, [](C& c, UINT) { SaveConfigurationCommand(&c, true); }},
+        // Instrument
+        {ID_SELECT_QL_3, selectArranger},
+        {ID_SELECT_QL_4M, selectArranger},
+        {ID_SELECT_QL_6, selectArranger},
+        {ID_INIT_INSTRUMENT_FOR_MODE, [](C& c, UINT) { c.InitInstrumentForMode(); }},
+        {ID_CHECK_MIDI_SETTINGS, [](C& c, UINT) { c.RunMidiChecks(); }},
+        // Songs
+        {ID_SONG_NEW, [](C& c, UINT) { c.m_pApp->m_EditorPlayer.CreateSong(nullptr); }},
+        {ID_SONG_LOAD, [](C& c, UINT) { c.m_pApp->m_EditorPlayer.OpenSongFile(2); }},
+        {ID_SONG_SAVE,
+         [](C& c, UINT) {
+             if (c.m_pApp->m_EditorPlayer.SaveSongFile(2, false) != 0)
+                 c.m_pApp->ShowMessageBox("Error while saving the data", MB_OK);
+         }},
+        {ID_SONG_SAVE_AS, [](C& c, UINT) { c.m_pApp->m_EditorPlayer.SaveSongFile(2, true); }},
+        {ID_SONG_CLOSE,
+         [](C& c, UINT) {
+             CEditorPlayer& player = c.m_pApp->m_EditorPlayer;
+             if (c.m_pApp->GetOperationMode() != 5 || (player.GetSong() && !c.CloseEditorDocuments()))
+                 return;
+             player.CloseSong();
+         }},
+        {ID_SONG_PLAY_PANEL, showPlayPanel},
+        {ID_PLAY_PANEL, showPlayPanel},
+        {ID_SONG_REINIT_ADAPTATIONS, reinitAdaptations},
+        {ID_SONG_FREEZE, freeze},
+        {ID_EVENT_EDITOR_SONG, eventEditor},
+        {ID_EVENT_EDITOR, eventEditor},
+        {ID_SONG_RESET_SOUNDS, resetSounds},
+        {ID_FREEZE_DATA, freeze},
+        {ID_ASSIGN_ALL_SUGGESTED, [](C& c, UINT) { c.m_pApp->m_EditorPlayer.AcceptAllSuggestions(); }},
+        // Styles
+        {ID_STYLE_NEW,
+         [](C& c, UINT) {
+             if (c.CloseEditorDocuments())
+                 c.m_pApp->m_EditorPlayer.LoadStyle(nullptr, false, false);
+         }},
+        {ID_STYLE_LOAD, loadStyle},
+        {ID_STYLE_SAVE, saveStyle},
+        {ID_STYLE_SAVE_AS, saveStyle},
+        {ID_STY_STYLE_LOAD, loadStyle},
+        {ID_STY_STYLE_SAVE, refuseStySave},
+        {ID_STY_STYLE_SAVE_AS, refuseStySave},
+        {ID_STYLE_IMPORT_MODULES,
+         [](C& c, UINT) {
+             if (!c.m_pApp->m_EditorPlayer.GetStyle() &&
+                 c.m_pApp->ShowMessageBox("Currently no style selected/loaded.\nDo you want to create and init a "
+                                          "new style?\n(This is mandatory for the import of\nstyle elements from "
+                                          "MIDI files)",
+                                          MB_YESNO | MB_ICONQUESTION) != IDYES)
+                 return;
+             c.m_pApp->m_EditorPlayer.OpenStyleFile(5, false);
+         }},
+        {ID_STYLE_EXPORT_MODULES,
+         [](C& c, UINT) {
+             CMiruvoApp& app = *c.m_pApp;
+             if (app.GetOperationMode() == 2 && app.m_EditorPlayer.GetStyle() && app.m_pWindows)
+                 app.m_pWindows->RunStyleExport(app.m_EditorPlayer.GetStyle());
+         }},
+        {ID_STYLE_PLAY_PANEL, showPlayPanel},
+        {ID_STYLE_REINIT_ADAPTATIONS, reinitAdaptations},
+        {ID_STYLE_FREEZE, freeze},
+        {ID_EVENT_EDITOR_STYLE, eventEditor},
+        {ID_STYLE_RESET_SOUNDS, resetSounds},
+        {ID_STYLE_FREEZE_VARIANT_1, freeze},
+        {ID_STYLE_FREEZE_VARIANT_2, freeze},
+        {ID_STYLE_FREEZE_VARIANT_3, freeze},
+        {ID_STYLE_FREEZE_VARIANT_4, freeze},
+        {ID_STYLE_LOAD_WITH_OPTION, loadStyle},
+        {ID_STYLE_DISCARD_QUERY,
+         [](C& c, UINT) {
+             if (c.m_pApp->GetOperationMode() == 2)
+                 c.m_pApp->QueryDiscardChanges(false, true, true);
+         }},
+        // Adaptation
+        {ID_LOOK_UP_TABLES,
+         [](C& c, UINT) {
+             // The look-up-table dialog closed when it has a window, else opened without a part.
+             c.m_pApp->ShowLookUpTableDialog(!c.m_pApp->IsLookUpTableDialogOpen(), -120, -1, -1);
+         }},
+        {ID_USER_INSTRUMENTS, [](C& c, UINT) { c.m_pApp->OnEditUserInstruments(); }},
+        {ID_SOUND_SELECTION, [](C& c, UINT) { c.m_pApp->OnSoundSelection(); }},
+        // MIDI
+        {ID_SHOW_MIDI_DEVICES, [](C& c, UINT) { c.ShowMidiDevices(); }},
+        {ID_MESSAGE_SENDER_CONTROLLERS, [](C& c, UINT) { c.ToggleMessageSender(0); }},
+        {ID_MESSAGE_SENDER_FILES, [](C& c, UINT) { c.ToggleMessageSender(1); }},
+        {ID_SYSEX_COMPOSER, [](C& c, UINT) { c.ToggleSysExComposer(); }},
+        {ID_TEST_MIDI_CONNECTION, [](C& c, UINT) { c.TestMidiConnection(); }},
+        {ID_SHOW_MIDI_MONITOR, [](C& c, UINT) { c.ToggleOutputPane(1); }},
+        {ID_ONLINE_MONITOR, [](C& c, UINT) { c.m_pApp->m_OnlineMonitor.Run(c.m_pApp); }},
+        {ID_RECORD_MIDI_IN, [](C& c, UINT) { c.ToggleRecordMidiIn(); }},
+        {ID_CONVERT_MIDI_TO_CSV, [](C& c, UINT) { c.m_pApp->ConvertMidiFile(0); }},
+        {ID_CONVERT_MIDI_TO_MIDI, [](C& c, UINT) { c.m_pApp->ConvertMidiFile(1); }},
+        {ID_SEND_SETTINGS,
+         [](C& c, UINT) {
+             // The configuration sent to every enabled instrument (no file).
+             for (int instrument = 0; instrument <= 3; ++instrument)
+                 if (c.m_pApp->m_Settings.IsInstrumentEnabled(instrument))
+                     c.m_pApp->SaveConfiguration(false, true, 0, instrument);
+         }},
+        // Settings
+        {ID_GLOBAL_SETTINGS, [](C& c, UINT) { c.m_pApp->EditGlobalSettings(true); }},
+        {ID_SETTINGS_QL_6, instrumentSettings},
+        {ID_SETTINGS_QL_4M, instrumentSettings},
+        {ID_SETTINGS_QL_3, instrumentSettings},
+        {ID_SETTINGS_SOUND_MODULE, [](C& c, UINT) { c.m_pApp->EditInstrumentSettings(INSTRUMENT_SOUND_MODULE); }},
+        // View
+        {ID_SHOW_TOOLBARS,
+         [](C& c, UINT) {
+             CWorkspaceSettings& settings = c.m_pApp->m_Settings;
+             settings.m_Toolbars = settings.m_Toolbars > 0 ? 0 : 1;
+             c.m_pFrame->ShowToolbars();
+             c.m_pApp->SaveSettings(false);
+         }},
+        {ID_TOOLBAR_ICONS_16, [](C& c, UINT) { SelectToolbarIconSize(&c, 16); }},
+        {ID_TOOLBAR_ICONS_24, [](C& c, UINT) { SelectToolbarIconSize(&c, 24); }},
+        {ID_TOOLBAR_ICONS_32, [](C& c, UINT) { SelectToolbarIconSize(&c, 32); }},
+        {ID_REDRAW_VIEWS, [](C& c, UINT) { c.m_pApp->OnRedrawViews(); }},
+        {ID_REINIT_VIEWS, [](C& c, UINT) { c.m_Panels->UpdateDocument(nullptr); }},
+        {ID_REOPEN_VIEWS, [](C& c, UINT) { c.ReopenInstrumentViews(); }},
+        {ID_SHOW_MESSAGE_WINDOW, [](C& c, UINT) { c.ToggleOutputPane(0); }},
+        {ID_OUTPUT_HIDE,
+         [](C& c, UINT) {
+             if (c.m_pApp->m_TaskState.load() != TASK_STARTING) {
+                 c.m_pApp->SetOutputPaneAutoHide(true, 1);
+                 c.m_pApp->ShowOutputPane(false, 1);
+             }
+         }},
+        {ID_OUTPUT_CLEAR, monitorTab},
+        {ID_OUTPUT_COLOURS_TOGGLE, monitorTab},
+        {ID_OUTPUT_FORMAT_TOGGLE, monitorTab},
+        {ID_OUTPUT_AUTO_SCROLL_TOGGLE, monitorTab},
+        {ID_MONITOR_CLEAR,
+         [](C& c, UINT) {
+             if (COutputWnd* monitor = c.m_pFrame->GetMonitorWnd())
+                 monitor->OnClearDisplay();
+         }},
+        // MIDI monitor
+        {ID_MONITOR_MIDI_OUT, monitorTab},
+        {ID_MONITOR_MIDI_IN, monitorTab},
+        // Help
+        {ID_APP_ABOUT,
+         [](C&, UINT) {
+             CAboutDlg about;
+             about.DoModal();
+         }},
+        {ID_NEWS_TICKER,
+         [](C& c, UINT) {
+             CMiruvoApp& app = *c.m_pApp;
+             if (app.m_pNewsThread || app.IsNewsTickerOpen())
+                 app.ShowMessageBox("Cannot connect to the news server due to other tasks", MB_OK);
+             else
+                 app.StartNewsCheck(false, false, false);
+         }},
+        {ID_LATEST_VERSION,
+         [](C& c, UINT) {
+             // Asked for, so the ticker shows how it goes.
+             if (!c.m_pApp->m_pNewsThread)
+                 c.m_pApp->StartNewsCheck(false, true, false);
+         }},
+        // Keys only
+        {ID_LOG_FILE,
+         [](C& c, UINT) {
+             c.m_pApp->m_Recorder.SetLogging(c.m_pApp->m_Logging.load());
+             c.m_pApp->m_Recorder.OnLogFile();
+         }},
+        {ID_SUBSTITUTE_TABLE,
+         [](C& c, UINT) { c.m_pApp->m_Recorder.OnSubstituteTable(c.m_pApp->m_EditorPlayer.GetSong()); }},
+        {ID_LOG_TEXT, [](C& c, UINT) { c.WriteUserMarker(); }},
+        {ID_SHOW_MESSAGES_6E,
+         [](C& c, UINT) {
+             CWorkspaceSettings& settings = c.m_pApp->m_Settings;
+             settings.m_ShowMessages6E = settings.m_ShowMessages6E ? 0 : 1;
+         }},
+        {ID_TOGGLE_FRAMING,
+         [](C& c, UINT) {
+             if (CInstrument* arranger = c.m_pApp->FindInstrument(INSTRUMENT_QL_4M))
+                 arranger->m_Framing.store(arranger->m_Framing.load() == 1 ? 0 : 1);
+         }},
+        {ID_SONG_DUMP, [](C& c, UINT) { c.m_pApp->OnSongDump(); }},
+        {ID_SOUND_SCAN, [](C& c, UINT) { c.m_pApp->OnSoundScan(); }},
+        {ID_CONVERT_STYLE_FOLDER, [](C& c, UINT) { c.m_pApp->ConvertStyleFolder("stl"); }},
+    };
+    return table;
+}
+
+bool CAppCommands::CloseEditorDocuments()
+{
+    // The editors' documents dropped after the question; false when the user keeps them.
+    CEditorPlayer& player = m_pApp->m_EditorPlayer;
+    if (!player.QueryClose())
         return false;
-    }
+    player.DetachDocuments();
+    m_pApp->UpdateTrackPane(nullptr, nullptr, nullptr, 19);
+    if (m_pApp->m_pWindows)
+        m_pApp->m_pWindows->UpdateTablePane(19);
     return true;
 }
 
