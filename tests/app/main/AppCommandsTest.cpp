@@ -3,11 +3,12 @@
 // the entry with the configuration, loop probes, THRU, the threads' priority requests, the panes
 // and the combo), an arranger selection that is cancelled, the menus, the display timer, the
 // threads' messages, the performance read, the panel windows and the monitor's export. The window
-// is grabbed in modes 0, 2 and 5.
+// is grabbed in modes 0, 2 and 5. The rows of the table that runs the commands reach their commands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -463,4 +464,25 @@ TEST_F(AppCommandsTest, EveryCommandWithWorkCanBeReached)
         }
         EXPECT_EQ(m_QL.WrongChecksums(), 0u);
     }
+}
+
+// Each row of RunCommand's table runs a command that reaches it: a command of the command table
+// (its target passes no other id on), not pending, and not taken first by a range helper.
+TEST(AppCommandsTable, EachRowRunsACommandThatReachesIt)
+{
+    std::set<UINT> rows;
+    for (UINT id : CAppCommands::RunTableIds()) {
+        SCOPED_TRACE(::testing::Message() << "id " << id);
+        EXPECT_TRUE(rows.insert(id).second);
+        const COMMAND_ENTRY* entry = FindCommand(id);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_FALSE(entry->Pending);
+        int kind = 0, variation = 0, type = 0;
+        EXPECT_FALSE(DivisionOfCommand(id, &kind, &variation));
+        EXPECT_FALSE(ChordOfCommand(id, &type));
+        EXPECT_LT(ModeOfCommand(id), 0);
+        EXPECT_LT(ScreenSizeOfCommand(id), 0);
+        EXPECT_LT(RecentFileOfCommand(id), 0);
+    }
+    EXPECT_FALSE(rows.empty());
 }

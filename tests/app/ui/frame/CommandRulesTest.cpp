@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include <QAction>
 #include <QMenu>
@@ -292,6 +293,76 @@ TEST_F(CommandRulesTest, TableHoldsEachIdOnceWithItsKeys)
     EXPECT_EQ(2, type);
     EXPECT_EQ(5, ModeOfCommand(ID_MODE_SONG_EDITOR));
     EXPECT_EQ(-1, ModeOfCommand(ID_INIT_INSTRUMENT_FOR_MODE));
+}
+
+// The range helpers name commands of the table, each id in one range and each value once: an id the
+// table lacks never reaches its command, and an id in two ranges or two ids for one value leave a
+// command unreachable.
+TEST_F(CommandRulesTest, RangeHelpersNameEachCommandOfTheirRangeOnce)
+{
+    std::set<std::pair<int, int>> divisions;
+    std::set<int> chords, modes, sizes, files;
+    for (UINT id = 0; id <= 0xFFFF; ++id) {
+        int kind = -1, variation = -1, type = -1;
+        const bool division = DivisionOfCommand(id, &kind, &variation);
+        const bool chord = ChordOfCommand(id, &type);
+        const int mode = ModeOfCommand(id);
+        const int size = ScreenSizeOfCommand(id);
+        const int file = RecentFileOfCommand(id);
+        const int ranges = int(division) + int(chord) + int(mode >= 0) + int(size >= 0) + int(file >= 0);
+        if (ranges == 0)
+            continue;
+        SCOPED_TRACE(::testing::Message() << "id " << id);
+        EXPECT_EQ(1, ranges);
+        EXPECT_NE(nullptr, FindCommand(id));
+        if (division)
+            EXPECT_TRUE(divisions.insert({kind, variation}).second);
+        if (chord)
+            EXPECT_TRUE(chords.insert(type).second);
+        if (mode >= 0)
+            EXPECT_TRUE(modes.insert(mode).second);
+        if (size >= 0)
+            EXPECT_TRUE(sizes.insert(size).second);
+        if (file >= 0)
+            EXPECT_TRUE(files.insert(file).second);
+    }
+    EXPECT_EQ(18u, divisions.size());  // intro, main and ending 1 to 4, the fills 1 to 3
+    EXPECT_EQ(3u, chords.size());
+    EXPECT_EQ(7u, modes.size());
+    EXPECT_EQ(7u, sizes.size());
+    EXPECT_EQ(8u, files.size());
+}
+
+// Keys, user toolbars and stored files name commands by number: each menu's commands keep theirs.
+TEST_F(CommandRulesTest, CommandsKeepTheirNumbers)
+{
+    const struct {
+        UINT number;
+        const char* text;
+    } kept[] = {
+        {32819, "Save Configuration"},
+        {57622, "Recent File"},
+        {33673, "Zorvan QL-4m"},
+        {33676, "Song Editor and Player "},
+        {32805, "Load Song  ..."},
+        {33607, "Song Control Panel ..."},
+        {33025, "Load Style ..."},
+        {33752, "Endiing 1"},
+        {33756, "7th"},
+        {34025, "Read Performance List via MIDI"},
+        {34109, "Show Look-Up (Substitution) Tables "},
+        {34028, "Send arbitrary MIDI Messages (*.mmh files) ..."},
+        {33351, "Zorvan CANTARA 2 ..."},
+        {34181, "User defined ..."},
+        {33490, "Scroll automatically to latest item"},
+        {34195, "Monitor MIDI OUT (PC to Imstrument)"},
+        {57664, "&About Miruvo..."},
+    };
+    for (const auto& command : kept) {
+        const COMMAND_ENTRY* entry = FindCommand(command.number);
+        ASSERT_NE(nullptr, entry) << command.number;
+        EXPECT_STREQ(command.text, entry->Text) << command.number;
+    }
 }
 
 // A menu of the song commands in the style editor without a song: looked at in a screenshot.
