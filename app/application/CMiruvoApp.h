@@ -288,7 +288,7 @@ public:
     // 0 written, 1 a record failed, 4 the file cannot be opened.
     int WriteUserInstruments(bool verbose);
     void FreeUserInstruments();
-    // Command 33699: the user-defined instruments' dialog over the records; Cancel puts every record
+    // ID_USER_INSTRUMENTS: the user-defined instruments' dialog over the records; Cancel puts every record
     // back as it was (added ones removed, names, lists and GM-map flags restored), OK offers to
     // write UserInstruments.mvd.
     void OnEditUserInstruments();
@@ -339,7 +339,7 @@ public:
     void OnLookUpTableChanged(int instrumentId);
     // The substitutes' dialog of the loaded song or style: opened (show), or its window destroyed.
     void ShowLookUpTablesDialog(bool show);
-    // Command 32978: the sound selection dialog over a copy of the user-defined instruments, which
+    // ID_SOUND_SELECTION: the sound selection dialog over a copy of the user-defined instruments, which
     // are put back when it ends with anything but OK. Its result.
     int OnSoundSelection();
     // The external-styles dialog of the arranger (CInstrumentQL::ShowExternalStyles).
@@ -496,7 +496,7 @@ public:
 
     // ---- Developer tools (UI thread; the sound scan's reply on the arranger's processing thread).
 
-    // Command 33484: starts the sound scan, or ends the one that runs.
+    // ID_SOUND_SCAN: starts the sound scan, or ends the one that runs.
     void OnSoundScan();
     // TM_UI_STEP: the next key of the scan; create 1 may open the scan file (the first step).
     void SoundScanStep(int create);
@@ -505,10 +505,10 @@ public:
     bool IsSoundScanRunning() const { return m_SoundScan.IsOpen(); }
     // Ends a scan that runs (exit).
     void EndSoundScan();
-    // Command 33636: the loaded song's substitutes into "Song.txt" and every instrument's look-up
+    // ID_SONG_DUMP: the loaded song's substitutes into "Song.txt" and every instrument's look-up
     // tables into "Look Up Table.csv", in the output folder.
     void OnSongDump();
-    // Command 33966 with "stl": every style file of the developer folder MIRUVO read with the
+    // ID_CONVERT_STYLE_FOLDER with "stl": every style file of the developer folder MIRUVO read with the
     // conversion check, and the statistics written. 0 when the user declines or the program is not
     // ready, 1 after a run.
     int ConvertStyleFolder(const char* extension);

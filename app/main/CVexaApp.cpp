@@ -12,6 +12,7 @@
 #include "app/main/CAppCommands.h"
 #include "app/main/CDialogSystemDirectory.h"
 #include "app/main/CVexaViewApplication.h"
+#include "app/shared/CommandIds.h"
 #include "app/shared/OperationMode.h"
 #include "app/shared/TaskState.h"
 #include "app/shared/ThreadMessages.h"
@@ -65,14 +66,6 @@
 #endif
 
 namespace {
-
-// Command ids of the MIDI commands.
-constexpr UINT ID_MIDI_CONNECT = 33634;
-constexpr UINT ID_MIDI_RECONNECT = 33895;
-constexpr UINT ID_MIDI_IN_ALL_PORTS = 34162;
-constexpr UINT ID_MIDI_OUT_ALL_PORTS = 34163;
-constexpr UINT ID_MIDI_ALL_NOTES_OFF = 33017;
-constexpr UINT ID_MIDI_SYSEX_REQUESTS = 33407;
 
 void Log(const char* text)
 {

@@ -153,7 +153,7 @@ TEST_F(EditorWindowsTest, ThePanelFollowsASongThatPlaysAndItsAreasAct)
     Settle();
     // The Track View's command answers what can be played; "Song Control Panel ..." opens it.
     EXPECT_TRUE(GetViewApplication()->CanOpenControlPanel());
-    Command(33793);
+    Command(ID_SONG_PLAY_PANEL);
     ASSERT_TRUE(App().IsPlayPanelOpen());
     EXPECT_NE(std::string::npos, Panel()->windowTitle().toStdString().find("Tune"));
     EXPECT_EQ("200", Field(IDC_PANEL_TEMPO));
@@ -205,7 +205,7 @@ TEST_F(EditorWindowsTest, ThePanelFollowsASongThatPlaysAndItsAreasAct)
     }
 
     // The command closes the panel again.
-    Command(33793);
+    Command(ID_SONG_PLAY_PANEL);
     EXPECT_FALSE(App().IsPlayPanelOpen());
 }
 
@@ -219,7 +219,7 @@ TEST_F(EditorWindowsTest, ATrackAddedAndRecordedFromTheArranger)
     Settle();
     CEditorSong* song = Player().GetSong();
     ASSERT_NE(nullptr, song);
-    Command(33793);
+    Command(ID_SONG_PLAY_PANEL);
     ASSERT_TRUE(App().IsPlayPanelOpen());
     CTrackView* view = m_App->GetMainFrame()->GetTrackView();
     view->FillTrackView();
@@ -410,7 +410,7 @@ TEST_F(EditorWindowsTest, AMarkedSongImportedAsAStyleAndExportedAgain)
         ClickDlgItem(dialog, IDC_EXPORT_ALL);
         ClickDlgItem(dialog, IDOK);
     });
-    Command(33974);
+    Command(ID_STYLE_EXPORT_MODULES);
     EXPECT_EQ("Style Export", exportTitle);
     ASSERT_TRUE(std::filesystem::exists(exported));
     // The style is still the transport's, and the song read back holds both elements' markers.

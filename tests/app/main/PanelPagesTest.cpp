@@ -74,7 +74,7 @@ TEST_F(PanelPagesTest, ThePagesFollowTheOperationMode)
 
     // The style editor: the style mixer instead of the tone mixer, no styles and performances; the
     // pages that stay are the same windows.
-    Command(33678);
+    Command(ID_MODE_STYLE_EDITOR);
     Drop();
     const Pages mode2{{4, 8}, {4, 6}, {4, 1}, {3, 16}, {2, 16}};
     EXPECT_EQ(OpenPages(kQL4m), mode2);
@@ -85,7 +85,7 @@ TEST_F(PanelPagesTest, ThePagesFollowTheOperationMode)
     Grab("window-mode-2-pages");
 
     // The song editor has no tone parts: their pages close, the first song part's open.
-    Command(33676);
+    Command(ID_MODE_SONG_EDITOR);
     Drop();
     const Pages mode5{{4, 8}, {4, 6}, {4, 5}, {3, 0}, {2, 0}};
     EXPECT_EQ(OpenPages(kQL4m), mode5);
