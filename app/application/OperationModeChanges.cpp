@@ -1,7 +1,8 @@
 // The change from one operation mode to another: leaving the old mode, entering the new one, the
 // mode selection the commands and editors call and the threads' priority requests of a mode.
+#include "app/application/OperationModeChanges.h"
+
 #include "app/application/AppWindows.h"
-#include "app/application/ApplicationLinks.h"
 #include "app/application/CMiruvoApp.h"
 #include "app/application/CTrafficRecorder.h"
 #include "app/shared/TaskState.h"
@@ -178,9 +179,9 @@ bool ChangeOperationMode(CMiruvoApp* app, int mode, bool sendConfiguration, bool
     }
     // The editors open their file dialog.
     if (openEditorFile) {
-        if (mode == 2)
+        if (mode == OPERATION_MODE_STYLE_EDITOR)
             app->m_EditorPlayer.OpenStyleFile(2, false);
-        else if (mode == 5)
+        else if (mode == OPERATION_MODE_SONG_EDITOR)
             app->m_EditorPlayer.OpenSongFile(0);
     }
     if (app->m_TaskState.load() != TASK_STARTING)

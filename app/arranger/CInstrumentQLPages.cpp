@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "app/arranger/ArrangerPages.h"
+#include "app/arranger/CArrangerApplication.h"
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
@@ -269,7 +270,7 @@ void CInstrumentQL::LayoutStylePage(CInstrumentApplication* app)
             m_Control.m_PerformanceStylesShown = 0;
     }
     CMiruvoView* view =
-        app ? app->FindInstrumentView(m_TypeId, VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_STYLES, -1) : nullptr;
+        ArrangerApplication(app).FindInstrumentView(m_TypeId, VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_STYLES, -1);
     if (!view)
         return;
     Invalidate(view, 290, 560, 920, 796);
@@ -279,6 +280,12 @@ void CInstrumentQL::LayoutStylePage(CInstrumentApplication* app)
     }
     Invalidate(view, 30, 5, 1160, 320);
     Invalidate(view, 26, 330, 885, 547);
+}
+
+void CInstrumentQL::SetExternalStylesShown(bool shown)
+{
+    auto data = LockData();
+    m_Control.m_ExternalStylesShown = shown ? 1 : 0;
 }
 
 // ---- Style-control commands ---------------------------------------------------------------------
@@ -422,7 +429,7 @@ int CInstrumentQL::SetPartSound(CInstrumentPart* partObject, int part, int subPa
         SetRefreshFlag(QL_REFRESH_SUBPAGE_2, true);
         if ((app = AppOrCurrent(app))) {
             app->SetPartPaneDirty();
-            app->SetTrackAndTablePanesDirty();
+            ArrangerApplication(app).SetTrackAndTablePanesDirty();
         }
     }
     return result;

@@ -7,6 +7,7 @@
 
 #include "app/arranger/ArrangerPages.h"
 #include "app/arranger/CInstrumentQL.h"
+#include "app/arranger/CArrangerApplication.h"
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/shared/CWorkspaceSettings.h"
@@ -78,7 +79,7 @@ void CInstrumentQL::SelectStyle(int index, int kind, bool takeTempo, bool refres
     }
     if (refresh && app) {
         app->SetPartPaneDirty();
-        app->SetTrackAndTablePanesDirty();
+        ArrangerApplication(app).SetTrackAndTablePanesDirty();
         for (int page : {ARRANGER_PAGE_SONG_PARTS, ARRANGER_PAGE_STYLES, ARRANGER_PAGE_STYLE_MIXER,
                          ARRANGER_PAGE_SONG_MIXER, ARRANGER_PAGE_MIXER}) {
             PANEL_PAGE_TYPE document;
@@ -86,7 +87,7 @@ void CInstrumentQL::SelectStyle(int index, int kind, bool takeTempo, bool refres
             document.ViewKind = VIEW_KIND_INSTRUMENT_PAGE;
             document.Page = page;
             document.InstrumentId = m_TypeId;
-            app->RedrawOrReopenDocument(document);
+            ArrangerApplication(app).RedrawOrReopenDocument(document);
         }
     }
 }
