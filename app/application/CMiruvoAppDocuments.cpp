@@ -7,6 +7,7 @@
 
 #include "app/application/AppWindows.h"
 #include "app/application/CMiruvoApp.h"
+#include "app/arranger/ArrangerPages.h"
 #include "app/shared/TaskState.h"
 #include "app/songs/CEditorStyle.h"
 #include "platform/base/Log.h"
@@ -45,7 +46,7 @@ void CMiruvoApp::OpenInstrumentWindow(const PANEL_PAGE_TYPE& page)
 {
     if (!m_pWindows)
         return;
-    if (page.ViewKind != 4 && m_Settings.m_PartWindowMode >= 2)
+    if (page.ViewKind != VIEW_KIND_INSTRUMENT_PAGE && m_Settings.m_PartWindowMode >= 2)
         return;
     m_pWindows->OpenPanelWindow(page);
 }
@@ -66,16 +67,16 @@ void CMiruvoApp::OpenInstrumentViews(int id, bool force, bool openInstrumentView
         LogWrite(LogCategory::General, "  Open Views of %s %s started\n", instrument->m_MakerName.GetString(),
                  instrument->m_ModelName.GetString());
     for (int subpage : kSubpageOrder)
-        if (instrument->SupportsFeature(&m_Settings, subpage) && MaskAllows(mask, 4, subpage))
-            OpenInstrumentWindow(Page(4, subpage, id));
+        if (instrument->SupportsFeature(&m_Settings, subpage) && MaskAllows(mask, VIEW_KIND_INSTRUMENT_PAGE, subpage))
+            OpenInstrumentWindow(Page(VIEW_KIND_INSTRUMENT_PAGE, subpage, id));
     if (part >= 0) {
-        if (instrument->IsArranger() && MaskAllows(mask, 3, part))
-            OpenInstrumentWindow(Page(3, part, id));
-        if (MaskAllows(mask, 2, part))
-            OpenInstrumentWindow(Page(2, part, id));
+        if (instrument->IsArranger() && MaskAllows(mask, VIEW_KIND_PART_MISC, part))
+            OpenInstrumentWindow(Page(VIEW_KIND_PART_MISC, part, id));
+        if (MaskAllows(mask, VIEW_KIND_PART_MAIN, part))
+            OpenInstrumentWindow(Page(VIEW_KIND_PART_MAIN, part, id));
     }
-    if (openInstrumentView && MaskAllows(mask, 1, 0))
-        OpenInstrumentWindow(Page(1, 0, id));
+    if (openInstrumentView && MaskAllows(mask, VIEW_KIND_INSTRUMENT, 0))
+        OpenInstrumentWindow(Page(VIEW_KIND_INSTRUMENT, 0, id));
     if (logging)
         LogWrite(LogCategory::General, "  Open Views of %s %s done\n", instrument->m_MakerName.GetString(),
                  instrument->m_ModelName.GetString());
@@ -104,11 +105,11 @@ void CMiruvoApp::UpdateAllDisplays(int id, bool openInstrumentView)
             LogWrite(LogCategory::General, "    Display of kind %d, part %d, instrument %d\n", page.ViewKind, page.Page,
                      page.InstrumentId);
         bool wanted = false;
-        if (page.ViewKind == 1)
+        if (page.ViewKind == VIEW_KIND_INSTRUMENT)
             wanted = openInstrumentView;
-        else if (page.ViewKind == 2 || page.ViewKind == 3)
+        else if (IsPartViewKind(page.ViewKind))
             wanted = instrument->HasPageForMode(&page, page.Page, this);
-        else if (page.ViewKind == 4)
+        else if (page.ViewKind == VIEW_KIND_INSTRUMENT_PAGE)
             wanted = instrument->SupportsFeature(&m_Settings, page.Page);
         if (logging)
             LogWrite(LogCategory::General, "      - Update display %d of %s %s: %s \n", page.ViewKind, family, model,
@@ -120,7 +121,7 @@ void CMiruvoApp::UpdateAllDisplays(int id, bool openInstrumentView)
         m_pWindows->RedrawPanelDocument(document.Document, -1, -1, -1, -1);
         // The page is open: it is not opened again (a part page that follows the part: none of
         // its kind).
-        if ((page.ViewKind == 2 || page.ViewKind == 3) && m_Settings.m_PartWindowMode == 1)
+        if (IsPartViewKind(page.ViewKind) && m_Settings.m_PartWindowMode == 1)
             std::memset(mask.Rows[page.ViewKind], 0, sizeof mask.Rows[page.ViewKind]);
         else if (page.Page >= 0 && page.Page < kMaskParts)
             mask.Rows[page.ViewKind][page.Page] = 0;
@@ -135,7 +136,7 @@ void CMiruvoApp::CloseInstrumentDocuments(int id, bool withInstrumentView)
     if (!m_pWindows)
         return;
     for (const PANEL_DOCUMENT& document : m_pWindows->GetPanelDocuments())
-        if (document.Page.InstrumentId == id && (withInstrumentView || document.Page.ViewKind != 1))
+        if (document.Page.InstrumentId == id && (withInstrumentView || document.Page.ViewKind != VIEW_KIND_INSTRUMENT))
             m_pWindows->ClosePanelDocument(document.Document);
 }
 
@@ -166,7 +167,7 @@ void CMiruvoApp::ClosePartWindows(int id)
         return;
     for (const PANEL_DOCUMENT& document : m_pWindows->GetPanelDocuments()) {
         const PANEL_PAGE_TYPE& page = document.Page;
-        if ((id == INSTRUMENT_ANY || page.InstrumentId == id) && (page.ViewKind == 2 || page.ViewKind == 3))
+        if ((id == INSTRUMENT_ANY || page.InstrumentId == id) && IsPartViewKind(page.ViewKind))
             m_pWindows->ClosePanelDocument(document.Document);
     }
 }
@@ -176,7 +177,7 @@ bool CMiruvoApp::IsPageValid(int part, int subPart, int kind, int id)
     CInstrument* instrument = FindInstrument(id);
     if (!instrument || !m_Settings.IsInstrumentEnabled(id))
         return false;
-    if (kind == 2 || kind == 3)
+    if (IsPartViewKind(kind))
         return part >= 0 && part < instrument->m_PartCount &&
                (subPart == -1 || (subPart >= 0 && subPart < instrument->GetSubPartCount(part)));
     return true;
@@ -257,7 +258,8 @@ void CMiruvoApp::RedrawEditorPages()
     if (!m_pWindows)
         return;
     for (const PANEL_DOCUMENT& document : m_pWindows->GetPanelDocuments())
-        if (document.View && document.Page.ViewKind == 4 && (document.Page.Page == 4 || document.Page.Page == 7))
+        if (document.View && document.Page.ViewKind == VIEW_KIND_INSTRUMENT_PAGE &&
+            (document.Page.Page == ARRANGER_PAGE_STYLES || document.Page.Page == ARRANGER_PAGE_PERFORMANCES))
             m_pWindows->RedrawPanelDocument(document.Document, -1, -1, -1, -1);
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/application/AppWindows.h"
 #include "app/application/DisplayJobs.h"
+#include "app/arranger/ArrangerPages.h"
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/COutputMIDI.h"
@@ -289,7 +290,7 @@ int CMiruvoApp::ConfirmRootDirectoryChange(CInstrumentQL* arranger)
         arranger->ClearStyles(STYLE_KIND_PERFORMANCE);
     }
     // The styles page shows the styles of the new folder.
-    InvalidatePageRect(arranger->m_TypeId, 4, 4, -1, -1, -1, -1, -1);
+    InvalidatePageRect(arranger->m_TypeId, VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_STYLES, -1, -1, -1, -1, -1);
     return 0;
 }
 
@@ -1040,6 +1041,6 @@ void CMiruvoApp::EditInstrumentSettings(int id)
         m_Settings.m_OperationMode.store(mode);
     SaveSettings(false);
     if (IsArrangerId(id))
-        RefreshViews(0, -1, id);
+        RefreshViews(VIEW_KIND_NONE, -1, id);
     RefreshEditorsAndPanes();
 }

@@ -89,8 +89,8 @@ void CMiruvoApp::InvalidateArrangerPanel(int instrumentId)
 {
     if (!m_pWindows || !FindArrangerQL(instrumentId))
         return;
-    m_pWindows->MarkViewsDirty(1, -1);
-    m_pWindows->MarkViewsDirty(4, -1);
+    m_pWindows->MarkViewsDirty(VIEW_KIND_INSTRUMENT, -1);
+    m_pWindows->MarkViewsDirty(VIEW_KIND_INSTRUMENT_PAGE, -1);
 }
 
 int CMiruvoApp::RunSoundSubstitution(CSubstitute* substitute, CSubstitutionLists* lists, bool showContinue, int* soundId,

@@ -1,11 +1,12 @@
 #include "app/application/DisplayJobs.h"
 
+#include "app/instruments/ParameterMessage.h"
 #include "app/shared/TaskState.h"
 
 namespace {
 
-constexpr int kMainPage = 2;
-constexpr int kSubpage = 4;
+constexpr int kMainPage = VIEW_KIND_PART_MAIN;
+constexpr int kSubpage = VIEW_KIND_INSTRUMENT_PAGE;
 
 // "Part Window Mode" 1.
 constexpr int kFollowSubpages[8] = {5, 4, 0, 8, 1, 6, 7, 2};

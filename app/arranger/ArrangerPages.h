@@ -29,11 +29,20 @@ PANEL_CONTROL_COUNTS ArrangerPageControlCounts(int viewKind, int subpage);
 
 // Arranger subpages of view kind 4.
 constexpr int ARRANGER_PAGE_MIXER = 0;
+constexpr int ARRANGER_PAGE_STYLE_MIXER = 1;  // the mixer of the style parts
+constexpr int ARRANGER_PAGE_SONG_MIXER = 2;   // the mixer of the song parts
 constexpr int ARRANGER_PAGE_STYLES = 4;
 constexpr int ARRANGER_PAGE_SONG_PARTS = 5;
 constexpr int ARRANGER_PAGE_EFFECTS = 6;
 constexpr int ARRANGER_PAGE_PERFORMANCES = 7;
 constexpr int ARRANGER_PAGE_SETUP = 8;
+
+// The subpages that show the mixer strips.
+constexpr bool IsArrangerMixerPage(int subpage)
+{
+    return subpage == ARRANGER_PAGE_MIXER || subpage == ARRANGER_PAGE_STYLE_MIXER ||
+           subpage == ARRANGER_PAGE_SONG_MIXER || subpage == ARRANGER_PAGE_SONG_PARTS;
+}
 
 class CArrangerPageRoutines {
 public:

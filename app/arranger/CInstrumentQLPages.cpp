@@ -9,6 +9,7 @@
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/ParameterMessage.h"
+#include "app/instruments/SoundModule.h"
 #include "app/instruments/SoundRecord.h"
 #include "app/shared/CWorkspaceSettings.h"
 #include "platform/base/Log.h"
@@ -64,27 +65,27 @@ CArrangerPageRoutines* GetArrangerPageRoutines()
 
 PANEL_CONTROL_COUNTS ArrangerPageControlCounts(int viewKind, int subpage)
 {
-    if (viewKind == 2)
+    if (viewKind == VIEW_KIND_PART_MAIN)
         return {36, 4, 3, 8, 71, 12};
-    if (viewKind == 3)
+    if (viewKind == VIEW_KIND_PART_MISC)
         return {6, 0, 4, 4, 26, 25};
-    if (viewKind != 4)
+    if (viewKind != VIEW_KIND_INSTRUMENT_PAGE)
         return {};
     switch (subpage) {
-    case 0:
+    case ARRANGER_PAGE_MIXER:
         return {97, 0, 32, 19, 83, 122};
-    case 1:
-    case 2:
+    case ARRANGER_PAGE_STYLE_MIXER:
+    case ARRANGER_PAGE_SONG_MIXER:
         return {72, 0, 32, 10, 75, 122};
-    case 4:
+    case ARRANGER_PAGE_STYLES:
         return {59, 0, 0, 8, 42, 0};
-    case 5:
+    case ARRANGER_PAGE_SONG_PARTS:
         return {64, 0, 32, 0, 65, 96};
-    case 6:
+    case ARRANGER_PAGE_EFFECTS:
         return {10, 0, 0, 10, 65, 50};
-    case 7:
+    case ARRANGER_PAGE_PERFORMANCES:
         return {34, 0, 0, 16, 39, 0};
-    case 8:
+    case ARRANGER_PAGE_SETUP:
         return {7, 0, 4, 23, 20, 27};
     default:
         return {};
@@ -99,40 +100,41 @@ int CInstrumentQL::GetPageLayout(CMiruvoView* view, CInstrumentApplication* app)
     const PANEL_PAGE_TYPE page = PageOf(app, view);
     const int kind = page.ViewKind;
     const int subpage = page.Page;
-    if (kind != 2 && kind != 3 && kind != 4)
+    if (!IsPartViewKind(kind) && kind != VIEW_KIND_INSTRUMENT_PAGE)
         return 1;
-    if (kind == 4 && (subpage < 0 || subpage == 3 || subpage > ARRANGER_PAGE_SETUP))
+    if (kind == VIEW_KIND_INSTRUMENT_PAGE &&
+        (subpage < 0 || subpage == SOUND_MODULE_PAGE_EXPANSION || subpage > ARRANGER_PAGE_SETUP))
         return 2;
     CArrangerPageRoutines* r = GetArrangerPageRoutines();
     if (!r || r->CreateControls(view, this, ArrangerPageControlCounts(kind, subpage)) != 0)
         return 1;
-    if (kind == 2) {
+    if (kind == VIEW_KIND_PART_MAIN) {
         r->ArrangerPartMainPageLayout(this, view);
-    } else if (kind == 3) {
+    } else if (kind == VIEW_KIND_PART_MISC) {
         r->ArrangerPartMiscPageLayout(this, view);
     } else {
         switch (subpage) {
-        case 0:
+        case ARRANGER_PAGE_MIXER:
             r->ArrangerMainPageLayout(this, view);
             r->ArrangerEffectsSectionLayout(this, view);
             r->ArrangerMixerStripsLayout(this, view, -1);
             break;
-        case 1:
-        case 2:
-        case 5:
+        case ARRANGER_PAGE_STYLE_MIXER:
+        case ARRANGER_PAGE_SONG_MIXER:
+        case ARRANGER_PAGE_SONG_PARTS:
             r->ArrangerEffectsSectionLayout(this, view);
             r->ArrangerMixerStripsLayout(this, view, -1);
             break;
-        case 4:
+        case ARRANGER_PAGE_STYLES:
             r->ArrangerStylesPageLayout(this, view);
             break;
-        case 6:
+        case ARRANGER_PAGE_EFFECTS:
             r->ArrangerEffectsSectionLayout(this, view);
             break;
-        case 7:
+        case ARRANGER_PAGE_PERFORMANCES:
             r->ArrangerPerformancePageLayout(this, view);
             break;
-        case 8:
+        case ARRANGER_PAGE_SETUP:
             r->ArrangerSetupPageLayout(this, view);
             break;
         default:
@@ -149,39 +151,39 @@ int CInstrumentQL::DrawPage(CDC* dc, CMiruvoView* view, CInstrumentApplication* 
         return 0;
     r->PrepareDeviceContext(dc, view);
     const PANEL_PAGE_TYPE page = PageOf(AppOrCurrent(app), view);
-    if (page.ViewKind == 2) {
+    if (page.ViewKind == VIEW_KIND_PART_MAIN) {
         r->ArrangerPartMainPageDraw(this, view);
-    } else if (page.ViewKind == 3) {
+    } else if (page.ViewKind == VIEW_KIND_PART_MISC) {
         r->ArrangerPartMiscPageDraw(this, view);
-    } else if (page.ViewKind == 4) {
+    } else if (page.ViewKind == VIEW_KIND_INSTRUMENT_PAGE) {
         switch (page.Page) {
-        case 0:
+        case ARRANGER_PAGE_MIXER:
             r->ArrangerMainPageDraw(this, view);
             r->ArrangerEffectsSectionDraw(this, view);
             r->ArrangerMixerStripsDraw(this, view);
             break;
-        case 1:
-        case 2:
+        case ARRANGER_PAGE_STYLE_MIXER:
+        case ARRANGER_PAGE_SONG_MIXER:
             // Both show the style parts' effect blocks: a block the model lacks is covered.
             r->ArrangerEffectsSectionDraw(this, view);
             r->ArrangerMixerStripsDraw(this, view);
             break;
-        case 5:
+        case ARRANGER_PAGE_SONG_PARTS:
             r->ArrangerMixerStripsDraw(this, view);
             break;
-        case 4:
+        case ARRANGER_PAGE_STYLES:
             r->ArrangerStylesPageDraw(this, view);
             break;
-        case 6:
+        case ARRANGER_PAGE_EFFECTS:
             r->ArrangerEffectsSectionDraw(this, view);
             break;
-        case 7:
+        case ARRANGER_PAGE_PERFORMANCES:
             r->ArrangerPerformancePageDraw(this, view);
             break;
-        case 8:
+        case ARRANGER_PAGE_SETUP:
             r->ArrangerSetupPageDraw(this, view);
             break;
-        default:  // subpage 3 draws nothing
+        default:  // the expansion subpage draws nothing
             break;
         }
     }
@@ -203,28 +205,28 @@ int CInstrumentQL::DispatchPageCommand(CMiruvoView* view, int x, int y, UINT fla
         const int edit = r->ArrangerEditMfxParameters(this, view, action, index, value);
         return result != 0 ? result : edit;
     };
-    if (page.ViewKind == 2)
+    if (page.ViewKind == VIEW_KIND_PART_MAIN)
         return withEffects(r->ArrangerPartMainPageMouse(this, view, action, index, value));
-    if (page.ViewKind == 3)
+    if (page.ViewKind == VIEW_KIND_PART_MISC)
         return withEffects(r->ArrangerPartMiscPageMouse(this, view, action, index, value));
-    if (page.ViewKind != 4)
+    if (page.ViewKind != VIEW_KIND_INSTRUMENT_PAGE)
         return 0;
     const int subpage = page.Page;
-    const bool mixer = subpage == 0 || subpage == 1 || subpage == 2 || subpage == 5;
+    const bool mixer = IsArrangerMixerPage(subpage);
     if (control >= 0 && mixer)
         return r->ArrangerMixerControlMouse(this, view, x, y, nullptr);
     switch (subpage) {
-    case 0:
+    case ARRANGER_PAGE_MIXER:
         return withEffects(r->ArrangerMainPageMouse(this, view, action, index, value));
-    case 1:
-    case 2:
-    case 6:
+    case ARRANGER_PAGE_STYLE_MIXER:
+    case ARRANGER_PAGE_SONG_MIXER:
+    case ARRANGER_PAGE_EFFECTS:
         return r->ArrangerEditMfxParameters(this, view, action, index, value);
-    case 4:
+    case ARRANGER_PAGE_STYLES:
         return r->ArrangerStylesPageMouse(this, view, action, index, value);
-    case 7:
+    case ARRANGER_PAGE_PERFORMANCES:
         return r->ArrangerPerformancePageMouse(this, view, action, index, value);
-    case 8:
+    case ARRANGER_PAGE_SETUP:
         return r->ArrangerSetupPageMouse(this, view, action, index, value);
     default:
         return 0;
@@ -243,8 +245,8 @@ int CInstrumentQL::MixerControlHitTest(CMiruvoView* view, int x, int y, PANEL_RE
         *redraw = PANEL_RECT{-1, -1, -1, -1};
     CArrangerPageRoutines* r = GetArrangerPageRoutines();
     const PANEL_PAGE_TYPE page = PageOf(AppOrCurrent(nullptr), view);
-    const bool mixer = page.Page == 0 || page.Page == 1 || page.Page == 2 || page.Page == 5;
-    if (!r || page.ViewKind != 4 || !mixer)
+    const bool mixer = IsArrangerMixerPage(page.Page);
+    if (!r || page.ViewKind != VIEW_KIND_INSTRUMENT_PAGE || !mixer)
         return -1;
     return r->ArrangerMixerControlMouse(this, view, x, y, redraw);
 }
@@ -267,7 +269,8 @@ void CInstrumentQL::LayoutStylePage(CInstrumentApplication* app)
         if (m_StyleCounts[STYLE_KIND_PERFORMANCE] <= 0)
             m_Control.m_PerformanceStylesShown = 0;
     }
-    CMiruvoView* view = ArrangerApplication(app).FindInstrumentView(m_TypeId, 4, ARRANGER_PAGE_STYLES, -1);
+    CMiruvoView* view =
+        ArrangerApplication(app).FindInstrumentView(m_TypeId, VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_STYLES, -1);
     if (!view)
         return;
     Invalidate(view, 290, 560, 920, 796);
@@ -290,7 +293,7 @@ void CInstrumentQL::SetExternalStylesShown(bool shown)
 void CInstrumentQL::SendArrangerCommand(CMiruvoView* view, int command, CInstrumentApplication* app)
 {
     app = AppOrCurrent(app);
-    const int subpage = PageOf(app, view).ViewKind == 4 ? PageOf(app, view).Page : -1;
+    const int subpage = PageOf(app, view).ViewKind == VIEW_KIND_INSTRUMENT_PAGE ? PageOf(app, view).Page : -1;
     // What goes out, decided under the data lock and sent after it.
     int program = -1;
     int times = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/arranger/ArrangerPages.h"
 #include "app/arranger/CInstrumentQL.h"
 #include "app/arranger/CArrangerApplication.h"
 #include "app/instruments/CInputMIDI.h"
@@ -79,10 +80,11 @@ void CInstrumentQL::SelectStyle(int index, int kind, bool takeTempo, bool refres
     if (refresh && app) {
         app->SetPartPaneDirty();
         ArrangerApplication(app).SetTrackAndTablePanesDirty();
-        for (int page : {5, 4, 1, 2, 0}) {
+        for (int page : {ARRANGER_PAGE_SONG_PARTS, ARRANGER_PAGE_STYLES, ARRANGER_PAGE_STYLE_MIXER,
+                         ARRANGER_PAGE_SONG_MIXER, ARRANGER_PAGE_MIXER}) {
             PANEL_PAGE_TYPE document;
             PanelPageInit(&document);
-            document.ViewKind = 4;
+            document.ViewKind = VIEW_KIND_INSTRUMENT_PAGE;
             document.Page = page;
             document.InstrumentId = m_TypeId;
             ArrangerApplication(app).RedrawOrReopenDocument(document);

@@ -356,13 +356,14 @@ void CInstrumentQL::OnPerformancesChanged(CInstrumentApplication* app, int kind)
         return;
     CArrangerPageRoutines* r = GetArrangerPageRoutines();
     CArrangerApplication& arrangerApp = ArrangerApplication(app);
-    CMiruvoView* performances = arrangerApp.FindInstrumentView(m_TypeId, 4, ARRANGER_PAGE_PERFORMANCES, -1);
+    CMiruvoView* performances =
+        arrangerApp.FindInstrumentView(m_TypeId, VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_PERFORMANCES, -1);
     if (r && performances) {
         r->InvalidatePanelRect(performances, 160, 82, 1160, 325);
         r->InvalidatePanelRect(performances, 305, 622, 866, 647);
     }
     m_PerformanceLists.ApplyLetterFilter();
-    CMiruvoView* styles = arrangerApp.FindInstrumentView(m_TypeId, 4, ARRANGER_PAGE_STYLES, -1);
+    CMiruvoView* styles = arrangerApp.FindInstrumentView(m_TypeId, VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_STYLES, -1);
     if (r && styles) {
         r->InvalidatePanelRect(styles, 290, 560, 920, 796);
         r->InvalidatePanelRect(styles, 160, 82, 1160, 325);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "app/arranger/ArrangerPages.h"
 #include "app/arranger/CArrangerApplication.h"
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CInputMIDI.h"
@@ -315,11 +316,11 @@ int CProcessZorvanQL::EvaluateConfigurationStatus(const BYTE* m, int n)
     const bool first = instrument->GetRefreshFlag(QL_REFRESH_STYLES);
     const bool second = instrument->GetRefreshFlag(QL_REFRESH_STYLES_2);
     if (tonePage)
-        m_ArrangerApp.RefreshViews(4, 0, m_InstrumentId);
+        m_ArrangerApp.RefreshViews(VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_MIXER, m_InstrumentId);
     if (first)
-        m_ArrangerApp.RefreshViews(4, 1, m_InstrumentId);
+        m_ArrangerApp.RefreshViews(VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_STYLE_MIXER, m_InstrumentId);
     if (first || second)
-        m_ArrangerApp.RefreshViews(4, 4, m_InstrumentId);
+        m_ArrangerApp.RefreshViews(VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_STYLES, m_InstrumentId);
     return 0;
 }
 

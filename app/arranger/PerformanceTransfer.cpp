@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "app/arranger/ArrangerPages.h"
 #include "app/arranger/CArrangerApplication.h"
 #include "app/arranger/CInstrumentQL.h"
 #include "app/arranger/CProcessZorvanQL.h"
@@ -156,9 +157,9 @@ int CPerformanceTransfer::EvaluateReceivedPerformances(bool byTimer, const char*
     m_pApp->AddTransferLogLine("Update Screens");
     if (arranger) {
         arranger->SetRefreshFlag(QL_REFRESH_PERFORMANCES, true);
-        m_pApp->RefreshViews(4, 7, id);
+        m_pApp->RefreshViews(VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_PERFORMANCES, id);
         arranger->SetRefreshFlag(QL_REFRESH_STYLES, false);
-        m_pApp->RefreshViews(4, 4, id);
+        m_pApp->RefreshViews(VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_STYLES, id);
     }
     m_pApp->RedrawEditorPages();
     m_pApp->ShowTransferDialog(false, false, false);

@@ -332,9 +332,9 @@ CController* CInstrument::GetController(CInstrumentApplication* app)
 DWORD CInstrument::GetColour(int kind, int subKind) const
 {
     static constexpr int kPageElements[9] = {4, 8, 11, 9, 7, 3, 5, 6, 10};
-    if (kind == 2 || kind == 3)
+    if (IsPartViewKind(kind))
         return m_Colours[2];
-    if (kind == 4 && subKind >= 0 && subKind <= 8)
+    if (kind == VIEW_KIND_INSTRUMENT_PAGE && subKind >= 0 && subKind <= 8)
         return m_Colours[kPageElements[subKind]];
     return m_Colours[1];
 }

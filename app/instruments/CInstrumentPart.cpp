@@ -120,14 +120,14 @@ bool AnyOff(const std::int32_t* flags, int count)
 
 bool CInstrumentPart::TakePageRefresh(int viewKind)
 {
-    if (viewKind == 2) {
+    if (viewKind == VIEW_KIND_PART_MAIN) {
         bool dirty = m_Redraw[PART_REDRAW_EFFECT].load() != 0;
         for (int flag : {PART_REDRAW_MAIN_PAGE, PART_REDRAW_SOUND, PART_REDRAW_CONTROLLER, PART_REDRAW_VALUE,
                          PART_REDRAW_SUBSTITUTE})
             dirty = m_Redraw[flag].exchange(0) != 0 || dirty;
         return dirty;
     }
-    if (viewKind == 3) {
+    if (viewKind == VIEW_KIND_PART_MISC) {
         const bool misc = m_Redraw[PART_REDRAW_MISC_PAGE].exchange(0) != 0;
         return m_Redraw[PART_REDRAW_EFFECT].exchange(0) != 0 || misc;
     }

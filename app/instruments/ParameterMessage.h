@@ -50,6 +50,12 @@ constexpr int VIEW_KIND_PART_MAIN = 2;        // a part's "Main" page
 constexpr int VIEW_KIND_PART_MISC = 3;        // a part's "Misc" page
 constexpr int VIEW_KIND_INSTRUMENT_PAGE = 4;  // a subpage of the instrument
 
+// A part's page, "Main" or "Misc".
+constexpr bool IsPartViewKind(int kind)
+{
+    return kind == VIEW_KIND_PART_MAIN || kind == VIEW_KIND_PART_MISC;
+}
+
 // The page a panel document shows.
 struct PANEL_PAGE_TYPE {
     std::int32_t ViewKind = VIEW_KIND_NONE;

@@ -302,12 +302,12 @@ void SoundModuleSendParameter(CInstrument* module, CInstrumentPart* part, int su
 
 int SoundModuleGetMixerPart(int subpage)
 {
-    return subpage == 5 ? SoundModuleData().MixerPart : -1;
+    return subpage == SOUND_MODULE_PAGE_MIXER ? SoundModuleData().MixerPart : -1;
 }
 
 void SoundModuleSetMixerPart(int subpage, int part)
 {
-    if (subpage == 5)
+    if (subpage == SOUND_MODULE_PAGE_MIXER)
         SoundModuleData().MixerPart = part;
 }
 

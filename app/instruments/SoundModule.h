@@ -24,6 +24,9 @@ constexpr int SOUND_MODULE_MELODIC = 5518;
 constexpr int SOUND_MODULE_DRUM_SETS = 221;
 constexpr int SOUND_MODULE_PARTS = 16;
 constexpr int SOUND_MODULE_SLOTS = 4;
+// The module's subpages (view kind 4).
+constexpr int SOUND_MODULE_PAGE_EXPANSION = 3;  // the boards and the four slots
+constexpr int SOUND_MODULE_PAGE_MIXER = 5;
 // The part filters of the module: categories, banks, favourite ranks.
 constexpr int SOUND_MODULE_CATEGORY_ENTRIES = 38;
 constexpr int SOUND_MODULE_BANK_ENTRIES = 39;

@@ -17,6 +17,7 @@
 #include "app/application/CMiruvoApp.h"
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CInstrumentPart.h"
+#include "app/instruments/SoundModule.h"
 #include "app/shared/OperationMode.h"
 #include "app/shared/TaskState.h"
 #include "app/shared/ThreadMessages.h"
@@ -939,7 +940,9 @@ int CAppCommands::GetPartWindowMode()
 int CAppCommands::RefreshViews(int kind, int part)
 {
     // The Misc pages go with the Main pages of their parts.
-    auto ofKind = [kind](int viewKind) { return viewKind == kind || (kind == 2 && viewKind == 3); };
+    auto ofKind = [kind](int viewKind) {
+        return viewKind == kind || (kind == VIEW_KIND_PART_MAIN && viewKind == VIEW_KIND_PART_MISC);
+    };
     // Pages marked by the model's posts (MarkViewsDirty), taken once.
     std::set<std::pair<int, int>> asked;
     for (auto it = m_DirtyViews.begin(); it != m_DirtyViews.end();) {
@@ -970,32 +973,32 @@ int CAppCommands::RefreshViews(int kind, int part)
         if (auto found = flags.find(key); found != flags.end())
             return found->second;
         bool dirty = false;
-        if (page.ViewKind == 4) {
+        if (page.ViewKind == VIEW_KIND_INSTRUMENT_PAGE) {
             if (CInstrumentQL* arranger = m_pApp->FindArrangerQL(page.InstrumentId))
                 dirty = arranger->TakeSubpageRefresh(page.Page);
-            else if (instrument && page.Page == 5)
+            else if (instrument && page.Page == SOUND_MODULE_PAGE_MIXER)
                 dirty = instrument->m_Modified.exchange(0) != 0;
         } else if (instrument && page.Page >= 0 && page.Page < instrument->m_PartCount && instrument->m_Parts &&
                    instrument->m_Parts[page.Page]) {
             CInstrumentPart* object = instrument->m_Parts[page.Page];
             // Both pages of the part read their flags together.
-            const bool main = object->TakePageRefresh(2);
-            const bool misc = object->TakePageRefresh(3);
-            flags[std::make_tuple(page.InstrumentId, 2, page.Page)] = main;
-            flags[std::make_tuple(page.InstrumentId, 3, page.Page)] = misc;
-            return page.ViewKind == 2 ? main : misc;
+            const bool main = object->TakePageRefresh(VIEW_KIND_PART_MAIN);
+            const bool misc = object->TakePageRefresh(VIEW_KIND_PART_MISC);
+            flags[std::make_tuple(page.InstrumentId, VIEW_KIND_PART_MAIN, page.Page)] = main;
+            flags[std::make_tuple(page.InstrumentId, VIEW_KIND_PART_MISC, page.Page)] = misc;
+            return page.ViewKind == VIEW_KIND_PART_MAIN ? main : misc;
         }
         flags[key] = dirty;
         return dirty;
     };
     int redrawn = 0;
     for (const OPEN_PAGE& open : pages) {
-        const int asKind = open.Page.ViewKind == 3 ? 2 : open.Page.ViewKind;
+        const int asKind = open.Page.ViewKind == VIEW_KIND_PART_MISC ? VIEW_KIND_PART_MAIN : open.Page.ViewKind;
         const bool marked = asked.count({asKind, -1}) || asked.count({asKind, open.Page.Page}) ||
                             asked.count({open.Page.ViewKind, open.Page.Page});
         if (!flagged(open.Page) && !marked)
             continue;
-        if (open.Page.ViewKind == 2 || open.Page.ViewKind == 3) {
+        if (IsPartViewKind(open.Page.ViewKind)) {
             // A part page binds anew: the part's effect block or sub-parts may have changed.
             if (CInstrument* instrument = m_pApp->FindInstrument(open.Page.InstrumentId))
                 instrument->ForwardPageCommand(m_pApp, open.View);
@@ -1080,7 +1083,7 @@ void CAppCommands::OnPlayStatus(int status, LPARAM value)
 void CAppCommands::RefreshEditorPage(int instrumentId, int /*channel*/)
 {
     // The editor pages of the instrument show the program that was sent.
-    if (CMiruvoView* view = m_Panels->FindInstrumentView(instrumentId, 4, -1, -1))
+    if (CMiruvoView* view = m_Panels->FindInstrumentView(instrumentId, VIEW_KIND_INSTRUMENT_PAGE, -1, -1))
         view->update();
 }
 
@@ -1102,8 +1105,8 @@ void CAppCommands::NotifyPartChanged(int instrumentId, int part, int subPart, in
             if ((part < 0 || p == part) && instrument->m_Parts[p])
                 instrument->m_Parts[p]->m_Redraw[PART_REDRAW_MAIN_PAGE] = 1;
     }
-    MarkViewsDirty(2, part);
-    MarkViewsDirty(4, -1);
+    MarkViewsDirty(VIEW_KIND_PART_MAIN, part);
+    MarkViewsDirty(VIEW_KIND_INSTRUMENT_PAGE, -1);
 }
 
 void CAppCommands::OnLookUpTableChanged(int instrumentId)

@@ -1,6 +1,8 @@
 #include "app/ui/panel/CMiruvoDoc.h"
 
+#include "app/arranger/ArrangerPages.h"
 #include "app/instruments/CInstrument.h"
+#include "app/instruments/SoundModule.h"
 #include "app/shared/CWorkspaceSettings.h"
 #include "app/ui/panel/CPanelWindows.h"
 
@@ -41,38 +43,38 @@ void CMiruvoDoc::UpdateTitle(int instrumentId, CPanelWindows* windows)
     const int mode = windows->GetOperationMode();
     CString text;
     switch (m_ViewKind) {
-    case 1:
+    case VIEW_KIND_INSTRUMENT:
         text = instrument->m_ModelName;
         break;
-    case 2:
-    case 3: {
+    case VIEW_KIND_PART_MAIN:
+    case VIEW_KIND_PART_MISC: {
         if (m_SubPart >= instrument->GetSubPartCount(m_Part))
             return;
         instrument->FormatPartLabel(mode, &text, false, m_Part + 1, m_SubPart, settings);
-        if (m_ViewKind == 3)
+        if (m_ViewKind == VIEW_KIND_PART_MISC)
             text += " Misc";
         else if (instrument->IsArranger())
             text += " Main";
         break;
     }
-    case 4:
+    case VIEW_KIND_INSTRUMENT_PAGE:
         switch (m_Part) {
-        case 0:
+        case ARRANGER_PAGE_MIXER:
             text = "Mixer " + instrument->m_GroupLabels[kToneParts];
             break;
-        case 1:
+        case ARRANGER_PAGE_STYLE_MIXER:
             text = "Mixer " + instrument->m_GroupLabels[kStyleParts];
             break;
-        case 2:
+        case ARRANGER_PAGE_SONG_MIXER:
             text = "Mixer Song Parts";
             break;
-        case 3:
+        case SOUND_MODULE_PAGE_EXPANSION:
             text = "Expansion";
             break;
-        case 4:
+        case ARRANGER_PAGE_STYLES:
             text = "Styles";
             break;
-        case 5:
+        case ARRANGER_PAGE_SONG_PARTS:
             if (!instrument->IsArrangerModeActive(settings, windows->GetApplication()))
                 text = "Mixer";
             else if (mode == 3 || mode == 4)
@@ -80,13 +82,13 @@ void CMiruvoDoc::UpdateTitle(int instrumentId, CPanelWindows* windows)
             else
                 text = "Mixer " + instrument->m_GroupLabels[kStyleParts];
             break;
-        case 6:
+        case ARRANGER_PAGE_EFFECTS:
             text = "Effects";
             break;
-        case 7:
+        case ARRANGER_PAGE_PERFORMANCES:
             text = instrument->m_GroupLabels[kPerformances];
             break;
-        case 8:
+        case ARRANGER_PAGE_SETUP:
             text = "Setup";
             break;
         default:

@@ -37,7 +37,7 @@ private:
     CInstrument* m_pInstrument = nullptr;
     CString m_Title;
     BYTE m_PageSet = 0;
-    std::int32_t m_ViewKind = 0;
+    std::int32_t m_ViewKind = VIEW_KIND_NONE;
     std::int32_t m_Part = -1;
     std::int32_t m_SubPart = -1;
     std::int64_t m_Extra = 0;

@@ -285,11 +285,11 @@ const CBitmap* CMiruvoView::PageBackground() const
     const int set = PanelSetOf(m_pInstrument);
     int index = -1;
     switch (m_ViewKind) {
-    case 1:
+    case VIEW_KIND_INSTRUMENT:
         index = 0;
         break;
-    case 2:
-    case 3: {
+    case VIEW_KIND_PART_MAIN:
+    case VIEW_KIND_PART_MISC: {
         PART_LUT* lut = nullptr;
         if (m_pInstrument->GetPartLut(&lut, m_Part) != 0 || !lut)
             return nullptr;
@@ -300,7 +300,7 @@ const CBitmap* CMiruvoView::PageBackground() const
             drum = lut->DrumFlag != 0;
             subParts = lut->SubPartCount;
         }
-        if (m_ViewKind == 3)
+        if (m_ViewKind == VIEW_KIND_PART_MISC)
             index = drum ? 6 : 5;
         else if (subParts <= 0)
             index = drum ? 4 : 1;
@@ -310,7 +310,7 @@ const CBitmap* CMiruvoView::PageBackground() const
             index = drum ? 4 : 3;
         break;
     }
-    case 4: {
+    case VIEW_KIND_INSTRUMENT_PAGE: {
         static constexpr int kSubpages[9] = {11, 12, 13, 10, 9, 7, 8, 14, 15};
         if (m_Part >= 0 && m_Part <= 8)
             index = kSubpages[m_Part];

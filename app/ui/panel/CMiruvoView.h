@@ -199,7 +199,6 @@ private:
     const CBitmap* PageBackground() const;
 
     // Menus (CMiruvoViewMenus.cpp).
-    void ApplyMenuCode(int code);
     void CleanUpMenu();
     void SendMenuValue(int part, int subPart, int code);
 

@@ -1,14 +1,21 @@
-// CMiruvoView: the context menus of value displays and what their items do.
+// CMiruvoView: the context menus of value displays and what their items do. Each menu code has a
+// rule in kMenuRules: the menu it opens (or the function that picks one from the part, the mode or
+// the model) and the handler that applies the item chosen.
 #include "app/ui/panel/CMiruvoView.h"
+
+#include <functional>
 
 #include <QMenu>
 
+#include "app/arranger/ArrangerPages.h"
+#include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CEffectUnit.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SoundRecord.h"
+#include "app/shared/OperationMode.h"
 #include "app/ui/panel/CPanelWindows.h"
 #include "app/ui/panel/PanelArranger.h"
 #include "app/ui/panel/PanelMenus.h"
@@ -25,6 +32,388 @@ constexpr const char* kMfxDisabledQuestion = "Selected MFX is currently disabled
 
 // The part filters of CInstrumentPart::AllocateFilters.
 constexpr int kFavoriteFilter = 4;
+
+// Output ports of a part (PART_PARAMETER_OUTPUT_PORT): the MFX, the direct outputs of the tone
+// parts and of the others.
+constexpr int kMfxOutput = 0;
+constexpr int kToneDirectOutput = 1;
+constexpr int kBackingDirectOutput = 3;
+// The item of the MFX assignment menus that takes the part off its MFX.
+constexpr int kMfxOff = 0;
+
+// The set-up page's display of the tone control mode.
+constexpr int kToneControlModeDisplay = 18;
+
+// What the commands of a menu work on: the part the display concerns and the view's services.
+struct MENU_CONTEXT {
+    CMiruvoView* View = nullptr;
+    CInstrumentApplication* App = nullptr;
+    CInstrument* Instrument = nullptr;
+    CInstrumentQL* Arranger = nullptr;
+    const PARAMETER_MESSAGE_TYPE* Message = nullptr;  // the display's message
+    int Part = -1;
+    int SubPart = -1;
+    CInstrumentPart* PartObject = nullptr;
+    bool TonePart = false;
+    int Mode = OPERATION_MODE_STYLES_INSTRUMENT;
+    // Sends a value to a part and sub-part (-1: none) with the display's message.
+    std::function<void(int part, int subPart, int value)> Send;
+
+    // A value of the part's table: that sub-part's, else the active one's, else the default one.
+    bool WritePartValue(int entry, int value) const
+    {
+        if (!PartObject)
+            return false;
+        CPanelValue target;
+        target.BindPart(Instrument, Part, SubPart >= 0 ? SubPart : PANEL_SUBPART_ACTIVE, entry);
+        return target.Write(value);
+    }
+
+    int Box(const char* text, UINT style) const
+    {
+        return App ? App->ShowMessageBox(text, style) : AfxMessageBox(text, style);
+    }
+
+    bool OnSubpage(int subpage) const
+    {
+        return View->GetViewKind() == VIEW_KIND_INSTRUMENT_PAGE && View->GetPart() == subpage;
+    }
+};
+
+struct MENU_RULE;
+using MenuPicker = int (*)(const MENU_CONTEXT& context);
+using MenuHandler = void (*)(const MENU_CONTEXT& context, const MENU_RULE& rule, int item);
+
+// One menu code: the menu it opens, or the picker that decides (0: none), and what the item chosen
+// does (null: nothing).
+struct MENU_RULE {
+    int Code;
+    int Menu;
+    MenuPicker Pick;
+    MenuHandler Apply;
+    int Argument = 0;  // the part entry, the effect block, or the message value of the first slot
+    int SlotStep = 1;  // message values per slot
+};
+
+// ---- Menus that depend on the part, the mode or the model ------------------------------------------
+
+// The channels, for a part the mode plays.
+int ChannelMenu(const MENU_CONTEXT& c)
+{
+    return c.Instrument && c.Instrument->IsPartActiveInMode(c.Part, c.App) ? PANEL_MENU_CHANNELS : 0;
+}
+
+// The parts the operation mode plays.
+int PartMenu(const MENU_CONTEXT& c)
+{
+    if (c.Mode <= OPERATION_MODE_STYLES_THRU)
+        return PANEL_MENU_STYLE_MODE_PARTS;
+    if (c.Mode == OPERATION_MODE_STYLE_EDITOR)
+        return PANEL_MENU_STYLE_EDITOR_PARTS;
+    if (c.Mode <= OPERATION_MODE_SONG_EDITOR)
+        return PANEL_MENU_SONG_MODE_PARTS;
+    return PANEL_MENU_CHANNELS;
+}
+
+// Only the tone parts' chorus has outputs to choose; for the others a message says so.
+int ChorusOutputMenu(const MENU_CONTEXT& c)
+{
+    if (c.TonePart)
+        return PANEL_MENU_CHORUS_OUTPUTS;
+    c.Box(kChorusOutputMessage, MB_OK | MB_ICONINFORMATION);
+    return 0;
+}
+
+// The MFX units of the part's kind that the model has.
+int MfxAssignmentMenu(const MENU_CONTEXT& c)
+{
+    if (c.TonePart)
+        return ArrangerHasOneToneMfx(c.Arranger) ? PANEL_MENU_TONE_MFX_1 : PANEL_MENU_TONE_MFX_2;
+    return ArrangerHasTwoSongMfx(c.Arranger) ? PANEL_MENU_SONG_MFX_2 : PANEL_MENU_SONG_MFX_3;
+}
+
+int ControllerModeMenu(const MENU_CONTEXT& c)
+{
+    // The model keeps no controller mode fixed by the operation mode: the menu is offered.
+    return c.PartObject ? PANEL_MENU_CONTROLLER_MODES : 0;
+}
+
+// No menu: the part's Main page opens.
+int OpenMainPage(const MENU_CONTEXT& c)
+{
+    if (CPanelWindows* windows = c.View->GetWindows(); windows && c.Instrument)
+        windows->OpenInstrumentPage(c.Instrument->m_TypeId, VIEW_KIND_PART_MAIN, c.View->GetPart(),
+                                    c.View->GetSubPart());
+    return 0;
+}
+
+// ---- What the item chosen does ---------------------------------------------------------------------
+// The channel menus' items are 1 to 16 for channels 0 to 15.
+
+// The part's receive channel; on the style mixers the style control channel; on the effects page
+// the control channel of the display's effect block.
+void ApplyChannel(const MENU_CONTEXT& c, const MENU_RULE& rule, int item)
+{
+    const int channel = item - 1;
+    if (c.PartObject) {
+        const int old = c.PartObject->GetRxChannel();
+        c.PartObject->SetRxChannel(channel, PART_KIND_UNSET, true, false, c.App);  // the part's own kind
+        if (CSubstituteList* owner = c.App ? c.App->GetSettingsOwner(c.PartObject->m_SubstitutionCache) : nullptr)
+            c.Instrument->SetPartRxChannel(owner, c.Part, old, channel, c.App);
+    } else if ((c.OnSubpage(ARRANGER_PAGE_MIXER) || c.OnSubpage(ARRANGER_PAGE_STYLE_MIXER)) && c.Instrument &&
+               c.Part == c.Instrument->m_PartCount + 1) {
+        ArrangerSetStyleControlChannels(c.Arranger, channel, -1);
+    } else if (c.OnSubpage(ARRANGER_PAGE_EFFECTS) && c.Arranger) {
+        if (ArrangerSetMenuValue(c.Arranger, rule.Code, 0, channel, c.Message))
+            c.Send(-1, -1, channel);
+    }
+}
+
+// The part a mixer subpage shows, else the part the part pages show (items: part + 1).
+void ApplyPartChoice(const MENU_CONTEXT& c, const MENU_RULE&, int item)
+{
+    if (!c.PartObject)
+        return;
+    if (c.View->GetViewKind() == VIEW_KIND_INSTRUMENT_PAGE)
+        ArrangerSetStyleListPosition(c.Arranger, c.View->GetPart(), item - 1);
+    else
+        c.Instrument->ShowPartInViews(item - 1, -1, false, c.View, c.App);
+}
+
+// The part entry of the rule, sent to the part's sub-part.
+void ApplySubPartValue(const MENU_CONTEXT& c, const MENU_RULE& rule, int item)
+{
+    if (c.WritePartValue(rule.Argument, item))
+        c.Send(c.Part, c.SubPart, item);
+}
+
+// The part entry of the rule, sent to the part.
+void ApplyPartValue(const MENU_CONTEXT& c, const MENU_RULE& rule, int item)
+{
+    if (c.WritePartValue(rule.Argument, item))
+        c.Send(c.Part, -1, item);
+}
+
+// The part entry of the rule, not sent.
+void WritePartValue(const MENU_CONTEXT& c, const MENU_RULE& rule, int item)
+{
+    c.WritePartValue(rule.Argument, item);
+}
+
+// The part entry of the rule, sent with the arranger's part status.
+void ApplyPartStatus(const MENU_CONTEXT& c, const MENU_RULE& rule, int item)
+{
+    if (c.WritePartValue(rule.Argument, item) && c.Arranger)
+        ArrangerSendPartStatus(c.Arranger, item, c.Part, c.App);
+}
+
+void ApplyChorusOutput(const MENU_CONTEXT& c, const MENU_RULE&, int item)
+{
+    if (ArrangerSetToneChorusOutput(c.Arranger, item))
+        c.Send(-1, -1, item);
+}
+
+// Off: the part's direct output. An MFX (the item is its block): the part's output goes to it,
+// the MFX is switched on when the user agrees, and the part's effect is shown anew.
+void ApplyMfxAssignment(const MENU_CONTEXT& c, const MENU_RULE&, int item)
+{
+    if (!c.PartObject)
+        return;
+    if (item == kMfxOff) {
+        c.WritePartValue(PART_PARAMETER_OUTPUT_PORT, c.TonePart ? kToneDirectOutput : kBackingDirectOutput);
+        return;
+    }
+    if (!c.WritePartValue(PART_PARAMETER_OUTPUT_PORT, kMfxOutput))
+        return;
+    c.WritePartValue(PART_PARAMETER_EFFECT_MODULE, item);
+    ArrangerEnableMfx(c.Arranger, item,
+                      [&c] { return c.Box(kMfxDisabledQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES; });
+    c.PartObject->m_Redraw[PART_REDRAW_EFFECT] = 1;
+    ArrangerUpdatePartEffect(c.Arranger, c.App, c.View, c.Part, c.SubPart);
+}
+
+// The type of the rule's effect block.
+void ApplyEffectType(const MENU_CONTEXT& c, const MENU_RULE& rule, int item)
+{
+    ArrangerSelectEffectType(c.Arranger, rule.Argument, c.SubPart, item, c.View, c.App);
+}
+
+// The arranger's member of the code, indexed by the item, not sent.
+void ApplyArrangerValue(const MENU_CONTEXT& c, const MENU_RULE& rule, int item)
+{
+    ArrangerSetMenuValue(c.Arranger, rule.Code, item, item, c.Message);
+}
+
+// The arranger's member of the code, sent.
+void ApplyArrangerValueSent(const MENU_CONTEXT& c, const MENU_RULE& rule, int item)
+{
+    if (ArrangerSetMenuValue(c.Arranger, rule.Code, 0, item, c.Message))
+        c.Send(-1, -1, item);
+}
+
+// The slot (0 to 3) of the display's message value, sent.
+void ApplyArrangerSlotValue(const MENU_CONTEXT& c, const MENU_RULE& rule, int item)
+{
+    const int slot = (c.Message->Value4 - rule.Argument) / rule.SlotStep;
+    if (slot >= 0 && slot <= 3 && ArrangerSetMenuValue(c.Arranger, rule.Code, slot, item, c.Message))
+        c.Send(-1, -1, item);
+}
+
+// The arranger mode goes out with the arranger's configuration.
+void ApplyArrangerMode(const MENU_CONTEXT& c, const MENU_RULE& rule, int item)
+{
+    if (ArrangerSetMenuValue(c.Arranger, rule.Code, 0, item, c.Message))
+        c.Instrument->SendConfiguration(kSendArrangerType, -1, -1, 0, c.App, 0, nullptr, 0);
+}
+
+// The Harmovia mode: the page shows its notice.
+void ApplyHarmonyType(const MENU_CONTEXT& c, const MENU_RULE& rule, int item)
+{
+    if (ArrangerSetMenuValue(c.Arranger, rule.Code, item, item, c.Message))
+        ArrangerPageCommand(c.Arranger, c.View, PANEL_ACTION_DISPLAY, 0, item, c.App);
+}
+
+// The page shows or hides the tone controllers.
+void ApplyToneControlMode(const MENU_CONTEXT& c, const MENU_RULE& rule, int item)
+{
+    if (!ArrangerSetMenuValue(c.Arranger, rule.Code, 0, item, c.Message))
+        return;
+    ArrangerPageCommand(c.Arranger, c.View, PANEL_ACTION_DISPLAY, kToneControlModeDisplay, item, c.App);
+    if (CPanelDisplay* display = c.View->GetDisplay(kToneControlModeDisplay))
+        c.View->InvalidateControlRect(display->GetRedrawRect());
+    c.Send(-1, -1, item);
+}
+
+// The page takes the preset's values as its display's command.
+void ApplyEqualizerPreset(const MENU_CONTEXT& c, const MENU_RULE& rule, int item)
+{
+    if (!ArrangerSetMenuValue(c.Arranger, rule.Code, 0, item, c.Message))
+        return;
+    if (CPanelDisplay* display = c.View->GetTrackedDisplay())
+        ArrangerPageCommand(c.Arranger, c.View, PANEL_ACTION_DISPLAY, display->GetIndex(), display->GetValue(), c.App);
+}
+
+void ApplyStyleChannel(const MENU_CONTEXT& c, const MENU_RULE&, int item)
+{
+    ArrangerSetStyleControlChannels(c.Arranger, item - 1, -1);
+}
+
+void ApplySecondStyleChannel(const MENU_CONTEXT& c, const MENU_RULE&, int item)
+{
+    ArrangerSetStyleControlChannels(c.Arranger, -1, item - 1);
+}
+
+void ApplyPerformanceChannel(const MENU_CONTEXT& c, const MENU_RULE&, int item)
+{
+    ArrangerSetPerformanceChannels(c.Arranger, item - 1, -1);
+}
+
+void ApplyPerformanceListChannel(const MENU_CONTEXT& c, const MENU_RULE&, int item)
+{
+    ArrangerSetPerformanceChannels(c.Arranger, -1, item - 1);
+}
+
+// The favourite rank (1 to the part's count of ranks) of the part's sound: stored, written out,
+// and the sound shown or hidden by the part's favourite filter.
+void ApplyFavoriteRank(const MENU_CONTEXT& c, const MENU_RULE&, int item)
+{
+    CInstrumentPart* part = c.PartObject;
+    if (!part || !c.Instrument || item < 1 || item > part->m_FilterCounts[kFavoriteFilter])
+        return;
+    int key = -1;
+    if (PART_LUT* lut = part->GetPartLut()) {
+        CPartLutLock lock(lut);
+        if (const SUBPART_LUT* sub = PartLutGetSubPart(lut, c.SubPart))
+            key = sub->DefinedKey;
+    }
+    if (key < 0)
+        return;
+    SOUND_TYPE* sound = c.Instrument->FindSoundByKey(key, true);
+    if (!sound || !SoundSetFavoriteRank(sound, item))
+        return;
+    if (CPanelWindows* windows = c.View->GetWindows(); windows && windows->m_WriteFavorites)
+        windows->m_WriteFavorites(c.Instrument->m_TypeId, sound->Index);
+    const std::int32_t* favourites = part->m_Filters[kFavoriteFilter];
+    SoundSetShown(sound, favourites && favourites[item - 1] != 0);
+}
+
+// ---- The rules -----------------------------------------------------------------------------------------
+
+constexpr MENU_RULE kMenuRules[] = {
+    // Code, menu, picker, handler, part entry / effect block / first slot value, slot step.
+    {PANEL_MENU_CODE_CHANNEL, 0, ChannelMenu, ApplyChannel},
+    {PANEL_MENU_CODE_PART, 0, PartMenu, ApplyPartChoice},
+    {PANEL_MENU_CODE_EQ_SWITCH, PANEL_MENU_EQ_SWITCH, nullptr, ApplySubPartValue, PART_PARAMETER_EQ_ENABLED},
+    {PANEL_MENU_CODE_MODULE_EQ_LOW_FREQ, PANEL_MENU_MODULE_EQ_LOW_FREQ, nullptr, ApplySubPartValue,
+     PART_PARAMETER_EQ_LOW_FREQ},
+    {PANEL_MENU_CODE_EQ_LOW_FREQ, PANEL_MENU_EQ_LOW_FREQ, nullptr, ApplySubPartValue, PART_PARAMETER_EQ_LOW_FREQ},
+    {PANEL_MENU_CODE_EQ_MID_FREQ, PANEL_MENU_EQ_MID_FREQ, nullptr, ApplySubPartValue, PART_PARAMETER_EQ_MID_FREQ},
+    {PANEL_MENU_CODE_MODULE_EQ_HIGH_FREQ, PANEL_MENU_MODULE_EQ_HIGH_FREQ, nullptr, ApplySubPartValue,
+     PART_PARAMETER_EQ_HIGH_FREQ},
+    {PANEL_MENU_CODE_EQ_HIGH_FREQ, PANEL_MENU_EQ_HIGH_FREQ, nullptr, ApplySubPartValue, PART_PARAMETER_EQ_HIGH_FREQ},
+    {PANEL_MENU_CODE_EQ_MID_Q, PANEL_MENU_EQ_MID_Q, nullptr, ApplySubPartValue, PART_PARAMETER_EQ_MID_Q},
+    {PANEL_MENU_CODE_OUTPUT_PORT, PANEL_MENU_OUTPUT_PORTS, nullptr, ApplyPartValue, PART_PARAMETER_OUTPUT_PORT},
+    {PANEL_MENU_CODE_PART_OUTPUT, PANEL_MENU_PART_OUTPUTS, nullptr, ApplyPartValue, PART_PARAMETER_OUTPUT_PORT},
+    {PANEL_MENU_CODE_CHORUS_OUTPUT, 0, ChorusOutputMenu, ApplyChorusOutput},
+    {PANEL_MENU_CODE_MFX_ASSIGNMENT, 0, MfxAssignmentMenu, ApplyMfxAssignment},
+    {PANEL_MENU_CODE_MFX_1_TYPE, PANEL_MENU_MFX_TYPES, nullptr, ApplyEffectType, QL_CODE_MFX_1},
+    {PANEL_MENU_CODE_MFX_2_TYPE, PANEL_MENU_MFX_TYPES, nullptr, ApplyEffectType, QL_CODE_MFX_2},
+    {PANEL_MENU_CODE_MFX_A_TYPE, PANEL_MENU_MFX_TYPES, nullptr, ApplyEffectType, QL_CODE_MFX_A},
+    {PANEL_MENU_CODE_MFX_B_TYPE, PANEL_MENU_MFX_TYPES, nullptr, ApplyEffectType, QL_CODE_MFX_B},
+    {PANEL_MENU_CODE_MFX_C_TYPE, PANEL_MENU_MFX_TYPES, nullptr, ApplyEffectType, QL_CODE_MFX_C},
+    {PANEL_MENU_CODE_TONE_REVERB_TYPE, PANEL_MENU_TONE_REVERB_TYPES, nullptr, ApplyEffectType, QL_CODE_TONE_REVERB},
+    {PANEL_MENU_CODE_TONE_CHORUS_TYPE, PANEL_MENU_TONE_CHORUS_TYPES, nullptr, ApplyEffectType, QL_CODE_TONE_CHORUS},
+    {PANEL_MENU_CODE_SONG_REVERB_TYPE, PANEL_MENU_SONG_REVERB_TYPES, nullptr, ApplyEffectType, QL_CODE_SONG_REVERB},
+    {PANEL_MENU_CODE_SONG_CHORUS_TYPE, PANEL_MENU_SONG_CHORUS_TYPES, nullptr, ApplyEffectType, QL_CODE_SONG_CHORUS},
+    {PANEL_MENU_CODE_AFTERTOUCH, PANEL_MENU_AFTERTOUCH, nullptr, ApplyPartStatus, PART_PARAMETER_AFTERTOUCH},
+    {PANEL_MENU_CODE_MONO_POLY, PANEL_MENU_MONO_POLY, nullptr, ApplyPartValue, PART_PARAMETER_MONO_POLY},
+    {PANEL_MENU_CODE_MODULE_OCTAVE_SHIFT, PANEL_MENU_MODULE_OCTAVE_SHIFT, nullptr, ApplyPartValue,
+     PART_PARAMETER_OCTAVE_SHIFT},
+    {PANEL_MENU_CODE_OCTAVE_SHIFT, PANEL_MENU_OCTAVE_SHIFT, nullptr, ApplyPartValue, PART_PARAMETER_OCTAVE_SHIFT},
+    {PANEL_MENU_CODE_C1_CONTROLLER, PANEL_MENU_CONTROLLER_NUMBERS, nullptr, ApplyPartValue, PART_PARAMETER_C1},
+    {PANEL_MENU_CODE_ARRANGER_MODE, PANEL_MENU_ARRANGER_MODES, nullptr, ApplyArrangerMode},
+    {PANEL_MENU_CODE_STYLE_PART, PANEL_MENU_STYLE_PARTS, nullptr, ApplyArrangerValue},
+    {PANEL_MENU_CODE_STYLE_SECOND_CHANNEL, PANEL_MENU_CHANNELS, nullptr, ApplySecondStyleChannel},
+    {PANEL_MENU_CODE_STYLE_CHANNEL, PANEL_MENU_CHANNELS, nullptr, ApplyStyleChannel},
+    {PANEL_MENU_CODE_ARRANGER_CHANNEL, PANEL_MENU_CHANNELS, nullptr, ApplyArrangerValue},
+    {PANEL_MENU_CODE_TRANSPOSE_MODE, PANEL_MENU_TRANSPOSE_MODES, nullptr, ApplyArrangerValue},
+    {PANEL_MENU_CODE_HARMONY_TYPE, PANEL_MENU_HARMONY_TYPES, nullptr, ApplyHarmonyType},
+    {PANEL_MENU_CODE_PERFORMANCE_CHANNEL, PANEL_MENU_CHANNELS, nullptr, ApplyPerformanceChannel},
+    {PANEL_MENU_CODE_PERFORMANCE_LIST_CHANNEL, PANEL_MENU_CHANNELS, nullptr, ApplyPerformanceListChannel},
+    {PANEL_MENU_CODE_CONTROLLER_MODE, 0, ControllerModeMenu, WritePartValue, PART_PARAMETER_CONTROLLER_MODE},
+    {PANEL_MENU_CODE_FAVORITE_RANK, PANEL_MENU_FAVORITE_RANKS, nullptr, ApplyFavoriteRank},
+    {PANEL_MENU_CODE_HOLD_PEDAL, PANEL_MENU_HOLD_PEDAL, nullptr, WritePartValue, PART_PARAMETER_HOLD_PEDAL},
+    {PANEL_MENU_CODE_MONO_OFF_ON_TONE, PANEL_MENU_MONO_OFF_ON_TONE, nullptr, ApplyPartValue, PART_PARAMETER_MONO_POLY},
+    {PANEL_MENU_CODE_BENDER_RANGE, PANEL_MENU_BENDER_RANGE, nullptr, ApplyPartValue, PART_PARAMETER_BENDER_RANGE},
+    {PANEL_MENU_CODE_MIDI_SET, PANEL_MENU_MIDI_SETS, nullptr, ApplyArrangerValue},
+    // Control sources 0 to 3 have the message values 5, 7, 9, 11.
+    {PANEL_MENU_CODE_EFFECT_CONTROL_SOURCE, PANEL_MENU_EFFECT_CONTROLLERS, nullptr, ApplyArrangerSlotValue, 5, 2},
+    {PANEL_MENU_CODE_SYSTEM_CONTROLLER, PANEL_MENU_SYSTEM_CONTROLLERS, nullptr, ApplyArrangerSlotValue, 32},
+    {PANEL_MENU_CODE_TONE_CONTROLLER, PANEL_MENU_TONE_CONTROLLERS, nullptr, ApplyArrangerSlotValue, 74},
+    {PANEL_MENU_CODE_TONE_CONTROL_MODE, PANEL_MENU_TONE_CONTROL_MODES, nullptr, ApplyToneControlMode},
+    {PANEL_MENU_CODE_MONO_POLY_TONE, PANEL_MENU_MONO_POLY_TONE, nullptr, ApplyPartValue, PART_PARAMETER_MONO_POLY},
+    {PANEL_MENU_CODE_LEGATO, PANEL_MENU_LEGATO, nullptr, ApplyPartValue, PART_PARAMETER_LEGATO},
+    {PANEL_MENU_CODE_VOICE_RESERVE, PANEL_MENU_VOICE_RESERVE, nullptr, ApplyPartValue, PART_PARAMETER_VOICE_RESERVE},
+    {PANEL_MENU_CODE_EFFECT_CONTROL_SLOT, PANEL_MENU_CONTROL_SLOTS, nullptr, ApplyArrangerSlotValue, 13},
+    {PANEL_MENU_CODE_COMPRESSOR_PRESET, PANEL_MENU_COMPRESSOR_PRESETS, nullptr, ApplyArrangerValueSent},
+    {PANEL_MENU_CODE_OPEN_MAIN_PAGE, 0, OpenMainPage, nullptr},
+    {PANEL_MENU_CODE_EQUALIZER_PRESET, PANEL_MENU_EQUALIZER_PRESETS, nullptr, ApplyEqualizerPreset},
+    {PANEL_MENU_CODE_MASTER_EQ_LOW_FREQ, PANEL_MENU_MASTER_EQ_LOW_FREQ, nullptr, ApplyArrangerValueSent},
+    {PANEL_MENU_CODE_MASTER_EQ_MID_FREQ, PANEL_MENU_EQ_MID_FREQ, nullptr, ApplyArrangerValueSent},
+    {PANEL_MENU_CODE_MASTER_EQ_HIGH_FREQ, PANEL_MENU_MASTER_EQ_HIGH_FREQ, nullptr, ApplyArrangerValueSent},
+    {PANEL_MENU_CODE_MASTER_EQ_MID_Q, PANEL_MENU_EQ_MID_Q, nullptr, ApplyArrangerValueSent},
+    {PANEL_MENU_CODE_MASTER_EQ_HIGH_BAND, PANEL_MENU_MASTER_EQ_HIGH_BAND, nullptr, ApplyArrangerValueSent},
+    {PANEL_MENU_CODE_MASTER_EQ_LOW_BAND, PANEL_MENU_MASTER_EQ_LOW_BAND, nullptr, ApplyArrangerValueSent},
+};
+
+// The rule of a menu code; null for a code without one.
+const MENU_RULE* FindMenuRule(int code)
+{
+    for (const MENU_RULE& rule : kMenuRules)
+        if (rule.Code == code)
+            return &rule;
+    return nullptr;
+}
 
 } // namespace
 
@@ -48,7 +437,7 @@ void CMiruvoView::ShowContextMenu(int menuCode, const PARAMETER_MESSAGE_TYPE* me
         return;
     const QPoint screen = viewport()->mapToGlobal(windowPoint.ToQPoint());
     PANEL_MENU menu = PanelBuildMenu(menuId, ArrangerMenuNames(m_pArranger));
-    if (menuId == 764) {
+    if (menuId == PANEL_MENU_CONTROL_SLOTS) {
         std::string names[5];
         if (!ArrangerMfxSlotNames(m_pArranger, ArrangerEffectType(m_pArranger, &m_MenuMessage), names) ||
             !PanelFillSlotMenu(&menu, names))
@@ -93,342 +482,36 @@ void CMiruvoView::CleanUpMenu()
 
 void CMiruvoView::DispatchMenuCommand(int code, int* menuId)
 {
-    CInstrumentApplication* app = m_pWindows ? m_pWindows->GetApplication() : nullptr;
-    CInstrument* instrument = m_pInstrument;
-    // The part the display concerns.
-    int part = -1;
-    int subPart = -1;
-    if (m_ViewKind == 2 || m_ViewKind == 3) {
-        part = m_Part;
-        subPart = m_SubPart;
-    } else if (m_ViewKind == 4 && (m_Part == 0 || m_Part == 1 || m_Part == 2 || m_Part == 5)) {
-        part = ArrangerStyleListPosition(m_pArranger, m_Part);
-        subPart = 0;
+    MENU_CONTEXT context;
+    context.View = this;
+    context.App = m_pWindows ? m_pWindows->GetApplication() : nullptr;
+    context.Instrument = m_pInstrument;
+    context.Arranger = m_pArranger;
+    context.Message = &m_MenuMessage;
+    // The part the display concerns: a part page's, or the one a mixer subpage shows.
+    if (IsPartViewKind(m_ViewKind)) {
+        context.Part = m_Part;
+        context.SubPart = m_SubPart;
+    } else if (m_ViewKind == VIEW_KIND_INSTRUMENT_PAGE && IsArrangerMixerPage(m_Part)) {
+        context.Part = ArrangerStyleListPosition(m_pArranger, m_Part);
+        context.SubPart = 0;
     }
-    CInstrumentPart* partObject = instrument && part >= 0 && part < instrument->m_PartCount && instrument->m_Parts
-                                      ? instrument->m_Parts[part]
-                                      : nullptr;
-    // A value of the part's table: that sub-part's, else the active one's, else the default one.
-    auto partValue = [&](int entry, int content) {
-        if (!partObject)
-            return false;
-        CPanelValue target;
-        target.BindPart(instrument, part, subPart >= 0 ? subPart : PANEL_SUBPART_ACTIVE, entry);
-        return target.Write(content);
-    };
-    auto box = [&](const char* text, UINT style) {
-        return app ? app->ShowMessageBox(text, style) : AfxMessageBox(text, style);
-    };
-    const int mode = app ? app->GetOperationMode() : 0;
-    const bool tonePart = instrument && partObject && instrument->IsTonePart(part, nullptr);
+    CInstrument* instrument = m_pInstrument;
+    const int part = context.Part;
+    context.PartObject = instrument && part >= 0 && part < instrument->m_PartCount && instrument->m_Parts
+                             ? instrument->m_Parts[part]
+                             : nullptr;
+    context.TonePart = instrument && context.PartObject && instrument->IsTonePart(part, nullptr);
+    context.Mode = context.App ? context.App->GetOperationMode() : OPERATION_MODE_STYLES_INSTRUMENT;
+    context.Send = [this](int toPart, int toSubPart, int value) { SendMenuValue(toPart, toSubPart, value); };
 
+    const MENU_RULE* rule = FindMenuRule(m_MenuCode);
     if (menuId) {
-        int id = 0;
-        switch (m_MenuCode) {
-        case 1:
-            id = instrument && instrument->IsPartActiveInMode(part, app) ? 524 : 0;
-            break;
-        case 2:
-            id = mode <= 1 ? 632 : mode == 2 ? 628 : mode <= 5 ? 629 : 524;
-            break;
-        case 3: id = 775; break;
-        case 4: id = 526; break;
-        case 5: id = 525; break;
-        case 6: id = 527; break;
-        case 7: id = 529; break;
-        case 8: id = 528; break;
-        case 9: id = 530; break;
-        case 10: id = 531; break;
-        case 11: id = 777; break;
-        case 12:
-            if (tonePart)
-                id = 776;
-            else
-                box(kChorusOutputMessage, MB_OK | MB_ICONINFORMATION);
-            break;
-        case 13:
-            if (tonePart)
-                id = ArrangerHasOneToneMfx(m_pArranger) ? 570 : 572;
-            else
-                id = ArrangerHasTwoSongMfx(m_pArranger) ? 571 : 563;
-            break;
-        case 14:
-        case 15:
-        case 16:
-        case 17:
-        case 18: id = 565; break;
-        case 19: id = 561; break;
-        case 20: id = 567; break;
-        case 21: id = 575; break;
-        case 22: id = 576; break;
-        case 23: id = 590; break;
-        case 24: id = 592; break;
-        case 25: id = 642; break;
-        case 26: id = 593; break;
-        case 27: id = 594; break;
-        case 28: id = 595; break;
-        case 29: id = 596; break;
-        case 30:
-        case 31:
-        case 32: id = 524; break;
-        case 33: id = 599; break;
-        case 34: id = 598; break;
-        case 35:
-        case 36: id = 524; break;
-        case 37:
-            // The model keeps no controller mode fixed by the operation mode: the menu is offered.
-            id = partObject ? 633 : 0;
-            break;
-        case 38: id = 640; break;
-        case 39: id = 591; break;
-        case 40: id = 644; break;
-        case 41: id = 643; break;
-        case 42: id = 760; break;
-        case 43: id = 763; break;
-        case 44: id = 765; break;
-        case 45: id = 810; break;
-        case 46: id = 811; break;
-        case 49: id = 532; break;
-        case 50: id = 533; break;
-        case 51: id = 552; break;
-        case 52: id = 764; break;
-        case 55: id = 803; break;
-        case 56:
-            if (m_pWindows && instrument)
-                m_pWindows->OpenInstrumentPage(instrument->m_TypeId, 2, m_Part, m_SubPart);
-            break;
-        case 57: id = 804; break;
-        case 60: id = 805; break;
-        case 61: id = 527; break;
-        case 62: id = 806; break;
-        case 63: id = 530; break;
-        case 64: id = 807; break;
-        case 65: id = 808; break;
-        default:
-            break;
-        }
-        *menuId = id;
+        *menuId = !rule ? 0 : rule->Pick ? rule->Pick(context) : rule->Menu;
         return;
     }
-
-    CInstrumentQL* arranger = m_pArranger;
-    const int value4 = m_MenuMessage.Value4;
-    switch (m_MenuCode) {
-    case 1:
-        if (partObject) {
-            const int old = partObject->GetRxChannel();
-            partObject->SetRxChannel(code - 1, 4, true, false, app);
-            if (CSubstituteList* owner = app ? app->GetSettingsOwner(partObject->m_SubstitutionCache) : nullptr)
-                instrument->SetPartRxChannel(owner, part, old, code - 1, app);
-        } else if (m_ViewKind == 4 && (m_Part == 0 || m_Part == 1) && instrument && part == instrument->m_PartCount + 1) {
-            ArrangerSetStyleControlChannels(arranger, code - 1, -1);
-        } else if (m_ViewKind == 4 && m_Part == 6 && arranger) {
-            if (ArrangerSetMenuValue(arranger, 1, 0, code - 1, &m_MenuMessage))
-                SendMenuValue(-1, -1, code - 1);
-        }
-        break;
-    case 2:
-        if (partObject) {
-            if (m_ViewKind == 4)
-                ArrangerSetStyleListPosition(arranger, m_Part, code - 1);
-            else
-                instrument->ShowPartInViews(code - 1, -1, false, this, app);
-        }
-        break;
-    case 3:
-        if (partValue(PART_PARAMETER_EQ_ENABLED, code))
-            SendMenuValue(part, subPart, code);
-        break;
-    case 4:
-    case 5:
-        if (partValue(155, code))
-            SendMenuValue(part, subPart, code);
-        break;
-    case 6:
-        if (partValue(157, code))
-            SendMenuValue(part, subPart, code);
-        break;
-    case 7:
-    case 8:
-        if (partValue(160, code))
-            SendMenuValue(part, subPart, code);
-        break;
-    case 9:
-        if (partValue(159, code))
-            SendMenuValue(part, subPart, code);
-        break;
-    case 10:
-    case 11:
-        if (partValue(PART_PARAMETER_OUTPUT_PORT, code))
-            SendMenuValue(part, -1, code);
-        break;
-    case 12:
-        if (ArrangerSetToneChorusOutput(arranger, code))
-            SendMenuValue(-1, -1, code);
-        break;
-    case 13:
-        if (!partObject)
-            break;
-        if (code == 0) {
-            partValue(PART_PARAMETER_OUTPUT_PORT, tonePart ? 1 : 3);
-        } else if (partValue(PART_PARAMETER_OUTPUT_PORT, 0)) {
-            partValue(PART_PARAMETER_EFFECT_MODULE, code);
-            ArrangerEnableMfx(arranger, code,
-                              [&] { return box(kMfxDisabledQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES; });
-            partObject->m_Redraw[PART_REDRAW_EFFECT] = 1;
-            ArrangerUpdatePartEffect(arranger, app, this, part, subPart);
-        }
-        break;
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 18: {
-        static constexpr int kKinds[5] = {2, 8, 114, 116, 118};
-        ArrangerSelectEffectType(arranger, kKinds[m_MenuCode - 14], subPart, code, this, app);
-        break;
-    }
-    case 19:
-        ArrangerSelectEffectType(arranger, 6, subPart, code, this, app);
-        break;
-    case 20:
-        ArrangerSelectEffectType(arranger, 4, subPart, code, this, app);
-        break;
-    case 21:
-        ArrangerSelectEffectType(arranger, 120, subPart, code, this, app);
-        break;
-    case 22:
-        ArrangerSelectEffectType(arranger, 122, subPart, code, this, app);
-        break;
-    case 23:
-        if (partValue(138, code) && arranger)
-            ArrangerSendPartStatus(arranger, code, part, app);
-        break;
-    case 24:
-    case 40:
-    case 49:
-        if (partValue(135, code))
-            SendMenuValue(part, -1, code);
-        break;
-    case 25:
-    case 26:
-        if (partValue(162, code))
-            SendMenuValue(part, -1, code);
-        break;
-    case 27:
-        if (partValue(143, code))
-            SendMenuValue(part, -1, code);
-        break;
-    case 28:
-        if (ArrangerSetMenuValue(arranger, 28, 0, code, &m_MenuMessage))
-            instrument->SendConfiguration(kSendArrangerType, -1, -1, 0, app, 0, nullptr, 0);
-        break;
-    case 29:
-    case 32:
-    case 33:
-    case 42:
-        ArrangerSetMenuValue(arranger, m_MenuCode, code, code, &m_MenuMessage);
-        break;
-    case 34:
-        // The Harmovia mode: the page shows its notice.
-        if (ArrangerSetMenuValue(arranger, 34, code, code, &m_MenuMessage))
-            ArrangerPageCommand(arranger, this, PANEL_ACTION_DISPLAY, 0, code, app);
-        break;
-    case 30:
-        ArrangerSetStyleControlChannels(arranger, -1, code - 1);
-        break;
-    case 31:
-        ArrangerSetStyleControlChannels(arranger, code - 1, -1);
-        break;
-    case 35:
-        ArrangerSetPerformanceChannels(arranger, code - 1, -1);
-        break;
-    case 36:
-        ArrangerSetPerformanceChannels(arranger, -1, code - 1);
-        break;
-    case 37:
-        partValue(PART_PARAMETER_CONTROLLER_MODE, code);
-        break;
-    case 38: {
-        if (!partObject || !instrument || code < 1 || code > partObject->m_FilterCounts[kFavoriteFilter])
-            break;
-        int key = -1;
-        if (PART_LUT* lut = partObject->GetPartLut()) {
-            CPartLutLock lock(lut);
-            if (const SUBPART_LUT* sub = PartLutGetSubPart(lut, subPart))
-                key = sub->DefinedKey;
-        }
-        if (key < 0)
-            break;
-        SOUND_TYPE* sound = instrument->FindSoundByKey(key, true);
-        if (!sound || !SoundSetFavoriteRank(sound, code))
-            break;
-        if (m_pWindows && m_pWindows->m_WriteFavorites)
-            m_pWindows->m_WriteFavorites(instrument->m_TypeId, sound->Index);
-        const std::int32_t* favourites = partObject->m_Filters[kFavoriteFilter];
-        SoundSetShown(sound, favourites && favourites[code - 1] != 0);
-        break;
-    }
-    case 39:
-        partValue(142, code);
-        break;
-    case 41:
-        if (partValue(163, code))
-            SendMenuValue(part, -1, code);
-        break;
-    case 43: {
-        const int i = (value4 - 5) / 2;
-        if (i >= 0 && i <= 3 && ArrangerSetMenuValue(arranger, 43, i, code, &m_MenuMessage))
-            SendMenuValue(-1, -1, code);
-        break;
-    }
-    case 44:
-    case 45: {
-        const int i = value4 - (m_MenuCode == 44 ? 32 : 74);
-        if (i >= 0 && i <= 3 && ArrangerSetMenuValue(arranger, m_MenuCode, i, code, &m_MenuMessage))
-            SendMenuValue(-1, -1, code);
-        break;
-    }
-    case 46:
-        if (ArrangerSetMenuValue(arranger, 46, 0, code, &m_MenuMessage)) {
-            ArrangerPageCommand(arranger, this, PANEL_ACTION_DISPLAY, 18, code, app);
-            if (CPanelDisplay* display = GetDisplay(18))
-                InvalidateControlRect(display->GetRedrawRect());
-            SendMenuValue(-1, -1, code);
-        }
-        break;
-    case 50:
-        if (partValue(136, code))
-            SendMenuValue(part, -1, code);
-        break;
-    case 51:
-        if (partValue(137, code))
-            SendMenuValue(part, -1, code);
-        break;
-    case 52: {
-        const int i = value4 - 13;
-        if (i >= 0 && i <= 3 && ArrangerSetMenuValue(arranger, 52, i, code, &m_MenuMessage))
-            SendMenuValue(-1, -1, code);
-        break;
-    }
-    case 55:
-    case 60:
-    case 61:
-    case 62:
-    case 63:
-    case 64:
-    case 65:
-        if (ArrangerSetMenuValue(arranger, m_MenuCode, 0, code, &m_MenuMessage))
-            SendMenuValue(-1, -1, code);
-        break;
-    case 57:
-        if (ArrangerSetMenuValue(arranger, 57, 0, code, &m_MenuMessage) && m_pTrackedDisplay)
-            ArrangerPageCommand(arranger, this, PANEL_ACTION_DISPLAY, m_pTrackedDisplay->GetIndex(),
-                                m_pTrackedDisplay->GetValue(), app);
-        break;
-    default:
-        break;
-    }
+    if (rule && rule->Apply)
+        rule->Apply(context, *rule, code);
     CleanUpMenu();
 }
 

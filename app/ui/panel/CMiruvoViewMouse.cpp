@@ -5,6 +5,7 @@
 
 #include <QMenu>
 
+#include "app/arranger/ArrangerPages.h"
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
@@ -134,7 +135,7 @@ void CMiruvoView::HitTestControls(CPoint point, CPoint windowPoint, bool press, 
         for (auto& item : m_Switches) {
             if (!item->IsVisible() || !item->HitTest(point))
                 continue;
-            if (m_ViewKind == 3)
+            if (m_ViewKind == VIEW_KIND_PART_MISC)
                 PageMouse(PANEL_ACTION_SWITCH, item->GetIndex(), item->GetValue());
             ReleaseAll();
             m_pTrackedSwitch = item.get();
@@ -184,7 +185,7 @@ void CMiruvoView::HitTestControls(CPoint point, CPoint windowPoint, bool press, 
         PageMouse(PANEL_ACTION_DISPLAY, hit->GetIndex(), hit->GetValue());
         return;
     }
-    if (press && hit->GetMenuCode() != 0) {
+    if (press && hit->GetMenuCode() != PANEL_MENU_CODE_NONE) {
         if (hit->GetMenuCode() < 0 || !hit->IsVisible())
             return;
         hit->SetHighlighted(1);
@@ -201,7 +202,8 @@ void CMiruvoView::HitTestControls(CPoint point, CPoint windowPoint, bool press, 
 void CMiruvoView::OnLButtonDown(UINT flags, CPoint windowPoint)
 {
     const CPoint point = PanelPoint(windowPoint);
-    const bool hotSpots = m_ViewKind == 4 && (m_Part == 0 || m_Part == 4);
+    const bool hotSpots =
+        m_ViewKind == VIEW_KIND_INSTRUMENT_PAGE && (m_Part == ARRANGER_PAGE_MIXER || m_Part == ARRANGER_PAGE_STYLES);
     HitTestControls(point, windowPoint, true, true, false, hotSpots, true, true);
     if (IsSoundModulePage() && m_pTrackedDisplay && m_pTrackedDisplay->GetDisplayType() == PANEL_DISPLAY_SOUND_BANK)
         BeginBankDrag(m_pTrackedDisplay, point);
@@ -224,7 +226,7 @@ void CMiruvoView::OnLButtonUp(UINT flags, CPoint windowPoint)
     ReleaseControls(true, true, false, false, false);
     if (IsSoundModulePage())
         EndBankDrag(point);
-    const bool knobs = m_ViewKind == 3 && m_pArranger;
+    const bool knobs = m_ViewKind == VIEW_KIND_PART_MISC && m_pArranger;
     HitTestControls(point, windowPoint, false, false, true, true, true, knobs);
     if (CPanelSwitch* item = m_pTrackedSwitch) {
         item->Toggle();
@@ -279,7 +281,7 @@ void CMiruvoView::OnMouseMove(UINT flags, CPoint windowPoint)
     if (CPanelKnob* knob = m_pTrackedKnob) {
         if (knob->Drag(point.x, point.y)) {
             const int kind = knob->GetMessageKind();
-            if (kind == PARAMETER_KIND_NONE || kind == 378 || kind == 379 || m_ViewKind == 3)
+            if (kind == PARAMETER_KIND_NONE || kind == 378 || kind == 379 || m_ViewKind == VIEW_KIND_PART_MISC)
                 PageMouse(PANEL_ACTION_KNOB, knob->GetIndex(), knob->GetValue());
             else
                 SendControlParameter(knob->GetMessageId(), knob->GetValue(), knob->GetMessage());
@@ -360,27 +362,27 @@ void CMiruvoView::SendControlParameter(int id, int value, PARAMETER_MESSAGE_TYPE
     CInstrumentApplication* app = m_pWindows ? m_pWindows->GetApplication() : nullptr;
     int part = -1;
     switch (m_ViewKind) {
-    case 2:
-    case 3:
+    case VIEW_KIND_PART_MAIN:
+    case VIEW_KIND_PART_MISC:
         part = m_Part;
         break;
-    case 4:
+    case VIEW_KIND_INSTRUMENT_PAGE:
         switch (m_Part) {
-        case 0:
+        case ARRANGER_PAGE_MIXER:
             if (message && id == 354)
                 ParameterMessageSet(message, 413, -1, -1, -1, -1, -1);
             else if (message && id == 355)
                 part = message->Value4;
             break;
-        case 1:
-        case 2:
-        case 5:
+        case ARRANGER_PAGE_STYLE_MIXER:
+        case ARRANGER_PAGE_SONG_MIXER:
+        case ARRANGER_PAGE_SONG_PARTS:
             part = ArrangerStyleListPosition(m_pArranger, m_Part);
             break;
-        case 4:
+        case ARRANGER_PAGE_STYLES:
             part = 0;
             break;
-        case 7:
+        case ARRANGER_PAGE_PERFORMANCES:
             // The performance-selection channel stands for the part.
             part = m_pArranger ? m_pArranger->m_PerformanceChannel.load() : -1;
             break;

@@ -134,7 +134,7 @@ void CPanelDisplay::SetPage(const CMiruvoView* view)
 
 bool CPanelDisplay::HitTest(POINT point, int viewKind, int part) const
 {
-    if (m_ViewKind != 0 && (viewKind != m_ViewKind || part != m_Part))
+    if (m_ViewKind != VIEW_KIND_NONE && (viewKind != m_ViewKind || part != m_Part))
         return false;
     return point.x >= m_HitLeft && point.x <= m_HitRight && point.y >= m_HitTop && point.y <= m_HitBottom;
 }

@@ -7,6 +7,7 @@
 
 #include "app/instruments/ParameterMessage.h"
 #include "app/ui/panel/CPanelValue.h"
+#include "app/ui/panel/PanelMenuCodes.h"
 #include "app/ui/panel/PanelDrawing.h"
 #include "platform/gdi/CPoint.h"
 #include "platform/gdi/GdiTypes.h"
@@ -68,6 +69,7 @@ public:
     int GetDisplayType() const { return m_DisplayType; }
     void SetFormatArgument(int argument) { m_FormatArgument = argument; }
     int GetFormatArgument() const { return m_FormatArgument; }
+    // PANEL_MENU_CODE_...; with a negative code a press on the display does nothing.
     void SetMenuCode(int code) { m_MenuCode = code; }
     int GetMenuCode() const { return m_MenuCode; }
     void SetRefreshPartPane(BYTE refresh) { m_RefreshPartPane = refresh; }
@@ -126,9 +128,9 @@ private:
     std::int32_t m_FormatArgument = 0;
     BYTE m_Visible = 1;
     BYTE m_Highlighted = 0;
-    std::int32_t m_MenuCode = 0;
+    std::int32_t m_MenuCode = PANEL_MENU_CODE_NONE;
     std::int32_t m_PanelSet = PANEL_SET_NONE;
-    std::int32_t m_ViewKind = 0;
+    std::int32_t m_ViewKind = VIEW_KIND_NONE;
     std::int32_t m_Part = 0;
     std::int32_t m_Index = 0;
     PARAMETER_MESSAGE_TYPE m_Message;

@@ -95,7 +95,7 @@ private:
     BYTE m_Visible = 1;
     BYTE m_Highlighted = 0;
     std::int32_t m_PanelSet = PANEL_SET_NONE;
-    std::int32_t m_ViewKind = 0;
+    std::int32_t m_ViewKind = VIEW_KIND_NONE;
     std::int32_t m_Part = 0;
     std::int32_t m_Index = 0;
     PARAMETER_MESSAGE_TYPE m_Message;

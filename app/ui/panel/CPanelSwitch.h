@@ -104,7 +104,7 @@ private:
     std::int32_t m_DrawMode = 2;
     BYTE m_ShowStateImage = 1;
     std::int32_t m_PanelSet = PANEL_SET_NONE;
-    std::int32_t m_ViewKind = 0;
+    std::int32_t m_ViewKind = VIEW_KIND_NONE;
     std::int32_t m_Part = 0;
     std::int32_t m_Background = -1;
     PARAMETER_MESSAGE_TYPE m_Message;

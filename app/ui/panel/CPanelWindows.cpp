@@ -87,7 +87,7 @@ COLORREF CPanelWindows::PageColour(const PANEL_PAGE_TYPE& page) const
 CMiruvoDoc* CPanelWindows::OpenInstrumentWindow(const PANEL_PAGE_TYPE& page)
 {
     const CWorkspaceSettings* settings = GetSettings();
-    if (page.ViewKind != 4 && settings && settings->m_PartWindowMode >= 2)
+    if (page.ViewKind != VIEW_KIND_INSTRUMENT_PAGE && settings && settings->m_PartWindowMode >= 2)
         return nullptr;
     m_PendingPage = page;
     m_CurrentPage = page;
@@ -117,7 +117,7 @@ int CPanelWindows::UpdateDocument(const PANEL_PAGE_TYPE* page)
         if (page) {
             if (own.ViewKind != page->ViewKind || own.InstrumentId != page->InstrumentId)
                 continue;
-            const bool anyPart = followPart && (page->ViewKind == 2 || page->ViewKind == 3);
+            const bool anyPart = followPart && IsPartViewKind(page->ViewKind);
             if (!anyPart && (own.Page != page->Page || own.SubPart != page->SubPart))
                 continue;
         }
@@ -132,11 +132,11 @@ int CPanelWindows::UpdateDocument(const PANEL_PAGE_TYPE* page)
             if (m_pMainFrame->GetDocumentArea()->indexOf(frame) < 0)
                 continue;
             m_pMainFrame->MDIActivate(frame);
-            if (given.ViewKind == 2 || given.ViewKind == 3)
+            if (IsPartViewKind(given.ViewKind))
                 panel->InvalidatePanel();
         }
     }
-    if (page && page->ViewKind != 4 && m_pApp)
+    if (page && page->ViewKind != VIEW_KIND_INSTRUMENT_PAGE && m_pApp)
         m_pApp->RefreshLookUpTableDialog();
     if (matched == 0 && page)
         OpenInstrumentWindow(*page);
@@ -147,10 +147,10 @@ void CPanelWindows::UpdatePartDocuments(const PANEL_PAGE_TYPE& page)
 {
     PANEL_PAGE_TYPE part = page;
     if (const CInstrument* instrument = FindInstrument(page.InstrumentId); instrument && instrument->IsArranger()) {
-        part.ViewKind = 3;
+        part.ViewKind = VIEW_KIND_PART_MISC;
         UpdateDocument(&part);
     }
-    part.ViewKind = 2;
+    part.ViewKind = VIEW_KIND_PART_MAIN;
     UpdateDocument(&part);
 }
 
@@ -164,9 +164,9 @@ void CPanelWindows::OpenInstrumentPage(int instrumentId, int viewKind, int part,
     page.SubPart = subPart;
     const CInstrument* instrument = FindInstrument(instrumentId);
     const bool arranger = instrument && instrument->IsArranger();
-    if (viewKind == 2 || (viewKind == 3 && arranger))
+    if (viewKind == VIEW_KIND_PART_MAIN || (viewKind == VIEW_KIND_PART_MISC && arranger))
         UpdatePartDocuments(page);
-    else if (viewKind != 3)
+    else if (viewKind != VIEW_KIND_PART_MISC)
         UpdateDocument(&page);
 }
 
@@ -183,7 +183,7 @@ int CPanelWindows::LeaveMissingSubParts(int instrumentId)
         PanelPageInit(&page);
         page.InstrumentId = instrumentId;
         document->GetPage(&page.Page, &page.SubPart, &page.ViewKind, nullptr);
-        if ((page.ViewKind != 2 && page.ViewKind != 3) || page.SubPart < 0 ||
+        if (!IsPartViewKind(page.ViewKind) || page.SubPart < 0 ||
             page.SubPart < instrument->GetSubPartCount(page.Page))
             continue;
         page.SubPart = -1;
@@ -267,7 +267,7 @@ bool CPanelWindows::GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) const
 void CPanelWindows::CloseInstrumentDocuments(int instrumentId, bool withInstrumentView)
 {
     CloseDocuments([instrumentId, withInstrumentView](int kind, int id) {
-        return id == instrumentId && (kind != 1 || withInstrumentView);
+        return id == instrumentId && (kind != VIEW_KIND_INSTRUMENT || withInstrumentView);
     });
 }
 
@@ -276,7 +276,7 @@ void CPanelWindows::CloseDocuments(const std::function<bool(int kind, int instru
     if (!m_pMainFrame)
         return;
     for (CMiruvoDoc* document : GetDocuments()) {
-        int kind = 0, id = -120;
+        int kind = VIEW_KIND_NONE, id = -120;
         document->GetPage(nullptr, nullptr, &kind, &id);
         if (!closes(kind, id))
             continue;

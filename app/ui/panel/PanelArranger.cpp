@@ -187,59 +187,60 @@ bool ArrangerSetMenuValue(CInstrumentQL* arranger, int menuCode, int index, int 
 {
     if (!arranger)
         return false;
-    // The effect block of the menu's message (codes 1, 43 and 52).
-    CEffectUnit* block = menuCode == 1 || menuCode == 43 || menuCode == 52 ? ArrangerEffectBlock(arranger, message)
-                                                                           : nullptr;
+    // The effect block of the menu's message.
+    const bool ofBlock = menuCode == PANEL_MENU_CODE_CHANNEL || menuCode == PANEL_MENU_CODE_EFFECT_CONTROL_SOURCE ||
+                         menuCode == PANEL_MENU_CODE_EFFECT_CONTROL_SLOT;
+    CEffectUnit* block = ofBlock ? ArrangerEffectBlock(arranger, message) : nullptr;
     auto data = arranger->LockData();
     switch (menuCode) {
-    case 1:
+    case PANEL_MENU_CODE_CHANNEL:
         if (!block || value < 0 || value > 15)
             return false;
         block->m_Count = value;
         return true;
-    case 43:
-    case 52:
+    case PANEL_MENU_CODE_EFFECT_CONTROL_SOURCE:
+    case PANEL_MENU_CODE_EFFECT_CONTROL_SLOT:
         if (!block || index < 0 || index > 3)
             return false;
-        block->m_Small[menuCode == 43 ? 0 : 2][index] = value;
+        block->m_Small[menuCode == PANEL_MENU_CODE_EFFECT_CONTROL_SOURCE ? 0 : 2][index] = value;
         return true;
-    case 28:
+    case PANEL_MENU_CODE_ARRANGER_MODE:
         arranger->m_Control.m_ArrangerMode = value;
         return true;
-    case 33:
+    case PANEL_MENU_CODE_TRANSPOSE_MODE:
         arranger->m_TransposeMode = value;
         return true;
-    case 34:
+    case PANEL_MENU_CODE_HARMONY_TYPE:
         arranger->m_HarmonyType = value;
         return true;
-    case 44:
+    case PANEL_MENU_CODE_SYSTEM_CONTROLLER:
         if (index < 0 || index > 3)
             return false;
         arranger->m_SystemControllers[index] = value;
         return true;
-    case 45:
+    case PANEL_MENU_CODE_TONE_CONTROLLER:
         if (index < 0 || index > 3)
             return false;
         arranger->m_ToneControllers[index] = value;
         return true;
-    case 46:
+    case PANEL_MENU_CODE_TONE_CONTROL_MODE:
         arranger->m_ToneControlMode = value;
         return true;
-    case 55:
+    case PANEL_MENU_CODE_COMPRESSOR_PRESET:
         arranger->m_MasteringCompressor.ValueA = value;
         return true;
-    case 57:
+    case PANEL_MENU_CODE_EQUALIZER_PRESET:
         arranger->m_MasteringEqualizer.Preset = value;
         return true;
-    case 42:
+    case PANEL_MENU_CODE_MIDI_SET:
         arranger->m_MidiSet = value;
         return true;
-    case 60:
-    case 61:
-    case 62:
-        arranger->m_MasteringEqualizer.BandFirst[menuCode - 60] = value;
+    case PANEL_MENU_CODE_MASTER_EQ_LOW_FREQ:
+    case PANEL_MENU_CODE_MASTER_EQ_MID_FREQ:
+    case PANEL_MENU_CODE_MASTER_EQ_HIGH_FREQ:
+        arranger->m_MasteringEqualizer.BandFirst[menuCode - PANEL_MENU_CODE_MASTER_EQ_LOW_FREQ] = value;
         return true;
-    case 63:
+    case PANEL_MENU_CODE_MASTER_EQ_MID_Q:
         arranger->m_MasteringEqualizer.ValueC = value;
         return true;
     default:

@@ -48,10 +48,10 @@ void ArrangerUpdatePartEffect(CInstrumentQL* arranger, CInstrumentApplication* a
 // The output of the tone parts' chorus (its parameter 1); false without one.
 bool ArrangerSetToneChorusOutput(CInstrumentQL* arranger, int output);
 void ArrangerSendPartStatus(CInstrumentQL* arranger, int code, int part, CInstrumentApplication* app);
-// The arranger member that menu code sets (28, 29, 32, 33, 34, 42, 44, 45, 46, 55, 57, 60 to 65;
-// index: the flag, controller or slot), and, for code 43 and 52, control source or destination
-// index (0 to 3) of the effect block the message names; for code 1 on the effects page that
-// block's control channel (0 to 15).
+// The arranger member that a menu code sets (index: the flag, controller or slot); for the effect
+// control source and slot codes the control source or destination index (0 to 3) of the effect
+// block the message names; for the channel code on the effects page that block's control channel
+// (0 to 15). False when nothing was set: some codes have no member.
 bool ArrangerSetMenuValue(CInstrumentQL* arranger, int menuCode, int index, int value,
                           const PARAMETER_MESSAGE_TYPE* message);
 // The page command of the arranger's pages (action, control index, value).

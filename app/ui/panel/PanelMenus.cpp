@@ -182,29 +182,30 @@ bool SeparatorAfter(const char* group)
 Entries MenuEntries(int id, const PANEL_MENU_NAMES& names)
 {
     switch (id) {
-    case 524: {
+    case PANEL_MENU_CHANNELS: {
         Entries entries;
         for (int channel = 1; channel <= 16; ++channel)
             entries.push_back(Item(Format("%02d", channel), channel));
         return entries;
     }
-    case 525: return List({"90 Hz", "150 Hz", "180 Hz", "300 Hz", "360 Hz", "600 Hz"});
-    case 526: return List({"200 Hz", "400 Hz"});
-    case 527:
+    case PANEL_MENU_EQ_LOW_FREQ: return List({"90 Hz", "150 Hz", "180 Hz", "300 Hz", "360 Hz", "600 Hz"});
+    case PANEL_MENU_MODULE_EQ_LOW_FREQ: return List({"200 Hz", "400 Hz"});
+    case PANEL_MENU_EQ_MID_FREQ:
         return List({"200 Hz", "250 Hz", "315 Hz", "400 Hz", "500 Hz", "630 Hz", "800 Hz", "1000 Hz", "1250 Hz",
                      "1600 Hz", "2000 Hz", "2500 Hz", "3150 Hz", "4000 Hz", "5000 Hz", "6300 Hz", "8000 Hz"});
-    case 528: return List({"1000 Hz", "2000 Hz", "3000 Hz", "4000 Hz", "6000 Hz", "8000 Hz", "12000 Hz"});
-    case 529: return List({"2000 Hz", "4000 Hz", "8000 Hz"});
-    case 530: return List({"0.5", "1.0", "2.0", "4.0", "8.0"});
-    case 531: {
+    case PANEL_MENU_EQ_HIGH_FREQ:
+        return List({"1000 Hz", "2000 Hz", "3000 Hz", "4000 Hz", "6000 Hz", "8000 Hz", "12000 Hz"});
+    case PANEL_MENU_MODULE_EQ_HIGH_FREQ: return List({"2000 Hz", "4000 Hz", "8000 Hz"});
+    case PANEL_MENU_EQ_MID_Q: return List({"0.5", "1.0", "2.0", "4.0", "8.0"});
+    case PANEL_MENU_OUTPUT_PORTS: {
         Entries entries = List({"A", "B", "C", "D"});
         Append(entries, List({"1", "2", "3", "4", "5", "6", "7", "8"}, 4));
         return entries;
     }
-    case 532: return List({"Mono", "Poly", "Tone"});
-    case 533: return List({"OFF", "ON", "Tone"});
-    case 552: return NumberPopups(0, 64, " 0 ...  9");
-    case 561: {
+    case PANEL_MENU_MONO_POLY_TONE: return List({"Mono", "Poly", "Tone"});
+    case PANEL_MENU_LEGATO: return List({"OFF", "ON", "Tone"});
+    case PANEL_MENU_VOICE_RESERVE: return NumberPopups(0, 64, " 0 ...  9");
+    case PANEL_MENU_TONE_REVERB_TYPES: {
         Entries entries;
         if (names.ToneReverbTypes) {
             int code = 0;
@@ -213,8 +214,9 @@ Entries MenuEntries(int id, const PANEL_MENU_NAMES& names)
         }
         return entries;
     }
-    case 563: return {Item("OFF (Direct Output)", 0), Item("MFX A", 114), Item("MFX B", 116), Item("MFX C", 118)};
-    case 565: {
+    case PANEL_MENU_SONG_MFX_3:
+        return {Item("OFF (Direct Output)", 0), Item("MFX A", 114), Item("MFX B", 116), Item("MFX C", 118)};
+    case PANEL_MENU_MFX_TYPES: {
         Entries entries{Item("Thru", 0), Separator()};
         for (const char* group : kMfxGroups) {
             Entries types;
@@ -233,48 +235,51 @@ Entries MenuEntries(int id, const PANEL_MENU_NAMES& names)
         }
         return entries;
     }
-    case 567: return List({"Chorus 1 *", "Chorus 2 *", "Chorus 3 *", "Flanger *", "GM2 Chorus", "Delay"});
-    case 570: return {Item("OFF (Direct Output)", 0), Item("MFX 1", 2)};
-    case 571: return {Item("OFF Direct Output)", 0), Item("MFX A", 114), Item("MFX B", 116)};
-    case 572: return {Item("OFF (Direct Output)", 0), Item("MFX 1", 2), Item("MFX 2 ", 8)};
-    case 575: return List({"Room 1", "Room 2", "Room 3", "Hall 1", "Hall 2", "Plate", "Delay", "Panning Delay"});
-    case 576:
+    case PANEL_MENU_TONE_CHORUS_TYPES:
+        return List({"Chorus 1 *", "Chorus 2 *", "Chorus 3 *", "Flanger *", "GM2 Chorus", "Delay"});
+    case PANEL_MENU_TONE_MFX_1: return {Item("OFF (Direct Output)", 0), Item("MFX 1", 2)};
+    case PANEL_MENU_SONG_MFX_2: return {Item("OFF Direct Output)", 0), Item("MFX A", 114), Item("MFX B", 116)};
+    case PANEL_MENU_TONE_MFX_2: return {Item("OFF (Direct Output)", 0), Item("MFX 1", 2), Item("MFX 2 ", 8)};
+    case PANEL_MENU_SONG_REVERB_TYPES:
+        return List({"Room 1", "Room 2", "Room 3", "Hall 1", "Hall 2", "Plate", "Delay", "Panning Delay"});
+    case PANEL_MENU_SONG_CHORUS_TYPES:
         return List({"Chorus 1", "Chorus 2", "Chorus 3", "Chorus 4", "Feedback Chorus", "Flanger", "Short Delay",
                      "Short Delay (FB)"});
-    case 590:
+    case PANEL_MENU_AFTERTOUCH:
         return List({"Off", "Filter Up", "Filter Dowm", "Modulation", "Pitch Up", "Pitch Down", "Volume Up",
                      "Volume Down"});
-    case 591: return List({"Auto", "On", "Off"});
-    case 592: return List({"Mono", "Poly"});
-    case 593: return List({"-4", "-3", "-2", "-1", "0", "+1", "+2", "+3", "+4"}, 60);
-    case 594: return NumberPopups(0, 95, " 0 ...  9");
-    case 595:
+    case PANEL_MENU_HOLD_PEDAL: return List({"Auto", "On", "Off"});
+    case PANEL_MENU_MONO_POLY: return List({"Mono", "Poly"});
+    case PANEL_MENU_OCTAVE_SHIFT: return List({"-4", "-3", "-2", "-1", "0", "+1", "+2", "+3", "+4"}, 60);
+    case PANEL_MENU_CONTROLLER_NUMBERS: return NumberPopups(0, 95, " 0 ...  9");
+    case PANEL_MENU_ARRANGER_MODES:
         return {Item("Stanndard", 0),      Item("Intelligent", 7),    Item("Easy", 8),
                 Separator(),               Item("Pianist 1", 1),      Item("Pianist 2", 2),
                 Separator(),               Item("Accordeonist 1", 3), Item("Accordeonist 2", 4),
                 Item("Accordeonist 3", 5), Separator(),               Item("Guitarist", 6)};
-    case 596:
+    case PANEL_MENU_STYLE_PARTS:
         return {Item("OFF", 0),    Item("DRUMS", 10), Item("BASS", 2),  Item("ACC 1", 1), Item("ACC 2", 3),
                 Item("ACC 3", 5),  Item("ACC 4", 7),  Item("ACC 5", 8), Item("ACC 6", 9)};
-    case 598:
+    case PANEL_MENU_HARMONY_TYPES:
         return List({"Duet", "Organ", "Combo", "Strings", "Choir", "Block", "Big Band", "Country", "Traditional",
                      "Broadway", "Gospel", "Romance", "Latin", "Country Guitar", "Country Ballad", "Waltz Organ",
                      "Octave Type 1", "Octave Type 2"});
-    case 599: return List({"Song and StyleParts *", "Tone Parts*", "Song, Style, and Tone Parts"});
-    case 628: {
+    case PANEL_MENU_TRANSPOSE_MODES:
+        return List({"Song and StyleParts *", "Tone Parts*", "Song, Style, and Tone Parts"});
+    case PANEL_MENU_STYLE_EDITOR_PARTS: {
         Entries entries = TonePartItems();
         entries.push_back(Separator());
         Append(entries, StylePartItems());
         return entries;
     }
-    case 629: {
+    case PANEL_MENU_SONG_MODE_PARTS: {
         Entries entries = TonePartItems();
         entries.push_back(Separator());
         for (int part = 1; part <= 16; ++part)
             entries.push_back(Item(Format("Song Part %d", part), part));
         return entries;
     }
-    case 632: {
+    case PANEL_MENU_STYLE_MODE_PARTS: {
         Entries entries = TonePartItems();
         Append(entries, StylePartItems());
         entries.push_back(Separator());
@@ -284,51 +289,56 @@ Entries MenuEntries(int id, const PANEL_MENU_NAMES& names)
         entries.push_back(Popup("Song Parts", std::move(songParts)));
         return entries;
     }
-    case 633: return List({"System Exclusive", "Control Change"});
-    case 640:
+    case PANEL_MENU_CONTROLLER_MODES: return List({"System Exclusive", "Control Change"});
+    case PANEL_MENU_FAVORITE_RANKS:
         return {Item("5: Premium Class; Excellent", 5), Item("4: Very good", 4),
                 Item("3: Gool; Better than Standard", 3), Item("2: Standard Quality", 2),
                 Item("1: Below Atandard", 1)};
-    case 642: return List({"-3", "-2", "-1", "0", "+1", "+2", "+3"}, 61);
-    case 643: {
+    case PANEL_MENU_MODULE_OCTAVE_SHIFT: return List({"-3", "-2", "-1", "0", "+1", "+2", "+3"}, 61);
+    case PANEL_MENU_BENDER_RANGE: {
         Entries entries;
         for (int n = 0; n <= 24; ++n)
             entries.push_back(Item(Format("%d", n), n));
         entries.push_back(Item("Tone", 25));
         return entries;
     }
-    case 644: return List({"Off", "On", "Tone"});
-    case 760: {
+    case PANEL_MENU_MONO_OFF_ON_TONE: return List({"Off", "On", "Tone"});
+    case PANEL_MENU_MIDI_SETS: {
         Entries entries{Item("Disabled", 8), Separator()};
         for (int set = 1; set <= 8; ++set)
             entries.push_back(Item(Format("MIDI SET %d", set), set - 1));
         return entries;
     }
-    case 763:
-    case 810: return ControllerMenu(true);
-    case 764: {
+    case PANEL_MENU_EFFECT_CONTROLLERS:
+    case PANEL_MENU_TONE_CONTROLLERS: return ControllerMenu(true);
+    case PANEL_MENU_CONTROL_SLOTS: {
         Entries entries{Item("OFF", 0), Separator()};
         for (int slot = 1; slot <= 5; ++slot)
             entries.push_back(Item("", slot));
         return entries;
     }
-    case 765: return ControllerMenu(false);
-    case 775: return {Item("Enable EQ", 1), Item("Disable EQ", 0)};
-    case 776: return {Item("Main Out", 0), Item("Main Out + Reverb Out", 2), Item("Reverb Out", 1)};
-    case 777: return {Item("MFX Out", 0), Item("Dry Out (Parts)", 1), Item("Dry Out (Backing)", 3)};
-    case 803:
+    case PANEL_MENU_SYSTEM_CONTROLLERS: return ControllerMenu(false);
+    case PANEL_MENU_EQ_SWITCH: return {Item("Enable EQ", 1), Item("Disable EQ", 0)};
+    case PANEL_MENU_CHORUS_OUTPUTS:
+        return {Item("Main Out", 0), Item("Main Out + Reverb Out", 2), Item("Reverb Out", 1)};
+    case PANEL_MENU_PART_OUTPUTS: return {Item("MFX Out", 0), Item("Dry Out (Parts)", 1), Item("Dry Out (Backing)", 3)};
+    case PANEL_MENU_COMPRESSOR_PRESETS:
         return List({"Hard Comp", "Soft Comp", "Low Boost", "Mid Boost", "High Boost", "Standard", "User-defined"});
-    case 804: return List({"Flat", "Rock", "Pop", "Jazz", "Classic", "Standard", "User-Defined"});
-    case 805: return List({"50 Hz", "80 Hz", "100 Hz", "150 Hz", "200 Hz", "250 Hz", "300 Hz", "4000 Hz"});
-    case 806:
+    case PANEL_MENU_EQUALIZER_PRESETS:
+        return List({"Flat", "Rock", "Pop", "Jazz", "Classic", "Standard", "User-Defined"});
+    case PANEL_MENU_MASTER_EQ_LOW_FREQ:
+        return List({"50 Hz", "80 Hz", "100 Hz", "150 Hz", "200 Hz", "250 Hz", "300 Hz", "4000 Hz"});
+    case PANEL_MENU_MASTER_EQ_HIGH_FREQ:
         return List({"20000 Hz", "3000 Hz", "4000 Hz", "5000 Hz", "6000 Hz", "7000 Hz", "8000 Hz", "9000 Hz",
                      "10000 Hz", "11000 Hz", "12000 Hz"});
-    case 807:
+    case PANEL_MENU_MASTER_EQ_HIGH_BAND:
         return List({"2000 Hz", "2500 Hz", "3150 Hz", "4000 Hz", "5000 Hz", "6800 Hz", "8000 Hz", "10000 Hz",
                      "12000 Hz"});
-    case 808:
-        return List({"80 Hz", "100 Hz", "150 Hz", "200 Hz", "250 Hz", "315 Hz", "400 Hz", "500 Hz", "680 Hz", "800 Hz"});
-    case 811: return {Item("Use System Controllers", 0), Item("Use Individual Tone Controllers", 1)};
+    case PANEL_MENU_MASTER_EQ_LOW_BAND:
+        return List(
+            {"80 Hz", "100 Hz", "150 Hz", "200 Hz", "250 Hz", "315 Hz", "400 Hz", "500 Hz", "680 Hz", "800 Hz"});
+    case PANEL_MENU_TONE_CONTROL_MODES:
+        return {Item("Use System Controllers", 0), Item("Use Individual Tone Controllers", 1)};
     default:
         return {};
     }
@@ -411,10 +421,23 @@ PANEL_MENU PanelBuildMenu(int menuId, const PANEL_MENU_NAMES& names)
 
 const std::vector<int>& PanelMenuIds()
 {
-    static const std::vector<int> ids = {524, 525, 526, 527, 528, 529, 530, 531, 532, 533, 552, 561, 563,
-                                         565, 567, 570, 571, 572, 575, 576, 590, 591, 592, 593, 594, 595,
-                                         596, 598, 599, 628, 629, 632, 633, 640, 642, 643, 644, 760, 763,
-                                         764, 765, 775, 776, 777, 803, 804, 805, 806, 807, 808, 810, 811};
+    static const std::vector<int> ids = {
+        PANEL_MENU_CHANNELS, PANEL_MENU_EQ_LOW_FREQ, PANEL_MENU_MODULE_EQ_LOW_FREQ, PANEL_MENU_EQ_MID_FREQ,
+        PANEL_MENU_EQ_HIGH_FREQ, PANEL_MENU_MODULE_EQ_HIGH_FREQ, PANEL_MENU_EQ_MID_Q, PANEL_MENU_OUTPUT_PORTS,
+        PANEL_MENU_MONO_POLY_TONE, PANEL_MENU_LEGATO, PANEL_MENU_VOICE_RESERVE, PANEL_MENU_TONE_REVERB_TYPES,
+        PANEL_MENU_SONG_MFX_3, PANEL_MENU_MFX_TYPES, PANEL_MENU_TONE_CHORUS_TYPES, PANEL_MENU_TONE_MFX_1,
+        PANEL_MENU_SONG_MFX_2, PANEL_MENU_TONE_MFX_2, PANEL_MENU_SONG_REVERB_TYPES, PANEL_MENU_SONG_CHORUS_TYPES,
+        PANEL_MENU_AFTERTOUCH, PANEL_MENU_HOLD_PEDAL, PANEL_MENU_MONO_POLY, PANEL_MENU_OCTAVE_SHIFT,
+        PANEL_MENU_CONTROLLER_NUMBERS, PANEL_MENU_ARRANGER_MODES, PANEL_MENU_STYLE_PARTS, PANEL_MENU_HARMONY_TYPES,
+        PANEL_MENU_TRANSPOSE_MODES, PANEL_MENU_STYLE_EDITOR_PARTS, PANEL_MENU_SONG_MODE_PARTS,
+        PANEL_MENU_STYLE_MODE_PARTS, PANEL_MENU_CONTROLLER_MODES, PANEL_MENU_FAVORITE_RANKS,
+        PANEL_MENU_MODULE_OCTAVE_SHIFT, PANEL_MENU_BENDER_RANGE, PANEL_MENU_MONO_OFF_ON_TONE, PANEL_MENU_MIDI_SETS,
+        PANEL_MENU_EFFECT_CONTROLLERS, PANEL_MENU_CONTROL_SLOTS, PANEL_MENU_SYSTEM_CONTROLLERS, PANEL_MENU_EQ_SWITCH,
+        PANEL_MENU_CHORUS_OUTPUTS, PANEL_MENU_PART_OUTPUTS, PANEL_MENU_COMPRESSOR_PRESETS,
+        PANEL_MENU_EQUALIZER_PRESETS, PANEL_MENU_MASTER_EQ_LOW_FREQ, PANEL_MENU_MASTER_EQ_HIGH_FREQ,
+        PANEL_MENU_MASTER_EQ_HIGH_BAND, PANEL_MENU_MASTER_EQ_LOW_BAND, PANEL_MENU_TONE_CONTROLLERS,
+        PANEL_MENU_TONE_CONTROL_MODES,
+    };
     return ids;
 }
 
@@ -432,7 +455,7 @@ bool PanelMenuCodeOfCommand(UINT id, int* code)
 
 UINT PanelMenuCommandOfCode(int menuId, int code)
 {
-    if (menuId == 764 && code >= 0 && code <= 5)
+    if (menuId == PANEL_MENU_CONTROL_SLOTS && code >= 0 && code <= 5)
         return kSlotCommands[code];
     for (const COMMAND_RANGE& range : kCommands) {
         if (IsSlotCommand(range.First))

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/panel/PanelMenuCodes.h"
 #include "platform/base/Types.h"
 
 class QMenu;

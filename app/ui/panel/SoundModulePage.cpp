@@ -57,11 +57,11 @@ struct SETTING {
     int MenuCode;
 };
 constexpr SETTING kSettings[5] = {
-    {"Channel", PART_PARAMETER_CHANNEL_SONG, 2, 1},
-    {"Mono/Poly", 135, 39, 24},
-    {"Legato", 136, 40, 50},
-    {"Octave", 162, 64, 25},
-    {"Output", PART_PARAMETER_OUTPUT_PORT, 38, 11},
+    {"Channel", PART_PARAMETER_CHANNEL_SONG, 2, PANEL_MENU_CODE_CHANNEL},
+    {"Mono/Poly", PART_PARAMETER_MONO_POLY, 39, PANEL_MENU_CODE_MONO_POLY},
+    {"Legato", PART_PARAMETER_LEGATO, 40, PANEL_MENU_CODE_LEGATO},
+    {"Octave", PART_PARAMETER_OCTAVE_SHIFT, 64, PANEL_MENU_CODE_MODULE_OCTAVE_SHIFT},
+    {"Output", PART_PARAMETER_OUTPUT_PORT, 38, PANEL_MENU_CODE_PART_OUTPUT},
 };
 
 struct EQUALIZER {
@@ -71,12 +71,13 @@ struct EQUALIZER {
     int MenuCode;
 };
 constexpr EQUALIZER kEqualizerDisplays[4] = {
-    {"Low Freq", 155, 16, 4},
-    {"Mid Freq", 157, 17, 6},
-    {"Mid Q", 159, 19, 9},
-    {"High Freq", 160, 18, 7},
+    {"Low Freq", PART_PARAMETER_EQ_LOW_FREQ, 16, PANEL_MENU_CODE_MODULE_EQ_LOW_FREQ},
+    {"Mid Freq", PART_PARAMETER_EQ_MID_FREQ, 17, PANEL_MENU_CODE_EQ_MID_FREQ},
+    {"Mid Q", PART_PARAMETER_EQ_MID_Q, 19, PANEL_MENU_CODE_EQ_MID_Q},
+    {"High Freq", PART_PARAMETER_EQ_HIGH_FREQ, 18, PANEL_MENU_CODE_MODULE_EQ_HIGH_FREQ},
 };
-constexpr int kEqualizerGains[kEqualizerFaders] = {156, 158, 161};
+constexpr int kEqualizerGains[kEqualizerFaders] = {PART_PARAMETER_EQ_LOW_GAIN, PART_PARAMETER_EQ_MID_GAIN,
+                                                   PART_PARAMETER_EQ_HIGH_GAIN};
 constexpr const char* kEqualizerGainLabels[kEqualizerFaders] = {"Low", "Mid", "High"};
 
 struct KNOB {
@@ -750,9 +751,9 @@ int SoundModulePageLayout(CMiruvoView* view)
     if (!module)
         return 0;
     view->DestroyControls();
-    if (view->GetViewKind() == 2)
+    if (view->GetViewKind() == VIEW_KIND_PART_MAIN)
         return LayoutPartPage(view, module, view->GetPart(), view->GetSubPart());
-    if (view->GetViewKind() == 4 && view->GetPart() == 3)
+    if (view->GetViewKind() == VIEW_KIND_INSTRUMENT_PAGE && view->GetPart() == SOUND_MODULE_PAGE_EXPANSION)
         return LayoutExpansionPage(view);
     return 0;
 }
@@ -763,9 +764,9 @@ void SoundModulePageDraw(CDC* dc, CMiruvoView* view)
         return;
     if (QPainter* painter = dc->GetPainter())
         painter->setRenderHint(QPainter::Antialiasing);
-    if (view->GetViewKind() == 2)
+    if (view->GetViewKind() == VIEW_KIND_PART_MAIN)
         DrawPartPage(dc, view);
-    else if (view->GetViewKind() == 4 && view->GetPart() == 3)
+    else if (view->GetViewKind() == VIEW_KIND_INSTRUMENT_PAGE && view->GetPart() == SOUND_MODULE_PAGE_EXPANSION)
         DrawExpansionPage(dc, view);
 }
 
@@ -775,7 +776,7 @@ void SoundModuleFillSoundList(CMiruvoView* view)
     const int part = view ? view->GetPart() : -1;
     const int subPart = view ? view->GetSubPart() : -1;
     CInstrumentPart* partObject = PartOf(module, part);
-    if (!partObject || view->GetViewKind() != 2 || view->GetDisplayCount() < SOUND_MODULE_SCREEN)
+    if (!partObject || view->GetViewKind() != VIEW_KIND_PART_MAIN || view->GetDisplayCount() < SOUND_MODULE_SCREEN)
         return;
     int values[SOUND_MODULE_SCREEN];
     std::fill(std::begin(values), std::end(values), -1);
@@ -862,12 +863,14 @@ int SoundModulePageMouse(CInstrument* module, int controlKind, int viewKind, int
         return 0;
     CInstrumentApplication* app = AppOf(view);
     CPanelWindows* windows = view ? view->GetWindows() : nullptr;
-    if (viewKind == 4) {
-        if (part == 3 && controlKind == PANEL_ACTION_DISPLAY && windows && windows->m_ExpansionSlotDialog) {
+    if (viewKind == VIEW_KIND_INSTRUMENT_PAGE) {
+        if (part == SOUND_MODULE_PAGE_EXPANSION && controlKind == PANEL_ACTION_DISPLAY && windows &&
+            windows->m_ExpansionSlotDialog) {
             const int chosen = windows->m_ExpansionSlotDialog(module, value);
             if (slot && chosen >= 0 && chosen < SOUND_MODULE_SLOTS)
                 *slot = chosen;
-        } else if (part == 5 && controlKind == PANEL_ACTION_SWITCH && index >= 18 && index <= 33 && view) {
+        } else if (part == SOUND_MODULE_PAGE_MIXER && controlKind == PANEL_ACTION_SWITCH && index >= 18 &&
+                   index <= 33 && view) {
             for (int k = 18; k <= 33; ++k) {
                 CPanelSwitch* other = k == index ? nullptr : view->GetSwitch(k);
                 if (!other)
@@ -881,10 +884,11 @@ int SoundModulePageMouse(CInstrument* module, int controlKind, int viewKind, int
         }
         return 0;
     }
-    if (viewKind != 2 && viewKind != 3)
+    if (!IsPartViewKind(viewKind))
         return 0;
     CInstrumentPart* partObject = PartOf(module, part);
-    if (!partObject || module->GetPartLuts(nullptr, nullptr, nullptr, part, subPart) != 0 || viewKind != 2)
+    if (!partObject || module->GetPartLuts(nullptr, nullptr, nullptr, part, subPart) != 0 ||
+        viewKind != VIEW_KIND_PART_MAIN)
         return 0;
 
     if (controlKind == PANEL_ACTION_SWITCH) {

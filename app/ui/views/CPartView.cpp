@@ -313,7 +313,7 @@ void CPartView::OpenSelectedItem(BOOL fromSelection)
     case PART_NODE_INSTRUMENT:
         if (fromSelection)
             return;
-        page.ViewKind = 1;
+        page.ViewKind = VIEW_KIND_INSTRUMENT;
         page.SubPart = -1;
         app->UpdateDocument(page);
         break;
@@ -323,7 +323,7 @@ void CPartView::OpenSelectedItem(BOOL fromSelection)
             app->Instruments()->UpdatePartDocuments(page);
         break;
     case PART_NODE_PAGE:
-        page.ViewKind = 4;
+        page.ViewKind = VIEW_KIND_INSTRUMENT_PAGE;
         app->UpdateDocument(page);
         break;
     default:
@@ -465,10 +465,10 @@ void CPartView::OnDrumsPart()
     page.Page = part;
     page.InstrumentId = instrument->m_TypeId;
     if (instrument->IsArrangerQL()) {
-        page.ViewKind = 3;
+        page.ViewKind = VIEW_KIND_PART_MISC;
         app->OpenInstrumentWindow(page);
     }
-    page.ViewKind = 2;
+    page.ViewKind = VIEW_KIND_PART_MAIN;
     app->OpenInstrumentWindow(page);
     FillPartView();
 }

@@ -158,23 +158,23 @@ int CArrangerPages::MfxSlotCode(int key)
 {
     switch (key) {
     case QL_CODE_MFX_1:
-        return 14;
+        return PANEL_MENU_CODE_MFX_1_TYPE;
     case QL_CODE_MFX_2:
-        return 15;
+        return PANEL_MENU_CODE_MFX_2_TYPE;
     case QL_CODE_MFX_A:
-        return 16;
+        return PANEL_MENU_CODE_MFX_A_TYPE;
     case QL_CODE_MFX_B:
-        return 17;
+        return PANEL_MENU_CODE_MFX_B_TYPE;
     case QL_CODE_MFX_C:
-        return 18;
+        return PANEL_MENU_CODE_MFX_C_TYPE;
     default:
-        return 0;
+        return PANEL_MENU_CODE_NONE;
     }
 }
 
 bool CArrangerPages::IsMfxKey(int key)
 {
-    return MfxSlotCode(key) != 0;
+    return MfxSlotCode(key) != PANEL_MENU_CODE_NONE;
 }
 
 CPanelWindows* CArrangerPages::WindowsOf(const CMiruvoView* view)

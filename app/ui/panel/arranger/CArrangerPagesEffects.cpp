@@ -56,7 +56,7 @@ PARAMETER_MESSAGE_TYPE TypeMessage(CInstrumentQL* arranger, int key, int kind, i
 void StoreRect(CInstrumentQL* arranger, CMiruvoView* view, int key, const PANEL_RECT& rect)
 {
     // The rectangle of the subpage that shows the block; part pages keep none.
-    if (view->GetViewKind() != 4)
+    if (view->GetViewKind() != VIEW_KIND_INSTRUMENT_PAGE)
         return;
     if (CEffectUnit* unit = arranger->GetEffectBlockByType(key)) {
         auto data = arranger->LockData();
@@ -80,7 +80,7 @@ EFFECT_CHOICE ChooseOnSubpage(int subpage, int action, int index)
             choice.Key = kSlotKeys[s] != 0 ? kSlotKeys[s] : -1;
     };
     switch (subpage) {
-    case 0:
+    case ARRANGER_PAGE_MIXER:
         if (action == PANEL_ACTION_KNOB && (index == 115 || index == 117)) {
             choice.Key = index == 115 ? QL_CODE_TONE_REVERB : QL_CODE_TONE_CHORUS;
             choice.LevelKnob = true;
@@ -95,8 +95,8 @@ EFFECT_CHOICE ChooseOnSubpage(int subpage, int action, int index)
                 choice.Key = kSpots[index];
         }
         break;
-    case 1:
-    case 2:
+    case ARRANGER_PAGE_STYLE_MIXER:
+    case ARRANGER_PAGE_SONG_MIXER:
         if (action == PANEL_ACTION_DISPLAY) {
             slot(65);
         } else if (action == PANEL_ACTION_SWITCH) {
@@ -108,7 +108,7 @@ EFFECT_CHOICE ChooseOnSubpage(int subpage, int action, int index)
                 choice.Key = kSpots[index];
         }
         break;
-    case 6:
+    case ARRANGER_PAGE_EFFECTS:
         if (action == PANEL_ACTION_KNOB && (index == 43 || index == 45)) {
             choice.Key = index == 43 ? QL_CODE_TONE_REVERB : QL_CODE_TONE_CHORUS;
             choice.LevelKnob = true;
@@ -248,7 +248,8 @@ void CArrangerPages::ArrangerReverbChorusLayout(CInstrumentQL* arranger, int x, 
             spot->SetVisible(1);
         }
         if (CPanelDisplay* type = view->GetDisplay(displayBase + i)) {
-            type->SetMenuCode(tone ? (reverb ? 19 : 20) : (reverb ? 21 : 22));
+            type->SetMenuCode(tone ? (reverb ? PANEL_MENU_CODE_TONE_REVERB_TYPE : PANEL_MENU_CODE_TONE_CHORUS_TYPE)
+                                   : (reverb ? PANEL_MENU_CODE_SONG_REVERB_TYPE : PANEL_MENU_CODE_SONG_CHORUS_TYPE));
             type->SetDisplayType(tone ? (reverb ? 73 : 74) : (reverb ? 75 : 76));
             type->BindEffect(arranger, key, PANEL_EFFECT_TYPE);
             BoxFont(type);
@@ -296,7 +297,7 @@ void CArrangerPages::ArrangerReverbChorusLayout(CInstrumentQL* arranger, int x, 
 
 void CArrangerPages::ArrangerEffectsSectionLayout(CInstrumentQL* arranger, CMiruvoView* view)
 {
-    if (!arranger || !view || view->GetViewKind() != 4)
+    if (!arranger || !view || view->GetViewKind() != VIEW_KIND_INSTRUMENT_PAGE)
         return;
     const int tones = arranger->m_ToneMfxCount;
     const int styles = arranger->m_SongMfxCount;
@@ -307,13 +308,13 @@ void CArrangerPages::ArrangerEffectsSectionLayout(CInstrumentQL* arranger, CMiru
                                      list[static_cast<size_t>(k)].Key, 6, displays, knobs, spots, switches, view);
     };
     switch (view->GetPart()) {
-    case 0:
+    case ARRANGER_PAGE_MIXER:
         boxes({MFX_BOX{QL_CODE_MFX_1, 154, 399}, MFX_BOX{QL_CODE_MFX_2, 384, 399}, MFX_BOX{0, 0, 0}}, tones, 65, 96,
               0, 64);
         ArrangerReverbChorusLayout(arranger, 154, 568, 230, true, 70, 71, 114, 6, view);
         break;
-    case 1:
-    case 2:
+    case ARRANGER_PAGE_STYLE_MIXER:
+    case ARRANGER_PAGE_SONG_MIXER:
         boxes({MFX_BOX{QL_CODE_MFX_A, 292, 212}, MFX_BOX{QL_CODE_MFX_B, 43, 386}, MFX_BOX{QL_CODE_MFX_C, 292, 386}},
               styles, 65, 96, 0, 64);
         ArrangerReverbChorusLayout(arranger, 43, 560, 249, false, 70, 73, 118, 8, view);
@@ -330,7 +331,7 @@ void CArrangerPages::ArrangerEffectsSectionLayout(CInstrumentQL* arranger, CMiru
             channel->SetRange(0, 15);
             channel->SetTextPosition(298, 29);
             channel->SetDisplayType(2);
-            channel->SetMenuCode(35);
+            channel->SetMenuCode(PANEL_MENU_CODE_PERFORMANCE_CHANNEL);
             channel->SetValueTextMode(1, 1);
             BoxFont(channel);
             channel->BindAtomic(&arranger->m_PerformanceChannel);
@@ -346,7 +347,7 @@ void CArrangerPages::ArrangerEffectsSectionLayout(CInstrumentQL* arranger, CMiru
 void CArrangerPages::ArrangerEffectsSectionDraw(CInstrumentQL* arranger, CMiruvoView* view)
 {
     CDC* dc = view ? view->GetPaintDC() : nullptr;
-    if (!arranger || !dc || view->GetViewKind() != 4)
+    if (!arranger || !dc || view->GetViewKind() != VIEW_KIND_INSTRUMENT_PAGE)
         return;
     const int subpage = view->GetPart();
     const bool oneTone = arranger->m_ToneMfxCount == 1;
@@ -354,14 +355,14 @@ void CArrangerPages::ArrangerEffectsSectionDraw(CInstrumentQL* arranger, CMiruvo
     int reverbKnob = -1;
     int chorusKnob = -1;
     switch (subpage) {
-    case 0:
+    case ARRANGER_PAGE_MIXER:
         if (oneTone)
             Cover(dc, view, 376, 397, 229, 170);
         reverbKnob = 115;
         chorusKnob = 117;
         break;
-    case 1:
-    case 2:
+    case ARRANGER_PAGE_STYLE_MIXER:
+    case ARRANGER_PAGE_SONG_MIXER:
         if (fewStyles)
             Cover(dc, view, 290, 384, 229, 170);
         break;
@@ -403,23 +404,23 @@ int CArrangerPages::ArrangerEditMfxParameters(CInstrumentQL* arranger, CMiruvoVi
     if (!arranger || !view)
         return 1;
     const int kind = view->GetViewKind();
-    if (kind != 2 && kind != 3 && kind != 4)
+    if (!IsPartViewKind(kind) && kind != VIEW_KIND_INSTRUMENT_PAGE)
         return 2;
     CInstrumentApplication* app = AppOf(view);
 
     EFFECT_CHOICE choice;
-    if (kind == 2 || kind == 3) {
+    if (IsPartViewKind(kind)) {
         ARRANGER_PART_STATE state;
         if (!GetPartState(arranger, view, &state))
             return 1;
-        if (kind == 2 && action == PANEL_ACTION_HOT_SPOT && index >= 1 && index <= 4)
+        if (kind == VIEW_KIND_PART_MAIN && action == PANEL_ACTION_HOT_SPOT && index >= 1 && index <= 4)
             return 1;  // the list's paging spots open no editor
-        if (kind == 3 && state.Tone && action == PANEL_ACTION_KNOB && (index == 14 || index == 16)) {
+        if (kind == VIEW_KIND_PART_MISC && state.Tone && action == PANEL_ACTION_KNOB && (index == 14 || index == 16)) {
             choice.Key = index == 14 ? QL_CODE_TONE_REVERB : QL_CODE_TONE_CHORUS;
             choice.LevelKnob = true;
-        } else if (kind == 3 && index == 2) {
+        } else if (kind == VIEW_KIND_PART_MISC && index == 2) {
             choice.Key = state.ReverbKey;
-        } else if (kind == 3 && index == 3) {
+        } else if (kind == VIEW_KIND_PART_MISC && index == 3) {
             choice.Key = state.ChorusKey;
         } else {
             choice.Key = state.MfxKey != 0 ? state.MfxKey : -1;

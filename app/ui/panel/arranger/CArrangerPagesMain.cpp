@@ -164,7 +164,7 @@ int CArrangerPages::LayoutMainPage(CInstrumentQL* arranger, CMiruvoView* view)
         mfx->SetFixedValue(Controller4Parts[PART_PARAMETER_OUTPUT_PORT].Default & 0xFF);
         mfx->SetFont(100, 150, 255, 245, 245, 0, 22);
         mfx->SetValueTextMode(1, 1);
-        mfx->SetMenuCode(13);
+        mfx->SetMenuCode(PANEL_MENU_CODE_MFX_ASSIGNMENT);
         mfx->SetMessageId(569);
         mfx->SetVisible(1);
     }
@@ -235,7 +235,7 @@ int CArrangerPages::LayoutMainPage(CInstrumentQL* arranger, CMiruvoView* view)
 
 int CArrangerPages::ArrangerBindMainPage(CInstrumentQL* arranger, CMiruvoView* view, const ARRANGER_PART_STATE& state)
 {
-    if (!arranger || !view || view->GetViewKind() != 2 || !state.Part || !state.Part->GetPartLut())
+    if (!arranger || !view || view->GetViewKind() != VIEW_KIND_PART_MAIN || !state.Part || !state.Part->GetPartLut())
         return 1;
     arranger->ApplySoundFilters(state.Index, state.SubPart);
     const int part = state.Index;
@@ -272,8 +272,8 @@ int CArrangerPages::ArrangerBindMainPage(CInstrumentQL* arranger, CMiruvoView* v
         mfx->SetVisible(hidden ? 0 : 1);
     }
     if (CPanelKnob* knob = view->GetKnob(9)) {
-        knob->BindPart(arranger, part, table, 131);
-        knob->SetDefault(Controller4Parts[131].Default & 0xFF);
+        knob->BindPart(arranger, part, table, PART_PARAMETER_EXPRESSION_OFFSET);
+        knob->SetDefault(Controller4Parts[PART_PARAMETER_EXPRESSION_OFFSET].Default & 0xFF);
         knob->SetMessage(176, 0, 0, 0, 0, 11);
     }
     struct KNOB {
@@ -293,7 +293,7 @@ int CArrangerPages::ArrangerBindMainPage(CInstrumentQL* arranger, CMiruvoView* v
         knob->SetVisible(hidden ? 0 : 1);
     }
     if (CPanelKnob* knob = view->GetKnob(10)) {
-        knob->BindPart(arranger, part, table, 132);
+        knob->BindPart(arranger, part, table, PART_PARAMETER_PITCH_COARSE);
         knob->SetMessage(404, state.Block, state.Address, 22, -1, 569);
         knob->SetVisible(hidden ? 0 : 1);
     }
@@ -534,7 +534,7 @@ int CArrangerPages::ArrangerPartMainPageMouse(CInstrumentQL* arranger, CMiruvoVi
                                               int value)
 {
     ARRANGER_PART_STATE state;
-    if (!arranger || !view || view->GetViewKind() != 2 || !GetPartState(arranger, view, &state))
+    if (!arranger || !view || view->GetViewKind() != VIEW_KIND_PART_MAIN || !GetPartState(arranger, view, &state))
         return 0;
     CInstrumentPart* part = state.Part;
     CInstrumentApplication* app = AppOf(view);
@@ -607,7 +607,7 @@ int CArrangerPages::ArrangerPartMainPageMouse(CInstrumentQL* arranger, CMiruvoVi
         if (index == 0 && value >= 0 && value < arranger->m_PartCount && windows) {
             PANEL_PAGE_TYPE page;
             PanelPageInit(&page);
-            page.ViewKind = 2;
+            page.ViewKind = VIEW_KIND_PART_MAIN;
             page.Page = value;
             page.InstrumentId = arranger->m_TypeId;
             windows->UpdatePartDocuments(page);

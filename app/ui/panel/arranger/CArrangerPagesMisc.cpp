@@ -101,12 +101,12 @@ int CArrangerPages::LayoutMiscPage(CInstrumentQL* arranger, CMiruvoView* view)
         Place(display, 85, 126, 141, 146, 85, 126, 17);
         display->SetRange(0, arranger->m_PartCount);
         display->SetDisplayType(35);
-        display->SetMenuCode(2);
+        display->SetMenuCode(PANEL_MENU_CODE_PART);
         display->SetSecondRect(1, 1, 1200, 800);
     }
     if (CPanelDisplay* display = view->GetDisplay(18)) {
         Place(display, 45, 155, 138, 175, 45, 155, 17);
-        display->SetMenuCode(56);
+        display->SetMenuCode(PANEL_MENU_CODE_OPEN_MAIN_PAGE);
     }
     static constexpr int kLevelY[3] = {151, 237, 323};
     for (int k = 0; k < 3; ++k) {
@@ -126,7 +126,7 @@ int CArrangerPages::LayoutMiscPage(CInstrumentQL* arranger, CMiruvoView* view)
         Place(display, 479, 115, 517, 137, 483, 119, 17);
         display->SetRange(0, 3);
         display->SetValueTextMode(1, 1);
-        display->SetMenuCode(11);
+        display->SetMenuCode(PANEL_MENU_CODE_PART_OUTPUT);
         display->SetDisplayType(38);
         display->SetSecondRect(430, 87, 1060, 140);
     }
@@ -135,7 +135,7 @@ int CArrangerPages::LayoutMiscPage(CInstrumentQL* arranger, CMiruvoView* view)
         display->SetValueTextMode(1, 1);
         display->SetRange(0, 1);
         display->SetDisplayType(68);
-        display->SetMenuCode(3);
+        display->SetMenuCode(PANEL_MENU_CODE_EQ_SWITCH);
         display->SetSecondRect(40, 110, 305, 240);
         display->SetThirdRect(30, 375, 300, 635);
     }
@@ -169,7 +169,7 @@ int CArrangerPages::LayoutMiscPage(CInstrumentQL* arranger, CMiruvoView* view)
         display->SetRange(0, 127);
         display->SetValueTextMode(1, 1);
         display->SetDisplayType(5);
-        display->SetMenuCode(13);
+        display->SetMenuCode(PANEL_MENU_CODE_MFX_ASSIGNMENT);
         display->SetSecondRect(kSignalFlow.left, kSignalFlow.top, kSignalFlow.right, kSignalFlow.bottom);
         display->SetThirdRect(325, 380, 535, 550);
     }
@@ -221,7 +221,7 @@ int CArrangerPages::LayoutMiscPage(CInstrumentQL* arranger, CMiruvoView* view)
         Place(display, 1003, 243, 1041, 263, 1005, 245, 17);
         display->SetRange(0, 2);
         display->SetValueTextMode(1, 1);
-        display->SetMenuCode(12);
+        display->SetMenuCode(PANEL_MENU_CODE_CHORUS_OUTPUT);
         display->SetDisplayType(69);
         display->SetSecondRect(650, 230, 1060, 315);
     }
@@ -233,7 +233,8 @@ int CArrangerPages::LayoutMiscPage(CInstrumentQL* arranger, CMiruvoView* view)
 
 int CArrangerPages::ArrangerBindMiscPage(CInstrumentQL* arranger, CMiruvoView* view, const ARRANGER_PART_STATE& state)
 {
-    if (!arranger || !view || view->GetViewKind() != 3 || !state.Part || !state.Part->GetPartLut() || state.Drum)
+    if (!arranger || !view || view->GetViewKind() != VIEW_KIND_PART_MISC || !state.Part || !state.Part->GetPartLut() ||
+        state.Drum)
         return 1;
     const int part = state.Index;
     const int table = TableOf(state.SubPart);
@@ -281,11 +282,15 @@ int CArrangerPages::ArrangerBindMiscPage(CInstrumentQL* arranger, CMiruvoView* v
         int Address;  // of the arranger's part block (24 00 c a)
         bool AllParts;
     };
-    static constexpr PART_KNOB kKnobs[9] = {{1, kKeysLower, 29, true},     {2, kKeysFadeLower, 31, false},
-                                            {3, kKeysFadeUpper, 32, false}, {4, kKeysUpper, 30, true},
-                                            {5, 149, 28, false},           {6, 150, 33, false},
-                                            {7, 151, 35, false},           {8, 152, 36, false},
-                                            {9, 153, 34, false}};
+    static constexpr PART_KNOB kKnobs[9] = {{1, kKeysLower, 29, true},
+                                            {2, kKeysFadeLower, 31, false},
+                                            {3, kKeysFadeUpper, 32, false},
+                                            {4, kKeysUpper, 30, true},
+                                            {5, PART_PARAMETER_VELOCITY_OFFSET, 28, false},
+                                            {6, PART_PARAMETER_VELOCITY_LOWER, 33, false},
+                                            {7, PART_PARAMETER_VELOCITY_FADE_LOWER, 35, false},
+                                            {8, PART_PARAMETER_VELOCITY_FADE_UPPER, 36, false},
+                                            {9, PART_PARAMETER_VELOCITY_UPPER, 34, false}};
     for (const PART_KNOB& k : kKnobs) {
         CPanelKnob* knob = view->GetKnob(k.Index);
         if (!knob)
@@ -298,7 +303,7 @@ int CArrangerPages::ArrangerBindMiscPage(CInstrumentQL* arranger, CMiruvoView* v
         knob->SetVisible(selected && (k.AllParts || !tone) ? 1 : 0);
     }
     if (CPanelKnob* knob = view->GetKnob(17)) {
-        knob->BindPart(arranger, part, table, 134);
+        knob->BindPart(arranger, part, table, PART_PARAMETER_LEVEL_DRY);
         knob->SetMessage(351, 24, 0, c, 38, 569);
         knob->SetVisible(selected ? 1 : 0);
     }
@@ -376,14 +381,14 @@ int CArrangerPages::ArrangerBindMiscPage(CInstrumentQL* arranger, CMiruvoView* v
     if (CPanelDisplay* display = view->GetDisplay(22)) {
         display->BindEffect(arranger, state.ChorusKey, PANEL_EFFECT_TYPE);
         display->SetDisplayType(tone ? 74 : 76);
-        display->SetMenuCode(tone ? 20 : 22);
+        display->SetMenuCode(tone ? PANEL_MENU_CODE_TONE_CHORUS_TYPE : PANEL_MENU_CODE_SONG_CHORUS_TYPE);
         display->SetMessage(PARAMETER_KIND_NONE, 0, 0, 0, 0, -1);
         display->SetVisible(chorusOn ? 1 : 0);
     }
     if (CPanelDisplay* display = view->GetDisplay(23)) {
         display->BindEffect(arranger, state.ReverbKey, PANEL_EFFECT_TYPE);
         display->SetDisplayType(tone ? 73 : 75);
-        display->SetMenuCode(tone ? 19 : 21);
+        display->SetMenuCode(tone ? PANEL_MENU_CODE_TONE_REVERB_TYPE : PANEL_MENU_CODE_SONG_REVERB_TYPE);
         display->SetMessage(PARAMETER_KIND_NONE, 0, 0, 0, 0, -1);
         display->SetVisible(reverbOn ? 1 : 0);
     }
@@ -529,7 +534,8 @@ int CArrangerPages::ArrangerPartMiscPageMouse(CInstrumentQL* arranger, CMiruvoVi
 {
     (void)value;
     ARRANGER_PART_STATE state;
-    if (!arranger || !view || view->GetViewKind() != 3 || !GetPartState(arranger, view, &state) || state.Drum)
+    if (!arranger || !view || view->GetViewKind() != VIEW_KIND_PART_MISC || !GetPartState(arranger, view, &state) ||
+        state.Drum)
         return 0;
     if (action == PANEL_ACTION_KNOB) {
         CPanelKnob* knob = view->GetKnob(index);

@@ -29,13 +29,13 @@ constexpr RECT kDetailLine{93, 32, 745, 58};
 int ListOf(int subpage)
 {
     switch (subpage) {
-    case 0:
+    case ARRANGER_PAGE_MIXER:
         return QL_LIST_TONE;
-    case 1:
+    case ARRANGER_PAGE_STYLE_MIXER:
         return QL_LIST_STYLE;
-    case 2:
+    case ARRANGER_PAGE_SONG_MIXER:
         return QL_LIST_TONE_CHANNEL;
-    case 5:
+    case ARRANGER_PAGE_SONG_PARTS:
         return QL_LIST_SONG;
     default:
         return -1;
@@ -98,7 +98,7 @@ bool IsDrawn(CInstrumentQL* arranger, int subpage, int entry)
     if (!IsPart(arranger, entry))
         return false;
     const int role = arranger->m_Parts[entry]->m_Kind;
-    return subpage == 0 ? role == PART_KIND_TONE : role == PART_KIND_SONG || role == PART_KIND_STYLE;
+    return subpage == ARRANGER_PAGE_MIXER ? role == PART_KIND_TONE : role == PART_KIND_SONG || role == PART_KIND_STYLE;
 }
 
 int ChannelEntry(CInstrumentQL* arranger, int part)
@@ -118,7 +118,7 @@ void DetailFont(CPanelKnob* knob)
 
 void CArrangerPages::ArrangerMixerStripsLayout(CInstrumentQL* arranger, CMiruvoView* view, int part)
 {
-    if (!arranger || !view || view->GetViewKind() != 4 || !IsMixer(view->GetPart()))
+    if (!arranger || !view || view->GetViewKind() != VIEW_KIND_INSTRUMENT_PAGE || !IsMixer(view->GetPart()))
         return;
     const int subpage = view->GetPart();
     view->SetPageHitTest(1);
@@ -128,7 +128,7 @@ void CArrangerPages::ArrangerMixerStripsLayout(CInstrumentQL* arranger, CMiruvoV
             display->SetRange(1, 16);
             display->SetArea(135, 32, 203, 57);
             display->SetSecondRect(239, 32, 716, 57);
-            display->SetMenuCode(2);
+            display->SetMenuCode(PANEL_MENU_CODE_PART);
             display->SetVisible(1);
         }
     }
@@ -168,11 +168,11 @@ void CArrangerPages::ArrangerMixerStripsLayout(CInstrumentQL* arranger, CMiruvoV
                 channel->SetFont(100, 150, 255, 245, 245, 0, 22);
                 if (style) {
                     channel->BindArrangerInt(arranger, &arranger->m_Control.m_StyleChannel);
-                    channel->SetMenuCode(31);
+                    channel->SetMenuCode(PANEL_MENU_CODE_STYLE_CHANNEL);
                     channel->SetMessageId(0);
                 } else {
                     channel->BindPart(arranger, g, table, ChannelEntry(arranger, g));
-                    channel->SetMenuCode(1);
+                    channel->SetMenuCode(PANEL_MENU_CODE_CHANNEL);
                     channel->SetMessage(402, block, address, 2, -1, 569);
                 }
                 channel->SetVisible(1);
@@ -209,7 +209,7 @@ void CArrangerPages::ArrangerMixerStripsLayout(CInstrumentQL* arranger, CMiruvoV
         if (CPanelDisplay* mfx = view->GetDisplay(g + 32)) {
             mfx->SetDisplayType(5);
             mfx->SetRange(0, 127);
-            mfx->SetMenuCode(13);
+            mfx->SetMenuCode(PANEL_MENU_CODE_MFX_ASSIGNMENT);
             mfx->SetArea(x + 4, 174, x + 49, 198);
             mfx->SetTextPosition(x + 9, 175);
             mfx->SetValueTextMode(1, 1);
@@ -259,7 +259,7 @@ void CArrangerPages::ArrangerMixerStripsLayout(CInstrumentQL* arranger, CMiruvoV
         // Receive.
         if (CPanelSwitch* receive = view->GetSwitch(g + 32)) {
             int entry = PART_PARAMETER_RX_SONG;
-            if (subpage == 1)
+            if (subpage == ARRANGER_PAGE_STYLE_MIXER)
                 entry = SongAddressing(arranger) ? PART_PARAMETER_RX_SONG : PART_PARAMETER_RX_STYLE_TONE;
             else if (arranger->m_Parts[g]->m_Kind != PART_KIND_SONG)
                 entry = PART_PARAMETER_RX_STYLE_TONE;
@@ -267,10 +267,10 @@ void CArrangerPages::ArrangerMixerStripsLayout(CInstrumentQL* arranger, CMiruvoV
             receive->SetGeometry(x + 6, 483, x + 47, 507, x + 6, 482, -1, 42);
             receive->m_Rects[0] = RECT{x + 6, 129, x + 47, 507};
             receive->BindPart7Bit(arranger, g, PANEL_SUBPART_DEFAULT, entry);
-            if (subpage == 0) {
+            if (subpage == ARRANGER_PAGE_MIXER) {
                 receive->SetMessage(418, 0, 0, 0, g, 355);
                 receive->SetValues(127, 0);
-            } else if (subpage == 1) {
+            } else if (subpage == ARRANGER_PAGE_STYLE_MIXER) {
                 receive->SetMessage(421, 0, 0, 0, g, 355);
                 receive->SetValues(127, 0);
             } else {
@@ -284,7 +284,7 @@ void CArrangerPages::ArrangerMixerStripsLayout(CInstrumentQL* arranger, CMiruvoV
     }
 
     // The style parts' receive switches in the last strip's column.
-    if (part < 0 && subpage == 0) {
+    if (part < 0 && subpage == ARRANGER_PAGE_MIXER) {
         static constexpr int kStyleParts[8] = {9, 1, 0, 2, 4, 6, 7, 8};
         const bool flag = HasStyleVolume(arranger);
         const int x = StripX(16, kStyleVolume);
@@ -390,7 +390,7 @@ void CArrangerPages::ArrangerMixerDetailDraw(CInstrumentQL* arranger, CDC* dc, C
 void CArrangerPages::ArrangerMixerStripsDraw(CInstrumentQL* arranger, CMiruvoView* view)
 {
     CDC* dc = view ? view->GetPaintDC() : nullptr;
-    if (!arranger || !dc || view->GetViewKind() != 4 || !IsMixer(view->GetPart()))
+    if (!arranger || !dc || view->GetViewKind() != VIEW_KIND_INSTRUMENT_PAGE || !IsMixer(view->GetPart()))
         return;
     const int subpage = view->GetPart();
     ArrangerMixerDetailDraw(arranger, dc, view);
@@ -447,7 +447,7 @@ int CArrangerPages::ArrangerMixerControlMouse(CInstrumentQL* arranger, CMiruvoVi
 {
     if (redraw)
         *redraw = PANEL_RECT{-1, -1, -1, -1};
-    if (!arranger || !view || view->GetViewKind() != 4 || !IsMixer(view->GetPart()))
+    if (!arranger || !view || view->GetViewKind() != VIEW_KIND_INSTRUMENT_PAGE || !IsMixer(view->GetPart()))
         return -1;
     if (y < 87 || y > 747)
         return -1;
@@ -470,19 +470,19 @@ int CArrangerPages::ArrangerMixerControlMouse(CInstrumentQL* arranger, CMiruvoVi
         const int before = arranger->GetStyleListPosition(subpage);
         int after = before;
         switch (subpage) {
-        case 0:
-        case 1:
+        case ARRANGER_PAGE_MIXER:
+        case ARRANGER_PAGE_STYLE_MIXER:
             if (entry == kStyleVolume)
                 after = kStyleVolume;
             else if (entry < arranger->m_PartCount)
                 after = entry;
-            else if (subpage == 1)
+            else if (subpage == ARRANGER_PAGE_STYLE_MIXER)
                 after = -1;
             break;
-        case 5:
+        case ARRANGER_PAGE_SONG_PARTS:
             after = entry == kMaster ? kMaster : entry;
             break;
-        case 2:
+        case ARRANGER_PAGE_SONG_MIXER:
             if (entry == kMaster)
                 after = kMaster;
             else if (entry >= arranger->m_PartCount)

@@ -70,6 +70,7 @@ void CArrangerPages::ArrangerPerformancePageLayout(CInstrumentQL* arranger, CMir
     const RECT channels[2] = {{139, 30, 166, 54}, {222, 30, 250, 54}};
     const POINT texts[2] = {{143, 30}, {227, 30}};
     std::atomic<int>* values[2] = {&lists.m_PerformanceChannel, &lists.m_ListChannel};
+    const int menus[2] = {PANEL_MENU_CODE_PERFORMANCE_CHANNEL, PANEL_MENU_CODE_PERFORMANCE_LIST_CHANNEL};
     for (int i = 0; i < 2; ++i) {
         CPanelDisplay* display = view->GetDisplay(36 + i);
         if (!display)
@@ -79,7 +80,7 @@ void CArrangerPages::ArrangerPerformancePageLayout(CInstrumentQL* arranger, CMir
         display->SetRange(0, 15);
         display->SetDisplayType(2);
         display->BindAtomic(values[i]);
-        display->SetMenuCode(35 + i);
+        display->SetMenuCode(menus[i]);
         display->SetValueTextMode(1, 1);
         display->SetFont(100, 150, 255, 245, 245, 0, 22);
         display->SetMessageId(0);
@@ -134,7 +135,7 @@ void CArrangerPages::ArrangerPerformancePageLayout(CInstrumentQL* arranger, CMir
         display->SetTextPosition(668, 585);
         display->SetRange(0, 8);
         display->SetDisplayType(59);
-        display->SetMenuCode(42);
+        display->SetMenuCode(PANEL_MENU_CODE_MIDI_SET);
         display->BindArrangerInt(arranger, &arranger->m_MidiSet);
         display->SetValueTextMode(1, 1);
         display->SetFont(100, 150, 255, 245, 245, 0, 22);

@@ -148,7 +148,7 @@ void CArrangerPages::ArrangerSetupPageLayout(CInstrumentQL* arranger, CMiruvoVie
         if (CPanelDisplay* display = view->GetDisplay(10 + d)) {
             display->BindArrangerInt(arranger, &arranger->m_SystemControllers[d]);
             display->SetMessage(349, 2, 0, 0, 32 + d, 569);
-            display->SetMenuCode(44);
+            display->SetMenuCode(PANEL_MENU_CODE_SYSTEM_CONTROLLER);
             display->SetDisplayType(61);
             display->SetArea(85, e - 6, 236, e + 18);
             display->SetRange(0, 97);
@@ -160,7 +160,7 @@ void CArrangerPages::ArrangerSetupPageLayout(CInstrumentQL* arranger, CMiruvoVie
         if (CPanelDisplay* display = view->GetDisplay(14 + d)) {
             display->BindArrangerInt(arranger, &arranger->m_ToneControllers[d]);
             display->SetMessage(349, 24, 0, 0, 74 + d, 569);
-            display->SetMenuCode(45);
+            display->SetMenuCode(PANEL_MENU_CODE_TONE_CONTROLLER);
             display->SetDisplayType(62);
             display->SetArea(319, e - 6, 470, e + 18);
             display->SetRange(0, 101);
@@ -175,7 +175,7 @@ void CArrangerPages::ArrangerSetupPageLayout(CInstrumentQL* arranger, CMiruvoVie
         display->SetTextPosition(380, 468);
         display->SetSecondRect(265, 495, 480, 620);
         display->BindArrangerInt(arranger, &arranger->m_ToneControlMode);
-        display->SetMenuCode(46);
+        display->SetMenuCode(PANEL_MENU_CODE_TONE_CONTROL_MODE);
         display->SetDisplayType(63);
         display->SetRange(0, 1);
         display->SetValueTextMode(1, 1);
@@ -189,7 +189,7 @@ void CArrangerPages::ArrangerSetupPageLayout(CInstrumentQL* arranger, CMiruvoVie
         display->BindAtomic(&arranger->m_PerformanceLists.m_PerformanceChannel);
         display->SetRange(0, 15);
         display->SetDisplayType(2);
-        display->SetMenuCode(35);
+        display->SetMenuCode(PANEL_MENU_CODE_PERFORMANCE_CHANNEL);
         display->SetValueTextMode(1, 1);
         Font17(display);
         display->SetMessageId(0);
@@ -215,7 +215,7 @@ void CArrangerPages::ArrangerSetupPageLayout(CInstrumentQL* arranger, CMiruvoVie
         Font22(display);
         display->BindArrangerInt(arranger, &arranger->m_TransposeMode);
         display->SetDisplayType(45);
-        display->SetMenuCode(33);
+        display->SetMenuCode(PANEL_MENU_CODE_TRANSPOSE_MODE);
         display->SetMessageId(0);
         display->SetVisible(1);
     }
@@ -233,7 +233,7 @@ void CArrangerPages::ArrangerSetupPageLayout(CInstrumentQL* arranger, CMiruvoVie
         Font22(display);
         display->BindArrangerInt(arranger, &arranger->m_HarmonyType);
         display->SetDisplayType(44);
-        display->SetMenuCode(34);
+        display->SetMenuCode(PANEL_MENU_CODE_HARMONY_TYPE);
         display->SetMessageId(0);
         display->SetVisible(1);
     }
@@ -318,7 +318,7 @@ void CArrangerPages::ArrangerSetupPageLayout(CInstrumentQL* arranger, CMiruvoVie
         display->SetTextPosition(906, 131);
         display->SetValueTextMode(1, 1);
         Font22(display);
-        display->SetMenuCode(55);
+        display->SetMenuCode(PANEL_MENU_CODE_COMPRESSOR_PRESET);
         display->SetMessage(350, 2, 0, 2, 1, 569);
     }
     struct KNOB {
@@ -379,7 +379,7 @@ void CArrangerPages::ArrangerSetupPageLayout(CInstrumentQL* arranger, CMiruvoVie
         display->SetTextPosition(605, 131);
         display->SetValueTextMode(1, 1);
         Font22(display);
-        display->SetMenuCode(57);
+        display->SetMenuCode(PANEL_MENU_CODE_EQUALIZER_PRESET);
         display->SetSecondRect(500, 81, 792, 505);
         display->SetMessageId(0);
     }
@@ -419,10 +419,11 @@ void CArrangerPages::ArrangerSetupPageLayout(CInstrumentQL* arranger, CMiruvoVie
         RECT Area;
         POINT TextAt;
         int Menu, Code;
-    } displays[4] = {{5, 31, 8, 2, &eq.BandFirst[0], {594, 461, 633, 480}, {599, 461}, 60, 3},
-                     {6, 30, 16, 8, &eq.BandFirst[1], {653, 461, 701, 480}, {656, 461}, 61, 5},
-                     {7, 29, 10, 1, &eq.BandFirst[2], {721, 461, 769, 480}, {725, 461}, 62, 8},
-                     {8, 32, 4, 0, &eq.ValueC, {517, 381, 566, 401}, {528, 381}, 63, 7}};
+    } displays[4] = {
+        {5, 31, 8, 2, &eq.BandFirst[0], {594, 461, 633, 480}, {599, 461}, PANEL_MENU_CODE_MASTER_EQ_LOW_FREQ, 3},
+        {6, 30, 16, 8, &eq.BandFirst[1], {653, 461, 701, 480}, {656, 461}, PANEL_MENU_CODE_MASTER_EQ_MID_FREQ, 5},
+        {7, 29, 10, 1, &eq.BandFirst[2], {721, 461, 769, 480}, {725, 461}, PANEL_MENU_CODE_MASTER_EQ_HIGH_FREQ, 8},
+        {8, 32, 4, 0, &eq.ValueC, {517, 381, 566, 401}, {528, 381}, PANEL_MENU_CODE_MASTER_EQ_MID_Q, 7}};
     for (const auto& d : displays) {
         CPanelDisplay* display = view->GetDisplay(d.Index);
         if (!display)

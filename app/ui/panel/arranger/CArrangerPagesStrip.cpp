@@ -26,11 +26,11 @@ void PlaceDisplay(CPanelDisplay* display, int left, int top, int right, int bott
     display->SetVisible(1);
 }
 
-// The equalizer: its gain faders (entries 156, 158, 161) and its displays (155, 157, 160, 159).
-// Each sends the part's whole equalizer block (its eight values from entry 154 on), which starts
-// at the switch's address.
-constexpr int kGainEntries[3] = {156, 158, 161};
-constexpr int kEqualizerEntries[4] = {155, 157, 160, 159};
+// The equalizer: its gain faders and its displays. Each sends the part's whole equalizer block (its
+// eight values from PART_PARAMETER_EQ_ENABLED on), which starts at the switch's address.
+constexpr int kGainEntries[3] = {PART_PARAMETER_EQ_LOW_GAIN, PART_PARAMETER_EQ_MID_GAIN, PART_PARAMETER_EQ_HIGH_GAIN};
+constexpr int kEqualizerEntries[4] = {PART_PARAMETER_EQ_LOW_FREQ, PART_PARAMETER_EQ_MID_FREQ,
+                                      PART_PARAMETER_EQ_HIGH_FREQ, PART_PARAMETER_EQ_MID_Q};
 constexpr int kEqualizerBlock = 68;
 
 } // namespace
@@ -51,14 +51,14 @@ int CArrangerPages::ArrangerPartStripLayout(CInstrumentQL* arranger, CMiruvoView
         *part = arranger->m_Parts[index];
     if (tone)
         *tone = arranger->IsTonePart(index, nullptr);
-    const bool main = view->GetViewKind() == 2;
+    const bool main = view->GetViewKind() == VIEW_KIND_PART_MAIN;
 
     CPanelDisplay* display = view->GetDisplay(0);
     if (display) {
         PlaceDisplay(display, 88, 30, 154, 54, 88, 30);
         display->SetRange(0, 15);
         display->SetDisplayType(35);
-        display->SetMenuCode(2);
+        display->SetMenuCode(PANEL_MENU_CODE_PART);
         display->SetSecondRect(1, 1, 1200, 800);
     }
     if ((display = view->GetDisplay(1))) {
@@ -67,7 +67,7 @@ int CArrangerPages::ArrangerPartStripLayout(CInstrumentQL* arranger, CMiruvoView
         display->SetValueTextMode(1, 1);
         SetBoxFont(display, 22);
         display->SetDisplayType(2);
-        display->SetMenuCode(1);
+        display->SetMenuCode(PANEL_MENU_CODE_CHANNEL);
     }
     if ((display = view->GetDisplay(2))) {
         PlaceDisplay(display, 318, 30, 366, 54, 325, 31);
@@ -76,14 +76,14 @@ int CArrangerPages::ArrangerPartStripLayout(CInstrumentQL* arranger, CMiruvoView
         display->SetValueTextMode(1, 1);
         SetBoxFont(display, 22);
         display->SetDisplayType(51);
-        display->SetMenuCode(37);
+        display->SetMenuCode(PANEL_MENU_CODE_CONTROLLER_MODE);
     }
     if ((display = view->GetDisplay(3))) {
         PlaceDisplay(display, 715, 28, 746, 54, 715, 28);
         display->SetRange(1, 5);
         display->SetSecondRect(30, 5, 1160, 320);
         display->SetDisplayType(52);
-        display->SetMenuCode(38);
+        display->SetMenuCode(PANEL_MENU_CODE_FAVORITE_RANK);
     }
 
     // The drum part has no Misc page content.
@@ -147,10 +147,10 @@ int CArrangerPages::ArrangerPartStripLayout(CInstrumentQL* arranger, CMiruvoView
         POINT Text;
     };
     static constexpr EQUALIZER_DISPLAY kEqualizer[4] = {
-        {16, 1, 0, 5, {115, 595, 154, 614}, {120, 595}},
-        {17, 16, 8, 6, {174, 595, 222, 614}, {177, 595}},
-        {18, 2, 1, 8, {242, 595, 290, 614}, {246, 595}},
-        {19, 4, 0, 9, {38, 515, 87, 535}, {49, 515}},
+        {16, 1, 0, PANEL_MENU_CODE_EQ_LOW_FREQ, {115, 595, 154, 614}, {120, 595}},
+        {17, 16, 8, PANEL_MENU_CODE_EQ_MID_FREQ, {174, 595, 222, 614}, {177, 595}},
+        {18, 2, 1, PANEL_MENU_CODE_EQ_HIGH_FREQ, {242, 595, 290, 614}, {246, 595}},
+        {19, 4, 0, PANEL_MENU_CODE_EQ_MID_Q, {38, 515, 87, 535}, {49, 515}},
     };
     for (int k = 0; k < 4; ++k) {
         if (!(display = view->GetDisplay(4 + k)))
@@ -183,11 +183,11 @@ int CArrangerPages::ArrangerPartStripLayout(CInstrumentQL* arranger, CMiruvoView
         int Menu;
     };
     static constexpr CONTROLLER_DISPLAY kControllers[5] = {
-        {8, 70, 0, 7, {903, 649, 1011, 678}, {906, 652}, 22, 23},
-        {12, 64, -60, 68, {1125, 649, 1167, 678}, {1128, 652}, 22, 26},
-        {13, 54, 0, 95, {1022, 649, 1064, 678}, {1032, 652}, 22, 27},
-        {11, 37, 0, 2, {966, 733, 1008, 762}, {968, 739}, 20, 39},
-        {9, 56, 0, 1, {1074, 649, 1115, 678}, {1076, 651}, 20, 24},
+        {8, 70, 0, 7, {903, 649, 1011, 678}, {906, 652}, 22, PANEL_MENU_CODE_AFTERTOUCH},
+        {12, 64, -60, 68, {1125, 649, 1167, 678}, {1128, 652}, 22, PANEL_MENU_CODE_OCTAVE_SHIFT},
+        {13, 54, 0, 95, {1022, 649, 1064, 678}, {1032, 652}, 22, PANEL_MENU_CODE_C1_CONTROLLER},
+        {11, 37, 0, 2, {966, 733, 1008, 762}, {968, 739}, 20, PANEL_MENU_CODE_HOLD_PEDAL},
+        {9, 56, 0, 1, {1074, 649, 1115, 678}, {1076, 651}, 20, PANEL_MENU_CODE_MONO_POLY},
     };
     for (const CONTROLLER_DISPLAY& c : kControllers) {
         if (!(display = view->GetDisplay(c.Index)))
@@ -228,12 +228,12 @@ int CArrangerPages::ArrangerRefreshPartStrip(CInstrumentQL* arranger, CMiruvoVie
     if (!arranger || !view)
         return 1;
     const int kind = view->GetViewKind();
-    if (kind != 2 && kind != 3)
+    if (!IsPartViewKind(kind))
         return 1;
     ARRANGER_PART_STATE state;
     if (!GetPartState(arranger, view, &state))
         return 1;
-    if (kind == 3 && state.Drum)
+    if (kind == VIEW_KIND_PART_MISC && state.Drum)
         return 1;
     // A part without an MFX goes to its direct output: 1 for a tone part, 3 for the others.
     if (state.MfxKey == 0) {
@@ -251,7 +251,8 @@ int CArrangerPages::ArrangerRefreshPartStrip(CInstrumentQL* arranger, CMiruvoVie
     }
     if (ArrangerBindPartStrip(arranger, view, state) != 0)
         return 1;
-    return kind == 2 ? ArrangerBindMainPage(arranger, view, state) : ArrangerBindMiscPage(arranger, view, state);
+    return kind == VIEW_KIND_PART_MAIN ? ArrangerBindMainPage(arranger, view, state)
+                                       : ArrangerBindMiscPage(arranger, view, state);
 }
 
 int CArrangerPages::ArrangerBindPartStrip(CInstrumentQL* arranger, CMiruvoView* view,
@@ -262,7 +263,7 @@ int CArrangerPages::ArrangerBindPartStrip(CInstrumentQL* arranger, CMiruvoView* 
     const int part = state.Index;
     const int table = TableOf(state.SubPart);
     const bool shown = !state.Unselected && !state.Drum;
-    const bool main = view->GetViewKind() == 2;
+    const bool main = view->GetViewKind() == VIEW_KIND_PART_MAIN;
     const bool equalizer = PartValue(arranger, part, state.SubPart, PART_PARAMETER_EQ_ENABLED, 0) != 0;
 
     if (CPanelDisplay* display = view->GetDisplay(0))
@@ -282,11 +283,11 @@ int CArrangerPages::ArrangerBindPartStrip(CInstrumentQL* arranger, CMiruvoView* 
         int Values[4];
     };
     const BOUND_DISPLAY displays[5] = {
-        {8, 138, 406, {state.Block, state.Address + 16, 32, 27}},
-        {9, 135, 402, {state.Block, state.Address, 19, -1}},
-        {11, 142, PARAMETER_KIND_NONE, {0, 0, 0, 0}},
-        {12, 162, 351, {24, 0, part + 32, 27}},
-        {13, 143, 402, {state.Block, state.Address, 31, -1}},
+        {8, PART_PARAMETER_AFTERTOUCH, 406, {state.Block, state.Address + 16, 32, 27}},
+        {9, PART_PARAMETER_MONO_POLY, 402, {state.Block, state.Address, 19, -1}},
+        {11, PART_PARAMETER_HOLD_PEDAL, PARAMETER_KIND_NONE, {0, 0, 0, 0}},
+        {12, PART_PARAMETER_OCTAVE_SHIFT, 351, {24, 0, part + 32, 27}},
+        {13, PART_PARAMETER_C1, 402, {state.Block, state.Address, 31, -1}},
     };
     for (const BOUND_DISPLAY& d : displays) {
         CPanelDisplay* display = view->GetDisplay(d.Index);
@@ -300,7 +301,7 @@ int CArrangerPages::ArrangerBindPartStrip(CInstrumentQL* arranger, CMiruvoView* 
         display->SetVisible(shown ? 1 : 0);
     }
     if (CPanelSwitch* item = view->GetSwitch(1)) {
-        item->BindPart7Bit(arranger, part, table, 139);
+        item->BindPart7Bit(arranger, part, table, PART_PARAMETER_EXPRESSION_PEDAL);
         item->SetVisible(shown ? 1 : 0);
     }
     if (CPanelSwitch* item = view->GetSwitch(2)) {

@@ -166,7 +166,7 @@ void CArrangerPages::ArrangerMainPageLayout(CInstrumentQL* arranger, CMiruvoView
         style->SetFont(100, 150, 255, 245, 245, 0, 17);
         style->SetTextPosition(30, 425);
         style->SetValueTextMode(1, 1);
-        style->SetMenuCode(0);
+        style->SetMenuCode(PANEL_MENU_CODE_NONE);
         style->SetMessageId(0);
         style->SetVisible(1);
     }
@@ -188,7 +188,7 @@ void CArrangerPages::ArrangerMainPageLayout(CInstrumentQL* arranger, CMiruvoView
         display->SetTextPosition(28 + 15, y + 1);
         display->SetFont(100, 150, 255, 245, 245, 0, 14);
         display->SetValueTextMode(1, 1);
-        display->SetMenuCode(0);
+        display->SetMenuCode(PANEL_MENU_CODE_NONE);
         display->SetMessageId(0);
         display->SetVisible(1);
     }
@@ -335,11 +335,11 @@ int CArrangerPages::ArrangerMainPageMouse(CInstrumentQL* arranger, CMiruvoView* 
         if (!windows)
             return 0;
         if (index == kStyleDisplay) {
-            windows->OpenInstrumentPage(arranger->m_TypeId, 4, ARRANGER_PAGE_STYLES, -1);
+            windows->OpenInstrumentPage(arranger->m_TypeId, VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_STYLES, -1);
         } else if (index >= 75 && index <= 81) {
             const int part = kOpenedParts[index - 75];
-            windows->OpenInstrumentPage(arranger->m_TypeId, 3, part, -1);
-            windows->OpenInstrumentPage(arranger->m_TypeId, 2, part, -1);
+            windows->OpenInstrumentPage(arranger->m_TypeId, VIEW_KIND_PART_MISC, part, -1);
+            windows->OpenInstrumentPage(arranger->m_TypeId, VIEW_KIND_PART_MAIN, part, -1);
         }
     }
     (void)value;

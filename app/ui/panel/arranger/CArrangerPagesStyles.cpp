@@ -97,6 +97,7 @@ void CArrangerPages::ArrangerStylesPageLayout(CInstrumentQL* arranger, CMiruvoVi
     CArrangerControl& c = arranger->m_Control;
     const RECT channels[2] = {{145, 30, 180, 54}, {245, 30, 280, 54}};
     std::int32_t* values[2] = {&c.m_StyleChannel, &c.m_SecondStyleChannel};
+    const int menus[2] = {PANEL_MENU_CODE_STYLE_CHANNEL, PANEL_MENU_CODE_STYLE_SECOND_CHANNEL};
     for (int i = 0; i < 2; ++i) {
         CPanelDisplay* display = view->GetDisplay(36 + i);
         if (!display)
@@ -106,7 +107,7 @@ void CArrangerPages::ArrangerStylesPageLayout(CInstrumentQL* arranger, CMiruvoVi
         display->SetRange(0, 15);
         display->BindArrangerInt(arranger, values[i]);
         display->SetDisplayType(2);
-        display->SetMenuCode(31 - i);
+        display->SetMenuCode(menus[i]);
         display->SetValueTextMode(1, 1);
         display->SetFont(100, 150, 255, 245, 245, 0, 22);
         display->SetMessageId(0);
@@ -162,7 +163,7 @@ void CArrangerPages::ArrangerStylesPageLayout(CInstrumentQL* arranger, CMiruvoVi
         display->SetTextPosition(57, 739);
         display->SetValueTextMode(1, 1);
         display->SetFont(100, 150, 255, 245, 245, 0, 22);
-        display->SetMenuCode(28);
+        display->SetMenuCode(PANEL_MENU_CODE_ARRANGER_MODE);
         display->SetMessage(412, 0x200000, 0, 0, 0, 569);
         display->SetVisible(1);
     }

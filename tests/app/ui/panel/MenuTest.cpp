@@ -1,10 +1,16 @@
 // The context menus: the tables, which menu a display's code opens, what a chosen item writes and
 // sends, and the clean-up after every command.
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 
+#include "app/arranger/ArrangerPages.h"
+#include "app/instruments/PartLut.h"
+#include "app/instruments/SoundRecord.h"
 #include "app/shared/CommandIds.h"
+#include "app/shared/OperationMode.h"
 #include "app/ui/panel/PanelMenus.h"
 #include "tests/app/ui/panel/PanelTestSupport.h"
 
@@ -357,6 +363,43 @@ TEST_F(PanelMenuTest, MenuCode56OpensThePartsMainPageInsteadOfAMenu)
     EXPECT_EQ(4, part);
 }
 
+TEST_F(PanelMenuTest, AFavouriteRankIsStoredAndWrittenOutForThePartsSound)
+{
+    CInstrumentPart* part = m_Module.m_Parts[0];
+    const SOUND_TYPE* listed = m_Module.GetSound(100);
+    ASSERT_NE(nullptr, listed);
+    const int key = listed->Patch.Program | listed->Patch.BankMSB << 8 | listed->Patch.BankLSB << 16;
+    SOUND_TYPE* sound = m_Module.FindSoundByKey(key, true);
+    ASSERT_NE(nullptr, sound);
+    SoundSetFavoriteRank(sound, 2);
+    SoundSetShown(sound, true);
+    {
+        CPartLutLock lock(Lut(0));
+        Lut(0)->DefaultSubPart.DefinedKey = key;
+    }
+    // The part's favourite filter hides rank 3.
+    ASSERT_GE(part->m_FilterCounts[4], 3);
+    part->m_Filters[4][2] = 0;
+    std::vector<std::pair<int, int>> written;
+    m_Windows->m_WriteFavorites = [&written](int id, int index) { written.emplace_back(id, index); };
+
+    PARAMETER_MESSAGE_TYPE message;
+    ParameterMessageInit(&message);
+    m_View->ShowContextMenu(PANEL_MENU_CODE_FAVORITE_RANK, &message, CPoint(10, 10), RECT{0, 0, 10, 10});
+    QMenu* menu = m_View->GetOpenMenu();
+    ASSERT_NE(nullptr, menu);
+    FindItem(menu, "3: Gool; Better than Standard")->trigger();
+    EXPECT_EQ(3, SoundGetFavoriteRank(sound));
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{INSTRUMENT_SOUND_MODULE, sound->Index}}), written);
+    EXPECT_FALSE(SoundIsShown(sound));
+    EXPECT_EQ(-1, m_View->GetMenuCode());
+
+    // The same rank again changes nothing and writes nothing.
+    m_View->ShowContextMenu(PANEL_MENU_CODE_FAVORITE_RANK, &message, CPoint(10, 10), RECT{0, 0, 10, 10});
+    FindItem(m_View->GetOpenMenu(), "3: Gool; Better than Standard")->trigger();
+    EXPECT_EQ(1u, written.size());
+}
+
 class ArrangerMenuTest : public PanelTest {
 protected:
     void SetUp() override
@@ -466,4 +509,90 @@ TEST_F(ArrangerMenuTest, ThePartMenuShowsTheChosenPart)
     ASSERT_FALSE(m_App.m_Documents.empty());
     EXPECT_EQ(17, m_App.m_Documents.back().Page);
     EXPECT_EQ(-1, m_App.m_Documents.back().SubPart);
+}
+
+// One code of each kind of menu command: the item chosen reaches the arranger's model, and the
+// menu state is cleaned up after it.
+TEST_F(ArrangerMenuTest, EachKindOfMenuCommandAppliesTheItemChosen)
+{
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_SONGS_INSTRUMENT);
+    CInstrumentQL& a = m_Arranger;
+    auto block = [&a](int key) { return a.GetEffectBlockByType(key); };
+    auto part = [&a](int index, int entry) { return a.m_Parts[index]->GetControllerValue(entry, -1, nullptr, false); };
+    struct Case {
+        int code;
+        int viewKind;
+        int page;
+        int value3;  // of the display's message
+        int value4;
+        const char* item;
+        std::function<int()> result;
+        int expected;
+        std::function<void()> prepare = {};
+    };
+    const Case cases[] = {
+        // The channel of the effect block on the effects page, and the style channel of the style
+        // volume strip.
+        {PANEL_MENU_CODE_CHANNEL, VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_EFFECTS, QL_CODE_MFX_A, 0, "05",
+         [&] { return block(QL_CODE_MFX_A)->m_Count; }, 4},
+        {PANEL_MENU_CODE_CHANNEL, VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_MIXER, 0, 0, "11",
+         [&] { return a.m_Control.m_StyleChannel; }, 10,
+         [&] { a.SetStyleListPosition(ARRANGER_PAGE_MIXER, a.m_PartCount + 1); }},
+        // The part a mixer subpage shows.
+        {PANEL_MENU_CODE_PART, VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_SONG_PARTS, 0, 0, "Song Part 3",
+         [&] { return a.GetStyleListPosition(ARRANGER_PAGE_SONG_PARTS); }, 2,
+         [&] { a.SetStyleListPosition(ARRANGER_PAGE_SONG_PARTS, 0); }},
+        // Part values: written with the part status, written only, and an MFX assigned.
+        {PANEL_MENU_CODE_AFTERTOUCH, VIEW_KIND_PART_MAIN, 0, 0, 0, "Pitch Up",
+         [&] { return part(0, PART_PARAMETER_AFTERTOUCH); }, 4},
+        {PANEL_MENU_CODE_HOLD_PEDAL, VIEW_KIND_PART_MAIN, 0, 0, 0, "Off",
+         [&] { return part(0, PART_PARAMETER_HOLD_PEDAL); }, 2},
+        // The tone part's MFX module, and its output port 0 (the MFX) in the last digit.
+        {PANEL_MENU_CODE_MFX_ASSIGNMENT, VIEW_KIND_PART_MAIN, 16, 0, 0, "MFX 1",
+         [&] { return part(16, PART_PARAMETER_EFFECT_MODULE) * 10 + part(16, PART_PARAMETER_OUTPUT_PORT); },
+         QL_CODE_MFX_1 * 10},
+        // Arranger members: stored only, stored and sent, by slot, with a page command.
+        {PANEL_MENU_CODE_TRANSPOSE_MODE, VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_SETUP, 0, 0, "Tone Parts*",
+         [&] { return a.m_TransposeMode; }, 1},
+        {PANEL_MENU_CODE_ARRANGER_MODE, VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_STYLES, 0, 0, "Intelligent",
+         [&] { return a.m_Control.m_ArrangerMode; }, 7},
+        {PANEL_MENU_CODE_COMPRESSOR_PRESET, VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_SETUP, 0, 0, "Low Boost",
+         [&] { return a.m_MasteringCompressor.ValueA; }, 2},
+        {PANEL_MENU_CODE_EFFECT_CONTROL_SOURCE, VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_EFFECTS, QL_CODE_MFX_1, 9,
+         "7    (Volume)", [&] { return block(QL_CODE_MFX_1)->m_Small[0][2]; }, 7},
+        {PANEL_MENU_CODE_TONE_CONTROL_MODE, VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_SETUP, 0, 0,
+         "Use System Controllers", [&] { return a.m_ToneControlMode; }, 0},
+        {PANEL_MENU_CODE_EQUALIZER_PRESET, VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_SETUP, 0, 0, "Jazz",
+         [&] { return a.m_MasteringEqualizer.Preset; }, 3},
+        // The style and performance channels.
+        {PANEL_MENU_CODE_STYLE_CHANNEL, VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_STYLES, 0, 0, "05",
+         [&] { return a.m_Control.m_StyleChannel; }, 4},
+        {PANEL_MENU_CODE_STYLE_SECOND_CHANNEL, VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_STYLES, 0, 0, "07",
+         [&] { return a.m_Control.m_SecondStyleChannel; }, 6},
+        {PANEL_MENU_CODE_PERFORMANCE_CHANNEL, VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_PERFORMANCES, 0, 0, "02",
+         [&] { return a.m_PerformanceLists.m_PerformanceChannel.load(); }, 1},
+        {PANEL_MENU_CODE_PERFORMANCE_LIST_CHANNEL, VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_PERFORMANCES, 0, 0, "09",
+         [&] { return a.m_PerformanceLists.m_ListChannel.load(); }, 8},
+    };
+    ASSERT_NE(nullptr, block(QL_CODE_MFX_1));
+    ASSERT_NE(nullptr, block(QL_CODE_MFX_A));
+    m_App.m_BoxAnswers.assign(8, IDYES);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        CMiruvoView* view = Open(c.viewKind, c.page, -1, INSTRUMENT_QL_4M);
+        ASSERT_NE(nullptr, view);
+        if (c.prepare)
+            c.prepare();
+        ASSERT_NE(c.expected, c.result());
+        m_Message.Value3 = c.value3;
+        m_Message.Value4 = c.value4;
+        QMenu* menu = Menu(view, c.code);
+        ASSERT_NE(nullptr, menu);
+        QAction* item = FindItem(menu, c.item);
+        ASSERT_NE(nullptr, item);
+        item->trigger();
+        EXPECT_EQ(c.expected, c.result());
+        EXPECT_EQ(-1, view->GetMenuCode());
+        EXPECT_EQ(PARAMETER_KIND_NONE, view->GetMenuMessage().Kind);
+    }
 }
