@@ -30,13 +30,13 @@ void TransportDetachDocuments(CMiruvoApp* app)
 
 void TransportSetModified(CMiruvoApp* app, int mode)
 {
-    // Marks the loaded song (mode 5) or the loaded style (mode 2); other modes mark nothing.
+    // Marks the loaded song (song editor) or the loaded style (style editor); other modes mark nothing.
     if (!app)
         return;
-    if (mode == 5) {
+    if (mode == OPERATION_MODE_SONG_EDITOR) {
         if (CEditorSong* song = app->m_EditorPlayer.GetSong())
             song->SetModifiedFlag();
-    } else if (mode == 2) {
+    } else if (mode == OPERATION_MODE_STYLE_EDITOR) {
         if (CEditorStyle* style = app->m_EditorPlayer.GetStyle())
             style->SetModifiedFlag();
     }

@@ -646,7 +646,7 @@ public:
     // cannot be left, 2 a song is loaded.
     int SelectOperationMode(int mode, bool keepIfUnchanged) override { return SelectOperationMode(mode, keepIfUnchanged, false); }
     int SelectOperationMode(int mode, bool keepIfUnchanged, bool openEditorFile);
-    // Posts the priority requests of a mode (7: leaving one) to the instruments' MIDI threads.
+    // Posts the priority requests of a mode (OPERATION_MODE_NONE: leaving one) to the instruments' MIDI threads.
     void SetThreadPrioritiesForMode(int mode);
     void SetWaitCursor(bool on) override;
     void UpdateTrackPane(CEditorSong* song, CEditorSong* element, CEditorStyle* style, int kind) override;

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kNoMode = 7;
 constexpr int kProbeAfterSelection = 2;
 
 // Every instrument and controller runs its threads as its enable flag says.
@@ -66,7 +65,7 @@ int SelectArranger(CCommandFlowHost* host, int id)
                                  MB_OK);
             return SELECT_ARRANGER_UNSUPPORTED;
         }
-        int mode = kNoMode;
+        int mode = OPERATION_MODE_NONE;
         if (!host->RunArrangerSettings(id, &mode) || !IsValidOperationMode(mode)) {
             // Cancelled: the selection is abandoned.
             if (changed) {

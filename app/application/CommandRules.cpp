@@ -9,9 +9,6 @@ const char* const kBusyCommandText = "Currently the software tool\nhas to handle
 
 namespace {
 
-constexpr int kModeStyleEditor = 2;
-constexpr int kModeSongEditor = 5;
-
 struct Division {
     UINT id;
     int kind;
@@ -34,7 +31,15 @@ struct Mode {
     UINT id;
     int mode;
 };
-constexpr Mode kModes[] = {{34098, 0}, {34103, 1}, {33678, 2}, {34099, 3}, {34104, 4}, {33676, 5}, {33675, 6}};
+constexpr Mode kModes[] = {
+    {34098, OPERATION_MODE_STYLES_INSTRUMENT},
+    {34103, OPERATION_MODE_STYLES_THRU},
+    {33678, OPERATION_MODE_STYLE_EDITOR},
+    {34099, OPERATION_MODE_SONGS_INSTRUMENT},
+    {34104, OPERATION_MODE_SONGS_THRU},
+    {33676, OPERATION_MODE_SONG_EDITOR},
+    {33675, OPERATION_MODE_SOUND_MODULE},
+};
 
 constexpr Mode kScreenSizes[] = {{34176, 0}, {34175, 1}, {34174, 2}, {34180, 3}, {34181, 4}, {34179, 5}, {34177, 6}};
 
@@ -43,8 +48,8 @@ constexpr UINT kRecentFiles[] = {33812, 57616, 57617, 57618, 57619, 57620, 57621
 // ---- Terms of the rules ----
 
 bool Ready(const COMMAND_STATE& s) { return s.TaskState == 1; }
-bool SongMode(const COMMAND_STATE& s) { return s.OperationMode == kModeSongEditor; }
-bool StyleMode(const COMMAND_STATE& s) { return s.OperationMode == kModeStyleEditor; }
+bool SongMode(const COMMAND_STATE& s) { return s.OperationMode == OPERATION_MODE_SONG_EDITOR; }
+bool StyleMode(const COMMAND_STATE& s) { return s.OperationMode == OPERATION_MODE_STYLE_EDITOR; }
 // The playback thread exists and does not play.
 bool IdlePlayback(const COMMAND_STATE& s) { return s.PlayThread && !s.PlayThreadPlaying; }
 // No incomplete settings, no playback, neither busy nor playing.
@@ -149,7 +154,8 @@ void ExportStyle(const COMMAND_STATE& s, UINT, COMMAND_UPDATE* u)
 
 bool StyleEditing(const COMMAND_STATE& s)
 {
-    return s.StyleLoaded && (s.OperationMode == kModeStyleEditor || s.OperationMode == 8);
+    return s.StyleLoaded &&
+           (s.OperationMode == OPERATION_MODE_STYLE_EDITOR || s.OperationMode == OPERATION_MODE_CONTROLLERS);
 }
 void DivisionRule(const COMMAND_STATE& s, UINT id, COMMAND_UPDATE* u)
 {

@@ -578,9 +578,9 @@ bool CAppCommands::RunEditorCommand(UINT id)
     case 57601:
         if (!closeDocuments())
             break;
-        if (mode == 5)
+        if (mode == OPERATION_MODE_SONG_EDITOR)
             player.OpenSongFile(0);
-        else if (mode == 2)
+        else if (mode == OPERATION_MODE_STYLE_EDITOR)
             player.OpenStyleFile(0, false);
         break;
     case 33825:
@@ -595,7 +595,7 @@ bool CAppCommands::RunEditorCommand(UINT id)
             app.ShowMessageBox("Error while saving the data", MB_OK);
         break;
     case 32953:
-        if (mode != 5)
+        if (mode != OPERATION_MODE_SONG_EDITOR)
             break;
         if (player.GetSong() && !closeDocuments())
             break;
@@ -604,7 +604,8 @@ bool CAppCommands::RunEditorCommand(UINT id)
     case 33793:
     case 33792:
     case 33607:
-        if ((mode == 2 && player.GetStyle()) || (mode == 5 && player.GetSong()))
+        if ((mode == OPERATION_MODE_STYLE_EDITOR && player.GetStyle()) ||
+            (mode == OPERATION_MODE_SONG_EDITOR && player.GetSong()))
             player.ShowPlayPanel(nullptr, false);
         break;
     case 34105:
@@ -660,11 +661,11 @@ bool CAppCommands::RunEditorCommand(UINT id)
         player.OpenStyleFile(5, false);
         break;
     case 33974:
-        if (mode == 2 && player.GetStyle() && app.m_pWindows)
+        if (mode == OPERATION_MODE_STYLE_EDITOR && player.GetStyle() && app.m_pWindows)
             app.m_pWindows->RunStyleExport(player.GetStyle());
         break;
     case 32989:
-        if (mode == 2)
+        if (mode == OPERATION_MODE_STYLE_EDITOR)
             app.QueryDiscardChanges(false, true, true);
         break;
     default:

@@ -2,6 +2,7 @@
 // event list of the song or style, the two message senders and the SysEx composer; the list of the
 // MIDI devices and the user-defined instruments.
 #include "app/application/CMiruvoApp.h"
+#include "app/shared/OperationMode.h"
 #include "app/shared/TaskState.h"
 #include "app/main/CAppCommands.h"
 #include "app/songs/CEditorStyle.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int kStyleEditorMode = 2;
 constexpr UINT kShowMidiDevices = 32793;
 constexpr UINT kUserInstruments = 33699;
 
@@ -77,7 +77,7 @@ void CAppCommands::OpenEventEditor()
     CPlayThread* play = app.m_EditorPlayer.GetPlayThread();
     if (app.m_TaskState.load() != TASK_READY || (play && play->GetPlayState() != PLAY_STATE_IDLE))
         return;
-    const bool style = app.GetOperationMode() == kStyleEditorMode;
+    const bool style = app.GetOperationMode() == OPERATION_MODE_STYLE_EDITOR;
     CEditorSong* song = style ? static_cast<CEditorSong*>(app.m_EditorPlayer.GetStyle()) : app.m_EditorPlayer.GetSong();
     if (!song)
         return;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "app/shared/OperationMode.h"
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
@@ -148,7 +149,7 @@ public:
     bool SaveToRegistry(bool toLog, const APP_STORED_VALUES* app);
 
     // OPERATION_MODE 0 to 6; the MIDI threads read it while the user-interface thread changes it.
-    std::atomic<int> m_OperationMode{0};
+    std::atomic<int> m_OperationMode{OPERATION_MODE_STYLES_INSTRUMENT};
 };
 
 // The profile of VEXA: company key "Ostrix", profile name NameOfTool.

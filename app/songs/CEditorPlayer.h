@@ -75,8 +75,8 @@ public:
     void OnPlayStatus(int kind, int value);
     // Every suggested sound of the song becomes its sub-part's sound.
     void AcceptAllSuggestions();
-    // Freezing: the song (mode 5) or, after the freeze dialog, the style (mode 2). Playing stops
-    // first.
+    // Freezing: the song (song editor) or, after the freeze dialog, the style (style editor). Playing
+    // stops first.
     void FreezeData();
     void FreezeSongData();
     void ConfirmStyleFreeze();

@@ -1,6 +1,6 @@
 // "Original Instrument" (dialog 662): for which instrument a loaded song or style was made. Shows
 // the songs' patch statistics and lists GM, GM2, the instruments and the user-defined instruments
-// (in operation mode 8 the enabled instruments and controllers). The caller runs DoModal and, on
+// (in OPERATION_MODE_CONTROLLERS the enabled instruments and controllers). The caller runs DoModal and, on
 // IDOK, takes GetInstrumentId.
 #pragma once
 
@@ -41,7 +41,7 @@ protected:
 private:
     void Fill();
     void TakeSelection();
-    bool InModeEight() const;
+    bool InControllersMode() const;
 
     CSongApplication* m_pApp;
     CWorkspaceSettings* m_pSettings;

@@ -2,6 +2,7 @@
 
 #include "app/instruments/CInstrument.h"
 #include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/OperationMode.h"
 #include "app/ui/panel/CPanelWindows.h"
 
 namespace {
@@ -75,7 +76,7 @@ void CMiruvoDoc::UpdateTitle(int instrumentId, CPanelWindows* windows)
         case 5:
             if (!instrument->IsArrangerModeActive(settings, windows->GetApplication()))
                 text = "Mixer";
-            else if (mode == 3 || mode == 4)
+            else if (mode == OPERATION_MODE_SONGS_INSTRUMENT || mode == OPERATION_MODE_SONGS_THRU)
                 text = "Mixer Song Parts";
             else
                 text = "Mixer " + instrument->m_GroupLabels[kStyleParts];

@@ -4,6 +4,7 @@
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/OperationMode.h"
 #include "app/ui/frame/CChildFrame.h"
 #include "app/ui/panel/CMiruvoDoc.h"
 #include "app/ui/panel/CMiruvoView.h"
@@ -75,7 +76,7 @@ CWorkspaceSettings* CPanelWindows::GetSettings() const
 
 int CPanelWindows::GetOperationMode() const
 {
-    return m_pApp ? m_pApp->GetOperationMode() : 0;
+    return m_pApp ? m_pApp->GetOperationMode() : OPERATION_MODE_STYLES_INSTRUMENT;
 }
 
 COLORREF CPanelWindows::PageColour(const PANEL_PAGE_TYPE& page) const

@@ -197,11 +197,11 @@ bool CPartView::BuildPartNodes(CViewApplication* app, VIEW_NODES* nodes)
         VIEW_NODE* songGroup = nullptr;
         if (instrument->IsArrangerModeActive(settings, instruments) && validMode && OperationModeTable[mode].ToneParts)
             toneGroup = &root.Add(instrument->m_GroupLabels[1], 0, groupWord);
-        if (mode == 1 || mode == 2)
+        if (mode == OPERATION_MODE_STYLES_THRU || mode == OPERATION_MODE_STYLE_EDITOR)
             styleGroup = &root.Add(instrument->m_GroupLabels[3], 0, groupWord);
-        if (mode == 6)
+        if (mode == OPERATION_MODE_SOUND_MODULE)
             songGroup = &root.Add(instrument->m_GroupLabels[0], 0, groupWord);
-        else if (mode == 4 || mode == 5)
+        else if (mode == OPERATION_MODE_SONGS_THRU || mode == OPERATION_MODE_SONG_EDITOR)
             songGroup = &root.Add(instrument->m_GroupLabels[2], 0, groupWord);
         for (VIEW_NODE* group : {toneGroup, styleGroup, songGroup}) {
             if (group)
@@ -522,7 +522,7 @@ void CPartView::OnSongMode()
     if (!instruments)
         return;
     const int mode = instruments->GetOperationMode();
-    if (mode != 2 && mode != 5) {
+    if (mode != OPERATION_MODE_STYLE_EDITOR && mode != OPERATION_MODE_SONG_EDITOR) {
         instruments->ShowMessageBox("Only effective in Song or Style Editor Mode\n(if song or style is loaded)", MB_OK);
         return;
     }

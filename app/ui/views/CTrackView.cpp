@@ -17,6 +17,7 @@
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SoundRecord.h"
 #include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/OperationMode.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
 #include "app/songs/CEditorStyle.h"
@@ -323,7 +324,8 @@ bool CTrackView::EditorHasPlayableData() const
     if (!app || !app->Instruments() || !player)
         return false;
     const int mode = app->Instruments()->GetOperationMode();
-    return (mode == 5 && player->GetSong()) || (mode == 2 && player->m_pStyle);
+    return (mode == OPERATION_MODE_SONG_EDITOR && player->GetSong()) ||
+           (mode == OPERATION_MODE_STYLE_EDITOR && player->m_pStyle);
 }
 
 bool CTrackView::IsPlayingOrPaused() const

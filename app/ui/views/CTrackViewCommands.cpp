@@ -11,6 +11,7 @@
 #include "app/instruments/SoundRecord.h"
 #include "app/instruments/SubstitutionTable.h"
 #include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/OperationMode.h"
 #include "app/shared/ThreadMessages.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
@@ -564,8 +565,9 @@ void CTrackView::OnUpdateRecordTrack(CCmdUI* ui)
     bool enable = app && app->Instruments() && m_pElementSong;
     if (enable) {
         const int state = app->Instruments()->GetTaskState();
-        enable = state != 2 && state != 3 && !(player && player->m_pStyle) && app->Instruments()->GetOperationMode() == 5 &&
-                 app->GetCaptureState() == 0 && m_Selection.Kind == TRACK_ROW_SONG_TRACK && m_Selection.Track >= 0 &&
+        enable = state != 2 && state != 3 && !(player && player->m_pStyle) &&
+                 app->Instruments()->GetOperationMode() == OPERATION_MODE_SONG_EDITOR && app->GetCaptureState() == 0 &&
+                 m_Selection.Kind == TRACK_ROW_SONG_TRACK && m_Selection.Track >= 0 &&
                  m_Selection.Track < SONG_TRACKS && !m_pElementSong->m_Tracks[m_Selection.Track].HasEvents();
     }
     ui->Enable(enable);

@@ -47,7 +47,7 @@ protected:
 COMMAND_STATE SongEditing()
 {
     COMMAND_STATE s;
-    s.OperationMode = 5;
+    s.OperationMode = OPERATION_MODE_SONG_EDITOR;
     s.SongLoaded = true;
     s.SongModified = true;
     s.SongHasEvents = true;
@@ -61,7 +61,7 @@ COMMAND_STATE SongEditing()
 COMMAND_STATE StyleEditing()
 {
     COMMAND_STATE s;
-    s.OperationMode = 2;
+    s.OperationMode = OPERATION_MODE_STYLE_EDITOR;
     s.StyleLoaded = true;
     s.StyleModified = true;
     s.StyleHasEvents = true;
@@ -150,11 +150,11 @@ std::vector<RuleCase> Cases()
                       {33977, true, false}}});
 
     s = StyleEditing();
-    s.OperationMode = 1;
+    s.OperationMode = OPERATION_MODE_STYLES_THRU;
     cases.push_back({"mode neither 2 nor 8: division items off", s, {{33738, false, false}, {33754, false, false}}});
 
     s = COMMAND_STATE{};
-    s.OperationMode = 0;
+    s.OperationMode = OPERATION_MODE_STYLES_INSTRUMENT;
     cases.push_back({"instrument controls the parts: no look-up tables; always disabled ones",
                      s,
                      {{34109, false, false}, {32820, false, false}, {33836, false, false}, {32809, false, false},
@@ -259,7 +259,7 @@ TEST_F(CommandRulesTest, TableHoldsEachIdOnceWithItsKeys)
     EXPECT_EQ(1, variation);
     ASSERT_TRUE(ChordOfCommand(33756, &type));
     EXPECT_EQ(2, type);
-    EXPECT_EQ(5, ModeOfCommand(33676));
+    EXPECT_EQ(OPERATION_MODE_SONG_EDITOR, ModeOfCommand(33676));
     EXPECT_EQ(-1, ModeOfCommand(33920));
 }
 
