@@ -2,6 +2,7 @@
 
 #include "app/application/CommandRules.h"
 #include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/InstrumentIds.h"
 #include "app/shared/OperationMode.h"
 #include "app/shared/TaskState.h"
 #include "platform/base/MessageBox.h"
@@ -132,7 +133,7 @@ bool SaveConfigurationCommand(CCommandFlowHost* host, bool newFile)
         return false;
     }
     // A CSV file (kind 1) of the first enabled instrument.
-    host->SaveConfiguration(newFile, 1, -120);
+    host->SaveConfiguration(newFile, 1, INSTRUMENT_NONE);
     return true;
 }
 

@@ -72,7 +72,7 @@ int ArrangerOfCommand(UINT id)
     case 33674:
         return INSTRUMENT_QL_6;
     default:
-        return -120;
+        return INSTRUMENT_NONE;
     }
 }
 
@@ -435,9 +435,9 @@ void CAppCommands::RunCommand(UINT id)
     case 34109:
         // The look-up-table dialog closed when it has a window, else opened without a part.
         if (app.IsLookUpTableDialogOpen())
-            app.ShowLookUpTableDialog(false, -120, -1, -1);
+            app.ShowLookUpTableDialog(false, INSTRUMENT_NONE, -1, -1);
         else
-            app.ShowLookUpTableDialog(true, -120, -1, -1);
+            app.ShowLookUpTableDialog(true, INSTRUMENT_NONE, -1, -1);
         break;
     case 32978:
         app.OnSoundSelection();

@@ -42,9 +42,9 @@ int ChooseSongInstrument(CSongApplication* app)
 {
     CInstrumentApplication* instruments = app ? app->Instruments() : nullptr;
     if (!instruments)
-        return -120;
+        return INSTRUMENT_NONE;
     int enabled = 0;
-    int first = -120;
+    int first = INSTRUMENT_NONE;
     for (int id = 0; id < kInstrumentListSize; ++id) {
         if (instruments->FindInstrument(id) && IsEnabled(app, id)) {
             if (enabled++ == 0)
@@ -57,13 +57,13 @@ int ChooseSongInstrument(CSongApplication* app)
                     "try it again!",
                     kProgramName);
         SongBox(app, text, MB_OK | MB_ICONEXCLAMATION);
-        return -120;
+        return INSTRUMENT_NONE;
     }
     int chosen = first;
     if (enabled > 1) {
-        chosen = -120;
+        chosen = INSTRUMENT_NONE;
         if (app->ChooseInstrument(&chosen) != IDOK)
-            return -120;
+            return INSTRUMENT_NONE;
     }
     if (!IsEnabled(app, chosen)) {
         text.Format("The instrument you selected is not enabled in %s.\nBut the song can only be processed with an "
@@ -71,7 +71,7 @@ int ChooseSongInstrument(CSongApplication* app)
                     "again!",
                     kProgramName);
         SongBox(app, text, MB_OK | MB_ICONEXCLAMATION);
-        return -120;
+        return INSTRUMENT_NONE;
     }
     return chosen;
 }

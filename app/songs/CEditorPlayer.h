@@ -44,7 +44,7 @@ constexpr int SONG_NO_MEMORY = -3;
 constexpr int SONG_DISCARD_REFUSED = -1;
 
 // The instrument a file is loaded for: the one enabled instrument, or the user's choice among
-// several; -120 (after a message) when none is enabled or the choice was cancelled.
+// several; INSTRUMENT_NONE (after a message) when none is enabled or the choice was cancelled.
 int ChooseSongInstrument(CSongApplication* app);
 
 class CEditorPlayer {

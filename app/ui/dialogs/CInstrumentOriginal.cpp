@@ -95,7 +95,7 @@ CInstrumentOriginal::CInstrumentOriginal(CSongApplication* app, CEditorSong* son
 
 int CInstrumentOriginal::Choose(CSongApplication* app, CEditorSong* song, CEditorSong* second, int* id, CWnd* parent)
 {
-    CInstrumentOriginal dialog(app, song, second, id ? *id : -120, parent);
+    CInstrumentOriginal dialog(app, song, second, id ? *id : INSTRUMENT_NONE, parent);
     const int result = static_cast<int>(dialog.DoModal());
     if (result == IDOK && id)
         *id = static_cast<std::int16_t>(dialog.GetInstrumentId());
@@ -201,7 +201,7 @@ void CInstrumentOriginal::Fill()
             CSoundBox* box = m_pApp->GetUserInstrument(index);
             if (!box)
                 break;
-            if (box->GetId() == -120)
+            if (box->GetId() == INSTRUMENT_NONE)
                 continue;  // an emptied record is not listed
             CString text;
             text.Format("USER-DEF        %s", box->m_Name.GetString());

@@ -338,7 +338,7 @@ QMenu* CPartView::GetOpenMenu() const
 
 void CPartView::ShowContextMenu(QTreeWidgetItem* item, QPoint global)
 {
-    m_MenuInstrumentId = -120;
+    m_MenuInstrumentId = INSTRUMENT_NONE;
     m_MenuKind = -1;
     UINT menuId = IDR_PART_VIEW_INSTRUMENT;
     if (item) {
@@ -360,7 +360,7 @@ bool CPartView::CommandNode(DWORD* word) const
         *word = static_cast<DWORD>(CViewTree::ItemWord(item));
         return true;
     }
-    if (m_MenuInstrumentId == -120)
+    if (m_MenuInstrumentId == INSTRUMENT_NONE)
         return false;
     *word = MakePartNodeWord(0, -1, m_MenuInstrumentId, m_MenuKind);
     return true;
@@ -488,7 +488,7 @@ void CPartView::OnShowSubstitutionTable()
     if (!app->HasDialog(ViewDialog::LookUpTable))
         return;
     if (app->IsLookUpTableDialogOpen()) {
-        app->ShowLookUpTableDialog(false, -120, -1, -1);
+        app->ShowLookUpTableDialog(false, INSTRUMENT_NONE, -1, -1);
         return;
     }
     int part = -1;

@@ -465,7 +465,7 @@ void CTableView::OnShowLutAll()
     if (!app || !app->HasDialog(ViewDialog::LookUpTable))
         return;
     // The root names no instrument: the dialog opens with none chosen.
-    app->ShowLookUpTableDialog(true, SelectedInstrument(nullptr) ? m_Selection.InstrumentId : -120, -1, -1);
+    app->ShowLookUpTableDialog(true, SelectedInstrument(nullptr) ? m_Selection.InstrumentId : INSTRUMENT_NONE, -1, -1);
 }
 
 void CTableView::OnShowSubstitutes()

@@ -657,11 +657,13 @@ void CTrackView::EditSubstitution(int mode)
     if (result.AddToTable == 1 && sound && mode == 0)
         AddToSubstitutionTable(p, sound, q.m_InstrumentId);
     CInstrumentApplication* instruments = app->Instruments();
-    instruments->ReportProgress("Manual Substitution by User started", 0, -120);
+    instruments->ReportProgress("Manual Substitution by User started", 0, INSTRUMENT_NONE);
     const int assigned = app->AssignSubstitute(m_pGeneralSong, &p, &q, soundIndex);
-    instruments->ReportProgress(assigned != 0 ? "Manual Substitution aborted" : "Manual Substitution successful", 0, -120);
+    instruments->ReportProgress(assigned != 0 ? "Manual Substitution aborted" : "Manual Substitution successful", 0,
+                                INSTRUMENT_NONE);
     if (result.AddToTable == 1)
-        instruments->ReportProgress("Substitution added to Substitution Table (for auto-substitution)", 0, -120);
+        instruments->ReportProgress("Substitution added to Substitution Table (for auto-substitution)", 0,
+                                    INSTRUMENT_NONE);
     app->SetModifiedFlag();
     if (assigned != 0)
         Message("Data for subtrack assignment lost due to memory problems!");
@@ -843,7 +845,7 @@ void CTrackView::ExtractSubTrack()
         sourceInstrument->MarkPartChanged(sourcePart);
     }
     if (!source.HasEvents())
-        source.AssignInstrument(-120, -1, false, nullptr);
+        source.AssignInstrument(INSTRUMENT_NONE, -1, false, nullptr);
     song->m_Tracks[destination].AssignInstrument(target->m_TypeId, targetPart, false, instruments);
     // 7. The substitute follows its data.
     substitute->m_Track = destination;
