@@ -9,6 +9,7 @@
 
 #include "platform/base/CString.h"
 #include "suite/NamePacking.h"
+#include "suite/SysExAddress.h"
 #include "suite/SysExRows.h"
 
 class CEventMIDI;
@@ -27,13 +28,10 @@ struct SYSEX_DUMP_TYPE {
 // Classifies a message: its code and part (-1 each when nothing is found). Only the bytes the
 // message has are read; one too short for what its header asks is not classified.
 bool SysExClassify(const unsigned char* message, const short* count, int* code, int* part);
-// The GS part block of an address (block byte 0x40 or 0x50, part byte).
-bool SysExDecodeGsPartAddress(const unsigned char* address, int* code, int* part);
-// The sound module's address in bytes 6 to 9 of a message of at least 10 bytes.
-bool SysExDecodeModuleAddress(const unsigned char* message, int* code, int* part);
-// Texts of a GS address (block, part byte, parameter, first data byte): 0 described, 1 not a
-// described block, 2 part not decodable.
-int SysExDescribeGsParameter(const unsigned char* address, CString* partText, CString* parameterText);
+// The decoders of the GS part blocks and of the sound module's addresses, and the texts of a GS
+// address: SysExDecodeGsPartAddress, SysExDecodeModuleAddress and SysExDescribeGsParameter
+// (SysExAddress.h).
+
 // Texts of a sound module address from its third byte on (third byte, fourth byte, data byte):
 // 0 described, 1 not described, 3 part byte out of range.
 int SysExDescribeModuleParameter(int code, const unsigned char* address, CString* partText, CString* parameterText);

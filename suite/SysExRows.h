@@ -1,7 +1,8 @@
 // The SysEx rows and address names that MIRUVO's export descriptions and VEXA's own classifier
 // share: one numbering of the message codes (SYSEX_REPLY_CODE), the rows' names, layouts and
-// patterns, and the name tables of the GS addresses. Each side builds its own tables from these
-// (its own flags, its own placement of the display rows' distinguishing bytes).
+// patterns, the name tables of the GS addresses, and the look-up of a code's row in the groups.
+// Each side builds its own tables from these (its own flags, its own placement of the display
+// rows' distinguishing bytes).
 //
 // Header only: the tables are constants of each file that includes it, and nothing here is
 // exported.
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <iterator>
 
 #include "suite/NamePacking.h"
 
@@ -277,3 +279,54 @@ constexpr const char* const SysExArrangerPartNames[24] = {
     "ACC 1", "BASS", "ACC 2", "---", "ACC 3", "---", "ACC 4", "ACC 5", "ACC 6", "DRUMS", "---", "---", "---",
     "---", "---", "", "UP 1", "UP 2", "LWR", "MBS", "UP 3", "LW 2", "HV", "FULL",
 };
+
+// A group of rows as one side builds it: the group's code (SYSEX_GROUP_*) and its rows.
+struct SYSEX_ROW_GROUP {
+    int Code;
+    const MIDI_SYS_EX_TYPE* Rows;
+    int Count;
+};
+using SYSEX_ROW_GROUPS = std::array<SYSEX_ROW_GROUP, 8>;
+
+template <class Rows>
+constexpr SYSEX_ROW_GROUP SysExRowGroup(int code, const Rows& rows)
+{
+    return {code, std::data(rows), static_cast<int>(std::size(rows))};
+}
+
+// The eight groups of one side: the shared rows with the side's own GS, display and further
+// module rows.
+template <class GsRows, class DisplayRows, class ModulePartRows>
+constexpr SYSEX_ROW_GROUPS SysExRowGroups(const GsRows& gs, const DisplayRows& display,
+                                          const ModulePartRows& modulePart)
+{
+    return {{
+        SysExRowGroup(SYSEX_GROUP_GS, gs),
+        SysExRowGroup(SYSEX_GROUP_REPLY, SysExReplyRows),
+        SysExRowGroup(SYSEX_GROUP_DISPLAY, display),
+        SysExRowGroup(SYSEX_GROUP_MODULE, SysExModuleRows),
+        SysExRowGroup(SYSEX_GROUP_MODULE_PART, modulePart),
+        SysExRowGroup(SYSEX_GROUP_UNIVERSAL, SysExUniversalRows),
+        SysExRowGroup(SYSEX_GROUP_REQUEST, SysExRequestRows),
+        SysExRowGroup(SYSEX_GROUP_OWN, SysExOwnRows),
+    }};
+}
+
+// The group of that code among the groups; null when none.
+constexpr const SYSEX_ROW_GROUP* SysExFindGroup(const SYSEX_ROW_GROUPS& groups, int group)
+{
+    for (const SYSEX_ROW_GROUP& g : groups)
+        if (g.Code == group)
+            return &g;
+    return nullptr;
+}
+
+// The row of a code among the groups; null for a negative code and for codes no group holds.
+constexpr const MIDI_SYS_EX_TYPE* SysExFindRow(const SYSEX_ROW_GROUPS& groups, int code)
+{
+    if (code < 0)
+        return nullptr;
+    const SYSEX_ROW_GROUP* g = SysExFindGroup(groups, SysExGroup(code));
+    const int row = code & 0xFFFF;
+    return g && row < g->Count ? &g->Rows[row] : nullptr;
+}

@@ -10,6 +10,7 @@
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/COutputMIDI.h"
+#include "app/shared/FolderKinds.h"
 #include "app/shared/ThreadMessages.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
@@ -116,16 +117,8 @@ void CMiruvoApp::RememberFolder(const char* chosen, int kind)
     if (path.IsEmpty())
         return;
     CString folder = ExtractPath(&path);
-    switch (kind) {
-    case 0: m_Settings.m_FolderConfigurations = folder; break;
-    case 1: m_Settings.m_FolderSongsMiruvo = folder; break;
-    case 2: m_Settings.m_FolderSongsSMF = folder; break;
-    case 3: m_Settings.m_FolderStylesZorvan = folder; break;
-    case 4: m_Settings.m_FolderPerformanceLists = folder; break;
-    case 5: m_Settings.m_FolderStylesYamaha = folder; break;
-    case 7: m_Settings.m_FolderUserInstruments = folder; break;
-    default: break;
-    }
+    if (CString* last = LastFolder(&m_Settings, kind))
+        *last = folder;
     SaveSettings(false);
 }
 

@@ -1,9 +1,10 @@
 // The application object of VEXA. The program has one; it owns the long-lived model objects by
 // value (the instruments, controllers, settings, device lists, user instruments, substitution
-// table) and holds the windows that the UI makes for it. It is what the instruments and threads
-// reach the program through (CInstrumentApplication), and it holds the model side of start-up and
-// shutdown, the system data files, the services the other components call, the MIDI port commands
-// and the timers.
+// table) and holds the windows that the UI makes for it. It is what the instruments and threads,
+// the arrangers and the songs reach the program through (CInstrumentApplication,
+// CArrangerApplication, CSongApplication), and it holds the model side of start-up and shutdown,
+// the system data files, the services the other components call, the MIDI port commands and the
+// timers.
 //
 // The class is split by concern: CMiruvoApp.cpp (object, look-ups, the instruments' services),
 // CMiruvoAppStartup.cpp (command line, instruments and controllers, thread checks, shutdown),
@@ -35,6 +36,7 @@
 #include "app/application/CTrafficRecorder.h"
 #include "app/application/DisplayJobs.h"
 #include "app/application/RecentFileList.h"
+#include "app/arranger/CArrangerApplication.h"
 #include "app/arranger/CInstrumentQL.h"
 #include "app/arranger/CPerformanceLists.h"
 #include "app/arranger/PerformanceTransfer.h"
@@ -157,7 +159,7 @@ void MakeUniqueFileName(CString* path);
 // the events of MIDI channel n (1 to 16).
 void KeepChannels(CTrackMIDI* track, int channels);
 
-class CMiruvoApp : public CInstrumentApplication, public CSongApplication {
+class CMiruvoApp : public CInstrumentApplication, public CArrangerApplication, public CSongApplication {
 public:
     CMiruvoApp();
     ~CMiruvoApp() override;
@@ -287,7 +289,7 @@ public:
     // 0 written, 1 a record failed, 4 the file cannot be opened.
     int WriteUserInstruments(bool verbose);
     void FreeUserInstruments();
-    // Command 33699: the user-defined instruments' dialog over the records; Cancel puts every record
+    // ID_USER_INSTRUMENTS: the user-defined instruments' dialog over the records; Cancel puts every record
     // back as it was (added ones removed, names, lists and GM-map flags restored), OK offers to
     // write UserInstruments.mvd.
     void OnEditUserInstruments();
@@ -338,7 +340,7 @@ public:
     void OnLookUpTableChanged(int instrumentId);
     // The substitutes' dialog of the loaded song or style: opened (show), or its window destroyed.
     void ShowLookUpTablesDialog(bool show);
-    // Command 32978: the sound selection dialog over a copy of the user-defined instruments, which
+    // ID_SOUND_SELECTION: the sound selection dialog over a copy of the user-defined instruments, which
     // are put back when it ends with anything but OK. Its result.
     int OnSoundSelection();
     // The external-styles dialog of the arranger (CInstrumentQL::ShowExternalStyles).
@@ -495,7 +497,7 @@ public:
 
     // ---- Developer tools (UI thread; the sound scan's reply on the arranger's processing thread).
 
-    // Command 33484: starts the sound scan, or ends the one that runs.
+    // ID_SOUND_SCAN: starts the sound scan, or ends the one that runs.
     void OnSoundScan();
     // TM_UI_STEP: the next key of the scan; create 1 may open the scan file (the first step).
     void SoundScanStep(int create);
@@ -504,10 +506,10 @@ public:
     bool IsSoundScanRunning() const { return m_SoundScan.IsOpen(); }
     // Ends a scan that runs (exit).
     void EndSoundScan();
-    // Command 33636: the loaded song's substitutes into "Song.txt" and every instrument's look-up
+    // ID_SONG_DUMP: the loaded song's substitutes into "Song.txt" and every instrument's look-up
     // tables into "Look Up Table.csv", in the output folder.
     void OnSongDump();
-    // Command 33966 with "stl": every style file of the developer folder MIRUVO read with the
+    // ID_CONVERT_STYLE_FOLDER with "stl": every style file of the developer folder MIRUVO read with the
     // conversion check, and the statistics written. 0 when the user declines or the program is not
     // ready, 1 after a run.
     int ConvertStyleFolder(const char* extension);
@@ -539,8 +541,6 @@ public:
     void ReportProgress(const char* text, int options, int id) override;
     void WriteLogMarker(const char* text, int inId, int outId, bool withTime) override;
     void SetPartPaneDirty() override { m_PartPaneDirty.store(1); }
-    // Any thread: the track and table panes rebuilt at the display timer's next pane job.
-    void SetTrackAndTablePanesDirty() override { m_TrackTablePanesDirty.store(3); }
     // Any thread: the look-up-table dialog rebuilt at the display timer's next tick.
     void RefreshLookUpTableDialog() override { m_LookUpTableDirty.store(true); }
     void UpdatePartPane(int id, int part) override;
@@ -566,18 +566,22 @@ public:
     bool PostToMessageThread(UINT message, WPARAM wParam, LPARAM lParam) override;
     SYSEX_JOB_TYPE* GetSysExJob() override { return &m_SysExJob; }
     SYSEX_JOB_CONTROL* GetSysExJobControl() override { return &m_SysExJobControl; }
+    // Any thread.
+    void UpdateProgressDialog(int position, int range) override { UpdateProgressDialog(position, range, 0); }
+
+    // ---- What the arrangers use (CArrangerApplication); the services above answer the rest.
+
+    CInstrumentApplication* Instruments() override { return this; }
     bool ShowTransferSettingsDialog(CInstrumentQL* arranger, DWORD* mask) override;
     CMidiCheckPage* MakeMidiCheckPage(int page, CInstrumentQL* arranger) override;
     // Any thread.
     void ShowTransferDialog(bool show, bool first, bool second) override;
     void AddTransferLogLine(const char* text) override;
     void StepTransferProgress(int counter, int total) override;
-    void UpdateProgressDialog(int position, int range) override { UpdateProgressDialog(position, range, 0); }
     // Any thread.
     void WriteLogSeparator(int id) override { WriteLogMarker(nullptr, id, id, true); }
-
-    // ---- What the arrangers' processing threads and performance lists use.
-
+    // Any thread: the track and table panes rebuilt at the display timer's next pane job.
+    void SetTrackAndTablePanesDirty() override { m_TrackTablePanesDirty.store(3); }
     void CountLoggedReply(bool undefined) override;
     // Any thread: appended to the instrument's IN or OUT recording track while that is recorded,
     // stamped with the time since the capture started.
@@ -630,7 +634,6 @@ public:
 
     // ---- What the songs, the transport and the playback thread use (CSongApplication).
 
-    CInstrumentApplication* Instruments() override { return this; }
     CEditorPlayer* GetEditorPlayer() override { return &m_EditorPlayer; }
     RECORDING_SETTINGS* GetRecordingSettings() override { return &m_RecordingSettings; }
     int GetCaptureKind() override { return m_OnlineMonitor.GetInKind(); }

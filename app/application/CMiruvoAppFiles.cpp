@@ -11,9 +11,9 @@
 #include <string>
 
 #include "app/application/AppWindows.h"
-#include "app/application/ApplicationLinks.h"
 #include "app/instruments/KeyAssignment.h"
 #include "app/instruments/SoundRecord.h"
+#include "app/shared/FolderKinds.h"
 #include "app/shared/TaskState.h"
 #include "app/shared/TextFile.h"
 #include "platform/base/Files.h"
@@ -762,7 +762,7 @@ FILE* CMiruvoApp::ChooseConfigurationFile(int kind, bool openVariant, CInstrumen
         path.Format("%s %s.%s", family, model, extension);
     if (!m_pWindows || !m_pWindows->ChooseFile(openVariant, filter, defaultExtension, &path))
         return nullptr;
-    RememberFolder(path, 0);
+    RememberFolder(path, FOLDER_KIND_CONFIGURATION);
     if (path.GetLength() <= 3) {
         ShowMessageBox("File format not supported", MB_OK | MB_ICONERROR);
         return nullptr;
@@ -883,20 +883,20 @@ void CMiruvoApp::LoadExternalStyles()
             continue;
         CInstrumentQL* arranger = FindArrangerQL(instrument->m_TypeId);
         CString message;
-        ArrangerLoadStylesFromDirectory(arranger, this, record->m_StylesRootFolder, &message);
+        arranger->LoadExternalStyleFolder(this, record->m_StylesRootFolder, &message);
         CString text;
         text.Format("External styles for %s loaded", instrument->m_ModelName.GetString());
         ReportProgress(text, TEXT_CLASS_STYLES, instrument->m_TypeId, 0, 0);
-        int count = ArrangerGetStyleCount(arranger, 1);
+        int count = arranger->GetStyleCount(STYLE_KIND_EXTERNAL);
         if (count > 0) {
-            ArrangerSetHasExternalStyles(arranger, true);
+            arranger->SetExternalStylesShown(true);
             text.Format(" => %d external styles loaded", count);
         } else {
             text = " => no external styles loaded";
         }
         ReportProgress(text, TEXT_CLASS_STYLES, instrument->m_TypeId, 0, 0);
         ReportProgress("", TEXT_CLASS_STYLES, instrument->m_TypeId, 0, 0);
-        ArrangerLayoutStylePage(arranger, this);
+        arranger->LayoutStylePage(this);
     }
 }
 

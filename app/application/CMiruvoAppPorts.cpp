@@ -6,7 +6,6 @@
 #include <chrono>
 
 #include "app/application/AppWindows.h"
-#include "app/application/ApplicationLinks.h"
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/COutputMIDI.h"
 #include "platform/base/Clock.h"
@@ -269,8 +268,8 @@ void CMiruvoApp::RequestVersionInfos()
 void CMiruvoApp::SendConnectionChecks(bool repeat)
 {
     for (CInstrumentQL& arranger : m_ArrangersQL)
-        if (ArrangerSysExRequests(&arranger) && arranger.GetOutputThread())
-            ArrangerSendConnectionCheck(&arranger, repeat);
+        if (arranger.m_ConnectionCheck && arranger.GetOutputThread())
+            arranger.SendConnectionCheck(repeat);
 }
 
 int CMiruvoApp::SetMidiThruAll(bool thru, int probe)
@@ -458,7 +457,8 @@ void CMiruvoApp::OnAllNotesOff()
 void CMiruvoApp::OnToggleSysExRequests()
 {
     CInstrumentQL* arranger = FindArrangerQL(INSTRUMENT_QL_4M);
-    BYTE now = ArrangerSysExRequests(arranger) ? 0 : 1;
-    ArrangerSetSysExRequests(arranger, now);
+    BYTE now = arranger && arranger->m_ConnectionCheck ? 0 : 1;
+    if (arranger)
+        arranger->m_ConnectionCheck = now;
     ShowMessageBox(now ? "Sys-Ex Data Requests enabled!" : "Sys-Ex Data Requests disabled!", MB_OK | MB_ICONINFORMATION);
 }

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "app/application/AppWindows.h"
-#include "app/application/ApplicationLinks.h"
 #include "app/application/DisplayJobs.h"
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentPart.h"
@@ -178,7 +177,7 @@ void CMiruvoApp::UpdateProgressDialog(int position, int range, int mode)
 
 bool CMiruvoApp::QueryDiscardChanges(bool manager, bool songAndStyle, bool lists)
 {
-    if (songAndStyle && !TransportQueryClose(this))
+    if (songAndStyle && !m_EditorPlayer.QueryClose())
         return false;
     if (lists) {
         for (int i = 0; i < InstrumentListSize(); ++i) {
@@ -186,14 +185,15 @@ bool CMiruvoApp::QueryDiscardChanges(bool manager, bool songAndStyle, bool lists
             if (!instrument->IsArrangerQL() || !m_Settings.IsInstrumentEnabled(instrument->m_TypeId))
                 continue;
             CInstrumentQL* arranger = FindArrangerQL(instrument->m_TypeId);
-            if (!ArrangerListsModified(arranger))
+            if (!arranger || !arranger->m_PerformanceLists.IsModified())
                 continue;
             if (ShowMessageBox("The modifications of the performance lists\nhave not been saved yet.\nIf you continue, "
                                "all modifications will be lost.\nDo you really want to continue and skip all\nyour "
                                "modifications?",
                                MB_YESNO | MB_ICONQUESTION) != IDYES)
                 return false;
-            ArrangerClearListsModified(arranger);
+            // Both lists: the question is asked once for the arranger's lists, whichever of them changed.
+            arranger->m_PerformanceLists.ClearBothModified();
         }
     }
     if (manager && m_PerformanceLists.IsModified()) {
@@ -204,7 +204,7 @@ bool CMiruvoApp::QueryDiscardChanges(bool manager, bool songAndStyle, bool lists
         // Agreed once: the next question of this run does not ask again.
         m_PerformanceLists.ClearModified();
     }
-    TransportDetachDocuments(this);
+    m_EditorPlayer.DetachDocuments();
     if (m_pWindows && m_pWindows->HasMainWindow()) {
         m_pWindows->UpdateTrackPane(19);
         m_pWindows->UpdateTablePane(19);
@@ -270,8 +270,8 @@ int CMiruvoApp::ConfirmRootDirectoryChange(CInstrumentQL* arranger)
 {
     if (!arranger)
         return 0;
-    int styles = ArrangerGetStyleCount(arranger, 1);
-    int performances = ArrangerExternalStylePerformances(arranger);
+    int styles = arranger->GetStyleCount(STYLE_KIND_EXTERNAL);
+    int performances = arranger->GetStyleCount(STYLE_KIND_PERFORMANCE);
     if (styles > 0 || performances > 0) {
         CString question("Currently");
         if (styles > 0)
@@ -285,8 +285,8 @@ int CMiruvoApp::ConfirmRootDirectoryChange(CInstrumentQL* arranger)
                     "\"root\"\ndirectory of the external styles?";
         if (ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDNO)
             return 1;
-        ArrangerResizeStyleArray(arranger, 1);
-        ArrangerResizeStyleArray(arranger, 2);
+        arranger->ClearStyles(STYLE_KIND_EXTERNAL);
+        arranger->ClearStyles(STYLE_KIND_PERFORMANCE);
     }
     // The styles page shows the styles of the new folder.
     InvalidatePageRect(arranger->m_TypeId, 4, 4, -1, -1, -1, -1, -1);
@@ -448,7 +448,8 @@ int CMiruvoApp::ReadInstrumentConfiguration(int argument)
     for (int i = 0; i < InstrumentListSize(); ++i) {
         CInstrument* instrument = m_InstrumentList[i];
         if (instrument->IsArrangerQL() && m_Settings.IsInstrumentEnabled(instrument->m_TypeId))
-            ArrangerRequestStatus(FindArrangerQL(instrument->m_TypeId), this, argument);
+            if (CInstrumentQL* arranger = FindArrangerQL(instrument->m_TypeId))
+                arranger->RequestStatus(this, argument);
     }
     ReportProgress("Read configuration of the instruments completed", TEXT_CLASS_PORTS, TAB_GENERAL, 0, 0);
     return 0;
@@ -539,7 +540,7 @@ void CMiruvoApp::CleanAllLookUpTables()
 
 void CMiruvoApp::SetModifiedFlag()
 {
-    TransportSetModified(this, GetOperationMode());
+    m_EditorPlayer.SetModifiedFlag(GetOperationMode());
 }
 
 void CMiruvoApp::RefreshMidiDevices()
@@ -612,9 +613,9 @@ void CMiruvoApp::OpenRecentFile(int index)
         return;
     CString ending = name.Right(3);
     if (ending.CompareNoCase("stl") == 0 || ending.CompareNoCase("sty") == 0 || ending.CompareNoCase("mvy") == 0)
-        TransportLoadStyle(this, name);
+        m_EditorPlayer.LoadStyle(name, false, false);
     else if (ending.CompareNoCase("mid") == 0 || ending.CompareNoCase("mvs") == 0)
-        TransportCreateSong(this, name);
+        m_EditorPlayer.CreateSong(name);
 }
 
 CString CMiruvoApp::GetRecentFileName(int index) const

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "app/application/AppWindows.h"
-#include "app/application/ApplicationLinks.h"
+#include "app/application/OperationModeChanges.h"
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/COutputMIDI.h"
@@ -472,7 +472,7 @@ void CMiruvoApp::WritePatchScripts()
     if (!m_ArrangersQL[0].WriteCubasePatchScript(tones, &m_InstrumentGM))
         LogWrite(LogCategory::Files, "The patch-name script %s was not written", tones.GetString());
     CString styles = CInstrumentQL::StyleScriptPath();
-    if (!ArrangerExportCubaseScript(&m_ArrangersQL[0], styles))
+    if (!m_ArrangersQL[0].ExportCubaseScript(styles))
         LogWrite(LogCategory::Files, "The patch-name script %s was not written", styles.GetString());
 }
 
@@ -502,7 +502,7 @@ int CMiruvoApp::PrepareExit(bool asked)
     }
     ExitOperationMode(this);
     CloseDisabledDocuments();
-    TransportEndPlayThread(this);
+    m_EditorPlayer.EndPlayThread();
 
     StopAllInputs();
     StopAllOutputs();

@@ -3,7 +3,6 @@
 #include "app/application/CMiruvoApp.h"
 
 #include "app/application/AppWindows.h"
-#include "app/application/ApplicationLinks.h"
 #include "app/instruments/CMessageThread.h"
 #include "platform/base/Log.h"
 #include "platform/thread/ThreadMessages.h"

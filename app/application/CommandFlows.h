@@ -72,7 +72,7 @@ constexpr int SELECT_ARRANGER_NOTHING = 1;    // enabled already, changes kept, 
 constexpr int SELECT_ARRANGER_CANCELLED = 2;  // the settings dialog was cancelled: nothing changed
 constexpr int SELECT_ARRANGER_UNSUPPORTED = 3;
 
-// Commands 33672 (QL-3, id 2), 33673 (QL-4m, 1), 33674 (QL-6, 3): the chosen arranger becomes the
+// ID_SELECT_QL_3 (id 2), ID_SELECT_QL_4M (1), ID_SELECT_QL_6 (3): the chosen arranger becomes the
 // only enabled instrument of the list, in the mode chosen in its settings dialog. Cancel in the
 // dialog abandons the selection: the instruments, their threads and the mode stay as they were
 // (a cancel after a failed attempt puts the former ones back).
@@ -83,16 +83,17 @@ int SelectArranger(CCommandFlowHost* host, int id);
 // mode in force afterwards (filled again unless mode was taken). True when mode is in force.
 bool ChangeModeFromCombo(CCommandFlowHost* host, int mode);
 
-// Commands 32819 (newFile false) and 32818 (true): the configuration saved as a CSV file; refused
-// with kBusyCommandText while the task state is not ready. True when the save ran.
+// ID_SAVE_CONFIGURATION (newFile false) and ID_SAVE_CONFIGURATION_AS (true): the configuration
+// saved as a CSV file; refused with kBusyCommandText while the task state is not ready. True when
+// the save ran.
 bool SaveConfigurationCommand(CCommandFlowHost* host, bool newFile);
 
-// The panel-size commands (34174 to 34180): the size is stored when it differs, the zoom
-// computed, every instrument's views opened again and the settings saved; the current size again
-// does nothing. 34181 "User defined ..." runs the global settings and then opens the views again.
+// The panel-size commands (ID_SCREEN_*): the size is stored when it differs, the zoom computed,
+// every instrument's views opened again and the settings saved; the current size again does
+// nothing. ID_SCREEN_USER_DEFINED runs the global settings and then opens the views again.
 // True when the views were opened again.
 bool SelectScreenSize(CCommandFlowHost* host, UINT id);
 
-// 33784, 33783, 33782: the "Toolbar Icon Size" 16, 24 or 32, applied to the shown toolbars
+// ID_TOOLBAR_ICONS_16, _24, _32: the "Toolbar Icon Size" 16, 24 or 32, applied to the shown toolbars
 // (16 small icons, 24 large at 1.5, 32 large at 2.0).
 void SelectToolbarIconSize(CCommandFlowHost* host, int size);

@@ -15,35 +15,40 @@ struct Division {
     int variation;
 };
 constexpr Division kDivisions[] = {
-    {33734, 0, 0}, {33735, 0, 1}, {33736, 0, 2}, {33737, 0, 3},  // Intro 1-4
-    {33738, 1, 0}, {33739, 1, 1}, {33740, 1, 2}, {33741, 1, 3},  // Main 1-4
-    {33752, 2, 0}, {33743, 2, 1}, {33753, 2, 2}, {33745, 2, 3},  // Ending 1-4
-    {33746, 3, 0}, {33747, 3, 1}, {33748, 3, 2},                 // Fill Up 1-3
-    {33749, 4, 0}, {33750, 4, 1}, {33751, 4, 2},                 // Fill Down 1-3
+    {ID_DIVISION_INTRO_1, 0, 0},     {ID_DIVISION_INTRO_2, 0, 1},     {ID_DIVISION_INTRO_3, 0, 2},
+    {ID_DIVISION_INTRO_4, 0, 3},     {ID_DIVISION_MAIN_1, 1, 0},      {ID_DIVISION_MAIN_2, 1, 1},
+    {ID_DIVISION_MAIN_3, 1, 2},      {ID_DIVISION_MAIN_4, 1, 3},      {ID_DIVISION_ENDING_1, 2, 0},
+    {ID_DIVISION_ENDING_2, 2, 1},    {ID_DIVISION_ENDING_3, 2, 2},    {ID_DIVISION_ENDING_4, 2, 3},
+    {ID_DIVISION_FILL_UP_1, 3, 0},   {ID_DIVISION_FILL_UP_2, 3, 1},   {ID_DIVISION_FILL_UP_3, 3, 2},
+    {ID_DIVISION_FILL_DOWN_1, 4, 0}, {ID_DIVISION_FILL_DOWN_2, 4, 1}, {ID_DIVISION_FILL_DOWN_3, 4, 2},
 };
 struct Chord {
     UINT id;
     int type;
 };
-constexpr Chord kChords[] = {{33754, 0}, {33755, 1}, {33756, 2}};
+constexpr Chord kChords[] = {{ID_CHORD_MAJOR, 0}, {ID_CHORD_MINOR, 1}, {ID_CHORD_SEVENTH, 2}};
 
 struct Mode {
     UINT id;
     int mode;
 };
 constexpr Mode kModes[] = {
-    {34098, OPERATION_MODE_STYLES_INSTRUMENT},
-    {34103, OPERATION_MODE_STYLES_THRU},
-    {33678, OPERATION_MODE_STYLE_EDITOR},
-    {34099, OPERATION_MODE_SONGS_INSTRUMENT},
-    {34104, OPERATION_MODE_SONGS_THRU},
-    {33676, OPERATION_MODE_SONG_EDITOR},
-    {33675, OPERATION_MODE_SOUND_MODULE},
+    {ID_MODE_STYLES_INSTRUMENT, OPERATION_MODE_STYLES_INSTRUMENT},
+    {ID_MODE_STYLES_THRU, OPERATION_MODE_STYLES_THRU},
+    {ID_MODE_STYLE_EDITOR, OPERATION_MODE_STYLE_EDITOR},
+    {ID_MODE_SONGS_INSTRUMENT, OPERATION_MODE_SONGS_INSTRUMENT},
+    {ID_MODE_SONGS_THRU, OPERATION_MODE_SONGS_THRU},
+    {ID_MODE_SONG_EDITOR, OPERATION_MODE_SONG_EDITOR},
+    {ID_MODE_SOUND_MODULE, OPERATION_MODE_SOUND_MODULE},
 };
 
-constexpr Mode kScreenSizes[] = {{34176, 0}, {34175, 1}, {34174, 2}, {34180, 3}, {34181, 4}, {34179, 5}, {34177, 6}};
+constexpr Mode kScreenSizes[] = {
+    {ID_SCREEN_1200X800, 0},     {ID_SCREEN_1024X768, 1},  {ID_SCREEN_800X600, 2},   {ID_SCREEN_600X400, 3},
+    {ID_SCREEN_USER_DEFINED, 4}, {ID_SCREEN_2400X1600, 5}, {ID_SCREEN_1800X1200, 6},
+};
 
-constexpr UINT kRecentFiles[] = {33812, 57616, 57617, 57618, 57619, 57620, 57621, 57622};
+constexpr UINT kRecentFiles[] = {ID_RECENT_FILE_1, ID_RECENT_FILE_2, ID_RECENT_FILE_3, ID_RECENT_FILE_4,
+                                 ID_RECENT_FILE_5, ID_RECENT_FILE_6, ID_RECENT_FILE_7, ID_RECENT_FILE_8};
 
 // ---- Terms of the rules ----
 
@@ -90,7 +95,7 @@ void RecentFile(const COMMAND_STATE& s, UINT id, COMMAND_UPDATE* u)
 
 void SelectArranger(const COMMAND_STATE& s, UINT id, COMMAND_UPDATE* u)
 {
-    const int arranger = id == 33672 ? 2 : id == 33673 ? 1 : 3;
+    const int arranger = id == ID_SELECT_QL_3 ? 2 : id == ID_SELECT_QL_4M ? 1 : 3;
     u->Checked = s.ArrangerEnabled[arranger];
 }
 
@@ -105,7 +110,7 @@ void PlayPanel(const COMMAND_STATE& s, UINT id, COMMAND_UPDATE* u)
 {
     const bool song = SongMode(s) && s.SongLoaded && !s.StyleLoaded;
     const bool style = StyleMode(s) && s.StyleLoaded;
-    u->Enabled = id == 33793 ? song : id == 33792 ? style : song || style;
+    u->Enabled = id == ID_SONG_PLAY_PANEL ? song : id == ID_STYLE_PLAY_PANEL ? style : song || style;
     u->Checked = s.PlayPanelOpen;
 }
 
@@ -139,7 +144,7 @@ void EventEditor(const COMMAND_STATE& s, UINT id, COMMAND_UPDATE* u)
 {
     const bool song = SongMode(s) && s.SongHasEvents;
     const bool style = StyleMode(s) && s.StyleHasEvents;
-    u->Enabled = id == 33798 ? song : id == 33796 ? style : song || style;
+    u->Enabled = id == ID_EVENT_EDITOR_SONG ? song : id == ID_EVENT_EDITOR_STYLE ? style : song || style;
 }
 
 void StyleFile(const COMMAND_STATE& s, UINT, COMMAND_UPDATE* u) { u->Enabled = StyleMode(s) && FreeForFileWork(s); }
@@ -195,7 +200,7 @@ void MidiOutPorts(const COMMAND_STATE& s, UINT, COMMAND_UPDATE* u) { u->Checked 
 
 void MessageSender(const COMMAND_STATE& s, UINT id, COMMAND_UPDATE* u)
 {
-    u->Checked = s.MessageSenderOpen[id == 34030 ? 0 : 1];
+    u->Checked = s.MessageSenderOpen[id == ID_MESSAGE_SENDER_CONTROLLERS ? 0 : 1];
 }
 void ReadyOnly(const COMMAND_STATE& s, UINT, COMMAND_UPDATE* u) { u->Enabled = Ready(s); }
 
@@ -203,25 +208,25 @@ void ScreenSize(const COMMAND_STATE& s, UINT id, COMMAND_UPDATE* u) { u->Checked
 
 void OutputPane(const COMMAND_STATE& s, UINT id, COMMAND_UPDATE* u)
 {
-    u->Checked = id == 33431 ? s.MessageWindowVisible : s.MidiMonitorVisible;
+    u->Checked = id == ID_SHOW_MESSAGE_WINDOW ? s.MessageWindowVisible : s.MidiMonitorVisible;
 }
 void MonitorTab(const COMMAND_STATE& s, UINT id, COMMAND_UPDATE* u)
 {
     u->Enabled = s.MonitorTab;
     switch (id) {
-    case 33488:
+    case ID_OUTPUT_COLOURS_TOGGLE:
         u->Checked = s.TabColourMode != 0;
         break;
-    case 33489:
+    case ID_OUTPUT_FORMAT_TOGGLE:
         u->Checked = s.TabNumberBase == 2;
         break;
-    case 33490:
+    case ID_OUTPUT_AUTO_SCROLL_TOGGLE:
         u->Checked = s.TabAutoScroll == 1;
         break;
-    case 34196:
+    case ID_MONITOR_MIDI_IN:
         u->Checked = s.TabMonitorIn;
         break;
-    case 34195:
+    case ID_MONITOR_MIDI_OUT:
         u->Checked = s.TabMonitorOut;
         break;
     default:
@@ -231,7 +236,7 @@ void MonitorTab(const COMMAND_STATE& s, UINT id, COMMAND_UPDATE* u)
 void Toolbars(const COMMAND_STATE& s, UINT, COMMAND_UPDATE* u) { u->Checked = s.Toolbars != 0; }
 void IconSize(const COMMAND_STATE& s, UINT id, COMMAND_UPDATE* u)
 {
-    const int size = id == 33784 ? 16 : id == 33783 ? 24 : 32;
+    const int size = id == ID_TOOLBAR_ICONS_16 ? 16 : id == ID_TOOLBAR_ICONS_24 ? 24 : 32;
     u->Enabled = s.Toolbars != 0;
     u->Checked = s.ToolbarIconSize == size;
 }
@@ -248,173 +253,173 @@ void ModeCommand(const COMMAND_STATE& s, UINT id, COMMAND_UPDATE* u)
 
 const std::vector<COMMAND_ENTRY> kTable = {
     // File
-    E(57600, "New (Init)", "Ctrl+N", nullptr),
-    E(57601, "Open", "Ctrl+O", nullptr),
-    E(32820, "Open Configuration ...", "", Disabled),
-    E(32819, "Save Configuration", "Ctrl+S", nullptr),
-    E(32818, "Save Configuration &As...", "", nullptr),
-    E(33812, "Recent File", "", RecentFile),
-    E(57616, "Recent File", "", RecentFile),
-    E(57617, "Recent File", "", RecentFile),
-    E(57618, "Recent File", "", RecentFile),
-    E(57619, "Recent File", "", RecentFile),
-    E(57620, "Recent File", "", RecentFile),
-    E(57621, "Recent File", "", RecentFile),
-    E(57622, "Recent File", "", RecentFile),
+    E(ID_FILE_NEW, "New (Init)", "Ctrl+N", nullptr),
+    E(ID_FILE_OPEN, "Open", "Ctrl+O", nullptr),
+    E(ID_OPEN_CONFIGURATION, "Open Configuration ...", "", Disabled),
+    E(ID_SAVE_CONFIGURATION, "Save Configuration", "Ctrl+S", nullptr),
+    E(ID_SAVE_CONFIGURATION_AS, "Save Configuration &As...", "", nullptr),
+    E(ID_RECENT_FILE_1, "Recent File", "", RecentFile),
+    E(ID_RECENT_FILE_2, "Recent File", "", RecentFile),
+    E(ID_RECENT_FILE_3, "Recent File", "", RecentFile),
+    E(ID_RECENT_FILE_4, "Recent File", "", RecentFile),
+    E(ID_RECENT_FILE_5, "Recent File", "", RecentFile),
+    E(ID_RECENT_FILE_6, "Recent File", "", RecentFile),
+    E(ID_RECENT_FILE_7, "Recent File", "", RecentFile),
+    E(ID_RECENT_FILE_8, "Recent File", "", RecentFile),
     // Instrument
-    E(33672, "Zorvan QL-3", "", SelectArranger),
-    E(33673, "Zorvan QL-4m", "", SelectArranger),
-    E(33674, "Zorvan QL-6", "", SelectArranger),
-    E(34098, "Instrument controls Settings of Style Tracks ", "", ModeCommand),
-    E(34103, "VEXA controls Settings of Style Tracks (via MIDI THRU)", "", ModeCommand),
-    E(33678, "Style Edit (Style played by Computer)", "", ModeCommand),
-    E(34099, "Instrument controls Settings of Song Tracks ", "", ModeCommand),
-    E(34104, "VEXA controls Settings of Song Tracks (via MIDI THRU)", "", ModeCommand),
-    E(33676, "Song Editor and Player ", "", ModeCommand),
-    E(33675, "Multi Timbral Sound Module (16 Parts)", "", ModeCommand),
-    E(33920, "Init the Instrument for the selected Mode", "Ctrl+I", nullptr),
-    E(34158, "Check MIDI Settings of Instrument ...", "", nullptr),
+    E(ID_SELECT_QL_3, "Zorvan QL-3", "", SelectArranger),
+    E(ID_SELECT_QL_4M, "Zorvan QL-4m", "", SelectArranger),
+    E(ID_SELECT_QL_6, "Zorvan QL-6", "", SelectArranger),
+    E(ID_MODE_STYLES_INSTRUMENT, "Instrument controls Settings of Style Tracks ", "", ModeCommand),
+    E(ID_MODE_STYLES_THRU, "VEXA controls Settings of Style Tracks (via MIDI THRU)", "", ModeCommand),
+    E(ID_MODE_STYLE_EDITOR, "Style Edit (Style played by Computer)", "", ModeCommand),
+    E(ID_MODE_SONGS_INSTRUMENT, "Instrument controls Settings of Song Tracks ", "", ModeCommand),
+    E(ID_MODE_SONGS_THRU, "VEXA controls Settings of Song Tracks (via MIDI THRU)", "", ModeCommand),
+    E(ID_MODE_SONG_EDITOR, "Song Editor and Player ", "", ModeCommand),
+    E(ID_MODE_SOUND_MODULE, "Multi Timbral Sound Module (16 Parts)", "", ModeCommand),
+    E(ID_INIT_INSTRUMENT_FOR_MODE, "Init the Instrument for the selected Mode", "Ctrl+I", nullptr),
+    E(ID_CHECK_MIDI_SETTINGS, "Check MIDI Settings of Instrument ...", "", nullptr),
     // Songs
-    E(33825, "New Song ....", "Shift+Ctrl+N", SongFile),
-    E(32805, "Load Song  ...", "Shift+Ctrl+O", SongFile),
-    E(32806, "Save Song", "Shift+Ctrl+S", SaveSong),
-    E(32815, "Save Song As ...", "", SaveSong),
-    E(32953, "Close Song", "Shift+Ctrl+C", SongModeOnly),
-    E(33793, "Song Control Panel ...", "", PlayPanel),
-    E(33607, "Song Control Panel ...", "", PlayPanel),
-    E(34105, "Re-Init the modifications/adaptations ", "", nullptr),
-    E(33797, "Final Confirmation (Freeze) of Adaptations", "F6", FreezeSong),
-    E(33798, "MIDI Event Editor ...", "F7", EventEditor),
-    E(33005, "MIDI Event Editor ...", "", EventEditor),
-    E(33788, "", "Shift+F6", SongLoadedInSongMode),
-    E(33606, "", "", FreezeEither),
-    E(33611, "", "Alt+F7", AcceptSuggestions),
+    E(ID_SONG_NEW, "New Song ....", "Shift+Ctrl+N", SongFile),
+    E(ID_SONG_LOAD, "Load Song  ...", "Shift+Ctrl+O", SongFile),
+    E(ID_SONG_SAVE, "Save Song", "Shift+Ctrl+S", SaveSong),
+    E(ID_SONG_SAVE_AS, "Save Song As ...", "", SaveSong),
+    E(ID_SONG_CLOSE, "Close Song", "Shift+Ctrl+C", SongModeOnly),
+    E(ID_SONG_PLAY_PANEL, "Song Control Panel ...", "", PlayPanel),
+    E(ID_PLAY_PANEL, "Song Control Panel ...", "", PlayPanel),
+    E(ID_SONG_REINIT_ADAPTATIONS, "Re-Init the modifications/adaptations ", "", nullptr),
+    E(ID_SONG_FREEZE, "Final Confirmation (Freeze) of Adaptations", "F6", FreezeSong),
+    E(ID_EVENT_EDITOR_SONG, "MIDI Event Editor ...", "F7", EventEditor),
+    E(ID_EVENT_EDITOR, "MIDI Event Editor ...", "", EventEditor),
+    E(ID_SONG_RESET_SOUNDS, "", "Shift+F6", SongLoadedInSongMode),
+    E(ID_FREEZE_DATA, "", "", FreezeEither),
+    E(ID_ASSIGN_ALL_SUGGESTED, "", "Alt+F7", AcceptSuggestions),
     // Styles
-    E(33977, "New Style ...", "", StyleFile),
-    E(32986, "Load Style ...", "Ctrl+Alt+O", StyleFile),
-    E(32987, "Save Style", "Ctrl+Alt+S", SaveStyle),
-    E(32988, "Save Style As ...", "", SaveStyle),
-    E(33025, "Load Style ...", "", StyleFile),
-    E(33026, "Sace Style", "", SaveStyle),
-    E(33027, "Saye Style As ...", "", SaveStyle),
-    E(33973, "Import Style Modules ...", "Shift+Alt+I", StyleFile),
-    E(33974, "Export Style Modules ... ", "Shift+Alt+E", ExportStyle),
-    E(33792, "Style Control Panel ...", "", PlayPanel),
-    E(34106, "Re-Initialize the modifications/adaptations ", "", StyleLoadedInStyleMode),
-    E(34088, "Confirm (Freeze) the modificatons/adaptations", "", FreezeStyle),
-    E(33796, "MIDI Event Editor ...", "", EventEditor),
-    E(33790, "", "Alt+F6", StyleLoadedInStyleMode),
-    E(34081, "", "", FreezeStyle),
-    E(34082, "", "", FreezeStyle),
-    E(34083, "", "", FreezeStyle),
-    E(34084, "", "", FreezeStyle),
-    E(33734, "Intro 1", "", DivisionRule),
-    E(33735, "Intro 2", "", DivisionRule),
-    E(33736, "Intro 3", "", DivisionRule),
-    E(33737, "Intro 4", "", DivisionRule),
-    E(33738, "Main 1", "", DivisionRule),
-    E(33739, "Main 2", "", DivisionRule),
-    E(33740, "Main 3", "", DivisionRule),
-    E(33741, "Main 4", "", DivisionRule),
-    E(33752, "Endiing 1", "", DivisionRule),
-    E(33743, "Ending 2", "", DivisionRule),
-    E(33753, "Ending 3", "", DivisionRule),
-    E(33745, "Ending 4", "", DivisionRule),
-    E(33746, "Fill Up 1", "", DivisionRule),
-    E(33747, "Fill Up 2", "", DivisionRule),
-    E(33748, "Fill Up 3", "", DivisionRule),
-    E(33749, "Fill Down 1", "", DivisionRule),
-    E(33750, "Fill Down 2", "", DivisionRule),
-    E(33751, "Fill Down 3", "", DivisionRule),
-    E(33754, "Major", "", ChordRule),
-    E(33755, "Minor", "", ChordRule),
-    E(33756, "7th", "", ChordRule),
-    E(33843, "", "Ctrl+Alt+Q", StyleFile),
-    E(32989, "", "", StyleFile),
-    E(33330, "", "", Disabled),
+    E(ID_STYLE_NEW, "New Style ...", "", StyleFile),
+    E(ID_STYLE_LOAD, "Load Style ...", "Ctrl+Alt+O", StyleFile),
+    E(ID_STYLE_SAVE, "Save Style", "Ctrl+Alt+S", SaveStyle),
+    E(ID_STYLE_SAVE_AS, "Save Style As ...", "", SaveStyle),
+    E(ID_STY_STYLE_LOAD, "Load Style ...", "", StyleFile),
+    E(ID_STY_STYLE_SAVE, "Sace Style", "", SaveStyle),
+    E(ID_STY_STYLE_SAVE_AS, "Saye Style As ...", "", SaveStyle),
+    E(ID_STYLE_IMPORT_MODULES, "Import Style Modules ...", "Shift+Alt+I", StyleFile),
+    E(ID_STYLE_EXPORT_MODULES, "Export Style Modules ... ", "Shift+Alt+E", ExportStyle),
+    E(ID_STYLE_PLAY_PANEL, "Style Control Panel ...", "", PlayPanel),
+    E(ID_STYLE_REINIT_ADAPTATIONS, "Re-Initialize the modifications/adaptations ", "", StyleLoadedInStyleMode),
+    E(ID_STYLE_FREEZE, "Confirm (Freeze) the modificatons/adaptations", "", FreezeStyle),
+    E(ID_EVENT_EDITOR_STYLE, "MIDI Event Editor ...", "", EventEditor),
+    E(ID_STYLE_RESET_SOUNDS, "", "Alt+F6", StyleLoadedInStyleMode),
+    E(ID_STYLE_FREEZE_VARIANT_1, "", "", FreezeStyle),
+    E(ID_STYLE_FREEZE_VARIANT_2, "", "", FreezeStyle),
+    E(ID_STYLE_FREEZE_VARIANT_3, "", "", FreezeStyle),
+    E(ID_STYLE_FREEZE_VARIANT_4, "", "", FreezeStyle),
+    E(ID_DIVISION_INTRO_1, "Intro 1", "", DivisionRule),
+    E(ID_DIVISION_INTRO_2, "Intro 2", "", DivisionRule),
+    E(ID_DIVISION_INTRO_3, "Intro 3", "", DivisionRule),
+    E(ID_DIVISION_INTRO_4, "Intro 4", "", DivisionRule),
+    E(ID_DIVISION_MAIN_1, "Main 1", "", DivisionRule),
+    E(ID_DIVISION_MAIN_2, "Main 2", "", DivisionRule),
+    E(ID_DIVISION_MAIN_3, "Main 3", "", DivisionRule),
+    E(ID_DIVISION_MAIN_4, "Main 4", "", DivisionRule),
+    E(ID_DIVISION_ENDING_1, "Endiing 1", "", DivisionRule),
+    E(ID_DIVISION_ENDING_2, "Ending 2", "", DivisionRule),
+    E(ID_DIVISION_ENDING_3, "Ending 3", "", DivisionRule),
+    E(ID_DIVISION_ENDING_4, "Ending 4", "", DivisionRule),
+    E(ID_DIVISION_FILL_UP_1, "Fill Up 1", "", DivisionRule),
+    E(ID_DIVISION_FILL_UP_2, "Fill Up 2", "", DivisionRule),
+    E(ID_DIVISION_FILL_UP_3, "Fill Up 3", "", DivisionRule),
+    E(ID_DIVISION_FILL_DOWN_1, "Fill Down 1", "", DivisionRule),
+    E(ID_DIVISION_FILL_DOWN_2, "Fill Down 2", "", DivisionRule),
+    E(ID_DIVISION_FILL_DOWN_3, "Fill Down 3", "", DivisionRule),
+    E(ID_CHORD_MAJOR, "Major", "", ChordRule),
+    E(ID_CHORD_MINOR, "Minor", "", ChordRule),
+    E(ID_CHORD_SEVENTH, "7th", "", ChordRule),
+    E(ID_STYLE_LOAD_WITH_OPTION, "", "Ctrl+Alt+Q", StyleFile),
+    E(ID_STYLE_DISCARD_QUERY, "", "", StyleFile),
+    E(ID_STYLE_DISABLED, "", "", Disabled),
     // Performance List Manager (the performance commands decide their state)
-    E(34010, "Zorvan QL 3 ...", "", nullptr),
-    E(34011, "Zorvan QL 4m ...", "", nullptr),
-    E(34012, "Zorvan QL 6 ...", "", nullptr),
-    E(33682, "Load  Performance List  ...", "", nullptr),
-    E(34014, "Save Performance List As  ...", "", nullptr),
-    E(34015, "Show Performance List Manager", "", nullptr),
-    E(34025, "Read Performance List via MIDI", "", nullptr),
-    E(33841, "", "Shift+Ctrl+Alt+B", nullptr),
+    E(ID_PERFORMANCE_NEW_QL3, "Zorvan QL 3 ...", "", nullptr),
+    E(ID_PERFORMANCE_NEW_QL4M, "Zorvan QL 4m ...", "", nullptr),
+    E(ID_PERFORMANCE_NEW_QL6, "Zorvan QL 6 ...", "", nullptr),
+    E(ID_PERFORMANCE_LOAD, "Load  Performance List  ...", "", nullptr),
+    E(ID_PERFORMANCE_SAVE_AS, "Save Performance List As  ...", "", nullptr),
+    E(ID_PERFORMANCE_MANAGER, "Show Performance List Manager", "", nullptr),
+    E(ID_PERFORMANCE_READ, "Read Performance List via MIDI", "", nullptr),
+    E(ID_ALWAYS_ENABLED, "", "Shift+Ctrl+Alt+B", nullptr),
     // Adaptation
-    E(34109, "Show Look-Up (Substitution) Tables ", "Alt+F11", LookUpTables),
-    E(33699, "Define further Instruments as References/Targets", "Ctrl+U", nullptr),
-    E(32978, "", "Ctrl+F6", nullptr),
+    E(ID_LOOK_UP_TABLES, "Show Look-Up (Substitution) Tables ", "Alt+F11", LookUpTables),
+    E(ID_USER_INSTRUMENTS, "Define further Instruments as References/Targets", "Ctrl+U", nullptr),
+    E(ID_SOUND_SELECTION, "", "Ctrl+F6", nullptr),
     // MIDI
-    E(32793, "Show Available MIDI Devices ...", "Ctrl+M", nullptr),
-    E(33634, "Connect PC and Instruments via MIDI/USB ", "", Connect),
-    E(34163, "MIDI OUT: All Ports open", "", MidiOutPorts),
-    E(34162, "MIDI IN: All Ports open", "", MidiInPorts),
-    E(33895, "Re-Connect all MIDI Links between PC and Instruments", "Shift+F12", nullptr),
-    E(34030, "MIDI Controller for CC Messages ...", "Ctrl+F8", MessageSender),
-    E(34028, "Send arbitrary MIDI Messages (*.mmh files) ...", "Shift+F8", MessageSender),
-    E(33846, "Send SysEx MIDI Messages ...", "Alt+F8", nullptr),
-    E(33017, "All Notes Off", "F12", nullptr),
-    E(33073, "Test MIDI Connection ...", "", nullptr),
-    E(33435, "Show MIDI Messages Window", "F10", OutputPane),
-    E(33322, "MIDI Online Monitor ...", "", OnlineMonitor),
-    E(33836, "Record MIDI OUT Port to Logfile ...", "", Disabled),
-    E(33837, "Record MIDI IN Port to Logfile ...", "", RecordMidiIn),
-    E(33820, "Converter MIDI Files (*mid => *.csv)", "", nullptr),
-    E(33819, "Converter MIDI Files (*.mid => *.mid)", "", nullptr),
-    E(32810, "", "Alt+S", ReadyOnly),
-    E(32809, "", "Alt+R", Disabled),
+    E(ID_SHOW_MIDI_DEVICES, "Show Available MIDI Devices ...", "Ctrl+M", nullptr),
+    E(ID_MIDI_CONNECT, "Connect PC and Instruments via MIDI/USB ", "", Connect),
+    E(ID_MIDI_OUT_ALL_PORTS, "MIDI OUT: All Ports open", "", MidiOutPorts),
+    E(ID_MIDI_IN_ALL_PORTS, "MIDI IN: All Ports open", "", MidiInPorts),
+    E(ID_MIDI_RECONNECT, "Re-Connect all MIDI Links between PC and Instruments", "Shift+F12", nullptr),
+    E(ID_MESSAGE_SENDER_CONTROLLERS, "MIDI Controller for CC Messages ...", "Ctrl+F8", MessageSender),
+    E(ID_MESSAGE_SENDER_FILES, "Send arbitrary MIDI Messages (*.mmh files) ...", "Shift+F8", MessageSender),
+    E(ID_SYSEX_COMPOSER, "Send SysEx MIDI Messages ...", "Alt+F8", nullptr),
+    E(ID_MIDI_ALL_NOTES_OFF, "All Notes Off", "F12", nullptr),
+    E(ID_TEST_MIDI_CONNECTION, "Test MIDI Connection ...", "", nullptr),
+    E(ID_SHOW_MIDI_MONITOR, "Show MIDI Messages Window", "F10", OutputPane),
+    E(ID_ONLINE_MONITOR, "MIDI Online Monitor ...", "", OnlineMonitor),
+    E(ID_RECORD_MIDI_OUT, "Record MIDI OUT Port to Logfile ...", "", Disabled),
+    E(ID_RECORD_MIDI_IN, "Record MIDI IN Port to Logfile ...", "", RecordMidiIn),
+    E(ID_CONVERT_MIDI_TO_CSV, "Converter MIDI Files (*mid => *.csv)", "", nullptr),
+    E(ID_CONVERT_MIDI_TO_MIDI, "Converter MIDI Files (*.mid => *.mid)", "", nullptr),
+    E(ID_SEND_SETTINGS, "", "Alt+S", ReadyOnly),
+    E(ID_READ_SETTINGS, "", "Alt+R", Disabled),
     // Settings
-    E(32772, "Global Settings ...", "Ctrl+G", nullptr),
-    E(33350, "Zorvan QL-6 ...", "", nullptr),
-    E(33348, "Zorvan QL-4m ...", "", nullptr),
-    E(33349, "Zorvan QL-3 ...", "", nullptr),
-    E(33351, "Zorvan CANTARA 2 ...", "", nullptr),
-    E(33997, "USB Memory mounted at PC", "", nullptr),
-    E(33996, "USB Memory mounted at QL", "", nullptr),
+    E(ID_GLOBAL_SETTINGS, "Global Settings ...", "Ctrl+G", nullptr),
+    E(ID_SETTINGS_QL_6, "Zorvan QL-6 ...", "", nullptr),
+    E(ID_SETTINGS_QL_4M, "Zorvan QL-4m ...", "", nullptr),
+    E(ID_SETTINGS_QL_3, "Zorvan QL-3 ...", "", nullptr),
+    E(ID_SETTINGS_SOUND_MODULE, "Zorvan CANTARA 2 ...", "", nullptr),
+    E(ID_USB_MOUNTED_AT_PC, "USB Memory mounted at PC", "", nullptr),
+    E(ID_USB_MOUNTED_AT_QL, "USB Memory mounted at QL", "", nullptr),
     // View
-    E(34180, "600 x 400 Pixels", "", ScreenSize),
-    E(34174, "800 x 600 Pixels", "", ScreenSize),
-    E(34175, "1024 x 768  Pixels", "", ScreenSize),
-    E(34176, "1200 x 800  Pixels", "", ScreenSize),
-    E(34177, "1800 x 1200  Pixels", "", ScreenSize),
-    E(34179, "2400 x 1600  Pixels", "", ScreenSize),
-    E(34181, "User defined ...", "", ScreenSize),
-    E(34192, "Show Toolbars", "", Toolbars),
-    E(33784, "16 x 16 Pixel", "", IconSize),
-    E(33783, "24 x 24 Pixel", "", IconSize),
-    E(33782, "32 x 32 Pixel", "", IconSize),
-    E(34187, "Re-Draw (Re-Fresh of Views)", "Shift+F5", nullptr),
-    E(34186, "Re-Draw (Re-Initialization of Views)", "Ctrl+F5", nullptr),
-    E(34188, "", "Shift+Ctrl+F5", nullptr),
-    E(33431, "Show Message Window", "F9", OutputPane),
-    E(33434, "Hide Monitor", "", nullptr),
-    E(33452, "Clear Display", "", nullptr),
-    E(33488, "Color Message Types", "", MonitorTab),
-    E(33489, "Hexadecimal Values", "", MonitorTab),
-    E(33490, "Scroll automatically to latest item", "", MonitorTab),
-    E(33952, "", "Shift+F10", nullptr),
+    E(ID_SCREEN_600X400, "600 x 400 Pixels", "", ScreenSize),
+    E(ID_SCREEN_800X600, "800 x 600 Pixels", "", ScreenSize),
+    E(ID_SCREEN_1024X768, "1024 x 768  Pixels", "", ScreenSize),
+    E(ID_SCREEN_1200X800, "1200 x 800  Pixels", "", ScreenSize),
+    E(ID_SCREEN_1800X1200, "1800 x 1200  Pixels", "", ScreenSize),
+    E(ID_SCREEN_2400X1600, "2400 x 1600  Pixels", "", ScreenSize),
+    E(ID_SCREEN_USER_DEFINED, "User defined ...", "", ScreenSize),
+    E(ID_SHOW_TOOLBARS, "Show Toolbars", "", Toolbars),
+    E(ID_TOOLBAR_ICONS_16, "16 x 16 Pixel", "", IconSize),
+    E(ID_TOOLBAR_ICONS_24, "24 x 24 Pixel", "", IconSize),
+    E(ID_TOOLBAR_ICONS_32, "32 x 32 Pixel", "", IconSize),
+    E(ID_REDRAW_VIEWS, "Re-Draw (Re-Fresh of Views)", "Shift+F5", nullptr),
+    E(ID_REINIT_VIEWS, "Re-Draw (Re-Initialization of Views)", "Ctrl+F5", nullptr),
+    E(ID_REOPEN_VIEWS, "", "Shift+Ctrl+F5", nullptr),
+    E(ID_SHOW_MESSAGE_WINDOW, "Show Message Window", "F9", OutputPane),
+    E(ID_OUTPUT_HIDE, "Hide Monitor", "", nullptr),
+    E(ID_OUTPUT_CLEAR, "Clear Display", "", nullptr),
+    E(ID_OUTPUT_COLOURS_TOGGLE, "Color Message Types", "", MonitorTab),
+    E(ID_OUTPUT_FORMAT_TOGGLE, "Hexadecimal Values", "", MonitorTab),
+    E(ID_OUTPUT_AUTO_SCROLL_TOGGLE, "Scroll automatically to latest item", "", MonitorTab),
+    E(ID_MONITOR_CLEAR, "", "Shift+F10", nullptr),
     // MIDI monitor
-    E(34195, "Monitor MIDI OUT (PC to Imstrument)", "", MonitorTab),
-    E(34196, "Monitor MIDI IN  (Instrument to PC)", "", MonitorTab),
+    E(ID_MONITOR_MIDI_OUT, "Monitor MIDI OUT (PC to Imstrument)", "", MonitorTab),
+    E(ID_MONITOR_MIDI_IN, "Monitor MIDI IN  (Instrument to PC)", "", MonitorTab),
     // Help
-    E(57664, "&About Miruvo...", "F1", nullptr),
-    E(33241, "Newsticker ... ", "Shift+F1", nullptr),
-    E(33243, "Latest Version ...", "Ctrl+F1", NoNewsThread),
+    E(ID_APP_ABOUT, "&About Miruvo...", "F1", nullptr),
+    E(ID_NEWS_TICKER, "Newsticker ... ", "Shift+F1", nullptr),
+    E(ID_LATEST_VERSION, "Latest Version ...", "Ctrl+F1", NoNewsThread),
     // Keys only
-    E(33404, "", "Ctrl+L", nullptr),
-    E(33773, "", "Shift+Ctrl+L", nullptr),
-    E(33982, "", "Ctrl+Insert, Alt+Insert", nullptr),
-    E(33407, "", "Alt+A", nullptr),
-    E(33926, "", "Ctrl+6", nullptr),
-    E(34096, "", "Shift+Alt+P", nullptr),
-    E(33960, "", "Shift+F", nullptr),
-    E(33961, "", "Ctrl+F", nullptr),
-    E(33776, "", "Ctrl+W", nullptr),
-    E(33859, "", "Ctrl+H", nullptr),
-    E(33636, "", "Alt+L", SongLoaded),
-    E(33484, "", "Shift+Alt+F12", SoundScan),
-    E(33966, "", "Shift+Alt+D", ReadyAndIdle),
+    E(ID_LOG_FILE, "", "Ctrl+L", nullptr),
+    E(ID_SUBSTITUTE_TABLE, "", "Shift+Ctrl+L", nullptr),
+    E(ID_LOG_TEXT, "", "Ctrl+Insert, Alt+Insert", nullptr),
+    E(ID_MIDI_SYSEX_REQUESTS, "", "Alt+A", nullptr),
+    E(ID_SHOW_MESSAGES_6E, "", "Ctrl+6", nullptr),
+    E(ID_TOGGLE_FRAMING, "", "Shift+Alt+P", nullptr),
+    E(ID_EFFECT_SWITCH_ON, "", "Shift+F", nullptr),
+    E(ID_EFFECT_SWITCH_OFF, "", "Ctrl+F", nullptr),
+    E(ID_KEY_CTRL_W, "", "Ctrl+W", nullptr),
+    E(ID_KEY_CTRL_H, "", "Ctrl+H", nullptr),
+    E(ID_SONG_DUMP, "", "Alt+L", SongLoaded),
+    E(ID_SOUND_SCAN, "", "Shift+Alt+F12", SoundScan),
+    E(ID_CONVERT_STYLE_FOLDER, "", "Shift+Alt+D", ReadyAndIdle),
 };
 
 #undef E

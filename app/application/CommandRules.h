@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "app/shared/CommandIds.h"
 #include "app/shared/OperationMode.h"
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
@@ -107,28 +108,6 @@ int ModeOfCommand(UINT id);
 int ScreenSizeOfCommand(UINT id);
 // The recent-file entry (0 to 7) of a recent-file command; -1 for other ids.
 int RecentFileOfCommand(UINT id);
-
-// Ids that are used by the handlers as well.
-constexpr UINT ID_SAVE_CONFIGURATION = 32819;
-constexpr UINT ID_SAVE_CONFIGURATION_AS = 32818;
-constexpr UINT ID_OPEN_CONFIGURATION = 32820;
-constexpr UINT ID_SAVE_SONG = 32806;
-constexpr UINT ID_ONLINE_MONITOR = 33322;
-constexpr UINT ID_RECORD_MIDI_IN = 33837;
-constexpr UINT ID_RECORD_MIDI_OUT = 33836;
-constexpr UINT ID_READ_SETTINGS = 32809;
-constexpr UINT ID_LOG_FILE = 33404;
-constexpr UINT ID_SUBSTITUTE_TABLE = 33773;
-constexpr UINT ID_LOG_TEXT = 33982;
-constexpr UINT ID_MODE_COMBO = 33806;
-constexpr UINT ID_CHECK_MIDI_SETTINGS = 34158;
-constexpr UINT ID_TEST_MIDI_CONNECTION = 33073;
-constexpr UINT ID_EVENT_EDITOR_SONG = 33798;
-constexpr UINT ID_EVENT_EDITOR = 33005;
-constexpr UINT ID_EVENT_EDITOR_STYLE = 33796;
-constexpr UINT ID_MESSAGE_SENDER_CONTROLLERS = 34030;
-constexpr UINT ID_MESSAGE_SENDER_FILES = 34028;
-constexpr UINT ID_SYSEX_COMPOSER = 33846;
 
 // The text the configuration-save commands refuse with while the program is busy.
 extern const char* const kBusyCommandText;

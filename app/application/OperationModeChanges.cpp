@@ -1,7 +1,8 @@
 // The change from one operation mode to another: leaving the old mode, entering the new one, the
 // mode selection the commands and editors call and the threads' priority requests of a mode.
+#include "app/application/OperationModeChanges.h"
+
 #include "app/application/AppWindows.h"
-#include "app/application/ApplicationLinks.h"
 #include "app/application/CMiruvoApp.h"
 #include "app/application/CTrafficRecorder.h"
 #include "app/shared/TaskState.h"

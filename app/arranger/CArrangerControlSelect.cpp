@@ -2,6 +2,7 @@
 // performance list that performance-based styles need.
 #include "app/arranger/CArrangerControl.h"
 
+#include "app/arranger/CArrangerApplication.h"
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/shared/CWorkspaceSettings.h"
@@ -49,7 +50,7 @@ void CArrangerControl::SelectStyle(STYLE_TYPE* style, CInstrumentQL* instrument,
     if (kind == STYLE_KIND_EXTERNAL) {
         if (!fromArranger && record->m_AnswerExternalStylesMiruvo > 0 && app->GetTaskState() != TASK_EXPORTING) {
             bool dontShowAgain = false;
-            app->ShowExternalStyleSendNotice(instrument->m_TypeId, &dontShowAgain);
+            ArrangerApplication(app).ShowExternalStyleSendNotice(instrument->m_TypeId, &dontShowAgain);
             if (dontShowAgain) {
                 record->m_AnswerExternalStylesMiruvo = 0;
                 app->SaveSettings();
@@ -73,7 +74,7 @@ void CArrangerControl::SelectStyle(STYLE_TYPE* style, CInstrumentQL* instrument,
                 Box(app, "Do you want to save the performance list?", MB_YESNO | MB_ICONQUESTION) == IDYES)
                 instrument->SavePerformanceListFile(true, app, nullptr);
             lists.List().Clear();
-            app->LoadPerformanceListFile(instrument->m_TypeId, false, 0);
+            ArrangerApplication(app).LoadPerformanceListFile(instrument->m_TypeId, false, 0);
         }
         // The style record may be gone with the list it came from: its numbers were taken above.
         if (send)

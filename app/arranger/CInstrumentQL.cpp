@@ -7,6 +7,7 @@
 #include <new>
 
 #include "app/arranger/ArrangerJobs.h"
+#include "app/arranger/CArrangerApplication.h"
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
@@ -952,7 +953,7 @@ void CInstrumentQL::Marker(CInstrumentApplication* app, const char* text)
 void CInstrumentQL::Separator(CInstrumentApplication* app)
 {
     if (app)
-        app->WriteLogSeparator(m_TypeId);
+        ArrangerApplication(app).WriteLogSeparator(m_TypeId);
 }
 
 ARRANGER_CONTROL_VALUES CInstrumentQL::GetControlValues() const
@@ -1020,14 +1021,17 @@ int CInstrumentQL::PartMessageMode(int part) const
     return m_Parts[part]->GetControllerValue(PART_PARAMETER_CONTROLLER_MODE, -1, nullptr, false) & 0x0F;
 }
 
+CInstrumentQL* AsArrangerQL(CInstrument* instrument)
+{
+    return dynamic_cast<CInstrumentQL*>(instrument);
+}
+
 CInstrumentQL* FindArrangerQL(CInstrumentApplication* app, int id)
 {
-    CInstrument* arranger = app ? app->FindArranger(id) : nullptr;
-    return arranger ? arranger->AsArrangerQL() : nullptr;
+    return AsArrangerQL(app ? app->FindArranger(id) : nullptr);
 }
 
 CInstrumentQL* GetActiveArrangerQL(CInstrumentApplication* app)
 {
-    CInstrument* arranger = app ? app->GetActiveArranger() : nullptr;
-    return arranger ? arranger->AsArrangerQL() : nullptr;
+    return AsArrangerQL(app ? app->GetActiveArranger() : nullptr);
 }

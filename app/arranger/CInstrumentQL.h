@@ -193,7 +193,6 @@ public:
     CInstrumentQL();
     ~CInstrumentQL();
 
-    CInstrumentQL* AsArrangerQL() override { return this; }
     CArrangerModel* GetArrangerModel() override { return this; }
 
     // The data lock: held by whoever reads or writes the arranger-wide fields while a job may run.
@@ -285,8 +284,12 @@ public:
     int LoadStylesFromDirectory(CInstrumentApplication* app, CPerformanceList* list, CStyleScanOutput* listBox,
                                 int depth, int* counters, const char* root, const char* relative, int category,
                                 bool performanceBased, bool external);
+    // The external styles of a root folder and its subfolders (category User) added to the
+    // external list; *message (when given) says how many were found where, and stays empty when
+    // there is no folder.
+    void LoadExternalStyleFolder(CInstrumentApplication* app, const CString& folder, CString* message);
     // The external-styles dialog for the arranger's external-style root (the application's,
-    // CInstrumentApplication::ShowExternalStylesDialog): the styles subpage opens it with add shown
+    // CArrangerApplication::ShowExternalStylesDialog): the styles subpage opens it with add shown
     // (the directory form) or generate shown (the performance-list form). 0, or 1 without a
     // settings record.
     int ShowExternalStyles(CInstrumentApplication* app, bool showAdd, bool showGenerate);
@@ -422,6 +425,8 @@ public:
     // The styles subpage after its lists changed: the show flags of empty lists cleared, and on
     // the open page the filter applied and the lists redrawn.
     void LayoutStylePage(CInstrumentApplication* app = nullptr);
+    // The switch of the styles subpage that shows the external styles.
+    void SetExternalStylesShown(bool shown);
     // After the performance lists changed: kind 2 marks the performance and styles pages for
     // redraw; kind 1 redraws the open pages and applies the letter filter.
     void OnPerformancesChanged(CInstrumentApplication* app, int kind);
@@ -609,6 +614,8 @@ private:
     const std::unique_ptr<CArrangerJobs> m_Jobs;  // its worker starts with the first job
 };
 
+// The QL arranger an instrument is; null for every other instrument (and for null).
+CInstrumentQL* AsArrangerQL(CInstrument* instrument);
 // The application's QL arranger of id 1, 2 or 3, and its active arranger; null without an
 // application or for another id.
 CInstrumentQL* FindArrangerQL(CInstrumentApplication* app, int id);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/arranger/CArrangerApplication.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/MessageTables.h"
@@ -74,7 +75,7 @@ bool CInstrumentQL::SendConfiguration(DWORD mask, int part, int effectType, int 
             if (!m_MasteringCompressor.SectionSwitch)
                 mask &= ~QL_SEND_MASTERING_COMPRESSOR;
         }
-        if (!app || !app->ShowTransferSettingsDialog(this, &mask))
+        if (!ArrangerApplication(app).ShowTransferSettingsDialog(this, &mask))
             return true;
         withProgress = true;
     }
@@ -110,15 +111,16 @@ void CInstrumentQL::RunConfigurationSend(DWORD mask, int part, int effectType, i
                                          bool withProgress, bool noMastering)
 {
     const bool progress = withProgress && app;
+    CArrangerApplication& arrangerApp = ArrangerApplication(app);
     int step = 0;
     const int total = m_PartCount + 7;
     auto line = [&](const char* text) {
         if (progress)
-            app->AddTransferLogLine(text);
+            arrangerApp.AddTransferLogLine(text);
     };
     auto stepOn = [&] {
         if (progress)
-            app->StepTransferProgress(++step, total);
+            arrangerApp.StepTransferProgress(++step, total);
     };
     auto lineAndMarker = [&](const char* text) {
         line(text);
@@ -129,7 +131,7 @@ void CInstrumentQL::RunConfigurationSend(DWORD mask, int part, int effectType, i
     Separator(app);
     Marker(app, "Sending Configuration to Instrument");
     if (progress) {
-        app->ShowTransferDialog(true, false, false);
+        arrangerApp.ShowTransferDialog(true, false, false);
         line("Start sending the configuration via MIDI");
     }
     Marker(app, "Start sending the configuration via MIDI");
@@ -327,8 +329,8 @@ void CInstrumentQL::RunConfigurationSend(DWORD mask, int part, int effectType, i
     }
     // 14. End.
     if (progress) {
-        app->StepTransferProgress(total, total);
-        app->ShowTransferDialog(false, false, false);
+        arrangerApp.StepTransferProgress(total, total);
+        arrangerApp.ShowTransferDialog(false, false, false);
     }
     Marker(app, "Configuration sent via MIDI. Job done.");
 }
@@ -427,7 +429,7 @@ bool CInstrumentQL::WriteConfigurationReport(DWORD mask, int part, int effectTyp
                         text.Format("Write Settings of %s", name.GetString());
                     else
                         text.Format("Write Settings of %s (Sub %d)", name.GetString(), i + 1);
-                    app->AddTransferLogLine(text);
+                    ArrangerApplication(app).AddTransferLogLine(text);
                 }
             }
         }

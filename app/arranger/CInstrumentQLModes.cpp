@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/arranger/CArrangerApplication.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/shared/CWorkspaceSettings.h"
@@ -151,7 +152,7 @@ int CInstrumentQL::ConfigureForOperationMode(int* requestedMode, bool keepChanne
 
     // 6. The user confirms the per-channel settings of a new mode.
     if (newMode != settingsMode && app) {
-        if (!app->ShowInstrumentModeChanges(this, newMode, columns))
+        if (!ArrangerApplication(app).ShowInstrumentModeChanges(this, newMode, columns))
             return 2;
         store();
     }
@@ -488,7 +489,7 @@ int CInstrumentQL::RunMidiCheckWizard(CInstrumentApplication* app)
         return 0;
     int shown = 0;
     for (int page = 0; page < MIDI_CHECK_PAGES; ++page) {
-        std::unique_ptr<CMidiCheckPage> dialog(app->MakeMidiCheckPage(page, this));
+        std::unique_ptr<CMidiCheckPage> dialog(ArrangerApplication(app).MakeMidiCheckPage(page, this));
         if (!dialog || !dialog->GetRequiredChecks())
             continue;
         ++shown;

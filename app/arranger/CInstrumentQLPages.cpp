@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "app/arranger/ArrangerPages.h"
+#include "app/arranger/CArrangerApplication.h"
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
@@ -267,7 +268,7 @@ void CInstrumentQL::LayoutStylePage(CInstrumentApplication* app)
         if (m_StyleCounts[STYLE_KIND_PERFORMANCE] <= 0)
             m_Control.m_PerformanceStylesShown = 0;
     }
-    CMiruvoView* view = app ? app->FindInstrumentView(m_TypeId, 4, ARRANGER_PAGE_STYLES, -1) : nullptr;
+    CMiruvoView* view = ArrangerApplication(app).FindInstrumentView(m_TypeId, 4, ARRANGER_PAGE_STYLES, -1);
     if (!view)
         return;
     Invalidate(view, 290, 560, 920, 796);
@@ -277,6 +278,12 @@ void CInstrumentQL::LayoutStylePage(CInstrumentApplication* app)
     }
     Invalidate(view, 30, 5, 1160, 320);
     Invalidate(view, 26, 330, 885, 547);
+}
+
+void CInstrumentQL::SetExternalStylesShown(bool shown)
+{
+    auto data = LockData();
+    m_Control.m_ExternalStylesShown = shown ? 1 : 0;
 }
 
 // ---- Style-control commands ---------------------------------------------------------------------
@@ -420,7 +427,7 @@ int CInstrumentQL::SetPartSound(CInstrumentPart* partObject, int part, int subPa
         SetRefreshFlag(QL_REFRESH_SUBPAGE_2, true);
         if ((app = AppOrCurrent(app))) {
             app->SetPartPaneDirty();
-            app->SetTrackAndTablePanesDirty();
+            ArrangerApplication(app).SetTrackAndTablePanesDirty();
         }
     }
     return result;

@@ -4,10 +4,12 @@
 
 #include <cstring>
 
+#include "app/arranger/CArrangerApplication.h"
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/FolderKinds.h"
 #include "app/shared/ThreadMessages.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
@@ -16,7 +18,6 @@ namespace {
 
 constexpr const char* kProgramName = "VEXA";
 constexpr const char* kUpsFilter = "Performnce Lists of QL series (*.ups)|*.ups|";
-constexpr int kFolderPerformanceLists = 4;
 
 int Box(CInstrumentApplication* app, const char* text, UINT style = MB_OK | MB_ICONERROR)
 {
@@ -64,7 +65,9 @@ bool CInstrumentQL::OpenPerformanceListFile(bool append, CInstrumentApplication*
 {
     if (!IsArrangerQL() || !app)
         return true;
-    CPerformanceLists* target = lists ? lists : applicationList ? app->GetApplicationPerformanceLists() : &m_PerformanceLists;
+    CArrangerApplication& arrangerApp = ArrangerApplication(app);
+    CPerformanceLists* target =
+        lists ? lists : applicationList ? arrangerApp.GetApplicationPerformanceLists() : &m_PerformanceLists;
     if (!target)
         return true;
     const bool ownList = target == &m_PerformanceLists;
@@ -96,7 +99,7 @@ bool CInstrumentQL::OpenPerformanceListFile(bool append, CInstrumentApplication*
             Box(app, "Error while reading file!");
             return true;
         }
-        app->RememberFolder(path, kFolderPerformanceLists);
+        arrangerApp.RememberFolder(path, FOLDER_KIND_PERFORMANCE_LIST);
         if (ownList) {
             CString text;
             text.Format("%s loaded successfully the performance list\n\"%s\"\n\n", kProgramName, path.GetString());
@@ -108,7 +111,7 @@ bool CInstrumentQL::OpenPerformanceListFile(bool append, CInstrumentApplication*
                     "the OK button\nin this dialog.";
             Box(app, text, MB_OK | MB_ICONINFORMATION);
             if (app->ShowNotice((noticeC == 1 ? 1 : 0) | 4, 0xFFFF, m_TypeId) == 1 &&
-                app->RequestPerformances(1, m_TypeId, 0, noticeC, noticeD) == 0) {
+                arrangerApp.RequestPerformances(1, m_TypeId, 0, noticeC, noticeD) == 0) {
                 target->Clear();
                 return true;
             }
@@ -138,7 +141,7 @@ void CInstrumentQL::SavePerformanceListFile(bool ask, CInstrumentApplication* ap
             return;
         path = chosen;
         list->SetPath(path);
-        app->RememberFolder(path, kFolderPerformanceLists);
+        ArrangerApplication(app).RememberFolder(path, FOLDER_KIND_PERFORMANCE_LIST);
     }
     if (list->WriteFile(path, this, app) != 0)
         Box(app, "Error while saving data in file!");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/arranger/CInstrumentQL.h"
+#include "app/arranger/CArrangerApplication.h"
 #include "app/arranger/StyleFileHeader.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/shared/CWorkspaceSettings.h"
@@ -93,7 +94,19 @@ int CInstrumentQL::ShowExternalStyles(CInstrumentApplication* app, bool showAdd,
     CWorkspaceSettings* settings = app ? app->GetWorkspaceSettings() : nullptr;
     if (!settings || !settings->GetInstrumentSettings(m_TypeId))
         return 1;
-    return app->ShowExternalStylesDialog(this, showAdd, showGenerate);
+    return ArrangerApplication(app).ShowExternalStylesDialog(this, showAdd, showGenerate);
+}
+
+void CInstrumentQL::LoadExternalStyleFolder(CInstrumentApplication* app, const CString& folder, CString* message)
+{
+    if (message)
+        message->Empty();
+    if (folder.IsEmpty())
+        return;
+    const int found =
+        LoadStylesFromDirectory(app, nullptr, nullptr, 0, nullptr, folder, "", STYLE_CATEGORY_USER, false, true);
+    if (message)
+        message->Format("%d external styles found in \"%s\"", found, folder.GetString());
 }
 
 int CInstrumentQL::LoadStylesFromDirectory(CInstrumentApplication* app, CPerformanceList* list,

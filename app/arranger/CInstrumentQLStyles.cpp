@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/arranger/CInstrumentQL.h"
+#include "app/arranger/CArrangerApplication.h"
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/shared/CWorkspaceSettings.h"
@@ -78,14 +79,14 @@ void CInstrumentQL::SelectStyle(int index, int kind, bool takeTempo, bool refres
     }
     if (refresh && app) {
         app->SetPartPaneDirty();
-        app->SetTrackAndTablePanesDirty();
+        ArrangerApplication(app).SetTrackAndTablePanesDirty();
         for (int page : {5, 4, 1, 2, 0}) {
             PANEL_PAGE_TYPE document;
             PanelPageInit(&document);
             document.ViewKind = 4;
             document.Page = page;
             document.InstrumentId = m_TypeId;
-            app->RedrawOrReopenDocument(document);
+            ArrangerApplication(app).RedrawOrReopenDocument(document);
         }
     }
 }

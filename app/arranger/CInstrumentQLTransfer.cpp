@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/arranger/ArrangerPages.h"
+#include "app/arranger/CArrangerApplication.h"
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentApplication.h"
@@ -82,7 +83,7 @@ int CInstrumentQL::RequestListName(CInstrumentApplication* app, int)
 {
     app = AppOrCurrent(app);
     if (app) {
-        app->UpdateOutputWindow(m_TypeId);
+        ArrangerApplication(app).UpdateOutputWindow(m_TypeId);
         app->ReportProgress("Name of currently loaded performance list in QL requested ...", 0, m_TypeId);
     }
     return SendPredefinedMessage(REQUEST_PERFORMANCE_LIST_NAME) ? 0 : 1;
@@ -228,7 +229,7 @@ int CInstrumentQL::LoadPerformance(CPerformanceList* list, int index, bool open,
                               "operation mode of %s to %s?",
                               kProgramName, kProgramName, ModeName(target));
             if (Box(app, text, MB_YESNO | MB_ICONQUESTION) == IDYES)
-                app->SelectOperationMode(target);
+                ArrangerApplication(app).SelectOperationMode(target);
         }
         mode = app->GetOperationMode();
         const bool styleBit = (flags & 0x20) != 0;
@@ -247,7 +248,7 @@ int CInstrumentQL::LoadPerformance(CPerformanceList* list, int index, bool open,
                               "operation mode of %s to %s?",
                               kProgramName, kProgramName, ModeName(target));
             if (Box(app, text, MB_YESNO | MB_ICONQUESTION) == IDYES)
-                app->SelectOperationMode(target);
+                ArrangerApplication(app).SelectOperationMode(target);
         }
     }
     if (app) {
@@ -312,14 +313,14 @@ bool CInstrumentQL::EnsurePerformanceEditorMode(CInstrumentApplication* app, boo
         if (Box(app, text, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
             return false;
         do {
-            chosen = app->ShowOperationModeDialog(chosen);
+            chosen = ArrangerApplication(app).ShowOperationModeDialog(chosen);
             if (chosen < 0)
                 return false;  // the dialog closed without a mode
         } while (chosen > OPERATION_MODE_SONG_EDITOR);
     }
     if (chosen == OPERATION_MODE_STYLE_EDITOR || chosen == OPERATION_MODE_SONG_EDITOR || chosen != mode) {
         int columns[4][16] = {};
-        while (!app->ShowInstrumentModeChanges(this, chosen, columns)) {
+        while (!ArrangerApplication(app).ShowInstrumentModeChanges(this, chosen, columns)) {
         }
     }
     settings->m_OperationMode.store(chosen);
@@ -338,7 +339,7 @@ bool CInstrumentQL::EnsureStyleEditorMode(CInstrumentApplication* app, bool* cha
         return false;
     if (settings->m_OperationMode.load() != OPERATION_MODE_STYLE_EDITOR) {
         int columns[4][16] = {};
-        while (!app->ShowInstrumentModeChanges(this, OPERATION_MODE_STYLE_EDITOR, columns)) {
+        while (!ArrangerApplication(app).ShowInstrumentModeChanges(this, OPERATION_MODE_STYLE_EDITOR, columns)) {
         }
         if (changed)
             *changed = true;
@@ -359,13 +360,14 @@ void CInstrumentQL::OnPerformancesChanged(CInstrumentApplication* app, int kind)
     if (kind != 1)
         return;
     CArrangerPageRoutines* r = GetArrangerPageRoutines();
-    CMiruvoView* performances = app ? app->FindInstrumentView(m_TypeId, 4, ARRANGER_PAGE_PERFORMANCES, -1) : nullptr;
+    CArrangerApplication& arrangerApp = ArrangerApplication(app);
+    CMiruvoView* performances = arrangerApp.FindInstrumentView(m_TypeId, 4, ARRANGER_PAGE_PERFORMANCES, -1);
     if (r && performances) {
         r->InvalidatePanelRect(performances, 160, 82, 1160, 325);
         r->InvalidatePanelRect(performances, 305, 622, 866, 647);
     }
     m_PerformanceLists.ApplyLetterFilter();
-    CMiruvoView* styles = app ? app->FindInstrumentView(m_TypeId, 4, ARRANGER_PAGE_STYLES, -1) : nullptr;
+    CMiruvoView* styles = arrangerApp.FindInstrumentView(m_TypeId, 4, ARRANGER_PAGE_STYLES, -1);
     if (r && styles) {
         r->InvalidatePanelRect(styles, 290, 560, 920, 796);
         r->InvalidatePanelRect(styles, 160, 82, 1160, 325);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "app/arranger/CArrangerApplication.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
@@ -229,7 +230,7 @@ int CPerformanceList::ReinsertPerformance(int i, const char* name, int, int targ
         request.position = target;
         request.count = m_Count;
         request.nameEditable = true;
-        if (app && app->AskPerformanceName(&request))
+        if (ArrangerApplication(app).AskPerformanceName(&request))
             newName = request.name;
         else
             cancelled = true;
@@ -261,7 +262,7 @@ int CPerformanceList::RenamePerformance(int i, CInstrumentApplication* app)
     request.position = i;
     request.count = m_Count;
     request.nameEditable = true;
-    if (!app || !app->AskPerformanceName(&request))
+    if (!ArrangerApplication(app).AskPerformanceName(&request))
         return -1;
     int result = ReinsertPerformance(i, request.name, request.mode, i, app);
     m_Modified.store(1);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/arranger/CArrangerApplication.h"
 #include "app/arranger/CInstrumentQL.h"
 #include "app/arranger/CPerformanceLists.h"
 #include "app/instruments/CInstrumentApplication.h"
@@ -98,7 +99,7 @@ int CPerformanceList::AddFromCurrentConfiguration(int index, CInstrumentQL* inst
         request.position = position;
         request.count = m_Count;
         request.nameEditable = true;
-        if (!app || !app->AskPerformanceName(&request))
+        if (!ArrangerApplication(app).AskPerformanceName(&request))
             return 255;
         name = request.name;
         mode = request.mode;

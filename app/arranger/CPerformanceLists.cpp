@@ -49,8 +49,7 @@ void CPerformanceLists::Reset()
     std::fill(std::begin(m_PageValues), std::end(m_PageValues), 0);
     m_FilterKind = 2;
     ResetVisibility();
-    m_List.SetModified(false);
-    m_NameList.SetModified(false);
+    ClearBothModified();
     FreeFilterArrays();
 }
 
@@ -142,6 +141,12 @@ void CPerformanceLists::ClearModified()
         m_List.SetModified(false);
     else
         m_NameList.SetModified(false);
+}
+
+void CPerformanceLists::ClearBothModified()
+{
+    m_List.SetModified(false);
+    m_NameList.SetModified(false);
 }
 
 void CPerformanceLists::SetModified()

@@ -59,7 +59,9 @@ public:
     int GetListNumber() const { return m_ListNumber.load(); }
     void SetListNumber(int number) { m_ListNumber.store(number); }
     bool IsModified() const;
+    // The flag of the list of the mode cleared; ClearBothModified clears both lists' flags.
     void ClearModified();
+    void ClearBothModified();
     void SetModified();
     // The count of the current mode: records (mode 1) or names (mode 0).
     int GetCount() const;

@@ -1,6 +1,7 @@
 // CPerformanceLists: the change of the mode (names over MIDI, or a *.ups list).
 #include "app/arranger/CPerformanceLists.h"
 
+#include "app/arranger/CArrangerApplication.h"
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "platform/base/MessageBox.h"
@@ -31,9 +32,9 @@ bool CPerformanceLists::SetMode(int mode, CInstrumentApplication* app)
     if (CInstrumentQL* arranger = FindArrangerQL(app, m_InstrumentId)) {
         ResetVisibility();
         if (mode == PERFORMANCE_MODE_FILE)
-            loaded = app->LoadPerformanceListFile(m_InstrumentId, false, 0);
+            loaded = ArrangerApplication(app).LoadPerformanceListFile(m_InstrumentId, false, 0);
         else
-            app->RequestPerformances(1, m_InstrumentId, 0, 0, 0);
+            ArrangerApplication(app).RequestPerformances(1, m_InstrumentId, 0, 0, 0);
         arranger->SetRefreshFlag(QL_REFRESH_PERFORMANCES, true);
     }
     SetModified();

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "app/arranger/CArrangerApplication.h"
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentApplication.h"
@@ -48,7 +49,7 @@ BEGIN_THREAD_MESSAGE_MAP(CProcessZorvanQL, CWorkerThread)
 END_THREAD_MESSAGE_MAP()
 
 CProcessZorvanQL::CProcessZorvanQL(CInstrumentApplication* app, int instrumentId)
-    : m_pApp(app), m_InstrumentId(instrumentId)
+    : m_pApp(app), m_ArrangerApp(ArrangerApplication(app)), m_InstrumentId(instrumentId)
 {
 }
 
@@ -225,7 +226,7 @@ void CProcessZorvanQL::HandleReceived(const Taken& taken)
     const int receiver = taken.sender == CAPTURE_MONITOR_THREAD_ID ? INSTRUMENT_GM : taken.sender;
     CInstrument* recorded = IsControllerId(receiver) ? nullptr : m_pApp->FindInstrument(receiver);
     if (recorded && recorded->m_InRecording.load())
-        m_pApp->RecordTrafficEvent(receiver, 0, taken.bytes, taken.length, taken.time);
+        m_ArrangerApp.RecordTrafficEvent(receiver, 0, taken.bytes, taken.length, taken.time);
     // A SysEx reply without its F0. Only this arranger's own replies change its model.
     if (taken.length > 3 && taken.sender == m_InstrumentId) {
         m_RepliesEvaluated.fetch_add(1);
@@ -240,7 +241,7 @@ void CProcessZorvanQL::HandleEchoed(const Taken& taken)
     if (instrument->m_MonitorState.monitorOut.load())
         m_pApp->AddMonitorEvent(m_InstrumentId, taken.bytes, taken.length, 1);
     if (instrument->m_OutRecording.load())
-        m_pApp->RecordTrafficEvent(m_InstrumentId, 1, taken.bytes, taken.length, taken.time);
+        m_ArrangerApp.RecordTrafficEvent(m_InstrumentId, 1, taken.bytes, taken.length, taken.time);
 }
 
 void CProcessZorvanQL::OnSelectPerformance(WPARAM wParam, LPARAM lParam)

@@ -25,6 +25,7 @@
 #include "platform/base/Types.h"
 #include "platform/thread/CWorkerThread.h"
 
+class CArrangerApplication;
 class CEffectUnit;
 class CInstrumentApplication;
 class CInstrumentQL;
@@ -134,6 +135,8 @@ private:
     void TakeNibbleParameters(const BYTE* m, int n, int start, int first, CEffectUnit* unit);
 
     CInstrumentApplication* const m_pApp;
+    // The arrangers' face of the application.
+    CArrangerApplication& m_ArrangerApp;
     const int m_InstrumentId;
     CInstrumentQL* m_pInstrument = nullptr;
     // The taken messages, a ring of their own (the message path allocates nothing).

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "app/arranger/CArrangerApplication.h"
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentApplication.h"
@@ -129,7 +130,7 @@ void CProcessZorvanQL::LogNotProcessed(const BYTE* m, int n, bool undefined)
     event.SetStatus(0xF0);
     for (int i = 0; i < n; ++i)
         event.SetDataExtended(m[i], i);
-    m_pApp->CountLoggedReply(undefined);
+    m_ArrangerApp.CountLoggedReply(undefined);
     ExportEventASCII(nullptr, m_InstrumentId, -1, -1, -1, -1, &event, nullptr, nullptr, nullptr, true, 0, false, true,
                      false, false, false, 1);
 }
@@ -315,11 +316,11 @@ int CProcessZorvanQL::EvaluateConfigurationStatus(const BYTE* m, int n)
     const bool first = instrument->GetRefreshFlag(QL_REFRESH_STYLES);
     const bool second = instrument->GetRefreshFlag(QL_REFRESH_STYLES_2);
     if (tonePage)
-        m_pApp->RefreshViews(4, 0, m_InstrumentId);
+        m_ArrangerApp.RefreshViews(4, 0, m_InstrumentId);
     if (first)
-        m_pApp->RefreshViews(4, 1, m_InstrumentId);
+        m_ArrangerApp.RefreshViews(4, 1, m_InstrumentId);
     if (first || second)
-        m_pApp->RefreshViews(4, 4, m_InstrumentId);
+        m_ArrangerApp.RefreshViews(4, 4, m_InstrumentId);
     return 0;
 }
 
@@ -353,7 +354,7 @@ void CProcessZorvanQL::EvaluatePerformanceName(const BYTE* m, int n)
                  k, PERFORMANCE_NAME_ROWS);
         return;
     }
-    m_pApp->OnPerformanceNameReceived(m_InstrumentId);
+    m_ArrangerApp.OnPerformanceNameReceived(m_InstrumentId);
     CString name;
     DecryptReceivedName(m, n, &name);
     m_pInstrument->m_PerformanceLists.SetReceivedName(k, name);
@@ -361,7 +362,7 @@ void CProcessZorvanQL::EvaluatePerformanceName(const BYTE* m, int n)
     if (received % 10 == 0) {
         CString line;
         line.Format("%3d Performances received", received);
-        m_pApp->AddTransferLogLine(line);
+        m_ArrangerApp.AddTransferLogLine(line);
     }
 }
 
@@ -407,7 +408,7 @@ bool CProcessZorvanQL::EvaluateToneSounds(const BYTE* m, int n)
         }
         if (!changed)
             continue;
-        m_pApp->NotifyPartChanged(m_InstrumentId, i);
+        m_ArrangerApp.NotifyPartChanged(m_InstrumentId, i);
         auto data = instrument->LockData();
         part->m_Redraw[PART_REDRAW_SOUND] = 1;
         part->m_Redraw[PART_REDRAW_VALUE] = 1;
@@ -424,7 +425,7 @@ bool CProcessZorvanQL::EvaluateToneSounds(const BYTE* m, int n)
         received = lut->DefaultSubPart.ReceivedKey;
         defined = lut->DefaultSubPart.DefinedKey;
     }
-    m_pApp->SoundScanReply(instrument, m[8], m[9], received >= 0, defined);
+    m_ArrangerApp.SoundScanReply(instrument, m[8], m[9], received >= 0, defined);
     return true;
 }
 
@@ -492,7 +493,7 @@ int CProcessZorvanQL::EvaluatePerformanceSelection(CInstrumentQL* instrument, in
                             StyleGetName(style, &internal);
                     }
                     bool remember = false;
-                    choice = m_pApp->ShowExternalStyleReminder(m_InstrumentId, external, internal, &remember) == 1 ? 1 : 2;
+                    choice = m_ArrangerApp.ShowExternalStyleReminder(m_InstrumentId, external, internal, &remember) == 1 ? 1 : 2;
                     if (remember && record) {
                         StoreSetting(record, &INSTRUMENT_SETTINGS::m_ReminderExternalStyles, choice);
                         m_pApp->SaveSettings();
@@ -526,7 +527,7 @@ int CProcessZorvanQL::EvaluatePerformanceSelection(CInstrumentQL* instrument, in
         if (record && LoadSetting(record, &INSTRUMENT_SETTINGS::m_AnswerExternalStylesQL) > 0) {
             StoreSetting(record, &INSTRUMENT_SETTINGS::m_AnswerExternalStylesQL, -1);
             bool dontShow = false;
-            m_pApp->ShowExternalStyleNotice(m_InstrumentId, &dontShow);
+            m_ArrangerApp.ShowExternalStyleNotice(m_InstrumentId, &dontShow);
             if (dontShow) {
                 StoreSetting(record, &INSTRUMENT_SETTINGS::m_AnswerExternalStylesQL, 0);
                 m_pApp->SaveSettings();
@@ -696,7 +697,7 @@ int CProcessZorvanQL::EvaluateEffectReply(const BYTE* m, int n, CEffectUnit* uni
         auto data = instrument->LockData();
         type = unit->m_Type;
     }
-    m_pApp->InvalidateArrangerElements(m_InstrumentId, code, type);
+    m_ArrangerApp.InvalidateArrangerElements(m_InstrumentId, code, type);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "app/arranger/CArrangerApplication.h"
 #include "app/arranger/CInstrumentQL.h"
 #include "app/arranger/CProcessZorvanQL.h"
 #include "app/instruments/CInstrumentApplication.h"
@@ -44,7 +45,7 @@ CString FileNameOf(const CString& path)
 
 } // namespace
 
-CPerformanceTransfer::CPerformanceTransfer(CInstrumentApplication* app) : m_pApp(app) {}
+CPerformanceTransfer::CPerformanceTransfer(CArrangerApplication* app) : m_pApp(app) {}
 
 CPerformanceTransfer::~CPerformanceTransfer()
 {
@@ -55,7 +56,7 @@ CPerformanceTransfer::~CPerformanceTransfer()
 
 int CPerformanceTransfer::RequestPerformances(int request, int arrangerId, int openManager, int, int compare)
 {
-    CInstrumentApplication* app = m_pApp;
+    CInstrumentApplication* app = m_pApp->Instruments();
     CInstrumentQL* arranger = FindArrangerQL(app, arrangerId);
     // A read that cannot start changes nothing: the names received before stay.
     if (app->GetTaskState() != request) {
@@ -81,7 +82,7 @@ int CPerformanceTransfer::RequestPerformances(int request, int arrangerId, int o
         transfer |= TRANSFER_COMPARE;
     m_TransferRequest.store(transfer);
     m_NamesReceived.store(0);
-    app->ShowTransferDialog(true, true, false);
+    m_pApp->ShowTransferDialog(true, true, false);
 
     CEvent* ack = arranger->GetEvent(EVENT_PROCESS_ACK);
     ack->ResetEvent();
@@ -106,19 +107,19 @@ int CPerformanceTransfer::RequestPerformances(int request, int arrangerId, int o
 
 int CPerformanceTransfer::EvaluateReceivedPerformances(bool byTimer, const char* listName)
 {
-    CInstrumentApplication* app = m_pApp;
+    CInstrumentApplication* app = m_pApp->Instruments();
     const int request = m_TransferRequest.load();
     const int id = static_cast<std::int16_t>(request & 0xFFFF);
     CInstrumentQL* arranger = FindArrangerQL(app, id);
     CString name = listName ? CString(listName) : arranger ? arranger->m_PerformanceLists.Names().GetListName()
                                                            : CString();
 
-    app->AddTransferLogLine("Stop timers");
+    m_pApp->AddTransferLogLine("Stop timers");
     UpdateTransferProgress(100);
     if (app->GetTaskState() == TASK_READING_PERFORMANCES && !name.IsEmpty()) {
         CString line;
         line.Format("List \"%s\" loaded\n", name.GetString());
-        app->AddTransferLogLine(line);
+        m_pApp->AddTransferLogLine(line);
     }
     StopPerformanceReceiveTimer();
     m_TransferRequest.store(0);
@@ -128,7 +129,7 @@ int CPerformanceTransfer::EvaluateReceivedPerformances(bool byTimer, const char*
         CEvent* ack = arranger->GetEvent(EVENT_PROCESS_ACK);
         ack->ResetEvent();
         const bool posted = PostThreadMessage(thread->m_nThreadID, TM_PROC_CONTROL, kControlCounting, 0);
-        app->AddTransferLogLine("Post messages to threads");
+        m_pApp->AddTransferLogLine("Post messages to threads");
         if (!posted || WaitForSingleObject(ack, m_StopBound) != WAIT_OBJECT_0) {
             LogWrite(LogCategory::Midi, "%s: counting of performances switched off without the processing thread",
                      arranger->m_ModelName.GetString());
@@ -139,7 +140,7 @@ int CPerformanceTransfer::EvaluateReceivedPerformances(bool byTimer, const char*
     if (arranger) {
         if (!(byTimer && (request & TRANSFER_COMPARE))) {
             arranger->m_PerformanceLists.SetModeValue(PERFORMANCE_MODE_NAMES);
-            app->AddTransferLogLine("Set mode and instrument");
+            m_pApp->AddTransferLogLine("Set mode and instrument");
         }
         CString line;
         line.Format("%d Performances received from the QL", arranger->m_PerformanceLists.Names().GetCount());
@@ -152,15 +153,15 @@ int CPerformanceTransfer::EvaluateReceivedPerformances(bool byTimer, const char*
     }
 
     app->SetTaskState(TASK_READY);
-    app->AddTransferLogLine("Update Screens");
+    m_pApp->AddTransferLogLine("Update Screens");
     if (arranger) {
         arranger->SetRefreshFlag(QL_REFRESH_PERFORMANCES, true);
-        app->RefreshViews(4, 7, id);
+        m_pApp->RefreshViews(4, 7, id);
         arranger->SetRefreshFlag(QL_REFRESH_STYLES, false);
-        app->RefreshViews(4, 4, id);
+        m_pApp->RefreshViews(4, 4, id);
     }
-    app->RedrawEditorPages();
-    app->ShowTransferDialog(false, false, false);
+    m_pApp->RedrawEditorPages();
+    m_pApp->ShowTransferDialog(false, false, false);
 
     if (!byTimer || !arranger)
         return 0;
@@ -187,19 +188,19 @@ int CPerformanceTransfer::EvaluateReceivedPerformances(bool byTimer, const char*
             text.AppendFormat("\n\nShould %s remove its current performance list\n\"%s\"\nin its internal memory?\n "
                               "(as there is no list loaded in the QL)",
                               kProgramName, file.GetString());
-            answer = app->ShowMessageBoxButtons(text, "Remove list", "Ignore message");
+            answer = m_pApp->ShowMessageBoxButtons(text, "Remove list", "Ignore message");
         } else {
             text.AppendFormat("\n\nShould %s remove its current performance list\n\"%s\"\nin its internal memory and "
                               "copy the list\n\"%s\"\n from the QL to %s's internal memory?",
                               kProgramName, file.GetString(), lists.Names().GetListName().GetString(), kProgramName);
-            answer = app->ShowMessageBoxButtons(text, "Copy list from QL", "Use different lists");
+            answer = m_pApp->ShowMessageBoxButtons(text, "Copy list from QL", "Use different lists");
         }
         if (answer == 1) {
             lists.List().Clear(arranger);
             if (!none)
                 lists.SetModeValue(PERFORMANCE_MODE_NAMES);
             arranger->SetRefreshFlag(QL_REFRESH_PERFORMANCES, true);
-            app->RedrawEditorPages();
+            m_pApp->RedrawEditorPages();
         }
     }
     return 0;
@@ -207,7 +208,7 @@ int CPerformanceTransfer::EvaluateReceivedPerformances(bool byTimer, const char*
 
 bool CPerformanceTransfer::ComparePerformanceLists(int arrangerId)
 {
-    CInstrumentApplication* app = m_pApp;
+    CInstrumentApplication* app = m_pApp->Instruments();
     CInstrumentQL* arranger = FindArrangerQL(app, arrangerId);
     if (!arranger)
         return true;
@@ -266,7 +267,7 @@ void CPerformanceTransfer::OnPerformanceNameReceived(int)
 
 void CPerformanceTransfer::UpdateTransferProgress(int value)
 {
-    const int state = m_pApp->GetTaskState();
+    const int state = m_pApp->Instruments()->GetTaskState();
     if (state == TASK_READING_PERFORMANCES)
         m_pApp->StepTransferDialog(100);
     else if (state == TASK_TRANSFER)
@@ -298,7 +299,7 @@ void CPerformanceTransfer::StopPerformanceReceiveTimer()
 
 void CPerformanceTransfer::OnPerformanceTimer()
 {
-    if (m_pApp->GetTaskState() != TASK_READING_PERFORMANCES) {
+    if (m_pApp->Instruments()->GetTaskState() != TASK_READING_PERFORMANCES) {
         StopPerformanceReceiveTimer();
         return;
     }
@@ -311,27 +312,26 @@ void CPerformanceTransfer::OnPerformanceTimer()
 
 void CPerformanceTransfer::RefreshOpenManager()
 {
-    CInstrumentApplication* app = m_pApp;
-    if (app->IsPerformanceListManagerOpen())
-        app->ShowPerformanceListManager(GetPerformanceListModel(), app->GetApplicationPerformanceLists());
+    if (m_pApp->IsPerformanceListManagerOpen())
+        m_pApp->ShowPerformanceListManager(GetPerformanceListModel(), m_pApp->GetApplicationPerformanceLists());
 }
 
 void CPerformanceTransfer::ClearPerformanceLists(int arrangerId)
 {
-    if (CInstrumentQL* arranger = FindArrangerQL(m_pApp, arrangerId))
+    if (CInstrumentQL* arranger = FindArrangerQL(m_pApp->Instruments(), arrangerId))
         arranger->m_PerformanceLists.Clear();
 }
 
 void CPerformanceTransfer::OpenPerformanceListManager(int instrumentId, bool names)
 {
-    CInstrumentApplication* app = m_pApp;
+    CInstrumentApplication* app = m_pApp->Instruments();
     CWorkspaceSettings* settings = app->GetWorkspaceSettings();
     CInstrument* instrument = app->FindInstrument(instrumentId);
     if (settings && instrument && settings->IsInstrumentEnabled(instrumentId)) {
         // An open manager is set up again too: its rows follow the list as it is now.
         CInstrumentQL* arranger = names ? FindArrangerQL(app, instrumentId) : nullptr;
-        app->ShowPerformanceListManager(instrumentId, arranger ? &arranger->m_PerformanceLists
-                                                               : app->GetApplicationPerformanceLists());
+        m_pApp->ShowPerformanceListManager(instrumentId, arranger ? &arranger->m_PerformanceLists
+                                                                  : m_pApp->GetApplicationPerformanceLists());
         return;
     }
     CString text;
@@ -345,17 +345,17 @@ void CPerformanceTransfer::OpenPerformanceListManager(int instrumentId, bool nam
 
 int CPerformanceTransfer::NewPerformanceList(int model, bool manager)
 {
-    CInstrumentApplication* app = m_pApp;
+    CInstrumentApplication* app = m_pApp->Instruments();
     CInstrumentQL* arranger = FindArrangerQL(app, model);
     if (manager) {
-        CPerformanceLists* lists = app->GetApplicationPerformanceLists();
+        CPerformanceLists* lists = m_pApp->GetApplicationPerformanceLists();
         if (!lists)
             return 1;
         if (lists->GetCount() > 0) {
             CString text("Before you can work with a new performance list\nin the Performance List Manager, the "
                          "current data\nin the Performance List Manager must be removed.\n");
             text += "Do you want to continue and do you want toremove\nthe current data?";
-            if (app->ShowMessageBoxButtons(text, "Remove Data", "Cancel") != 1)
+            if (m_pApp->ShowMessageBoxButtons(text, "Remove Data", "Cancel") != 1)
                 return 35;
         }
         if (!arranger) {
@@ -379,14 +379,14 @@ int CPerformanceTransfer::NewPerformanceList(int model, bool manager)
         return 2;
     if (!record->m_Enabled)
         return 3;
-    if (!app->QueryDiscardChanges(false, false, true))
+    if (!m_pApp->QueryDiscardChanges(false, false, true))
         return 4;
     bool changed = false;
     if (!arranger->EnsurePerformanceEditorMode(app, &changed))
         return 5;
     arranger->m_PerformanceLists.Clear();
     if (changed) {
-        app->UpdateAllDisplays(model);
+        m_pApp->UpdateAllDisplays(model);
         app->UpdatePartPane(model, -1);
     }
     arranger->m_PerformanceLists.SetModeValue(PERFORMANCE_MODE_FILE);
@@ -395,13 +395,13 @@ int CPerformanceTransfer::NewPerformanceList(int model, bool manager)
 
 int CPerformanceTransfer::LoadPerformanceListFile(int model, bool manager, int flag)
 {
-    CInstrumentApplication* app = m_pApp;
+    CInstrumentApplication* app = m_pApp->Instruments();
     if (NewPerformanceList(model, manager) != 0)
         return 1;
     CInstrumentQL* arranger = FindArrangerQL(app, model);
     if (!arranger)
         return 2;
-    CPerformanceLists* lists = manager ? app->GetApplicationPerformanceLists() : &arranger->m_PerformanceLists;
+    CPerformanceLists* lists = manager ? m_pApp->GetApplicationPerformanceLists() : &arranger->m_PerformanceLists;
     // A list of the arranger's own is compared with the arranger's when the notice lets it be read.
     arranger->OpenPerformanceListFile(false, app, lists, manager, flag, manager ? 0 : 1);
     if (!lists || lists->List().GetCount() <= 0) {
@@ -415,18 +415,18 @@ int CPerformanceTransfer::LoadPerformanceListFile(int model, bool manager, int f
 
 CInstrumentQL* CPerformanceTransfer::SingleEnabledArranger(int* id) const
 {
-    CWorkspaceSettings* settings = m_pApp->GetWorkspaceSettings();
+    CWorkspaceSettings* settings = m_pApp->Instruments()->GetWorkspaceSettings();
     int single = INSTRUMENT_NONE;
     if (!settings || settings->GetSingleEnabledInstrument(&single) != 1 || !IsArrangerId(single))
         return nullptr;
     if (id)
         *id = single;
-    return FindArrangerQL(m_pApp, single);
+    return FindArrangerQL(m_pApp->Instruments(), single);
 }
 
 bool CPerformanceTransfer::OnCommand(UINT command)
 {
-    CInstrumentApplication* app = m_pApp;
+    CInstrumentApplication* app = m_pApp->Instruments();
     switch (command) {
     case ID_PERFORMANCE_NEW_QL3:
     case ID_PERFORMANCE_NEW_QL4M:
@@ -444,7 +444,7 @@ bool CPerformanceTransfer::OnCommand(UINT command)
         return true;
     }
     case ID_PERFORMANCE_LOAD: {
-        CPerformanceLists* lists = app->GetApplicationPerformanceLists();
+        CPerformanceLists* lists = m_pApp->GetApplicationPerformanceLists();
         if (lists && lists->GetCount() > 0 &&
             app->ShowMessageBox("If a  new performance list is loaded into the Performance List Manager, all former "
                                 "data in the Performance List Manager will be deleted.\n\nDo you really want to "
@@ -468,8 +468,8 @@ bool CPerformanceTransfer::OnCommand(UINT command)
         return true;
     }
     case ID_PERFORMANCE_MANAGER:
-        if (app->IsPerformanceListManagerOpen())
-            app->ClosePerformanceListManager();
+        if (m_pApp->IsPerformanceListManagerOpen())
+            m_pApp->ClosePerformanceListManager();
         else
             OpenPerformanceListManager(GetPerformanceListModel());
         return true;
@@ -495,7 +495,7 @@ bool CPerformanceTransfer::OnCommand(UINT command)
 bool CPerformanceTransfer::GetCommandState(UINT command, PERFORMANCE_COMMAND_STATE* state)
 {
     PERFORMANCE_COMMAND_STATE s;
-    CInstrumentApplication* app = m_pApp;
+    CInstrumentApplication* app = m_pApp->Instruments();
     switch (command) {
     case ID_PERFORMANCE_NEW_QL3:
         s.checked = GetPerformanceListModel() == 2;
@@ -518,7 +518,7 @@ bool CPerformanceTransfer::GetCommandState(UINT command, PERFORMANCE_COMMAND_STA
         break;
     }
     case ID_PERFORMANCE_MANAGER: {
-        CPerformanceLists* lists = app->GetApplicationPerformanceLists();
+        CPerformanceLists* lists = m_pApp->GetApplicationPerformanceLists();
         s.enabled = lists && lists->GetCount() > 0;
         break;
     }

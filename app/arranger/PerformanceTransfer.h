@@ -14,24 +14,13 @@
 #include <atomic>
 #include <cstdint>
 
+#include "app/shared/CommandIds.h"
 #include "app/shared/TaskState.h"
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
-class CInstrumentApplication;
+class CArrangerApplication;
 class CInstrumentQL;
-
-// Command ids of the performance commands.
-constexpr UINT ID_PERFORMANCE_NEW_QL3 = 34010;
-constexpr UINT ID_PERFORMANCE_NEW_QL4M = 34011;
-constexpr UINT ID_PERFORMANCE_NEW_QL6 = 34012;
-constexpr UINT ID_PERFORMANCE_LOAD = 33682;
-constexpr UINT ID_PERFORMANCE_SAVE_AS = 34014;
-constexpr UINT ID_PERFORMANCE_MANAGER = 34015;
-constexpr UINT ID_PERFORMANCE_READ = 34025;  // the MIDI menu's "Transfer current Performance List ..." too
-constexpr UINT ID_USB_MOUNTED_AT_QL = 33996;
-constexpr UINT ID_USB_MOUNTED_AT_PC = 33997;
-constexpr UINT ID_ALWAYS_ENABLED = 33841;
 
 // The bits of the transfer request beside the arranger id (low 16 bits).
 constexpr int TRANSFER_OPEN_MANAGER = 0xF0000;
@@ -44,7 +33,7 @@ struct PERFORMANCE_COMMAND_STATE {
 
 class CPerformanceTransfer {
 public:
-    explicit CPerformanceTransfer(CInstrumentApplication* app);
+    explicit CPerformanceTransfer(CArrangerApplication* app);
     ~CPerformanceTransfer();
     CPerformanceTransfer(const CPerformanceTransfer&) = delete;
     CPerformanceTransfer& operator=(const CPerformanceTransfer&) = delete;
@@ -108,7 +97,7 @@ private:
     // The arranger that exactly one enabled instrument is, else null.
     CInstrumentQL* SingleEnabledArranger(int* id = nullptr) const;
 
-    CInstrumentApplication* const m_pApp;
+    CArrangerApplication* const m_pApp;
     std::atomic<int> m_TransferRequest{0};
     std::atomic<std::int16_t> m_PerformanceListModel{1};
     std::atomic<bool> m_ReplyReceived{false};

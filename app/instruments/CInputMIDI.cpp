@@ -9,6 +9,7 @@
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/COutputMIDI.h"
+#include "app/instruments/ShortMessageRoute.h"
 #include "app/midi/KeyOperations.h"
 #include "app/midi/MessageRing.h"
 #include "app/midi/MidiPorts.h"
@@ -283,7 +284,7 @@ void CInputMIDI::OnInit(WPARAM wParam, LPARAM lParam)
             m_pInstrument.store(instrument);
             m_pMonitorState = &instrument->m_MonitorState;
         }
-        if (m_pApp->IsLogging() && !m_InputLog)
+        if (m_pApp->IsLogging() && !m_InputLog.IsOpen())
             OpenInputLog(-1, false);
         CString text;
         if (instrument) {
@@ -607,8 +608,6 @@ void CInputMIDI::OnTerminate(WPARAM, LPARAM lParam)
     if (instrument)
         instrument->m_InPortOpen.store(0);
     ReleaseTables();
-    if (m_InputLog)
-        std::fflush(m_InputLog);
     // Only while the instrument still names this thread: a new one may have taken its place.
     if (instrument)
         instrument->ReleaseInputThread(this);
@@ -722,252 +721,223 @@ void CInputMIDI::PostThruLong(const BYTE* bytes, int length, WPARAM source, bool
              reinterpret_cast<LPARAM>(MessageRingSlot(ring, number)), activeOnly, skip);
 }
 
+SHORT_MESSAGE_CONTEXT CInputMIDI::ShortMessageContext() const
+{
+    SHORT_MESSAGE_CONTEXT context;
+    context.state = m_pMonitorState;
+    context.bound = m_pBound != nullptr;
+    context.controller = m_pBound && m_pBound->IsController();
+    context.thruProgram = ModeFlag(MODE_FLAG_THRU_PROGRAM);
+    context.thruReceived = ModeFlag(MODE_FLAG_THRU_RECEIVED);
+    context.mapControllers = ModeFlag(MODE_FLAG_MAP_CONTROLLERS);
+    context.passNotes = m_PassNotes != 0;
+    context.forwarding = m_Forward.load(std::memory_order_relaxed) != 0;
+    context.redundancyFilter = m_RedundancyFilter.load(std::memory_order_relaxed) != 0;
+    return context;
+}
+
 void CInputMIDI::ProcessShortMessage(DWORD message, int status, int row, int value, int part, int subPart)
 {
-    const bool injected = status >= 300;
-    const bool programMade = (message >> 24) != 0;
-    const WPARAM source = programMade ? OUT_MESSAGE_PROGRAM_MADE : OUT_MESSAGE_RECEIVED;
-    const bool received = !programMade && !injected;
-    if (received)
+    const bool injected = status >= INPUT_INJECTED_CONTROLLER;
+    const SHORT_MESSAGE_ROUTE r =
+        ClassifyShortMessage(message, status, row, value, injected ? PartRxChannel(part) : -1, ShortMessageContext());
+    if (r.received)
         m_RecheckTime.store(timeGetTime(), std::memory_order_relaxed);
-    message &= 0x00FFFFFF;
-    CInstrument* instrument = m_pBound;
-    bool plainThru = false;
-    if (instrument)
-        plainThru = instrument->IsController() || ModeFlag(programMade ? MODE_FLAG_THRU_PROGRAM : MODE_FLAG_THRU_RECEIVED);
+    if (r.channelMessage)
+        m_ChannelSeen[r.channel].store(1, std::memory_order_relaxed);
+    if (RepeatsLastValue(r))
+        return;
+    if (r.route == ShortRoute::BankSelect)
+        KeepBank(r);
+    RunShortAction(r.action);
 
-    const MONITOR_STATE_TYPE* state = m_pMonitorState;
-    const bool forwarding = m_Forward.load(std::memory_order_relaxed) != 0;
-    auto echo = [&](const std::atomic<BYTE> MONITOR_STATE_TYPE::*flag) { return forwarding && state && EchoOf(state->*flag); };
+    if (r.forward && !r.injected)
+        PostToProcessing(ProcMessageWParam(m_InstrumentId, r.length, r.marker), static_cast<LPARAM>(r.message),
+                         r.received);
+    if (m_InputLog.IsOpen() && r.received && r.length > 0) {
+        const BYTE bytes[3] = {static_cast<BYTE>(r.status), r.data1, r.data2};
+        RecordMessage(bytes, r.length, r.source);
+    }
+    switch (r.route) {
+    case ShortRoute::None:
+    case ShortRoute::BankSelect:
+        return;
+    case ShortRoute::Plain:
+        if (r.plainThru && !r.injected)
+            PostThru(TM_OUT_SHORT_MESSAGE, r.source | static_cast<WPARAM>(r.length), static_cast<LPARAM>(r.message),
+                     r.received);
+        return;
+    case ShortRoute::Key:
+        RunKeyOperation(r.message, m_pMonitorState ? m_pMonitorState->keyOperation[r.data1] : 0, r.source);
+        return;
+    case ShortRoute::Mapping:
+        MapToParts(r, part, subPart);
+        return;
+    }
+}
 
-    const BYTE data1 = static_cast<BYTE>(message >> 8 & 0x7F);
-    const BYTE data2 = static_cast<BYTE>(message >> 16 & 0x7F);
-    bool channelMessage = status >= 0x80 && status < 0xF0;
-    int channel = channelMessage ? (status & 0x0F) : (injected ? PartRxChannel(part) : -1);
-    if (channelMessage)
-        m_ChannelSeen[channel].store(1, std::memory_order_relaxed);
-
-    enum class Route { Plain, Key, Mapping };
-    int n = 3;
-    Route route = Route::Plain;
-    bool forward = false;
-    WPARAM marker = PROC_MESSAGE_SHORT;
-    int kind = injected ? (status == 300 ? 0xB0 : 0xC0) : (status < 0xF0 ? (status & 0xF0) : status);
-    int program = 0;
-
-    switch (kind) {
-    case 0x80:
-    case 0x90:
-        forward = echo(&MONITOR_STATE_TYPE::echoNotes);
-        if (kind == 0x90 && state && state->keyCount > 0)
-            route = Route::Key;
-        if (!m_PassNotes)
-            plainThru = false;
-        break;
-    case 0xA0:
-        forward = echo(&MONITOR_STATE_TYPE::echoPolyPressure);
-        break;
-    case 0xB0: {
-        if (!injected) {
-            row = data1;
-            value = data2;
-            if (state && !EchoOf(state->echoControlChanges))
-                marker = PROC_MESSAGE_CONTROL_NO_ECHO;
-        }
-        if (row < 0 || row >= LUT_ENTRIES)
-            return;
-        const PART_PARAMETER_TYPE& entry = Controller4Parts[row];
-        if (m_RedundancyFilter.load(std::memory_order_relaxed) && entry.RepeatFilter && channel >= 0) {
-            if (m_LastValues[channel][row] == value)
-                return;
-            m_LastValues[channel][row] = static_cast<BYTE>(value);
-        }
-        switch (entry.Kind) {
-        case PART_PARAMETER_KIND_PART:
-        case PART_PARAMETER_KIND_CONTROLLER_PART:
-            if (ModeFlag(MODE_FLAG_MAP_CONTROLLERS)) {
-                route = Route::Mapping;
-                plainThru = false;
-            }
-            forward = echo(&MONITOR_STATE_TYPE::echoControlChanges);
-            break;
-        case PART_PARAMETER_KIND_CONTROLLER:
-        case PART_PARAMETER_KIND_CHANNEL_MODE:
-            forward = echo(&MONITOR_STATE_TYPE::echoControlChanges);
-            break;
-        case PART_PARAMETER_KIND_BANK_SELECT:
-            if (channel >= 0) {
-                if (row == PART_PARAMETER_BANK_MSB)
-                    m_BankMSB[channel] = static_cast<BYTE>(value);
-                else if (row == PART_PARAMETER_BANK_LSB)
-                    m_BankLSB[channel] = static_cast<BYTE>(value);
-            }
-            if (m_InputLog && received) {
-                BYTE bytes[3] = {static_cast<BYTE>(status), data1, data2};
-                RecordMessage(bytes, 3, source);
-            }
-            return;
-        default:
-            break;
-        }
+bool CInputMIDI::RepeatsLastValue(const SHORT_MESSAGE_ROUTE& r)
+{
+    // The last pitch bend of a channel is kept in the rows of two channel-mode controllers.
+    constexpr int kPitchBendLowRow = 120;
+    constexpr int kPitchBendHighRow = 123;
+    if (r.filter == ShortFilter::None)
+        return false;
+    BYTE* last = m_LastValues[r.channel];
+    switch (r.filter) {
+    case ShortFilter::Controller:
+        if (last[r.row] == r.value)
+            return true;
+        last[r.row] = static_cast<BYTE>(r.value);
+        return false;
+    case ShortFilter::Program:
+        if (last[PART_PARAMETER_PROGRAM] == r.program && last[PART_PARAMETER_BANK_MSB] == m_BankMSB[r.channel] &&
+            last[PART_PARAMETER_BANK_LSB] == m_BankLSB[r.channel])
+            return true;
+        last[PART_PARAMETER_PROGRAM] = static_cast<BYTE>(r.program);
+        last[PART_PARAMETER_BANK_MSB] = m_BankMSB[r.channel];
+        last[PART_PARAMETER_BANK_LSB] = m_BankLSB[r.channel];
+        return false;
+    case ShortFilter::PitchBend:
+        if (last[kPitchBendLowRow] == r.data1 && last[kPitchBendHighRow] == r.data2)
+            return true;
+        last[kPitchBendLowRow] = r.data1;
+        last[kPitchBendHighRow] = r.data2;
+        return false;
+    case ShortFilter::None:
         break;
     }
-    case 0xC0:
-        program = injected ? value : data1;
-        if (m_RedundancyFilter.load(std::memory_order_relaxed) && channel >= 0) {
-            BYTE* last = m_LastValues[channel];
-            if (last[PART_PARAMETER_PROGRAM] == program && last[PART_PARAMETER_BANK_MSB] == m_BankMSB[channel] &&
-                last[PART_PARAMETER_BANK_LSB] == m_BankLSB[channel])
-                return;
-            last[PART_PARAMETER_PROGRAM] = static_cast<BYTE>(program);
-            last[PART_PARAMETER_BANK_MSB] = m_BankMSB[channel];
-            last[PART_PARAMETER_BANK_LSB] = m_BankLSB[channel];
-        }
-        forward = echo(&MONITOR_STATE_TYPE::echoProgramChanges);
-        n = 2;
-        route = Route::Mapping;
-        break;
-    case 0xD0:
-        forward = echo(&MONITOR_STATE_TYPE::echoChannelPressure);
-        n = 2;
-        break;
-    case 0xE0:
-        if (m_RedundancyFilter.load(std::memory_order_relaxed)) {
-            BYTE* last = m_LastValues[channel];
-            if (last[120] == data1 && last[123] == data2)
-                return;
-            last[120] = data1;
-            last[123] = data2;
-        }
-        forward = echo(&MONITOR_STATE_TYPE::echoPitchBend);
-        break;
-    case 0xF1:
-    case 0xF3:
-    case 0xF2:
-    case 0xF6:
-    case 0xFB:
-    case 0xFA:
-    case 0xFC:
-        n = (kind == 0xF1 || kind == 0xF3) ? 2 : (kind == 0xF2 ? 3 : 1);
-        plainThru = false;
-        forward = forwarding;
-        if (kind == 0xFA && ModeFlag(MODE_FLAG_THRU_RECEIVED)) {
-            if (TaskState() == TASK_READY) {
-                ResetReceivedValues();
-            } else {
-                Box("Currently the software tool\nhas to handle too many tasks.\nThe tool cannot initiate\na further "
-                    "task.\nPlease wait a moment and\ntry it again later!");
-                Box("Cannot start playing because of other tasks!\nPlease stop the other tasks and try it again!");
-            }
-        } else if (kind == 0xFC && m_RedundancyFilter.load()) {
-            SendAllSoundsOff();
-        }
-        break;
-    default:
-        n = 0;
-        break;
-    }
+    return false;
+}
 
-    if (forward && !injected)
-        PostToProcessing(ProcMessageWParam(m_InstrumentId, n, marker), static_cast<LPARAM>(message), received);
-    if (m_InputLog && received && n > 0) {
-        BYTE bytes[3] = {static_cast<BYTE>(status), data1, data2};
-        RecordMessage(bytes, n, source);
-    }
-    if (n == 0)
+void CInputMIDI::KeepBank(const SHORT_MESSAGE_ROUTE& r)
+{
+    if (r.channel < 0)
         return;
-    switch (route) {
-    case Route::Plain:
-        if (plainThru && !injected)
-            PostThru(TM_OUT_SHORT_MESSAGE, source | static_cast<WPARAM>(n), static_cast<LPARAM>(message), received);
-        return;
-    case Route::Key:
-        RunKeyOperation(message, state ? state->keyOperation[data1] : 0, source);
-        return;
-    case Route::Mapping:
+    if (r.row == PART_PARAMETER_BANK_MSB)
+        m_BankMSB[r.channel] = static_cast<BYTE>(r.value);
+    else if (r.row == PART_PARAMETER_BANK_LSB)
+        m_BankLSB[r.channel] = static_cast<BYTE>(r.value);
+}
+
+void CInputMIDI::RunShortAction(ShortAction action)
+{
+    switch (action) {
+    case ShortAction::None:
+        break;
+    case ShortAction::StartPlaying:
+        if (TaskState() == TASK_READY) {
+            ResetReceivedValues();
+        } else {
+            Box("Currently the software tool\nhas to handle too many tasks.\nThe tool cannot initiate\na further "
+                "task.\nPlease wait a moment and\ntry it again later!");
+            Box("Cannot start playing because of other tasks!\nPlease stop the other tasks and try it again!");
+        }
+        break;
+    case ShortAction::AllSoundsOff:
+        SendAllSoundsOff();
         break;
     }
+}
 
-    // Part mapping: the parts listening on the channel (a received or played message), or the one
-    // part of an injected value.
-    if (!instrument)
-        return;
-    int parts[CHANNEL_PARTS_ROW];
-    int partCount = 0;
+int CInputMIDI::PartsOfMessage(const SHORT_MESSAGE_ROUTE& r, int part, int* parts) const
+{
+    // The parts listening on the channel (a received or played message), or the one part of an
+    // injected value.
+    const CInstrument* instrument = m_pBound;
+    int count = 0;
     int tables = m_PartLutCount.load();
-    if (injected) {
+    if (r.injected) {
         if (part >= 0 && part < tables)
-            parts[partCount++] = part;
-    } else if (channel >= 0) {
+            parts[count++] = part;
+    } else if (r.channel >= 0) {
         for (int k = 0; k < CHANNEL_PARTS_ROW; ++k) {
-            int p = instrument->m_ChannelParts[channel][k];
+            int p = instrument->m_ChannelParts[r.channel][k];
             if (p >= tables || p >= instrument->m_PartCount)
                 break;
-            parts[partCount++] = p;
+            parts[count++] = p;
         }
     }
+    return count;
+}
+
+bool CInputMIDI::HasActiveSubPart(const SHORT_MESSAGE_ROUTE& r, int part, int subPart)
+{
+    PART_LUT* lut = &m_PartLuts[part];
+    CInstrumentPart* partObject = Part(part);
+    CPartLutLock lock(lut);
+    if (r.injected)
+        return subPart >= 0 && subPart < lut->SubPartCount;
+    return partObject && partObject->IsEnabled() && lut->ActiveSubPart >= 0 && lut->ActiveSubPart < lut->SubPartCount;
+}
+
+void CInputMIDI::MapToParts(const SHORT_MESSAGE_ROUTE& r, int part, int subPart)
+{
+    if (!m_pBound)
+        return;
+    int parts[CHANNEL_PARTS_ROW];
+    int partCount = PartsOfMessage(r, part, parts);
     bool thruActive = m_ThruActive[0].load() || m_ThruActive[1].load();
     for (int i = 0; i < partCount; ++i) {
         int p = parts[i];
-        PART_LUT* lut = &m_PartLuts[p];
-        CInstrumentPart* partObject = Part(p);
-        bool hasSubPart;
-        {
-            CPartLutLock lock(lut);
-            if (injected)
-                hasSubPart = subPart >= 0 && subPart < lut->SubPartCount;
-            else
-                hasSubPart = partObject && partObject->IsEnabled() && lut->ActiveSubPart >= 0 &&
-                             lut->ActiveSubPart < lut->SubPartCount;
-        }
-        if (kind == 0xB0) {
-            if (row <= 169 && hasSubPart)
-                MapReceivedController(channel, p, lut, row, value, source);
-            continue;
-        }
-        if (kind != 0xC0)
-            continue;
-        int key = 0;
-        int r = MapReceivedProgram(channel, p, lut, program, &key);
-        if (r == MAP_PROGRAM_UNCHANGED)
-            continue;
-        if (r == MAP_PROGRAM_PERFORMANCE) {
-            bool changed = program != m_LastPerformance;
-            if (!changed && !ModeFlag(MODE_FLAG_INSTRUMENT_CONTROLS))
-                continue;
-            if (m_pApp && m_pApp->GetActiveArranger())
-                SelectPerformance(key);
-            m_LastPerformance = program;
-        } else if (r == MAP_PROGRAM_LIST) {
-            if (m_pApp)
-                if (CInstrument* active = m_pApp->GetActiveArranger())
-                    if (DWORD thread = m_pApp->GetProcessThreadId(active->m_TypeId))
-                        ::PostThreadMessage(thread, TM_PROC_PERFORMANCE_LIST_ID, static_cast<WPARAM>(m_InstrumentId),
-                                          key);
-            if (program == m_LastPerformanceList && !ModeFlag(MODE_FLAG_INSTRUMENT_CONTROLS))
-                continue;
-            m_LastPerformanceList = program;
-        }
-        if (thruActive || r == MAP_PROGRAM_KNOWN || r == MAP_PROGRAM_NEW)
-            SendPartKey(p, key, source);
-        if (r == MAP_PROGRAM_KNOWN) {
-            static constexpr int kRows[] = {7, 11, 10, 91, 93, 130, 129, 131, 134};
-            int values[9];
-            bool differs[9] = {};
-            {
-                CPartLutLock lock(lut);
-                const SUBPART_LUT* active = PartLutGetSubPart(lut, lut->ActiveSubPart);
-                for (int k = 0; k < 9; ++k) {
-                    values[k] = active->SentValues[kRows[k]];
-                    differs[k] = active != &lut->DefaultSubPart &&
-                                 active->SentValues[kRows[k]] != lut->DefaultSubPart.SentValues[kRows[k]];
-                }
-            }
-            for (int k = 0; k < 9; ++k)
-                if (differs[k])
-                    SendPartValue(p, kRows[k], values[k], source);
+        if (r.kind == 0xB0) {
+            if (HasActiveSubPart(r, p, subPart))
+                MapReceivedController(r.channel, p, &m_PartLuts[p], r.row, r.value, r.source);
+        } else if (r.kind == 0xC0) {
+            MapProgramToPart(r, p, thruActive);
         }
     }
+}
+
+void CInputMIDI::MapProgramToPart(const SHORT_MESSAGE_ROUTE& r, int part, bool thruActive)
+{
+    PART_LUT* lut = &m_PartLuts[part];
+    int key = 0;
+    int result = MapReceivedProgram(r.channel, part, lut, r.program, &key);
+    if (result == MAP_PROGRAM_UNCHANGED)
+        return;
+    if (result == MAP_PROGRAM_PERFORMANCE) {
+        bool changed = r.program != m_LastPerformance;
+        if (!changed && !ModeFlag(MODE_FLAG_INSTRUMENT_CONTROLS))
+            return;
+        if (m_pApp && m_pApp->GetActiveArranger())
+            SelectPerformance(key);
+        m_LastPerformance = r.program;
+    } else if (result == MAP_PROGRAM_LIST) {
+        if (m_pApp)
+            if (CInstrument* active = m_pApp->GetActiveArranger())
+                if (DWORD thread = m_pApp->GetProcessThreadId(active->m_TypeId))
+                    ::PostThreadMessage(thread, TM_PROC_PERFORMANCE_LIST_ID, static_cast<WPARAM>(m_InstrumentId), key);
+        if (r.program == m_LastPerformanceList && !ModeFlag(MODE_FLAG_INSTRUMENT_CONTROLS))
+            return;
+        m_LastPerformanceList = r.program;
+    }
+    if (thruActive || result == MAP_PROGRAM_KNOWN || result == MAP_PROGRAM_NEW)
+        SendPartKey(part, key, r.source);
+    if (result == MAP_PROGRAM_KNOWN)
+        SendSubPartDifferences(part, r.source);
+}
+
+void CInputMIDI::SendSubPartDifferences(int part, WPARAM source)
+{
+    // The main values of the sub-part that became active, where they differ from the default ones.
+    static constexpr int kRows[] = {7, 11, 10, 91, 93, 130, 129, 131, 134};
+    constexpr int kCount = static_cast<int>(std::size(kRows));
+    PART_LUT* lut = &m_PartLuts[part];
+    int values[kCount];
+    bool differs[kCount] = {};
+    {
+        CPartLutLock lock(lut);
+        const SUBPART_LUT* active = PartLutGetSubPart(lut, lut->ActiveSubPart);
+        for (int k = 0; k < kCount; ++k) {
+            values[k] = active->SentValues[kRows[k]];
+            differs[k] = active != &lut->DefaultSubPart &&
+                         active->SentValues[kRows[k]] != lut->DefaultSubPart.SentValues[kRows[k]];
+        }
+    }
+    for (int k = 0; k < kCount; ++k)
+        if (differs[k])
+            SendPartValue(part, kRows[k], values[k], source);
 }
 
 void CInputMIDI::SelectPerformance(int key)
@@ -1041,7 +1011,7 @@ void CInputMIDI::ForwardLongMessage(const BYTE* bytes, int length, WPARAM source
     if (!bytes || length <= 0)
         return;
     length = std::min(length, MESSAGE_RING_SLOT_SIZE);
-    if (m_InputLog)
+    if (m_InputLog.IsOpen())
         RecordMessage(bytes, length, source);
     const MONITOR_STATE_TYPE* state = m_pMonitorState;
     bool thruActive = m_ThruActive[0].load() || m_ThruActive[1].load();
@@ -1085,12 +1055,7 @@ DWORD CInputMIDI::WriteInputRing(MESSAGE_RING* ring, const BYTE* bytes, int leng
     // thread waits (bounded) for the slot to be taken rather than overwrite a reply. A reader that
     // let a wait run out is held up (a dialog of its evaluation): until it takes messages again,
     // what comes overwrites without waiting, so that this thread keeps up with its port.
-    if (m_InputRingStalled && !MessageRingSlotFree(ring, ring->written.load() + 1))
-        return MessageRingWrite(ring, bytes, length);
-    bool gaveUp = false;
-    DWORD number = MessageRingWriteWaiting(ring, bytes, length, CInstrument::GetSlotWaitBound(), &gaveUp);
-    m_InputRingStalled = gaveUp;
-    return number;
+    return MessageRingWriteUnlessStalled(ring, bytes, length, CInstrument::GetSlotWaitBound(), &m_InputRingStalled, true);
 }
 
 void CInputMIDI::OnInjectShort(WPARAM wParam, LPARAM lParam)
@@ -1102,9 +1067,9 @@ void CInputMIDI::OnInjectShort(WPARAM wParam, LPARAM lParam)
     if (!m_pArranger || part < 0 || part >= m_pArranger->m_PartCount)
         return;
     if (row == PART_PARAMETER_PROGRAM)
-        ProcessShortMessage(0, 301, PART_PARAMETER_PROGRAM, value, part, subPart);
+        ProcessShortMessage(0, INPUT_INJECTED_PROGRAM, PART_PARAMETER_PROGRAM, value, part, subPart);
     else
-        ProcessShortMessage(0, 300, row, value, part, subPart);
+        ProcessShortMessage(0, INPUT_INJECTED_CONTROLLER, row, value, part, subPart);
 }
 
 bool IsStatusDataReply(const BYTE* bytes, int length)

@@ -6,7 +6,7 @@
 // The class is split by concern: CInputMIDI.cpp (thread, port, THRU, receiving and routing),
 // CInputMIDILookUp.cpp (the part look-up tables: mapping and table commands),
 // CInputMIDIParts.cpp (part values sent to the THRU targets), CInputMIDILog.cpp (the IN traffic
-// log, the look-up recording file and the table dump).
+// log, whose lines the traffic-log writer writes, the look-up recording file and the table dump).
 //
 // Everything runs on the thread itself, except what is marked: the THRU count, the ready value, the
 // switches, the channel-seen flags and the counters are atomics that other threads read; the part
@@ -19,6 +19,8 @@
 
 #include "app/instruments/InstrumentTypes.h"
 #include "app/instruments/PartLut.h"
+#include "app/instruments/ShortMessageRoute.h"
+#include "app/instruments/TrafficLogWriter.h"
 #include "app/midi/MidiPortTypes.h"
 #include "platform/base/CString.h"
 #include "platform/base/Files.h"
@@ -132,8 +134,9 @@ protected:
     void OnLongData(WPARAM wParam, LPARAM lParam);
 
 public:
-    // Routing (CInputMIDI.cpp). status: the status byte, or 300 (controller of row c, value v) and
-    // 301 (program v) for an injected value of part p, sub-part q.
+    // Routing (CInputMIDI.cpp). status: the status byte, or INPUT_INJECTED_CONTROLLER (row, value)
+    // and INPUT_INJECTED_PROGRAM (value) for an injected value of part, subPart. Classifies the
+    // message (ClassifyShortMessage), then acts on what it is.
     void ProcessShortMessage(DWORD message, int status, int row, int value, int part, int subPart);
     void ForwardLongMessage(const BYTE* bytes, int length, WPARAM source);
     // Writes a long message for the processing threads into their ring; its number, 0 if refused.
@@ -179,6 +182,18 @@ private:
     void SendToDestination(UINT message, WPARAM wParam, LPARAM lParam);
     void SendShortToDestination(const BYTE* bytes, int length, WPARAM source);
     void PostToProcessing(WPARAM wParam, LPARAM lParam, bool received);
+    // The acting steps of ProcessShortMessage.
+    SHORT_MESSAGE_CONTEXT ShortMessageContext() const;
+    // Applies the message's repeat filter: true (drop it) when it repeats the last value, which
+    // it keeps otherwise.
+    bool RepeatsLastValue(const SHORT_MESSAGE_ROUTE& r);
+    void KeepBank(const SHORT_MESSAGE_ROUTE& r);
+    void RunShortAction(ShortAction action);
+    void MapToParts(const SHORT_MESSAGE_ROUTE& r, int part, int subPart);
+    int PartsOfMessage(const SHORT_MESSAGE_ROUTE& r, int part, int* parts) const;
+    bool HasActiveSubPart(const SHORT_MESSAGE_ROUTE& r, int part, int subPart);
+    void MapProgramToPart(const SHORT_MESSAGE_ROUTE& r, int part, bool thruActive);
+    void SendSubPartDifferences(int part, WPARAM source);
     void RunKeyOperation(DWORD message, int op, WPARAM source);
     void SelectPerformance(int program);
     bool ModeFlag(int flag) const;
@@ -239,7 +254,7 @@ private:
     int m_LastPerformanceList = -1;
 
     // Files.
-    FILE* m_InputLog = nullptr;
+    CTrafficLog m_InputLog;
     CString m_InputLogPath;
     mutable std::mutex m_LogPathLock;
     AtomicFile m_LookUpRecording;

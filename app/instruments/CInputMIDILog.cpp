@@ -39,7 +39,7 @@ void CInputMIDI::OpenInputLog(int n, bool ask)
             LogWrite(LogCategory::Files, "Cannot open the look-up recording file \"%s\"", path.GetString());
         return;
     }
-    if (m_InputLog)
+    if (m_InputLog.IsOpen())
         return;
     CString name;
     if (!instrument || instrument->m_TypeId == INSTRUMENT_GM || instrument->m_TypeId == INSTRUMENT_GM2)
@@ -48,61 +48,54 @@ void CInputMIDI::OpenInputLog(int n, bool ask)
         name.Format(" %s IN.%s", instrument->GetModelName().GetString(), "csv");
     CString path;
     FILE* file = TrafficLogCreate(m_pApp, name, ask, &path);
-    if (!file)
+    if (!file || !m_InputLog.Attach(file))
         return;
-    m_InputLog = file;
     {
         std::lock_guard<std::mutex> lock(m_LogPathLock);
         m_InputLogPath = path;
     }
-    std::fprintf(m_InputLog, "\n %c ", kSep);
-    std::fprintf(m_InputLog, "m : s : ms %c %c %c Channel %c Type%c Value%c Status %c Data1%c Data2%c\n", kSep, kSep,
-                 kSep, kSep, kSep, kSep, kSep, kSep, kSep);
-    std::fflush(m_InputLog);
+    CString header;
+    header.Format("m : s : ms %c %c %c Channel %c Type%c Value%c Status %c Data1%c Data2%c\n", kSep, kSep, kSep, kSep,
+                  kSep, kSep, kSep, kSep, kSep);
+    WriteLogLine(header, false);
 }
 
 void CInputMIDI::CloseLogs()
 {
     if (m_LookUpRecording.IsOpen() && !m_LookUpRecording.Commit())
         LogWrite(LogCategory::Files, "The look-up recording file could not be written");
-    if (m_InputLog) {
-        std::fclose(m_InputLog);
-        m_InputLog = nullptr;
-    }
+    m_InputLog.Close();
     std::lock_guard<std::mutex> lock(m_LogPathLock);
     m_InputLogPath.Empty();
 }
 
 void CInputMIDI::WriteLogLine(const char* text, bool stamp)
 {
-    if (!m_InputLog)
+    if (!m_InputLog.IsOpen())
         return;
+    CString line;
     if (stamp) {
         int minutes, seconds, milliseconds;
         TrafficLogElapsed(m_pApp, &minutes, &seconds, &milliseconds);
-        std::fprintf(m_InputLog, "\n %c% 02d:%02d:%03d %c ", kSep, minutes, seconds, milliseconds, kSep);
+        line.Format("\n %c% 02d:%02d:%03d %c ", kSep, minutes, seconds, milliseconds, kSep);
     } else {
-        std::fprintf(m_InputLog, "\n %c ", kSep);
+        line.Format("\n %c ", kSep);
     }
-    std::fputs(text ? text : "", m_InputLog);
-    std::fflush(m_InputLog);
+    line += text ? text : "";
+    m_InputLog.WriteText(line);
 }
 
 void CInputMIDI::RecordMessage(const BYTE* bytes, int length, WPARAM source)
 {
+    // On the message path: the writer formats the line.
     (void)source;
-    if (!m_InputLog || !bytes || length <= 0)
+    if (!m_InputLog.IsOpen() || !bytes || length <= 0)
         return;
     CWorkspaceSettings* settings = m_pApp ? m_pApp->GetWorkspaceSettings() : nullptr;
     if (IsStatusDataReply(bytes, length) && !(settings && settings->m_ShowMessages6E))
         return;
-    std::fprintf(m_InputLog, "\n    %c", kSep);
-    CString text;
-    text.Format("  %c", kSep);
-    text += "  <<==  ";
-    text.AppendFormat("%c ", kSep);
-    text += TrafficLogColumns(bytes, length, 0, settings && settings->m_LogfileHex, false);
-    WriteLogLine(text, true);
+    m_InputLog.WriteMessage(TrafficLogMessage::Received, bytes, length, TrafficLogTime(m_pApp),
+                            settings && settings->m_LogfileHex);
 }
 
 void CInputMIDI::OnLogFile(WPARAM wParam, LPARAM lParam)
@@ -115,7 +108,7 @@ void CInputMIDI::OnLogFile(WPARAM wParam, LPARAM lParam)
         CloseLogs();
         break;
     case 3:
-        if (!m_InputLog)
+        if (!m_InputLog.IsOpen())
             break;
         if (lParam >= 30)
             WriteLogLine("", true);

@@ -33,7 +33,6 @@ class CInputMIDI;
 class CInstrumentApplication;
 class CInstrumentPart;
 class CArrangerModel;
-class CInstrumentQL;
 class CMiruvoView;
 class COutputMIDI;
 class CPatchINS;
@@ -107,9 +106,8 @@ public:
     void AssignRings();
     bool IsArrangerQL() const { return IsArrangerId(m_TypeId); }
     bool IsArranger() const { return IsArrangerQL(); }
-    // The object as a QL arranger, and as the arranger model the instruments and their threads
-    // ask; null for every other instrument.
-    virtual CInstrumentQL* AsArrangerQL() { return nullptr; }
+    // The object as the arranger model the instruments and their threads ask; null for every other
+    // instrument.
     virtual CArrangerModel* GetArrangerModel() { return nullptr; }
     // The arranger model while the object's type is a QL model; null otherwise.
     CArrangerModel* ArrangerModel() { return IsArrangerQL() ? GetArrangerModel() : nullptr; }

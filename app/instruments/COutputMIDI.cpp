@@ -175,7 +175,7 @@ int COutputMIDI::Initialise(LPARAM lParam)
     CInstrument* instrument = m_pApp ? m_pApp->FindInstrument(id) : nullptr;
     m_pArranger = m_pApp ? m_pApp->FindArranger(id) : nullptr;
     m_pBound = instrument;
-    if (m_pApp && m_pApp->IsLogging() && !m_Log)
+    if (m_pApp && m_pApp->IsLogging() && !m_Log.IsOpen())
         OpenLog(false);
     if (!m_Port.port)
         MidiOutContextReset(&m_Port);
@@ -656,7 +656,7 @@ void COutputMIDI::SendShort(DWORD packed, int length)
             PostUi(TM_UI_PROGRAM_CHANGE_SENT, status & 0x0F, m_InstrumentId);
     }
     BYTE bytes[3] = {status, static_cast<BYTE>(packed >> 8), static_cast<BYTE>(packed >> 16)};
-    if (m_Log)
+    if (m_Log.IsOpen())
         LogMessage(bytes, length, true);
     if (fromLong || !m_EchoOn.load(std::memory_order_relaxed) || !m_pMonitorState)
         return;
@@ -728,7 +728,7 @@ void COutputMIDI::SendLong(const BYTE* bytes, int length, bool request)
     SendLongRaw(bytes, length);
     if (pause)
         Sleep(pause);
-    if (m_Log)
+    if (m_Log.IsOpen())
         LogMessage(bytes, length, false);
     if (m_EchoOn.load(std::memory_order_relaxed) && m_pMonitorState && m_pMonitorState->echoSysEx.load() &&
         (!request || m_pMonitorState->echoRequests.load()))
@@ -782,7 +782,7 @@ void COutputMIDI::OnLogFile(WPARAM wParam, LPARAM lParam)
         CloseLog();
         break;
     case 3:
-        if (!m_Log)
+        if (!m_Log.IsOpen())
             break;
         if (lParam >= 30)
             WriteLogLine("", true);
@@ -796,7 +796,7 @@ void COutputMIDI::OnLogFile(WPARAM wParam, LPARAM lParam)
 
 void COutputMIDI::OpenLog(bool ask)
 {
-    if (m_Log)
+    if (m_Log.IsOpen())
         return;
     CString name;
     if (m_pBound)
@@ -805,9 +805,8 @@ void COutputMIDI::OpenLog(bool ask)
         name.Format(" System OUT.%s", "csv");
     CString path;
     FILE* file = TrafficLogCreate(m_pApp, name, ask, &path);
-    if (!file)
+    if (!file || !m_Log.Attach(file))
         return;
-    m_Log = file;
     {
         std::lock_guard<std::mutex> lock(m_LogPathLock);
         m_LogPath = path;
@@ -820,34 +819,30 @@ void COutputMIDI::OpenLog(bool ask)
 
 void COutputMIDI::CloseLog()
 {
-    if (m_Log) {
-        std::fclose(m_Log);
-        m_Log = nullptr;
-    }
+    m_Log.Close();
     std::lock_guard<std::mutex> lock(m_LogPathLock);
     m_LogPath.Empty();
 }
 
 void COutputMIDI::WriteLogLine(const char* text, bool newLine)
 {
-    if (!m_Log)
+    if (!m_Log.IsOpen())
         return;
+    CString line;
     if (newLine)
-        std::fprintf(m_Log, "\n %c", kSep);
+        line.Format("\n %c", kSep);
     if (text && std::strlen(text) > 2) {
         int minutes, seconds, milliseconds;
         TrafficLogElapsed(m_pApp, &minutes, &seconds, &milliseconds);
-        std::fprintf(m_Log, " %02d:%02d:%03d%c %s", minutes, seconds, milliseconds, kSep, text);
+        line.AppendFormat(" %02d:%02d:%03d%c %s", minutes, seconds, milliseconds, kSep, text);
     }
-    std::fflush(m_Log);
+    m_Log.WriteText(line);
 }
 
 void COutputMIDI::LogMessage(const BYTE* bytes, int length, bool shortMessage)
 {
-    std::fprintf(m_Log, "\n    %c", kSep);
+    // On the message path: the writer formats the line.
     CWorkspaceSettings* settings = m_pApp ? m_pApp->GetWorkspaceSettings() : nullptr;
-    CString text;
-    text.Format("%c %s %c", kSep, "  ==>>  ", kSep);
-    text += TrafficLogColumns(bytes, length, 1, settings && settings->m_LogfileHex, !shortMessage);
-    WriteLogLine(text, false);
+    m_Log.WriteMessage(shortMessage ? TrafficLogMessage::Sent : TrafficLogMessage::SentLong, bytes, length,
+                       TrafficLogTime(m_pApp), settings && settings->m_LogfileHex);
 }

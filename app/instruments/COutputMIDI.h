@@ -3,7 +3,8 @@
 // instrument's output ring or an input thread's THRU ring) or built here from an address and a
 // value. It blocks notes per channel, counts what the port accepted, echoes what it sent to the
 // arranger's processing thread (or, for an instrument without one, to the MIDI monitor), reports
-// program changes in the editor modes and writes the optional OUT traffic log.
+// program changes in the editor modes and hands the lines of the optional OUT traffic log to the
+// traffic-log writer.
 //
 // A SysEx passed on in pieces (a long SysEx arrives in buffers of 256 bytes) stays whole on the
 // wire: while one is open (its first piece went out without F7), other messages but real-time ones
@@ -16,6 +17,7 @@
 #include <mutex>
 
 #include "app/instruments/InstrumentTypes.h"
+#include "app/instruments/TrafficLogWriter.h"
 #include "app/midi/MidiPortTypes.h"
 #include "platform/base/CString.h"
 #include "platform/thread/CWinThread.h"
@@ -133,7 +135,7 @@ private:
     int m_HeldCount = 0;
     UINT_PTR m_HoldTimer = 0;
 
-    FILE* m_Log = nullptr;
+    CTrafficLog m_Log;
     CString m_LogPath;
     mutable std::mutex m_LogPathLock;
 

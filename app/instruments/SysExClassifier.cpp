@@ -1,9 +1,9 @@
 #include "app/instruments/SysExClassifier.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "suite/CEventMIDI.h"
+#include "suite/SysExAddress.h"
 
 namespace {
 
@@ -27,43 +27,19 @@ constexpr MIDI_SYS_EX_TYPE ModulePartRows[12] = {
     SysExRow(0x100000B, "Vantrel: ?????  "),
 };
 
-struct Family {
-    int Code;
-    const MIDI_SYS_EX_TYPE* Rows;
-    int Count;
-};
+constexpr SYSEX_ROW_GROUPS Families = SysExRowGroups(GsRows, DisplayRows, ModulePartRows);
 
-template <class Rows>
-constexpr Family MakeFamily(int code, const Rows& rows)
-{
-    return {code, std::data(rows), static_cast<int>(std::size(rows))};
-}
-
-constexpr Family Families[] = {
-    MakeFamily(SYSEX_GROUP_GS, GsRows),
-    MakeFamily(SYSEX_GROUP_REPLY, SysExReplyRows),
-    MakeFamily(SYSEX_GROUP_DISPLAY, DisplayRows),
-    MakeFamily(SYSEX_GROUP_MODULE, SysExModuleRows),
-    MakeFamily(SYSEX_GROUP_MODULE_PART, ModulePartRows),
-    MakeFamily(SYSEX_GROUP_UNIVERSAL, SysExUniversalRows),
-    MakeFamily(SYSEX_GROUP_REQUEST, SysExRequestRows),
-    MakeFamily(SYSEX_GROUP_OWN, SysExOwnRows),
-};
-
-const Family* FindFamily(int group)
-{
-    for (const Family& f : Families)
-        if (f.Code == group)
-            return &f;
-    return nullptr;
-}
+// The routing texts of a performance part: value 0 names both effect routings, value 2 is shown
+// as unknown.
+constexpr const char* const SwitchRoutes[4] = {": Output Tones MFX: Output Backinng MFX", ": Output Tones Direct",
+                                               nullptr, ": Output Backing Direct"};
 
 // The first row of the family that the message matches from position e: message and row compared
 // at the same place behind F0, m[e] .. m[L - 3] against the row's bytes e + 1 .. L - 2. A row of
 // length L is a candidate only when the message has those bytes (n >= L - 1).
 bool MatchRows(int group, const unsigned char* m, int n, int e, int* code)
 {
-    const Family* family = FindFamily(group);
+    const SYSEX_ROW_GROUP* family = SysExFindGroup(Families, group);
     for (int r = 0; family && r < family->Count; ++r) {
         const MIDI_SYS_EX_TYPE& row = family->Rows[r];
         const int last = std::min(row.Length - 3, 33);
@@ -113,39 +89,8 @@ bool IdentifyOwnAddress(const unsigned char* m, int n, bool dataSet, bool full, 
             return false;
         }
         return true;
-    case 2:
-        *code = dataSet ? 0x20004 : 0x10000005;
-        return true;
-    case 3:
-        *code = dataSet ? 0x20005 : 0x10000001;
-        return true;
-    case 4:
-        *code = 0x20008;
-        return true;
-    case 5:
-        *code = dataSet ? 0x20009 : 0x10000004;
-        return true;
-    case 7:
-        *code = dataSet ? 0x20009 : 0x10000003;
-        return true;
-    case 8:
-        *code = 0x2000A;
-        return true;
-    case 17:
-        *code = 0x2000B;
-        return false;
-    case 18:
-        *code = 0x2000C;
-        return false;
-    case 19:
-        *code = 0x20007;
-        return true;
-    case 21:
-        *code = 0x20006;
-        return true;
     default:
-        *code = dataSet ? 0x20011 : 0x20010;
-        return false;
+        return SysExReplyTypeCode(m[7], dataSet, code);
     }
 }
 
@@ -210,11 +155,7 @@ bool SysExIdentify(const CEventMIDI* event, int n, bool full, int* code, int* pa
 
 const MIDI_SYS_EX_TYPE* SysExGetRow(SYSEX_REPLY_CODE code)
 {
-    if (code < 0)
-        return nullptr;
-    const Family* family = FindFamily(SysExGroup(code));
-    const int row = code & 0xFFFF;
-    return family && row < family->Count ? &family->Rows[row] : nullptr;
+    return SysExFindRow(Families, code);
 }
 
 const MIDI_SYS_EX_TYPE* SysExDescribe(const unsigned char* bytes, int length, bool startsWithF0, bool mustClassify,
@@ -266,226 +207,27 @@ const MIDI_SYS_EX_TYPE* SysExDescribe(const unsigned char* bytes, int length, bo
 
 bool ClassifyPartAddress(const unsigned char* a, int* code, int* part)
 {
-    if (part)
-        *part = -1;
-    if (!a)
-        return false;
     int c = -1;
-    int p = -1;
-    const unsigned char partByte = a[1];
-    if (a[0] == 0x40) {
-        if (partByte == 0x00) {
-            c = 0x10002;
-        } else if (partByte == 0x01) {
-            c = 0x10003;
-        } else if (partByte == 0x10) {
-            c = 0x10004;
-            p = 9;
-        } else if (partByte >= 0x11 && partByte <= 0x19) {
-            c = 0x10005 + (partByte - 0x11);
-            p = partByte - 0x11;
-        } else if (partByte >= 0x1A && partByte <= 0x1F) {
-            c = 0x1000E + (partByte - 0x1A);
-            p = partByte - 0x1A + 10;
-        }
-    } else if (a[0] == 0x50) {
-        // Part bytes 0x10 to 0x1F: code and part.
-        static constexpr int styleTone[16][2] = {
-            {0x10016, 9},  {0x10018, 0},  {0x10017, 1},  {0x10019, 2},  {0x1001E, 16}, {0x1001A, 4},
-            {0x1001F, 17}, {0x1001B, 6},  {0x1001C, 7},  {0x1001D, 8},  {0x10021, 18}, {0x10023, 19},
-            {0x10020, 20}, {0x10022, 21}, {0x10024, 22}, {0x10025, 23},
-        };
-        if (partByte == 0x00) {
-            c = 0x10014;
-        } else if (partByte == 0x01) {
-            c = 0x10015;
-        } else if (partByte >= 0x10 && partByte <= 0x1F) {
-            c = styleTone[partByte - 0x10][0];
-            p = styleTone[partByte - 0x10][1];
-        }
-    } else {
-        return false;
-    }
-    if (code)
+    const bool found = SysExDecodeGsPartAddress(a, &c, part);
+    // Another block leaves the code alone.
+    if (code && a && SysExIsGsPartBlock(a[0]))
         *code = c;
-    if (part)
-        *part = p;
-    return c != -1;
+    return found;
 }
 
 bool ClassifyEffectAddress(const unsigned char* m, int n, int* code, int* part)
 {
     if (part)
         *part = -1;
-    if (!m || n < 10)
-        return false;
-    const unsigned char a1 = m[6], a2 = m[7], a3 = m[8], a4 = m[9];
-    if (a2 != 0)
-        return false;
-    int c = -1;
-    int p = -1;
-    if (a1 == 0x01) {
-        if (a3 == 0 && a4 >= 0x32 && a4 <= 0x3F)
-            c = 0x100001;
-    } else if (a1 == 0x18) {
-        switch (a3) {
-        case 0x00:
-            c = 0x100002;
-            break;
-        case 0x02:
-            c = 0x100003;
-            break;
-        case 0x08:
-            c = 0x100004;
-            break;
-        case 0x06:
-            c = 0x100005;
-            break;
-        case 0x04:
-            c = 0x100006;
-            break;
-        case 0x72:
-            c = 0x100007;
-            break;
-        case 0x74:
-            c = 0x100008;
-            break;
-        case 0x76:
-            c = 0x100009;
-            break;
-        default:
-            if (a3 >= 0x20 && a3 <= 0x2F) {
-                c = 0x10000A;
-                p = a3 & 0x0F;
-            }
-            break;
-        }
-    }
-    if (c == -1)
-        return false;
-    if (code)
-        *code = c;
-    if (part)
-        *part = p;
-    return true;
+    return m && n >= 10 && SysExDecodeModuleAddress(m, code, part);
 }
 
 int DescribeSysExAddress(SYSEX_REPLY_CODE, const unsigned char* a, CString* section, CString* parameter)
 {
-    CString sectionText("-----");
-    CString parameterText("----");
-    int result = 1;
-    if (a) {
-        const unsigned char partByte = a[1];
-        const unsigned char low = a[2];
-        if (partByte == 0x00) {
-            sectionText = "Common";
-            if (low < 6)
-                parameterText = SysExGsSystemNames[low];
-            else if (low == 0x7F && a[3] == 0x00)
-                parameterText = "GS Reset";
-            else if (low == 0x7F && a[3] == 0x7F)
-                parameterText = "GS Exit";
-            result = 0;
-        } else if (partByte == 0x01) {
-            sectionText = "Common";
-            if (low < 91)
-                parameterText = SysExGsCommonNames[low];
-            result = 0;
-        } else if (partByte >= 0x10 && partByte <= 0x1F) {
-            int c = -1;
-            int p = -1;
-            ClassifyPartAddress(a, &c, &p);
-            if (p < 0) {
-                result = 2;
-            } else if (a[0] == 0x40 && p < 16) {
-                sectionText.Format("Song %s", SysExSongPartNames[p]);
-                result = 0;
-            } else if (a[0] == 0x50 && p <= 23) {
-                const bool style = p <= 2 || p == 4 || (p >= 6 && p <= 9);
-                const bool tone = p >= 16;
-                sectionText.Format(style ? "Style %s" : tone ? "Tone %s" : "%s", SysExArrangerPartNames[p]);
-                result = 0;
-            }
-            if (result == 0 && low < 108)
-                parameterText = SysExGsPartParameterNames[low];
-        }
-    }
-    SetText(section, sectionText);
-    SetText(parameter, parameterText);
-    return result;
+    return SysExDescribeGsParameter(a, section, parameter);
 }
 
 int DescribeSwitchAddress(SYSEX_REPLY_CODE code, const unsigned char* b, CString* section, CString* parameter)
 {
-    CString sectionText;
-    CString parameterText;
-    int result = 1;
-    if (b && code == 0x100001) {
-        const char* name = nullptr;
-        switch (b[1]) {
-        case 0x33:
-            name = "MFX 1";
-            break;
-        case 0x34:
-            name = "MFX 2";
-            break;
-        case 0x36:
-            name = "Chorus";
-            break;
-        case 0x37:
-            name = "Reverb";
-            break;
-        case 0x3C:
-            name = "MFX A";
-            break;
-        case 0x3D:
-            name = "MFX B";
-            break;
-        case 0x3E:
-            name = "MFX C";
-            break;
-        default:
-            break;
-        }
-        if (name) {
-            parameterText = name;
-            if (b[2] == 0)
-                parameterText += " Off";
-            else if (b[2] == 1)
-                parameterText += " On";
-            result = 0;
-        }
-    } else if (b && code == 0x10000A) {
-        if (b[0] < 0x20 || b[0] > 0x2F) {
-            result = 3;
-        } else {
-            const int number = b[0] - 0x20 + 1;
-            sectionText.Format(number == 4 || number == 6 ? "Part %d " : "Part %d", number);
-            const unsigned char data = b[2];
-            switch (b[1]) {
-            case 0x29:  // output assignment
-                parameterText = data == 0   ? ": Output Tones MFX: Output Backinng MFX"
-                                : data == 1 ? ": Output Tones Direct"
-                                : data == 3 ? ": Output Backing Direct"
-                                            : ": Output unknown";
-                break;
-            case 0x2A: {  // MFX assignment
-                static const char* const assignments[6] = {": MFX On (MFX 1)", ": MFX On (MFX 2)", ": MFX Off",
-                                                           ": MFX On (MFX A)", ": MFX On (MFX B)", ": MFX On (MFX C)"};
-                parameterText = data <= 5 ? assignments[data] : ": MFX unknown";
-                break;
-            }
-            case 0x44:  // equalizer
-                parameterText = data == 0 ? ": EQ Off" : data == 1 ? ": EQ On" : ": EQ";
-                break;
-            default:
-                break;
-            }
-            result = 0;
-        }
-    }
-    SetText(section, sectionText);
-    SetText(parameter, parameterText);
-    return result;
+    return SysExDescribeModuleAddress(code, b, SwitchRoutes, section, parameter);
 }

@@ -59,15 +59,35 @@ FILE* TrafficLogCreate(CInstrumentApplication* app, const CString& fileName, boo
     return nullptr;
 }
 
+namespace {
+
+struct ELAPSED_PARTS {
+    int minutes;
+    int seconds;
+    int milliseconds;
+};
+
+ELAPSED_PARTS SplitElapsed(DWORD elapsed)
+{
+    return {static_cast<int>(elapsed / 60000), static_cast<int>(elapsed / 1000 % 60), static_cast<int>(elapsed % 1000)};
+}
+
+} // namespace
+
+DWORD TrafficLogTime(CInstrumentApplication* app)
+{
+    return timeGetTime() - (app ? app->GetStartTime() : 0);
+}
+
 void TrafficLogElapsed(CInstrumentApplication* app, int* minutes, int* seconds, int* milliseconds)
 {
-    DWORD elapsed = timeGetTime() - (app ? app->GetStartTime() : 0);
+    ELAPSED_PARTS parts = SplitElapsed(TrafficLogTime(app));
     if (minutes)
-        *minutes = static_cast<int>(elapsed / 60000);
+        *minutes = parts.minutes;
     if (seconds)
-        *seconds = static_cast<int>(elapsed / 1000 % 60);
+        *seconds = parts.seconds;
     if (milliseconds)
-        *milliseconds = static_cast<int>(elapsed % 1000);
+        *milliseconds = parts.milliseconds;
 }
 
 CString TrafficLogColumns(const BYTE* bytes, int length, int channelBase, bool hexadecimal, bool blankAfter)
@@ -102,4 +122,21 @@ CString TrafficLogColumns(const BYTE* bytes, int length, int channelBase, bool h
             text.AppendFormat(blankAfter ? "%c %03d " : "%c %03d", TRAFFIC_LOG_SEPARATOR, bytes[i]);
     }
     return text;
+}
+
+CString TrafficLogMessageLine(TrafficLogMessage kind, const BYTE* bytes, int length, DWORD elapsed, bool hexadecimal)
+{
+    constexpr char kSep = TRAFFIC_LOG_SEPARATOR;
+    ELAPSED_PARTS t = SplitElapsed(elapsed);
+    CString line;
+    if (kind == TrafficLogMessage::Received) {
+        line.Format("\n    %c\n %c% 02d:%02d:%03d %c   %c  <<==  %c ", kSep, kSep, t.minutes, t.seconds, t.milliseconds,
+                    kSep, kSep, kSep);
+        line += TrafficLogColumns(bytes, length, 0, hexadecimal, false);
+    } else {
+        line.Format("\n    %c %02d:%02d:%03d%c %c   ==>>   %c", kSep, t.minutes, t.seconds, t.milliseconds, kSep, kSep,
+                    kSep);
+        line += TrafficLogColumns(bytes, length, 1, hexadecimal, kind == TrafficLogMessage::SentLong);
+    }
+    return line;
 }

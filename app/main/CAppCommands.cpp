@@ -1,7 +1,9 @@
 #include "app/main/CAppCommands.h"
 #include "app/main/SoundDialogHooks.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 #include <tuple>
@@ -56,65 +58,35 @@ struct MENU_SECTION {
     UINT FirstId;
 };
 constexpr MENU_SECTION kMenus[] = {
-    {"&File", 57600},     {"&Instrument", 33672}, {"&Songs", 33825}, {"S&tyles", 33977},
-    {"&Performances", 34010}, {"&Adaptation", 34109}, {"&MIDI", 32793}, {"Se&ttings", 32772},
-    {"&View", 34180},     {"MIDI M&onitor", 34195}, {"&Help", 57664},  {nullptr, 33404},
+    {"&File", ID_FILE_NEW},
+    {"&Instrument", ID_SELECT_QL_3},
+    {"&Songs", ID_SONG_NEW},
+    {"S&tyles", ID_STYLE_NEW},
+    {"&Performances", ID_PERFORMANCE_NEW_QL3},
+    {"&Adaptation", ID_LOOK_UP_TABLES},
+    {"&MIDI", ID_SHOW_MIDI_DEVICES},
+    {"Se&ttings", ID_GLOBAL_SETTINGS},
+    {"&View", ID_SCREEN_600X400},
+    {"MIDI M&onitor", ID_MONITOR_MIDI_OUT},
+    {"&Help", ID_APP_ABOUT},
+    {nullptr, ID_LOG_FILE},
 };
 
-// The arranger of a selection command.
-int ArrangerOfCommand(UINT id)
-{
-    switch (id) {
-    case 33672:
-        return INSTRUMENT_QL_3;
-    case 33673:
-        return INSTRUMENT_QL_4M;
-    case 33674:
-        return INSTRUMENT_QL_6;
-    default:
-        return INSTRUMENT_NONE;
-    }
-}
-
-// The commands whose work is here or in the program's message map; every other command of the
-// table stays disabled.
-constexpr UINT kWired[] = {
-    // File
-    57600, 57601, 32819, 32818,
-    // Songs
-    33825, 32805, 32806, 32815, 32953, 33793, 33607, 34105, 33797, 33788, 33606, 33611,
-    // Styles
-    33977, 32986, 32987, 32988, 33025, 33026, 33027, 33973, 33974, 33792, 34106, 34088, 33790, 34081, 34082, 34083, 34084,
-    33843, 32989, 33734, 33735, 33736, 33737, 33738, 33739, 33740, 33741, 33752, 33743, 33753, 33745, 33746, 33747,
-    33748, 33749, 33750, 33751, 33754, 33755, 33756,
-    // Instrument
-    33672, 33673, 33674, 34098, 34103, 33678, 34099, 34104, 33676, 33675, 33920, 34158,
-    // The event list of the song and of the style
-    33798, 33005, 33796,
-    // Performance lists
-    34010, 34011, 34012, 33682, 34014, 34015, 34025, 33841, 33997, 33996,
-    // Adaptation
-    34109, 32978,
-    // MIDI
-    32810, 33634, 34163, 34162, 33895, 33017, 33435, 33322, 33837, 33820, 33819, 34030, 34028, 33846, 33073,
-    // Settings
-    32772, 33348, 33349, 33350, 33351,
-    // View and MIDI monitor
-    33434, 33926, 33452, 33952, 33488, 33489, 33490, 34195, 34196,
-    // Help
-    57664, 33241, 33243,
-    // View
-    34180, 34174, 34175, 34176, 34177, 34179, 34181, 34192, 33784, 33783, 33782, 34187, 34186, 34188, 33431,
-    // Keys
-    33404, 33773, 33982, 33407, 34096,
-    // Developer keys
-    33636, 33484, 33966,
-    // The MIDI device list and the user-defined instruments
-    32793, 33699,
+// Menu items with check marks beside the modes, screen sizes and divisions.
+constexpr UINT kCheckable[] = {
+    ID_SHOW_TOOLBARS,     ID_TOOLBAR_ICONS_16,      ID_TOOLBAR_ICONS_24,     ID_TOOLBAR_ICONS_32,
+    ID_MIDI_CONNECT,      ID_MIDI_OUT_ALL_PORTS,    ID_MIDI_IN_ALL_PORTS,    ID_SHOW_MESSAGE_WINDOW,
+    ID_SHOW_MIDI_MONITOR, ID_OUTPUT_COLOURS_TOGGLE, ID_OUTPUT_FORMAT_TOGGLE, ID_OUTPUT_AUTO_SCROLL_TOGGLE,
+    ID_MONITOR_MIDI_OUT,  ID_MONITOR_MIDI_IN,       ID_USB_MOUNTED_AT_QL,    ID_USB_MOUNTED_AT_PC,
 };
 
-// The arranger whose message-framing switch the key Shift+Alt+P toggles.
-constexpr UINT ID_TOGGLE_FRAMING = 34096;
+// Commands of the table without work in RunCommand that stay enabled: the program's message map
+// runs the MIDI ones; "New (Init)" has no work.
+constexpr UINT kWiredElsewhere[] = {
+    ID_FILE_NEW,       ID_MIDI_CONNECT,       ID_MIDI_OUT_ALL_PORTS,  ID_MIDI_IN_ALL_PORTS,
+    ID_MIDI_RECONNECT, ID_MIDI_ALL_NOTES_OFF, ID_MIDI_SYSEX_REQUESTS,
+};
+
 // The MIDI menu's item of the performance list read.
 constexpr const char* kTransferText = "Transfer current Performance List from QL via MIDI to PC";
 
@@ -203,11 +175,9 @@ void CAppCommands::CreateMenus()
             continue;
         // Commands with check marks.
         int kind = 0, variation = 0;
-        if (ModeOfCommand(entry.Id) >= 0 || ScreenSizeOfCommand(entry.Id) >= 0 || entry.Id == 34192 ||
-            entry.Id == 33784 || entry.Id == 33783 || entry.Id == 33782 || entry.Id == 33634 || entry.Id == 34163 ||
-            entry.Id == 34162 || entry.Id == 33431 || entry.Id == 33435 || entry.Id == 33488 || entry.Id == 33489 ||
-            entry.Id == 33490 || entry.Id == 34195 || entry.Id == 34196 || entry.Id == ID_USB_MOUNTED_AT_QL ||
-            entry.Id == ID_USB_MOUNTED_AT_PC || DivisionOfCommand(entry.Id, &kind, &variation))
+        if (ModeOfCommand(entry.Id) >= 0 || ScreenSizeOfCommand(entry.Id) >= 0 ||
+            DivisionOfCommand(entry.Id, &kind, &variation) ||
+            std::find(std::begin(kCheckable), std::end(kCheckable), entry.Id) != std::end(kCheckable))
             action->setCheckable(true);
         if ((entry.Id == ID_USB_MOUNTED_AT_QL || entry.Id == ID_USB_MOUNTED_AT_PC) && menu) {
             // Where the arranger's USB memory is mounted: a submenu of its own.
@@ -267,10 +237,12 @@ QAction* CAppCommands::GetTransferAction() const
 
 bool CAppCommands::IsWired(UINT id)
 {
-    for (UINT wired : kWired)
-        if (wired == id)
-            return true;
-    return RecentFileOfCommand(id) >= 0;
+    // What RunCommand runs, the performance commands and the ones wired elsewhere.
+    int kind = 0, variation = 0, chord = 0;
+    return RecentFileOfCommand(id) >= 0 || ModeOfCommand(id) >= 0 || ScreenSizeOfCommand(id) >= 0 ||
+           DivisionOfCommand(id, &kind, &variation) || ChordOfCommand(id, &chord) || FindRun(id) ||
+           IsPerformanceCommand(id) ||
+           std::find(std::begin(kWiredElsewhere), std::end(kWiredElsewhere), id) != std::end(kWiredElsewhere);
 }
 
 COMMAND_STATE CAppCommands::BuildState()
@@ -332,8 +304,8 @@ COMMAND_STATE CAppCommands::BuildState()
 
 BOOL CAppCommands::OnCmdMsg(UINT id)
 {
-    if (id == ID_MODE_COMBO) {
-        CComboBox* combo = m_pFrame->FindModeComboButton(ID_MODE_COMBO);
+    if (id == ID_COMBO_OPERATION_MODE) {
+        CComboBox* combo = m_pFrame->FindModeComboButton(ID_COMBO_OPERATION_MODE);
         int index = combo ? combo->GetCurSel() : -1;
         ChangeModeFromCombo(this, index >= 0 ? static_cast<int>(combo->GetItemData(index)) : -1);
         return TRUE;
@@ -368,309 +340,322 @@ BOOL CAppCommands::OnUpdateCmdUI(CCmdUI* ui)
 void CAppCommands::RunCommand(UINT id)
 {
     CMiruvoApp& app = *m_pApp;
-    if (int file = RecentFileOfCommand(id); file >= 0) {
+    int kind = 0, variation = 0, chord = 0;
+    if (int file = RecentFileOfCommand(id); file >= 0)
         app.OpenRecentFile(file);
-        return;
-    }
-    if (int mode = ModeOfCommand(id); mode >= 0) {
+    else if (int mode = ModeOfCommand(id); mode >= 0)
         RunModeCommand(mode);
-        return;
-    }
-    if (ScreenSizeOfCommand(id) >= 0) {
+    else if (ScreenSizeOfCommand(id) >= 0)
         SelectScreenSize(this, id);
-        return;
-    }
-    if (RunEditorCommand(id) || RunToolCommand(id))
-        return;
-    switch (id) {
-    case ID_SAVE_CONFIGURATION:
-        SaveConfigurationCommand(this, false);
-        break;
-    case ID_SAVE_CONFIGURATION_AS:
-        SaveConfigurationCommand(this, true);
-        break;
-    case 33672:
-    case 33673:
-    case 33674:
-        SelectArranger(this, ArrangerOfCommand(id));
-        break;
-    case 33920:
-        InitInstrumentForMode();
-        break;
-    case 33435:
-        ToggleOutputPane(1);
-        break;
-    case 33431:
-        ToggleOutputPane(0);
-        break;
-    case ID_ONLINE_MONITOR:
-        app.m_OnlineMonitor.Run(&app);
-        break;
-    case ID_RECORD_MIDI_IN:
-        ToggleRecordMidiIn();
-        break;
-    case 32810:
-        // The configuration sent to every enabled instrument (no file).
-        for (int instrument = 0; instrument <= 3; ++instrument)
-            if (app.m_Settings.IsInstrumentEnabled(instrument))
-                app.SaveConfiguration(false, true, 0, instrument);
-        break;
-    case 33820:
-        app.ConvertMidiFile(0);
-        break;
-    case 33819:
-        app.ConvertMidiFile(1);
-        break;
-    case 32772:
-        app.EditGlobalSettings(true);
-        break;
-    case 33348:
-    case 33349:
-    case 33350:
-        app.EditInstrumentSettings(id == 33348 ? INSTRUMENT_QL_4M : id == 33349 ? INSTRUMENT_QL_3 : INSTRUMENT_QL_6);
-        break;
-    case 33351:
-        app.EditInstrumentSettings(INSTRUMENT_SOUND_MODULE);
-        break;
-    case 34109:
-        // The look-up-table dialog closed when it has a window, else opened without a part.
-        if (app.IsLookUpTableDialogOpen())
-            app.ShowLookUpTableDialog(false, INSTRUMENT_NONE, -1, -1);
-        else
-            app.ShowLookUpTableDialog(true, INSTRUMENT_NONE, -1, -1);
-        break;
-    case 32978:
-        app.OnSoundSelection();
-        break;
-    case 33434:
-        if (app.m_TaskState.load() != TASK_STARTING) {
-            app.SetOutputPaneAutoHide(true, 1);
-            app.ShowOutputPane(false, 1);
-        }
-        break;
-    case 33452:
-        if (COutputTab* tab = ActiveMonitorTab())
-            tab->OnClearDisplay();
-        break;
-    case 33952:
-        if (COutputWnd* monitor = m_pFrame->GetMonitorWnd())
-            monitor->OnClearDisplay();
-        break;
-    case 33488:
-        if (COutputTab* tab = ActiveMonitorTab()) {
-            tab->m_ColourMode = tab->m_ColourMode != 0 ? 0 : 2;
-            tab->ApplyDisplaySettings(FALSE);
-        }
-        break;
-    case 33489:
-        if (COutputTab* tab = ActiveMonitorTab()) {
-            tab->m_Format = tab->m_Format == 2 ? 1 : 2;
-            tab->ApplyDisplaySettings(TRUE);
-        }
-        break;
-    case 33490:
-        if (COutputTab* tab = ActiveMonitorTab())
-            tab->OnAutoScroll();
-        break;
-    case 34195:
-        if (COutputTab* tab = ActiveMonitorTab())
-            tab->OnMonitorMidiOut();
-        break;
-    case 34196:
-        if (COutputTab* tab = ActiveMonitorTab())
-            tab->OnMonitorMidiIn();
-        break;
-    case 33926:
-        app.m_Settings.m_ShowMessages6E = app.m_Settings.m_ShowMessages6E ? 0 : 1;
-        break;
-    case 57664: {
-        CAboutDlg about;
-        about.DoModal();
-        break;
-    }
-    case 33241:
-        if (app.m_pNewsThread || app.IsNewsTickerOpen())
-            app.ShowMessageBox("Cannot connect to the news server due to other tasks", MB_OK);
-        else
-            app.StartNewsCheck(false, false, false);
-        break;
-    case 33243:
-        // Asked for, so the ticker shows how it goes.
-        if (!app.m_pNewsThread)
-            app.StartNewsCheck(false, true, false);
-        break;
-    case 33484:
-        app.OnSoundScan();
-        break;
-    case 33636:
-        app.OnSongDump();
-        break;
-    case 33966:
-        app.ConvertStyleFolder("stl");
-        break;
-    case 34192:
-        app.m_Settings.m_Toolbars = app.m_Settings.m_Toolbars > 0 ? 0 : 1;
-        m_pFrame->ShowToolbars();
-        app.SaveSettings(false);
-        break;
-    case 33784:
-        SelectToolbarIconSize(this, 16);
-        break;
-    case 33783:
-        SelectToolbarIconSize(this, 24);
-        break;
-    case 33782:
-        SelectToolbarIconSize(this, 32);
-        break;
-    case 34187:
-        app.OnRedrawViews();
-        break;
-    case 34186:
-        m_Panels->UpdateDocument(nullptr);
-        break;
-    case 34188:
-        ReopenInstrumentViews();
-        break;
-    case ID_LOG_FILE:
-        app.m_Recorder.SetLogging(app.m_Logging.load());
-        app.m_Recorder.OnLogFile();
-        break;
-    case ID_SUBSTITUTE_TABLE:
-        app.m_Recorder.OnSubstituteTable(app.m_EditorPlayer.GetSong());
-        break;
-    case ID_LOG_TEXT:
-        WriteUserMarker();
-        break;
-    case ID_TOGGLE_FRAMING:
-        if (CInstrument* arranger = app.FindInstrument(INSTRUMENT_QL_4M))
-            arranger->m_Framing.store(arranger->m_Framing.load() == 1 ? 0 : 1);
-        break;
-    default:
-        break;
-    }
+    else if (DivisionOfCommand(id, &kind, &variation))
+        app.m_EditorPlayer.SelectDivisionVariation(kind, variation);
+    else if (ChordOfCommand(id, &chord))
+        app.m_EditorPlayer.SelectChordType(chord);
+    else if (const COMMAND_RUN* command = FindRun(id))
+        command->Run(*this, id);
 }
 
-bool CAppCommands::RunEditorCommand(UINT id)
+const CAppCommands::COMMAND_RUN* CAppCommands::FindRun(UINT id)
 {
-    CMiruvoApp& app = *m_pApp;
-    CEditorPlayer& player = app.m_EditorPlayer;
-    const int mode = app.GetOperationMode();
-    int kind = 0, variation = 0, chord = 0;
-    if (DivisionOfCommand(id, &kind, &variation)) {
-        player.SelectDivisionVariation(kind, variation);
-        return true;
-    }
-    if (ChordOfCommand(id, &chord)) {
-        player.SelectChordType(chord);
-        return true;
-    }
-    // Drops the editors' documents after the question; false when the user keeps them.
-    auto closeDocuments = [&]() {
-        if (!player.QueryClose())
-            return false;
-        player.DetachDocuments();
-        app.UpdateTrackPane(nullptr, nullptr, nullptr, 19);
-        if (app.m_pWindows)
-            app.m_pWindows->UpdateTablePane(19);
-        return true;
-    };
-    switch (id) {
-    case 57601:
-        if (!closeDocuments())
-            break;
-        if (mode == OPERATION_MODE_SONG_EDITOR)
-            player.OpenSongFile(0);
-        else if (mode == OPERATION_MODE_STYLE_EDITOR)
-            player.OpenStyleFile(0, false);
-        break;
-    case 33825:
-        player.CreateSong(nullptr);
-        break;
-    case 32805:
-        player.OpenSongFile(2);
-        break;
-    case 32806:
-    case 32815:
-        if (player.SaveSongFile(2, id == 32815) != 0 && id == 32806)
-            app.ShowMessageBox("Error while saving the data", MB_OK);
-        break;
-    case 32953:
-        if (mode != OPERATION_MODE_SONG_EDITOR)
-            break;
-        if (player.GetSong() && !closeDocuments())
-            break;
-        player.CloseSong();
-        break;
-    case 33793:
-    case 33792:
-    case 33607:
+    const std::vector<COMMAND_RUN>& table = RunTable();
+    auto found = std::find_if(table.begin(), table.end(), [id](const COMMAND_RUN& run) { return run.Id == id; });
+    return found != table.end() ? &*found : nullptr;
+}
+
+std::vector<UINT> CAppCommands::RunTableIds()
+{
+    std::vector<UINT> ids;
+    for (const COMMAND_RUN& run : RunTable())
+        ids.push_back(run.Id);
+    return ids;
+}
+
+const std::vector<CAppCommands::COMMAND_RUN>& CAppCommands::RunTable()
+{
+    using C = CAppCommands;
+    // The work that several commands share.
+    constexpr COMMAND_HANDLER showPlayPanel = [](C& c, UINT) {
+        CEditorPlayer& player = c.m_pApp->m_EditorPlayer;
+        const int mode = c.m_pApp->GetOperationMode();
         if ((mode == OPERATION_MODE_STYLE_EDITOR && player.GetStyle()) ||
             (mode == OPERATION_MODE_SONG_EDITOR && player.GetSong()))
             player.ShowPlayPanel(nullptr, false);
-        break;
-    case 34105:
-    case 34106:
-        app.ClearAllDefinedFlags();
-        app.OnRedrawViews();
-        break;
-    case 33788:
-    case 33790:
-        if (app.ShowMessageBox("If you continue, all modifications of the\nsounds, patches, controllers, effects, etc.\nwill "
-                               "be lost.\nDo you really want to continue?",
-                               MB_YESNO | MB_ICONQUESTION) == IDYES) {
-            app.CleanAllLookUpTables();
-            app.OnRedrawViews();
+    };
+    constexpr COMMAND_HANDLER reinitAdaptations = [](C& c, UINT) {
+        c.m_pApp->ClearAllDefinedFlags();
+        c.m_pApp->OnRedrawViews();
+    };
+    constexpr COMMAND_HANDLER resetSounds = [](C& c, UINT) {
+        if (c.m_pApp->ShowMessageBox("If you continue, all modifications of the\nsounds, patches, controllers, "
+                                     "effects, etc.\nwill be lost.\nDo you really want to continue?",
+                                     MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            c.m_pApp->CleanAllLookUpTables();
+            c.m_pApp->OnRedrawViews();
         }
-        break;
-    case 33797:
-    case 34088:
-    case 33606:
-    case 34081:
-    case 34082:
-    case 34083:
-    case 34084:
-        player.FreezeData();
-        break;
-    case 33611:
-        player.AcceptAllSuggestions();
-        break;
-    case 33977:
-        if (closeDocuments())
-            player.LoadStyle(nullptr, false, false);
-        break;
-    case 32986:
-    case 33843:
-    case 33025:
-        if (app.QueryDiscardChanges(false, true, true))
-            player.OpenStyleFile(id == 33025 ? 3 : 2, id == 33843);
-        break;
-    case 32987:
-    case 32988:
-        player.SaveStyleFile(nullptr, 2, true);
-        break;
-    case 33026:
-    case 33027:
-        app.ShowMessageBox("Yamaha styles cannot be written.", MB_OK);
-        break;
-    case 33973:
-        if (!player.GetStyle() &&
-            app.ShowMessageBox("Currently no style selected/loaded.\nDo you want to create and init a new style?\n(This is "
-                               "mandatory for the import of\nstyle elements from MIDI files)",
-                               MB_YESNO | MB_ICONQUESTION) != IDYES)
+    };
+    constexpr COMMAND_HANDLER freeze = [](C& c, UINT) { c.m_pApp->m_EditorPlayer.FreezeData(); };
+    constexpr COMMAND_HANDLER loadStyle = [](C& c, UINT id) {
+        if (c.m_pApp->QueryDiscardChanges(false, true, true))
+            c.m_pApp->m_EditorPlayer.OpenStyleFile(id == ID_STY_STYLE_LOAD ? 3 : 2, id == ID_STYLE_LOAD_WITH_OPTION);
+    };
+    constexpr COMMAND_HANDLER saveStyle = [](C& c, UINT) { c.m_pApp->m_EditorPlayer.SaveStyleFile(nullptr, 2, true); };
+    constexpr COMMAND_HANDLER refuseStySave = [](C& c, UINT) {
+        c.m_pApp->ShowMessageBox("Yamaha styles cannot be written.", MB_OK);
+    };
+    constexpr COMMAND_HANDLER eventEditor = [](C& c, UINT) { c.OpenEventEditor(); };
+    constexpr COMMAND_HANDLER selectArranger = [](C& c, UINT id) {
+        SelectArranger(&c, id == ID_SELECT_QL_3    ? INSTRUMENT_QL_3
+                           : id == ID_SELECT_QL_4M ? INSTRUMENT_QL_4M
+                                                   : INSTRUMENT_QL_6);
+    };
+    constexpr COMMAND_HANDLER instrumentSettings = [](C& c, UINT id) {
+        c.m_pApp->EditInstrumentSettings(id == ID_SETTINGS_QL_4M ? INSTRUMENT_QL_4M
+                                         : id == ID_SETTINGS_QL_3 ? INSTRUMENT_QL_3
+                                                                  : INSTRUMENT_QL_6);
+    };
+    // The display of the MIDI monitor's active tab.
+    constexpr COMMAND_HANDLER monitorTab = [](C& c, UINT id) {
+        COutputTab* tab = c.ActiveMonitorTab();
+        if (!tab)
+            return;
+        switch (id) {
+        case ID_OUTPUT_CLEAR:
+            tab->OnClearDisplay();
             break;
-        player.OpenStyleFile(5, false);
-        break;
-    case 33974:
-        if (mode == OPERATION_MODE_STYLE_EDITOR && player.GetStyle() && app.m_pWindows)
-            app.m_pWindows->RunStyleExport(player.GetStyle());
-        break;
-    case 32989:
-        if (mode == OPERATION_MODE_STYLE_EDITOR)
-            app.QueryDiscardChanges(false, true, true);
-        break;
-    default:
+        case ID_OUTPUT_COLOURS_TOGGLE:
+            tab->m_ColourMode = tab->m_ColourMode != 0 ? 0 : 2;
+            tab->ApplyDisplaySettings(FALSE);
+            break;
+        case ID_OUTPUT_FORMAT_TOGGLE:
+            tab->m_Format = tab->m_Format == 2 ? 1 : 2;
+            tab->ApplyDisplaySettings(TRUE);
+            break;
+        case ID_OUTPUT_AUTO_SCROLL_TOGGLE:
+            tab->OnAutoScroll();
+            break;
+        case ID_MONITOR_MIDI_OUT:
+            tab->OnMonitorMidiOut();
+            break;
+        case ID_MONITOR_MIDI_IN:
+            tab->OnMonitorMidiIn();
+            break;
+        default:
+            break;
+        }
+    };
+
+    static const std::vector<COMMAND_RUN> table = {
+        // File
+        {ID_FILE_OPEN,
+         [](C& c, UINT) {
+             CEditorPlayer& player = c.m_pApp->m_EditorPlayer;
+             const int mode = c.m_pApp->GetOperationMode();
+             if (!c.CloseEditorDocuments())
+                 return;
+             if (mode == OPERATION_MODE_SONG_EDITOR)
+                 player.OpenSongFile(0);
+             else if (mode == OPERATION_MODE_STYLE_EDITOR)
+                 player.OpenStyleFile(0, false);
+         }},
+        {ID_SAVE_CONFIGURATION, [](C& c, UINT) { SaveConfigurationCommand(&c, false); }},
+        {ID_SAVE_CONFIGURATION_AS, [](C& c, UINT) { SaveConfigurationCommand(&c, true); }},
+        // Instrument
+        {ID_SELECT_QL_3, selectArranger},
+        {ID_SELECT_QL_4M, selectArranger},
+        {ID_SELECT_QL_6, selectArranger},
+        {ID_INIT_INSTRUMENT_FOR_MODE, [](C& c, UINT) { c.InitInstrumentForMode(); }},
+        {ID_CHECK_MIDI_SETTINGS, [](C& c, UINT) { c.RunMidiChecks(); }},
+        // Songs
+        {ID_SONG_NEW, [](C& c, UINT) { c.m_pApp->m_EditorPlayer.CreateSong(nullptr); }},
+        {ID_SONG_LOAD, [](C& c, UINT) { c.m_pApp->m_EditorPlayer.OpenSongFile(2); }},
+        {ID_SONG_SAVE,
+         [](C& c, UINT) {
+             if (c.m_pApp->m_EditorPlayer.SaveSongFile(2, false) != 0)
+                 c.m_pApp->ShowMessageBox("Error while saving the data", MB_OK);
+         }},
+        {ID_SONG_SAVE_AS, [](C& c, UINT) { c.m_pApp->m_EditorPlayer.SaveSongFile(2, true); }},
+        {ID_SONG_CLOSE,
+         [](C& c, UINT) {
+             CEditorPlayer& player = c.m_pApp->m_EditorPlayer;
+             if (c.m_pApp->GetOperationMode() != OPERATION_MODE_SONG_EDITOR ||
+                 (player.GetSong() && !c.CloseEditorDocuments()))
+                 return;
+             player.CloseSong();
+         }},
+        {ID_SONG_PLAY_PANEL, showPlayPanel},
+        {ID_PLAY_PANEL, showPlayPanel},
+        {ID_SONG_REINIT_ADAPTATIONS, reinitAdaptations},
+        {ID_SONG_FREEZE, freeze},
+        {ID_EVENT_EDITOR_SONG, eventEditor},
+        {ID_EVENT_EDITOR, eventEditor},
+        {ID_SONG_RESET_SOUNDS, resetSounds},
+        {ID_FREEZE_DATA, freeze},
+        {ID_ASSIGN_ALL_SUGGESTED, [](C& c, UINT) { c.m_pApp->m_EditorPlayer.AcceptAllSuggestions(); }},
+        // Styles
+        {ID_STYLE_NEW,
+         [](C& c, UINT) {
+             if (c.CloseEditorDocuments())
+                 c.m_pApp->m_EditorPlayer.LoadStyle(nullptr, false, false);
+         }},
+        {ID_STYLE_LOAD, loadStyle},
+        {ID_STYLE_SAVE, saveStyle},
+        {ID_STYLE_SAVE_AS, saveStyle},
+        {ID_STY_STYLE_LOAD, loadStyle},
+        {ID_STY_STYLE_SAVE, refuseStySave},
+        {ID_STY_STYLE_SAVE_AS, refuseStySave},
+        {ID_STYLE_IMPORT_MODULES,
+         [](C& c, UINT) {
+             if (!c.m_pApp->m_EditorPlayer.GetStyle() &&
+                 c.m_pApp->ShowMessageBox("Currently no style selected/loaded.\nDo you want to create and init a "
+                                          "new style?\n(This is mandatory for the import of\nstyle elements from "
+                                          "MIDI files)",
+                                          MB_YESNO | MB_ICONQUESTION) != IDYES)
+                 return;
+             c.m_pApp->m_EditorPlayer.OpenStyleFile(5, false);
+         }},
+        {ID_STYLE_EXPORT_MODULES,
+         [](C& c, UINT) {
+             CMiruvoApp& app = *c.m_pApp;
+             if (app.GetOperationMode() == OPERATION_MODE_STYLE_EDITOR && app.m_EditorPlayer.GetStyle() && app.m_pWindows)
+                 app.m_pWindows->RunStyleExport(app.m_EditorPlayer.GetStyle());
+         }},
+        {ID_STYLE_PLAY_PANEL, showPlayPanel},
+        {ID_STYLE_REINIT_ADAPTATIONS, reinitAdaptations},
+        {ID_STYLE_FREEZE, freeze},
+        {ID_EVENT_EDITOR_STYLE, eventEditor},
+        {ID_STYLE_RESET_SOUNDS, resetSounds},
+        {ID_STYLE_FREEZE_VARIANT_1, freeze},
+        {ID_STYLE_FREEZE_VARIANT_2, freeze},
+        {ID_STYLE_FREEZE_VARIANT_3, freeze},
+        {ID_STYLE_FREEZE_VARIANT_4, freeze},
+        {ID_STYLE_LOAD_WITH_OPTION, loadStyle},
+        {ID_STYLE_DISCARD_QUERY,
+         [](C& c, UINT) {
+             if (c.m_pApp->GetOperationMode() == OPERATION_MODE_STYLE_EDITOR)
+                 c.m_pApp->QueryDiscardChanges(false, true, true);
+         }},
+        // Adaptation
+        {ID_LOOK_UP_TABLES,
+         [](C& c, UINT) {
+             // The look-up-table dialog closed when it has a window, else opened without a part.
+             c.m_pApp->ShowLookUpTableDialog(!c.m_pApp->IsLookUpTableDialogOpen(), INSTRUMENT_NONE, -1, -1);
+         }},
+        {ID_USER_INSTRUMENTS, [](C& c, UINT) { c.m_pApp->OnEditUserInstruments(); }},
+        {ID_SOUND_SELECTION, [](C& c, UINT) { c.m_pApp->OnSoundSelection(); }},
+        // MIDI
+        {ID_SHOW_MIDI_DEVICES, [](C& c, UINT) { c.ShowMidiDevices(); }},
+        {ID_MESSAGE_SENDER_CONTROLLERS, [](C& c, UINT) { c.ToggleMessageSender(0); }},
+        {ID_MESSAGE_SENDER_FILES, [](C& c, UINT) { c.ToggleMessageSender(1); }},
+        {ID_SYSEX_COMPOSER, [](C& c, UINT) { c.ToggleSysExComposer(); }},
+        {ID_TEST_MIDI_CONNECTION, [](C& c, UINT) { c.TestMidiConnection(); }},
+        {ID_SHOW_MIDI_MONITOR, [](C& c, UINT) { c.ToggleOutputPane(1); }},
+        {ID_ONLINE_MONITOR, [](C& c, UINT) { c.m_pApp->m_OnlineMonitor.Run(c.m_pApp); }},
+        {ID_RECORD_MIDI_IN, [](C& c, UINT) { c.ToggleRecordMidiIn(); }},
+        {ID_CONVERT_MIDI_TO_CSV, [](C& c, UINT) { c.m_pApp->ConvertMidiFile(0); }},
+        {ID_CONVERT_MIDI_TO_MIDI, [](C& c, UINT) { c.m_pApp->ConvertMidiFile(1); }},
+        {ID_SEND_SETTINGS,
+         [](C& c, UINT) {
+             // The configuration sent to every enabled instrument (no file).
+             for (int instrument = 0; instrument <= 3; ++instrument)
+                 if (c.m_pApp->m_Settings.IsInstrumentEnabled(instrument))
+                     c.m_pApp->SaveConfiguration(false, true, 0, instrument);
+         }},
+        // Settings
+        {ID_GLOBAL_SETTINGS, [](C& c, UINT) { c.m_pApp->EditGlobalSettings(true); }},
+        {ID_SETTINGS_QL_6, instrumentSettings},
+        {ID_SETTINGS_QL_4M, instrumentSettings},
+        {ID_SETTINGS_QL_3, instrumentSettings},
+        {ID_SETTINGS_SOUND_MODULE, [](C& c, UINT) { c.m_pApp->EditInstrumentSettings(INSTRUMENT_SOUND_MODULE); }},
+        // View
+        {ID_SHOW_TOOLBARS,
+         [](C& c, UINT) {
+             CWorkspaceSettings& settings = c.m_pApp->m_Settings;
+             settings.m_Toolbars = settings.m_Toolbars > 0 ? 0 : 1;
+             c.m_pFrame->ShowToolbars();
+             c.m_pApp->SaveSettings(false);
+         }},
+        {ID_TOOLBAR_ICONS_16, [](C& c, UINT) { SelectToolbarIconSize(&c, 16); }},
+        {ID_TOOLBAR_ICONS_24, [](C& c, UINT) { SelectToolbarIconSize(&c, 24); }},
+        {ID_TOOLBAR_ICONS_32, [](C& c, UINT) { SelectToolbarIconSize(&c, 32); }},
+        {ID_REDRAW_VIEWS, [](C& c, UINT) { c.m_pApp->OnRedrawViews(); }},
+        {ID_REINIT_VIEWS, [](C& c, UINT) { c.m_Panels->UpdateDocument(nullptr); }},
+        {ID_REOPEN_VIEWS, [](C& c, UINT) { c.ReopenInstrumentViews(); }},
+        {ID_SHOW_MESSAGE_WINDOW, [](C& c, UINT) { c.ToggleOutputPane(0); }},
+        {ID_OUTPUT_HIDE,
+         [](C& c, UINT) {
+             if (c.m_pApp->m_TaskState.load() != TASK_STARTING) {
+                 c.m_pApp->SetOutputPaneAutoHide(true, 1);
+                 c.m_pApp->ShowOutputPane(false, 1);
+             }
+         }},
+        {ID_OUTPUT_CLEAR, monitorTab},
+        {ID_OUTPUT_COLOURS_TOGGLE, monitorTab},
+        {ID_OUTPUT_FORMAT_TOGGLE, monitorTab},
+        {ID_OUTPUT_AUTO_SCROLL_TOGGLE, monitorTab},
+        {ID_MONITOR_CLEAR,
+         [](C& c, UINT) {
+             if (COutputWnd* monitor = c.m_pFrame->GetMonitorWnd())
+                 monitor->OnClearDisplay();
+         }},
+        // MIDI monitor
+        {ID_MONITOR_MIDI_OUT, monitorTab},
+        {ID_MONITOR_MIDI_IN, monitorTab},
+        // Help
+        {ID_APP_ABOUT,
+         [](C&, UINT) {
+             CAboutDlg about;
+             about.DoModal();
+         }},
+        {ID_NEWS_TICKER,
+         [](C& c, UINT) {
+             CMiruvoApp& app = *c.m_pApp;
+             if (app.m_pNewsThread || app.IsNewsTickerOpen())
+                 app.ShowMessageBox("Cannot connect to the news server due to other tasks", MB_OK);
+             else
+                 app.StartNewsCheck(false, false, false);
+         }},
+        {ID_LATEST_VERSION,
+         [](C& c, UINT) {
+             // Asked for, so the ticker shows how it goes.
+             if (!c.m_pApp->m_pNewsThread)
+                 c.m_pApp->StartNewsCheck(false, true, false);
+         }},
+        // Keys only
+        {ID_LOG_FILE,
+         [](C& c, UINT) {
+             c.m_pApp->m_Recorder.SetLogging(c.m_pApp->m_Logging.load());
+             c.m_pApp->m_Recorder.OnLogFile();
+         }},
+        {ID_SUBSTITUTE_TABLE,
+         [](C& c, UINT) { c.m_pApp->m_Recorder.OnSubstituteTable(c.m_pApp->m_EditorPlayer.GetSong()); }},
+        {ID_LOG_TEXT, [](C& c, UINT) { c.WriteUserMarker(); }},
+        {ID_SHOW_MESSAGES_6E,
+         [](C& c, UINT) {
+             CWorkspaceSettings& settings = c.m_pApp->m_Settings;
+             settings.m_ShowMessages6E = settings.m_ShowMessages6E ? 0 : 1;
+         }},
+        {ID_TOGGLE_FRAMING,
+         [](C& c, UINT) {
+             if (CInstrument* arranger = c.m_pApp->FindInstrument(INSTRUMENT_QL_4M))
+                 arranger->m_Framing.store(arranger->m_Framing.load() == 1 ? 0 : 1);
+         }},
+        {ID_SONG_DUMP, [](C& c, UINT) { c.m_pApp->OnSongDump(); }},
+        {ID_SOUND_SCAN, [](C& c, UINT) { c.m_pApp->OnSoundScan(); }},
+        {ID_CONVERT_STYLE_FOLDER, [](C& c, UINT) { c.m_pApp->ConvertStyleFolder("stl"); }},
+    };
+    return table;
+}
+
+bool CAppCommands::CloseEditorDocuments()
+{
+    // The editors' documents dropped after the question; false when the user keeps them.
+    CEditorPlayer& player = m_pApp->m_EditorPlayer;
+    if (!player.QueryClose())
         return false;
-    }
+    player.DetachDocuments();
+    m_pApp->UpdateTrackPane(nullptr, nullptr, nullptr, 19);
+    if (m_pApp->m_pWindows)
+        m_pApp->m_pWindows->UpdateTablePane(19);
     return true;
 }
 
@@ -898,7 +883,7 @@ void CAppCommands::SaveSettings()
 
 bool CAppCommands::HasModeCombo()
 {
-    return m_pFrame->FindModeComboButton(ID_MODE_COMBO) != nullptr;
+    return m_pFrame->FindModeComboButton(ID_COMBO_OPERATION_MODE) != nullptr;
 }
 
 void CAppCommands::RefillModeCombo()

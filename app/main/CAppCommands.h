@@ -4,8 +4,8 @@
 // its main window exists and drops it before the window goes; it owns the menus' actions, the
 // rule target of the command table, the performance commands and the panel windows.
 //
-// Split by concern: CAppCommands.cpp (menus, update pass, the commands), CAppCommandsTools.cpp (the
-// MIDI tools' commands).
+// Split by concern: CAppCommands.cpp (menus, update pass, the table of the commands),
+// CAppCommandsTools.cpp (the MIDI tools' commands).
 //
 // Everything here runs on the user-interface thread.
 #pragma once
@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include <QObject>
 
@@ -52,6 +53,8 @@ public:
     COMMAND_STATE BuildState();
     // Whether a command of the table has its work here (the others stay disabled).
     static bool IsWired(UINT id);
+    // The ids of the commands RunCommand finds in its table.
+    static std::vector<UINT> RunTableIds();
 
     CPanelWindows* GetPanels() const { return m_Panels.get(); }
     CCommandActions& GetActions() { return m_Actions; }
@@ -121,16 +124,29 @@ public:
     void OnLookUpTableChanged(int instrumentId) override;
 
 private:
+    // A command's work, given the id it runs for.
+    using COMMAND_HANDLER = void (*)(CAppCommands& commands, UINT id);
+    struct COMMAND_RUN {
+        UINT Id;
+        COMMAND_HANDLER Run;
+    };
+    // The commands run by id, in menu order; the ranges of CommandRules.h's helpers (recent files,
+    // modes, screen sizes, divisions, chords) are not in it.
+    static const std::vector<COMMAND_RUN>& RunTable();
+    static const COMMAND_RUN* FindRun(UINT id);
+
+    // Runs the command of the id; nothing for other ids.
     void RunCommand(UINT id);
-    // The MIDI tools (CAppCommandsTools.cpp); false for other ids.
-    bool RunToolCommand(UINT id);
+    // The MIDI tools (CAppCommandsTools.cpp).
     void RunMidiChecks();
+    void TestMidiConnection();
     void OpenEventEditor();
     // Opens the sender (0 controller board, 1 message files) or the composer, or closes it.
     void ToggleMessageSender(int index);
     void ToggleSysExComposer();
-    // The song and style commands of the editor player; false for other ids.
-    bool RunEditorCommand(UINT id);
+    void ShowMidiDevices();
+    // Drops the editors' documents after the question; false when the user keeps them.
+    bool CloseEditorDocuments();
     void RunModeCommand(int mode);
     // A selection in one of the style toolbar's combo boxes.
     void OnStyleCombo(UINT id);

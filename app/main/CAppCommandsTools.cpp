@@ -1,6 +1,6 @@
 // CAppCommands: the MIDI tools: the check of the arrangers' MIDI settings, the connection test, the
 // event list of the song or style, the two message senders and the SysEx composer; the list of the
-// MIDI devices and the user-defined instruments.
+// MIDI devices.
 #include "app/application/CMiruvoApp.h"
 #include "app/shared/OperationMode.h"
 #include "app/shared/TaskState.h"
@@ -13,52 +13,6 @@
 #include "app/ui/dialogs/CDialogTestMIDI.h"
 #include "app/ui/dialogs/CEditorEventsMIDI.h"
 #include "app/ui/frame/CMainFrame.h"
-
-namespace {
-
-constexpr UINT kShowMidiDevices = 32793;
-constexpr UINT kUserInstruments = 33699;
-
-} // namespace
-
-bool CAppCommands::RunToolCommand(UINT id)
-{
-    switch (id) {
-    case ID_CHECK_MIDI_SETTINGS:
-        RunMidiChecks();
-        return true;
-    case ID_TEST_MIDI_CONNECTION: {
-        CDialogTestMIDI dialog(m_pApp, 0, m_pFrame);
-        dialog.DoModal();
-        return true;
-    }
-    case ID_EVENT_EDITOR_SONG:
-    case ID_EVENT_EDITOR:
-    case ID_EVENT_EDITOR_STYLE:
-        OpenEventEditor();
-        return true;
-    case ID_MESSAGE_SENDER_CONTROLLERS:
-        ToggleMessageSender(0);
-        return true;
-    case ID_MESSAGE_SENDER_FILES:
-        ToggleMessageSender(1);
-        return true;
-    case ID_SYSEX_COMPOSER:
-        ToggleSysExComposer();
-        return true;
-    case kShowMidiDevices: {
-        m_pApp->m_MidiDevices.Enumerate(true);
-        CDialogDevicesMIDI dialog(&m_pApp->m_MidiDevices, m_pFrame);
-        dialog.DoModal();
-        return true;
-    }
-    case kUserInstruments:
-        m_pApp->OnEditUserInstruments();
-        return true;
-    default:
-        return false;
-    }
-}
 
 void CAppCommands::RunMidiChecks()
 {
@@ -107,4 +61,17 @@ void CAppCommands::ToggleSysExComposer()
         composer->DestroyWindow();
     else
         composer->CreateModeless();
+}
+
+void CAppCommands::TestMidiConnection()
+{
+    CDialogTestMIDI dialog(m_pApp, 0, m_pFrame);
+    dialog.DoModal();
+}
+
+void CAppCommands::ShowMidiDevices()
+{
+    m_pApp->m_MidiDevices.Enumerate(true);
+    CDialogDevicesMIDI dialog(&m_pApp->m_MidiDevices, m_pFrame);
+    dialog.DoModal();
 }

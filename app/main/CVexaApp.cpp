@@ -7,12 +7,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "app/application/ApplicationLinks.h"
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/COutputMIDI.h"
 #include "app/main/CAppCommands.h"
 #include "app/main/CDialogSystemDirectory.h"
 #include "app/main/CVexaViewApplication.h"
+#include "app/shared/CommandIds.h"
 #include "app/shared/OperationMode.h"
 #include "app/shared/TaskState.h"
 #include "app/shared/ThreadMessages.h"
@@ -66,14 +66,6 @@
 #endif
 
 namespace {
-
-// Command ids of the MIDI commands.
-constexpr UINT ID_MIDI_CONNECT = 33634;
-constexpr UINT ID_MIDI_RECONNECT = 33895;
-constexpr UINT ID_MIDI_IN_ALL_PORTS = 34162;
-constexpr UINT ID_MIDI_OUT_ALL_PORTS = 34163;
-constexpr UINT ID_MIDI_ALL_NOTES_OFF = 33017;
-constexpr UINT ID_MIDI_SYSEX_REQUESTS = 33407;
 
 void Log(const char* text)
 {
@@ -175,7 +167,7 @@ bool CVexaApp::InitInstance()
     // The application pointer, the rings, the run-time state; the playback thread; both MIDI
     // switches off.
     m_App.ResetRunTimeState();
-    TransportStartPlayThread(&m_App);
+    m_App.m_EditorPlayer.StartPlayThread(&m_App);
 
     // The program's path, the command line, MIRUVO.cfg, the log file and the version.
     if (!m_ProgramPathOverride.empty()) {
@@ -333,7 +325,7 @@ bool CVexaApp::AbortStartup()
     // Nothing was written yet and nothing must be: no shutdown sequence, only the playback thread
     // ended and the log closed.
     m_App.SetTaskState(TASK_CLOSING);
-    TransportEndPlayThread(&m_App);
+    m_App.m_EditorPlayer.EndPlayThread();
     if (m_App.m_Logging.load())
         LogFileStop();
     m_pMainWnd = nullptr;

@@ -18,6 +18,7 @@
 
 #include "app/application/AppWindows.h"
 #include "app/application/CMiruvoApp.h"
+#include "app/main/CVexaDialogApplication.h"
 #include "app/ui/frame/CFrameApplication.h"
 #include "platform/ui/CWinApp.h"
 #include "suite/Callbacks.h"
@@ -243,6 +244,8 @@ private:
                          const CWorkspaceSettings* settings);
 
     std::unique_ptr<CMainFrame> m_MainFrame;
+    // What the MIDI device and settings dialogs ask of the program.
+    CVexaDialogApplication m_DialogApp{m_App};
     // What the Part, Track and Table View panes ask of the program; installed while they exist.
     std::unique_ptr<CVexaViewApplication> m_ViewApp;
     std::unique_ptr<CAppCommands> m_Commands;

@@ -30,7 +30,7 @@ bool CVexaApp::RunDeviceDialog(int kind, int id, CString* outName, CString* inNa
     CDialogDeviceMIDI dialog(kind, static_cast<std::int16_t>(id), outName, inName,
                              controller && record ? record->m_ControllerTarget1 : std::int16_t(0),
                              controller && record ? record->m_ControllerTarget2 : std::int16_t(0), record, settings,
-                             &m_App, m_MainFrame.get());
+                             &m_DialogApp, m_MainFrame.get());
     if (dialog.DoModal() != IDOK)
         return false;
     // "Not specified" is no device: the name given stays.
@@ -86,11 +86,11 @@ bool CVexaApp::ChooseMonitorDevice(bool output, CString* name)
     const CString none;
     int found = 1;
     if (output) {
-        CDialogOutputSelectMIDI dialog(&none, &m_App, m_MainFrame.get());
+        CDialogOutputSelectMIDI dialog(&none, &m_DialogApp, m_MainFrame.get());
         if (dialog.DoModal() == IDOK)
             found = dialog.GetSelectedDevice(name);
     } else {
-        CDialogInputSelectMIDI dialog(true, &none, &m_App, m_MainFrame.get());
+        CDialogInputSelectMIDI dialog(true, &none, &m_DialogApp, m_MainFrame.get());
         if (dialog.DoModal() == IDOK)
             found = dialog.GetSelectedDevice(name);
     }

@@ -108,10 +108,17 @@ int CVexaApp::RunTrackRecord(RECORDING_SETTINGS* settings, RECORD_TARGET* target
 {
     if (!settings || !target)
         return IDCANCEL;
-    CDialogTrackRecord dialog(&m_App, *target, m_MainFrame.get());
+    // The values enumerate the devices afresh; the choices follow them.
+    const TRACK_RECORD_VALUES values = InitTrackRecord(&m_App, *target);
+    CDialogTrackRecord dialog(
+        values, TrackRecordDeviceChoices(&m_App), TrackInstrumentChoices(&m_App),
+        [this](const TRACK_RECORD_VALUES& shown, CString* line1, CString* line2) {
+            TrackRecordComments(shown, &m_App, line1, line2);
+        },
+        m_MainFrame.get());
     if (dialog.DoModal() != IDOK)
         return IDCANCEL;
-    dialog.GetResult(settings, target);
+    TrackRecordResult(dialog.m_Values, &m_App, settings, target);
     return IDOK;
 }
 

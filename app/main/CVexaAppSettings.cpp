@@ -18,21 +18,21 @@ int CVexaApp::EditInstrumentSettings(int id, INSTRUMENT_SETTINGS* record, int* m
     int failure = 0;
     BYTE enabled = record->m_Enabled;
     if (IsControllerId(id)) {
-        CDialogSettingsController dialog(id, record, &m_App.m_MidiDevices, nullptr, &m_App, m_MainFrame.get());
+        CDialogSettingsController dialog(id, record, &m_App.m_MidiDevices, nullptr, &m_DialogApp, m_MainFrame.get());
         answer = static_cast<int>(dialog.DoModal());
         if (answer == IDOK)
             *record = dialog.m_Record;
         failure = dialog.m_Error;
         enabled = dialog.m_Record.m_Enabled;
     } else if (id == INSTRUMENT_SOUND_MODULE) {
-        CDialogSettingsCantara dialog(record, &m_App.m_MidiDevices, &m_App, nullptr, m_MainFrame.get());
+        CDialogSettingsCantara dialog(record, &m_App.m_MidiDevices, &m_DialogApp, nullptr, m_MainFrame.get());
         answer = static_cast<int>(dialog.DoModal());
         if (answer == IDOK)
             *record = dialog.m_Record;
         failure = dialog.m_Error;
         enabled = dialog.m_Record.m_Enabled;
     } else if (IsArrangerId(id)) {
-        CDialogSettingsQL dialog(id, record, &m_App.m_MidiDevices, &m_App, nullptr, m_MainFrame.get());
+        CDialogSettingsQL dialog(id, record, &m_App.m_MidiDevices, &m_DialogApp, nullptr, m_MainFrame.get());
         answer = static_cast<int>(dialog.DoModal());
         if (answer == IDOK) {
             *record = dialog.m_Record;
@@ -57,7 +57,7 @@ int CVexaApp::EditGlobalSettings(CWorkspaceSettings* settings)
 {
     if (!settings)
         return IDCANCEL;
-    CDialogSettings dialog(settings, &m_App, 0, m_MainFrame.get());
+    CDialogSettings dialog(settings, &m_DialogApp, 0, m_MainFrame.get());
     if (dialog.DoModal() != IDOK)
         return IDCANCEL;
     *settings = dialog.m_Settings;

@@ -214,6 +214,16 @@ DWORD MessageRingWriteWaiting(MESSAGE_RING* ring, const BYTE* data, int length, 
     return WriteAs(ring, number, data, length);
 }
 
+DWORD MessageRingWriteUnlessStalled(MESSAGE_RING* ring, const BYTE* data, int length, DWORD bound, bool* stalled,
+                                    bool overwrite)
+{
+    if (!ring || !stalled)
+        return 0;
+    if (*stalled && !MessageRingSlotFree(ring, ring->written.load() + 1))
+        return overwrite ? MessageRingWrite(ring, data, length) : 0;
+    return MessageRingWriteWaiting(ring, data, length, bound, stalled);
+}
+
 DWORD MessageRingWriteIfFree(MESSAGE_RING* ring, const BYTE* data, int length)
 {
     if (!LengthAccepted(ring, data, length))

@@ -71,6 +71,12 @@ inline BYTE* MessageRingSlot(MESSAGE_RING* ring, DWORD number) { return ring->sl
 // runs out, a log line says so, the old message counts as lost, the slot is reused and *gaveUp (when
 // given) is set.
 DWORD MessageRingWriteWaiting(MESSAGE_RING* ring, const BYTE* data, int length, DWORD bound, bool* gaveUp = nullptr);
+// For a writer that waits for a slot only while its reader keeps up. With *stalled (a wait ran out
+// before) and the next slot still untaken it does not wait: the message is written over the untaken
+// one when overwrite is set, else refused (0). Otherwise as MessageRingWriteWaiting, and *stalled
+// tells whether this wait ran out.
+DWORD MessageRingWriteUnlessStalled(MESSAGE_RING* ring, const BYTE* data, int length, DWORD bound, bool* stalled,
+                                    bool overwrite);
 // As MessageRingWrite, but only into a slot whose message has been taken (or that holds none):
 // 0, and nothing written, when the next slot still holds an untaken message. For a writer that
 // must not wait, such as the output thread's echo copies.

@@ -1,6 +1,7 @@
 // The thread messages of VEXA: one id per message, WM_APP + n, never reused. The prefix names the
 // receiver: TM_UI_ the user-interface thread, TM_IN_ CInputMIDI, TM_OUT_ COutputMIDI, TM_PROC_ the
-// processing threads, TM_PLAY_ CPlayThread, TM_MSG_ CMessageThread, TM_NEWS_ CUpdateCheckThread.
+// processing threads, TM_PLAY_ CPlayThread, TM_MSG_ CMessageThread, TM_NEWS_ CUpdateCheckThread,
+// TM_LOG_ the traffic-log writer.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +60,10 @@ constexpr UINT TM_UI_PART_CHANGED = 0x8042;         // a part's value changed by
 constexpr UINT TM_UI_STEP = 0x8043;                 // next sound-scan step (UI thread)
 constexpr UINT TM_PROC_PERFORMANCE_SELECT = 0x8043; // a performance was selected (CProcessZorvanQL)
 constexpr UINT TM_PROC_PERFORMANCE_LIST_ID = 0x8044;  // the arranger's performance-list id changed
+constexpr UINT TM_LOG_ATTACH = 0x8050;              // a traffic log file to write (owned record)
+constexpr UINT TM_LOG_TEXT = 0x8051;                // a text for a traffic log (owned)
+constexpr UINT TM_LOG_MESSAGE = 0x8052;             // a message for a traffic log
+constexpr UINT TM_LOG_CLOSE = 0x8053;               // write what came before, close the file, answer
 
 // Bits of the wParam of TM_OUT_SHORT_MESSAGE and TM_OUT_LONG_MESSAGE. A long message's length is in
 // bits 0 to 19 (and its ring message number in bits 32 to 63, MessageRingWParam).

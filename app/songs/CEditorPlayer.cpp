@@ -345,35 +345,16 @@ int CEditorPlayer::OpenSongFile(int kind)
 {
     if (!m_pApp)
         return 1;
-    CWorkspaceSettings* settings = m_pApp->Instruments()->GetWorkspaceSettings();
-    const char* filter;
-    const char* extension;
-    CString folder;
-    if (kind == 4) {
-        filter = "MIRUVO Song (*.mvs)|*.mvs|";
-        extension = "mvs";
-        folder = settings ? settings->m_FolderSongsMiruvo : CString();
-    } else if (kind == 1 || kind == 2) {
-        filter = "Standard MIDI File (*.mid)|*.mid|";
-        extension = "mid";
-        folder = settings ? settings->m_FolderSongsSMF : CString();
-    } else if (kind == 0) {
-        filter = "Song File (*.mid;*.mvs)|*.mid;*.mvs|Standard MIDI File (*.mid)|*.mid|MIRUVO Song (*.mvs)|*.mvs|";
-        extension = "mid";
-        folder = settings ? settings->m_FolderSongsSMF : CString();
-    } else {
+    const SONG_FILE_KIND* file = FindSongFileKind(SongFileDialog::OpenSong, kind);
+    if (!file)
         return 1;
-    }
-    CString proposed;
-    proposed.Format("%s/New.%s", folder.GetString(), extension);
     CString path;
-    if (!m_pApp->ChooseFile(true, filter, extension, proposed, &path))
+    if (!m_pApp->ChooseFile(true, file->Filter, file->Extension, SongFileProposal(m_pApp, *file, "New"), &path))
         return 1;
     const int result = CreateSong(path);
     if (result != 0)
         return result;
-    if ((kind == 1 || kind == 2) && settings)
-        settings->m_FolderSongsSMF = SongPathFolder(path);
+    SongFileKeepFolder(m_pApp, *file, path);
     if (CEditorSong* song = GetSong())
         song->SelectActiveSubParts(0);
     m_pApp->OpenEditorView();
@@ -450,33 +431,22 @@ int CEditorPlayer::WriteSongFile(CEditorSong* song, int kind, bool ask)
 {
     if (!m_pApp || !song)
         return 1;
-    CWorkspaceSettings* settings = m_pApp->Instruments()->GetWorkspaceSettings();
-    const char* filter;
-    const char* extension;
-    CString folder;
-    if (kind == 1 || kind == 2) {
-        filter = "Standard MIDI File (*.mid)|*.mid|";
-        extension = "mid";
-        folder = settings ? settings->m_FolderSongsSMF : CString();
-    } else if (kind == 3) {
-        filter = "MIRUVO Song (*.mvs)|*.mvs|";
-        extension = "mvs";
-        folder = settings ? settings->m_FolderSongsMiruvo : CString();
-    } else {
+    const SONG_FILE_KIND* file = FindSongFileKind(SongFileDialog::SaveSong, kind);
+    if (!file) {
         SongBox(m_pApp, "File Format not supported!", MB_OK | MB_ICONEXCLAMATION);
         return 1;
     }
+    const char* extension = file->Extension;
     CString path;
     if (ask || song->m_PathName.IsEmpty()) {
         CString proposed;
         if (song->m_PathName.GetLength() > 4)
             proposed.Format("%s.%s", song->m_PathName.Left(song->m_PathName.GetLength() - 4).GetString(), extension);
         else
-            proposed.Format("%s/New Song.%s", folder.GetString(), extension);
-        if (!m_pApp->ChooseFile(false, filter, extension, proposed, &path))
+            proposed = SongFileProposal(m_pApp, *file, "New Song");
+        if (!m_pApp->ChooseFile(false, file->Filter, extension, proposed, &path))
             return 2;
-        if ((kind == 1 || kind == 2) && settings)
-            settings->m_FolderSongsSMF = SongPathFolder(path);
+        SongFileKeepFolder(m_pApp, *file, path);
         // The file written carries the kind's extension: the dialog asked about the name typed,
         // so a file of the changed name is asked about here.
         const CString typed = SongPathExtension(path);
@@ -553,6 +523,17 @@ bool CEditorPlayer::QueryClose()
     if (m_State == PLAYER_STYLE_EDITOR && GetStyle())
         return CloseStyle();
     return true;
+}
+
+void CEditorPlayer::SetModifiedFlag(int mode)
+{
+    if (mode == OPERATION_MODE_SONG_EDITOR) {
+        if (CEditorSong* song = GetSong())
+            song->SetModifiedFlag();
+    } else if (mode == OPERATION_MODE_STYLE_EDITOR) {
+        if (CEditorStyle* style = GetStyle())
+            style->SetModifiedFlag();
+    }
 }
 
 void CEditorPlayer::ShowPlayPanel(const bool* open, bool ask)

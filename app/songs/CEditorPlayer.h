@@ -111,6 +111,9 @@ public:
     // refused or failed, or there is none).
     bool CloseStyle();
     bool QueryClose();
+    // Marks the loaded song (in the song editor mode) or the loaded style (in the style editor
+    // mode) modified; in other modes nothing.
+    void SetModifiedFlag(int mode);
     // kind 2 style file, 3 Yamaha style file, 5 marked MIDI file: 0 opened, else the code of
     // LoadStyle (1 when the dialog was cancelled).
     int OpenStyleFile(int kind, bool flag);

@@ -6,7 +6,6 @@
 
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
-#include "app/shared/CWorkspaceSettings.h"
 #include "app/shared/OperationMode.h"
 #include "app/songs/CEditorSong.h"
 #include "app/songs/CEditorStyle.h"
@@ -38,33 +37,15 @@ int CEditorPlayer::OpenStyleFile(int kind, bool flag)
         return 1;
     // Style elements from a marked MIDI file replace the loaded style only once they are read:
     // nothing is closed before (LoadStyle asks about its modifications).
-    if (kind != 5 && !m_pApp->QueryDiscardChanges())
+    if (kind != STYLE_SOURCE_MIDI_FILE && !m_pApp->QueryDiscardChanges())
         return SONG_DISCARD_REFUSED;
-    CWorkspaceSettings* settings = m_pApp->Instruments()->GetWorkspaceSettings();
-    const char* filter;
-    const char* extension;
-    CString folder;
-    if (kind == 2) {
-        filter = "Zorvan Style (*.stl)|*.stl|";
-        extension = "stl";
-        folder = settings ? settings->m_FolderStylesZorvan : CString();
-    } else if (kind == 3) {
-        filter = "Yamaha Style (*.sty)|*.sty|";
-        extension = "sty";
-        folder = settings ? settings->m_FolderStylesYamaha : CString();
-    } else if (kind == 5) {
-        filter = "Standard MIDI File (*.mid)|*.mid|";
-        extension = "mid";
-        folder = settings ? settings->m_FolderSongsSMF : CString();
-    } else {
+    const SONG_FILE_KIND* file = FindSongFileKind(SongFileDialog::Style, kind);
+    if (!file)
         return 1;
-    }
-    CString proposed;
-    proposed.Format("%s/New.%s", folder.GetString(), extension);
     CString path;
-    if (!m_pApp->ChooseFile(true, filter, extension, proposed, &path))
+    if (!m_pApp->ChooseFile(true, file->Filter, file->Extension, SongFileProposal(m_pApp, *file, "New"), &path))
         return 1;
-    const int result = LoadStyle(path, flag, kind == 5);
+    const int result = LoadStyle(path, flag, kind == STYLE_SOURCE_MIDI_FILE);
     if (result != 0)
         return result;
     if (CEditorSong* song = GetSong())

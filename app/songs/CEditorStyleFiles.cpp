@@ -488,15 +488,15 @@ int CEditorStyle::SaveAs(const char* path, int sourceKind, int askName)
     if (file.IsEmpty()) {
         if (!app)
             return 9;
+        const SONG_FILE_KIND& kind = *FindSongFileKind(SongFileDialog::Style, STYLE_SOURCE_STYLE_FILE);
         CString proposed;
         if (!m_FileName.IsEmpty()) {
             const CString folder = SongPathFolder(m_PathName);
             proposed.Format("%s%s%s.stl", folder.GetString(), folder.IsEmpty() ? "" : "/", m_FileName.GetString());
         } else {
-            CWorkspaceSettings* settings = SongInstruments(app) ? SongInstruments(app)->GetWorkspaceSettings() : nullptr;
-            proposed.Format("%s/New.stl", settings ? settings->m_FolderStylesZorvan.GetString() : "");
+            proposed = SongFileProposal(app, kind, "New");
         }
-        if (!app->ChooseFile(false, "Zorvan Style (*.stl)|*.stl|", "stl", proposed, &file))
+        if (!app->ChooseFile(false, kind.Filter, kind.Extension, proposed, &file))
             return 9;
     }
     const int result = WriteStyleFile(file, false, nullptr);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "app/shared/FolderKinds.h"
 #include "app/shared/InstrumentIds.h"
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
@@ -53,12 +54,6 @@ void ResetRecordTarget(RECORD_TARGET* target);
 // The online monitor's capture kind while a track is recorded for the editors.
 constexpr int CAPTURE_KIND_RECORD = 4;
 
-// Kinds of RememberFolder used here.
-constexpr int FOLDER_KIND_SUITE_SONG = 1;
-constexpr int FOLDER_KIND_MIDI_FILE = 2;
-constexpr int FOLDER_KIND_STYLE_FILE = 3;
-constexpr int FOLDER_KIND_YAMAHA_STYLE = 5;
-
 class CSongApplication {
 public:
     virtual ~CSongApplication() = default;
@@ -96,7 +91,7 @@ public:
 
     // Documents: whether unsaved work may be discarded (false: the user keeps it); the operation
     // mode change (0 done or unchanged, else refused or failed); the folder of a chosen file kept for
-    // its kind; the recent-file list; the wait cursor and the progress dialog.
+    // its kind (FOLDER_KIND_*); the recent-file list; the wait cursor and the progress dialog.
     virtual bool QueryDiscardChanges() = 0;
     virtual int SelectOperationMode(int mode, bool ask) = 0;
     virtual void RememberFolder(const char* path, int kind) = 0;

@@ -5,6 +5,7 @@
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
 #include "app/shared/CWorkspaceSettings.h"
+#include "app/songs/CEditorStyle.h"
 #include "app/songs/CSongApplication.h"
 #include "platform/base/Files.h"
 #include "platform/base/MessageBox.h"
@@ -13,6 +14,32 @@
 namespace {
 
 constexpr int kInstrumentListSize = 4;  // the instrument list: ids 0 to 3
+
+constexpr char kMidiFilter[] = "Standard MIDI File (*.mid)|*.mid|";
+constexpr char kSuiteSongFilter[] = "MIRUVO Song (*.mvs)|*.mvs|";
+constexpr char kStyleFilter[] = "Zorvan Style (*.stl)|*.stl|";
+
+using D = SongFileDialog;
+constexpr SONG_FILE_KIND SongFileKinds[] = {
+    {D::OpenSong, 0, "Song File (*.mid;*.mvs)|*.mid;*.mvs|Standard MIDI File (*.mid)|*.mid|MIRUVO Song (*.mvs)|*.mvs|",
+     "mid", FOLDER_KIND_MIDI_FILE, false},
+    {D::OpenSong, 1, kMidiFilter, "mid", FOLDER_KIND_MIDI_FILE, true},
+    {D::OpenSong, 2, kMidiFilter, "mid", FOLDER_KIND_MIDI_FILE, true},
+    {D::OpenSong, 4, kSuiteSongFilter, "mvs", FOLDER_KIND_SUITE_SONG, false},
+    {D::SaveSong, 1, kMidiFilter, "mid", FOLDER_KIND_MIDI_FILE, true},
+    {D::SaveSong, 2, kMidiFilter, "mid", FOLDER_KIND_MIDI_FILE, true},
+    {D::SaveSong, 3, kSuiteSongFilter, "mvs", FOLDER_KIND_SUITE_SONG, false},
+    {D::Style, STYLE_SOURCE_STYLE_FILE, kStyleFilter, "stl", FOLDER_KIND_STYLE_FILE, false},
+    {D::Style, STYLE_SOURCE_YAMAHA, "Yamaha Style (*.sty)|*.sty|", "sty", FOLDER_KIND_YAMAHA_STYLE, false},
+    {D::Style, STYLE_SOURCE_MIDI_FILE, kMidiFilter, "mid", FOLDER_KIND_MIDI_FILE, false},
+};
+
+CString* RememberedFolder(CSongApplication* app, const SONG_FILE_KIND& kind)
+{
+    CInstrumentApplication* instruments = SongInstruments(app);
+    CWorkspaceSettings* settings = instruments ? instruments->GetWorkspaceSettings() : nullptr;
+    return LastFolder(settings, kind.FolderKind);
+}
 
 } // namespace
 
@@ -41,6 +68,28 @@ CString SongPathFolder(const char* path)
         if (IsPathSeparator(p[i]))
             slash = i;
     return slash >= 0 ? p.Left(slash) : CString();
+}
+
+const SONG_FILE_KIND* FindSongFileKind(SongFileDialog dialog, int kind)
+{
+    for (const SONG_FILE_KIND& k : SongFileKinds)
+        if (k.Dialog == dialog && k.Kind == kind)
+            return &k;
+    return nullptr;
+}
+
+CString SongFileProposal(CSongApplication* app, const SONG_FILE_KIND& kind, const char* name)
+{
+    const CString* folder = RememberedFolder(app, kind);
+    CString proposal;
+    proposal.Format("%s/%s.%s", folder ? folder->GetString() : "", name, kind.Extension);
+    return proposal;
+}
+
+void SongFileKeepFolder(CSongApplication* app, const SONG_FILE_KIND& kind, const char* path)
+{
+    if (CString* folder = kind.KeepsFolder ? RememberedFolder(app, kind) : nullptr)
+        *folder = SongPathFolder(path);
 }
 
 void SongReport(CSongApplication* app, const char* text)

@@ -3,7 +3,6 @@
 // write.
 #pragma once
 
-
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
@@ -23,6 +22,29 @@ CString SongPathExtension(const char* path);
 CString SongPathWithoutExtension(const char* path);
 // The folder part of a path (up to its last '/' or '\\'); empty when it has none.
 CString SongPathFolder(const char* path);
+
+// The dialogs of the transport and the style workspace that choose a file.
+enum class SongFileDialog { OpenSong, SaveSong, Style };
+
+// A kind of file such a dialog chooses: the kind its caller names (OpenSongFile's and
+// WriteSongFile's kinds, the style's source kind STYLE_SOURCE_*), the dialog's filter and default
+// extension, and the kind of the remembered folder (FOLDER_KIND_*) the dialog starts in. With
+// KeepsFolder the chosen file's folder becomes that folder.
+struct SONG_FILE_KIND {
+    SongFileDialog Dialog;
+    int Kind;
+    const char* Filter;
+    const char* Extension;
+    int FolderKind;
+    bool KeepsFolder;
+};
+
+// The file kind of a dialog; null for a kind the dialog does not choose.
+const SONG_FILE_KIND* FindSongFileKind(SongFileDialog dialog, int kind);
+// "<folder>/<name>.<extension>" in the kind's remembered folder (empty without settings).
+CString SongFileProposal(CSongApplication* app, const SONG_FILE_KIND& kind, const char* name);
+// For a kind that keeps its folder, the folder of the chosen path becomes its remembered folder.
+void SongFileKeepFolder(CSongApplication* app, const SONG_FILE_KIND& kind, const char* path);
 
 // The end of a note from pos on: a note-off of its note on its channel, or a note-on of it with
 // velocity 0 (the suite's GetNoteOff compares whole status bytes, so it finds channel 1 only).

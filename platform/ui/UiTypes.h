@@ -112,6 +112,3 @@ constexpr int COLOR_HIGHLIGHTTEXT = 14;
 constexpr int COLOR_BTNFACE = 15;
 constexpr int COLOR_GRAYTEXT = 17;
 constexpr int COLOR_BTNTEXT = 18;
-
-// Common command ids of the program's commands.
-constexpr UINT ID_APP_ABOUT = 57664;

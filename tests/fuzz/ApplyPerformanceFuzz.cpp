@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/arranger/CArrangerApplication.h"
 #include "app/arranger/CInstrumentQL.h"
 #include "app/arranger/CPerformanceList.h"
 #include "app/instruments/CInputMIDI.h"
@@ -18,8 +19,9 @@
 
 namespace {
 
-class QuietApplication : public FakeInstrumentApplication {
+class QuietApplication : public FakeInstrumentApplication, public CArrangerApplication {
 public:
+    CInstrumentApplication* Instruments() override { return this; }
     int ShowMessageBox(const char*, UINT style) override { return MessageBoxDefaultAnswer(style); }
     void RefreshViews(int, int, int) override {}
     void NotifyPartChanged(int, int) override {}

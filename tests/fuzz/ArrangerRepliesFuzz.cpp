@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/arranger/CArrangerApplication.h"
 #include "app/arranger/CInstrumentQL.h"
 #include "app/arranger/CProcessZorvanQL.h"
 #include "app/instruments/CInstrumentPart.h"
@@ -19,8 +20,9 @@
 
 namespace {
 
-class QuietApplication : public FakeInstrumentApplication {
+class QuietApplication : public FakeInstrumentApplication, public CArrangerApplication {
 public:
+    CInstrumentApplication* Instruments() override { return this; }
     int ShowMessageBox(const char*, UINT style) override { return MessageBoxDefaultAnswer(style); }
     void RefreshViews(int, int, int) override {}
     void NotifyPartChanged(int, int) override {}

@@ -46,6 +46,6 @@ CString CDialogCheckPartsToneRx::Note() const
 void CDialogCheckPartsToneRx::OnCheck(int row)
 {
     const int part = row < 0 ? MIDI_CHECK_ALL_PARTS : kRows[row].part;
-    CInstrumentQL* arranger = m_pArranger ? m_pArranger->AsArrangerQL() : nullptr;
+    CInstrumentQL* arranger = AsArrangerQL(m_pArranger);
     RunReceiveTest(MidiCheckToneReceiveText(m_pArranger, part), MidiCheckToneReceiveSteps(arranger, part));
 }

@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/application/CMiruvoApp.h"
 #include "app/instruments/CInstrument.h"
 #include "app/midi/CDeviceListMIDI.h"
 #include "app/shared/CWorkspaceSettings.h"
+#include "app/ui/dialogs/CDeviceDialogApplication.h"
 #include "app/ui/dialogs/DeviceDialogIds.h"
 #include "app/ui/dialogs/DialogCombos.h"
 #include "platform/base/MessageBox.h"
@@ -26,19 +26,19 @@ const CDeviceListMIDI& NoDevices()
 
 CDialogDeviceMIDI::CDialogDeviceMIDI(int kind, std::int16_t instrumentId, const CString* outName,
                                      const CString* inName, std::int16_t target1, std::int16_t target2,
-                                     INSTRUMENT_SETTINGS* record, const CWorkspaceSettings* settings, CMiruvoApp* app,
-                                     CWnd* parent)
+                                     INSTRUMENT_SETTINGS* record, const CWorkspaceSettings* settings,
+                                     CDeviceDialogApplication* app, CWnd* parent)
     : CDialog(IDD_DEVICE_MIDI, parent),
       m_Target1(target1),
       m_Target2(target2),
-      m_pApp(app ? app : g_pMiruvoApp),
-      m_pSettings(settings ? settings : (m_pApp ? &m_pApp->m_Settings : nullptr)),
+      m_pApp(app),
+      m_pSettings(settings ? settings : (app ? &app->GetSettings() : nullptr)),
       m_Kind(kind),
       m_pRecord(record),
       m_InstrumentId(instrumentId)
 {
     if (m_pApp) {
-        m_pApp->m_MidiDevices.Enumerate(true);
+        m_pApp->GetMidiDevices().Enumerate(true);
         m_pInstrument = m_pApp->FindInstrument(instrumentId);
     }
     const CDeviceListMIDI* devices = Devices();
@@ -56,7 +56,7 @@ CDialogDeviceMIDI::CDialogDeviceMIDI(int kind, std::int16_t instrumentId, const 
 
 const CDeviceListMIDI* CDialogDeviceMIDI::Devices() const
 {
-    return m_pApp ? &m_pApp->m_MidiDevices : &NoDevices();
+    return m_pApp ? &m_pApp->GetMidiDevices() : &NoDevices();
 }
 
 int CDialogDeviceMIDI::GetSelectedInDevice(CString* name) const
@@ -222,9 +222,9 @@ void CDialogDeviceMIDI::FillList(int choice)
     const QSignalBlocker quiet(&box);
     box.ResetContent();
     if (m_Kind == DEVICE_DIALOG_CONTROLLER) {
-        const int count = m_pApp ? m_pApp->m_InstrumentCount.load(std::memory_order_acquire) : 0;
-        for (int i = 0; i < count; ++i) {
-            CInstrument* instrument = m_pApp->m_InstrumentList[static_cast<size_t>(i)];
+        const std::vector<CInstrument*> instruments =
+            m_pApp ? m_pApp->GetInstrumentList() : std::vector<CInstrument*>();
+        for (CInstrument* instrument : instruments) {
             if (!instrument || !instrument->IsEnabled(m_pSettings))
                 continue;
             CString text;

@@ -1,9 +1,9 @@
 // "MIDI Connection" (dialog 523): the MIDI OUT and IN devices of an instrument (kind 0), or the MIDI
 // IN device and the target instrument of an external controller (kind 2). The device names come
-// from the application's device list, enumerated afresh. While it is open the dialog writes each
-// accepted choice into the settings record it was given; Cancel puts back the names given at
-// construction. A device that another enabled instrument uses is refused and the previous choice
-// stays. After OK the caller reads the indexes and targets, or the names.
+// from the application's device list (CDeviceDialogApplication), enumerated afresh. While it is
+// open the dialog writes each accepted choice into the settings record it was given; Cancel puts
+// back the names given at construction. A device that another enabled instrument uses is refused
+// and the previous choice stays. After OK the caller reads the indexes and targets, or the names.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +12,9 @@
 #include "platform/ui/CComboBox.h"
 #include "platform/ui/CDialog.h"
 
+class CDeviceDialogApplication;
 class CDeviceListMIDI;
 class CInstrument;
-class CMiruvoApp;
 class CWorkspaceSettings;
 struct INSTRUMENT_SETTINGS;
 
@@ -23,10 +23,10 @@ constexpr int DEVICE_DIALOG_CONTROLLER = 2;
 
 class CDialogDeviceMIDI : public CDialog {
 public:
-    // app null: the running application; settings null: the application's.
+    // settings null: the application's. app null: no device, no instrument.
     CDialogDeviceMIDI(int kind, std::int16_t instrumentId, const CString* outName, const CString* inName,
                       std::int16_t target1, std::int16_t target2, INSTRUMENT_SETTINGS* record,
-                      const CWorkspaceSettings* settings, CMiruvoApp* app, CWnd* parent = nullptr);
+                      const CWorkspaceSettings* settings, CDeviceDialogApplication* app, CWnd* parent = nullptr);
 
     // The IN list's name at the IN index, as CDeviceListMIDI::GetDeviceName gives it: 0 found, 1
     // "Not specified" (no device).
@@ -60,7 +60,7 @@ private:
 
     CString m_SavedOutName;
     CString m_SavedInName;
-    CMiruvoApp* m_pApp;
+    CDeviceDialogApplication* m_pApp;
     const CWorkspaceSettings* m_pSettings;
     int m_Kind;
     INSTRUMENT_SETTINGS* m_pRecord;

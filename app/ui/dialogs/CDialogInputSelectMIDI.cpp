@@ -3,8 +3,8 @@
 #include "app/midi/CDeviceListMIDI.h"
 #include "app/ui/dialogs/DeviceDialogIds.h"
 
-CDialogInputSelectMIDI::CDialogInputSelectMIDI(bool inUseFilter, const CString* currentName, CMiruvoApp* app,
-                                               CWnd* parent)
+CDialogInputSelectMIDI::CDialogInputSelectMIDI(bool inUseFilter, const CString* currentName,
+                                               CDeviceDialogApplication* app, CWnd* parent)
     : CDialogSelectMIDI(IDD_INPUT_SELECT_MIDI, CDeviceListMIDI::TYPE_IN, inUseFilter, currentName, app, parent)
 {
 }

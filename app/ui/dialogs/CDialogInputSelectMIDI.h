@@ -6,5 +6,6 @@
 
 class CDialogInputSelectMIDI : public CDialogSelectMIDI {
 public:
-    CDialogInputSelectMIDI(bool inUseFilter, const CString* currentName, CMiruvoApp* app, CWnd* parent = nullptr);
+    CDialogInputSelectMIDI(bool inUseFilter, const CString* currentName, CDeviceDialogApplication* app,
+                           CWnd* parent = nullptr);
 };

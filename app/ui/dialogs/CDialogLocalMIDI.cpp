@@ -22,7 +22,7 @@ CDialogLocalMIDI::CDialogLocalMIDI(CInstrument* instrument, CWnd* parent)
 {
     // The song parts' Local flags of the instrument (bit 0 of its channel flags).
     BYTE flags[16] = {};
-    if (CInstrumentQL* arranger = instrument ? instrument->AsArrangerQL() : nullptr) {
+    if (CInstrumentQL* arranger = AsArrangerQL(instrument)) {
         auto data = arranger->LockData();
         std::copy(std::begin(arranger->m_ChannelFlags), std::end(arranger->m_ChannelFlags), flags);
     } else if (instrument) {

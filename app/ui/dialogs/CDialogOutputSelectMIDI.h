@@ -5,5 +5,5 @@
 
 class CDialogOutputSelectMIDI : public CDialogSelectMIDI {
 public:
-    CDialogOutputSelectMIDI(const CString* currentName, CMiruvoApp* app, CWnd* parent = nullptr);
+    CDialogOutputSelectMIDI(const CString* currentName, CDeviceDialogApplication* app, CWnd* parent = nullptr);
 };

@@ -4,18 +4,19 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "app/application/CMiruvoApp.h"
 #include "app/midi/CDeviceListMIDI.h"
+#include "app/shared/InstrumentIds.h"
+#include "app/ui/dialogs/CDeviceDialogApplication.h"
 #include "app/ui/dialogs/DeviceDialogIds.h"
 #include "app/ui/dialogs/DialogCombos.h"
 #include "platform/base/MessageBox.h"
 
 CDialogSelectMIDI::CDialogSelectMIDI(UINT templateId, int type, bool inUseFilter, const CString* currentName,
-                                     CMiruvoApp* app, CWnd* parent)
+                                     CDeviceDialogApplication* app, CWnd* parent)
     : CDialog(templateId, parent),
       m_Type(type),
-      m_pApp(app ? app : g_pMiruvoApp),
-      m_pDevices(m_pApp ? &m_pApp->m_MidiDevices : nullptr),
+      m_pApp(app),
+      m_pDevices(app ? &app->GetMidiDevices() : nullptr),
       m_InUseFilter(inUseFilter),
       m_ListId(type == CDeviceListMIDI::TYPE_IN ? IDC_SELECT_IN : IDC_SELECT_OUT)
 {

@@ -1,5 +1,6 @@
 // The common part of "MIDI IN Monitor" (dialog 615) and "MIDI OUT Monitor" (dialog 616): one device
-// of the application's IN or OUT list, enumerated afresh, for the online monitor. With the in-use
+// of the application's IN or OUT list (CDeviceDialogApplication), enumerated afresh, for the online
+// monitor. With the in-use
 // filter only devices that an enabled instrument or controller uses are listed.
 #pragma once
 
@@ -7,8 +8,8 @@
 #include "platform/ui/CComboBox.h"
 #include "platform/ui/CDialog.h"
 
+class CDeviceDialogApplication;
 class CDeviceListMIDI;
-class CMiruvoApp;
 
 class CDialogSelectMIDI : public CDialog {
 public:
@@ -19,9 +20,9 @@ public:
     int m_DeviceIndex = 0;
 
 protected:
-    // type: CDeviceListMIDI::TYPE_IN or TYPE_OUT. app null: the running application.
-    CDialogSelectMIDI(UINT templateId, int type, bool inUseFilter, const CString* currentName, CMiruvoApp* app,
-                      CWnd* parent);
+    // type: CDeviceListMIDI::TYPE_IN or TYPE_OUT. app null: no device.
+    CDialogSelectMIDI(UINT templateId, int type, bool inUseFilter, const CString* currentName,
+                      CDeviceDialogApplication* app, CWnd* parent);
 
     void BuildDialog() override;
     BOOL OnInitDialog() override;
@@ -31,7 +32,7 @@ private:
     void TakeSelection();
 
     int m_Type;
-    CMiruvoApp* m_pApp;
+    CDeviceDialogApplication* m_pApp;
     CDeviceListMIDI* m_pDevices;
     bool m_InUseFilter;
     int m_ListId;

@@ -8,10 +8,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/application/CMiruvoApp.h"
 #include "app/application/SettingsDialogRules.h"
+#include "app/instruments/CInstrument.h"
 #include "app/ui/dialogs/CDialogSettingsController.h"
 #include "app/ui/dialogs/CDialogSettingsQL.h"
+#include "app/ui/dialogs/CSettingsDialogApplication.h"
 #include "app/ui/dialogs/DialogCombos.h"
 #include "app/ui/dialogs/SettingsDialogIds.h"
 #include "app/ui/frame/ShellRoutines.h"
@@ -34,8 +35,9 @@ void Show(CWnd* window, int id, bool show)
 
 } // namespace
 
-CDialogSettings::CDialogSettings(const CWorkspaceSettings* settings, CMiruvoApp* app, int /*unused*/, CWnd* parent)
-    : CDialog(IDD_SETTINGS, parent), m_pApp(app ? app : g_pMiruvoApp)
+CDialogSettings::CDialogSettings(const CWorkspaceSettings* settings, CSettingsDialogApplication* app, int /*unused*/,
+                                 CWnd* parent)
+    : CDialog(IDD_SETTINGS, parent), m_pApp(app)
 {
     if (settings)
         m_Settings = *settings;
@@ -253,7 +255,7 @@ void CDialogSettings::OnArrangerSettings()
     INSTRUMENT_SETTINGS* record = m_Settings.GetInstrumentSettings(model);
     if (!record || !m_pApp)
         return;
-    CDialogSettingsQL dialog(model, record, &m_pApp->m_MidiDevices, m_pApp, &m_Settings, this);
+    CDialogSettingsQL dialog(model, record, &m_pApp->GetMidiDevices(), m_pApp, &m_Settings, this);
     if (dialog.DoModal() == IDOK) {
         *record = dialog.m_Record;
         m_Settings.m_OperationMode.store(dialog.m_OperationMode);
@@ -273,7 +275,7 @@ void CDialogSettings::OnControllerSettings(int number)
     INSTRUMENT_SETTINGS* record = m_Settings.GetInstrumentSettings(id);
     if (!record || !m_pApp)
         return;
-    CDialogSettingsController dialog(id, record, &m_pApp->m_MidiDevices, &m_Settings, m_pApp, this);
+    CDialogSettingsController dialog(id, record, &m_pApp->GetMidiDevices(), &m_Settings, m_pApp, this);
     if (dialog.DoModal() == IDOK) {
         *record = dialog.m_Record;
     } else if (dialog.m_Error != 0) {

@@ -9,12 +9,14 @@
 #include "platform/ui/CDialog.h"
 
 class CComboBox;
-class CMiruvoApp;
+class CSettingsDialogApplication;
 
 class CDialogSettings : public CDialog {
 public:
-    // unused: kept, without effect.
-    CDialogSettings(const CWorkspaceSettings* settings, CMiruvoApp* app, int unused = 0, CWnd* parent = nullptr);
+    // unused: kept, without effect. app null: no instrument names, no settings dialog of an
+    // instrument, no change of the directory.
+    CDialogSettings(const CWorkspaceSettings* settings, CSettingsDialogApplication* app, int unused = 0,
+                    CWnd* parent = nullptr);
 
     CWorkspaceSettings m_Settings;
 
@@ -31,7 +33,7 @@ private:
     void OnControllerSettings(int number);
     void OnChangeDirectory();
 
-    CMiruvoApp* m_pApp;
+    CSettingsDialogApplication* m_pApp;
     CComboBox* m_pArrangers = nullptr;
     CComboBox* m_pScreenSizes = nullptr;
     bool m_Exchanging = false;

@@ -11,7 +11,8 @@
 #include "platform/ui/CEdit.h"
 
 CDialogSettingsCantara::CDialogSettingsCantara(const INSTRUMENT_SETTINGS* record, CDeviceListMIDI* devices,
-                                               CMiruvoApp* app, CWorkspaceSettings* settings, CWnd* parent)
+                                               CSettingsDialogApplication* app, CWorkspaceSettings* settings,
+                                               CWnd* parent)
     : CDialogSettingsDevices(IDD_SETTINGS_CANTARA, INSTRUMENT_SOUND_MODULE, record, devices, app, settings, parent)
 {
 }

@@ -7,7 +7,7 @@
 
 class CDialogSettingsCantara : public CDialogSettingsDevices {
 public:
-    CDialogSettingsCantara(const INSTRUMENT_SETTINGS* record, CDeviceListMIDI* devices, CMiruvoApp* app,
+    CDialogSettingsCantara(const INSTRUMENT_SETTINGS* record, CDeviceListMIDI* devices, CSettingsDialogApplication* app,
                            CWorkspaceSettings* settings = nullptr, CWnd* parent = nullptr);
 
 protected:

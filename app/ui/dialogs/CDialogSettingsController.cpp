@@ -6,11 +6,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/application/CMiruvoApp.h"
 #include "app/application/SettingsDialogRules.h"
+#include "app/instruments/CController.h"
+#include "app/midi/CDeviceListMIDI.h"
 #include "app/midi/KeyOperations.h"
 #include "app/ui/dialogs/CDialogDeviceMIDI.h"
 #include "app/ui/dialogs/CDialogKeyAssignment.h"
+#include "app/ui/dialogs/CSettingsDialogApplication.h"
 #include "app/ui/dialogs/SettingsDialogIds.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/CEdit.h"
@@ -25,9 +27,9 @@ constexpr int kAnyKey = 255;
 
 CDialogSettingsController::CDialogSettingsController(int controllerId, const INSTRUMENT_SETTINGS* record,
                                                      CDeviceListMIDI* devices, CWorkspaceSettings* settings,
-                                                     CMiruvoApp* app, CWnd* parent)
+                                                     CSettingsDialogApplication* app, CWnd* parent)
     : CDialog(IDD_SETTINGS_CONTROLLER, parent), m_ControllerId(controllerId), m_pDevices(devices),
-      m_pSettings(settings), m_pApp(app ? app : g_pMiruvoApp)
+      m_pSettings(settings), m_pApp(app)
 {
     if (record)
         m_Record = *record;

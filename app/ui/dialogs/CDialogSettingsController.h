@@ -13,14 +13,14 @@
 
 class CController;
 class CDeviceListMIDI;
-class CMiruvoApp;
+class CSettingsDialogApplication;
 
 class CDialogSettingsController : public CDialog {
 public:
     // settings: the settings being edited (which instruments may be played); null takes the
-    // application's.
+    // application's. app null: no controller, no device change.
     CDialogSettingsController(int controllerId, const INSTRUMENT_SETTINGS* record, CDeviceListMIDI* devices,
-                              CWorkspaceSettings* settings, CMiruvoApp* app, CWnd* parent = nullptr);
+                              CWorkspaceSettings* settings, CSettingsDialogApplication* app, CWnd* parent = nullptr);
 
     INSTRUMENT_SETTINGS m_Record;
     int m_Error = 0;
@@ -52,7 +52,7 @@ private:
     int m_ControllerId;
     CDeviceListMIDI* m_pDevices;
     CWorkspaceSettings* m_pSettings;
-    CMiruvoApp* m_pApp;
+    CSettingsDialogApplication* m_pApp;
     CController* m_pController = nullptr;
     CColumnList* m_pKeyList = nullptr;
     CColumnListTexts m_Keys;

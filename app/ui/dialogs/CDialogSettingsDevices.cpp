@@ -1,16 +1,17 @@
 #include "app/ui/dialogs/CDialogSettingsDevices.h"
 
-#include "app/application/CMiruvoApp.h"
 #include "app/application/SettingsDialogRules.h"
+#include "app/midi/CDeviceListMIDI.h"
 #include "app/ui/dialogs/CDialogDeviceMIDI.h"
+#include "app/ui/dialogs/CSettingsDialogApplication.h"
 #include "app/ui/dialogs/SettingsDialogIds.h"
 #include "platform/base/MessageBox.h"
 
 CDialogSettingsDevices::CDialogSettingsDevices(UINT templateId, int instrumentId, const INSTRUMENT_SETTINGS* record,
-                                               CDeviceListMIDI* devices, CMiruvoApp* app,
+                                               CDeviceListMIDI* devices, CSettingsDialogApplication* app,
                                                CWorkspaceSettings* settings, CWnd* parent)
-    : CDialog(templateId, parent), m_InstrumentId(instrumentId), m_pDevices(devices),
-      m_pApp(app ? app : g_pMiruvoApp), m_pSettings(settings)
+    : CDialog(templateId, parent), m_InstrumentId(instrumentId), m_pDevices(devices), m_pApp(app),
+      m_pSettings(settings)
 {
     if (record)
         m_Record = *record;

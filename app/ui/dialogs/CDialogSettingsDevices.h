@@ -9,7 +9,7 @@
 #include "platform/ui/CDialog.h"
 
 class CDeviceListMIDI;
-class CMiruvoApp;
+class CSettingsDialogApplication;
 
 class CDialogSettingsDevices : public CDialog {
 public:
@@ -21,9 +21,10 @@ public:
 
 protected:
     // settings: the settings the record belongs to (whose other instruments' devices are in use);
-    // null takes the application's.
+    // null takes the application's. app null: "Change Devices" changes nothing.
     CDialogSettingsDevices(UINT templateId, int instrumentId, const INSTRUMENT_SETTINGS* record,
-                           CDeviceListMIDI* devices, CMiruvoApp* app, CWorkspaceSettings* settings, CWnd* parent);
+                           CDeviceListMIDI* devices, CSettingsDialogApplication* app, CWorkspaceSettings* settings,
+                           CWnd* parent);
 
     // The question of Cancel with a missing device.
     virtual CString DisableQuestion() const = 0;
@@ -38,6 +39,6 @@ protected:
 
     int m_InstrumentId;
     CDeviceListMIDI* m_pDevices;
-    CMiruvoApp* m_pApp;
+    CSettingsDialogApplication* m_pApp;
     CWorkspaceSettings* m_pSettings;
 };

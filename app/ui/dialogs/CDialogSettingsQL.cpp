@@ -7,16 +7,17 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/application/CMiruvoApp.h"
+#include "app/instruments/CInstrument.h"
 #include "app/shared/OperationMode.h"
 #include "app/ui/dialogs/CDialogSettingsModeQL.h"
+#include "app/ui/dialogs/CSettingsDialogApplication.h"
 #include "app/ui/dialogs/SettingsDialogIds.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/CEdit.h"
 #include "platform/ui/FileDialogs.h"
 
 CDialogSettingsQL::CDialogSettingsQL(int modelId, const INSTRUMENT_SETTINGS* record, CDeviceListMIDI* devices,
-                                     CMiruvoApp* app, CWorkspaceSettings* settings, CWnd* parent)
+                                     CSettingsDialogApplication* app, CWorkspaceSettings* settings, CWnd* parent)
     : CDialogSettingsDevices(IDD_SETTINGS_QL, modelId, record, devices, app, settings, parent), m_ModelId(modelId)
 {
     m_OperationMode = m_pApp ? m_pApp->GetOperationMode() : OPERATION_MODE_STYLES_INSTRUMENT;

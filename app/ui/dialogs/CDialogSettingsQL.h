@@ -8,8 +8,8 @@
 
 class CDialogSettingsQL : public CDialogSettingsDevices {
 public:
-    CDialogSettingsQL(int modelId, const INSTRUMENT_SETTINGS* record, CDeviceListMIDI* devices, CMiruvoApp* app,
-                      CWorkspaceSettings* settings = nullptr, CWnd* parent = nullptr);
+    CDialogSettingsQL(int modelId, const INSTRUMENT_SETTINGS* record, CDeviceListMIDI* devices,
+                      CSettingsDialogApplication* app, CWorkspaceSettings* settings = nullptr, CWnd* parent = nullptr);
 
     int m_OperationMode;
 

@@ -1,5 +1,7 @@
 #include "app/ui/dialogs/CDialogTrackRecord.h"
 
+#include <utility>
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -7,16 +9,16 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/application/CMiruvoApp.h"
 #include "app/ui/dialogs/EditorDialogIds.h"
 #include "app/ui/dialogs/TrackChoiceCombo.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/CComboBox.h"
 
-CDialogTrackRecord::CDialogTrackRecord(CMiruvoApp* app, const RECORD_TARGET& request, CWnd* parent)
-    : CDialog(IDD_TRACK_RECORD, parent), m_pApp(app ? app : g_pMiruvoApp)
+CDialogTrackRecord::CDialogTrackRecord(const TRACK_RECORD_VALUES& values, std::vector<TRACK_CHOICE> devices,
+                                       std::vector<TRACK_CHOICE> instruments, CommentLines comments, CWnd* parent)
+    : CDialog(IDD_TRACK_RECORD, parent), m_Values(values), m_Devices(std::move(devices)),
+      m_Instruments(std::move(instruments)), m_Comments(std::move(comments))
 {
-    m_Values = InitTrackRecord(m_pApp, request);
 }
 
 void CDialogTrackRecord::BuildDialog()
@@ -85,10 +87,10 @@ void CDialogTrackRecord::DoDataExchange(CDataExchange* dx)
     m_Values.Settings.CountInBars = countIn;
     if (dx->m_bSaveAndValidate)
         return;
-    const std::vector<TRACK_CHOICE> devices = TrackRecordDeviceChoices(m_pApp);
-    if (devices.empty() && m_pApp)
-        m_pApp->ShowMessageBox("Cannot find any MIDI IN device!", MB_OK | MB_ICONEXCLAMATION);
-    m_Values.DeviceIndex = FillTrackChoiceCombo(GetDlgItemAs<CComboBox>(IDC_RECORD_DEVICE), devices, m_Values.DeviceIndex);
+    if (m_Devices.empty())
+        AfxMessageBox("Cannot find any MIDI IN device!", MB_OK | MB_ICONEXCLAMATION);
+    m_Values.DeviceIndex =
+        FillTrackChoiceCombo(GetDlgItemAs<CComboBox>(IDC_RECORD_DEVICE), m_Devices, m_Values.DeviceIndex);
     UpdateComments();
     m_Values.Settings.ClickResolution = FillTrackChoiceCombo(GetDlgItemAs<CComboBox>(IDC_RECORD_RESOLUTION),
                                                              TrackRecordResolutionChoices(),
@@ -98,7 +100,7 @@ void CDialogTrackRecord::DoDataExchange(CDataExchange* dx)
     m_Values.Settings.ClickChannel = static_cast<BYTE>(FillTrackChoiceCombo(
         GetDlgItemAs<CComboBox>(IDC_RECORD_CLICK_CHANNEL), TrackRecordChannelChoices(), m_Values.Settings.ClickChannel));
     m_Values.Settings.ClickInstrumentId = static_cast<std::int16_t>(
-        FillTrackChoiceCombo(GetDlgItemAs<CComboBox>(IDC_RECORD_CLICK_INSTRUMENT), TrackInstrumentChoices(m_pApp),
+        FillTrackChoiceCombo(GetDlgItemAs<CComboBox>(IDC_RECORD_CLICK_INSTRUMENT), m_Instruments,
                              m_Values.Settings.ClickInstrumentId));
 }
 
@@ -106,7 +108,8 @@ void CDialogTrackRecord::UpdateComments()
 {
     CString first;
     CString second;
-    TrackRecordComments(m_Values, m_pApp, &first, &second);
+    if (m_Comments)
+        m_Comments(m_Values, &first, &second);
     SetDlgItemText(IDC_RECORD_COMMENT1, first);
     SetDlgItemText(IDC_RECORD_COMMENT2, second);
 }

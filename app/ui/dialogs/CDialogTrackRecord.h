@@ -1,21 +1,22 @@
 // "Track Record" (dialog 744): the MIDI IN device a track is recorded from and the metronome
-// (count-in bar, click resolution, click instrument, channel and note).
+// (count-in bar, click resolution, click instrument, channel and note). It is given its values
+// (InitTrackRecord), the device and click-instrument choices and where the comment lines under
+// the device come from; after OK the caller takes m_Values (TrackRecordResult).
 #pragma once
+
+#include <functional>
+#include <vector>
 
 #include "app/application/TrackDialogs.h"
 #include "platform/ui/CDialog.h"
 
 class CDialogTrackRecord : public CDialog {
 public:
-    // app null: the running application. The request names the device, its instrument and the
-    // instrument the song plays on.
-    CDialogTrackRecord(CMiruvoApp* app, const RECORD_TARGET& request, CWnd* parent = nullptr);
+    // The two comment lines for the values (TrackRecordComments).
+    using CommentLines = std::function<void(const TRACK_RECORD_VALUES& values, CString* line1, CString* line2)>;
 
-    // The settings and the target (device, its instrument, play instrument); the play instrument.
-    int GetResult(RECORDING_SETTINGS* settings, RECORD_TARGET* target) const
-    {
-        return TrackRecordResult(m_Values, m_pApp, settings, target);
-    }
+    CDialogTrackRecord(const TRACK_RECORD_VALUES& values, std::vector<TRACK_CHOICE> devices,
+                       std::vector<TRACK_CHOICE> instruments, CommentLines comments, CWnd* parent = nullptr);
 
     TRACK_RECORD_VALUES m_Values;
 
@@ -26,5 +27,7 @@ protected:
 private:
     void UpdateComments();
 
-    CMiruvoApp* m_pApp;
+    std::vector<TRACK_CHOICE> m_Devices;
+    std::vector<TRACK_CHOICE> m_Instruments;
+    CommentLines m_Comments;
 };

@@ -21,6 +21,7 @@
 #include "app/ui/views/CPartView.h"
 #include "app/ui/views/CTableView.h"
 #include "app/ui/views/CTrackView.h"
+#include "app/ui/views/ViewIds.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "platform/profile/Profile.h"
@@ -149,30 +150,40 @@ BOOL CMainFrame::CreateToolBars()
     const UINT S = ID_SEPARATOR;
     LogWrite(LogCategory::Ui, "    - Mainframe\n");
     m_wndToolBar = MakeToolBar(IDR_MAINFRAME, IDR_MAINFRAME_256,
-                               {ID_FILE_NEW, S, ID_SHOW_MESSAGE_WINDOW, S, 32772, S, 34158, S, 33920, S,
-                                ID_COMBO_OPERATION_MODE, ID_APP_ABOUT},
+                               {ID_FILE_NEW, S, ID_SHOW_MESSAGE_WINDOW, S, ID_GLOBAL_SETTINGS, S,
+                                ID_CHECK_MIDI_SETTINGS, S, ID_INIT_INSTRUMENT_FOR_MODE, S, ID_COMBO_OPERATION_MODE,
+                                ID_APP_ABOUT},
                                IDS_TOOLBAR_STANDARD, "ToolBarStandard");
     LogWrite(LogCategory::Ui, "    - Invisible\n");
     m_wndImageToolBar = MakeToolBar(IDR_TOOLBAR_IMAGES, IDR_TOOLBAR_IMAGES_256,
-                                    {144, 33585, S, 33580, 33581, 33582, 33583, 33584, S, 33533, S, 33573, 33540, 33549, S,
-                                     33611, S, 33795, 33797, 33606, S, 33796, 33798, 33005, S, 33846},
+                                    {ID_TRACK_STRUCTURE, ID_SONG_CONTROL_PANEL, S, ID_FAST_REWIND, ID_STOP_SONG,
+                                     ID_PLAY_SONG, ID_PAUSE_SONG, ID_FAST_FORWARD, S, ID_DISPLAY_EVENTS, S,
+                                     ID_DRUMS_TRACK, ID_ASSIGN_INSTRUMENT, ID_MUTE_TRACK, S, ID_ASSIGN_ALL_SUGGESTED, S,
+                                     ID_IMAGE_RESET, ID_SONG_FREEZE, ID_FREEZE_DATA, S, ID_EVENT_EDITOR_STYLE,
+                                     ID_EVENT_EDITOR_SONG, ID_EVENT_EDITOR, S, ID_SYSEX_COMPOSER},
                                     "Images", "ToolBarImages");
     LogWrite(LogCategory::Ui, "    - Styles\n");
     m_wndToolBarStyles = MakeToolBar(IDR_TOOLBAR_STYLES, IDR_TOOLBAR_STYLES_256,
-                                     {32986, 33025, 32987, S, 33790, 34088, 33792, S, ID_COMBO_STYLE_DIVISION,
+                                     {ID_STYLE_LOAD, ID_STY_STYLE_LOAD, ID_STYLE_SAVE, S, ID_STYLE_RESET_SOUNDS,
+                                      ID_STYLE_FREEZE, ID_STYLE_PLAY_PANEL, S, ID_COMBO_STYLE_DIVISION,
                                       ID_COMBO_STYLE_VARIATION, ID_COMBO_STYLE_CHORD_TYPE},
                                      "Styles", "ToolBarStyles");
     LogWrite(LogCategory::Ui, "    - Songs\n");
-    m_wndToolBarSongs = MakeToolBar(IDR_TOOLBAR_SONGS, IDR_TOOLBAR_SONGS_256, {32805, 32815, S, 33788, 33797, S, 33793},
+    m_wndToolBarSongs = MakeToolBar(IDR_TOOLBAR_SONGS, IDR_TOOLBAR_SONGS_256,
+                                    {ID_SONG_LOAD, ID_SONG_SAVE_AS, S, ID_SONG_RESET_SOUNDS, ID_SONG_FREEZE, S,
+                                     ID_SONG_PLAY_PANEL},
                                     "Songs", "ToolBarSongs");
     LogWrite(LogCategory::Ui, "    - MIDI\n");
     m_wndToolBarMIDI = MakeToolBar(IDR_TOOLBAR_MIDI, IDR_TOOLBAR_MIDI_256,
-                                   {32810, 32809, S, ID_SHOW_MIDI_MONITOR, 33322, S, 34163, 34162, S, 34028, 34030, 33017, S,
-                                    33895},
+                                   {ID_SEND_SETTINGS, ID_READ_SETTINGS, S, ID_SHOW_MIDI_MONITOR, ID_ONLINE_MONITOR, S,
+                                    ID_MIDI_OUT_ALL_PORTS, ID_MIDI_IN_ALL_PORTS, S, ID_MESSAGE_SENDER_FILES,
+                                    ID_MESSAGE_SENDER_CONTROLLERS, ID_MIDI_ALL_NOTES_OFF, S, ID_MIDI_RECONNECT},
                                    "MIDI", "ToolBarMIDI");
     LogWrite(LogCategory::Ui, "    - Performances\n");
-    m_wndToolBarPerformances = MakeToolBar(IDR_TOOLBAR_PERFORMANCES, IDR_TOOLBAR_PERFORMANCES_256,
-                                           {33682, 34014, 34015, 34025}, "Performances", "ToolBarPerformances");
+    m_wndToolBarPerformances =
+        MakeToolBar(IDR_TOOLBAR_PERFORMANCES, IDR_TOOLBAR_PERFORMANCES_256,
+                    {ID_PERFORMANCE_LOAD, ID_PERFORMANCE_SAVE_AS, ID_PERFORMANCE_MANAGER, ID_PERFORMANCE_READ},
+                    "Performances", "ToolBarPerformances");
     if (!m_wndToolBar || !m_wndImageToolBar || !m_wndToolBarStyles || !m_wndToolBarSongs || !m_wndToolBarMIDI ||
         !m_wndToolBarPerformances)
         return FALSE;
@@ -401,8 +412,12 @@ void CMainFrame::DeleteUserToolBar(CToolBar* toolbar)
 const std::vector<UINT>& CMainFrame::GetBasicCommands()
 {
     static const std::vector<UINT> commands = {
-        32818, ID_APP_EXIT, 33929, 33920, 32805, 32986, 33973, 33996, 33997, 34000, 33634, 33652, 33017, 32772, 32793,
-        33415, ID_VIEW_STATUS_BAR, ID_SHOW_TOOLBARS, 33782, 33783, 33784, 34187, 34186, ID_APP_ABOUT};
+        ID_SAVE_CONFIGURATION_AS, ID_APP_EXIT,           ID_CHECK_INSTRUMENT_SETTINGS, ID_INIT_INSTRUMENT_FOR_MODE,
+        ID_SONG_LOAD,             ID_STYLE_LOAD,         ID_STYLE_IMPORT_MODULES,      ID_USB_MOUNTED_AT_QL,
+        ID_USB_MOUNTED_AT_PC,     ID_LOAD_LOOK_UP_TABLE, ID_MIDI_CONNECT,              ID_MIDI_DISCONNECT,
+        ID_MIDI_ALL_NOTES_OFF,    ID_GLOBAL_SETTINGS,    ID_SHOW_MIDI_DEVICES,         ID_REDRAW,
+        ID_VIEW_STATUS_BAR,       ID_SHOW_TOOLBARS,      ID_TOOLBAR_ICONS_32,          ID_TOOLBAR_ICONS_24,
+        ID_TOOLBAR_ICONS_16,      ID_REDRAW_VIEWS,       ID_REINIT_VIEWS,              ID_APP_ABOUT};
     return commands;
 }
 

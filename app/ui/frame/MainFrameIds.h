@@ -1,7 +1,8 @@
 // Resource, command and pane ids of the main window, its toolbars and panes and the message window
-// and MIDI monitor.
+// and MIDI monitor; the program's commands are in CommandIds.h.
 #pragma once
 
+#include "app/shared/CommandIds.h"
 #include "platform/base/Types.h"
 
 // Toolbars (resource ids) and their 32-pixel image sets.
@@ -56,34 +57,13 @@ constexpr UINT ID_VIEW_APPLOOK_OFF_2007_BLACK = 216;
 constexpr UINT ID_VIEW_APPLOOK_OFF_2007_SILVER = 217;
 constexpr UINT ID_VIEW_APPLOOK_OFF_2007_AQUA = 218;
 
-// The toolbar combo boxes.
-constexpr UINT ID_COMBO_OPERATION_MODE = 33806;
-constexpr UINT ID_COMBO_STYLE_DIVISION = 33772;
-constexpr UINT ID_COMBO_STYLE_VARIATION = 33249;
-constexpr UINT ID_COMBO_STYLE_CHORD_TYPE = 33759;
-
 // Window message of the frame: refill the toolbar combos.
 constexpr UINT UM_REFRESH_TOOLBAR_COMBOS = 0x8045;
 
-// Application commands that the toolbars place.
-constexpr UINT ID_FILE_NEW = 57600;
-constexpr UINT ID_APP_EXIT = 57665;
-constexpr UINT ID_VIEW_STATUS_BAR = 59393;
-constexpr UINT ID_SHOW_MESSAGE_WINDOW = 33431;
-constexpr UINT ID_SHOW_MIDI_MONITOR = 33435;
-constexpr UINT ID_SHOW_MESSAGES_6E = 33926;
-constexpr UINT ID_SHOW_TOOLBARS = 34192;
-
-// Commands of the message window's and the MIDI monitor's tabs and of the monitor's toolbar.
-constexpr UINT ID_MONITOR_MIDI_OUT = 34195;
-constexpr UINT ID_MONITOR_MIDI_IN = 34196;
-constexpr UINT ID_OUTPUT_HIDE = 33434;
-constexpr UINT ID_OUTPUT_CLEAR = 33452;
+// Commands of the message window's and the MIDI monitor's tabs and of the monitor's toolbar (the
+// ones of the menus, ID_MONITOR_MIDI_* and ID_OUTPUT_*_TOGGLE among them, in CommandIds.h).
 constexpr UINT ID_OUTPUT_AUTO_SCROLL = 33487;
 constexpr UINT ID_OUTPUT_SHOW_ON_NEW = 33587;
-constexpr UINT ID_OUTPUT_COLOURS_TOGGLE = 33488;
-constexpr UINT ID_OUTPUT_FORMAT_TOGGLE = 33489;
-constexpr UINT ID_OUTPUT_AUTO_SCROLL_TOGGLE = 33490;
 constexpr UINT ID_OUTPUT_COLOURS_NONE = 33481;
 constexpr UINT ID_OUTPUT_COLOURS_EVENTS = 33482;
 constexpr UINT ID_OUTPUT_COLOURS_DIRECTIONS = 33483;

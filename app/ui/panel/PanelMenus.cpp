@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "app/shared/CommandIds.h"
 #include "platform/gdi/Text1252.h"
 
 namespace {
@@ -341,15 +342,37 @@ struct COMMAND_RANGE {
 };
 
 constexpr COMMAND_RANGE kCommands[] = {
-    {32773, 32789, 0},  {32902, 32949, 17}, {33170, 33170, 65}, {33172, 33172, 66}, {33171, 33171, 67},
-    {33173, 33184, 68}, {33188, 33188, 80}, {33185, 33187, 81}, {33303, 33314, 84}, {33867, 33872, 96},
-    {33931, 33931, 114}, {33932, 33932, 116}, {33933, 33933, 118}, {33880, 33880, 0}, {33873, 33873, 1},
-    {33874, 33874, 2}, {33879, 33879, 3}, {33876, 33876, 4}, {33877, 33877, 5}, {33851, 33858, 128},
-    {33336, 33336, -1},
+    {ID_PANEL_CODE_0, ID_PANEL_CODE_16, 0},
+    {ID_PANEL_CODE_17, ID_PANEL_CODE_64, 17},
+    {ID_PANEL_CODE_65, ID_PANEL_CODE_65, 65},
+    {ID_PANEL_CODE_66, ID_PANEL_CODE_66, 66},
+    {ID_PANEL_CODE_67, ID_PANEL_CODE_67, 67},
+    {ID_PANEL_CODE_68, ID_PANEL_CODE_79, 68},
+    {ID_PANEL_CODE_80, ID_PANEL_CODE_80, 80},
+    {ID_PANEL_CODE_81, ID_PANEL_CODE_83, 81},
+    {ID_PANEL_CODE_84, ID_PANEL_CODE_95, 84},
+    {ID_PANEL_CODE_96, ID_PANEL_CODE_101, 96},
+    {ID_PANEL_CODE_114, ID_PANEL_CODE_114, 114},
+    {ID_PANEL_CODE_116, ID_PANEL_CODE_116, 116},
+    {ID_PANEL_CODE_118, ID_PANEL_CODE_118, 118},
+    {ID_PANEL_SLOT_0, ID_PANEL_SLOT_0, 0},
+    {ID_PANEL_SLOT_1, ID_PANEL_SLOT_1, 1},
+    {ID_PANEL_SLOT_2, ID_PANEL_SLOT_2, 2},
+    {ID_PANEL_SLOT_3, ID_PANEL_SLOT_3, 3},
+    {ID_PANEL_SLOT_4, ID_PANEL_SLOT_4, 4},
+    {ID_PANEL_SLOT_5, ID_PANEL_SLOT_5, 5},
+    {ID_PANEL_CODE_128, ID_PANEL_CODE_135, 128},
+    {ID_PANEL_CODE_NONE, ID_PANEL_CODE_NONE, -1},
 };
 
 // The items of menu 764, by code.
-constexpr UINT kSlotCommands[6] = {33880, 33873, 33874, 33879, 33876, 33877};
+constexpr UINT kSlotCommands[6] = {ID_PANEL_SLOT_0, ID_PANEL_SLOT_1, ID_PANEL_SLOT_2,
+                                   ID_PANEL_SLOT_3, ID_PANEL_SLOT_4, ID_PANEL_SLOT_5};
+
+bool IsSlotCommand(UINT id)
+{
+    return std::find(std::begin(kSlotCommands), std::end(kSlotCommands), id) != std::end(kSlotCommands);
+}
 
 void AddEntries(QMenu* menu, const Entries& entries, const std::function<void(UINT)>& command, int menuId)
 {
@@ -412,7 +435,7 @@ UINT PanelMenuCommandOfCode(int menuId, int code)
     if (menuId == 764 && code >= 0 && code <= 5)
         return kSlotCommands[code];
     for (const COMMAND_RANGE& range : kCommands) {
-        if (range.First >= 33873 && range.First <= 33880)
+        if (IsSlotCommand(range.First))
             continue;  // the ids of menu 764
         const int last = range.Code + static_cast<int>(range.Last - range.First);
         if (code >= range.Code && code <= last && range.Code >= 0)

@@ -145,27 +145,6 @@ int SoloStartTick(int firstTick, int resolution)
     return firstTick / resolution * resolution;
 }
 
-bool StyleModuleOfCommand(UINT id, int* division, int* variation)
-{
-    struct Entry {
-        UINT id;
-        int division;
-        int variation;
-    };
-    static const Entry entries[] = {
-        {33734, 0, 0}, {33735, 0, 1}, {33736, 0, 2}, {33737, 0, 3}, {33738, 1, 0}, {33739, 1, 1}, {33740, 1, 2},
-        {33741, 1, 3}, {33752, 2, 0}, {33743, 2, 1}, {33753, 2, 2}, {33745, 2, 3}, {33746, 3, 0}, {33747, 3, 1},
-        {33748, 3, 2}, {33749, 4, 0}, {33750, 4, 1}, {33751, 4, 2}};
-    for (const Entry& entry : entries) {
-        if (entry.id == id) {
-            *division = entry.division;
-            *variation = entry.variation;
-            return true;
-        }
-    }
-    return false;
-}
-
 // ---- Toolbar ------------------------------------------------------------------------------------
 
 CTrackViewMenuButton::CTrackViewMenuButton(QWidget* parent) : QToolButton(parent)

@@ -230,5 +230,3 @@ CString FormatPatchText(const MIDI_PATCH_TYPE& patch);
 CString FormatPatchText(int packedKey);
 // The first tick of a solo play: the tick truncated to a whole quarter of the resolution.
 int SoloStartTick(int firstTick, int resolution);
-// The division and variation of a style-module command (33734 to 33753); false for other ids.
-bool StyleModuleOfCommand(UINT id, int* division, int* variation);

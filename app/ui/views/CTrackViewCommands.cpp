@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/application/CommandRules.h"
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
@@ -110,9 +111,8 @@ namespace {
 // The chord type of "Major", "minor" and "7th"; -1 for other ids.
 int ChordTypeOfCommand(UINT id)
 {
-    if (id >= ID_CHORD_MAJOR && id <= ID_CHORD_SEVENTH)
-        return static_cast<int>(id - ID_CHORD_MAJOR);
-    return -1;
+    int type = -1;
+    return ChordOfCommand(id, &type) ? type : -1;
 }
 
 // The channel index of "Channel  1" to "Channel 16"; -1 for other ids.
@@ -136,7 +136,7 @@ BOOL CTrackView::OnCmdMsg(UINT id)
     int division = 0;
     int variation = 0;
     const int chordType = ChordTypeOfCommand(id);
-    if (chordType >= 0 || StyleModuleOfCommand(id, &division, &variation)) {
+    if (chordType >= 0 || DivisionOfCommand(id, &division, &variation)) {
         CEditorPlayer* player = Player();
         if (player && player->IsStyleEditing()) {
             if (chordType >= 0)
@@ -162,7 +162,7 @@ BOOL CTrackView::OnUpdateCmdUI(CCmdUI* ui)
     int division = 0;
     int variation = 0;
     const int chordType = ChordTypeOfCommand(ui->m_nID);
-    if (chordType >= 0 || StyleModuleOfCommand(ui->m_nID, &division, &variation)) {
+    if (chordType >= 0 || DivisionOfCommand(ui->m_nID, &division, &variation)) {
         CEditorPlayer* player = Player();
         const bool editing = player && player->IsStyleEditing();
         ui->Enable(editing);

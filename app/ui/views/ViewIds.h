@@ -1,6 +1,8 @@
-// Resource and command ids of the Part, Track and Table View panes.
+// Resource and command ids of the Part, Track and Table View panes (the ones of the program's
+// menus, the divisions and chords among them, in CommandIds.h).
 #pragma once
 
+#include "app/shared/CommandIds.h"
 #include "platform/base/Types.h"
 
 // Image lists.
@@ -80,8 +82,6 @@ constexpr UINT ID_PLAY_SONG = 33582;
 constexpr UINT ID_PAUSE_SONG = 33583;
 constexpr UINT ID_FAST_FORWARD = 33584;
 constexpr UINT ID_SONG_CONTROL_PANEL = 33585;
-constexpr UINT ID_FREEZE_DATA = 33606;
-constexpr UINT ID_ASSIGN_ALL_SUGGESTED = 33611;
 constexpr UINT ID_PLAY_TRACK = 33616;
 constexpr UINT ID_PLAY_SUB_TRACK = 33618;
 constexpr UINT ID_SHOW_ASSIGNMENT = 33623;
@@ -89,11 +89,6 @@ constexpr UINT ID_HIDE_ASSIGNMENT = 33624;
 constexpr UINT ID_SAME_INSTRUMENT = 33629;
 constexpr UINT ID_DIFFERENT_INSTRUMENTS = 33631;
 constexpr UINT ID_ASSIGN_SUGGESTED = 33639;
-constexpr UINT ID_DIVISION_FIRST = 33734;  // Intro 1 .. Fill Down 3: 33734 to 33753
-constexpr UINT ID_DIVISION_LAST = 33753;
-constexpr UINT ID_CHORD_MAJOR = 33754;
-constexpr UINT ID_CHORD_MINOR = 33755;
-constexpr UINT ID_CHORD_SEVENTH = 33756;
 constexpr UINT ID_GENERAL_SETTINGS = 33786;
 constexpr UINT ID_INDIVIDUAL_SETTINGS = 33787;
 constexpr UINT ID_ADD_TRACK = 33823;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/arranger/CArrangerApplication.h"
 #include "app/arranger/PerformanceRecord.h"
 #include "app/songs/CEditorSong.h"
 #include "app/songs/CEditorStyle.h"
@@ -46,6 +47,15 @@ protected:
         Pump();
     }
 };
+
+TEST_F(ArrangerServicesTest, TheArrangersFindTheApplicationThroughTheInstrumentsServices)
+{
+    CInstrumentApplication* instruments = &m_App;
+    CArrangerApplication& face = ArrangerApplication(instruments);
+    EXPECT_EQ(static_cast<CArrangerApplication*>(&m_App), &face);
+    EXPECT_EQ(instruments, face.Instruments());
+    EXPECT_EQ(&m_App.m_PerformanceLists, face.GetApplicationPerformanceLists());
+}
 
 TEST_F(ArrangerServicesTest, MarkerTextsGoRoundTheRingWithTheSeparatorOnlyWhileLogging)
 {

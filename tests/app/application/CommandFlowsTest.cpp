@@ -236,16 +236,16 @@ TEST(ViewCommands, PanelSizeChangesOnlyWhenItDiffers)
 {
     FakeFlowHost host;
     host.settings.m_ScreenSize = 0;
-    EXPECT_FALSE(SelectScreenSize(&host, 34176));  // 1200 x 800, the current size
+    EXPECT_FALSE(SelectScreenSize(&host, ID_SCREEN_1200X800));  // 1200 x 800, the current size
     EXPECT_TRUE(host.calls.empty());
-    EXPECT_TRUE(SelectScreenSize(&host, 34179));  // 2400 x 1600
+    EXPECT_TRUE(SelectScreenSize(&host, ID_SCREEN_2400X1600));  // 2400 x 1600
     EXPECT_EQ(5, host.settings.m_ScreenSize);
     EXPECT_DOUBLE_EQ(2.0, host.settings.m_DisplayScale);
     EXPECT_EQ((std::vector<std::string>{"reopen", "save settings"}), host.calls);
     host.calls.clear();
-    EXPECT_TRUE(SelectScreenSize(&host, 34181));
+    EXPECT_TRUE(SelectScreenSize(&host, ID_SCREEN_USER_DEFINED));
     EXPECT_EQ((std::vector<std::string>{"global settings", "reopen"}), host.calls);
-    EXPECT_FALSE(SelectScreenSize(&host, 33017));
+    EXPECT_FALSE(SelectScreenSize(&host, ID_MIDI_ALL_NOTES_OFF));
 }
 
 TEST(ViewCommands, ToolbarIconSizes)

@@ -196,34 +196,6 @@ std::vector<int> FakeInstrumentApplication::Notices() const
     return m_Notices;
 }
 
-bool FakeInstrumentApplication::ShowTransferSettingsDialog(CInstrumentQL*, DWORD* mask)
-{
-    m_TransferSettingsOpened.push_back(*mask);
-    if (!m_TransferSettingsAnswer)
-        return false;
-    if (!m_TransferMaskKeep)
-        *mask = m_TransferMask;
-    return true;
-}
-
-void FakeInstrumentApplication::ShowTransferDialog(bool show, bool, bool)
-{
-    std::lock_guard<std::mutex> lock(m_Lock);
-    m_TransferEvents.push_back(show ? "show 1" : "show 0");
-}
-
-void FakeInstrumentApplication::AddTransferLogLine(const char* text)
-{
-    std::lock_guard<std::mutex> lock(m_Lock);
-    m_TransferEvents.push_back(text ? text : "");
-}
-
-void FakeInstrumentApplication::StepTransferProgress(int counter, int total)
-{
-    std::lock_guard<std::mutex> lock(m_Lock);
-    m_TransferEvents.push_back("step " + std::to_string(counter) + "/" + std::to_string(total));
-}
-
 void FakeInstrumentApplication::ShowProgressDialog(bool show)
 {
     std::lock_guard<std::mutex> lock(m_Lock);
@@ -236,39 +208,10 @@ void FakeInstrumentApplication::UpdateProgressDialog(int position, int total)
     m_ProgressEvents.push_back("progress " + std::to_string(position) + "/" + std::to_string(total));
 }
 
-void FakeInstrumentApplication::WriteLogSeparator(int)
-{
-    std::lock_guard<std::mutex> lock(m_Lock);
-    ++m_Separators;
-}
-
-bool FakeInstrumentApplication::ShowInstrumentModeChanges(CInstrument*, int newMode, int (*)[16])
-{
-    m_ModeChangesOpened.push_back(newMode);
-    return m_ModeChangesAnswer;
-}
-
-CMidiCheckPage* FakeInstrumentApplication::MakeMidiCheckPage(int page, CInstrumentQL* arranger)
-{
-    return m_MakeCheckPage ? m_MakeCheckPage(page, arranger) : nullptr;
-}
-
-std::vector<std::string> FakeInstrumentApplication::TransferEvents() const
-{
-    std::lock_guard<std::mutex> lock(m_Lock);
-    return m_TransferEvents;
-}
-
 std::vector<std::string> FakeInstrumentApplication::ProgressEvents() const
 {
     std::lock_guard<std::mutex> lock(m_Lock);
     return m_ProgressEvents;
-}
-
-int FakeInstrumentApplication::Separators() const
-{
-    std::lock_guard<std::mutex> lock(m_Lock);
-    return m_Separators;
 }
 
 void FakeInstrumentApplication::SetTaskState(int state)

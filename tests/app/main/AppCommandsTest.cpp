@@ -3,15 +3,17 @@
 // the entry with the configuration, loop probes, THRU, the threads' priority requests, the panes
 // and the combo), an arranger selection that is cancelled, the menus, the display timer, the
 // threads' messages, the performance read, the panel windows and the monitor's export. The window
-// is grabbed in modes 0, 2 and 5.
+// is grabbed in modes 0, 2 and 5. The rows of the table that runs the commands reach their commands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -56,14 +58,14 @@ class AppCommandsTest : public ArrangerProgramTest {
 protected:
     void ChooseInCombo(int mode)
     {
-        CComboBox* combo = Frame()->FindModeComboButton(ID_MODE_COMBO);
+        CComboBox* combo = Frame()->FindModeComboButton(ID_COMBO_OPERATION_MODE);
         ASSERT_NE(combo, nullptr);
         combo->SetCurSel(mode);
-        Command(ID_MODE_COMBO);
+        Command(ID_COMBO_OPERATION_MODE);
     }
     int ComboMode()
     {
-        CComboBox* combo = Frame()->FindModeComboButton(ID_MODE_COMBO);
+        CComboBox* combo = Frame()->FindModeComboButton(ID_COMBO_OPERATION_MODE);
         int index = combo ? combo->GetCurSel() : -1;
         return index >= 0 ? static_cast<int>(combo->GetItemData(index)) : -1;
     }
@@ -86,7 +88,7 @@ TEST_F(AppCommandsTest, EntryConfiguresProbesRestartsThruAndShowsThePanesOfTheMo
     for (int mode : {2, 5, 1}) {
         SCOPED_TRACE(mode);
         m_QL.ClearTrace();
-        const UINT command = mode == 2 ? 33678u : mode == 5 ? 33676u : 34103u;
+        const UINT command = mode == 2 ? ID_MODE_STYLE_EDITOR : mode == 5 ? ID_MODE_SONG_EDITOR : ID_MODE_STYLES_THRU;
         Command(command);
         EXPECT_EQ(m_App->m_App.GetOperationMode(), mode);
         EXPECT_EQ(m_Vexa.LoadSettings().m_OperationMode.load(), mode);
@@ -126,7 +128,7 @@ TEST_F(AppCommandsTest, ExitIsRefusedWhileBusyAndTheComboShowsTheModeInForce)
 {
     m_App->m_App.SetTaskState(3);
     m_QL.ClearTrace();
-    Command(33678);
+    Command(ID_MODE_STYLE_EDITOR);
     EXPECT_EQ(m_App->m_App.GetOperationMode(), 0);
     ASSERT_GE(m_Vexa.Boxes().Count(), 1u);
     EXPECT_EQ(m_Vexa.Boxes().Shown()[0].text, "Cannot exit current mode of operation!}nStill busy!\nPlease try again later!");
@@ -155,7 +157,7 @@ TEST_F(AppCommandsTest, CancelledArrangerSelectionChangesNothing)
     CInputMIDI* input = QL().GetInputThread();
     m_QL.ClearTrace();
     // QL-6: its settings dialog is cancelled.
-    Command(33674);
+    Command(ID_SELECT_QL_6);
     EXPECT_EQ(m_App->m_App.GetOperationMode(), 0);
     EXPECT_TRUE(m_App->m_App.m_Settings.IsInstrumentEnabled(1));
     EXPECT_FALSE(m_App->m_App.m_Settings.IsInstrumentEnabled(3));
@@ -178,16 +180,16 @@ TEST_F(AppCommandsTest, MenusCarryTheTableAndDisableWhatIsNotWired)
     commands->UpdateActions();
     CCommandActions& actions = commands->GetActions();
     // The mode in force is checked; every mode is offered with the arranger in the list.
-    EXPECT_TRUE(actions.Find(34098)->isChecked());
-    EXPECT_FALSE(actions.Find(33676)->isChecked());
-    EXPECT_TRUE(actions.Find(33676)->isEnabled());
+    EXPECT_TRUE(actions.Find(ID_MODE_STYLES_INSTRUMENT)->isChecked());
+    EXPECT_FALSE(actions.Find(ID_MODE_SONG_EDITOR)->isChecked());
+    EXPECT_TRUE(actions.Find(ID_MODE_SONG_EDITOR)->isEnabled());
     // Song files only in the song editor; the sound selection and the device list have their
     // dialogs.
-    EXPECT_FALSE(actions.Find(32805)->isEnabled());
-    EXPECT_TRUE(CAppCommands::IsWired(32978));
-    EXPECT_TRUE(actions.Find(32978)->isEnabled());
-    EXPECT_TRUE(CAppCommands::IsWired(32793));
-    EXPECT_TRUE(actions.Find(32793)->isEnabled());
+    EXPECT_FALSE(actions.Find(ID_SONG_LOAD)->isEnabled());
+    EXPECT_TRUE(CAppCommands::IsWired(ID_SOUND_SELECTION));
+    EXPECT_TRUE(actions.Find(ID_SOUND_SELECTION)->isEnabled());
+    EXPECT_TRUE(CAppCommands::IsWired(ID_SHOW_MIDI_DEVICES));
+    EXPECT_TRUE(actions.Find(ID_SHOW_MIDI_DEVICES)->isEnabled());
     EXPECT_TRUE(actions.Find(ID_LOG_FILE)->isEnabled());
     // Busy: saving the configuration stays enabled, the command refuses with its box.
     m_App->m_App.SetTaskState(3);
@@ -200,12 +202,12 @@ TEST_F(AppCommandsTest, MenusCarryTheTableAndDisableWhatIsNotWired)
     GrabWindow(songs, "menu-songs-disabled");
     // F9 puts the message window away and brings it back, checked while it shows.
     const bool shown = Frame()->IsOutputPaneVisible(0);
-    Frame()->OnCmdMsg(33431);
+    Frame()->OnCmdMsg(ID_SHOW_MESSAGE_WINDOW);
     Settle();
     EXPECT_NE(Frame()->IsOutputPaneVisible(0), shown);
     commands->UpdateActions();
-    EXPECT_EQ(actions.Find(33431)->isChecked(), !shown);
-    Frame()->OnCmdMsg(33431);
+    EXPECT_EQ(actions.Find(ID_SHOW_MESSAGE_WINDOW)->isChecked(), !shown);
+    Frame()->OnCmdMsg(ID_SHOW_MESSAGE_WINDOW);
     Settle();
     EXPECT_EQ(Frame()->IsOutputPaneVisible(0), shown);
 
@@ -214,11 +216,11 @@ TEST_F(AppCommandsTest, MenusCarryTheTableAndDisableWhatIsNotWired)
     ASSERT_NE(tab, nullptr);
     const int format = tab->m_Format;
     commands->UpdateActions();
-    EXPECT_TRUE(actions.Find(33489)->isEnabled());
-    EXPECT_EQ(actions.Find(33489)->isChecked(), format == 2);
-    Frame()->OnCmdMsg(33489);
+    EXPECT_TRUE(actions.Find(ID_OUTPUT_FORMAT_TOGGLE)->isEnabled());
+    EXPECT_EQ(actions.Find(ID_OUTPUT_FORMAT_TOGGLE)->isChecked(), format == 2);
+    Frame()->OnCmdMsg(ID_OUTPUT_FORMAT_TOGGLE);
     EXPECT_NE(tab->m_Format, format);
-    Frame()->OnCmdMsg(33489);
+    Frame()->OnCmdMsg(ID_OUTPUT_FORMAT_TOGGLE);
     EXPECT_EQ(tab->m_Format, format);
 
     // The modes in their submenu, the one in force checked.
@@ -362,7 +364,7 @@ TEST_F(AppCommandsTest, LogSwitchRecordsTheTrafficIntoLogfiles)
     EXPECT_EQ(m_Vexa.Boxes().LastText(), "Logfile opened!");
     EXPECT_TRUE(QL().m_InRecording.load() || QL().m_OutRecording.load());
     // Some traffic: the configuration of a mode.
-    Command(33678);
+    Command(ID_MODE_STYLE_EDITOR);
     Frame()->OnCmdMsg(ID_LOG_FILE);
     EXPECT_EQ(m_Vexa.Boxes().LastText(), "Logfile closed!");
     EXPECT_FALSE(QL().m_InRecording.load() || QL().m_OutRecording.load());
@@ -437,7 +439,7 @@ TEST_F(AppCommandsTest, EveryCommandWithWorkCanBeReached)
 
     // Shift+Alt+P: the QL-4m's long messages go between its two framing messages, and no more
     // after a second press.
-    const QList<QKeySequence> keys = actions.Find(34096)->shortcuts();
+    const QList<QKeySequence> keys = actions.Find(ID_TOGGLE_FRAMING)->shortcuts();
     ASSERT_FALSE(keys.isEmpty());
     EXPECT_EQ(keys.front(), QKeySequence("Shift+Alt+P"));
     const Bytes request{0xF0, 0x41, 0x10, 0x42, 0x11, 0x00, 0x00, 0x6E, 0x05, 0x00, 0x00, 0x0D, 0xF7};
@@ -445,7 +447,7 @@ TEST_F(AppCommandsTest, EveryCommandWithWorkCanBeReached)
     const Bytes second{0xF0, 0x41, 0x10, 0x00, 0x00, 0x54, 0x12, 0x0F, 0x00, 0x7F, 0x00, 0x00, 0x72, 0xF7};
     for (const bool framed : {true, false}) {
         SCOPED_TRACE(framed);
-        Frame()->OnCmdMsg(34096);
+        Frame()->OnCmdMsg(ID_TOGGLE_FRAMING);
         EXPECT_EQ(QL().m_Framing.load(), framed ? 1 : 0);
         m_QL.ClearTrace();
         ASSERT_TRUE(QL().SendPredefinedMessage(0x10000004));
@@ -463,4 +465,25 @@ TEST_F(AppCommandsTest, EveryCommandWithWorkCanBeReached)
         }
         EXPECT_EQ(m_QL.WrongChecksums(), 0u);
     }
+}
+
+// Each row of RunCommand's table runs a command that reaches it: a command of the command table
+// (its target passes no other id on), not pending, and not taken first by a range helper.
+TEST(AppCommandsTable, EachRowRunsACommandThatReachesIt)
+{
+    std::set<UINT> rows;
+    for (UINT id : CAppCommands::RunTableIds()) {
+        SCOPED_TRACE(::testing::Message() << "id " << id);
+        EXPECT_TRUE(rows.insert(id).second);
+        const COMMAND_ENTRY* entry = FindCommand(id);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_FALSE(entry->Pending);
+        int kind = 0, variation = 0, type = 0;
+        EXPECT_FALSE(DivisionOfCommand(id, &kind, &variation));
+        EXPECT_FALSE(ChordOfCommand(id, &type));
+        EXPECT_LT(ModeOfCommand(id), 0);
+        EXPECT_LT(ScreenSizeOfCommand(id), 0);
+        EXPECT_LT(RecentFileOfCommand(id), 0);
+    }
+    EXPECT_FALSE(rows.empty());
 }

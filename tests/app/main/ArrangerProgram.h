@@ -9,6 +9,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QDialog>
 #include <QWidget>
 
 #include "app/instruments/COutputMIDI.h"

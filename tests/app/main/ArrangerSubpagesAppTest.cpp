@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDialog>
 #include <QThread>
 
 #include "app/arranger/ArrangerPages.h"

@@ -27,10 +27,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr UINT ID_SONG_DUMP = 33636;
-constexpr UINT ID_SOUND_SCAN = 33484;
-constexpr UINT ID_STYLE_FOLDER = 33966;
-
 class DeveloperKeysTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -196,19 +192,19 @@ TEST_F(DeveloperKeysTest, TheStyleFolderCheckRunsOnlyFromTheReadyState)
     ASSERT_TRUE(stylefile::WriteBytes(folder + "A.STL", style.Build()));
 
     ASSERT_EQ(m_App->m_App.m_TaskState.load(), TASK_READY);
-    EXPECT_TRUE(Enabled(ID_STYLE_FOLDER));
+    EXPECT_TRUE(Enabled(ID_CONVERT_STYLE_FOLDER));
     m_App->m_App.SetTaskState(TASK_EDITOR_PLAYING);
-    EXPECT_FALSE(Enabled(ID_STYLE_FOLDER));
+    EXPECT_FALSE(Enabled(ID_CONVERT_STYLE_FOLDER));
     m_App->m_App.SetTaskState(TASK_READY);
 
     m_Vexa.Boxes().Push(IDYES);
-    Command(ID_STYLE_FOLDER);
+    Command(ID_CONVERT_STYLE_FOLDER);
     EXPECT_EQ(m_App->m_App.m_TaskState.load(), TASK_READY);
     EXPECT_EQ(m_Vexa.Boxes().LastText(), "Total number of styles processed : 1\n\n0 Styles were not processed "
                                          "successfully.\n1 Styles were processed successfully.");
     EXPECT_NE(std::string::npos, ReadWholeFile(folder + "_Logfile.log").find("    1;                     A.STL:"));
     // MIDI goes on: the key is enabled again.
-    EXPECT_TRUE(Enabled(ID_STYLE_FOLDER));
+    EXPECT_TRUE(Enabled(ID_CONVERT_STYLE_FOLDER));
 }
 
 } // namespace

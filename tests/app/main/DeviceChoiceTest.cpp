@@ -288,7 +288,7 @@ TEST_F(ArrangerDeviceTest, TheMonitorChoosesItsPortAndTheDeviceListShowsAll)
         editor = window->windowTitle().toStdString();
         ClickDlgItem(window, IDCANCEL);
     });
-    Frame()->OnCmdMsg(33322);
+    Frame()->OnCmdMsg(ID_ONLINE_MONITOR);
     EXPECT_EQ((std::vector<std::string>{"QL-4m"}), rows);
     EXPECT_FALSE(editor.empty());
 
@@ -302,7 +302,7 @@ TEST_F(ArrangerDeviceTest, TheMonitorChoosesItsPortAndTheDeviceListShowsAll)
         }
         ClickDlgItem(window, IDOK);
     });
-    Frame()->OnCmdMsg(32793);
+    Frame()->OnCmdMsg(ID_SHOW_MIDI_DEVICES);
     EXPECT_EQ((std::vector<std::string>{"Cantara-2", "QL-4m"}), outs);
     EXPECT_EQ((std::vector<std::string>{"Cantara-2", "QL-4m"}), ins);
 }
@@ -324,7 +324,7 @@ TEST_F(ArrangerDeviceTest, TheUserInstrumentsCommandPutsEverythingBackOnCancel)
         add(window);
         ClickDlgItem(window, IDCANCEL);
     });
-    Frame()->OnCmdMsg(33699);
+    Frame()->OnCmdMsg(ID_USER_INSTRUMENTS);
     EXPECT_EQ(0u, Model().m_UserInstruments.size());
 
     // Added and kept: saved after the question.
@@ -333,7 +333,7 @@ TEST_F(ArrangerDeviceTest, TheUserInstrumentsCommandPutsEverythingBackOnCancel)
         add(window);
         ClickDlgItem(window, IDOK);
     });
-    Frame()->OnCmdMsg(33699);
+    Frame()->OnCmdMsg(ID_USER_INSTRUMENTS);
     ASSERT_EQ(1u, Model().m_UserInstruments.size());
     EXPECT_EQ("Do you want to save the updated list\nwith the external instruments?", m_Vexa.Boxes().LastText());
     EXPECT_TRUE(std::filesystem::exists(m_Vexa.DataFile("UserInstruments.mvd")));
@@ -357,7 +357,7 @@ TEST_F(ArrangerDeviceTest, TheUserInstrumentsCommandPutsEverythingBackOnCancel)
         ClickDlgItem(window, IDC_USER_DELETE);
         ClickDlgItem(window, IDCANCEL);
     });
-    Frame()->OnCmdMsg(33699);
+    Frame()->OnCmdMsg(ID_USER_INSTRUMENTS);
     ASSERT_EQ(1u, Model().m_UserInstruments.size());
     EXPECT_EQ(id, Model().m_UserInstruments[0]->GetId());
     EXPECT_EQ("Organ", std::string(Model().m_UserInstruments[0]->m_Name.GetString()));

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QThread>
 
@@ -152,7 +153,7 @@ TEST_F(EditorWindowsTest, ThePanelFollowsASongThatPlaysAndItsAreasAct)
     Settle();
     // The Track View's command answers what can be played; "Song Control Panel ..." opens it.
     EXPECT_TRUE(GetViewApplication()->CanOpenControlPanel());
-    Command(33793);
+    Command(ID_SONG_PLAY_PANEL);
     ASSERT_TRUE(App().IsPlayPanelOpen());
     EXPECT_NE(std::string::npos, Panel()->windowTitle().toStdString().find("Tune"));
     EXPECT_EQ("200", Field(IDC_PANEL_TEMPO));
@@ -204,7 +205,7 @@ TEST_F(EditorWindowsTest, ThePanelFollowsASongThatPlaysAndItsAreasAct)
     }
 
     // The command closes the panel again.
-    Command(33793);
+    Command(ID_SONG_PLAY_PANEL);
     EXPECT_FALSE(App().IsPlayPanelOpen());
 }
 
@@ -218,7 +219,7 @@ TEST_F(EditorWindowsTest, ATrackAddedAndRecordedFromTheArranger)
     Settle();
     CEditorSong* song = Player().GetSong();
     ASSERT_NE(nullptr, song);
-    Command(33793);
+    Command(ID_SONG_PLAY_PANEL);
     ASSERT_TRUE(App().IsPlayPanelOpen());
     CTrackView* view = m_App->GetMainFrame()->GetTrackView();
     view->FillTrackView();
@@ -237,12 +238,15 @@ TEST_F(EditorWindowsTest, ATrackAddedAndRecordedFromTheArranger)
 
     // Record: the dialog offers every click channel and note; the metronome with a count-in bar.
     int channels = 0, notes = 0, devices = 0;
+    std::string recording, playing;
     m_Vexa.World().Modals().Push([&](QDialog* dialog) {
         channels = qobject_cast<QComboBox*>(FindDlgItem(dialog, IDC_RECORD_CLICK_CHANNEL))->count();
         notes = qobject_cast<QComboBox*>(FindDlgItem(dialog, IDC_RECORD_CLICK_NOTE))->count();
         auto* device = qobject_cast<QComboBox*>(FindDlgItem(dialog, IDC_RECORD_DEVICE));
         devices = device->count();
         device->setCurrentIndex(device->findText(QStringLiteral("QL-4m"), Qt::MatchStartsWith));
+        recording = qobject_cast<QLabel*>(FindDlgItem(dialog, IDC_RECORD_COMMENT1))->text().toStdString();
+        playing = qobject_cast<QLabel*>(FindDlgItem(dialog, IDC_RECORD_COMMENT2))->text().toStdString();
         qobject_cast<QCheckBox*>(FindDlgItem(dialog, IDC_RECORD_METRONOME))->setChecked(true);
         qobject_cast<QCheckBox*>(FindDlgItem(dialog, IDC_RECORD_COUNT_IN))->setChecked(true);
         auto* clickChannel = qobject_cast<QComboBox*>(FindDlgItem(dialog, IDC_RECORD_CLICK_CHANNEL));
@@ -256,6 +260,9 @@ TEST_F(EditorWindowsTest, ATrackAddedAndRecordedFromTheArranger)
     EXPECT_EQ(16, channels);
     EXPECT_EQ(128, notes);
     EXPECT_GE(devices, 1);
+    // The comment lines name the chosen device's instrument and the one the song plays on.
+    EXPECT_EQ("Recording: \"QL-4m\" ==> \"Zorvan QL-4m\"", recording);
+    EXPECT_EQ("Play Song: MIDI messages will be sent to \"QL-4m Zorvan\"", playing);
     EXPECT_EQ(1, App().m_RecordingSettings.MetronomeOn);
     EXPECT_EQ(15, App().m_RecordingSettings.ClickChannel);
     // The count-in clicks on channel 16.
@@ -403,7 +410,7 @@ TEST_F(EditorWindowsTest, AMarkedSongImportedAsAStyleAndExportedAgain)
         ClickDlgItem(dialog, IDC_EXPORT_ALL);
         ClickDlgItem(dialog, IDOK);
     });
-    Command(33974);
+    Command(ID_STYLE_EXPORT_MODULES);
     EXPECT_EQ("Style Export", exportTitle);
     ASSERT_TRUE(std::filesystem::exists(exported));
     // The style is still the transport's, and the song read back holds both elements' markers.

@@ -112,7 +112,7 @@ TEST(JackStartup, VexaAndThePeerProgramAsTwoProcesses)
 
 // The sound module's program goes while VEXA runs and comes back; the server stops and starts
 // again: each time the title shows the blocked state with a log line that says why, and "Re-Connect
-// all MIDI Links" (33895) connects again.
+// all MIDI Links" (ID_MIDI_RECONNECT) connects again.
 TEST(JackStartup, AnInstrumentThatGoesBlocksTheTitleUntilReconnectingFindsItAgain)
 {
     SKIP_WITHOUT_JACK();
@@ -158,7 +158,7 @@ TEST(JackStartup, AnInstrumentThatGoesBlocksTheTitleUntilReconnectingFindsItAgai
     // It comes back; the user reconnects.
     peer = std::make_unique<CPeerProcess>();
     ASSERT_TRUE(peer->Start({"--name", "Cantara", "--cantara"})) << peer->Error();
-    frame->OnCmdMsg(33895);
+    frame->OnCmdMsg(ID_MIDI_RECONNECT);
     EXPECT_EQ("VEXA", title("VEXA"));
     EXPECT_TRUE(module.ArePortsOpen(true, true));
 
@@ -170,7 +170,7 @@ TEST(JackStartup, AnInstrumentThatGoesBlocksTheTitleUntilReconnectingFindsItAgai
     peer->Stop();
     ASSERT_EQ("", JackTestEnvironment::Server().Start());
     ASSERT_TRUE(peer->Start({"--name", "Cantara", "--cantara"})) << peer->Error();
-    frame->OnCmdMsg(33895);
+    frame->OnCmdMsg(ID_MIDI_RECONNECT);
     EXPECT_EQ("VEXA", title("VEXA"));
     EXPECT_TRUE(module.ArePortsOpen(true, true));
 

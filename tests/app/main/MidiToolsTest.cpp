@@ -309,7 +309,7 @@ TEST_F(MidiToolsTest, AModeChangeOffersTheCheck)
         ClickDlgItem(notice, IDC_BUTTON_LEFT);  // Start now
     });
     m_Vexa.World().Modals().PushClick(IDCANCEL);  // the first page ends the check
-    Command(34099);  // mode 3
+    Command(ID_MODE_SONGS_INSTRUMENT);  // mode 3
     Pump(100);
     titles = m_Vexa.World().Modals().Titles();
     ASSERT_GE(titles.size(), 3u);
@@ -715,7 +715,7 @@ TEST_F(MidiToolsTest, ConversionKeepsTheChannelsChosen)
             dynamic_cast<CComboBox*>(FindDlgItem(window, IDC_READER_CHANNELS))->SetCurSel(c.entry);
             ClickDlgItem(window, IDOK);
         });
-        Command(33820);
+        Command(ID_CONVERT_MIDI_TO_CSV);
         std::vector<MESSAGE_FILE_ENTRY> entries;
         MESSAGE_FILE_RESULT result = ReadMessageFile(m_Vexa.World().File("Convert.mmd").c_str(), 0, &entries);
         ASSERT_TRUE(result.opened);

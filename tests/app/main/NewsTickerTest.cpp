@@ -34,9 +34,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr UINT ID_NEWSTICKER = 33241;
-constexpr UINT ID_LATEST_VERSION = 33243;
-
 class NewsTickerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -145,7 +142,7 @@ protected:
 
 TEST_F(NewsTickerTest, TheNewsCommandFetchesAndTheTickerShowsTheNewItems)
 {
-    Command(ID_NEWSTICKER);
+    Command(ID_NEWS_TICKER);
     ASSERT_NE(Ticker(), nullptr);
     EXPECT_TRUE(m_App->IsNewsTickerOpen());
     ASSERT_TRUE(ServeUntilDone());
@@ -168,7 +165,7 @@ TEST_F(NewsTickerTest, TheNewsCommandFetchesAndTheTickerShowsTheNewItems)
 
     // While the ticker is open, "Newsticker ..." says why it does not fetch.
     size_t asked = m_Server.RequestCount();
-    Command(ID_NEWSTICKER);
+    Command(ID_NEWS_TICKER);
     EXPECT_EQ(m_Vexa.Boxes().LastText(), "Cannot connect to the news server due to other tasks");
     EXPECT_EQ(m_Server.RequestCount(), asked);
 
@@ -179,7 +176,7 @@ TEST_F(NewsTickerTest, TheNewsCommandFetchesAndTheTickerShowsTheNewItems)
     EXPECT_FALSE(m_App->IsNewsTickerOpen());
     EXPECT_EQ(Ticker()->GetSafeHwnd(), nullptr);
     SetAddress("News URL", "/long");
-    Command(ID_NEWSTICKER);
+    Command(ID_NEWS_TICKER);
     EXPECT_TRUE(m_App->IsNewsTickerOpen());
     // A new fetch: no button until its items come.
     EXPECT_FALSE(ButtonShown());
@@ -198,11 +195,11 @@ TEST_F(NewsTickerTest, LatestVersionShowsTheVersionsWithTheButton)
 {
     // While a download runs, "Latest Version ..." is disabled; afterwards it shows the versions.
     SetAddress("News URL", "/silent");
-    Command(ID_NEWSTICKER);
+    Command(ID_NEWS_TICKER);
     CAppCommands* commands = m_App->GetCommands();
     commands->UpdateActions();
     EXPECT_FALSE(commands->GetActions().Find(ID_LATEST_VERSION)->isEnabled());
-    EXPECT_TRUE(commands->GetActions().Find(ID_NEWSTICKER)->isEnabled());
+    EXPECT_TRUE(commands->GetActions().Find(ID_NEWS_TICKER)->isEnabled());
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Connecting to the news server ....", "Please wait."}));
     Shoot("news-ticker-stage1");
     ASSERT_TRUE(ServeUntilDone());
@@ -227,7 +224,7 @@ TEST_F(NewsTickerTest, LatestVersionShowsTheVersionsWithTheButton)
 TEST_F(NewsTickerTest, FailuresStayInTheTickerWithTheirReason)
 {
     SetAddress("News URL", "/404");
-    Command(ID_NEWSTICKER);
+    Command(ID_NEWS_TICKER);
     ASSERT_TRUE(ServeUntilDone());
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Connecting to the news server ....",
                                                 "Connection to news server not possible.",
@@ -238,7 +235,7 @@ TEST_F(NewsTickerTest, FailuresStayInTheTickerWithTheirReason)
     Settle();
 
     SetAddress("News URL", "/html");
-    Command(ID_NEWSTICKER);
+    Command(ID_NEWS_TICKER);
     ASSERT_TRUE(ServeUntilDone());
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Connecting to the news server ....",
                                                 "The news server sent no readable news.",
@@ -268,7 +265,7 @@ TEST_F(NewsTickerTest, TheExitEndsAHungDownloadWithinItsBound)
 {
     CNewsTickerData::SetDownloadBounds(HTTP_BOUNDS{});
     SetAddress("News URL", "/silent");
-    Command(ID_NEWSTICKER);
+    Command(ID_NEWS_TICKER);
     ASSERT_NE(m_App->m_App.m_pNewsThread, nullptr);
     auto asked = Clock::now() + std::chrono::seconds(10);
     while (m_Server.RequestCount() == 0 && Clock::now() < asked) {

@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "app/instruments/CInstrumentApplication.h"
+#include "app/arranger/CArrangerApplication.h"
 #include "app/ui/panel/CMiruvoView.h"
 #include "platform/ui/CColourTabWidget.h"
 #include "platform/ui/CMDIFrameWndEx.h"
@@ -74,7 +74,7 @@ TEST_F(PanelPagesTest, ThePagesFollowTheOperationMode)
 
     // The style editor: the style mixer instead of the tone mixer, no styles and performances; the
     // pages that stay are the same windows.
-    Command(33678);
+    Command(ID_MODE_STYLE_EDITOR);
     Drop();
     const Pages mode2{{4, 8}, {4, 6}, {4, 1}, {3, 16}, {2, 16}};
     EXPECT_EQ(OpenPages(kQL4m), mode2);
@@ -85,7 +85,7 @@ TEST_F(PanelPagesTest, ThePagesFollowTheOperationMode)
     Grab("window-mode-2-pages");
 
     // The song editor has no tone parts: their pages close, the first song part's open.
-    Command(33676);
+    Command(ID_MODE_SONG_EDITOR);
     Drop();
     const Pages mode5{{4, 8}, {4, 6}, {4, 5}, {3, 0}, {2, 0}};
     EXPECT_EQ(OpenPages(kQL4m), mode5);
@@ -141,10 +141,10 @@ TEST_F(PanelPagesTest, ChangedSettingsKeepOnlyValidPages)
 
 TEST_F(PanelPagesTest, TheArrangersCodeFindsAndRedrawsItsPages)
 {
-    CInstrumentApplication* instruments = &m_App->m_App;
-    CMiruvoView* styles = instruments->FindInstrumentView(kQL4m, 4, 4, -1);
+    CArrangerApplication* arrangerApp = &m_App->m_App;
+    CMiruvoView* styles = arrangerApp->FindInstrumentView(kQL4m, 4, 4, -1);
     ASSERT_NE(styles, nullptr);
-    EXPECT_EQ(instruments->FindInstrumentView(kQL4m, 4, 5, -1), nullptr);  // not a page of mode 0
+    EXPECT_EQ(arrangerApp->FindInstrumentView(kQL4m, 4, 5, -1), nullptr);  // not a page of mode 0
     m_App->m_App.InvalidatePageRect(kQL4m, 4, 4, -1, 10, 20, 30, 40);
     const RECT rect = styles->GetLastInvalidatedRect();
     EXPECT_EQ(rect.left, 10);
@@ -152,13 +152,13 @@ TEST_F(PanelPagesTest, TheArrangersCodeFindsAndRedrawsItsPages)
     EXPECT_EQ(rect.right, 30);
     EXPECT_EQ(rect.bottom, 40);
     // Redrawn whole: by its page, and with the editor pages.
-    instruments->RedrawOrReopenDocument(Page(4, 4, -1, kQL4m));
+    arrangerApp->RedrawOrReopenDocument(Page(4, 4, -1, kQL4m));
     EXPECT_EQ(styles->GetLastInvalidatedRect().left, 0);
     EXPECT_EQ(styles->GetLastInvalidatedRect().right, PANEL_WIDTH - 1);
     m_App->m_App.InvalidatePageRect(kQL4m, 4, 4, -1, 10, 20, 30, 40);
-    instruments->RedrawEditorPages();
+    arrangerApp->RedrawEditorPages();
     EXPECT_EQ(styles->GetLastInvalidatedRect().left, 0);
     // A page that no window shows is not opened by a redraw.
     EXPECT_FALSE(m_App->m_App.RedrawOrReopen(Page(4, 5, -1, kQL4m)));
-    EXPECT_EQ(instruments->FindInstrumentView(kQL4m, 4, 5, -1), nullptr);
+    EXPECT_EQ(arrangerApp->FindInstrumentView(kQL4m, 4, 5, -1), nullptr);
 }

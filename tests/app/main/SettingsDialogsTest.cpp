@@ -249,7 +249,7 @@ TEST_F(SettingsDialogsTest, GlobalSettingsSwitchToTheQL6ConnectsItAndSurvivesARe
         Check(dialog, IDC_SETTINGS_LOG_HEX, true);
         ClickDlgItem(dialog, IDOK);
     });
-    Command(32772);
+    Command(ID_GLOBAL_SETTINGS);
     ASSERT_TRUE(shown);
     EXPECT_EQ(Modals().Unanswered(), 0);
 
@@ -269,7 +269,7 @@ TEST_F(SettingsDialogsTest, GlobalSettingsSwitchToTheQL6ConnectsItAndSurvivesARe
 
     // OK again without a change keeps the factor (no rounding down over repeated OKs).
     Modals().PushClick(IDOK);
-    Command(32772);
+    Command(ID_GLOBAL_SETTINGS);
     EXPECT_EQ(Model().m_Settings.m_ScreenSizeFactor, 115);
 
     // After a restart from the profile.
@@ -299,7 +299,7 @@ TEST_F(SettingsDialogsTest, GlobalSettingsSwitchToTheQL6ConnectsItAndSurvivesARe
         EXPECT_TRUE(Checked(dialog, IDC_SETTINGS_LOG_HEX));
         ClickDlgItem(dialog, IDCANCEL);
     });
-    Command(32772);
+    Command(ID_GLOBAL_SETTINGS);
     EXPECT_EQ(Modals().Unanswered(), 0);
 }
 
@@ -308,7 +308,7 @@ TEST_F(SettingsDialogsTest, TheQLSettingsChooseModeShowModeAndStylesFolder)
     const std::string folder = m_Vexa.World().File("styles root");
     m_Vexa.World().FileDialogs().PushChoice(folder);
     int modeDialogs = 0;
-    // The settings of the QL-4m (33348); the mode's "Change" opens the mode dialog.
+    // The settings of the QL-4m (ID_SETTINGS_QL_4M); the mode's "Change" opens the mode dialog.
     Modals().Push([&](QDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle().toStdString(), "Settings Zorvan QL Series");
         EXPECT_EQ(Text(dialog, IDC_INSTRUMENT_OUT_DEVICE), "QL-4m");
@@ -343,7 +343,7 @@ TEST_F(SettingsDialogsTest, TheQLSettingsChooseModeShowModeAndStylesFolder)
         ClickDlgItem(dialog, IDOK);
     });
     m_Vexa.Boxes().Clear();
-    Command(33348);
+    Command(ID_SETTINGS_QL_4M);
     EXPECT_EQ(modeDialogs, 2);
     ASSERT_EQ(m_Vexa.Boxes().Count(), 1u);
     EXPECT_EQ(m_Vexa.Boxes().LastText(), "Please select one of the three modes!");
@@ -380,6 +380,8 @@ TEST_F(SettingsDialogsTest, TheDeviceCheckOfTheInstrumentSettings)
           "MIDI IN device not selected.\nError in configuration!",
           "Error with the selection of the MIDI devices.\nDo you want to disable the Zorvan QL-3 in VEXA?"}},
     };
+    // The application as the program gives it to the settings dialogs.
+    CVexaDialogApplication dialogs(Model());
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.out) + "/" + c.in);
         INSTRUMENT_SETTINGS record = *Model().m_Settings.GetInstrumentSettings(2);
@@ -393,7 +395,7 @@ TEST_F(SettingsDialogsTest, TheDeviceCheckOfTheInstrumentSettings)
             m_Vexa.Boxes().Push(IDOK);
             m_Vexa.Boxes().Push(c.disable);
         }
-        CDialogSettingsQL dialog(2, &record, &Model().m_MidiDevices, &Model());
+        CDialogSettingsQL dialog(2, &record, &Model().m_MidiDevices, &dialogs);
         Modals().Push([&](QDialog* window) {
             const std::string missing = "Not specified";
             EXPECT_EQ(Text(window, IDC_INSTRUMENT_OUT_DEVICE), std::string(c.out) == "Gone" ? missing : c.out);
@@ -428,7 +430,7 @@ TEST_F(SettingsDialogsTest, TheDeviceCheckOfTheInstrumentSettings)
     m_Vexa.Boxes().Clear();
     m_Vexa.Boxes().Push(IDOK);
     m_Vexa.Boxes().Push(IDYES);
-    CDialogSettingsCantara cantara(&module, &Model().m_MidiDevices, &Model());
+    CDialogSettingsCantara cantara(&module, &Model().m_MidiDevices, &dialogs);
     Modals().Push([](QDialog* window) {
         EXPECT_EQ(window->windowTitle().toStdString(), "Settings Zorvan Cantara 2");
         Shoot(window, "settings-cantara");
@@ -491,7 +493,7 @@ TEST_F(SettingsDialogsTest, ControllerSettingsThroughGlobalSettings)
         ClickDlgItem(global, IDOK);
     });
     m_Vexa.Boxes().Clear();
-    Command(32772);
+    Command(ID_GLOBAL_SETTINGS);
     EXPECT_EQ(Modals().Unanswered(), 0);
     EXPECT_EQ(m_Vexa.Boxes().Count(), 1u);  // "No key selected!"
     int operation = -1;
@@ -555,7 +557,7 @@ TEST_F(SettingsDialogsTest, TheControllerDeviceDialogWorksOnTheEditedSettings)
         ClickDlgItem(global, IDC_SETTINGS_CONTROLLER_1_SETTINGS);
         ClickDlgItem(global, IDCANCEL);
     });
-    Command(32772);
+    Command(ID_GLOBAL_SETTINGS);
     EXPECT_EQ(Modals().Unanswered(), 0);
     EXPECT_EQ(targets, (std::vector<std::string>{"-- no instrument assigned --", "Zorvan QL-6"}));  // sorted
     const INSTRUMENT_SETTINGS* stored = Model().m_Settings.GetInstrumentSettings(-101);
@@ -671,7 +673,7 @@ TEST_F(SettingsDialogsTest, ANewSystemDirectoryGetsTheSystemFilesOrIsNotTaken)
         EXPECT_EQ(Text(dialog, IDC_SETTINGS_DIRECTORY), chosen + "/");
         ClickDlgItem(dialog, IDOK);
     });
-    Command(32772);
+    Command(ID_GLOBAL_SETTINGS);
     ASSERT_EQ(m_Vexa.Boxes().Count(), 1u);
     EXPECT_EQ(m_Vexa.Boxes().LastText(),
               "Problem to write system files into the new system directory!\nPlease check if you have access to " +
@@ -690,7 +692,7 @@ TEST_F(SettingsDialogsTest, ANewSystemDirectoryGetsTheSystemFilesOrIsNotTaken)
         EXPECT_EQ(Text(dialog, IDC_SETTINGS_DIRECTORY), chosen + "/");
         ClickDlgItem(dialog, IDCANCEL);
     });
-    Command(32772);
+    Command(ID_GLOBAL_SETTINGS);
     EXPECT_EQ(m_Vexa.Boxes().Count(), 1u);
     EXPECT_STREQ(Model().m_Settings.m_SystemDataDirectory, (chosen + "/").c_str());
     EXPECT_EQ(Modals().Unanswered(), 0);
@@ -713,9 +715,9 @@ TEST_F(SettingsDialogsTest, ThePartViewAndTheMenuOpenTheInstrumentSettings)
     CAppCommands* commands = m_App->GetCommands();
     ASSERT_NE(commands, nullptr);
     commands->UpdateActions();
-    for (UINT id : {32772u, 33348u, 33349u, 33350u, 33351u})
+    for (UINT id : {ID_GLOBAL_SETTINGS, ID_SETTINGS_QL_4M, ID_SETTINGS_QL_3, ID_SETTINGS_QL_6, ID_SETTINGS_SOUND_MODULE})
         EXPECT_TRUE(commands->GetActions().Find(id)->isEnabled()) << id;
-    for (UINT id : {33348u, 33349u, 33350u, 33351u}) {
+    for (UINT id : {ID_SETTINGS_QL_4M, ID_SETTINGS_QL_3, ID_SETTINGS_QL_6, ID_SETTINGS_SOUND_MODULE}) {
         Modals().Push([&](QDialog* dialog) {
             titles.push_back(dialog->windowTitle().toStdString());
             ClickDlgItem(dialog, IDOK);  // refused without devices: then Cancel
@@ -775,7 +777,7 @@ TEST_F(SettingsDialogsTest, GlobalSettingsWithMissingDevicesAndAFactorOutOfRange
         EXPECT_EQ(Text(global, IDC_SETTINGS_FACTOR), "0.85");
         ClickDlgItem(global, IDOK);
     });
-    Command(32772);
+    Command(ID_GLOBAL_SETTINGS);
     EXPECT_EQ(opened, 3);
     EXPECT_EQ(Modals().Unanswered(), 0);
     std::vector<std::string> shown;
@@ -801,9 +803,9 @@ TEST_F(SettingsDialogsTest, TheEditorModesOpenTheirFileDialog)
         int mode;
         const char* filter;
     } cases[] = {
-        {33678, 2, "Zorvan Style (*.stl)|*.stl|"},
-        {34099, 3, nullptr},
-        {33676, 5, "Song File (*.mid;*.mvs)|*.mid;*.mvs|"},
+        {ID_MODE_STYLE_EDITOR, 2, "Zorvan Style (*.stl)|*.stl|"},
+        {ID_MODE_SONGS_INSTRUMENT, 3, nullptr},
+        {ID_MODE_SONG_EDITOR, 5, "Song File (*.mid;*.mvs)|*.mid;*.mvs|"},
     };
     size_t requests = 0;
     for (const Case& c : cases) {

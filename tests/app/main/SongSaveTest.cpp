@@ -120,7 +120,7 @@ TEST_F(SongSaveTest, SaveAsAsksAboutTheFileItWritesAndLeavesTheSongSaved)
     m_Vexa.Boxes().Clear();
     m_Vexa.Boxes().Push(IDNO);
     m_Vexa.World().FileDialogs().PushChoice(m_Vexa.World().File("keep.mvs"));
-    Command(32815);
+    Command(ID_SONG_SAVE_AS);
     ASSERT_GE(m_Vexa.Boxes().Count(), 1u);
     EXPECT_EQ(m_Vexa.Boxes().Shown().at(0).text, "File " + keepMid + " exists already.\nDo you want to overwrite it?");
     EXPECT_EQ(ReadWholeFile(keepMid), "precious");
@@ -130,7 +130,7 @@ TEST_F(SongSaveTest, SaveAsAsksAboutTheFileItWritesAndLeavesTheSongSaved)
     m_Vexa.Boxes().Clear();
     m_Vexa.Boxes().Push(IDYES);
     m_Vexa.World().FileDialogs().PushChoice(m_Vexa.World().File("keep.mvs"));
-    Command(32815);
+    Command(ID_SONG_SAVE_AS);
     EXPECT_EQ(ReadWholeFile(keepMid).substr(0, 4), "MThd");
     EXPECT_EQ(std::string(song->m_PathName), keepMid);
     EXPECT_FALSE(song->GetModifiedFlag());
@@ -300,7 +300,7 @@ TEST_F(SongSaveTest, ASongSavedAsMidiComesBackWithEveryAssignment)
 
     const std::string again = m_Vexa.World().File("Again.mid");
     m_Vexa.World().FileDialogs().PushChoice(again);
-    Command(32815);
+    Command(ID_SONG_SAVE_AS);
     ASSERT_TRUE(std::filesystem::exists(again));
     m_Vexa.World().Modals().PushClick(IDOK);
     ASSERT_EQ(0, Player().CreateSong(again.c_str()));

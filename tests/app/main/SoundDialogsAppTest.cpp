@@ -676,9 +676,10 @@ TEST_F(SoundDialogsApp, TheLookUpTableDialogFollowsTheInputThread)
         EXPECT_FALSE(instruments->itemText(i).contains(QStringLiteral("QL-4m")));
 }
 
-// The adaptation commands open their dialogs: 34109 the look-up tables (checked while open), 32978
-// the sound selection (the user-defined instruments put back when it is cancelled), and the Part and
-// Table Views' commands the look-up-table dialog and the substitutes' dialog.
+// The adaptation commands open their dialogs: ID_LOOK_UP_TABLES the look-up tables (checked while
+// open), ID_SOUND_SELECTION the sound selection (the user-defined instruments put back when it is
+// cancelled), and the Part and Table Views' commands the look-up-table dialog and the substitutes'
+// dialog.
 TEST_F(SoundDialogsApp, TheCommandsOpenTheirDialogs)
 {
     CVexaApp& app = Start(4);
@@ -686,19 +687,19 @@ TEST_F(SoundDialogsApp, TheCommandsOpenTheirDialogs)
     CMainFrame* frame = app.GetMainFrame();
     CAppCommands* commands = app.GetCommands();
     commands->UpdateActions();
-    ASSERT_TRUE(commands->GetActions().Find(34109)->isEnabled());
-    frame->OnCmdMsg(34109);
+    ASSERT_TRUE(commands->GetActions().Find(ID_LOOK_UP_TABLES)->isEnabled());
+    frame->OnCmdMsg(ID_LOOK_UP_TABLES);
     ASSERT_TRUE(model.IsLookUpTableDialogOpen());
     commands->UpdateActions();
-    EXPECT_TRUE(commands->GetActions().Find(34109)->isChecked());
+    EXPECT_TRUE(commands->GetActions().Find(ID_LOOK_UP_TABLES)->isChecked());
     int id = 0, part = 0, subPart = 0;
     model.m_DlgLookUpTable->GetSelection(&id, &part, &subPart);
     EXPECT_EQ(-120, id);  // two instruments enabled: none chosen yet
-    frame->OnCmdMsg(34109);
+    frame->OnCmdMsg(ID_LOOK_UP_TABLES);
     EXPECT_FALSE(model.IsLookUpTableDialogOpen());
-    EXPECT_TRUE(commands->GetActions().Find(32978)->isEnabled());
+    EXPECT_TRUE(commands->GetActions().Find(ID_SOUND_SELECTION)->isEnabled());
 
-    // 32978 with a user-defined instrument changed in the dialog: put back on Cancel.
+    // ID_SOUND_SELECTION with a user-defined instrument changed in the dialog: put back on Cancel.
     auto box = std::make_unique<CSoundBox>();
     box->m_Name = "Rack";
     box->SetId(700);
@@ -711,7 +712,7 @@ TEST_F(SoundDialogsApp, TheCommandsOpenTheirDialogs)
         model.m_UserInstruments[0]->m_Name = "Changed";
         ClickDlgItem(window, IDCANCEL);
     });
-    frame->OnCmdMsg(32978);
+    frame->OnCmdMsg(ID_SOUND_SELECTION);
     EXPECT_EQ(1, m_Vexa.World().Modals().Shown());
     EXPECT_STREQ("Rack", model.m_UserInstruments[0]->m_Name);
     EXPECT_EQ(700, model.m_UserInstruments[0]->GetId());
@@ -872,7 +873,7 @@ TEST_F(SoundDialogsApp, EntriesAndUserInstrumentsSurviveARestart)
         SubstituteFirstSound(m_Vexa, window, QStringLiteral("Rack"));
         ClickDlgItem(window, IDOK);
     });
-    app.GetMainFrame()->OnCmdMsg(32978);
+    app.GetMainFrame()->OnCmdMsg(ID_SOUND_SELECTION);
     ASSERT_EQ(2, model.m_SubstitutionTable.Count);
     const SOUND_SUBSTITUTION first = model.m_SubstitutionTable.Entries[0];
     const SOUND_SUBSTITUTION second = model.m_SubstitutionTable.Entries[1];

@@ -327,7 +327,7 @@ TEST_F(StartupTest, AnUnpluggedInstrumentBlocksTheTitleUntilReconnectingFindsItA
 
     // Back again: the user reconnects.
     m_QL.OpenVirtual("QL-4m");
-    frame->OnCmdMsg(33895);
+    frame->OnCmdMsg(ID_MIDI_RECONNECT);
     EXPECT_TRUE(settle([&] { return frame->windowTitle() == QStringLiteral("VEXA"); }))
         << frame->windowTitle().toStdString();
     EXPECT_TRUE(ql.ArePortsOpen(true, true));

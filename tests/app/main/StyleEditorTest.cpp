@@ -21,13 +21,6 @@
 
 namespace {
 
-// The commands of the style menu.
-constexpr UINT kRecentFile1 = 33812;
-constexpr UINT kSaveStyle = 32987;
-constexpr UINT kImportStyleModules = 33973;
-constexpr UINT kReinitialiseStyle = 34106;
-constexpr UINT kResetStyleSounds = 33790;
-
 // A style file with a bass pattern in MAIN 1 and MAIN 2.
 std::vector<std::uint8_t> StyleBytes()
 {
@@ -76,7 +69,7 @@ protected:
     {
         m_App->m_App.AddToRecentFileList(path.c_str());
         m_Vexa.World().Modals().PushClick(IDOK);
-        Command(kRecentFile1);
+        Command(ID_RECENT_FILE_1);
         return Style();
     }
     // The item data of the combo's selection (-1 without), and its number of entries.
@@ -126,7 +119,7 @@ TEST_F(StyleEditorTest, ARecentStyleFileOpensAndTheToolbarShowsAndSwitchesItsEle
     EXPECT_EQ(style->GetVariation(), 0);
     EXPECT_EQ(ComboValue(ID_COMBO_STYLE_VARIATION), 0);
     // "Fill Down 2" from the menu: three variations in the combo box.
-    Command(33750);
+    Command(ID_DIVISION_FILL_DOWN_2);
     EXPECT_EQ(style->GetDivision(), 4);
     EXPECT_EQ(ComboValue(ID_COMBO_STYLE_DIVISION), 4);
     EXPECT_EQ(ComboCount(ID_COMBO_STYLE_VARIATION), 3);
@@ -138,7 +131,7 @@ TEST_F(StyleEditorTest, AnEditInTheTrackViewMarksTheStyle)
     CEditorStyle* style = LoadFromRecentFiles(WriteStyle("Groove.stl"));
     ASSERT_NE(style, nullptr);
     EXPECT_FALSE(style->GetModifiedFlag());
-    EXPECT_FALSE(Enabled(kSaveStyle));
+    EXPECT_FALSE(Enabled(ID_STYLE_SAVE));
 
     // A track of the element muted in the Track View.
     CTrackView* trackView = Frame()->GetTrackView();
@@ -154,7 +147,7 @@ TEST_F(StyleEditorTest, AnEditInTheTrackViewMarksTheStyle)
     trackView->OnCmdMsg(ID_MUTE_TRACK);
     Settle();
     EXPECT_TRUE(style->GetModifiedFlag());
-    EXPECT_TRUE(Enabled(kSaveStyle));
+    EXPECT_TRUE(Enabled(ID_STYLE_SAVE));
 
     // Closing asks; No keeps the style and its modifications.
     m_Vexa.Boxes().Push(IDNO);
@@ -172,12 +165,12 @@ TEST_F(StyleEditorTest, TheResetsOfTheAdaptationsRebuildThePanes)
     CViewTree* tables = Frame()->GetTableView()->GetTree();
     ASSERT_GE(parts->topLevelItemCount(), 1);
     ASSERT_GE(tables->topLevelItemCount(), 1);
-    for (UINT command : {kReinitialiseStyle, kResetStyleSounds}) {
+    for (UINT command : {ID_STYLE_REINIT_ADAPTATIONS, ID_STYLE_RESET_SOUNDS}) {
         SCOPED_TRACE(command);
         ASSERT_TRUE(Enabled(command));
         parts->clear();
         tables->clear();
-        if (command == kResetStyleSounds)
+        if (command == ID_STYLE_RESET_SOUNDS)
             m_Vexa.Boxes().Push(IDYES);
         Command(command);
         EXPECT_GE(parts->topLevelItemCount(), 1);
@@ -194,7 +187,7 @@ TEST_F(StyleEditorTest, ImportedStyleElementsKeepTheLoadedStyleUntilTheyAreRead)
     // The file chosen, the import dialog closed without an assignment: no new style is read.
     m_Vexa.World().FileDialogs().PushChoice(marked);
     m_Vexa.Boxes().Clear();
-    Command(kImportStyleModules);
+    Command(ID_STYLE_IMPORT_MODULES);
     EXPECT_EQ(Style(), style);
     EXPECT_EQ(style->m_SourceKind, STYLE_SOURCE_STYLE_FILE);
     EXPECT_EQ(ComboValue(ID_COMBO_STYLE_DIVISION), 1);

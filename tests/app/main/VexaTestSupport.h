@@ -14,6 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include <QDialog>
+
 #include "app/application/CMiruvoApp.h"
 #include "app/main/CVexaApp.h"
 #include "platform/base/MessageBox.h"

@@ -13,8 +13,8 @@
 #include <QLineEdit>
 #include <QTreeWidgetItem>
 
-#include "app/application/ApplicationLinks.h"
 #include "app/application/CMiruvoApp.h"
+#include "app/application/OperationModeChanges.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
 #include "app/ui/frame/CMainFrame.h"

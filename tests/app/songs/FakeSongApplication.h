@@ -38,9 +38,7 @@ public:
     bool ChooseFile(bool open, const char* filter, const char* extension, const char* proposed, CString* path) override;
     int ChooseInstrument(int* id) override;
     int ChooseTimeSignature(int* index) override;
-    using FakeInstrumentApplication::QueryDiscardChanges;
     bool QueryDiscardChanges() override { return m_Discard; }
-    using FakeInstrumentApplication::SelectOperationMode;
     int SelectOperationMode(int mode, bool ask) override;
     void RememberFolder(const char* path, int kind) override;
     void AddToRecentFileList(const char* path) override { m_Recent.push_back(path); }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/shared/OperationMode.h"
 #include "app/songs/CEditorStyle.h"
 #include "tests/app/songs/SongTestSupport.h"
 #include "tests/stylelib/StyleFileBuilder.h"
@@ -352,6 +353,36 @@ TEST_F(StyleWorkspaceTest, AMarkedSongFillsTheAssignedElementTracks)
     CEditorStyle cancelled;
     EXPECT_NE(0, cancelled.LoadStyle(m_World.File("Marked.mid").c_str(), 0, false, nullptr, &m_App));
     EXPECT_EQ(0, cancelled.m_Divisions);
+}
+
+TEST_F(StyleWorkspaceTest, TheModifiedMarkReachesTheDocumentOfTheEditorModeOnly)
+{
+    StartPlayer();
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLE_EDITOR);
+    m_Player.SetMode(OPERATION_MODE_STYLE_EDITOR);
+    ASSERT_EQ(0, m_Player.LoadStyle(WriteStyle(SmallStyle()).c_str(), false, false));
+    CEditorStyle* style = m_Player.GetStyle();
+    ASSERT_NE(nullptr, style);
+    CEditorSong* song = InstallSong();
+    struct Case {
+        int mode;
+        bool songMarked, styleMarked;
+    };
+    const Case cases[] = {
+        {OPERATION_MODE_SONG_EDITOR, true, false},
+        {OPERATION_MODE_STYLE_EDITOR, false, true},
+        {OPERATION_MODE_STYLES_INSTRUMENT, false, false},
+        {OPERATION_MODE_SONGS_THRU, false, false},
+    };
+    for (const Case& c : cases) {
+        song->ResetModifiedFlag();
+        style->ResetModifiedFlag();
+        m_Player.SetModifiedFlag(c.mode);
+        EXPECT_EQ(c.songMarked, song->GetModifiedFlag()) << c.mode;
+        EXPECT_EQ(c.styleMarked, style->GetModifiedFlag()) << c.mode;
+    }
+    song->ResetModifiedFlag();
+    style->ResetModifiedFlag();
 }
 
 TEST_F(StyleWorkspaceTest, ClosingAModifiedStyleKeepsItWhenItsSaveIsCancelledOrFails)

@@ -393,3 +393,65 @@ TEST_F(TransportTest, AModeChangeFreesTheSongAndTheStyle)
     m_Player.DetachDocuments();
     EXPECT_EQ(nullptr, m_Player.GetSong());
 }
+
+// Every file dialog of the transport offers its kind's filter and extension and starts in the
+// remembered folder of the kind; a MIDI song file chosen to save keeps its folder for the next one.
+TEST_F(TransportTest, EachFileDialogOffersItsKindInTheFolderOfTheKind)
+{
+    CWorkspaceSettings& settings = m_App.m_Settings;
+    settings.m_FolderSongsSMF = "/smf";
+    settings.m_FolderSongsMiruvo = "/mvs";
+    settings.m_FolderStylesZorvan = "/stl";
+    settings.m_FolderStylesYamaha = "/sty";
+    const char* const midi = "Standard MIDI File (*.mid)|*.mid|";
+    const char* const suite = "MIRUVO Song (*.mvs)|*.mvs|";
+    enum class Dialog { OpenSong, SaveSong, OpenStyle };
+    struct Case {
+        const char* proposed;  // the expected proposal, in the kind's folder
+        Dialog dialog;
+        int kind;
+        const char* filter;
+        const char* extension;
+    } cases[] = {
+        {"/smf/New.mid", Dialog::OpenSong, 0,
+         "Song File (*.mid;*.mvs)|*.mid;*.mvs|Standard MIDI File (*.mid)|*.mid|MIRUVO Song (*.mvs)|*.mvs|", "mid"},
+        {"/smf/New.mid", Dialog::OpenSong, 1, midi, "mid"},
+        {"/smf/New.mid", Dialog::OpenSong, 2, midi, "mid"},
+        {"/mvs/New.mvs", Dialog::OpenSong, 4, suite, "mvs"},
+        {"/smf/New Song.mid", Dialog::SaveSong, 1, midi, "mid"},
+        {"/smf/New Song.mid", Dialog::SaveSong, 2, midi, "mid"},
+        {"/mvs/New Song.mvs", Dialog::SaveSong, 3, suite, "mvs"},
+        {"/stl/New.stl", Dialog::OpenStyle, STYLE_SOURCE_STYLE_FILE, "Zorvan Style (*.stl)|*.stl|", "stl"},
+        {"/sty/New.sty", Dialog::OpenStyle, STYLE_SOURCE_YAMAHA, "Yamaha Style (*.sty)|*.sty|", "sty"},
+        {"/smf/New.mid", Dialog::OpenStyle, STYLE_SOURCE_MIDI_FILE, midi, "mid"},
+    };
+    SongWithANote();  // a song without a path: saving asks for one
+    for (const Case& c : cases) {
+        m_App.m_Files = {""};  // cancelled
+        const size_t requests = m_App.m_FileRequests.size();
+        if (c.dialog == Dialog::OpenSong)
+            EXPECT_EQ(1, m_Player.OpenSongFile(c.kind));
+        else if (c.dialog == Dialog::SaveSong)
+            EXPECT_EQ(2, m_Player.SaveSongFile(c.kind, true));
+        else
+            EXPECT_EQ(1, m_Player.OpenStyleFile(c.kind, false));
+        ASSERT_EQ(requests + 1, m_App.m_FileRequests.size()) << c.kind;
+        const auto& request = m_App.m_FileRequests.back();
+        EXPECT_EQ(c.dialog != Dialog::SaveSong, request.open) << c.kind;
+        EXPECT_EQ(c.filter, request.filter) << c.kind;
+        EXPECT_EQ(c.extension, request.extension) << c.kind;
+        EXPECT_EQ(c.proposed, request.proposed) << c.kind;
+    }
+    EXPECT_EQ("/smf", std::string(settings.m_FolderSongsSMF));  // a cancelled dialog keeps no folder
+
+    // Saved as a suite song the MIDI folder stays; saved as a MIDI file the song's folder becomes it.
+    m_App.m_BoxAnswers = {IDYES, IDYES};
+    m_App.m_Files = {m_World.File("kept.mvs")};
+    m_Player.SaveSongFile(3, true);
+    EXPECT_EQ("/smf", std::string(settings.m_FolderSongsSMF));
+    EXPECT_EQ("/mvs", std::string(settings.m_FolderSongsMiruvo));
+    m_App.m_Files = {m_World.File("kept.mid")};
+    m_Player.SaveSongFile(1, true);
+    EXPECT_EQ(m_World.Folder().Path(), std::string(settings.m_FolderSongsSMF));
+    EXPECT_EQ("/mvs", std::string(settings.m_FolderSongsMiruvo));
+}

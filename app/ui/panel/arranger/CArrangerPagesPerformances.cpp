@@ -5,6 +5,7 @@
 // mode shows the names read from the arranger, list mode a *.ups list loaded into the program.
 #include "app/ui/panel/arranger/CArrangerPages.h"
 
+#include "app/arranger/CArrangerApplication.h"
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/shared/TaskState.h"
@@ -293,10 +294,10 @@ int CArrangerPages::ArrangerPerformancePageMouse(CInstrumentQL* arranger, CMiruv
         case 6:
             if (listMode) {
                 if (app)
-                    app->LoadPerformanceListFile(arranger->m_TypeId, false, 0);
+                    ArrangerApplication(app).LoadPerformanceListFile(arranger->m_TypeId, false, 0);
                 view->InvalidatePanel();
             } else if (app) {
-                app->RequestPerformances(0, arranger->m_TypeId, 0, 0, 0);
+                ArrangerApplication(app).RequestPerformances(0, arranger->m_TypeId, 0, 0, 0);
             }
             return 0;
         case 7:

@@ -178,9 +178,9 @@ TEST_F(InstrumentTest, ChangesAreMarkedAndShownInTheViews)
     controller.SetId(INSTRUMENT_CONTROLLER_3, true);
     m_App.m_Controllers[INSTRUMENT_CONTROLLER_3] = &controller;
     EXPECT_EQ(&controller, controller.GetController(&m_App));
-    EXPECT_EQ(&ql, ql.AsArrangerQL());
+    EXPECT_EQ(&ql, AsArrangerQL(&ql));
     CInstrument plain;
     plain.m_TypeId = INSTRUMENT_QL_3;  // an arranger id, but no arranger object
-    EXPECT_EQ(nullptr, plain.AsArrangerQL());
+    EXPECT_EQ(nullptr, AsArrangerQL(&plain));
     EXPECT_EQ(&module, module.AsSoundModule());
 }

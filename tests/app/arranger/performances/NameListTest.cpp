@@ -6,7 +6,7 @@
 
 #include "app/arranger/CPerformanceLists.h"
 #include "platform/base/MessageBox.h"
-#include "tests/app/instruments/FakeInstrumentApplication.h"
+#include "tests/app/arranger/FakeArrangerApplication.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ TEST_F(NameList, EntryNamesExistOnlyForFileLists)
 
 TEST_F(NameList, ChangingTheModeAnsweredNoKeepsEverything)
 {
-    FakeInstrumentApplication app;
+    FakeArrangerApplication app;
     Names({"One", "Two"});
     m_Lists.SetListNumber(17);
     app.m_BoxAnswers.push_back(IDNO);
@@ -159,3 +159,30 @@ TEST_F(NameList, ResetFreesTheRecordsAndTheFilterArrays)
 }
 
 } // namespace
+
+TEST_F(NameList, ClearingTheModifiedFlagsTakesTheModesListOrBoth)
+{
+    struct Case {
+        int mode;
+        bool both;
+        bool listModified, namesModified;  // afterwards
+    };
+    const Case cases[] = {
+        {PERFORMANCE_MODE_NAMES, false, true, false},
+        {PERFORMANCE_MODE_FILE, false, false, true},
+        {PERFORMANCE_MODE_NAMES, true, false, false},
+        {PERFORMANCE_MODE_FILE, true, false, false},
+    };
+    for (const Case& c : cases) {
+        m_Lists.SetModeValue(c.mode);
+        m_Lists.List().SetModified(true);
+        m_Lists.Names().SetModified(true);
+        if (c.both)
+            m_Lists.ClearBothModified();
+        else
+            m_Lists.ClearModified();
+        EXPECT_EQ(c.listModified, m_Lists.List().IsModified()) << c.mode << " " << c.both;
+        EXPECT_EQ(c.namesModified, m_Lists.Names().IsModified()) << c.mode << " " << c.both;
+        EXPECT_EQ(c.listModified || c.namesModified, m_Lists.IsModified()) << c.mode << " " << c.both;
+    }
+}

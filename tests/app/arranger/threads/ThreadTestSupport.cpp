@@ -227,6 +227,8 @@ void MidiThreadsTest::SyncInput(CInstrument& instrument)
     m_App.m_InputAck.ResetEvent();
     ASSERT_TRUE(instrument.PostToInput(TM_IN_RESET_COUNTERS, 0, 0));
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(&m_App.m_InputAck, 10000));
+    // What the thread handed the traffic-log writer is in its log.
+    ASSERT_TRUE(TrafficLogWriterSync(10000));
 }
 
 void MidiThreadsTest::PostIn(CInstrument& instrument, UINT message, WPARAM wParam, LPARAM lParam)
@@ -250,6 +252,7 @@ void MidiThreadsTest::SyncOutput(CInstrument& instrument)
     CEvent* done = instrument.GetEvent(EVENT_SPARE);
     ASSERT_TRUE(PostThreadCall(output->m_nThreadID, [done] { done->SetEvent(); }));
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(done, 10000));
+    ASSERT_TRUE(TrafficLogWriterSync(10000));
 }
 
 void MidiThreadsTest::SyncRecorders()

@@ -16,7 +16,7 @@
 #include "app/midi/AppMidi.h"
 #include "app/shared/ThreadMessages.h"
 #include "platform/thread/Thread.h"
-#include "tests/app/instruments/FakeInstrumentApplication.h"
+#include "tests/app/arranger/FakeArrangerApplication.h"
 #include "tests/app/instruments/StandInThreads.h"
 #include "tests/peers/CInstrumentPeer.h"
 #include "tests/support/TestWorld.h"
@@ -76,13 +76,14 @@ protected:
     ProcessRecorder* AddProcessThread(int id, std::shared_ptr<StandInLog> log = nullptr);
 
     // Posts to an instrument's input thread and waits until it handled everything posted before
-    // (TM_IN_RESET_COUNTERS answered).
+    // (TM_IN_RESET_COUNTERS answered) and the lines it handed the traffic-log writer are written.
     void PostIn(CInstrument& instrument, UINT message, WPARAM wParam, LPARAM lParam);
     void SyncInput(CInstrument& instrument);
     // Sends bytes into the instrument's MIDI IN as its cable would, then waits for the input thread
     // to have taken them.
     void Play(CInstrument& instrument, const std::string& input, const Bytes& bytes);
-    // Waits until the output thread handled what was posted to it before.
+    // Waits until the output thread handled what was posted to it before, and the traffic-log writer
+    // wrote the lines handed to it.
     void SyncOutput(CInstrument& instrument);
     // Waits until every processing-thread stand-in handled what was posted to it before.
     void SyncRecorders();
@@ -94,7 +95,7 @@ protected:
     static std::vector<Bytes> Received(const std::shared_ptr<CInstrumentPeer>& peer) { return peer->Received(); }
 
     TestWorld m_World;
-    FakeInstrumentApplication m_App;
+    FakeArrangerApplication m_App;
     CInstrumentQL m_QL;
     CInstrument m_Module;
     CController m_Controller;

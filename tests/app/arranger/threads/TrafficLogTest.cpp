@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/arranger/threads/ThreadTestSupport.h"
+#include "tests/app/instruments/TrafficLogProbe.h"
 
 namespace {
 
@@ -108,6 +109,64 @@ TEST_F(TrafficLogTest, TheOutputThreadsEndClosesItsLog)
     std::string text = ReadWholeFile(OutPath());
     EXPECT_NE(std::string::npos, text.find("; Terminate the Output Thread"));
     EXPECT_NE(std::string::npos, text.find(";   => Terminate the thread"));
+}
+
+// A burst into both threads, and the threads stop at once: every line of it is in the logs, and
+// none was written on a MIDI thread.
+TEST_F(TrafficLogTest, TheLastLinesOfABurstReachTheLogsWhenTheThreadsStop)
+{
+    TrafficLogProbe probe;
+    probe.SetSlotWaitBound(60000);  // a writer slow under load loses nothing here
+    m_App.m_Settings.m_LogfileHex = 1;
+    PostIn(m_QL, TM_IN_LOG_FILE, 1, 0);
+    ASSERT_TRUE(m_QL.PostToOutput(TM_OUT_LOG_FILE, 1, 0));
+    SyncOutput(m_QL);
+    const DWORD writer = TrafficLogWriterThreadId();
+    const std::set<DWORD> midiThreads{m_QL.GetInputThread()->m_nThreadID, m_QL.GetOutputThread()->m_nThreadID};
+
+    // Notes as received into the input thread (their THRU copies go out as well), program changes
+    // on channel 16 and data sets through the output thread.
+    constexpr int kNotes = 300;
+    constexpr int kPrograms = 300;
+    constexpr int kDataSets = 100;
+    for (int i = 0; i < kNotes; ++i)
+        ASSERT_TRUE(m_QL.PostToInput(MM_MIM_DATA, 0, 0x90 | (i % 128) << 8 | 0x64 << 16));
+    for (int i = 0; i < kPrograms; ++i)
+        ASSERT_TRUE(m_QL.PostToOutput(TM_OUT_SHORT_MESSAGE, 2, 0xCF | (i % 128) << 8));
+    for (int i = 0; i < kDataSets; ++i) {
+        const BYTE dataSet[11] = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x11, 0x19, static_cast<BYTE>(i), 0x00, 0xF7};
+        MIDI_MESSAGE message;
+        MidiMessageSet(&message, dataSet, 11);
+        m_QL.SendMessage(&message, -1, -1, -1, 0);
+    }
+    m_QL.StopMidiThreads(true, &m_App);
+
+    auto lines = [](const std::string& text, const std::string& mark) {
+        std::vector<std::string> found;
+        for (size_t at = text.find("\n    ;"); at != std::string::npos;) {
+            size_t next = text.find("\n    ;", at + 1);
+            std::string line = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
+            if (line.find(mark) != std::string::npos)
+                found.push_back(line);
+            at = next;
+        }
+        return found;
+    };
+    std::vector<std::string> notes = lines(ReadWholeFile(InPath()), "<<==");
+    ASSERT_EQ(static_cast<size_t>(kNotes), notes.size());
+    EXPECT_NE(std::string::npos, notes.back().find("; 90; 2B; 64")) << notes.back();
+    const std::string out = ReadWholeFile(OutPath());
+    std::vector<std::string> programs = lines(out, "Ch 16;");
+    ASSERT_EQ(static_cast<size_t>(kPrograms), programs.size());
+    EXPECT_NE(std::string::npos, programs.back().find("; CF; 2B")) << programs.back();
+    std::vector<std::string> dataSets = lines(out, "SYS-EX");
+    ASSERT_EQ(static_cast<size_t>(kDataSets), dataSets.size());
+    EXPECT_NE(std::string::npos, dataSets.back().find("; 19 ; 63 ; ")) << dataSets.back();
+    EXPECT_NE(std::string::npos, out.find(";   => Terminate the thread"));
+
+    ASSERT_NE(0u, writer);
+    EXPECT_EQ(std::set<DWORD>{writer}, probe.Writers());
+    EXPECT_EQ(0u, midiThreads.count(writer));
 }
 
 // While logging is on, the threads open their logs when they are bound.

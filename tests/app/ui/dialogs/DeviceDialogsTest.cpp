@@ -1,7 +1,10 @@
 // The MIDI device dialogs over the application object's device list (virtual back-end), driven
 // through their controls: the connection dialog of an instrument and of a controller (choices,
 // refusals, vanished and missing devices, Cancel), the connection-problem dialog, the monitor's
-// device choices, the list of all devices and the part initialisation's controls. With VEXA_SHOTS_DIR set, pictures of them are saved.
+// device choices, both kinds without an application, the list of all devices and the part
+// initialisation's controls. With VEXA_SHOTS_DIR set, pictures of them are saved.
+#include <functional>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
@@ -9,6 +12,7 @@
 #include <QListWidget>
 
 #include "app/application/CMiruvoApp.h"
+#include "app/ui/dialogs/CDeviceDialogApplication.h"
 #include "app/ui/dialogs/CDialogDeviceMIDI.h"
 #include "app/ui/dialogs/CDialogDevicesMIDI.h"
 #include "app/ui/dialogs/CDialogDisconnected.h"
@@ -64,6 +68,25 @@ std::string Text(QDialog* window, int id)
     return "";
 }
 
+// The application object as the device dialogs see it.
+class AppForDeviceDialogs : public CDeviceDialogApplication {
+public:
+    explicit AppForDeviceDialogs(CMiruvoApp& app) : m_App(app) {}
+    CDeviceListMIDI& GetMidiDevices() override { return m_App.m_MidiDevices; }
+    CInstrument* FindInstrument(int id) override { return m_App.FindInstrument(id); }
+    std::vector<CInstrument*> GetInstrumentList() override
+    {
+        return {m_App.m_InstrumentList.begin(), m_App.m_InstrumentList.begin() + m_App.m_InstrumentCount.load()};
+    }
+    const CWorkspaceSettings& GetSettings() override { return m_App.m_Settings; }
+    bool CheckMidiInDeviceFree(int id, const char* name) override { return m_App.CheckMidiInDeviceFree(id, name); }
+    bool CheckMidiOutDeviceFree(int id, const char* name) override { return m_App.CheckMidiOutDeviceFree(id, name); }
+    int FindInstrumentByDeviceName(const char* name) override { return m_App.FindInstrumentByDeviceName(name); }
+
+private:
+    CMiruvoApp& m_App;
+};
+
 class DeviceDialogsTest : public UiWorldTest {
 protected:
     void SetUp() override
@@ -107,6 +130,7 @@ protected:
     }
 
     CMiruvoApp m_App;
+    AppForDeviceDialogs m_Devices{m_App};
 };
 
 } // namespace
@@ -117,7 +141,7 @@ TEST_F(DeviceDialogsTest, AnInstrumentsDevicesAreChosenAndWrittenIntoTheRecord)
 {
     INSTRUMENT_SETTINGS record = *m_App.m_Settings.GetInstrumentSettings(1);
     const CString out = record.m_MidiOutDeviceName, in = record.m_MidiInDeviceName;
-    CDialogDeviceMIDI dialog(DEVICE_DIALOG_INSTRUMENT, 1, &out, &in, 0, 0, &record, nullptr, &m_App);
+    CDialogDeviceMIDI dialog(DEVICE_DIALOG_INSTRUMENT, 1, &out, &in, 0, 0, &record, nullptr, &m_Devices);
     std::vector<std::string> outRows, inRows;
     std::string title, outShown, inShown, inFrame;
     bool second = true, note = false;
@@ -194,7 +218,7 @@ TEST_F(DeviceDialogsTest, RefusedVanishedAndCancelledChoicesLeaveTheRecordRight)
         stored->m_MidiInDeviceName = c.storedIn;
         INSTRUMENT_SETTINGS record = *stored;
         const CString out = c.storedOut, in = c.storedIn;
-        CDialogDeviceMIDI dialog(DEVICE_DIALOG_INSTRUMENT, 1, &out, &in, 0, 0, &record, nullptr, &m_App);
+        CDialogDeviceMIDI dialog(DEVICE_DIALOG_INSTRUMENT, 1, &out, &in, 0, 0, &record, nullptr, &m_Devices);
         std::string shownIn;
         m_World.Modals().Push([&](QDialog* window) {
             if (c.chooseOut)
@@ -226,7 +250,7 @@ TEST_F(DeviceDialogsTest, EmptyListsNeitherEraseNorReplaceTheStoredNames)
         m_World.Boxes().Clear();
         INSTRUMENT_SETTINGS record = *m_App.m_Settings.GetInstrumentSettings(1);
         const CString out = record.m_MidiOutDeviceName, in = record.m_MidiInDeviceName;
-        CDialogDeviceMIDI dialog(DEVICE_DIALOG_INSTRUMENT, 1, &out, &in, 0, 0, &record, nullptr, &m_App);
+        CDialogDeviceMIDI dialog(DEVICE_DIALOG_INSTRUMENT, 1, &out, &in, 0, 0, &record, nullptr, &m_Devices);
         size_t outRows = 9, inRows = 9;
         m_World.Modals().Push([&](QDialog* window) {
             if (button == IDCANCEL)
@@ -256,7 +280,7 @@ TEST_F(DeviceDialogsTest, AControllerChoosesItsInDeviceAndTarget)
 {
     INSTRUMENT_SETTINGS record = *m_App.m_Settings.GetInstrumentSettings(-101);
     const CString out, in = "Pad 49 IN";
-    CDialogDeviceMIDI dialog(DEVICE_DIALOG_CONTROLLER, -101, &out, &in, 1, 1, &record, nullptr, &m_App);
+    CDialogDeviceMIDI dialog(DEVICE_DIALOG_CONTROLLER, -101, &out, &in, 1, 1, &record, nullptr, &m_Devices);
     std::vector<std::string> targets;
     std::string title, first, firstFrame, inFrame, outBefore;
     bool second = true, secondFrame = true, note = true;
@@ -297,7 +321,7 @@ TEST_F(DeviceDialogsTest, AControllerChoosesItsInDeviceAndTarget)
     EXPECT_EQ("", std::string(record.m_MidiOutDeviceName.GetString()));
 
     // "-- no instrument assigned --" is no target.
-    CDialogDeviceMIDI none(DEVICE_DIALOG_CONTROLLER, -101, &out, &in, 0, -1, &record, nullptr, &m_App);
+    CDialogDeviceMIDI none(DEVICE_DIALOG_CONTROLLER, -101, &out, &in, 0, -1, &record, nullptr, &m_Devices);
     m_World.Modals().Push([&](QDialog* window) {
         Choose(Combo(window, IDC_DEVICE_FIRST), "-- no instrument assigned --");
         ClickDlgItem(window, IDOK);
@@ -343,7 +367,7 @@ TEST_F(DeviceDialogsTest, TheConnectionProblemAnswersByItsButtons)
 // any, the list is empty without a box and OK gives "Not specified". The OUT choice lists all.
 TEST_F(DeviceDialogsTest, TheMonitorsChoicesListTheDevicesInUseOrAll)
 {
-    CDialogInputSelectMIDI input(true, nullptr, &m_App);
+    CDialogInputSelectMIDI input(true, nullptr, &m_Devices);
     std::vector<std::string> inRows;
     m_World.Modals().Push([&](QDialog* window) {
         GrabWindow(window, "input-select-midi");
@@ -358,7 +382,7 @@ TEST_F(DeviceDialogsTest, TheMonitorsChoicesListTheDevicesInUseOrAll)
     EXPECT_EQ(0, input.GetSelectedDevice(&name));
     EXPECT_EQ("Pad 49 IN", std::string(name.GetString()));
 
-    CDialogOutputSelectMIDI output(nullptr, &m_App);
+    CDialogOutputSelectMIDI output(nullptr, &m_Devices);
     std::vector<std::string> outRows;
     m_World.Modals().Push([&](QDialog* window) {
         GrabWindow(window, "output-select-midi");
@@ -374,7 +398,7 @@ TEST_F(DeviceDialogsTest, TheMonitorsChoicesListTheDevicesInUseOrAll)
 
     for (INSTRUMENT_SETTINGS& record : m_App.m_Settings.m_Instruments)
         record.m_Enabled = 0;
-    CDialogInputSelectMIDI none(true, nullptr, &m_App);
+    CDialogInputSelectMIDI none(true, nullptr, &m_Devices);
     size_t rows = 9;
     m_World.Modals().Push([&](QDialog* window) {
         rows = Rows(Combo(window, IDC_SELECT_IN)).size();
@@ -385,6 +409,50 @@ TEST_F(DeviceDialogsTest, TheMonitorsChoicesListTheDevicesInUseOrAll)
     EXPECT_EQ(0u, m_World.Boxes().Count());
     EXPECT_EQ(1, none.GetSelectedDevice(&name));
     EXPECT_EQ("Not specified", std::string(name.GetString()));
+}
+
+// Without an application the dialogs list no device (though the system has some), say so and give
+// "Not specified"; the record keeps its names.
+TEST_F(DeviceDialogsTest, WithoutAnApplicationNoDeviceIsListed)
+{
+    INSTRUMENT_SETTINGS record = *m_App.m_Settings.GetInstrumentSettings(1);
+    const CString out = record.m_MidiOutDeviceName, in = record.m_MidiInDeviceName;
+    CDialogDeviceMIDI connection(DEVICE_DIALOG_INSTRUMENT, 1, &out, &in, 0, 0, &record, nullptr, nullptr);
+    CDialogInputSelectMIDI input(false, &in, nullptr);
+    CDialogOutputSelectMIDI output(&out, nullptr);
+    struct Case {
+        CDialog* dialog;
+        std::function<int(CString*)> selected;
+        std::vector<int> lists;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {&connection, [&](CString* name) { return connection.GetSelectedInDevice(name); },
+         {IDC_DEVICE_FIRST, IDC_DEVICE_IN},
+         {"Cannot find any MIDI IN device!", "Cannot find any MIDI OUT equipment!"}},
+        {&input, [&](CString* name) { return input.GetSelectedDevice(name); }, {IDC_SELECT_IN},
+         {"Cannot find any MIDI IN equipment!"}},
+        {&output, [&](CString* name) { return output.GetSelectedDevice(name); }, {IDC_SELECT_OUT},
+         {"Cannot find any MIDI OUT equipment!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.boxes.front());
+        m_World.Boxes().Clear();
+        std::vector<size_t> rows;
+        m_World.Modals().Push([&](QDialog* window) {
+            for (int id : c.lists)
+                rows.push_back(Rows(Combo(window, id)).size());
+            ClickDlgItem(window, IDOK);
+        });
+        EXPECT_EQ(IDOK, c.dialog->DoModal());
+        EXPECT_EQ(std::vector<size_t>(c.lists.size(), 0), rows);
+        EXPECT_EQ(c.boxes, BoxTexts());
+        CString name;
+        EXPECT_EQ(1, c.selected(&name));
+        EXPECT_EQ("Not specified", std::string(name.GetString()));
+    }
+    EXPECT_EQ("QL-4m OUT", std::string(record.m_MidiOutDeviceName.GetString()));
+    EXPECT_EQ("QL-4m IN", std::string(record.m_MidiInDeviceName.GetString()));
 }
 
 TEST_F(DeviceDialogsTest, TheDeviceListShowsBothDirections)

@@ -1,7 +1,9 @@
 // The track editor and the record dialog driven through their controls, over an application
 // object that has not started: the sub-track's letter, the original patch without its unset
-// values, the mode's controls; the record dialog without any MIDI IN device.
+// values, the mode's controls; the record dialog without any MIDI IN device, and over the choices
+// it is given.
 #include <string>
+#include <vector>
 
 #include <QComboBox>
 #include <QDialog>
@@ -113,7 +115,8 @@ TEST_F(TrackDialogsUiTest, WithoutAnyMidiInDeviceTheRecordDialogSaysSo)
 {
     RECORD_TARGET request;
     request.PlayInstrumentId = INSTRUMENT_QL_4M;
-    CDialogTrackRecord dialog(&m_App, request);
+    const TRACK_RECORD_VALUES values = InitTrackRecord(&m_App, request);
+    CDialogTrackRecord dialog(values, TrackRecordDeviceChoices(&m_App), TrackInstrumentChoices(&m_App), nullptr);
     int devices = -1;
     m_World.Modals().Push([&](QDialog* window) {
         devices = qobject_cast<QComboBox*>(FindDlgItem(window, IDC_RECORD_DEVICE))->count();
@@ -125,4 +128,49 @@ TEST_F(TrackDialogsUiTest, WithoutAnyMidiInDeviceTheRecordDialogSaysSo)
     for (const MessageBoxRequest& box : m_World.Boxes().Shown())
         said = said || box.text == "Cannot find any MIDI IN device!";
     EXPECT_TRUE(said);
+}
+
+// The dialog shows the values and choices it is given: the comment lines follow the device chosen,
+// and after OK the values hold the choices; no box while there are devices.
+TEST_F(TrackDialogsUiTest, TheRecordDialogTakesItsChoicesAndGivesTheValues)
+{
+    TRACK_RECORD_VALUES values;
+    values.DeviceIndex = 1;
+    values.Settings.ClickResolution = 8;
+    values.Settings.ClickInstrumentId = INSTRUMENT_QL_4M;
+    values.Settings.ClickChannel = 9;
+    values.Settings.ClickNote = 37;
+    const std::vector<TRACK_CHOICE> devices = {{"Keys IN", 0}, {"QL-4m IN - Zorvan QL-4m", 1}};
+    const std::vector<TRACK_CHOICE> instruments = {{"Zorvan Cantara-2", INSTRUMENT_SOUND_MODULE},
+                                                   {"Zorvan QL-4m", INSTRUMENT_QL_4M}};
+    auto comments = [](const TRACK_RECORD_VALUES& shown, CString* line1, CString* line2) {
+        line1->Format("device %d", shown.DeviceIndex);
+        line2->Format("click %d", shown.Settings.ClickInstrumentId);
+    };
+    CDialogTrackRecord dialog(values, devices, instruments, comments);
+    std::string device, instrument, before, after, second;
+    m_World.Modals().Push([&](QDialog* window) {
+        auto* devicesBox = qobject_cast<QComboBox*>(FindDlgItem(window, IDC_RECORD_DEVICE));
+        auto* instrumentsBox = qobject_cast<QComboBox*>(FindDlgItem(window, IDC_RECORD_CLICK_INSTRUMENT));
+        device = devicesBox->currentText().toStdString();
+        instrument = instrumentsBox->currentText().toStdString();
+        before = qobject_cast<QLabel*>(FindDlgItem(window, IDC_RECORD_COMMENT1))->text().toStdString();
+        devicesBox->setCurrentIndex(devicesBox->findText(QStringLiteral("Keys IN")));
+        after = qobject_cast<QLabel*>(FindDlgItem(window, IDC_RECORD_COMMENT1))->text().toStdString();
+        second = qobject_cast<QLabel*>(FindDlgItem(window, IDC_RECORD_COMMENT2))->text().toStdString();
+        instrumentsBox->setCurrentIndex(instrumentsBox->findText(QStringLiteral("Zorvan Cantara-2")));
+        ClickDlgItem(window, IDOK);
+    });
+    ASSERT_EQ(IDOK, dialog.DoModal());
+    EXPECT_EQ("QL-4m IN - Zorvan QL-4m", device);
+    EXPECT_EQ("Zorvan QL-4m", instrument);
+    EXPECT_EQ("device 1", before);
+    EXPECT_EQ("device 0", after);
+    EXPECT_EQ("click 1", second);
+    EXPECT_EQ(0, dialog.m_Values.DeviceIndex);
+    EXPECT_EQ(INSTRUMENT_SOUND_MODULE, dialog.m_Values.Settings.ClickInstrumentId);
+    EXPECT_EQ(8, dialog.m_Values.Settings.ClickResolution);
+    EXPECT_EQ(9, dialog.m_Values.Settings.ClickChannel);
+    EXPECT_EQ(37, dialog.m_Values.Settings.ClickNote);
+    EXPECT_EQ(0u, m_World.Boxes().Count());
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include <QAction>
 #include <QMenu>
@@ -92,82 +93,107 @@ std::vector<RuleCase> Cases()
     s = SongEditing();
     cases.push_back({"song editor, modified song",
                      s,
-                     {{32806, true, false}, {32815, true, false}, {33825, true, false}, {32805, true, false},
-                      {32953, true, false}, {33793, true, false}, {33792, false, false}, {33607, true, false},
-                      {33797, true, false}, {33606, true, false}, {33611, true, false}, {33798, true, false},
-                      {33796, false, false}, {33005, true, false}, {33788, true, false}, {33790, false, false},
-                      {32986, false, false}, {33734, false, false}, {33676, true, true}, {34098, true, false}}});
+                     {{ID_SONG_SAVE, true, false}, {ID_SONG_SAVE_AS, true, false}, {ID_SONG_NEW, true, false},
+                      {ID_SONG_LOAD, true, false}, {ID_SONG_CLOSE, true, false}, {ID_SONG_PLAY_PANEL, true, false},
+                      {ID_STYLE_PLAY_PANEL, false, false}, {ID_PLAY_PANEL, true, false}, {ID_SONG_FREEZE, true, false},
+                      {ID_FREEZE_DATA, true, false}, {ID_ASSIGN_ALL_SUGGESTED, true, false},
+                      {ID_EVENT_EDITOR_SONG, true, false}, {ID_EVENT_EDITOR_STYLE, false, false},
+                      {ID_EVENT_EDITOR, true, false}, {ID_SONG_RESET_SOUNDS, true, false},
+                      {ID_STYLE_RESET_SOUNDS, false, false}, {ID_STYLE_LOAD, false, false},
+                      {ID_DIVISION_INTRO_1, false, false}, {ID_MODE_SONG_EDITOR, true, true},
+                      {ID_MODE_STYLES_INSTRUMENT, true, false}}});
 
     s = SongEditing();
     s.SongModified = false;
-    cases.push_back({"an unmodified song cannot be saved", s, {{32806, false, false}, {32815, false, false}}});
+    cases.push_back({"an unmodified song cannot be saved",
+                     s,
+                     {{ID_SONG_SAVE, false, false}, {ID_SONG_SAVE_AS, false, false}}});
 
     s = SongEditing();
     s.StyleLoaded = true;
     cases.push_back({"a style loaded beside the song: no song save, no song panel",
                      s,
-                     {{32806, false, false}, {33793, false, false}, {33607, false, false}}});
+                     {{ID_SONG_SAVE, false, false}, {ID_SONG_PLAY_PANEL, false, false},
+                      {ID_PLAY_PANEL, false, false}}});
 
     s = SongEditing();
     s.PlayThreadPlaying = true;
     cases.push_back({"playing: no file work, no freeze",
                      s,
-                     {{33825, false, false}, {32806, false, false}, {33797, false, false}, {33606, false, false},
-                      {33611, false, false}, {33798, true, false}}});
+                     {{ID_SONG_NEW, false, false}, {ID_SONG_SAVE, false, false}, {ID_SONG_FREEZE, false, false},
+                      {ID_FREEZE_DATA, false, false}, {ID_ASSIGN_ALL_SUGGESTED, false, false},
+                      {ID_EVENT_EDITOR_SONG, true, false}}});
 
     s = SongEditing();
     s.InitialConfigPending = true;
-    cases.push_back({"incomplete settings: no file work", s, {{33825, false, false}, {32805, false, false}}});
+    cases.push_back({"incomplete settings: no file work",
+                     s,
+                     {{ID_SONG_NEW, false, false}, {ID_SONG_LOAD, false, false}}});
 
     s = SongEditing();
     s.TaskState = 7;
     s.Busy = true;
     cases.push_back({"busy: no file work, no freeze, no sending, configuration save still enabled",
                      s,
-                     {{32805, false, false}, {33797, false, false}, {32810, false, false}, {32819, true, false},
-                      {32818, true, false}}});
+                     {{ID_SONG_LOAD, false, false}, {ID_SONG_FREEZE, false, false}, {ID_SEND_SETTINGS, false, false},
+                      {ID_SAVE_CONFIGURATION, true, false}, {ID_SAVE_CONFIGURATION_AS, true, false}}});
 
     s = StyleEditing();
     s.PlayPanelOpen = true;
     s.LookUpTableDialogOpen = true;
     cases.push_back({"style editor, Fill Down 2 minor",
                      s,
-                     {{33750, true, true}, {33749, true, false}, {33747, true, false}, {33752, true, false},
-                      {33755, true, true}, {33754, true, false}, {32987, true, false}, {33026, true, false},
-                      {33974, true, false}, {33973, true, false}, {33792, true, true}, {33793, false, true},
-                      {34088, true, false}, {34081, true, false}, {34106, true, false}, {33790, true, false},
-                      {33796, true, false}, {33798, false, false}, {34109, true, true}, {33825, false, false}}});
+                     {{ID_DIVISION_FILL_DOWN_2, true, true}, {ID_DIVISION_FILL_DOWN_1, true, false},
+                      {ID_DIVISION_FILL_UP_2, true, false}, {ID_DIVISION_ENDING_1, true, false},
+                      {ID_CHORD_MINOR, true, true}, {ID_CHORD_MAJOR, true, false}, {ID_STYLE_SAVE, true, false},
+                      {ID_STY_STYLE_SAVE, true, false}, {ID_STYLE_EXPORT_MODULES, true, false},
+                      {ID_STYLE_IMPORT_MODULES, true, false}, {ID_STYLE_PLAY_PANEL, true, true},
+                      {ID_SONG_PLAY_PANEL, false, true}, {ID_STYLE_FREEZE, true, false},
+                      {ID_STYLE_FREEZE_VARIANT_1, true, false}, {ID_STYLE_REINIT_ADAPTATIONS, true, false},
+                      {ID_STYLE_RESET_SOUNDS, true, false}, {ID_EVENT_EDITOR_STYLE, true, false},
+                      {ID_EVENT_EDITOR_SONG, false, false}, {ID_LOOK_UP_TABLES, true, true},
+                      {ID_SONG_NEW, false, false}}});
 
     s = StyleEditing();
     s.DivisionKind = 3;
-    cases.push_back({"Fill Up 2 is kind 3 variation 1", s, {{33747, true, true}, {33750, true, false}}});
+    cases.push_back({"Fill Up 2 is kind 3 variation 1",
+                     s,
+                     {{ID_DIVISION_FILL_UP_2, true, true}, {ID_DIVISION_FILL_DOWN_2, true, false}}});
 
     s = StyleEditing();
     s.StyleLoaded = false;
     cases.push_back({"no style: division and chord items off",
                      s,
-                     {{33734, false, false}, {33756, false, false}, {32987, false, false}, {33974, false, false},
-                      {33977, true, false}}});
+                     {{ID_DIVISION_INTRO_1, false, false}, {ID_CHORD_SEVENTH, false, false},
+                      {ID_STYLE_SAVE, false, false}, {ID_STYLE_EXPORT_MODULES, false, false},
+                      {ID_STYLE_NEW, true, false}}});
 
     s = StyleEditing();
     s.OperationMode = OPERATION_MODE_STYLES_THRU;
-    cases.push_back({"mode neither 2 nor 8: division items off", s, {{33738, false, false}, {33754, false, false}}});
+    cases.push_back({"mode neither 2 nor 8: division items off",
+                     s,
+                     {{ID_DIVISION_MAIN_1, false, false}, {ID_CHORD_MAJOR, false, false}}});
 
     s = COMMAND_STATE{};
     s.OperationMode = OPERATION_MODE_STYLES_INSTRUMENT;
     cases.push_back({"instrument controls the parts: no look-up tables; always disabled ones",
                      s,
-                     {{34109, false, false}, {32820, false, false}, {33836, false, false}, {32809, false, false},
-                      {33330, false, false}, {57600, true, false},
-                      {34098, false, false}}});
+                     {{ID_LOOK_UP_TABLES, false, false}, {ID_OPEN_CONFIGURATION, false, false},
+                      {ID_RECORD_MIDI_OUT, false, false}, {ID_READ_SETTINGS, false, false},
+                      {ID_STYLE_DISABLED, false, false}, {ID_FILE_NEW, true, false},
+                      {ID_MODE_STYLES_INSTRUMENT, false, false}}});
 
     s = COMMAND_STATE{};
     s.MonitorInKind = 3;
-    cases.push_back({"online monitor running", s, {{33322, false, true}, {33837, false, false}}});
+    cases.push_back({"online monitor running",
+                     s,
+                     {{ID_ONLINE_MONITOR, false, true}, {ID_RECORD_MIDI_IN, false, false}}});
     s.MonitorInKind = 1;
-    cases.push_back({"MIDI IN recorded to a log", s, {{33322, false, false}, {33837, true, true}}});
+    cases.push_back({"MIDI IN recorded to a log",
+                     s,
+                     {{ID_ONLINE_MONITOR, false, false}, {ID_RECORD_MIDI_IN, true, true}}});
     s.MonitorInKind = 0;
-    cases.push_back({"no capture", s, {{33322, true, false}, {33837, true, false}}});
+    cases.push_back({"no capture", s, {{ID_ONLINE_MONITOR, true, false}, {ID_RECORD_MIDI_IN, true, false}}});
 
     s = COMMAND_STATE{};
     s.ArrangerEnabled[2] = true;
@@ -179,11 +205,15 @@ std::vector<RuleCase> Cases()
     s.ToolbarIconSize = 24;
     cases.push_back({"windows, switches and settings",
                      s,
-                     {{33672, true, true}, {33673, true, false}, {33674, true, false}, {33634, true, true},
-                      {34162, true, false}, {34163, true, true}, {34030, true, false}, {34028, true, true},
-                      {33435, true, true}, {33431, true, false}, {34179, true, true}, {34176, true, false},
-                      {34181, true, false}, {33783, true, true}, {33784, true, false}, {34192, true, true},
-                      {33488, false, false}, {34196, false, false}}});
+                     {{ID_SELECT_QL_3, true, true}, {ID_SELECT_QL_4M, true, false}, {ID_SELECT_QL_6, true, false},
+                      {ID_MIDI_CONNECT, true, true}, {ID_MIDI_IN_ALL_PORTS, true, false},
+                      {ID_MIDI_OUT_ALL_PORTS, true, true}, {ID_MESSAGE_SENDER_CONTROLLERS, true, false},
+                      {ID_MESSAGE_SENDER_FILES, true, true}, {ID_SHOW_MIDI_MONITOR, true, true},
+                      {ID_SHOW_MESSAGE_WINDOW, true, false}, {ID_SCREEN_2400X1600, true, true},
+                      {ID_SCREEN_1200X800, true, false}, {ID_SCREEN_USER_DEFINED, true, false},
+                      {ID_TOOLBAR_ICONS_24, true, true}, {ID_TOOLBAR_ICONS_16, true, false},
+                      {ID_SHOW_TOOLBARS, true, true}, {ID_OUTPUT_COLOURS_TOGGLE, false, false},
+                      {ID_MONITOR_MIDI_IN, false, false}}});
 
     s = COMMAND_STATE{};
     s.Toolbars = 0;
@@ -194,8 +224,10 @@ std::vector<RuleCase> Cases()
     s.TabMonitorOut = true;
     cases.push_back({"no toolbars; an active monitor tab",
                      s,
-                     {{33784, false, true}, {33782, false, false}, {34192, true, false}, {33488, true, true},
-                      {33489, true, true}, {33490, true, true}, {34195, true, true}, {34196, true, false}}});
+                     {{ID_TOOLBAR_ICONS_16, false, true}, {ID_TOOLBAR_ICONS_32, false, false},
+                      {ID_SHOW_TOOLBARS, true, false}, {ID_OUTPUT_COLOURS_TOGGLE, true, true},
+                      {ID_OUTPUT_FORMAT_TOGGLE, true, true}, {ID_OUTPUT_AUTO_SCROLL_TOGGLE, true, true},
+                      {ID_MONITOR_MIDI_OUT, true, true}, {ID_MONITOR_MIDI_IN, true, false}}});
     return cases;
 }
 
@@ -218,11 +250,11 @@ TEST_F(CommandRulesTest, RecentFilesAreNamedAndTheRestDisabled)
     COMMAND_STATE s;
     s.RecentFiles = {"/songs/Música.mvs", "/styles/Waltz.stl"};
     Update(s);
-    EXPECT_TRUE(Enabled(33812));
-    EXPECT_EQ("/songs/Música.mvs", m_Actions.Find(33812)->text().toStdString());
-    EXPECT_TRUE(Enabled(57616));
-    EXPECT_EQ("/styles/Waltz.stl", m_Actions.Find(57616)->text().toStdString());
-    for (UINT id = 57617; id <= 57622; ++id)
+    EXPECT_TRUE(Enabled(ID_RECENT_FILE_1));
+    EXPECT_EQ("/songs/Música.mvs", m_Actions.Find(ID_RECENT_FILE_1)->text().toStdString());
+    EXPECT_TRUE(Enabled(ID_RECENT_FILE_2));
+    EXPECT_EQ("/styles/Waltz.stl", m_Actions.Find(ID_RECENT_FILE_2)->text().toStdString());
+    for (UINT id = ID_RECENT_FILE_3; id <= ID_RECENT_FILE_8; ++id)
         EXPECT_FALSE(Enabled(id)) << id;
 }
 
@@ -252,15 +284,85 @@ TEST_F(CommandRulesTest, TableHoldsEachIdOnceWithItsKeys)
         EXPECT_TRUE(ids.insert(e.Id).second) << e.Id;
     EXPECT_EQ(QKeySequence("Ctrl+L"), m_Actions.Find(ID_LOG_FILE)->shortcut());
     EXPECT_EQ(2, m_Actions.Find(ID_LOG_TEXT)->shortcuts().size());
-    EXPECT_EQ("Endiing 1", m_Actions.Find(33752)->text().toStdString());
+    EXPECT_EQ("Endiing 1", m_Actions.Find(ID_DIVISION_ENDING_1)->text().toStdString());
     int kind = -1, variation = -1, type = -1;
-    ASSERT_TRUE(DivisionOfCommand(33750, &kind, &variation));
+    ASSERT_TRUE(DivisionOfCommand(ID_DIVISION_FILL_DOWN_2, &kind, &variation));
     EXPECT_EQ(4, kind);
     EXPECT_EQ(1, variation);
-    ASSERT_TRUE(ChordOfCommand(33756, &type));
+    ASSERT_TRUE(ChordOfCommand(ID_CHORD_SEVENTH, &type));
     EXPECT_EQ(2, type);
-    EXPECT_EQ(OPERATION_MODE_SONG_EDITOR, ModeOfCommand(33676));
-    EXPECT_EQ(-1, ModeOfCommand(33920));
+    EXPECT_EQ(OPERATION_MODE_SONG_EDITOR, ModeOfCommand(ID_MODE_SONG_EDITOR));
+    EXPECT_EQ(-1, ModeOfCommand(ID_INIT_INSTRUMENT_FOR_MODE));
+}
+
+// The range helpers name commands of the table, each id in one range and each value once: an id the
+// table lacks never reaches its command, and an id in two ranges or two ids for one value leave a
+// command unreachable.
+TEST_F(CommandRulesTest, RangeHelpersNameEachCommandOfTheirRangeOnce)
+{
+    std::set<std::pair<int, int>> divisions;
+    std::set<int> chords, modes, sizes, files;
+    for (UINT id = 0; id <= 0xFFFF; ++id) {
+        int kind = -1, variation = -1, type = -1;
+        const bool division = DivisionOfCommand(id, &kind, &variation);
+        const bool chord = ChordOfCommand(id, &type);
+        const int mode = ModeOfCommand(id);
+        const int size = ScreenSizeOfCommand(id);
+        const int file = RecentFileOfCommand(id);
+        const int ranges = int(division) + int(chord) + int(mode >= 0) + int(size >= 0) + int(file >= 0);
+        if (ranges == 0)
+            continue;
+        SCOPED_TRACE(::testing::Message() << "id " << id);
+        EXPECT_EQ(1, ranges);
+        EXPECT_NE(nullptr, FindCommand(id));
+        if (division)
+            EXPECT_TRUE(divisions.insert({kind, variation}).second);
+        if (chord)
+            EXPECT_TRUE(chords.insert(type).second);
+        if (mode >= 0)
+            EXPECT_TRUE(modes.insert(mode).second);
+        if (size >= 0)
+            EXPECT_TRUE(sizes.insert(size).second);
+        if (file >= 0)
+            EXPECT_TRUE(files.insert(file).second);
+    }
+    EXPECT_EQ(18u, divisions.size());  // intro, main and ending 1 to 4, the fills 1 to 3
+    EXPECT_EQ(3u, chords.size());
+    EXPECT_EQ(7u, modes.size());
+    EXPECT_EQ(7u, sizes.size());
+    EXPECT_EQ(8u, files.size());
+}
+
+// Keys, user toolbars and stored files name commands by number: each menu's commands keep theirs.
+TEST_F(CommandRulesTest, CommandsKeepTheirNumbers)
+{
+    const struct {
+        UINT number;
+        const char* text;
+    } kept[] = {
+        {32819, "Save Configuration"},
+        {57622, "Recent File"},
+        {33673, "Zorvan QL-4m"},
+        {33676, "Song Editor and Player "},
+        {32805, "Load Song  ..."},
+        {33607, "Song Control Panel ..."},
+        {33025, "Load Style ..."},
+        {33752, "Endiing 1"},
+        {33756, "7th"},
+        {34025, "Read Performance List via MIDI"},
+        {34109, "Show Look-Up (Substitution) Tables "},
+        {34028, "Send arbitrary MIDI Messages (*.mmh files) ..."},
+        {33351, "Zorvan CANTARA 2 ..."},
+        {34181, "User defined ..."},
+        {33490, "Scroll automatically to latest item"},
+        {34195, "Monitor MIDI OUT (PC to Imstrument)"},
+        {57664, "&About Miruvo..."},
+    };
+    for (const auto& command : kept) {
+        const COMMAND_ENTRY* entry = FindCommand(command.number);
+        ASSERT_NE(nullptr, entry) << command.number;
+        EXPECT_STREQ(command.text, entry->Text) << command.number;
+    }
 }
 
 // A menu of the song commands in the style editor without a song: looked at in a screenshot.
@@ -268,7 +370,7 @@ TEST_F(CommandRulesTest, MenuWithDisabledCommands)
 {
     Update(StyleEditing());
     QMenu menu("Songs");
-    for (UINT id : {33825u, 32805u, 32806u, 32815u, 32953u, 33793u, 34105u, 33797u, 33798u})
+    for (UINT id : {ID_SONG_NEW, ID_SONG_LOAD, ID_SONG_SAVE, ID_SONG_SAVE_AS, ID_SONG_CLOSE, ID_SONG_PLAY_PANEL, ID_SONG_REINIT_ADAPTATIONS, ID_SONG_FREEZE, ID_EVENT_EDITOR_SONG})
         menu.addAction(m_Actions.Find(id));
     menu.adjustSize();
     GrabWindow(&menu, "menu-disabled-commands");

@@ -230,7 +230,7 @@ TEST(MainFrame, FivePanesWithTheirIdsNamesAndEdges)
     EXPECT_EQ(frame.GetOutputWnd()->GetToolBar(), nullptr);
     ASSERT_NE(frame.GetMonitorWnd()->GetToolBar(), nullptr);
     EXPECT_EQ(frame.GetMonitorWnd()->GetToolBar()->GetButtonIds(),
-              (std::vector<UINT>{34195, 34196, 33434, 33452, 33488, 33489, 33490}));
+              (std::vector<UINT>{ID_MONITOR_MIDI_OUT, ID_MONITOR_MIDI_IN, ID_OUTPUT_HIDE, ID_OUTPUT_CLEAR, ID_OUTPUT_COLOURS_TOGGLE, ID_OUTPUT_FORMAT_TOGGLE, ID_OUTPUT_AUTO_SCROLL_TOGGLE}));
 
     // The initial layout: the Part View docked with the Track and Table Views as tabs of its
     // group, the message window slid out at the left, the monitor slid out at the right.
@@ -478,7 +478,7 @@ TEST(MainFrame, CustomizeShowsAndHidesToolbarsAndButtonsAndMakesUserToolbars)
         EXPECT_EQ(toolbars->currentItem()->text(), QStringLiteral("Drums"));
         // Any toolbar command can join it.
         for (int i = 0; i < buttons->count(); ++i) {
-            if (buttons->item(i)->data(Qt::UserRole).toUInt() == 33017u)
+            if (buttons->item(i)->data(Qt::UserRole).toUInt() == ID_MIDI_ALL_NOTES_OFF)
                 buttons->item(i)->setCheckState(Qt::Checked);
         }
         ClickDlgItem(window, IDOK);
@@ -498,7 +498,7 @@ TEST(MainFrame, CustomizeShowsAndHidesToolbarsAndButtonsAndMakesUserToolbars)
     ASSERT_EQ(frame.GetUserToolBars().size(), 1u);
     CToolBar* drums = frame.GetUserToolBars()[0];
     EXPECT_EQ(drums->windowTitle(), QStringLiteral("Drums"));
-    EXPECT_EQ(drums->GetButtonIds(), (std::vector<UINT>{ID_VIEW_CUSTOMIZE, 33017}));
+    EXPECT_EQ(drums->GetButtonIds(), (std::vector<UINT>{ID_VIEW_CUSTOMIZE, ID_MIDI_ALL_NOTES_OFF}));
 
     // Up to ten user toolbars.
     for (int i = 2; i <= 10; ++i)
@@ -507,7 +507,7 @@ TEST(MainFrame, CustomizeShowsAndHidesToolbarsAndButtonsAndMakesUserToolbars)
     EXPECT_EQ(frame.GetUserToolBars().size(), 10u);
     // The basic commands stay as data.
     EXPECT_EQ(CMainFrame::GetBasicCommands().size(), 24u);
-    EXPECT_EQ(CMainFrame::GetBasicCommands().front(), 32818u);
+    EXPECT_EQ(CMainFrame::GetBasicCommands().front(), ID_SAVE_CONFIGURATION_AS);
 }
 
 TEST(MainFrame, Screenshots)

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMenu>
 
+#include "app/shared/CommandIds.h"
 #include "app/ui/panel/PanelMenus.h"
 #include "tests/app/ui/panel/PanelTestSupport.h"
 
@@ -57,7 +58,7 @@ TEST(PanelMenus, CommandIdsCarryTheirCodes)
         EXPECT_TRUE(PanelMenuCodeOfCommand(c.id, &code)) << c.id;
         EXPECT_EQ(c.code, code) << c.id;
     }
-    EXPECT_FALSE(PanelMenuCodeOfCommand(32772, nullptr));
+    EXPECT_FALSE(PanelMenuCodeOfCommand(ID_GLOBAL_SETTINGS, nullptr));
     EXPECT_FALSE(PanelMenuCodeOfCommand(33335, nullptr));
 
     // Every item of every menu carries an id whose code is the item's.
@@ -70,7 +71,7 @@ TEST(PanelMenus, CommandIdsCarryTheirCodes)
             EXPECT_EQ(item->Code, code) << id << ": " << item->Text;
         }
     }
-    EXPECT_EQ(33879u, PanelMenuCommandOfCode(764, 3));
+    EXPECT_EQ(ID_PANEL_SLOT_3, PanelMenuCommandOfCode(764, 3));
     EXPECT_EQ(32776u, PanelMenuCommandOfCode(592, 3));
 }
 
@@ -120,7 +121,7 @@ TEST(PanelMenus, TheControlSlotMenuShowsTheNamedSlots)
     EXPECT_FALSE(actions[5]->isEnabled());
     actions[2]->trigger();
     actions[5]->trigger();
-    EXPECT_EQ((std::vector<UINT>{33874}), run);
+    EXPECT_EQ((std::vector<UINT>{ID_PANEL_SLOT_2}), run);
 }
 
 TEST(PanelMenus, ItemsAndTheirCodes)

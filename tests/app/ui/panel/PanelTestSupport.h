@@ -19,7 +19,7 @@
 #include "platform/ui/CColourTabWidget.h"
 #include "platform/ui/CMDIChildWndEx.h"
 #include "platform/ui/CMDIFrameWndEx.h"
-#include "tests/app/instruments/FakeInstrumentApplication.h"
+#include "tests/app/arranger/FakeArrangerApplication.h"
 #include "tests/peers/CCantaraPeer.h"
 #include "tests/support/UiTestWorld.h"
 
@@ -62,7 +62,7 @@ protected:
     PART_LUT* Lut(int part);
 
     UiTestWorld m_World;
-    FakeInstrumentApplication m_App;
+    FakeArrangerApplication m_App;
     CInstrument m_Module;
     CInstrumentQL m_Arranger;
     std::shared_ptr<CCantaraPeer> m_Peer;

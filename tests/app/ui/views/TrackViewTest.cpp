@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include "app/application/CommandRules.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
 #include "app/songs/CEditorStyle.h"
@@ -279,7 +280,7 @@ TEST_F(TrackViewTest, EnableAndCheckRulesFollowTheSelection)
         {"sub", sub, ID_SELECT_SUGGESTED, false},        {"root", root, ID_ADD_TRACK, false},
         {"root", root, ID_SAME_INSTRUMENT, true},        {"control", control, ID_MUTE_TRACK, true},
         {"control", control, ID_DELETE_TRACK, true},     {"control", control, ID_ASSIGN_SUGGESTED, false},
-        {"track", track, 33738, false},                  {"track", track, ID_CHORD_MAJOR, false},
+        {"track", track, ID_DIVISION_MAIN_1, false},                  {"track", track, ID_CHORD_MAJOR, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.row << " " << c.command);
@@ -384,20 +385,22 @@ TEST_F(TrackViewTest, StyleModuleCommandsMapToDivisionAndVariation)
         UINT id;
         int division, variation;
     };
-    const Case cases[] = {{33734, 0, 0}, {33737, 0, 3}, {33738, 1, 0}, {33741, 1, 3}, {33752, 2, 0},
-                          {33743, 2, 1}, {33753, 2, 2}, {33745, 2, 3}, {33746, 3, 0}, {33748, 3, 2},
-                          {33749, 4, 0}, {33750, 4, 1}, {33751, 4, 2}};
+    const Case cases[] = {{ID_DIVISION_INTRO_1, 0, 0},     {ID_DIVISION_INTRO_4, 0, 3},     {ID_DIVISION_MAIN_1, 1, 0},
+                          {ID_DIVISION_MAIN_4, 1, 3},      {ID_DIVISION_ENDING_1, 2, 0},    {ID_DIVISION_ENDING_2, 2, 1},
+                          {ID_DIVISION_ENDING_3, 2, 2},    {ID_DIVISION_ENDING_4, 2, 3},    {ID_DIVISION_FILL_UP_1, 3, 0},
+                          {ID_DIVISION_FILL_UP_3, 3, 2},   {ID_DIVISION_FILL_DOWN_1, 4, 0}, {ID_DIVISION_FILL_DOWN_2, 4, 1},
+                          {ID_DIVISION_FILL_DOWN_3, 4, 2}};
     for (const Case& c : cases) {
         int division = -1;
         int variation = -1;
-        ASSERT_TRUE(StyleModuleOfCommand(c.id, &division, &variation)) << c.id;
+        ASSERT_TRUE(DivisionOfCommand(c.id, &division, &variation)) << c.id;
         EXPECT_EQ(c.division, division) << c.id;
         EXPECT_EQ(c.variation, variation) << c.id;
     }
     int d = 0;
     int v = 0;
-    EXPECT_FALSE(StyleModuleOfCommand(33742, &d, &v));
-    EXPECT_FALSE(StyleModuleOfCommand(33744, &d, &v));
+    EXPECT_FALSE(DivisionOfCommand(33742, &d, &v));
+    EXPECT_FALSE(DivisionOfCommand(33744, &d, &v));
     EXPECT_EQ("PC = 005", std::string(FormatPatchText(5 | 0xFF << 8 | 0xFF << 16).GetString()));
     EXPECT_EQ("PC = 005, CC00 = 121, CC32 = 002", std::string(FormatPatchText(5 | 121 << 8 | 2 << 16).GetString()));
     EXPECT_EQ("PC = 005, CC32 = 002", std::string(FormatPatchText(5 | 0xFF << 8 | 2 << 16).GetString()));
@@ -691,9 +694,9 @@ TEST_F(TrackViewTest, AStyleShowsItsEightPartsStyleModulesAndSelectsElements)
     EXPECT_TRUE(State(ID_CHORD_MAJOR).enabled);
     EXPECT_TRUE(State(ID_CHORD_MAJOR).checked);
     EXPECT_FALSE(State(ID_CHORD_MINOR).checked);
-    EXPECT_TRUE(State(33738).checked);  // "Main 1"
-    EXPECT_FALSE(State(33749).checked);
-    m_View.OnCmdMsg(33749);  // "Fill Down 1"
+    EXPECT_TRUE(State(ID_DIVISION_MAIN_1).checked);  // "Main 1"
+    EXPECT_FALSE(State(ID_DIVISION_FILL_DOWN_1).checked);
+    m_View.OnCmdMsg(ID_DIVISION_FILL_DOWN_1);  // "Fill Down 1"
     int d = -1;
     int v = -1;
     int c = -1;
@@ -708,7 +711,7 @@ TEST_F(TrackViewTest, AStyleShowsItsEightPartsStyleModulesAndSelectsElements)
     // In the song editor mode they are disabled.
     SetMode(OPERATION_MODE_SONG_EDITOR);
     EXPECT_FALSE(State(ID_CHORD_MINOR).enabled);
-    EXPECT_FALSE(State(33734).enabled);
+    EXPECT_FALSE(State(ID_DIVISION_INTRO_1).enabled);
     m_View.UpdateView(nullptr, nullptr, nullptr, VIEW_UPDATE_CLOSED);
     m_Player.m_pStyle.store(nullptr);
 }
