@@ -48,6 +48,7 @@
 #include "app/instruments/SysExJob.h"
 #include "app/midi/CDeviceListMIDI.h"
 #include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/InstrumentIds.h"
 #include "app/shared/OperationMode.h"
 #include "app/shared/TaskState.h"
 #include "app/songs/CEditorPlayer.h"
@@ -180,7 +181,7 @@ public:
     // empty path does nothing.
     void RememberFolder(const char* path, int kind) override;
     // The active arranger becomes the QL enabled first in the order QL-4m, QL-3, QL-6 (its id, or
-    // -120 when none is enabled).
+    // INSTRUMENT_NONE when none is enabled).
     int SelectActiveArranger();
     CInstrumentQL* GetActiveArrangerQL();
     // The settings and what the profile keeps of this object (notice words, controller names):
@@ -649,7 +650,7 @@ public:
     // cannot be left, 2 a song is loaded.
     int SelectOperationMode(int mode, bool keepIfUnchanged) override { return SelectOperationMode(mode, keepIfUnchanged, false); }
     int SelectOperationMode(int mode, bool keepIfUnchanged, bool openEditorFile);
-    // Posts the priority requests of a mode (7: leaving one) to the instruments' MIDI threads.
+    // Posts the priority requests of a mode (OPERATION_MODE_NONE: leaving one) to the instruments' MIDI threads.
     void SetThreadPrioritiesForMode(int mode);
     void SetWaitCursor(bool on) override;
     void UpdateTrackPane(CEditorSong* song, CEditorSong* element, CEditorStyle* style, int kind) override;
@@ -779,8 +780,8 @@ public:
     CDisplayJobHost* m_pDisplayJobs = nullptr;
     int m_RepeatArgument = 0;
 
-    // Id of the QL arranger whose processing thread gets the input threads' messages; -120 none.
-    std::atomic<int> m_ActiveArrangerId{-120};
+    // Id of the QL arranger whose processing thread gets the input threads' messages; INSTRUMENT_NONE none.
+    std::atomic<int> m_ActiveArrangerId{INSTRUMENT_NONE};
     // timeGetTime() when the initial configuration of the start-up completed: the time base of
     // monitor rows and recorded MIDI.
     std::atomic<DWORD> m_MonitorTimeBase{0};

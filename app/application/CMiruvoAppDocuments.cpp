@@ -58,7 +58,12 @@ void CMiruvoApp::OpenInstrumentViews(int id, bool force, bool openInstrumentView
         return;
     // The part of the part pages: the mode's first part of its kind.
     const int mode = GetOperationMode();
-    int part = mode == 2 ? 9 : (mode == 5 || mode == 6 || mode == 8) ? 0 : 16;
+    int part = 16;
+    if (mode == OPERATION_MODE_STYLE_EDITOR)
+        part = 9;
+    else if (mode == OPERATION_MODE_SONG_EDITOR || mode == OPERATION_MODE_SOUND_MODULE ||
+             mode == OPERATION_MODE_CONTROLLERS)
+        part = 0;
     if (!instrument->IsArrangerQL() && part >= 16)
         part = 0;
     part = std::min(part, instrument->m_PartCount - 1);

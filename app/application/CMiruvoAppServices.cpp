@@ -487,7 +487,7 @@ void CMiruvoApp::ConvertMidiFile(int kind)
     CTrackMIDI* track = &song.m_MasterTrack;
     auto write = [&](const char* suffix, int mode, bool hexadecimal) {
         CString name = base + suffix;
-        ExporterTrackASCII(&name, mode, -120, -1, -1, -1, -1, &para, track, hexadecimal, true, false, false);
+        ExporterTrackASCII(&name, mode, INSTRUMENT_NONE, -1, -1, -1, -1, &para, track, hexadecimal, true, false, false);
     };
     if (choices[0])
         write(" Dec", EXPORT_MODE_CSV, false);

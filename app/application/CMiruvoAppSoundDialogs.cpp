@@ -18,12 +18,12 @@ void CMiruvoApp::ShowLookUpTableDialog(bool show, int instrumentId, int part, in
 
 void CMiruvoApp::RefreshLookUpTableDialog(int instrumentId, int part, int subPart)
 {
-    int shownId = -120;
+    int shownId = INSTRUMENT_NONE;
     int shownPart = -1;
     int shownSubPart = -1;
     if (!m_pWindows || !m_pWindows->GetLookUpTableSelection(&shownId, &shownPart, &shownSubPart))
         return;
-    if (shownId == -120 || shownId != instrumentId || !FindInstrument(instrumentId))
+    if (shownId == INSTRUMENT_NONE || shownId != instrumentId || !FindInstrument(instrumentId))
         return;
     // -1 on either side: any part or sub-part.
     if (part >= 0 && shownPart >= 0 && part != shownPart)

@@ -320,7 +320,7 @@ int CTrafficRecorder::SaveRecording(int id, bool merge, bool dialog, char format
         CString base = path.Left(path.GetLength() - 4);
         result = data.WriteMidiFile(base) == 0 ? EXPORT_DONE : EXPORT_FAILED;
     } else {
-        result = ExportTrackAsText(path, instrument ? id : -120, nullptr, &data, true,
+        result = ExportTrackAsText(path, instrument ? id : INSTRUMENT_NONE, nullptr, &data, true,
                                    format == 'c' ? TRACK_EXPORT_CSV : TRACK_EXPORT_HEX, true);
         // The exporter reports a file it cannot open; what it did not write is no saved recording.
         if (result == EXPORT_DONE && (!Exists(target) || FileIdentity(target) == before))

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+#include "app/shared/InstrumentIds.h"
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
@@ -33,7 +34,7 @@ constexpr LPARAM LOG_MARKER_BLANK_LINE = 0x8000;
 constexpr int LOG_MARKER_TEXTS = 30;
 // Selections of WriteLogMarker: every instrument, none.
 constexpr int LOG_SELECT_ALL = 999;
-constexpr int LOG_SELECT_NONE = -120;
+constexpr int LOG_SELECT_NONE = INSTRUMENT_NONE;
 
 // Types of ExportTrackAsText.
 constexpr int TRACK_EXPORT_CSV = 0;

@@ -2,13 +2,13 @@
 
 #include "app/application/CommandRules.h"
 #include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/InstrumentIds.h"
 #include "app/shared/OperationMode.h"
 #include "app/shared/TaskState.h"
 #include "platform/base/MessageBox.h"
 
 namespace {
 
-constexpr int kNoMode = 7;
 constexpr int kProbeAfterSelection = 2;
 
 // Every instrument and controller runs its threads as its enable flag says.
@@ -66,7 +66,7 @@ int SelectArranger(CCommandFlowHost* host, int id)
                                  MB_OK);
             return SELECT_ARRANGER_UNSUPPORTED;
         }
-        int mode = kNoMode;
+        int mode = OPERATION_MODE_NONE;
         if (!host->RunArrangerSettings(id, &mode) || !IsValidOperationMode(mode)) {
             // Cancelled: the selection is abandoned.
             if (changed) {
@@ -133,7 +133,7 @@ bool SaveConfigurationCommand(CCommandFlowHost* host, bool newFile)
         return false;
     }
     // A CSV file (kind 1) of the first enabled instrument.
-    host->SaveConfiguration(newFile, 1, -120);
+    host->SaveConfiguration(newFile, 1, INSTRUMENT_NONE);
     return true;
 }
 

@@ -9,9 +9,6 @@ const char* const kBusyCommandText = "Currently the software tool\nhas to handle
 
 namespace {
 
-constexpr int kModeStyleEditor = 2;
-constexpr int kModeSongEditor = 5;
-
 struct Division {
     UINT id;
     int kind;
@@ -36,8 +33,13 @@ struct Mode {
     int mode;
 };
 constexpr Mode kModes[] = {
-    {ID_MODE_STYLES_INSTRUMENT, 0}, {ID_MODE_STYLES_THRU, 1}, {ID_MODE_STYLE_EDITOR, 2}, {ID_MODE_SONGS_INSTRUMENT, 3},
-    {ID_MODE_SONGS_THRU, 4},        {ID_MODE_SONG_EDITOR, 5}, {ID_MODE_SOUND_MODULE, 6},
+    {ID_MODE_STYLES_INSTRUMENT, OPERATION_MODE_STYLES_INSTRUMENT},
+    {ID_MODE_STYLES_THRU, OPERATION_MODE_STYLES_THRU},
+    {ID_MODE_STYLE_EDITOR, OPERATION_MODE_STYLE_EDITOR},
+    {ID_MODE_SONGS_INSTRUMENT, OPERATION_MODE_SONGS_INSTRUMENT},
+    {ID_MODE_SONGS_THRU, OPERATION_MODE_SONGS_THRU},
+    {ID_MODE_SONG_EDITOR, OPERATION_MODE_SONG_EDITOR},
+    {ID_MODE_SOUND_MODULE, OPERATION_MODE_SOUND_MODULE},
 };
 
 constexpr Mode kScreenSizes[] = {
@@ -51,8 +53,8 @@ constexpr UINT kRecentFiles[] = {ID_RECENT_FILE_1, ID_RECENT_FILE_2, ID_RECENT_F
 // ---- Terms of the rules ----
 
 bool Ready(const COMMAND_STATE& s) { return s.TaskState == 1; }
-bool SongMode(const COMMAND_STATE& s) { return s.OperationMode == kModeSongEditor; }
-bool StyleMode(const COMMAND_STATE& s) { return s.OperationMode == kModeStyleEditor; }
+bool SongMode(const COMMAND_STATE& s) { return s.OperationMode == OPERATION_MODE_SONG_EDITOR; }
+bool StyleMode(const COMMAND_STATE& s) { return s.OperationMode == OPERATION_MODE_STYLE_EDITOR; }
 // The playback thread exists and does not play.
 bool IdlePlayback(const COMMAND_STATE& s) { return s.PlayThread && !s.PlayThreadPlaying; }
 // No incomplete settings, no playback, neither busy nor playing.
@@ -157,7 +159,8 @@ void ExportStyle(const COMMAND_STATE& s, UINT, COMMAND_UPDATE* u)
 
 bool StyleEditing(const COMMAND_STATE& s)
 {
-    return s.StyleLoaded && (s.OperationMode == kModeStyleEditor || s.OperationMode == 8);
+    return s.StyleLoaded &&
+           (s.OperationMode == OPERATION_MODE_STYLE_EDITOR || s.OperationMode == OPERATION_MODE_CONTROLLERS);
 }
 void DivisionRule(const COMMAND_STATE& s, UINT id, COMMAND_UPDATE* u)
 {

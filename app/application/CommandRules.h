@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/shared/CommandIds.h"
+#include "app/shared/OperationMode.h"
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
@@ -18,7 +19,7 @@ struct COMMAND_STATE {
     bool Busy = false;
     bool Playing = false;
     bool InitialConfigPending = false;
-    int OperationMode = 0;
+    int OperationMode = OPERATION_MODE_STYLES_INSTRUMENT;
 
     // The editor player: loaded song and style, their events and modified flags, the playback
     // thread and the play-control panel.

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kLeavingMode = 7;
 // The posted priority requests: input wParam 1, output wParam 1, processing wParam 21.
 constexpr WPARAM kInputPriority = 1;
 constexpr WPARAM kOutputPriority = 1;
@@ -71,7 +70,7 @@ bool ExitOperationMode(CMiruvoApp* app)
         app->m_pWindows->ShowTablePane(false);
     }
     app->DestroyPlayPanel();
-    app->SetThreadPrioritiesForMode(kLeavingMode);
+    app->SetThreadPrioritiesForMode(OPERATION_MODE_NONE);
 
     if (app->m_TaskState.load() == TASK_LEAVING_MODE) {
         text.Format("Left successfully mode \"%s\"", name.GetString());
@@ -223,7 +222,7 @@ int CMiruvoApp::SelectOperationMode(int mode, bool keepIfUnchanged, bool openEdi
 void CMiruvoApp::SetThreadPrioritiesForMode(int mode)
 {
     // The THRU modes ask for 12 to 14, the others (and leaving a mode) for 3 to 5.
-    const LPARAM base = mode == 1 || mode == 4 ? 11 : 2;
+    const LPARAM base = mode == OPERATION_MODE_STYLES_THRU || mode == OPERATION_MODE_SONGS_THRU ? 11 : 2;
     for (int i = 0; i < InstrumentListSize(); ++i) {
         CInstrument* instrument = m_InstrumentList[i];
         instrument->PostToInput(TM_IN_PRIORITY, kInputPriority, base + 1);

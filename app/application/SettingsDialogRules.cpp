@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/InstrumentIds.h"
 
 const SCREEN_SIZE_ITEM ScreenSizeItems[SCREEN_SIZE_ITEMS] = {
     {" 2400 x 1600 Pixel", 5}, {" 1800 x 1200 Pixel", 6}, {" 1200 x  800 Pixel", 0}, {" 1024 x  768 Pixel", 1},
@@ -48,7 +49,7 @@ int ArrangerItemOfSettings(const CWorkspaceSettings& settings)
 void SelectArrangerItem(CWorkspaceSettings* settings, int item)
 {
     if (settings)
-        settings->SelectQLModel(item == ARRANGER_ITEM_NONE ? -120 : item - ARRANGER_ITEM_OFFSET);
+        settings->SelectQLModel(item == ARRANGER_ITEM_NONE ? INSTRUMENT_NONE : item - ARRANGER_ITEM_OFFSET);
 }
 
 CString ControllerBoxText(const CString& name, int number)

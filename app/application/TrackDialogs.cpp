@@ -466,7 +466,8 @@ int TrackRecordResult(const TRACK_RECORD_VALUES& values, CMiruvoApp* app, RECORD
         if (app)
             app->m_MidiDevices.GetDeviceName(values.DeviceIndex, CDeviceListMIDI::TYPE_IN, &device);
         target->DeviceName = values.DeviceIndex >= 0 ? device : CString();
-        target->DeviceInstrumentId = static_cast<std::int16_t>(app ? app->FindInstrumentByMidiIn(target->DeviceName) : -120);
+        target->DeviceInstrumentId =
+            static_cast<std::int16_t>(app ? app->FindInstrumentByMidiIn(target->DeviceName) : INSTRUMENT_NONE);
         target->PlayInstrumentId = values.PlayInstrumentId;
     }
     return values.PlayInstrumentId;

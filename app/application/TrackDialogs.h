@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/instruments/CSubstitute.h"
+#include "app/shared/InstrumentIds.h"
 #include "app/songs/CSongApplication.h"
 #include "platform/base/CString.h"
 #include "suite/Patch.h"
@@ -54,7 +55,7 @@ int TrackAddResult(const TRACK_ADD_VALUES& values, CString* name, int* instrumen
 struct TRACK_EDITOR_VALUES {
     CSubstitute Record;
     BYTE Mode = 0;  // 0 a sub-track's sound, 1 a track's instrument and target song track
-    std::int16_t InstrumentId = -120;
+    std::int16_t InstrumentId = INSTRUMENT_NONE;
     std::int32_t Part = -1;
     MIDI_PATCH_TYPE Patch{0xFF, 0xFF, 0xFF, PATCH_ID_NONE};
     std::int32_t SoundIndex = -1;
@@ -87,7 +88,7 @@ int TrackEditorResult(const TRACK_EDITOR_VALUES& values, int* instrumentId, int*
 // ---- "Track Record" -----------------------------------------------------------------------------
 struct TRACK_RECORD_VALUES {
     RECORDING_SETTINGS Settings;
-    std::int16_t PlayInstrumentId = -120;
+    std::int16_t PlayInstrumentId = INSTRUMENT_NONE;
     std::int32_t DeviceIndex = -1;
 };
 // The devices enumerated again; the device of the request's name, else the MIDI IN of the request

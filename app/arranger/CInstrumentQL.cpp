@@ -64,17 +64,20 @@ bool MidiCheckPageApplies(int page, int mode)
     case MIDI_CHECK_SYSTEM_BASIC:
         return true;
     case MIDI_CHECK_SYSTEM_SYNC:
-        return mode == 1 || mode == 4;
+        return mode == OPERATION_MODE_STYLES_THRU || mode == OPERATION_MODE_SONGS_THRU;
     case MIDI_CHECK_SYSTEM_STYLE:
-        return mode == 0 || mode == 1;
+        return mode == OPERATION_MODE_STYLES_INSTRUMENT || mode == OPERATION_MODE_STYLES_THRU;
     case MIDI_CHECK_PARTS_STYLE_TX:
-        return mode == 1;
+        return mode == OPERATION_MODE_STYLES_THRU;
     case MIDI_CHECK_PARTS_SONG_TX:
-        return mode == 4;
+        return mode == OPERATION_MODE_SONGS_THRU;
     case MIDI_CHECK_PARTS_SONG_RX:
-        return mode == 1 || mode == 2 || mode == 4 || mode == 5 || mode == 6;
+        return mode == OPERATION_MODE_STYLES_THRU || mode == OPERATION_MODE_STYLE_EDITOR ||
+               mode == OPERATION_MODE_SONGS_THRU || mode == OPERATION_MODE_SONG_EDITOR ||
+               mode == OPERATION_MODE_SOUND_MODULE;
     case MIDI_CHECK_PARTS_TONE_RX:
-        return mode == 0 || mode == 1 || mode == 3 || mode == 4;
+        return mode == OPERATION_MODE_STYLES_INSTRUMENT || mode == OPERATION_MODE_STYLES_THRU ||
+               mode == OPERATION_MODE_SONGS_INSTRUMENT || mode == OPERATION_MODE_SONGS_THRU;
     default:
         return false;
     }
@@ -488,7 +491,7 @@ void CInstrumentQL::GetPartName(int part, int mode, CString* longName, CString* 
         if (IsTonePart(part, 24, nullptr))
             named = true;
         else if (IsStylePart(part))
-            named = ModeFlag(mode, 0);
+            named = ModeFlag(mode, MODE_FLAG_STYLE_PARTS);
     }
     if (named) {
         if (longName)
@@ -567,12 +570,12 @@ int CInstrumentQL::MapPartForOperationMode(int mode, int position)
     static constexpr int kStyleOrder[24] = {9, 1, 0, 2, 4, 6, 7, 8, 16, 17, 20, 18,
                                             21, 19, 22, 23, 3, 5, 10, 11, 12, 13, 14, 15};
     static constexpr int kTones[8] = {16, 17, 20, 18, 21, 19, 22, 23};
-    if (ModeFlag(mode, 0)) {
+    if (ModeFlag(mode, MODE_FLAG_STYLE_PARTS)) {
         if (position >= 0 && position < 24)
             return kStyleOrder[position];
         return position;
     }
-    if (ModeFlag(mode, 2) && position >= 16 && position < 24)
+    if (ModeFlag(mode, MODE_FLAG_SONG_PARTS) && position >= 16 && position < 24)
         return kTones[position - 16];
     return position;
 }
@@ -582,17 +585,17 @@ int CInstrumentQL::PartRoleForMode(int mode, int part)
     bool tone = part >= 16 && part < 24;
     bool style = IsStylePart(part);
     switch (mode) {
-    case 0:
+    case OPERATION_MODE_STYLES_INSTRUMENT:
         return tone ? PART_KIND_TONE : style ? PART_KIND_STYLE : PART_KIND_OTHER;
-    case 1:
+    case OPERATION_MODE_STYLES_THRU:
         return tone ? PART_KIND_TONE : style ? PART_KIND_SONG : PART_KIND_OTHER;
-    case 2:
+    case OPERATION_MODE_STYLE_EDITOR:
         return tone ? PART_KIND_OTHER : style ? PART_KIND_STYLE : PART_KIND_OTHER;
-    case 3:
-    case 4:
+    case OPERATION_MODE_SONGS_INSTRUMENT:
+    case OPERATION_MODE_SONGS_THRU:
         return tone ? PART_KIND_TONE : PART_KIND_SONG;
-    case 5:
-    case 6:
+    case OPERATION_MODE_SONG_EDITOR:
+    case OPERATION_MODE_SOUND_MODULE:
         return tone ? PART_KIND_OTHER : PART_KIND_SONG;
     default:
         return PART_KIND_SONG;

@@ -537,8 +537,9 @@ public:
     int m_ToneControlMode = 1;
     int m_ToneControllers[4] = {1, 97, 2, 4};
     int m_SystemControllers[4] = {1, 97, 2, 4};
-    // The two mode bytes: the first 1 outside operation modes 3 to 6, the second set in the style
-    // modes 1 and 2 (channel parts change as style parts, song parts keep their Rx switches).
+    // The two mode bytes: the first 1 outside the song modes and the sound module, the second set in
+    // styles via MIDI THRU and the style editor (channel parts change as style parts, song parts keep
+    // their Rx switches).
     std::atomic<BYTE> m_ModeBytes[2] = {1, 0};
     // Style lists (internal, external, performance-based) and the current style.
     int m_StyleCounts[STYLE_KINDS] = {};

@@ -154,7 +154,7 @@ void CInstrumentQL::RunConfigurationSend(DWORD mask, int part, int effectType, i
         if (object->m_Kind == PART_KIND_OTHER)
             continue;  // not used in this operation mode: nothing to send
         CString name, text;
-        GetPartName(p, 0, nullptr, &name);
+        GetPartName(p, OPERATION_MODE_STYLES_INSTRUMENT, nullptr, &name);
         text.Format("Transfer Settings of %s", name.GetString());
         line(text);
         stepOn();
@@ -343,7 +343,7 @@ bool CInstrumentQL::WriteConfigurationReport(DWORD mask, int part, int effectTyp
     if (!file)
         return false;
     const char s = app ? app->GetReportSeparator() : ';';
-    const int mode = app ? app->GetOperationMode() : 0;
+    const int mode = app ? app->GetOperationMode() : OPERATION_MODE_STYLES_INSTRUMENT;
     const bool progress = mask == QL_SEND_ALL && app;
     auto wanted = [effectType](int code) { return effectType == -1 || effectType == code; };
 
@@ -379,7 +379,7 @@ bool CInstrumentQL::WriteConfigurationReport(DWORD mask, int part, int effectTyp
                     CInstrumentPart* object = m_Parts[p];
                     const char* type = "Disabled";
                     if (object->m_Kind == PART_KIND_SONG && object->IsRxEnabled(PART_KIND_SONG))
-                        type = IsStylePart(p) && mode == 1 ? "Style/Song Part" : "Song Part";
+                        type = IsStylePart(p) && mode == OPERATION_MODE_STYLES_THRU ? "Style/Song Part" : "Song Part";
                     else if ((object->m_Kind == PART_KIND_STYLE || object->m_Kind == PART_KIND_TONE) &&
                              object->IsRxEnabled(object->m_Kind))
                         type = "Style/Tone Part";
@@ -424,7 +424,7 @@ bool CInstrumentQL::WriteConfigurationReport(DWORD mask, int part, int effectTyp
             if (progress) {
                 for (int p : parts) {
                     CString name, text;
-                    GetPartName(p, 0, nullptr, &name);
+                    GetPartName(p, OPERATION_MODE_STYLES_INSTRUMENT, nullptr, &name);
                     if (i < 0)
                         text.Format("Write Settings of %s", name.GetString());
                     else

@@ -29,15 +29,28 @@ bool ModeFlag(int mode, int flag)
 // The per-channel defaults a mode change writes: MIDI THRU, patch handling, Local Control of the
 // song parts, of the style and tone parts.
 constexpr int kChannelDefaults[OperationModeCount][4] = {
-    {0, 0, 0, 1}, {1, 1, 0, 0}, {0, 1, 0, 1}, {0, 0, 1, 0}, {1, 1, 0, 0}, {0, 1, 1, 0}, {0, 0, 1, 0},
+    {0, 0, 0, 1},  // OPERATION_MODE_STYLES_INSTRUMENT
+    {1, 1, 0, 0},  // OPERATION_MODE_STYLES_THRU
+    {0, 1, 0, 1},  // OPERATION_MODE_STYLE_EDITOR
+    {0, 0, 1, 0},  // OPERATION_MODE_SONGS_INSTRUMENT
+    {1, 1, 0, 0},  // OPERATION_MODE_SONGS_THRU
+    {0, 1, 1, 0},  // OPERATION_MODE_SONG_EDITOR
+    {0, 0, 1, 0},  // OPERATION_MODE_SOUND_MODULE
 };
 
 // The sound-mode values (the arguments of SendSoundModeValues) of a mode.
 void SoundModeOf(int mode, int values[3])
 {
-    static constexpr int kValues[OperationModeCount][3] = {{1, 1, 0}, {1, 0, 1}, {0, 1, 0}, {1, 0, 1},
-                                                           {1, 0, 1}, {0, 0, 1}, {0, 0, 1}};
-    int m = IsValidOperationMode(mode) ? mode : 0;
+    static constexpr int kValues[OperationModeCount][3] = {
+        {1, 1, 0},  // OPERATION_MODE_STYLES_INSTRUMENT
+        {1, 0, 1},  // OPERATION_MODE_STYLES_THRU
+        {0, 1, 0},  // OPERATION_MODE_STYLE_EDITOR
+        {1, 0, 1},  // OPERATION_MODE_SONGS_INSTRUMENT
+        {1, 0, 1},  // OPERATION_MODE_SONGS_THRU
+        {0, 0, 1},  // OPERATION_MODE_SONG_EDITOR
+        {0, 0, 1},  // OPERATION_MODE_SOUND_MODULE
+    };
+    int m = IsValidOperationMode(mode) ? mode : OPERATION_MODE_STYLES_INSTRUMENT;
     for (int i = 0; i < 3; ++i)
         values[i] = kValues[m][i];
 }
@@ -76,7 +89,8 @@ int CInstrumentQL::ConfigureForOperationMode(int* requestedMode, bool keepChanne
     if (!settings)
         return 1;
     CWorkspaceSettings* workspace = app ? app->GetWorkspaceSettings() : nullptr;
-    const int settingsMode = workspace ? workspace->m_OperationMode.load() : (app ? app->GetOperationMode() : 0);
+    const int settingsMode = workspace ? workspace->m_OperationMode.load()
+                                        : (app ? app->GetOperationMode() : OPERATION_MODE_STYLES_INSTRUMENT);
     const int newMode = requestedMode && *requestedMode >= 0 ? *requestedMode : settingsMode;
     const char s = app ? app->GetReportSeparator() : ';';
 
@@ -108,16 +122,16 @@ int CInstrumentQL::ConfigureForOperationMode(int* requestedMode, bool keepChanne
     auto hasTable = [this](int p) { return PartExists(p) && m_Parts[p]->GetPartLut() != nullptr; };
 
     // 4. Mode bytes.
-    m_ModeBytes[0].store(newMode >= 3 && newMode <= 6 ? 0 : 1);
-    m_ModeBytes[1].store(newMode == 1 || newMode == 2 ? 1 : 0);
+    m_ModeBytes[0].store(newMode >= OPERATION_MODE_SONGS_INSTRUMENT && newMode <= OPERATION_MODE_SOUND_MODULE ? 0 : 1);
+    m_ModeBytes[1].store(newMode == OPERATION_MODE_STYLES_THRU || newMode == OPERATION_MODE_STYLE_EDITOR ? 1 : 0);
 
     // 5. Per-channel settings.
     int columns[4][16];
-    const int m = IsValidOperationMode(newMode) ? newMode : 0;
+    const int m = IsValidOperationMode(newMode) ? newMode : OPERATION_MODE_STYLES_INSTRUMENT;
     for (int c = 0; c < 16; ++c)
         for (int k = 0; k < 4; ++k)
             columns[k][c] = kChannelDefaults[m][k];
-    if (ModeFlag(newMode, 0)) {
+    if (ModeFlag(newMode, MODE_FLAG_STYLE_PARTS)) {
         for (int c : {3, 5, 10, 11, 12, 13, 14, 15}) {
             columns[0][c] = 0;
             columns[1][c] = 0;
@@ -144,7 +158,7 @@ int CInstrumentQL::ConfigureForOperationMode(int* requestedMode, bool keepChanne
     }
 
     // 7. Drums; selected parts.
-    if (ModeFlag(newMode, 0) && hasTable(9)) {
+    if (ModeFlag(newMode, MODE_FLAG_STYLE_PARTS) && hasTable(9)) {
         PART_LUT* lut = m_Parts[9]->GetPartLut();
         CPartLutLock lock(lut);
         lut->DrumFlag = 1;
@@ -179,7 +193,8 @@ int CInstrumentQL::ConfigureForOperationMode(int* requestedMode, bool keepChanne
     for (int p = 0; p < m_PartCount; ++p) {
         if (!hasTable(p))
             continue;
-        bool channel = (IsStylePart(p) && newMode >= 0 && newMode <= 2) || p == 20 || p == 21 || p == 23;
+        const bool styleMode = newMode >= OPERATION_MODE_STYLES_INSTRUMENT && newMode <= OPERATION_MODE_STYLE_EDITOR;
+        bool channel = (IsStylePart(p) && styleMode) || p == 20 || p == 21 || p == 23;
         m_Parts[p]->SetControllerValue(PART_PARAMETER_CONTROLLER_MODE, -1, channel ? 1 : 0, false);
     }
 
@@ -300,11 +315,11 @@ void CInstrumentQL::RunModeSends(int newMode, bool keepChannels, const int sound
             continue;
         CPartLutLock lock(lut);
         BYTE* values = lut->DefaultSubPart.DefinedValues;
-        if (IsTonePart(p, m_PartCount, nullptr) && !ModeFlag(newMode, 1))
+        if (IsTonePart(p, m_PartCount, nullptr) && !ModeFlag(newMode, MODE_FLAG_TONE_PARTS))
             values[PART_PARAMETER_RX_STYLE_TONE] = 0;
-        if (IsSongPart(p) && !ModeFlag(newMode, 2) && !m_ModeBytes[1].load())
+        if (IsSongPart(p) && !ModeFlag(newMode, MODE_FLAG_SONG_PARTS) && !m_ModeBytes[1].load())
             values[PART_PARAMETER_RX_SONG] = 0;
-        if (IsStylePart(p) && !ModeFlag(newMode, 0))
+        if (IsStylePart(p) && !ModeFlag(newMode, MODE_FLAG_STYLE_PARTS))
             values[PART_PARAMETER_RX_STYLE_TONE] = 0;
     }
     // 11.10

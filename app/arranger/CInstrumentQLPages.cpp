@@ -12,6 +12,7 @@
 #include "app/instruments/SoundModule.h"
 #include "app/instruments/SoundRecord.h"
 #include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/OperationMode.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 
@@ -390,16 +391,16 @@ bool CInstrumentQL::IsPageAvailable(const CWorkspaceSettings* settings, int part
         return false;
     const bool tone = part >= 16 && part < m_PartCount;
     switch (mode) {
-    case 0:
-    case 1:
-    case 2:
+    case OPERATION_MODE_STYLES_INSTRUMENT:
+    case OPERATION_MODE_STYLES_THRU:
+    case OPERATION_MODE_STYLE_EDITOR:
         return (part >= 0 && part < 16 && IsStylePart(part)) || tone;
-    case 3:
-    case 4:
-    case 6:
-    case 8:
+    case OPERATION_MODE_SONGS_INSTRUMENT:
+    case OPERATION_MODE_SONGS_THRU:
+    case OPERATION_MODE_SOUND_MODULE:
+    case OPERATION_MODE_CONTROLLERS:
         return true;
-    case 5:
+    case OPERATION_MODE_SONG_EDITOR:
         return !tone;
     default: {
         const char* text = "The page for this mode is not available!\nPLease waitf for next update or contact the MIRUVO "

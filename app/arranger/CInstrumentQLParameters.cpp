@@ -8,6 +8,7 @@
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/InstrumentPause.h"
+#include "app/shared/OperationMode.h"
 #include "platform/base/Log.h"
 
 namespace {
@@ -427,7 +428,7 @@ void CInstrumentQL::SendPartGroup(int kind, int part, int data, PARAMETER_MESSAG
                 int sent = data >= 0 ? data : (rx == 1 ? 127 : 0);
                 if (code > 127) {
                     CString name;
-                    GetPartName(p, 0, &name);
+                    GetPartName(p, OPERATION_MODE_STYLES_INSTRUMENT, &name);
                     LogWrite(LogCategory::Midi, "%s %s: the Rx switch of %s has no NRPN; not sent",
                              m_MakerName.GetString(), m_ModelName.GetString(), name.GetString());
                 } else if (code >= 0) {

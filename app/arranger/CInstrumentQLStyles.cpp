@@ -11,6 +11,7 @@
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/OperationMode.h"
 #include "app/shared/ThreadMessages.h"
 #include "app/shared/TimeSignatures.h"
 #include "platform/base/MessageBox.h"
@@ -45,7 +46,7 @@ void CInstrumentQL::SelectStyle(int index, int kind, bool takeTempo, bool refres
             tempo = style->Tempo;
     }
     const int mode = app ? app->GetOperationMode() : -1;
-    if (mode == 1 || style) {
+    if (mode == OPERATION_MODE_STYLES_THRU || style) {
         // The processing thread does not wait for the input thread, which may be waiting for it
         // (a performance selection): it only asks for the tables to be cleaned.
         CWinThread* process = GetProcessThread();

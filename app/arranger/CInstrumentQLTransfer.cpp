@@ -214,7 +214,8 @@ int CInstrumentQL::LoadPerformance(CPerformanceList* list, int index, bool open,
         int mode = app->GetOperationMode();
         const bool bothSongBits = (flags & 0x50) == 0x50;
         const bool songModeBit = (flags & 0x10000) != 0;
-        if (mode != 3 && mode != 4 && (!songText.IsEmpty() || bothSongBits || songModeBit)) {
+        if (mode != OPERATION_MODE_SONGS_INSTRUMENT && mode != OPERATION_MODE_SONGS_THRU &&
+            (!songText.IsEmpty() || bothSongBits || songModeBit)) {
             CString text;
             if (!songText.IsEmpty())
                 text.Format("The selected performance is linked to the song\n\"%s\".", songText.GetString());
@@ -222,7 +223,8 @@ int CInstrumentQL::LoadPerformance(CPerformanceList* list, int index, bool open,
                 text = "Error 0x50.\nThe selected performance is based on a spng (SMF).";
             else
                 text = "Error 0x50.\nThe selected performance is defined with a song (SMF).";
-            const int target = mode == 1 ? 4 : 3;
+            const int target =
+                mode == OPERATION_MODE_STYLES_THRU ? OPERATION_MODE_SONGS_THRU : OPERATION_MODE_SONGS_INSTRUMENT;
             text.AppendFormat("\nBut currently %s is in a style based operation mode.\nDo you want to change the "
                               "operation mode of %s to %s?",
                               kProgramName, kProgramName, ModeName(target));
@@ -231,7 +233,8 @@ int CInstrumentQL::LoadPerformance(CPerformanceList* list, int index, bool open,
         }
         mode = app->GetOperationMode();
         const bool styleBit = (flags & 0x20) != 0;
-        if (mode != 0 && mode != 1 && (!styleText.IsEmpty() || styleBit || !songModeBit)) {
+        if (mode != OPERATION_MODE_STYLES_INSTRUMENT && mode != OPERATION_MODE_STYLES_THRU &&
+            (!styleText.IsEmpty() || styleBit || !songModeBit)) {
             CString text;
             if (!styleText.IsEmpty())
                 text.Format("The selected performance is linked to the style\n\"%s\".", styleText.GetString());
@@ -239,7 +242,8 @@ int CInstrumentQL::LoadPerformance(CPerformanceList* list, int index, bool open,
                 text = "Error 0x20.\nThe selected performance is based on a style.";
             else
                 text = "Error 0-1.\nThe selected performance is defined with a style.";
-            const int target = mode == 4 ? 1 : 0;
+            const int target =
+                mode == OPERATION_MODE_SONGS_THRU ? OPERATION_MODE_STYLES_THRU : OPERATION_MODE_STYLES_INSTRUMENT;
             text.AppendFormat("\nBut currently %s is in a song based operation mode.\nDo you want to change the "
                               "operation mode of %s to %s?",
                               kProgramName, kProgramName, ModeName(target));
@@ -297,10 +301,11 @@ bool CInstrumentQL::EnsurePerformanceEditorMode(CInstrumentApplication* app, boo
     if (!settings || !settings->GetInstrumentSettings(m_TypeId))
         return false;
     const int mode = settings->m_OperationMode.load();
-    if (mode == 0 || mode == 1 || mode == 3 || mode == 4)
+    if (mode == OPERATION_MODE_STYLES_INSTRUMENT || mode == OPERATION_MODE_STYLES_THRU ||
+        mode == OPERATION_MODE_SONGS_INSTRUMENT || mode == OPERATION_MODE_SONGS_THRU)
         return true;
     int chosen = mode;
-    if (mode > 5) {
+    if (mode > OPERATION_MODE_SONG_EDITOR) {
         CString text;
         text.Format("%s's Performance Editor needs access to the \nreal-time parts in the QL (\"Tone Parts\").\nPlease "
                     "switch %s to one of the appropriate operation modes\n",
@@ -311,9 +316,9 @@ bool CInstrumentQL::EnsurePerformanceEditorMode(CInstrumentApplication* app, boo
             chosen = ArrangerApplication(app).ShowOperationModeDialog(chosen);
             if (chosen < 0)
                 return false;  // the dialog closed without a mode
-        } while (chosen > 5);
+        } while (chosen > OPERATION_MODE_SONG_EDITOR);
     }
-    if (chosen == 2 || chosen == 5 || chosen != mode) {
+    if (chosen == OPERATION_MODE_STYLE_EDITOR || chosen == OPERATION_MODE_SONG_EDITOR || chosen != mode) {
         int columns[4][16] = {};
         while (!ArrangerApplication(app).ShowInstrumentModeChanges(this, chosen, columns)) {
         }
@@ -332,9 +337,9 @@ bool CInstrumentQL::EnsureStyleEditorMode(CInstrumentApplication* app, bool* cha
         *changed = false;
     if (!settings || !settings->GetInstrumentSettings(m_TypeId))
         return false;
-    if (settings->m_OperationMode.load() != 2) {
+    if (settings->m_OperationMode.load() != OPERATION_MODE_STYLE_EDITOR) {
         int columns[4][16] = {};
-        while (!ArrangerApplication(app).ShowInstrumentModeChanges(this, 2, columns)) {
+        while (!ArrangerApplication(app).ShowInstrumentModeChanges(this, OPERATION_MODE_STYLE_EDITOR, columns)) {
         }
         if (changed)
             *changed = true;

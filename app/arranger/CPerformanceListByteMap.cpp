@@ -17,6 +17,7 @@
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
 #include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/OperationMode.h"
 #include "stylelib/StyleTables.h"
 
 namespace {
@@ -382,8 +383,8 @@ CInstrumentPart* PartOf(CInstrumentQL* instrument, int part)
 
 bool SongModes(CInstrumentApplication* app)
 {
-    const int mode = app ? app->GetOperationMode() : 0;
-    return mode >= 3 && mode <= 6;
+    const int mode = app ? app->GetOperationMode() : OPERATION_MODE_STYLES_INSTRUMENT;
+    return mode >= OPERATION_MODE_SONGS_INSTRUMENT && mode <= OPERATION_MODE_SOUND_MODULE;
 }
 
 // Sets a parameter of an effect type only for a type of the unit's table.
@@ -518,8 +519,11 @@ int Capture(const ByteRow& row, CInstrumentQL* instrument, int position, CInstru
                (control.m_FillInHalfBar ? 8 : 0) | (instrument->m_SplitOn ? 0 : 0x40) |
                (control.m_ArrangerModeFixed ? 0x80 : 0);
     case Coding::SongBank: {
-        const int mode = app ? app->GetOperationMode() : 0;
-        return (mode >= 0 && mode <= 2) || mode == 8 ? 32 : mode >= 3 && mode <= 6 ? 80 : 0;
+        const int mode = app ? app->GetOperationMode() : OPERATION_MODE_STYLES_INSTRUMENT;
+        const bool styles = (mode >= OPERATION_MODE_STYLES_INSTRUMENT && mode <= OPERATION_MODE_STYLE_EDITOR) ||
+                            mode == OPERATION_MODE_CONTROLLERS;
+        const bool songs = mode >= OPERATION_MODE_SONGS_INSTRUMENT && mode <= OPERATION_MODE_SOUND_MODULE;
+        return styles ? 32 : songs ? 80 : 0;
     }
     case Coding::StyleBank:
         return control.m_SelectedKind != 0 ? 80 : 32;

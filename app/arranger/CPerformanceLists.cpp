@@ -42,7 +42,7 @@ void CPerformanceLists::Reset()
     m_PerformanceChannel.store(12);
     m_ListChannel.store(12);
     m_Reserved = 0;
-    m_InstrumentId = -120;
+    m_InstrumentId = INSTRUMENT_NONE;
     m_Mode.store(PERFORMANCE_MODE_FILE);
     m_ListNumber.store(-1);
     m_PageFlags[0] = m_PageFlags[1] = 1;

@@ -17,6 +17,7 @@
 
 #include "app/arranger/CPerformanceList.h"
 #include "app/arranger/CPerformanceNameList.h"
+#include "app/shared/InstrumentIds.h"
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
@@ -91,7 +92,7 @@ public:
     std::atomic<int> m_PerformanceChannel{12};  // 0-based; -1 off
     std::atomic<int> m_ListChannel{12};
     std::int32_t m_Reserved = 0;
-    std::int16_t m_InstrumentId = -120;
+    std::int16_t m_InstrumentId = INSTRUMENT_NONE;
     BYTE m_PageFlags[2] = {1, 1};
     std::int32_t m_PageValues[3] = {};
     std::int32_t m_FilterKind = 2;  // 0 none, 1 one letter class, 2 a set of letter classes

@@ -17,6 +17,7 @@
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SysExClassifier.h"
 #include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/OperationMode.h"
 #include "app/shared/ThreadMessages.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
@@ -432,7 +433,7 @@ bool CProcessZorvanQL::EvaluateToneSounds(const BYTE* m, int n)
 bool CProcessZorvanQL::EvaluateSelectionReply(const BYTE* m, int n)
 {
     const int mode = m_pApp->GetOperationMode();
-    if (mode != 0 && mode != 1)
+    if (mode != OPERATION_MODE_STYLES_INSTRUMENT && mode != OPERATION_MODE_STYLES_THRU)
         return true;
     // The check below reads up to m[21].
     if (!Has(n, 21))

@@ -3,6 +3,7 @@
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/CInputMIDI.h"
+#include "app/shared/OperationMode.h"
 #include "stylelib/StyleTables.h"
 
 namespace {
@@ -135,7 +136,7 @@ std::vector<MIDI_CHECK_STEP> MidiCheckToneReceiveSteps(CInstrumentQL* arranger, 
         if (part > 0 && i != part)
             continue;
         CString name;
-        arranger->GetPartName(i, 0, &name);
+        arranger->GetPartName(i, OPERATION_MODE_STYLES_INSTRUMENT, &name);
         const int channel = MidiCheckPartChannel(arranger, i, false);
         CString text;
         if (channel < 0 || channel > 15) {

@@ -417,7 +417,7 @@ int CPerformanceTransfer::LoadPerformanceListFile(int model, bool manager, int f
 CInstrumentQL* CPerformanceTransfer::SingleEnabledArranger(int* id) const
 {
     CWorkspaceSettings* settings = m_pApp->Instruments()->GetWorkspaceSettings();
-    int single = -120;
+    int single = INSTRUMENT_NONE;
     if (!settings || settings->GetSingleEnabledInstrument(&single) != 1 || !IsArrangerId(single))
         return nullptr;
     if (id)
@@ -434,7 +434,7 @@ bool CPerformanceTransfer::OnCommand(UINT command)
     case ID_PERFORMANCE_NEW_QL6: {
         const int model = command == ID_PERFORMANCE_NEW_QL3 ? 2 : command == ID_PERFORMANCE_NEW_QL4M ? 1 : 3;
         if (command == ID_PERFORMANCE_NEW_QL3)
-            app->ShowNotice(8, 1, -120);
+            app->ShowNotice(8, 1, INSTRUMENT_NONE);
         // The model changes with the manager's list only: a list kept (cancelled) keeps its model.
         if (NewPerformanceList(model, true) != 0) {
             RefreshOpenManager();
@@ -460,7 +460,7 @@ bool CPerformanceTransfer::OnCommand(UINT command)
         return true;
     }
     case ID_PERFORMANCE_SAVE_AS: {
-        int id = -120;
+        int id = INSTRUMENT_NONE;
         CInstrumentQL* arranger = SingleEnabledArranger(&id);
         CWorkspaceSettings* settings = app->GetWorkspaceSettings();
         INSTRUMENT_SETTINGS* record = settings ? settings->GetInstrumentSettings(id) : nullptr;
@@ -475,7 +475,7 @@ bool CPerformanceTransfer::OnCommand(UINT command)
             OpenPerformanceListManager(GetPerformanceListModel());
         return true;
     case ID_PERFORMANCE_READ: {
-        int id = -120;
+        int id = INSTRUMENT_NONE;
         if (SingleEnabledArranger(&id))
             RequestPerformances(TASK_READY, id, 0, 0, 0);
         return true;
@@ -511,7 +511,7 @@ bool CPerformanceTransfer::GetCommandState(UINT command, PERFORMANCE_COMMAND_STA
     case ID_ALWAYS_ENABLED:
         break;
     case ID_PERFORMANCE_SAVE_AS: {
-        int id = -120;
+        int id = INSTRUMENT_NONE;
         CInstrumentQL* arranger = SingleEnabledArranger(&id);
         CWorkspaceSettings* settings = app->GetWorkspaceSettings();
         INSTRUMENT_SETTINGS* record = settings ? settings->GetInstrumentSettings(id) : nullptr;

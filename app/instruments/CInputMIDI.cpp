@@ -187,7 +187,7 @@ void CInputMIDI::Box(const CString& text)
 
 bool CInputMIDI::ModeFlag(int flag) const
 {
-    int mode = m_pApp ? m_pApp->GetOperationMode() : 0;
+    int mode = m_pApp ? m_pApp->GetOperationMode() : OPERATION_MODE_STYLES_INSTRUMENT;
     return IsValidOperationMode(mode) && OperationModeTable[mode].Flag(flag) != 0;
 }
 

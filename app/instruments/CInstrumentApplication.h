@@ -81,7 +81,7 @@ public:
 
     // Status, logs and views.
     virtual void ReportProgress(const char* text, int options, int id) = 0;
-    // The text into the traffic logs of an input and an output instrument (-120 none).
+    // The text into the traffic logs of an input and an output instrument (INSTRUMENT_NONE none).
     virtual void WriteLogMarker(const char* text, int inId, int outId, bool withTime) = 0;
     virtual void SetPartPaneDirty() = 0;
     virtual void RefreshLookUpTableDialog() = 0;

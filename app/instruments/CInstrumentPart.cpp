@@ -10,6 +10,7 @@
 #include "app/instruments/InstrumentPause.h"
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SysExAddressMaps.h"
+#include "app/shared/OperationMode.h"
 #include "app/shared/ThreadMessages.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
@@ -528,7 +529,7 @@ void CInstrumentPart::SetRxChannel(int channel, int kind, bool send, bool init, 
         return;
     if (!app || !app->IsStartingUp()) {
         CString name;
-        owner->GetPartName(m_Index, app ? app->GetOperationMode() : 0, &name);
+        owner->GetPartName(m_Index, app ? app->GetOperationMode() : OPERATION_MODE_STYLES_INSTRUMENT, &name);
         CString question;
         question.Format("Do you want to set the MIDI Rx channel\nof the part %s in the %s %s\nto channel %d?",
                         name.GetString(), owner->m_MakerName.GetString(), owner->m_ModelName.GetString(), channel + 1);
@@ -540,7 +541,7 @@ void CInstrumentPart::SetRxChannel(int channel, int kind, bool send, bool init, 
         lut->DefaultSubPart.DefinedValues[entry] = static_cast<BYTE>(channel);
     }
     if (!init) {
-        owner->UpdatePartEnables(m_Index, app ? app->GetOperationMode() : 0);
+        owner->UpdatePartEnables(m_Index, app ? app->GetOperationMode() : OPERATION_MODE_STYLES_INSTRUMENT);
         if (stored >= 0 && stored <= 15)
             owner->BuildChannelPartMap(stored);
         owner->BuildChannelPartMap(channel);
@@ -587,8 +588,9 @@ bool CInstrumentPart::SendSettings(CInstrumentApplication* app, FILE* report, CI
     if (mode != 0)
         return true;
     if (ql) {
-        int operationMode = app ? app->GetOperationMode() : 0;
-        bool song = m_Kind == PART_KIND_SONG || (m_Kind == PART_KIND_STYLE && operationMode == 1);
+        int operationMode = app ? app->GetOperationMode() : OPERATION_MODE_STYLES_INSTRUMENT;
+        bool song =
+            m_Kind == PART_KIND_SONG || (m_Kind == PART_KIND_STYLE && operationMode == OPERATION_MODE_STYLES_THRU);
         int rxEntry = song ? PART_PARAMETER_RX_SONG : PART_PARAMETER_RX_STYLE_TONE;
         int channelEntry = song ? PART_PARAMETER_CHANNEL_SONG : PART_PARAMETER_CHANNEL_STYLE_TONE;
         int value = GetControllerValue(rxEntry, -1, nullptr, false) == 0 ? 16

@@ -35,9 +35,9 @@ bool CInstrument::IsPartActiveInMode(int part, CInstrumentApplication* app)
     if (!app)
         return false;
     int mode = app->GetOperationMode();
-    if (mode >= 0 && mode <= 2)
+    if (mode >= OPERATION_MODE_STYLES_INSTRUMENT && mode <= OPERATION_MODE_STYLE_EDITOR)
         return !IsStylePart(part);
-    return mode >= 3 && mode <= 6;
+    return mode >= OPERATION_MODE_SONGS_INSTRUMENT && mode <= OPERATION_MODE_SOUND_MODULE;
 }
 
 bool CInstrument::IsChannelOfFixedParts(int channel)
@@ -60,7 +60,8 @@ bool CInstrument::IsArrangerModeActive(const CWorkspaceSettings* settings, CInst
         mode = app->GetOperationMode();
     else
         return false;
-    return mode == 0 || mode == 1 || mode == 3 || mode == 4;
+    return mode == OPERATION_MODE_STYLES_INSTRUMENT || mode == OPERATION_MODE_STYLES_THRU ||
+           mode == OPERATION_MODE_SONGS_INSTRUMENT || mode == OPERATION_MODE_SONGS_THRU;
 }
 
 bool CInstrument::SupportsFeature(const CWorkspaceSettings* settings, int feature)
@@ -78,16 +79,17 @@ bool CInstrument::SupportsFeature(const CWorkspaceSettings* settings, int featur
     case 0:
         return row.Flag(MODE_FLAG_TONE_PARTS) != 0;
     case 1:
-        return m == 1 || m == 2;
+        return m == OPERATION_MODE_STYLES_THRU || m == OPERATION_MODE_STYLE_EDITOR;
     case 4:
-        return m == 0 || m == 1;
+        return m == OPERATION_MODE_STYLES_INSTRUMENT || m == OPERATION_MODE_STYLES_THRU;
     case 5:
         return row.Flag(MODE_FLAG_SONG_PARTS) != 0;
     case 6:
     case 8:
         return true;
     case 7:
-        return m == 0 || m == 1 || m == 3 || m == 4;
+        return m == OPERATION_MODE_STYLES_INSTRUMENT || m == OPERATION_MODE_STYLES_THRU ||
+               m == OPERATION_MODE_SONGS_INSTRUMENT || m == OPERATION_MODE_SONGS_THRU;
     default:
         return false;
     }
@@ -138,7 +140,7 @@ void CInstrument::FormatPartLabel(int labelKind, CString* text, bool shortForm, 
             numberText.Format("%02d-%s", number, letter);
         }
     }
-    if (labelKind == 8)
+    if (labelKind == OPERATION_MODE_CONTROLLERS)
         text->Format("MIDI Ch %s", numberText.GetString());
     else if (shortForm)
         *text = numberText;
@@ -175,9 +177,10 @@ void CInstrument::UpdatePartEnables(int part, int modeKind)
     CInstrumentPart* p = m_Parts[part];
     bool enabled = false;
     if (p->m_Kind == PART_KIND_SONG)
-        enabled = modeKind == 1 || modeKind == 4 || modeKind == 5;
+        enabled = modeKind == OPERATION_MODE_STYLES_THRU || modeKind == OPERATION_MODE_SONGS_THRU ||
+                  modeKind == OPERATION_MODE_SONG_EDITOR;
     else if (p->m_Kind == PART_KIND_STYLE)
-        enabled = modeKind == 1 || modeKind == 2;
+        enabled = modeKind == OPERATION_MODE_STYLES_THRU || modeKind == OPERATION_MODE_STYLE_EDITOR;
     p->SetEnabled(enabled);
     if (enabled) {
         int channel = p->GetRxChannel();

@@ -90,12 +90,14 @@ CString CMessageThread::CaseText(int caseNumber, LPARAM detail, int mode)
     case 1:
         text.Format("%s is currently in operation mode\n\"%s\".\nNow a style was selected at the QL.\nIt is therefore "
                     "recommended\nto change the operation mode to\n\"%s\" or\n\"%s\"",
-                    kProgramName, ModeName(mode), ModeName(0), ModeName(1));
+                    kProgramName, ModeName(mode), ModeName(OPERATION_MODE_STYLES_INSTRUMENT),
+                    ModeName(OPERATION_MODE_STYLES_THRU));
         break;
     case 2:
         text.Format("%s is currently in operation mode\n\"%s\".\nNow a song was selected at the QL.\nIt is therefore "
                     "recommended\nto change the operation mode to\n\"%s\" or\n\"%s\"",
-                    kProgramName, ModeName(mode), ModeName(3), ModeName(4));
+                    kProgramName, ModeName(mode), ModeName(OPERATION_MODE_SONGS_INSTRUMENT),
+                    ModeName(OPERATION_MODE_SONGS_THRU));
         break;
     case 3:
         text = "In received Sys Ex 05 00 00 the byte 10 is 2.\nAssumption is that this value is set to 2\nif the QL is "

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "app/shared/InstrumentIds.h"
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
@@ -19,7 +20,7 @@ constexpr int CAPTURE_RECORD_TRACK = 4;  // MIDI IN into the song editor's recor
 
 // Instrument ids of StartCapture beside the instruments': the user chooses the port, the record
 // target's instrument.
-constexpr int CAPTURE_CHOOSE = -120;
+constexpr int CAPTURE_CHOOSE = INSTRUMENT_NONE;
 constexpr int CAPTURE_RECORD_TARGET = -115;
 // The id the monitor's own input thread is initialised with (a monitor id of the input thread).
 constexpr int CAPTURE_MONITOR_THREAD_ID = -115;
@@ -54,9 +55,9 @@ public:
     void NotifyEventsReceived(int id);
 
 protected:
-    std::atomic<int> m_OutId{-120};
+    std::atomic<int> m_OutId{INSTRUMENT_NONE};
     std::atomic<int> m_InKind{CAPTURE_NONE};
-    std::atomic<int> m_InId{-120};
+    std::atomic<int> m_InId{INSTRUMENT_NONE};
     std::atomic<int> m_OutKind{CAPTURE_NONE};
     std::atomic<DWORD> m_CaptureBase{0};
     std::atomic<CCaptureListener*> m_pListener{nullptr};

@@ -34,7 +34,7 @@ CModeChangeSettings::CModeChangeSettings(CInstrument* instrument, int mode, cons
     m_PartCount = instrument->m_PartCount;
     for (int p = 0; p < m_PartCount && p < MODE_PARTS; ++p)
         m_PartChannels[p] = ReceiveChannel(instrument->m_Parts ? instrument->m_Parts[p] : nullptr, p);
-    if (mode >= 3 && mode <= 5)
+    if (mode >= OPERATION_MODE_SONGS_INSTRUMENT && mode <= OPERATION_MODE_SONG_EDITOR)
         m_PartChannels[kFirstTonePart] = MODE_CHANNELS;  // matches no channel
     for (int c = 0; c < MODE_CHANNELS; ++c) {
         m_Values[MODE_COLUMN_THRU][c] = instrument->m_ChannelValues[0][c];
@@ -135,27 +135,27 @@ CString CModeChangeSettings::InformationText() const
                 m_pInstrument ? m_pInstrument->m_MakerName.GetString() : "",
                 m_pInstrument ? m_pInstrument->m_ModelName.GetString() : "");
     switch (m_Mode) {
-    case 0: text += "\n  - All Style Parts set to \"MIDI Tx Local On\" "; break;
-    case 1: text += "\n  - All Style Parts set to \"MIDI Tx Local Off\" "; break;
-    case 2: text += "\n  - All Song/Style Parts set to \"MIDI Tx Local On\" "; break;
-    case 3: text += "\n  - All Song Parts set to \"MIDI Tx Local On\" "; break;
-    case 4: text += "\n  - All Song Parts set to \"MIDI Tx Local Off\" "; break;
+    case OPERATION_MODE_STYLES_INSTRUMENT: text += "\n  - All Style Parts set to \"MIDI Tx Local On\" "; break;
+    case OPERATION_MODE_STYLES_THRU: text += "\n  - All Style Parts set to \"MIDI Tx Local Off\" "; break;
+    case OPERATION_MODE_STYLE_EDITOR: text += "\n  - All Song/Style Parts set to \"MIDI Tx Local On\" "; break;
+    case OPERATION_MODE_SONGS_INSTRUMENT: text += "\n  - All Song Parts set to \"MIDI Tx Local On\" "; break;
+    case OPERATION_MODE_SONGS_THRU: text += "\n  - All Song Parts set to \"MIDI Tx Local Off\" "; break;
     default: break;
     }
-    if (m_Mode == 0 || m_Mode == 1)
+    if (m_Mode == OPERATION_MODE_STYLES_INSTRUMENT || m_Mode == OPERATION_MODE_STYLES_THRU)
         text.AppendFormat("\n  - Set in the QL the MIDI Channels for \"Style Control\" and \"Performance Selection\" as "
                           "defined in %s",
                           kProgramName);
-    else if (m_Mode == 2)
+    else if (m_Mode == OPERATION_MODE_STYLE_EDITOR)
         text.AppendFormat("\n  - Set in the QL the MIDI Channels for \"Style Control\" as defined in %s", kProgramName);
-    else if (m_Mode == 3 || m_Mode == 4)
+    else if (m_Mode == OPERATION_MODE_SONGS_INSTRUMENT || m_Mode == OPERATION_MODE_SONGS_THRU)
         text.AppendFormat("\n  - Set in the QL the MIDI Channels for \"Performance Selection\" as defined in %s",
                           kProgramName);
-    if (m_Mode >= 1 && m_Mode <= 5)
+    if (m_Mode >= OPERATION_MODE_STYLES_THRU && m_Mode <= OPERATION_MODE_SONG_EDITOR)
         text += "\n  - MIDI Rx Channels of each Song Part identical to the part ID ";
-    if (m_Mode == 1)
+    if (m_Mode == OPERATION_MODE_STYLES_THRU)
         text += "\n  - MIDI Tx Channels of each Style Part set to default channel of Part";
-    else if (m_Mode == 4)
+    else if (m_Mode == OPERATION_MODE_SONGS_THRU)
         text += "\n  - MIDI Tx Channels of each Song Part identical to the Part ID ";
     return text;
 }

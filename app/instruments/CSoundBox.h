@@ -9,7 +9,7 @@
 // the form of lists 0 to 127 that a reader skips.
 //
 // Ids of user-defined instruments lie in 500 to 32767 and differ from the id of every other record
-// alive; -120 marks an empty record. The first id of a run comes from the clock, the next ones
+// alive; SOUND_BOX_EMPTY_ID marks an empty record. The first id of a run comes from the clock, the next ones
 // count up from there.
 #pragma once
 
@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #include "app/instruments/CPatchINS.h"
+#include "app/shared/InstrumentIds.h"
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
@@ -25,7 +26,7 @@ struct SOUND_TYPE;
 constexpr int SOUND_BOX_PROGRAMS = 128;
 constexpr int SOUND_BOX_DRUM_LIST = 128;  // the list of drum kits
 constexpr int SOUND_BOX_LISTS = 129;
-constexpr int SOUND_BOX_EMPTY_ID = -120;
+constexpr int SOUND_BOX_EMPTY_ID = INSTRUMENT_NONE;
 constexpr int USER_INSTRUMENT_ID_FIRST = 500;
 constexpr int USER_INSTRUMENT_ID_LAST = 32767;
 constexpr int SOUND_BOX_NAME_MAX = 30;  // characters of a patch name in a sound record
@@ -43,7 +44,7 @@ public:
     CSoundBox(const CSoundBox&) = delete;
     CSoundBox& operator=(const CSoundBox&) = delete;
 
-    // Empties the lists, name and path; id -120. The flag keeps its value.
+    // Empties the lists, name and path; id SOUND_BOX_EMPTY_ID. The flag keeps its value.
     void Clear();
     // Takes name, path and id of the source (not its flag) and appends copies of its entries to
     // the lists of this record (clear it first).
@@ -52,7 +53,7 @@ public:
     // Writes the record at the file's position; 0 written, 1 a write failed.
     int Write(FILE* file, int version = 1) const;
     // Reads one record from the file's position; 0 read. Counts and lengths are bounded by what
-    // the file holds: a short or damaged record gives 1 and leaves the record empty (id -120).
+    // the file holds: a short or damaged record gives 1 and leaves the record empty (id SOUND_BOX_EMPTY_ID).
     // A record whose id is not that of a user-defined instrument, or is another record's, gets the
     // next free id.
     int Read(FILE* file, int version = 1);
@@ -87,7 +88,7 @@ private:
 };
 
 // The next free id of a user-defined instrument: the first of a run from the clock, then each
-// one above the previous, skipping the ids of the records alive; -120 when none is free.
+// one above the previous, skipping the ids of the records alive; SOUND_BOX_EMPTY_ID when none is free.
 int UserInstrumentNextId();
 // Starts a new run of ids as if the program had started at that time (seconds since 1970, UTC).
 void UserInstrumentIdsRestart(std::int64_t secondsSince1970);

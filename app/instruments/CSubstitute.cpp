@@ -127,7 +127,7 @@ void CSubstitute::Reset()
     m_SubTrack = -1;
     m_OriginalTrack = -1;
     m_OriginalChannel = -1;
-    m_OriginalInstrumentId = -120;
+    m_OriginalInstrumentId = INSTRUMENT_NONE;
     m_OriginalSoundName.Empty();
     m_OriginalTrackName.Empty();
     PatchInit(&m_OriginalPatch);
@@ -141,7 +141,7 @@ void CSubstitute::ResetAssignment()
 {
     m_PartIndex = -1;
     m_SubPart = -1;
-    m_InstrumentId = -120;
+    m_InstrumentId = INSTRUMENT_NONE;
     m_SelectedSound = -1;
     m_SuggestedSound = -1;
     m_pInstrument = nullptr;

@@ -76,12 +76,12 @@ public:
     std::int32_t m_SubTrack;              // sub-track index; -1 none
     MIDI_PATCH_TYPE m_OriginalPatch;      // the sub-track's sound as found in the file
     CString m_OriginalSoundName;
-    std::int16_t m_OriginalInstrumentId;  // the instrument the file was made for; -120 none
+    std::int16_t m_OriginalInstrumentId;  // the instrument the file was made for; INSTRUMENT_NONE none
     std::int32_t m_OriginalTrack;         // track number in the file; -1 none
     CString m_OriginalTrackName;
     std::int32_t m_OriginalChannel;       // MIDI channel 0 to 15 in the file; -1 none
     CInstrument* m_pInstrument;           // the assigned instrument (not owned)
-    std::int16_t m_InstrumentId;          // -120 none
+    std::int16_t m_InstrumentId;          // INSTRUMENT_NONE none
     std::int32_t m_PartIndex;             // -1 none
     std::int32_t m_SubPart;               // -1 none
     std::int64_t m_Spare;                 // copied, read by nothing

@@ -231,7 +231,7 @@ void BuildSubstituteRows(const CSubstituteList* list, int instrumentId, std::vec
         if (s.m_Track < 0)
             continue;
         const CInstrumentPart* part = s.GetAssignedPart();
-        if (!part || (instrumentId != -120 && s.m_InstrumentId != instrumentId))
+        if (!part || (instrumentId != INSTRUMENT_NONE && s.m_InstrumentId != instrumentId))
             continue;
         char track[4] = {};
         char subPart[4] = {};

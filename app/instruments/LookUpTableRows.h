@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/instruments/PartLut.h"
+#include "app/shared/InstrumentIds.h"
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
@@ -68,9 +69,9 @@ void BuildLookUpTableHalf(const SUBPART_LUT* sub, CInstrument* instrument, int h
 // of the sub-part; its position in the list of substitutes.
 struct SUBSTITUTE_ROW {
     int Position = -1;
-    int InstrumentId = -120;
+    int InstrumentId = INSTRUMENT_NONE;
     CString Text;
 };
 // The lines of the substitutes with a track and an assigned part, in list order; those of one
-// instrument only unless instrumentId is -120.
+// instrument only unless instrumentId is INSTRUMENT_NONE.
 void BuildSubstituteRows(const CSubstituteList* list, int instrumentId, std::vector<SUBSTITUTE_ROW>* rows);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "app/shared/InstrumentIds.h"
 #include "platform/base/Types.h"
 
 constexpr int PARAMETER_KIND_NONE = -69;
@@ -61,7 +62,7 @@ struct PANEL_PAGE_TYPE {
     std::int32_t ViewKind = VIEW_KIND_NONE;
     std::int32_t Page = -1;      // part or subpage
     std::int32_t SubPart = -1;
-    std::int32_t InstrumentId = -120;
+    std::int32_t InstrumentId = INSTRUMENT_NONE;
     std::int32_t Extra = 0;
 };
 

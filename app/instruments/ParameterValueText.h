@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "app/shared/InstrumentIds.h"
 #include "platform/base/CString.h"
 
 class CInstrument;
@@ -13,7 +14,7 @@ class CInstrument;
 // are answered as "none" (no sound, no MFX type name, no text of the model's own).
 struct PARAMETER_TEXT_SOURCE {
     // The instrument's type id: 0 the sound module, 1 to 3 the QL arrangers.
-    int TypeId = -120;
+    int TypeId = INSTRUMENT_NONE;
     // The name of the instrument's sound for a packed patch key, not exact (types 48 and 49).
     std::function<bool(int patchKey, CString* name)> FindSoundName;
     // The name of MFX type number type in the arranger's MFX type table of a group (type 65).

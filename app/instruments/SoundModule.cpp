@@ -9,6 +9,7 @@
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/CSubstitute.h"
 #include "app/instruments/SoundRecord.h"
+#include "app/shared/OperationMode.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 
@@ -258,8 +259,8 @@ void SoundModuleGetPartName(const CInstrument* module, int, CString* text, bool,
 
 bool SoundModuleCheckModePage(CInstrumentApplication* app)
 {
-    const int mode = app ? app->GetOperationMode() : 0;
-    if (mode >= 0 && mode <= 6)
+    const int mode = app ? app->GetOperationMode() : OPERATION_MODE_STYLES_INSTRUMENT;
+    if (IsValidOperationMode(mode))
         return true;
     Box(app, "The page for this mode is not available!\nPLease waitf for next update or contact the MIRUVO Support",
         MB_OK | MB_ICONINFORMATION);

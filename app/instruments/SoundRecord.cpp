@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "app/shared/InstrumentIds.h"
+
 const SOUND_CATEGORY_TYPE SOUND_CATEGORY[SOUND_CATEGORY_COUNT] = {
     {0, "Unknown", "Unknown"},
     {1, "Ac.Piano", "Acoustic Piano"},
@@ -94,7 +96,7 @@ void SoundInit(SOUND_TYPE* sound)
     sound->Board = 255;
     sound->Category = SOUND_CATEGORY_UNKNOWN;
     sound->FavoriteRank = SOUND_RANK_STANDARD;
-    sound->Owner = -120;
+    sound->Owner = INSTRUMENT_NONE;
 }
 
 void SoundFreeList(SOUND_TYPE* sound)

@@ -25,12 +25,12 @@ struct SOUND_TYPE {
     BYTE Board;                     // bank or expansion board; 255 none
     BYTE Category;                  // row of SOUND_CATEGORY
     std::int32_t FavoriteRank;      // 1 (below standard) to 5 (excellent)
-    std::int16_t Owner;             // user-defined instrument that filled the record; -120 otherwise
+    std::int16_t Owner;             // user-defined instrument that filled the record; INSTRUMENT_NONE otherwise
     BYTE Shown;                     // 1 while the part's filters show the sound
 };
 
 // Every field to its initial value: name "Unknown", patch bytes 0xFF (id 0xFFFFFF), reference
-// program 255, board 255, category 0, ranking 2, owner -120, no key texts. Shown is left alone.
+// program 255, board 255, category 0, ranking 2, owner INSTRUMENT_NONE, no key texts. Shown is left alone.
 // Key texts the record owned must be freed first (SoundFreeList).
 void SoundInit(SOUND_TYPE* sound);
 void SoundFreeList(SOUND_TYPE* sound);

@@ -1,7 +1,7 @@
 // The global sound substitution table: for a sound of one instrument (source instrument and patch)
 // the sound of another instrument that replaces it (target instrument and the sound's position in
 // its sound list). Entries keep the order in which they were stored; a look-up gives the earliest
-// match; nothing is removed, and an entry whose source instrument is -120 is a free slot.
+// match; nothing is removed, and an entry whose source instrument is SUBSTITUTION_FREE is a free slot.
 //
 // SubTable.mvd, little-endian without padding: version (int32), count (int32), then count records:
 // source instrument id, program, bank MSB, bank LSB (1 byte each), name length n (int32), n
@@ -12,14 +12,15 @@
 
 #include <cstdint>
 
+#include "app/shared/InstrumentIds.h"
 #include "platform/base/Types.h"
 #include "suite/Patch.h"
 
 constexpr int SUBSTITUTION_NAME_SIZE = 48;  // name field, NUL included
-constexpr int SUBSTITUTION_FREE = -120;     // source instrument of a free slot
+constexpr int SUBSTITUTION_FREE = INSTRUMENT_NONE;     // source instrument of a free slot
 
 struct SOUND_SUBSTITUTION {
-    std::int16_t SourceInstrument;    // -120 a free slot
+    std::int16_t SourceInstrument;    // SUBSTITUTION_FREE a free slot
     MIDI_PATCH_TYPE SourcePatch;
     BYTE Category;                    // stored, not interpreted
     BYTE Board;                       // stored, not interpreted
@@ -44,7 +45,7 @@ constexpr int SUBSTITUTION_FILE_VERSION = 1;
 constexpr int SUBSTITUTION_FILE_VERSION_WIDE = 2;
 
 void SubstitutionTableInit(SUBSTITUTION_TABLE* table);
-// Ids -120, patch unset, category 0, board 255, empty name, target sound 0, suggestion 1.
+// Ids INSTRUMENT_NONE, patch unset, category 0, board 255, empty name, target sound 0, suggestion 1.
 void SoundSubstitutionInit(SOUND_SUBSTITUTION* entry);
 void SoundSubstitutionCopy(SOUND_SUBSTITUTION* target, const SOUND_SUBSTITUTION* source);
 // n initialised entries (none for n <= 0); 0, or 1 with an empty table when there is no memory.

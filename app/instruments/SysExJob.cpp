@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/instruments/CInstrumentApplication.h"
+#include "app/shared/InstrumentIds.h"
 #include "platform/base/Files.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
@@ -207,8 +208,8 @@ int SysExJobExportCsv(SYSEX_JOB_TYPE* job, const char* path, bool describeSysEx,
                 box("Not enough memory to save data!");
                 return 1;
             }
-            ExportEventASCII(&stream, -120, 10, 10, 13, 13, &event, nullptr, nullptr, nullptr, true, 0, true, false,
-                             describeSysEx, false, false, 0);
+            ExportEventASCII(&stream, INSTRUMENT_NONE, 10, 10, 13, 13, &event, nullptr, nullptr, nullptr, true, 0, true,
+                             false, describeSysEx, false, false, 0);
         }
     }
     if (!file.Commit()) {

@@ -378,7 +378,8 @@ const std::vector<CAppCommands::COMMAND_RUN>& CAppCommands::RunTable()
     constexpr COMMAND_HANDLER showPlayPanel = [](C& c, UINT) {
         CEditorPlayer& player = c.m_pApp->m_EditorPlayer;
         const int mode = c.m_pApp->GetOperationMode();
-        if ((mode == 2 && player.GetStyle()) || (mode == 5 && player.GetSong()))
+        if ((mode == OPERATION_MODE_STYLE_EDITOR && player.GetStyle()) ||
+            (mode == OPERATION_MODE_SONG_EDITOR && player.GetSong()))
             player.ShowPlayPanel(nullptr, false);
     };
     constexpr COMMAND_HANDLER reinitAdaptations = [](C& c, UINT) {
@@ -452,9 +453,9 @@ const std::vector<CAppCommands::COMMAND_RUN>& CAppCommands::RunTable()
              const int mode = c.m_pApp->GetOperationMode();
              if (!c.CloseEditorDocuments())
                  return;
-             if (mode == 5)
+             if (mode == OPERATION_MODE_SONG_EDITOR)
                  player.OpenSongFile(0);
-             else if (mode == 2)
+             else if (mode == OPERATION_MODE_STYLE_EDITOR)
                  player.OpenStyleFile(0, false);
          }},
         {ID_SAVE_CONFIGURATION, [](C& c, UINT) { SaveConfigurationCommand(&c, false); }},
@@ -477,7 +478,8 @@ const std::vector<CAppCommands::COMMAND_RUN>& CAppCommands::RunTable()
         {ID_SONG_CLOSE,
          [](C& c, UINT) {
              CEditorPlayer& player = c.m_pApp->m_EditorPlayer;
-             if (c.m_pApp->GetOperationMode() != 5 || (player.GetSong() && !c.CloseEditorDocuments()))
+             if (c.m_pApp->GetOperationMode() != OPERATION_MODE_SONG_EDITOR ||
+                 (player.GetSong() && !c.CloseEditorDocuments()))
                  return;
              player.CloseSong();
          }},
@@ -515,7 +517,7 @@ const std::vector<CAppCommands::COMMAND_RUN>& CAppCommands::RunTable()
         {ID_STYLE_EXPORT_MODULES,
          [](C& c, UINT) {
              CMiruvoApp& app = *c.m_pApp;
-             if (app.GetOperationMode() == 2 && app.m_EditorPlayer.GetStyle() && app.m_pWindows)
+             if (app.GetOperationMode() == OPERATION_MODE_STYLE_EDITOR && app.m_EditorPlayer.GetStyle() && app.m_pWindows)
                  app.m_pWindows->RunStyleExport(app.m_EditorPlayer.GetStyle());
          }},
         {ID_STYLE_PLAY_PANEL, showPlayPanel},
@@ -530,14 +532,14 @@ const std::vector<CAppCommands::COMMAND_RUN>& CAppCommands::RunTable()
         {ID_STYLE_LOAD_WITH_OPTION, loadStyle},
         {ID_STYLE_DISCARD_QUERY,
          [](C& c, UINT) {
-             if (c.m_pApp->GetOperationMode() == 2)
+             if (c.m_pApp->GetOperationMode() == OPERATION_MODE_STYLE_EDITOR)
                  c.m_pApp->QueryDiscardChanges(false, true, true);
          }},
         // Adaptation
         {ID_LOOK_UP_TABLES,
          [](C& c, UINT) {
              // The look-up-table dialog closed when it has a window, else opened without a part.
-             c.m_pApp->ShowLookUpTableDialog(!c.m_pApp->IsLookUpTableDialogOpen(), -120, -1, -1);
+             c.m_pApp->ShowLookUpTableDialog(!c.m_pApp->IsLookUpTableDialogOpen(), INSTRUMENT_NONE, -1, -1);
          }},
         {ID_USER_INSTRUMENTS, [](C& c, UINT) { c.m_pApp->OnEditUserInstruments(); }},
         {ID_SOUND_SELECTION, [](C& c, UINT) { c.m_pApp->OnSoundSelection(); }},

@@ -2,6 +2,7 @@
 // event list of the song or style, the two message senders and the SysEx composer; the list of the
 // MIDI devices.
 #include "app/application/CMiruvoApp.h"
+#include "app/shared/OperationMode.h"
 #include "app/shared/TaskState.h"
 #include "app/main/CAppCommands.h"
 #include "app/songs/CEditorStyle.h"
@@ -12,12 +13,6 @@
 #include "app/ui/dialogs/CDialogTestMIDI.h"
 #include "app/ui/dialogs/CEditorEventsMIDI.h"
 #include "app/ui/frame/CMainFrame.h"
-
-namespace {
-
-constexpr int kStyleEditorMode = 2;
-
-} // namespace
 
 void CAppCommands::RunMidiChecks()
 {
@@ -36,7 +31,7 @@ void CAppCommands::OpenEventEditor()
     CPlayThread* play = app.m_EditorPlayer.GetPlayThread();
     if (app.m_TaskState.load() != TASK_READY || (play && play->GetPlayState() != PLAY_STATE_IDLE))
         return;
-    const bool style = app.GetOperationMode() == kStyleEditorMode;
+    const bool style = app.GetOperationMode() == OPERATION_MODE_STYLE_EDITOR;
     CEditorSong* song = style ? static_cast<CEditorSong*>(app.m_EditorPlayer.GetStyle()) : app.m_EditorPlayer.GetSong();
     if (!song)
         return;

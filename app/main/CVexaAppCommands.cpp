@@ -143,7 +143,7 @@ std::vector<PANEL_DOCUMENT> CVexaApp::GetPanelDocuments()
             continue;
         PANEL_DOCUMENT entry;
         entry.Document = document;
-        int id = -120;
+        int id = INSTRUMENT_NONE;
         document->GetPage(&entry.Page.Page, &entry.Page.SubPart, &entry.Page.ViewKind, &id);
         entry.Page.InstrumentId = id;
         entry.Page.Extra = static_cast<std::int32_t>(document->GetExtra());

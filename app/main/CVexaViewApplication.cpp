@@ -2,6 +2,7 @@
 
 #include "app/application/CMiruvoApp.h"
 #include "app/main/CVexaApp.h"
+#include "app/shared/OperationMode.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
 #include "app/songs/CEditorStyle.h"
@@ -148,7 +149,8 @@ bool CVexaViewApplication::CanAssignAllSubstitutions()
 {
     // The suggestions of a song in the song editor.
     CEditorPlayer& player = App().m_EditorPlayer;
-    return !player.GetStyle() && player.GetSong() && App().GetOperationMode() == 5 && !IsEditorPlayback();
+    return !player.GetStyle() && player.GetSong() && App().GetOperationMode() == OPERATION_MODE_SONG_EDITOR &&
+           !IsEditorPlayback();
 }
 
 void CVexaViewApplication::AssignAllSubstitutions()

@@ -9,13 +9,13 @@
 #include <utility>
 #include <variant>
 
+#include "app/shared/InstrumentIds.h"
 #include "app/shared/OperationMode.h"
 #include "platform/profile/Profile.h"
 #include "suite/Miruvo.h"
 
 namespace {
 
-constexpr int NoInstrument = -120;
 const char SettingsSection[] = "Settings";
 
 // The instrument sections in the order they are loaded and saved.
@@ -546,7 +546,7 @@ int CWorkspaceSettings::GetSingleEnabledInstrument(int* id) const
 {
     static const int ids[] = {0, 2, 1, 3, -14};  // records 0 to 4
     int count = 0;
-    int single = NoInstrument;
+    int single = INSTRUMENT_NONE;
     for (int i = 0; i < 5; ++i) {
         if (m_Instruments[i].m_Enabled) {
             ++count;
@@ -554,7 +554,7 @@ int CWorkspaceSettings::GetSingleEnabledInstrument(int* id) const
         }
     }
     if (id)
-        *id = count == 1 ? single : NoInstrument;
+        *id = count == 1 ? single : INSTRUMENT_NONE;
     return count;
 }
 
@@ -563,7 +563,7 @@ int CWorkspaceSettings::GetActiveQLModel() const
     for (int id : {1, 2, 3})
         if (IsInstrumentEnabled(id))
             return id;
-    return NoInstrument;
+    return INSTRUMENT_NONE;
 }
 
 void CWorkspaceSettings::SelectQLModel(int id)

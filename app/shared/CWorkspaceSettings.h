@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "app/shared/OperationMode.h"
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
@@ -130,9 +131,9 @@ public:
     // GetActiveQLModel() afterwards, as CMiruvoApp::SelectActiveArranger sets it.
     void SetInstrumentFlag(int id, BYTE value, std::atomic<int>* activeArrangerId);
     // The number of enabled records among the sound module, the three QL and the record of -14;
-    // *id is the enabled one when exactly one is, else -120.
+    // *id is the enabled one when exactly one is, else INSTRUMENT_NONE.
     int GetSingleEnabledInstrument(int* id) const;
-    // 1 when the QL-4m is enabled, else 2 for the QL-3, else 3 for the QL-6, else -120.
+    // 1 when the QL-4m is enabled, else 2 for the QL-3, else 3 for the QL-6, else INSTRUMENT_NONE.
     int GetActiveQLModel() const;
     // Enables the QL of id 1, 2 or 3 and disables the other two (all three for another id).
     void SelectQLModel(int id);
@@ -148,7 +149,7 @@ public:
     bool SaveToRegistry(bool toLog, const APP_STORED_VALUES* app);
 
     // OPERATION_MODE 0 to 6; the MIDI threads read it while the user-interface thread changes it.
-    std::atomic<int> m_OperationMode{0};
+    std::atomic<int> m_OperationMode{OPERATION_MODE_STYLES_INSTRUMENT};
 };
 
 // The profile of VEXA: company key "Ostrix", profile name NameOfTool.

@@ -18,6 +18,10 @@ constexpr int OPERATION_MODE_SONG_EDITOR = 5;        // "Editor Songs"
 constexpr int OPERATION_MODE_SOUND_MODULE = 6;       // "Sound Module (16 Parts Multi Timbral)"
 constexpr int OperationModeCount = 7;
 
+// Values outside the table.
+constexpr int OPERATION_MODE_NONE = 7;         // no mode: the one in force is being left, or none is chosen yet
+constexpr int OPERATION_MODE_CONTROLLERS = 8;  // the instruments and controllers that send MIDI messages
+
 // The flags by number (OPERATION_MODE_TYPE::Flag).
 constexpr int MODE_FLAG_STYLE_PARTS = 0;
 constexpr int MODE_FLAG_TONE_PARTS = 1;

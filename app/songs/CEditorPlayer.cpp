@@ -42,9 +42,9 @@ int ChooseSongInstrument(CSongApplication* app)
 {
     CInstrumentApplication* instruments = app ? app->Instruments() : nullptr;
     if (!instruments)
-        return -120;
+        return INSTRUMENT_NONE;
     int enabled = 0;
-    int first = -120;
+    int first = INSTRUMENT_NONE;
     for (int id = 0; id < kInstrumentListSize; ++id) {
         if (instruments->FindInstrument(id) && IsEnabled(app, id)) {
             if (enabled++ == 0)
@@ -57,13 +57,13 @@ int ChooseSongInstrument(CSongApplication* app)
                     "try it again!",
                     kProgramName);
         SongBox(app, text, MB_OK | MB_ICONEXCLAMATION);
-        return -120;
+        return INSTRUMENT_NONE;
     }
     int chosen = first;
     if (enabled > 1) {
-        chosen = -120;
+        chosen = INSTRUMENT_NONE;
         if (app->ChooseInstrument(&chosen) != IDOK)
-            return -120;
+            return INSTRUMENT_NONE;
     }
     if (!IsEnabled(app, chosen)) {
         text.Format("The instrument you selected is not enabled in %s.\nBut the song can only be processed with an "
@@ -71,7 +71,7 @@ int ChooseSongInstrument(CSongApplication* app)
                     "again!",
                     kProgramName);
         SongBox(app, text, MB_OK | MB_ICONEXCLAMATION);
-        return -120;
+        return INSTRUMENT_NONE;
     }
     return chosen;
 }
@@ -181,7 +181,9 @@ void CEditorPlayer::EndPlayThread()
 
 void CEditorPlayer::SetMode(int mode)
 {
-    m_State = mode == 2 ? PLAYER_STYLE_EDITOR : mode == 5 ? PLAYER_SONG_EDITOR : PLAYER_NONE;
+    m_State = mode == OPERATION_MODE_STYLE_EDITOR  ? PLAYER_STYLE_EDITOR
+              : mode == OPERATION_MODE_SONG_EDITOR ? PLAYER_SONG_EDITOR
+                                                   : PLAYER_NONE;
     DetachDocuments();
 }
 
@@ -200,7 +202,7 @@ bool CEditorPlayer::IsPanelOpen()
 bool CEditorPlayer::IsStyleEditing() const
 {
     const int mode = m_pApp ? m_pApp->Instruments()->GetOperationMode() : -1;
-    return GetStyle() && (mode == 2 || mode == 8);
+    return GetStyle() && (mode == OPERATION_MODE_STYLE_EDITOR || mode == OPERATION_MODE_CONTROLLERS);
 }
 
 CEditorSong* CEditorPlayer::GetSettingsOwner(int substitute)
@@ -316,7 +318,8 @@ void CEditorPlayer::OnPlayStatus(int kind, int value)
     switch (kind) {
     case PLAY_STATUS_STARTED:
         // 3 while a style element plays (as the playback thread set it), 2 for a song.
-        m_pApp->SetTaskState(GetStyle() && m_pApp->Instruments()->GetOperationMode() == 2 ? 3 : 2);
+        m_pApp->SetTaskState(
+            GetStyle() && m_pApp->Instruments()->GetOperationMode() == OPERATION_MODE_STYLE_EDITOR ? 3 : 2);
         m_pApp->PlayPanelUpdatePosition(SongPosition.load());
         break;
     case PLAY_STATUS_STOPPED:
@@ -371,7 +374,8 @@ int CEditorPlayer::CreateSong(const char* path)
     if (GetSong() && !CloseSong())
         return SONG_DISCARD_REFUSED;
     m_pApp->DestroyPlayPanel();
-    if (m_pApp->Instruments()->GetOperationMode() != 5 && m_pApp->SelectOperationMode(5, true) != 0)
+    if (m_pApp->Instruments()->GetOperationMode() != OPERATION_MODE_SONG_EDITOR &&
+        m_pApp->SelectOperationMode(OPERATION_MODE_SONG_EDITOR, true) != 0)
         return SONG_MODE_REFUSED;
 
     CEditorSong* song = new (std::nothrow) CEditorSong(m_pApp);
@@ -498,7 +502,7 @@ bool CEditorPlayer::QueryClose()
 {
     const int mode = m_pApp ? m_pApp->Instruments()->GetOperationMode() : -1;
     CEditorSong* song = GetSong();
-    if (mode == 5 && song && song->GetModifiedFlag()) {
+    if (mode == OPERATION_MODE_SONG_EDITOR && song && song->GetModifiedFlag()) {
         if (SongBox(m_pApp,
                     "The modifications of the song have not been saved yet.\nIf you continue, all modifications will be "
                     "lost.\nDo you really want to continue?",
@@ -508,7 +512,7 @@ bool CEditorPlayer::QueryClose()
     }
     if (m_State == PLAYER_SONG_EDITOR && song)
         return CloseSong();
-    if (mode == 2 && GetStyle() && GetStyle()->GetModifiedFlag()) {
+    if (mode == OPERATION_MODE_STYLE_EDITOR && GetStyle() && GetStyle()->GetModifiedFlag()) {
         if (SongBox(m_pApp,
                     "The modifications of the style have not been saved yet.\nIf you continue, all modifications will "
                     "be lost.\nDo you really want to continue?",
@@ -553,7 +557,7 @@ void CEditorPlayer::ShowPlayPanel(const bool* open, bool ask)
     const int mode = m_pApp->Instruments()->GetOperationMode();
     CEditorStyle* style = GetStyle();
     CEditorSong* song = GetSong();
-    if (mode == 2 && style) {
+    if (mode == OPERATION_MODE_STYLE_EDITOR && style) {
         m_pApp->PlayPanelSetSong(style);
         UpdateEditorViews(nullptr, style->GetCurrentElement(nullptr, nullptr, nullptr), style, style->m_PathName);
     } else {
@@ -582,7 +586,7 @@ void CEditorPlayer::UpdateEditorViews(CEditorSong* song, CEditorSong* element, C
     m_pApp->ShowPartPane(true);
     m_pApp->PlayPanelSetSong(loaded);
     const int mode = m_pApp->Instruments()->GetOperationMode();
-    if (style || mode == 2)
+    if (style || mode == OPERATION_MODE_STYLE_EDITOR)
         m_pApp->UpdateToolbars();
 }
 

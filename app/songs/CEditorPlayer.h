@@ -44,7 +44,7 @@ constexpr int SONG_NO_MEMORY = -3;
 constexpr int SONG_DISCARD_REFUSED = -1;
 
 // The instrument a file is loaded for: the one enabled instrument, or the user's choice among
-// several; -120 (after a message) when none is enabled or the choice was cancelled.
+// several; INSTRUMENT_NONE (after a message) when none is enabled or the choice was cancelled.
 int ChooseSongInstrument(CSongApplication* app);
 
 class CEditorPlayer {
@@ -75,8 +75,8 @@ public:
     void OnPlayStatus(int kind, int value);
     // Every suggested sound of the song becomes its sub-part's sound.
     void AcceptAllSuggestions();
-    // Freezing: the song (mode 5) or, after the freeze dialog, the style (mode 2). Playing stops
-    // first.
+    // Freezing: the song (song editor) or, after the freeze dialog, the style (style editor). Playing
+    // stops first.
     void FreezeData();
     void FreezeSongData();
     void ConfirmStyleFreeze();

@@ -6,6 +6,7 @@
 
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
+#include "app/shared/OperationMode.h"
 #include "app/songs/CEditorSong.h"
 #include "app/songs/CEditorStyle.h"
 #include "app/songs/CPlayThread.h"
@@ -49,7 +50,7 @@ int CEditorPlayer::OpenStyleFile(int kind, bool flag)
         return result;
     if (CEditorSong* song = GetSong())
         song->SelectActiveSubParts(0);
-    if (m_pApp->Instruments()->GetOperationMode() == 2)
+    if (m_pApp->Instruments()->GetOperationMode() == OPERATION_MODE_STYLE_EDITOR)
         m_pApp->OpenEditorView();
     CEditorStyle* style = GetStyle();
     UpdateEditorViews(nullptr, style ? style->GetCurrentElement(nullptr, nullptr, nullptr) : nullptr, style, path);
@@ -81,7 +82,8 @@ int CEditorPlayer::LoadStyle(const char* path, bool flag, bool reuse)
     ShowPlayPanel(&closed, true);
     // Loading never meets playing: the thread has stopped before the workspace changes.
     StopPlayingAndWait();
-    if (m_pApp->Instruments()->GetOperationMode() != 2 && m_pApp->SelectOperationMode(2, true) != 0)
+    if (m_pApp->Instruments()->GetOperationMode() != OPERATION_MODE_STYLE_EDITOR &&
+        m_pApp->SelectOperationMode(OPERATION_MODE_STYLE_EDITOR, true) != 0)
         return SONG_MODE_REFUSED;
     CEditorStyle* style = new (std::nothrow) CEditorStyle;
     if (!style) {
@@ -258,7 +260,7 @@ void CEditorPlayer::FreezeData()
 void CEditorPlayer::FreezeSongData()
 {
     CEditorSong* song = GetSong();
-    if (!m_pApp || !song || m_pApp->Instruments()->GetOperationMode() != 5)
+    if (!m_pApp || !song || m_pApp->Instruments()->GetOperationMode() != OPERATION_MODE_SONG_EDITOR)
         return;
     StopPlayingAndWait();
     SongReport(m_pApp, "Freeze data of song started ... ");
@@ -284,7 +286,7 @@ void CEditorPlayer::ConfirmStyleFreeze()
 void CEditorPlayer::FreezeStyleData(const STYLE_FREEZE_SCOPE* scope)
 {
     CEditorStyle* style = GetStyle();
-    if (!m_pApp || !style || m_pApp->Instruments()->GetOperationMode() != 2)
+    if (!m_pApp || !style || m_pApp->Instruments()->GetOperationMode() != OPERATION_MODE_STYLE_EDITOR)
         return;
     StopPlayingAndWait();
     STYLE_FREEZE_SCOPE all;

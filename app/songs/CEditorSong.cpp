@@ -25,8 +25,8 @@ void CEditorSong::Init(CSongApplication* app)
     for (int i = 0; i < SONG_TRACKS; ++i)
         m_Tracks[i].m_Index = i;
     m_pApp = app;
-    m_TargetInstrumentId = -120;
-    m_OriginalInstrumentId = -120;
+    m_TargetInstrumentId = INSTRUMENT_NONE;
+    m_OriginalInstrumentId = INSTRUMENT_NONE;
     m_Division = -1;
     m_Variation = -1;
     m_ChordType = -1;

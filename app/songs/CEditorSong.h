@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/instruments/CSubstitute.h"
+#include "app/shared/InstrumentIds.h"
 #include "app/songs/CEditorTrack.h"
 #include "platform/base/CString.h"
 #include "suite/CSongMIDI.h"
@@ -191,8 +192,8 @@ public:
     CEditorTrack m_Tracks[SONG_TRACKS];
     CEditorTrack m_ControlTrack;
     CEditorTrack m_ProcessingTrack;
-    std::int16_t m_TargetInstrumentId = -120;
-    std::int16_t m_OriginalInstrumentId = -120;
+    std::int16_t m_TargetInstrumentId = INSTRUMENT_NONE;
+    std::int16_t m_OriginalInstrumentId = INSTRUMENT_NONE;
     std::int32_t m_Division = -1;
     std::int32_t m_Variation = -1;
     std::int32_t m_ChordType = -1;

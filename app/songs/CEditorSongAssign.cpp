@@ -746,7 +746,7 @@ int CEditorSong::RemoveTrackAssignment(int track, bool ask)
         if (SongBox(m_pApp, text, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return 2;
     }
-    t.AssignInstrument(-120, -1, false, nullptr);
+    t.AssignInstrument(INSTRUMENT_NONE, -1, false, nullptr);
     return 0;
 }
 
@@ -754,7 +754,7 @@ int CEditorSong::FindFreeTrack() const
 {
     for (int i = 0; i < SONG_TRACKS; ++i) {
         const CEditorTrack& t = m_Tracks[i];
-        if (!t.HasEvents() && t.m_InstrumentId == -120 && t.m_PartIndex < 0)
+        if (!t.HasEvents() && t.m_InstrumentId == INSTRUMENT_NONE && t.m_PartIndex < 0)
             return i;
     }
     return -1;

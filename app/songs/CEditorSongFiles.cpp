@@ -91,7 +91,7 @@ int CEditorSong::LoadSong(const char* path, int readMode, bool log)
         readMode = 0;
 
     const int instrumentId = ChooseSongInstrument(m_pApp);
-    if (instrumentId == -120)
+    if (instrumentId == INSTRUMENT_NONE)
         return LOAD_NO_INSTRUMENT;
 
     CString text;

@@ -293,9 +293,9 @@ bool EditorHasPlayableData(CSongApplication* app)
     if (!player || !instruments)
         return false;
     const int mode = instruments->GetOperationMode();
-    if (mode == 5)
+    if (mode == OPERATION_MODE_SONG_EDITOR)
         return player->GetSong() != nullptr;
-    if (mode == 2) {
+    if (mode == OPERATION_MODE_STYLE_EDITOR) {
         CEditorStyle* style = player->GetStyle();
         return style && style->GetCurrentElement(nullptr, nullptr, nullptr) != nullptr;
     }

@@ -51,7 +51,7 @@ int CEditorStyle::LoadStyle(const char* path, int append, bool option, bool* opt
     m_pApplication = app;
     SetApp(app);
     const int id = ChooseSongInstrument(app);
-    if (id == -120 || !SongFindInstrument(app, id))
+    if (id == INSTRUMENT_NONE || !SongFindInstrument(app, id))
         return -2;
     // The instrument the style is loaded for plays it; the original-instrument dialog starts there.
     m_TargetInstrumentId = static_cast<std::int16_t>(id);

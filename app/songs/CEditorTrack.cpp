@@ -103,7 +103,7 @@ void CEditorTrack::ResetEditorFields()
     m_pPart = nullptr;
     m_pInputThread = nullptr;
     m_SettingsScope = 0;
-    m_InstrumentId = -120;
+    m_InstrumentId = INSTRUMENT_NONE;
     m_PartIndex = -1;
     m_NextTick = -1;
     m_LoopLength = 0;

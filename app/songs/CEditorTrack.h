@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "app/midi/CRecordTrack.h"
+#include "app/shared/InstrumentIds.h"
 #include "platform/base/Types.h"
 
 class CInputMIDI;
@@ -174,7 +175,7 @@ public:
     CInstrumentPart* m_pPart = nullptr;        // not owned
     CInputMIDI* m_pInputThread = nullptr;      // at the time of assignment; not owned
     std::int32_t m_SettingsScope = 0;          // 1 general settings of a style, 0 individual
-    std::int16_t m_InstrumentId = -120;
+    std::int16_t m_InstrumentId = INSTRUMENT_NONE;
     std::int32_t m_PartIndex = -1;
     std::int32_t m_NextTick = -1;              // tick of the next event due at the cursor
     std::int32_t m_LoopLength = 0;

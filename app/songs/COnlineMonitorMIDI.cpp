@@ -52,7 +52,7 @@ int COnlineMonitorMIDI::FindInstrumentByMidiIn(CInstrumentApplication* app, cons
         if (!name.IsEmpty() && name == device && instrument && instrument->GetInputThread())
             return id;
     }
-    return -120;
+    return INSTRUMENT_NONE;
 }
 
 int COnlineMonitorMIDI::StartCapture(int id, int kind, bool ask, CInstrumentApplication* app)
@@ -64,7 +64,7 @@ int COnlineMonitorMIDI::StartCapture(int id, int kind, bool ask, CInstrumentAppl
 
     if (id == CAPTURE_RECORD_TARGET) {
         id = m_RecordTarget.DeviceInstrumentId;
-        if (id == -120) {
+        if (id == INSTRUMENT_NONE) {
             // Without a device the record target has nothing to capture.
             if (m_RecordTarget.DeviceName.IsEmpty())
                 return 1;
@@ -81,7 +81,7 @@ int COnlineMonitorMIDI::StartCapture(int id, int kind, bool ask, CInstrumentAppl
             std::lock_guard<std::mutex> lock(m_NameLock);
             m_DeviceName = name;
         }
-        id = -120;
+        id = INSTRUMENT_NONE;
         if (out) {
             // A MIDI OUT port is captured through the output thread of the instrument it belongs to.
             for (int candidate : kSearchIds) {
@@ -97,7 +97,7 @@ int COnlineMonitorMIDI::StartCapture(int id, int kind, bool ask, CInstrumentAppl
         }
     }
 
-    CInstrument* instrument = id != -120 ? app->FindInstrument(id) : nullptr;
+    CInstrument* instrument = id != INSTRUMENT_NONE ? app->FindInstrument(id) : nullptr;
     CString text;
     if (out) {
         if (!instrument || !instrument->GetOutputThread()) {
@@ -245,11 +245,11 @@ void COnlineMonitorMIDI::StopCapture(int id, int which, CInstrumentApplication* 
         return;
     if (which == 0 && m_pMonitorThread) {
         StopMonitorThread(app);
-        m_InId.store(-120);
+        m_InId.store(INSTRUMENT_NONE);
         m_InKind.store(CAPTURE_NONE);
         return;
     }
-    CInstrument* instrument = id != -120 ? app->FindInstrument(id) : nullptr;
+    CInstrument* instrument = id != INSTRUMENT_NONE ? app->FindInstrument(id) : nullptr;
     if (which == 1) {
         if (instrument) {
             instrument->m_OutRecording.store(0);
@@ -258,7 +258,7 @@ void COnlineMonitorMIDI::StopCapture(int id, int which, CInstrumentApplication* 
                 instrument->PostToOutput(TM_OUT_LOG_FILE, kLogClose, 0);
         }
         if (m_OutId.load() == id) {
-            m_OutId.store(-120);
+            m_OutId.store(INSTRUMENT_NONE);
             m_OutKind.store(CAPTURE_NONE);
         }
         return;
@@ -275,7 +275,7 @@ void COnlineMonitorMIDI::StopCapture(int id, int which, CInstrumentApplication* 
         }
     }
     if (captured) {
-        m_InId.store(-120);
+        m_InId.store(INSTRUMENT_NONE);
         m_InKind.store(CAPTURE_NONE);
     }
 }

@@ -242,13 +242,13 @@ void CPlayThread::PlayRun(int start, LPARAM selection)
     CEditorSong* settings = nullptr;
     int used = 0;
     const int mode = m_pApp->Instruments()->GetOperationMode();
-    if (mode == 5) {
+    if (mode == OPERATION_MODE_SONG_EDITOR) {
         played = settings = m_pPlayer->GetSongForPlay();
         if (played) {
             used = played->GetUsedTrackCount();
             m_pApp->SetTaskState(TASK_EDITOR_PLAYING);
         }
-    } else if (mode == 2) {
+    } else if (mode == OPERATION_MODE_STYLE_EDITOR) {
         CEditorStyle* style = m_pPlayer->GetStyleForPlay();
         played = style ? style->GetCurrentElement(nullptr, nullptr, nullptr) : nullptr;
         if (played) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "app/shared/FolderKinds.h"
+#include "app/shared/InstrumentIds.h"
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
@@ -32,7 +33,7 @@ struct RECORDING_SETTINGS {
     BYTE MetronomeOn = 0;
     std::int32_t CountInBars = 0;
     std::int32_t ClickResolution = 4;  // note value of a click: 4, 8 or 16
-    std::int16_t ClickInstrumentId = -120;
+    std::int16_t ClickInstrumentId = INSTRUMENT_NONE;
     BYTE ClickChannel = 9;
     BYTE ClickNote = 37;
 };
@@ -43,11 +44,11 @@ struct RECORD_TARGET {
     std::int32_t Track = -1;
     std::int32_t Flag = 0;
     CString DeviceName;                   // the recording device
-    std::int16_t DeviceInstrumentId = -120;  // the instrument whose MIDI IN that device is
-    std::int16_t PlayInstrumentId = -120;
+    std::int16_t DeviceInstrumentId = INSTRUMENT_NONE;  // the instrument whose MIDI IN that device is
+    std::int16_t PlayInstrumentId = INSTRUMENT_NONE;
     std::int32_t Part = -1;
 };
-// Workspace none, track -1, flag 0, no device, both instruments -120, part -1.
+// Workspace none, track -1, flag 0, no device, both instruments INSTRUMENT_NONE, part -1.
 void ResetRecordTarget(RECORD_TARGET* target);
 
 // The online monitor's capture kind while a track is recorded for the editors.
@@ -127,7 +128,7 @@ public:
     // The global sound substitution table (the application's m_SubstitutionTable).
     virtual SUBSTITUTION_TABLE* GetSubstitutionTable() = 0;
     // The user-defined instruments: the record of an id (null when none), and the records by
-    // position (null past the end; records with id -120 are empty).
+    // position (null past the end; records with id INSTRUMENT_NONE are empty).
     virtual CSoundBox* FindUserInstrument(int id) = 0;
     virtual CSoundBox* GetUserInstrument(int index) = 0;
     // A new empty record at the end of the user-defined instruments; null when there is no room.

@@ -49,7 +49,7 @@ bool CSoundSelectionList::SetInstrument(int instrumentId)
     m_InstrumentId = instrumentId;
     m_pInstrument = nullptr;
     m_pUserInstrument = nullptr;
-    if (instrumentId == -120 || !m_pApp)
+    if (instrumentId == INSTRUMENT_NONE || !m_pApp)
         return false;
     if (IsUserInstrumentId(instrumentId)) {
         m_pUserInstrument = m_pApp->FindUserInstrument(instrumentId);
@@ -88,7 +88,7 @@ void CSoundSelectionList::Build(const SOUND_SELECTION_FILTER& filter)
 {
     m_Filter = filter;
     m_Rows.clear();
-    if (filter.InstrumentId == -120 || (!m_pInstrument && !m_pUserInstrument) ||
+    if (filter.InstrumentId == INSTRUMENT_NONE || (!m_pInstrument && !m_pUserInstrument) ||
         (filter.SoundType != 0 && filter.SoundType != 1))
         return;
     // The first entry of each source sound, found once for all rows.
@@ -236,13 +236,14 @@ CString CSoundSelectionList::CellText(int row, int column) const
         text.Format("%03d", r.Sound.Patch.BankLSB);
         break;
     case 6:
-        if (r.TargetInstrument != -120)
+        if (r.TargetInstrument != INSTRUMENT_NONE)
             text = InstrumentName(m_pApp, r.TargetInstrument);
         break;
     case 7: {
         CInstrumentApplication* instruments = m_pApp ? m_pApp->Instruments() : nullptr;
-        CInstrument* target = instruments && r.TargetInstrument != -120 ? instruments->FindInstrument(r.TargetInstrument)
-                                                                         : nullptr;
+        CInstrument* target = instruments && r.TargetInstrument != INSTRUMENT_NONE
+                                  ? instruments->FindInstrument(r.TargetInstrument)
+                                  : nullptr;
         if (const SOUND_TYPE* sound = target ? target->GetSound(r.TargetSound) : nullptr)
             RecordGetName(sound, &text);
         break;
@@ -292,7 +293,7 @@ int CSoundSelectionList::SubstituteRows(const std::vector<int>& rows, CEditorSon
 {
     if (rows.empty() || !m_pTable)
         return 1;
-    int targetInstrument = -120;
+    int targetInstrument = INSTRUMENT_NONE;
     int targetSound = -1;
     for (size_t k = 0; k < rows.size(); ++k) {
         const int index = rows[k];

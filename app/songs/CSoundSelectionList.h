@@ -10,6 +10,7 @@
 
 #include "app/instruments/SoundRecord.h"
 #include "app/instruments/SubstitutionTable.h"
+#include "app/shared/InstrumentIds.h"
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
@@ -20,7 +21,7 @@ class CSoundBox;
 
 // The choices of the dialog's combo boxes.
 struct SOUND_SELECTION_FILTER {
-    int InstrumentId = -120;  // -120 none
+    int InstrumentId = INSTRUMENT_NONE;
     int SoundType = 0;        // 0 sounds, 1 drum sets
     int Numbering = 0;        // 0 programs from 0, 1 from 1
     int Program = -1;         // -1 none
@@ -40,7 +41,7 @@ struct SOUND_SELECTION_ROW {
     SOUND_TYPE Sound{};     // the sound (for a user-defined instrument made from its definition)
     std::uint64_t Data = 0;  // the sound's position, or (user-defined instrument) its packed patch id
     int Image = SOUND_SELECTION_IMAGE_NONE;
-    int TargetInstrument = -120;  // the first entry of the table for the sound; -120 none
+    int TargetInstrument = INSTRUMENT_NONE;  // the first entry of the table for the sound; INSTRUMENT_NONE none
     int TargetSound = -1;
 };
 
@@ -90,7 +91,7 @@ private:
 
     CSongApplication* m_pApp;
     SUBSTITUTION_TABLE* m_pTable;
-    int m_InstrumentId = -120;
+    int m_InstrumentId = INSTRUMENT_NONE;
     CInstrument* m_pInstrument = nullptr;
     CSoundBox* m_pUserInstrument = nullptr;
     SOUND_SELECTION_FILTER m_Filter;

@@ -95,7 +95,7 @@ void SongFileKeepFolder(CSongApplication* app, const SONG_FILE_KIND& kind, const
 void SongReport(CSongApplication* app, const char* text)
 {
     if (CInstrumentApplication* instruments = app ? app->Instruments() : nullptr)
-        instruments->ReportProgress(text ? text : "", 0, -120);
+        instruments->ReportProgress(text ? text : "", 0, INSTRUMENT_NONE);
 }
 
 int SongBox(CSongApplication* app, const char* text, UINT style)
@@ -176,8 +176,8 @@ void ResetRecordTarget(RECORD_TARGET* target)
     target->Track = -1;
     target->Flag = 0;
     target->DeviceName.Empty();
-    target->DeviceInstrumentId = -120;
-    target->PlayInstrumentId = -120;
+    target->DeviceInstrumentId = INSTRUMENT_NONE;
+    target->PlayInstrumentId = INSTRUMENT_NONE;
     target->Part = -1;
 }
 

@@ -1,5 +1,6 @@
 #include "app/ui/dialogs/CDialogCheckSystemSync.h"
 
+#include "app/shared/OperationMode.h"
 #include "app/ui/dialogs/MidiDialogIds.h"
 
 CDialogCheckSystemSync::CDialogCheckSystemSync(CInstrument* arranger, CInstrumentApplication* app, int)
@@ -9,8 +10,8 @@ CDialogCheckSystemSync::CDialogCheckSystemSync(CInstrument* arranger, CInstrumen
 
 std::vector<CDialogMidiCheck::Row> CDialogCheckSystemSync::MakeRows()
 {
-    // Mode 4 plays songs: the SMF rows; otherwise the style rows.
-    if (Mode() == 4)
+    // Songs via MIDI THRU: the SMF rows; otherwise the style rows.
+    if (Mode() == OPERATION_MODE_SONGS_THRU)
         return {{"Sync Rx", {"On"}, ""}, {"Mode", {"Auto"}, ""}, {"SMF Start/Stop Tx", {"On"}, ""},
                 {"SMF Clock Tx", {"On"}, ""}};
     return {{"Sync Rx", {"On"}, ""}, {"Mode", {"Auto"}, ""}, {"Stl Start/Stop Tx", {"On"}, ""},

@@ -1,5 +1,5 @@
-// A page of the MIDI-settings check: the synchronisation settings: the style rows in mode 1, the
-// SMF rows in mode 4.
+// A page of the MIDI-settings check: the synchronisation settings: the SMF rows when songs play via
+// MIDI THRU, the style rows otherwise.
 #pragma once
 
 #include "app/ui/dialogs/CDialogMidiCheck.h"

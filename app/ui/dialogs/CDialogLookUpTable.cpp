@@ -93,7 +93,7 @@ CDialogLookUpTable::~CDialogLookUpTable()
 
 CInstrument* CDialogLookUpTable::Instrument() const
 {
-    return m_pApp && m_InstrumentId != -120 ? m_pApp->FindInstrument(m_InstrumentId) : nullptr;
+    return m_pApp && m_InstrumentId != INSTRUMENT_NONE ? m_pApp->FindInstrument(m_InstrumentId) : nullptr;
 }
 
 void CDialogLookUpTable::BuildDialog()
@@ -159,7 +159,7 @@ void CDialogLookUpTable::CreateForPart(int instrumentId, int part, int subPart)
 
 void CDialogLookUpTable::ShowPart(int instrumentId, int part, int subPart)
 {
-    if (instrumentId == -120 || !m_pApp)
+    if (instrumentId == INSTRUMENT_NONE || !m_pApp)
         return;
     CInstrument* instrument = m_pApp->FindInstrument(instrumentId);
     CWorkspaceSettings* settings = m_pApp->GetWorkspaceSettings();

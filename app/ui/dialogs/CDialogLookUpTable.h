@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/instruments/LookUpTableRows.h"
+#include "app/shared/InstrumentIds.h"
 #include "platform/ui/CDialog.h"
 
 class CColumnList;
@@ -24,10 +25,10 @@ public:
 
     // Creates the window, then shows the part (ShowPart).
     void CreateForPart(int instrumentId, int part, int subPart);
-    // Nothing for id -120 or an instrument that is not found or not enabled; otherwise the three
+    // Nothing for id INSTRUMENT_NONE or an instrument that is not found or not enabled; otherwise the three
     // are stored and the list rebuilt while the window exists.
     void ShowPart(int instrumentId, int part, int subPart);
-    // Instrument id (-120 none), part, sub-part.
+    // Instrument id (INSTRUMENT_NONE none), part, sub-part.
     void GetSelection(int* instrumentId, int* part, int* subPart) const;
     // The list, the three combo boxes and the caption rebuilt.
     void Refresh();
@@ -64,7 +65,7 @@ private:
     void ReinitPart(CInstrument* instrument, int part);
 
     CInstrumentApplication* m_pApp;
-    int m_InstrumentId = -120;
+    int m_InstrumentId = INSTRUMENT_NONE;
     int m_Part = -1;
     int m_SubPart = -1;
     bool m_Hexadecimal = false;

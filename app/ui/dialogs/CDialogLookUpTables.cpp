@@ -87,7 +87,8 @@ void CDialogLookUpTables::BuildDialog()
         FillSecond();
     });
     QObject::connect(m_pInstruments, &QComboBox::activated, this, [this](int index) {
-        m_InstrumentId = index < 0 ? -120 : static_cast<int>(static_cast<std::int32_t>(m_pInstruments->GetItemData(index)));
+        m_InstrumentId = index < 0 ? INSTRUMENT_NONE
+                                   : static_cast<int>(static_cast<std::int32_t>(m_pInstruments->GetItemData(index)));
         FillFirst();
     });
     QObject::connect(m_pFirst, &QListWidget::currentRowChanged, this, [this](int) { FillSecond(); });
@@ -107,7 +108,7 @@ void CDialogLookUpTables::FillInstruments()
 {
     m_pInstruments->ResetContent();
     int index = m_pInstruments->AddString("All Instruments");
-    m_pInstruments->SetItemData(index, static_cast<DWORD_PTR>(static_cast<std::uint32_t>(-120)));
+    m_pInstruments->SetItemData(index, static_cast<DWORD_PTR>(static_cast<std::uint32_t>(INSTRUMENT_NONE)));
     m_pInstruments->SetCurSel(index);
     CInstrumentApplication* instruments = m_pApp ? m_pApp->Instruments() : nullptr;
     CWorkspaceSettings* settings = instruments ? instruments->GetWorkspaceSettings() : nullptr;
@@ -123,7 +124,7 @@ void CDialogLookUpTables::FillInstruments()
             m_pInstruments->SetCurSel(index);
     }
     if (m_pInstruments->GetCurSel() == 0)
-        m_InstrumentId = -120;
+        m_InstrumentId = INSTRUMENT_NONE;
 }
 
 void CDialogLookUpTables::FillFirst()

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/instruments/LookUpTableRows.h"
+#include "app/shared/InstrumentIds.h"
 #include "platform/gdi/CImageList.h"
 #include "platform/ui/CDialog.h"
 
@@ -28,9 +29,9 @@ public:
     BOOL OnCommand(UINT id) override;
 
     // The choices of the two combo boxes: the half of the table (LUT_HALF_*) and the instrument
-    // (-120 all).
+    // (INSTRUMENT_NONE all).
     int m_Half = LUT_HALF_DEFINED;
-    int m_InstrumentId = -120;
+    int m_InstrumentId = INSTRUMENT_NONE;
 
 protected:
     void BuildDialog() override;

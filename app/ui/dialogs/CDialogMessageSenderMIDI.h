@@ -13,6 +13,7 @@
 
 #include "app/instruments/MessageFile.h"
 #include "app/instruments/SenderMessages.h"
+#include "app/shared/InstrumentIds.h"
 #include "platform/ui/CColumnList.h"
 #include "platform/ui/CColumnListRows.h"
 #include "platform/ui/CDialog.h"
@@ -74,7 +75,7 @@ private:
     std::vector<MESSAGE_FILE_ENTRY> m_Messages;
     int m_SelectedSlot = -1;
     int m_SendImmediately = 0;
-    int m_TargetId = -120;
+    int m_TargetId = INSTRUMENT_NONE;
     CInstrument* m_pTarget = nullptr;
     CInstrument* m_pOwnInstrument = nullptr;
     bool m_OpenFileOnCreate = true;

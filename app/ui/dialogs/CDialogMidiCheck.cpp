@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/instruments/CInstrumentApplication.h"
+#include "app/shared/OperationMode.h"
 #include "app/ui/dialogs/CDialogSupervisorMIDI.h"
 #include "app/ui/dialogs/MidiDialogIds.h"
 #include "platform/ui/CEdit.h"
@@ -30,7 +31,7 @@ bool CDialogMidiCheck::GetRequiredChecks()
 
 int CDialogMidiCheck::Mode() const
 {
-    return m_pApp ? m_pApp->GetOperationMode() : 0;
+    return m_pApp ? m_pApp->GetOperationMode() : OPERATION_MODE_STYLES_INSTRUMENT;
 }
 
 int CDialogMidiCheck::ArrangerChannel(int kind) const

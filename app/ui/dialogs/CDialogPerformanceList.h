@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/shared/InstrumentIds.h"
 #include "platform/base/CString.h"
 #include "platform/ui/CDialog.h"
 
@@ -56,7 +57,7 @@ public:
     CString m_WorkingText;
     CMiruvoApp* m_pApp = nullptr;
     CPerformanceList* m_pList = nullptr;
-    std::int16_t m_InstrumentId = -120;
+    std::int16_t m_InstrumentId = INSTRUMENT_NONE;
     CInstrument* m_pInstrument = nullptr;
     CInstrumentQL* m_pArranger = nullptr;
     std::int32_t m_SelectedIndex = -1;

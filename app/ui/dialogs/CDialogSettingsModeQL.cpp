@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/shared/OperationMode.h"
 #include "app/ui/dialogs/SettingsBitmaps.h"
 #include "app/ui/dialogs/SettingsDialogIds.h"
 #include "platform/base/MessageBox.h"
@@ -22,13 +23,13 @@ struct MODE_BUTTON {
 };
 
 constexpr MODE_BUTTON kButtons[] = {
-    {IDC_MODE_STYLES_LOCAL_ON, "Arranger with Styles (QL Local On)", 0, kLive},
+    {IDC_MODE_STYLES_LOCAL_ON, "Arranger with Styles (QL Local On)", OPERATION_MODE_STYLES_INSTRUMENT, kLive},
     {IDC_MODE_STYLES_LOCAL_OFF, "Arranger with Styles (QL Local Off)", MODE_CHOICE_LOCAL_OFF, kLive},
-    {IDC_MODE_STYLE_EDITOR, "Style Editor (Adaptation of Styles)", 2, kStyleEditor},
-    {IDC_MODE_SONGS_LOCAL_ON, "Play Keyboard with MIDI FIles (QL Local On)", 3, kLive},
+    {IDC_MODE_STYLE_EDITOR, "Style Editor (Adaptation of Styles)", OPERATION_MODE_STYLE_EDITOR, kStyleEditor},
+    {IDC_MODE_SONGS_LOCAL_ON, "Play Keyboard with MIDI FIles (QL Local On)", OPERATION_MODE_SONGS_INSTRUMENT, kLive},
     {IDC_MODE_SONGS_LOCAL_OFF, "Play Keyboard with MIDI FIles (QL Local Off)", MODE_CHOICE_LOCAL_OFF, kLive},
-    {IDC_MODE_SONG_EDITOR, "Song Editor (Adaptation of MIDI Files)", 5, kSongEditor},
-    {IDC_MODE_SOUND_EXPANDER, "Sound Expander", 6, kModule},
+    {IDC_MODE_SONG_EDITOR, "Song Editor (Adaptation of MIDI Files)", OPERATION_MODE_SONG_EDITOR, kSongEditor},
+    {IDC_MODE_SOUND_EXPANDER, "Sound Expander", OPERATION_MODE_SOUND_MODULE, kModule},
 };
 
 constexpr const char* kSongNote = "Song Parts: MIDI Rx & Tx must be 'ON'\nTone Parts: Avoid MIDI channels of Song Parts";

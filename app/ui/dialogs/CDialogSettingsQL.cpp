@@ -20,7 +20,7 @@ CDialogSettingsQL::CDialogSettingsQL(int modelId, const INSTRUMENT_SETTINGS* rec
                                      CSettingsDialogApplication* app, CWorkspaceSettings* settings, CWnd* parent)
     : CDialogSettingsDevices(IDD_SETTINGS_QL, modelId, record, devices, app, settings, parent), m_ModelId(modelId)
 {
-    m_OperationMode = m_pApp ? m_pApp->GetOperationMode() : 0;
+    m_OperationMode = m_pApp ? m_pApp->GetOperationMode() : OPERATION_MODE_STYLES_INSTRUMENT;
 }
 
 void CDialogSettingsQL::BuildDialog()

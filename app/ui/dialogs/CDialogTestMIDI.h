@@ -13,7 +13,7 @@ public:
     explicit CDialogTestMIDI(CInstrumentApplication* app, int unused = 0, CWnd* parent = nullptr);
 
     // The choices (defaults: the sound module, channel 1, a note 60 of velocity 45; controller 7,
-    // value 100). -120: no instrument is enabled.
+    // value 100). INSTRUMENT_NONE: no instrument is enabled.
     int m_InstrumentId = 0;
     int m_Channel = 0;
     int m_Status = 144;

@@ -11,6 +11,7 @@
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CSoundBox.h"
 #include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/OperationMode.h"
 #include "app/songs/CEditorSong.h"
 #include "app/songs/CSongApplication.h"
 #include "app/ui/dialogs/CInstrumentsUser.h"
@@ -26,7 +27,6 @@ constexpr int kIconHeight = 23;
 constexpr int kIconCount = 8;
 constexpr int kInstrumentListSize = 4;  // ids 0 to 3
 constexpr int kControllerIds[3] = {-101, -102, -103};
-constexpr int kOperationModeControllers = 8;
 
 // Rows: icon number and group of each kind.
 constexpr DWORD kIconGm = 7, kGroupGm = 1;
@@ -87,7 +87,7 @@ CInstrumentOriginal::CInstrumentOriginal(CSongApplication* app, CEditorSong* son
         m_Text.Format("The song contains %d tracks with %d sound patches.\n  => Patches without bank select (only PC): "
                       "%d\n  =>  Patches with full bank selection (MSB and LSB): %d",
                       m_TrackCount, patches, m_ProgramPatches, m_FullPatches + m_PartialPatches);
-    } else if (InModeEight()) {
+    } else if (InControllersMode()) {
         m_Text = "The currently connected and enabled instruments and controllers are listed here.\nYou can add more "
                  "controllers in the \"Global Settings\"";
     }
@@ -95,17 +95,17 @@ CInstrumentOriginal::CInstrumentOriginal(CSongApplication* app, CEditorSong* son
 
 int CInstrumentOriginal::Choose(CSongApplication* app, CEditorSong* song, CEditorSong* second, int* id, CWnd* parent)
 {
-    CInstrumentOriginal dialog(app, song, second, id ? *id : -120, parent);
+    CInstrumentOriginal dialog(app, song, second, id ? *id : INSTRUMENT_NONE, parent);
     const int result = static_cast<int>(dialog.DoModal());
     if (result == IDOK && id)
         *id = static_cast<std::int16_t>(dialog.GetInstrumentId());
     return result == IDOK ? IDOK : IDCANCEL;
 }
 
-bool CInstrumentOriginal::InModeEight() const
+bool CInstrumentOriginal::InControllersMode() const
 {
     CInstrumentApplication* instruments = m_pApp ? m_pApp->Instruments() : nullptr;
-    return instruments && instruments->GetOperationMode() == kOperationModeControllers;
+    return instruments && instruments->GetOperationMode() == OPERATION_MODE_CONTROLLERS;
 }
 
 void CInstrumentOriginal::BuildDialog()
@@ -150,7 +150,7 @@ void CInstrumentOriginal::DoDataExchange(CDataExchange* dx)
 {
     CDialog::DoDataExchange(dx);
     DDX_Control(dx, IDC_ORIGINAL_COMBO, m_Instruments);
-    if (InModeEight())
+    if (InControllersMode())
         SetDlgItemText(IDC_ORIGINAL_GROUP, "Instrument or Controller Sending MIDI Messages");
     SetDlgItemText(IDC_ORIGINAL_TEXT, m_Text);
     if (!m_Filled) {
@@ -165,7 +165,7 @@ void CInstrumentOriginal::Fill()
     if (!m_Instruments.GetSafeHwnd())
         return;
     CInstrumentApplication* instruments = m_pApp ? m_pApp->Instruments() : nullptr;
-    const bool modeEight = InModeEight();
+    const bool controllersMode = InControllersMode();
     const QSignalBlocker quiet(&m_Instruments);
     m_Instruments.ResetContent();
     auto add = [this](const CString& text, DWORD icon, DWORD group, int id) {
@@ -174,19 +174,19 @@ void CInstrumentOriginal::Fill()
         // 24 to 27 (the colour class of the text).
         return m_Instruments.AddItem(text, group << 28, icon << 24, value);
     };
-    if (!modeEight) {
+    if (!controllersMode) {
         add("GENERAL MIDI    GM Level 1 - Patch Selection only with PC and without bank select CC", kIconGm, kGroupGm, -1);
         add("GENERAL MIDI    GM Level 2 - Patch Selection with PC and bank select CC", kIconGm, kGroupGm, -2);
     }
     for (int id = 0; id < kInstrumentListSize && instruments; ++id) {
         CInstrument* instrument = instruments->FindInstrument(id);
-        if (!instrument || (modeEight && !(m_pSettings && m_pSettings->IsInstrumentEnabled(id))))
+        if (!instrument || (controllersMode && !(m_pSettings && m_pSettings->IsInstrumentEnabled(id))))
             continue;
         CString text;
         text.Format("INSTRUMENT      %s %s", instrument->m_MakerName.GetString(), instrument->m_ModelName.GetString());
         add(text, kIconInstrument, kGroupInstrument, instrument->m_TypeId);
     }
-    if (modeEight) {
+    if (controllersMode) {
         for (int number = 0; number < 3 && instruments; ++number) {
             const int id = kControllerIds[number];
             CController* controller = instruments->FindController(id);
@@ -201,7 +201,7 @@ void CInstrumentOriginal::Fill()
             CSoundBox* box = m_pApp->GetUserInstrument(index);
             if (!box)
                 break;
-            if (box->GetId() == -120)
+            if (box->GetId() == INSTRUMENT_NONE)
                 continue;  // an emptied record is not listed
             CString text;
             text.Format("USER-DEF        %s", box->m_Name.GetString());

@@ -1,6 +1,6 @@
 // "Original Instrument" (dialog 662): for which instrument a loaded song or style was made. Shows
 // the songs' patch statistics and lists GM, GM2, the instruments and the user-defined instruments
-// (in operation mode 8 the enabled instruments and controllers). The caller runs DoModal and, on
+// (in OPERATION_MODE_CONTROLLERS the enabled instruments and controllers). The caller runs DoModal and, on
 // IDOK, takes GetInstrumentId.
 #pragma once
 
@@ -16,7 +16,7 @@ class CWorkspaceSettings;
 
 // Item data of the rows: the id + 15000 in the low 16 bits.
 constexpr int ORIGINAL_ITEM_OFFSET = 15000;
-constexpr int ORIGINAL_ITEM_NONE = 14880;          // an instrument with id -120
+constexpr int ORIGINAL_ITEM_NONE = 14880;          // an instrument with id INSTRUMENT_NONE
 constexpr int ORIGINAL_ITEM_ADD_INSTRUMENTS = 14882;
 
 class CInstrumentOriginal : public CDialog {
@@ -29,7 +29,7 @@ public:
     // opened with *id; IDOK with the chosen id in *id, or IDCANCEL.
     static int Choose(CSongApplication* app, CEditorSong* song, CEditorSong* second, int* id, CWnd* parent = nullptr);
 
-    // The chosen id as an unsigned 16-bit value (none, -120, is 0xFF88).
+    // The chosen id as an unsigned 16-bit value (none, INSTRUMENT_NONE, is 0xFF88).
     std::uint16_t GetInstrumentId() const { return static_cast<std::uint16_t>(m_InstrumentId); }
     const CString& GetText() const { return m_Text; }
 
@@ -41,7 +41,7 @@ protected:
 private:
     void Fill();
     void TakeSelection();
-    bool InModeEight() const;
+    bool InControllersMode() const;
 
     CSongApplication* m_pApp;
     CWorkspaceSettings* m_pSettings;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "app/shared/InstrumentIds.h"
 #include "platform/ui/CComboBox.h"
 #include "platform/ui/CDialog.h"
 
@@ -15,7 +16,7 @@ class CInstrumentSelect : public CDialog {
 public:
     explicit CInstrumentSelect(CInstrumentApplication* app, CWnd* parent = nullptr);
 
-    // The chosen id as an unsigned 16-bit value (none, -120, is 0xFF88).
+    // The chosen id as an unsigned 16-bit value (none, INSTRUMENT_NONE, is 0xFF88).
     std::uint16_t GetInstrumentId() const { return static_cast<std::uint16_t>(m_InstrumentId); }
     // The id before the dialog runs is the current choice.
     void SetInstrumentId(int id) { m_InstrumentId = static_cast<std::int16_t>(id); }
@@ -33,7 +34,7 @@ private:
 
     CInstrumentApplication* m_pApp;
     CWorkspaceSettings* m_pSettings;
-    std::int16_t m_InstrumentId = -120;
+    std::int16_t m_InstrumentId = INSTRUMENT_NONE;
     CComboBox m_Instruments;
     QMetaObject::Connection m_SelectionChanged;
 };

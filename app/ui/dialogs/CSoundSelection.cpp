@@ -134,7 +134,7 @@ void CSoundSelection::FillModels()
     };
     add("General MIDI", -1);
     add("General MIDI 2", -2);
-    add(kSeparator, -120);
+    add(kSeparator, INSTRUMENT_NONE);
     CInstrumentApplication* instruments = m_pApp ? m_pApp->Instruments() : nullptr;
     for (int id = 0; id <= 3 && instruments; ++id) {
         if (CInstrument* instrument = instruments->FindInstrument(id)) {
@@ -148,11 +148,11 @@ void CSoundSelection::FillModels()
         CSoundBox* box = m_pApp->GetUserInstrument(i);
         if (!box)
             break;
-        if (!box->m_Name.IsEmpty() && box->GetId() != -120)
+        if (!box->m_Name.IsEmpty() && box->GetId() != INSTRUMENT_NONE)
             users.push_back(box);
     }
     if (!users.empty()) {
-        add(kSeparator, -120);
+        add(kSeparator, INSTRUMENT_NONE);
         for (auto it = users.rbegin(); it != users.rend(); ++it)
             add((*it)->m_Name, (*it)->GetId());
     }
@@ -174,7 +174,7 @@ int CSoundSelection::ChosenInstrument() const
 {
     const int index = m_pModels->GetCurSel();
     if (index < 0)
-        return -120;
+        return INSTRUMENT_NONE;
     return static_cast<int>(static_cast<std::int32_t>(m_pModels->GetItemData(index))) - kModelOffset;
 }
 

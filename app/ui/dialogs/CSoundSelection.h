@@ -41,7 +41,7 @@ private:
 
     void FillModels();
     void FillBanks();
-    // The instrument chosen in "Model ": -120 for a separator.
+    // The instrument chosen in "Model ": INSTRUMENT_NONE for a separator.
     int ChosenInstrument() const;
     void OnModelChanged();
     void OnFilterChanged();

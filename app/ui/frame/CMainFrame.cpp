@@ -325,7 +325,7 @@ void CMainFrame::ShowToolbars()
     if (!settings || settings->m_ToolbarsDisplay == 0 || !m_wndToolBar)
         return;
     CFrameApplication* app = GetFrameApplication();
-    int mode = app ? app->GetOperationMode() : 0;
+    int mode = app ? app->GetOperationMode() : OPERATION_MODE_STYLES_INSTRUMENT;
     bool on = settings->m_Toolbars == 1;
     bool editor = IsValidOperationMode(mode) && OperationModeTable[mode].EditorMode != 0;
     auto show = [](CToolBar* toolbar, bool visible, const char* line) {
@@ -334,8 +334,8 @@ void CMainFrame::ShowToolbars()
     };
     LogWrite(LogCategory::Ui, "Toolbars Show/Hide started \n");
     show(m_wndToolBar, on, "  => Main Toolbar done");
-    show(m_wndToolBarStyles, on && mode == 2, "  => Style Toolbar done");
-    show(m_wndToolBarSongs, on && mode == 5, "  => Song Toolbar done");
+    show(m_wndToolBarStyles, on && mode == OPERATION_MODE_STYLE_EDITOR, "  => Style Toolbar done");
+    show(m_wndToolBarSongs, on && mode == OPERATION_MODE_SONG_EDITOR, "  => Song Toolbar done");
     show(m_wndToolBarMIDI, on, "  => MIDI Monitor Toolbar done");
     show(m_wndToolBarPerformances, on && !editor, "  => Performance Toolbar done");
     LogWrite(LogCategory::Ui, "Toolbars Show/Hide completed\n");

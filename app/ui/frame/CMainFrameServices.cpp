@@ -6,6 +6,7 @@
 #include <QEvent>
 
 #include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/OperationMode.h"
 #include "app/ui/frame/CDialogCustomize.h"
 #include "app/ui/frame/CDialogWindows.h"
 #include "app/ui/frame/CFrameApplication.h"
@@ -217,7 +218,7 @@ void CMainFrame::RefreshModeCombo()
         return;
     combo->setEnabled(true);
     combo->ResetContent();
-    for (int mode = 0; mode < 7; ++mode) {
+    for (int mode = 0; mode < OperationModeCount; ++mode) {
         CString name;
         name.Format("%s", app->GetOperationModeName(mode).GetString());
         int index = combo->AddString(name);

@@ -9,6 +9,7 @@
 
 #include <QTreeView>
 
+#include "app/shared/InstrumentIds.h"
 #include "app/ui/frame/COutputRowModel.h"
 #include "platform/base/CString.h"
 #include "platform/gdi/GdiTypes.h"
@@ -68,7 +69,7 @@ public:
     BYTE m_BankLsbSent[16];
     BYTE m_BankMsbReceived[16];
     BYTE m_BankLsbReceived[16];
-    int m_InstrumentId = -120;
+    int m_InstrumentId = INSTRUMENT_NONE;
     int m_Kind = 0;
     int m_Format = 2;  // 1 decimal, 2 hexadecimal
     BYTE m_bInUse = 0;

@@ -86,7 +86,6 @@ constexpr UINT ID_EXPORT_MMH = 33512;
 
 // Instrument ids of the output panes.
 constexpr int OutputGeneralId = -112;  // the message window's "General" tab
-constexpr int NoInstrumentId = -120;
 
 // The toolbar customisation dialog and the windows dialog.
 constexpr UINT IDD_CUSTOMIZE = 920;

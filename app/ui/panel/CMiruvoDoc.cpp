@@ -4,6 +4,7 @@
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/SoundModule.h"
 #include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/OperationMode.h"
 #include "app/ui/panel/CPanelWindows.h"
 
 namespace {
@@ -77,7 +78,7 @@ void CMiruvoDoc::UpdateTitle(int instrumentId, CPanelWindows* windows)
         case ARRANGER_PAGE_SONG_PARTS:
             if (!instrument->IsArrangerModeActive(settings, windows->GetApplication()))
                 text = "Mixer";
-            else if (mode == 3 || mode == 4)
+            else if (mode == OPERATION_MODE_SONGS_INSTRUMENT || mode == OPERATION_MODE_SONGS_THRU)
                 text = "Mixer Song Parts";
             else
                 text = "Mixer " + instrument->m_GroupLabels[kStyleParts];

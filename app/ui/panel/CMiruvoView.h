@@ -99,7 +99,7 @@ public:
 
     // ---- Page, instrument, scaling ---------------------------------------------------------------
     double GetZoom() const { return m_Zoom; }
-    // Null outputs are skipped; the id is the bound instrument's, -120 without one.
+    // Null outputs are skipped; the id is the bound instrument's, INSTRUMENT_NONE without one.
     void GetPage(int* part, int* subPart, int* viewKind, int* instrumentId) const;
     int GetViewKind() const { return m_ViewKind; }
     int GetPart() const { return m_Part; }

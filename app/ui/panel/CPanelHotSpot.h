@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/instruments/ParameterMessage.h"
+#include "app/ui/panel/PanelDrawing.h"
 #include "platform/base/Types.h"
 #include "platform/gdi/CPoint.h"
 
@@ -37,7 +38,7 @@ private:
     BYTE m_FiresOnPress = 0;
     std::int32_t m_Index = 0;
     std::int32_t m_Id = 0;
-    std::int32_t m_PanelSet = -120;
+    std::int32_t m_PanelSet = PANEL_SET_NONE;
     std::int32_t m_ViewKind = VIEW_KIND_NONE;
     std::int32_t m_Part = 0;
 };

@@ -4,6 +4,7 @@
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/OperationMode.h"
 #include "app/ui/frame/CChildFrame.h"
 #include "app/ui/panel/CMiruvoDoc.h"
 #include "app/ui/panel/CMiruvoView.h"
@@ -75,7 +76,7 @@ CWorkspaceSettings* CPanelWindows::GetSettings() const
 
 int CPanelWindows::GetOperationMode() const
 {
-    return m_pApp ? m_pApp->GetOperationMode() : 0;
+    return m_pApp ? m_pApp->GetOperationMode() : OPERATION_MODE_STYLES_INSTRUMENT;
 }
 
 COLORREF CPanelWindows::PageColour(const PANEL_PAGE_TYPE& page) const
@@ -110,7 +111,7 @@ int CPanelWindows::UpdateDocument(const PANEL_PAGE_TYPE* page)
     for (CMiruvoDoc* document : GetDocuments()) {
         PANEL_PAGE_TYPE own;
         PanelPageInit(&own);
-        int id = -120;
+        int id = INSTRUMENT_NONE;
         document->GetPage(&own.Page, &own.SubPart, &own.ViewKind, &id);
         own.InstrumentId = id;
         own.Extra = static_cast<std::int32_t>(document->GetExtra());
@@ -243,7 +244,7 @@ CMiruvoView* CPanelWindows::FindInstrumentView(int instrumentId, int viewKind, i
     for (CMiruvoDoc* document : GetDocuments()) {
         if (!document->IsPageSet())
             continue;
-        int p = -1, s = -1, k = 0, id = -120;
+        int p = -1, s = -1, k = 0, id = INSTRUMENT_NONE;
         document->GetPage(&p, &s, &k, &id);
         if (id != instrumentId || k != viewKind || p != part || (subPart != -1 && s != subPart))
             continue;
@@ -258,7 +259,7 @@ bool CPanelWindows::GetViewPage(CMiruvoView* view, PANEL_PAGE_TYPE* page) const
     if (!view || !page)
         return false;
     PanelPageInit(page);
-    int id = -120;
+    int id = INSTRUMENT_NONE;
     view->GetPage(&page->Page, &page->SubPart, &page->ViewKind, &id);
     page->InstrumentId = id;
     return true;
@@ -276,7 +277,7 @@ void CPanelWindows::CloseDocuments(const std::function<bool(int kind, int instru
     if (!m_pMainFrame)
         return;
     for (CMiruvoDoc* document : GetDocuments()) {
-        int kind = VIEW_KIND_NONE, id = -120;
+        int kind = VIEW_KIND_NONE, id = INSTRUMENT_NONE;
         document->GetPage(nullptr, nullptr, &kind, &id);
         if (!closes(kind, id))
             continue;

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/shared/InstrumentIds.h"
 #include "platform/base/CString.h"
 #include "platform/gdi/CFont.h"
 #include "platform/gdi/GdiTypes.h"
@@ -15,7 +16,7 @@ class CInstrument;
 
 constexpr int PANEL_WIDTH = 1200;
 constexpr int PANEL_HEIGHT = 800;
-constexpr int PANEL_SET_NONE = -120;
+constexpr int PANEL_SET_NONE = INSTRUMENT_NONE;
 
 // A panel coordinate or size in window pixels: multiplied by the zoom, truncated toward zero.
 inline int PanelScale(int value, double zoom)
@@ -23,7 +24,7 @@ inline int PanelScale(int value, double zoom)
     return static_cast<int>(value * zoom);
 }
 
-// The panel set number of an instrument: 0 the sound module, 1 the QL arrangers, -120 none.
+// The panel set number of an instrument: 0 the sound module, 1 the QL arrangers, PANEL_SET_NONE none.
 int PanelSetOf(const CInstrument* instrument);
 
 // The pictures by panel set: page backgrounds (16 a set), control pictures (8 a set: 0 switch on,

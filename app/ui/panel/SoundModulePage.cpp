@@ -13,6 +13,7 @@
 #include "app/instruments/SoundModule.h"
 #include "app/instruments/SoundRecord.h"
 #include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/OperationMode.h"
 #include "app/ui/panel/CMiruvoView.h"
 #include "app/ui/panel/CPanelWindows.h"
 #include "app/ui/panel/PanelDrawing.h"
@@ -528,8 +529,8 @@ void DrawPartPage(CDC* dc, CMiruvoView* view)
     CPanelWindows* windows = view->GetWindows();
 
     CString label;
-    module->FormatPartLabel(windows ? windows->GetOperationMode() : 0, &label, false, part + 1, subPart,
-                            windows ? windows->GetSettings() : nullptr);
+    module->FormatPartLabel(windows ? windows->GetOperationMode() : OPERATION_MODE_STYLES_INSTRUMENT, &label, false,
+                            part + 1, subPart, windows ? windows->GetSettings() : nullptr);
     const bool subParts = ListsSubParts(module, part, subPart);
     const SOUND_TYPE* current = subParts ? nullptr : CurrentSound(module, part, subPart);
     draw.Fill(kFace, kFaceColour);
@@ -556,8 +557,8 @@ void DrawPartPage(CDC* dc, CMiruvoView* view)
         CString text;
         bool selected = false;
         if (subParts) {
-            module->FormatPartLabel(windows ? windows->GetOperationMode() : 0, &text, false, part + 1, value,
-                                    windows ? windows->GetSettings() : nullptr);
+            module->FormatPartLabel(windows ? windows->GetOperationMode() : OPERATION_MODE_STYLES_INSTRUMENT, &text,
+                                    false, part + 1, value, windows ? windows->GetSettings() : nullptr);
             if (const SOUND_TYPE* sound = CurrentSound(module, part, value))
                 text += CString("  ") + sound->Name;
         } else if (const SOUND_TYPE* sound = module->GetSound(value)) {

@@ -197,11 +197,11 @@ bool CPartView::BuildPartNodes(CViewApplication* app, VIEW_NODES* nodes)
         VIEW_NODE* songGroup = nullptr;
         if (instrument->IsArrangerModeActive(settings, instruments) && validMode && OperationModeTable[mode].ToneParts)
             toneGroup = &root.Add(instrument->m_GroupLabels[1], 0, groupWord);
-        if (mode == 1 || mode == 2)
+        if (mode == OPERATION_MODE_STYLES_THRU || mode == OPERATION_MODE_STYLE_EDITOR)
             styleGroup = &root.Add(instrument->m_GroupLabels[3], 0, groupWord);
-        if (mode == 6)
+        if (mode == OPERATION_MODE_SOUND_MODULE)
             songGroup = &root.Add(instrument->m_GroupLabels[0], 0, groupWord);
-        else if (mode == 4 || mode == 5)
+        else if (mode == OPERATION_MODE_SONGS_THRU || mode == OPERATION_MODE_SONG_EDITOR)
             songGroup = &root.Add(instrument->m_GroupLabels[2], 0, groupWord);
         for (VIEW_NODE* group : {toneGroup, styleGroup, songGroup}) {
             if (group)
@@ -338,7 +338,7 @@ QMenu* CPartView::GetOpenMenu() const
 
 void CPartView::ShowContextMenu(QTreeWidgetItem* item, QPoint global)
 {
-    m_MenuInstrumentId = -120;
+    m_MenuInstrumentId = INSTRUMENT_NONE;
     m_MenuKind = -1;
     UINT menuId = IDR_PART_VIEW_INSTRUMENT;
     if (item) {
@@ -360,7 +360,7 @@ bool CPartView::CommandNode(DWORD* word) const
         *word = static_cast<DWORD>(CViewTree::ItemWord(item));
         return true;
     }
-    if (m_MenuInstrumentId == -120)
+    if (m_MenuInstrumentId == INSTRUMENT_NONE)
         return false;
     *word = MakePartNodeWord(0, -1, m_MenuInstrumentId, m_MenuKind);
     return true;
@@ -488,7 +488,7 @@ void CPartView::OnShowSubstitutionTable()
     if (!app->HasDialog(ViewDialog::LookUpTable))
         return;
     if (app->IsLookUpTableDialogOpen()) {
-        app->ShowLookUpTableDialog(false, -120, -1, -1);
+        app->ShowLookUpTableDialog(false, INSTRUMENT_NONE, -1, -1);
         return;
     }
     int part = -1;
@@ -522,7 +522,7 @@ void CPartView::OnSongMode()
     if (!instruments)
         return;
     const int mode = instruments->GetOperationMode();
-    if (mode != 2 && mode != 5) {
+    if (mode != OPERATION_MODE_STYLE_EDITOR && mode != OPERATION_MODE_SONG_EDITOR) {
         instruments->ShowMessageBox("Only effective in Song or Style Editor Mode\n(if song or style is loaded)", MB_OK);
         return;
     }

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPointer>
 
+#include "app/shared/InstrumentIds.h"
 #include "app/ui/views/CViewTree.h"
 #include "platform/ui/CDockablePane.h"
 
@@ -65,7 +66,7 @@ protected:
 
 private:
     // The node the commands act on: the selected one, else the remembered id and kind. False when
-    // there is none (or its id is -120).
+    // there is none (or its id is INSTRUMENT_NONE).
     bool CommandNode(DWORD* word) const;
     CInstrument* CommandInstrument(int* part, int* subPart, int* kind) const;
     void AdjustLayout();
@@ -75,7 +76,7 @@ private:
     CViewApplication* m_pApp = nullptr;
     BYTE m_bSelectionTracking = 0;
     BYTE m_bToolBar = 0;
-    std::int16_t m_MenuInstrumentId = -120;
+    std::int16_t m_MenuInstrumentId = INSTRUMENT_NONE;
     int m_MenuKind = -1;
     QPointer<QMenu> m_pMenu;
 

@@ -151,18 +151,18 @@ void AddChannels(VIEW_NODE& instrumentRow, CInstrument* instrument, int count, i
         int partNumber = 0;
         CString text;
         CString suffix;
-        if (mode == 1 || mode == 2) {
-            channel = mode == 1 ? PART_INDEX_STYLE[i] : i;
+        if (mode == OPERATION_MODE_STYLES_THRU || mode == OPERATION_MODE_STYLE_EDITOR) {
+            channel = mode == OPERATION_MODE_STYLES_THRU ? PART_INDEX_STYLE[i] : i;
             partNumber = channel;
             if (i < STYLE_PARTS) {
                 text = PART_NAME_STYLE[i];
                 if (showChannel)
                     suffix.Format(" (Channel %d)", channel + 1);
             } else {
-                // Eight style parts have names; the other channels of mode 2 are named by number.
+                // Eight style parts have names; the style editor's other channels are named by number.
                 text.Format("Channel %d", channel + 1);
             }
-        } else if (mode == 4 || mode == 5) {
+        } else if (mode == OPERATION_MODE_SONGS_THRU || mode == OPERATION_MODE_SONG_EDITOR) {
             partNumber = -1;
             for (int p = 0; p < 16 && p < instrument->m_PartCount; ++p) {
                 if (instrument->m_Parts && instrument->m_Parts[p] && instrument->m_Parts[p]->GetRxChannel() == i) {
@@ -339,9 +339,9 @@ void CTableView::BuildTableNodes(CViewApplication* app, const TABLE_VIEW_STATE& 
         return;
     const int mode = instruments->GetOperationMode();
     CString title = "Stage Companion ";
-    if (mode == 1)
+    if (mode == OPERATION_MODE_STYLES_THRU)
         title += " (Styles)";
-    else if (mode == 4)
+    else if (mode == OPERATION_MODE_SONGS_THRU)
         title += " (Songs)";
     const std::uint64_t rootWord = MakeTableWord(TABLE_ROW_ROOT, 0x0F, -1, -1, 0x3F, TABLE_SLOT_NONE);
     VIEW_NODE& root = nodes->emplace_back();
@@ -349,7 +349,7 @@ void CTableView::BuildTableNodes(CViewApplication* app, const TABLE_VIEW_STATE& 
     root.Image = 0;
     root.Bold = true;
     root.Word = rootWord;
-    const int count = mode == 1 ? 8 : 16;
+    const int count = mode == OPERATION_MODE_STYLES_THRU ? 8 : 16;
     for (int id : app->GetInstrumentList()) {
         if (!settings->IsInstrumentEnabled(id))
             continue;
@@ -448,7 +448,9 @@ CInstrument* CTableView::SelectedInstrument(CInstrumentPart** part) const
 void CTableView::OnDeleteAll()
 {
     if (CInstrument* instrument = SelectedInstrument(nullptr))
-        instrument->CleanLookUpTables(GetApplication()->Instruments(), GetApplication()->Instruments()->GetOperationMode() == 1, true);
+        instrument->CleanLookUpTables(GetApplication()->Instruments(),
+                                      GetApplication()->Instruments()->GetOperationMode() == OPERATION_MODE_STYLES_THRU,
+                                      true);
 }
 
 void CTableView::OnReinitAll()
@@ -463,7 +465,7 @@ void CTableView::OnShowLutAll()
     if (!app || !app->HasDialog(ViewDialog::LookUpTable))
         return;
     // The root names no instrument: the dialog opens with none chosen.
-    app->ShowLookUpTableDialog(true, SelectedInstrument(nullptr) ? m_Selection.InstrumentId : -120, -1, -1);
+    app->ShowLookUpTableDialog(true, SelectedInstrument(nullptr) ? m_Selection.InstrumentId : INSTRUMENT_NONE, -1, -1);
 }
 
 void CTableView::OnShowSubstitutes()

@@ -17,6 +17,7 @@
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SoundRecord.h"
 #include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/OperationMode.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
 #include "app/songs/CEditorStyle.h"
@@ -302,7 +303,8 @@ bool CTrackView::EditorHasPlayableData() const
     if (!app || !app->Instruments() || !player)
         return false;
     const int mode = app->Instruments()->GetOperationMode();
-    return (mode == 5 && player->GetSong()) || (mode == 2 && player->m_pStyle);
+    return (mode == OPERATION_MODE_SONG_EDITOR && player->GetSong()) ||
+           (mode == OPERATION_MODE_STYLE_EDITOR && player->m_pStyle);
 }
 
 bool CTrackView::IsPlayingOrPaused() const
@@ -421,7 +423,7 @@ void CTrackView::BuildTrackNodes(VIEW_NODES* nodes)
     const int count = m_pStyle ? STYLE_PARTS : SONG_TRACKS;
 
     int enabled = 0;
-    int firstEnabled = -120;
+    int firstEnabled = INSTRUMENT_NONE;
     for (int id : app->GetInstrumentList()) {
         if (settings && settings->IsInstrumentEnabled(id)) {
             if (enabled++ == 0)
@@ -459,7 +461,7 @@ void CTrackView::BuildTrackNodes(VIEW_NODES* nodes)
             const int t = m_pStyle ? PART_INDEX_STYLE[i] : i;
             const CEditorTrack& element = m_pElementSong->m_Tracks[t];
             const CEditorTrack& general = m_pGeneralSong->m_Tracks[t];
-            if (!m_pStyle && !element.HasEvents() && element.m_InstrumentId == -120)
+            if (!m_pStyle && !element.HasEvents() && element.m_InstrumentId == INSTRUMENT_NONE)
                 continue;
             CString channelText;
             if (showChannel) {
@@ -485,7 +487,7 @@ void CTrackView::BuildTrackNodes(VIEW_NODES* nodes)
                 image = app->IsTrackAssignmentValid(m_pGeneralSong, t) ? 11 : 12;
             const std::uint64_t word = MakeTrackPartWord(TRACK_ROW_SONG_TRACK, t, general.m_InstrumentId, general.m_PartIndex);
             VIEW_NODE& row = root.Add(text, image, word, image == 11);
-            AddSubTracks(row, t, -120, -1);
+            AddSubTracks(row, t, INSTRUMENT_NONE, -1);
             row.Expanded = m_ExpandAll || Listed(word);
         }
     } else {
@@ -511,8 +513,8 @@ void CTrackView::BuildTrackNodes(VIEW_NODES* nodes)
 
     const std::uint64_t controlWord = MakeTrackPartWord(TRACK_ROW_CONTROL, TRACK_NONE, 0, 0);
     VIEW_NODE& control = root.Add("Control Track", 10, controlWord, true);
-    int instrumentId = -120;
-    int originalId = -120;
+    int instrumentId = INSTRUMENT_NONE;
+    int originalId = INSTRUMENT_NONE;
     int index = -1;
     if (m_pGeneralSong->FindControlTrackSubstitute(&instrumentId, &originalId, &index) && index >= 0) {
         control.Add(InstrumentName(instrumentId), InstrumentImage(instrumentId),
@@ -578,7 +580,7 @@ void CTrackView::AddSubTracks(VIEW_NODE& parent, int t, int instrumentId, int pa
         track = individual ? &elementTrack : &m_pGeneralSong->m_Tracks[t];
         if (!elementTrack.HasEvents() && track->GetNumberPatches(0) <= 0)
             return;
-        if (track->m_InstrumentId != -120 && track->m_PartIndex >= 0) {
+        if (track->m_InstrumentId != INSTRUMENT_NONE && track->m_PartIndex >= 0) {
             CString text;
             CInstrument* assigned = FindInstrument(track->m_InstrumentId);
             if (assigned)

@@ -109,7 +109,7 @@ public:
     void SetTrackChannel(int channel);
     void EditSubstitution(int mode);
     void ExtractSubTrack();
-    // The editors have something to play (mode 5 with a song, mode 2 with a style).
+    // The editors have something to play (the song editor with a song, the style editor with a style).
     bool EditorHasPlayableData() const;
     // The playback thread is playing or paused.
     bool IsPlayingOrPaused() const;

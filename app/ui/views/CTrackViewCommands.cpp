@@ -12,6 +12,7 @@
 #include "app/instruments/SoundRecord.h"
 #include "app/instruments/SubstitutionTable.h"
 #include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/OperationMode.h"
 #include "app/shared/ThreadMessages.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
@@ -564,8 +565,9 @@ void CTrackView::OnUpdateRecordTrack(CCmdUI* ui)
     bool enable = app && app->Instruments() && m_pElementSong;
     if (enable) {
         const int state = app->Instruments()->GetTaskState();
-        enable = state != 2 && state != 3 && !(player && player->m_pStyle) && app->Instruments()->GetOperationMode() == 5 &&
-                 app->GetCaptureState() == 0 && m_Selection.Kind == TRACK_ROW_SONG_TRACK && m_Selection.Track >= 0 &&
+        enable = state != 2 && state != 3 && !(player && player->m_pStyle) &&
+                 app->Instruments()->GetOperationMode() == OPERATION_MODE_SONG_EDITOR && app->GetCaptureState() == 0 &&
+                 m_Selection.Kind == TRACK_ROW_SONG_TRACK && m_Selection.Track >= 0 &&
                  m_Selection.Track < SONG_TRACKS && !m_pElementSong->m_Tracks[m_Selection.Track].HasEvents();
     }
     ui->Enable(enable);
@@ -655,11 +657,13 @@ void CTrackView::EditSubstitution(int mode)
     if (result.AddToTable == 1 && sound && mode == 0)
         AddToSubstitutionTable(p, sound, q.m_InstrumentId);
     CInstrumentApplication* instruments = app->Instruments();
-    instruments->ReportProgress("Manual Substitution by User started", 0, -120);
+    instruments->ReportProgress("Manual Substitution by User started", 0, INSTRUMENT_NONE);
     const int assigned = app->AssignSubstitute(m_pGeneralSong, &p, &q, soundIndex);
-    instruments->ReportProgress(assigned != 0 ? "Manual Substitution aborted" : "Manual Substitution successful", 0, -120);
+    instruments->ReportProgress(assigned != 0 ? "Manual Substitution aborted" : "Manual Substitution successful", 0,
+                                INSTRUMENT_NONE);
     if (result.AddToTable == 1)
-        instruments->ReportProgress("Substitution added to Substitution Table (for auto-substitution)", 0, -120);
+        instruments->ReportProgress("Substitution added to Substitution Table (for auto-substitution)", 0,
+                                    INSTRUMENT_NONE);
     app->SetModifiedFlag();
     if (assigned != 0)
         Message("Data for subtrack assignment lost due to memory problems!");
@@ -841,7 +845,7 @@ void CTrackView::ExtractSubTrack()
         sourceInstrument->MarkPartChanged(sourcePart);
     }
     if (!source.HasEvents())
-        source.AssignInstrument(-120, -1, false, nullptr);
+        source.AssignInstrument(INSTRUMENT_NONE, -1, false, nullptr);
     song->m_Tracks[destination].AssignInstrument(target->m_TypeId, targetPart, false, instruments);
     // 7. The substitute follows its data.
     substitute->m_Track = destination;

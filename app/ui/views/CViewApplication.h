@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "app/shared/InstrumentIds.h"
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
@@ -38,7 +39,7 @@ enum class ViewDialog {
 // What the track editor hands back on OK.
 struct TRACK_EDITOR_RESULT {
     int Error = 0;               // not 0: nothing is to be done
-    int InstrumentId = -120;
+    int InstrumentId = INSTRUMENT_NONE;
     int PartIndex = -1;
     int SoundIndex = -1;         // index in the instrument's sound list, -1 none
     int AddToTable = 0;          // 1: store the choice in the substitution table
@@ -49,7 +50,7 @@ struct TRACK_EDITOR_RESULT {
 struct TRACK_ADD_RESULT {
     int Error = 0;
     CString Name;
-    int InstrumentId = -120;
+    int InstrumentId = INSTRUMENT_NONE;
     int PartIndex = -1;
     int Track = -1;
 };

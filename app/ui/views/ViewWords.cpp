@@ -92,7 +92,7 @@ void DecodeItemWord(std::uint64_t word64, TRACK_VIEW_SELECTION* selection)
         break;
     case TRACK_ROW_STYLE_MODULE:
         selection->Track = -1;
-        selection->InstrumentId = VIEW_NO_INSTRUMENT;
+        selection->InstrumentId = INSTRUMENT_NONE;
         selection->PartIndex = static_cast<int>(word >> 16 & 0xF);
         selection->Division = static_cast<int>(word >> 25 & 0x7);
         selection->Variation = static_cast<int>(word >> 28 & 0x3);
@@ -100,7 +100,7 @@ void DecodeItemWord(std::uint64_t word64, TRACK_VIEW_SELECTION* selection)
         break;
     default:
         selection->Track = static_cast<int>(word >> 25 & 0x7F);
-        selection->InstrumentId = VIEW_NO_INSTRUMENT;
+        selection->InstrumentId = INSTRUMENT_NONE;
         selection->PartIndex = -1;
         selection->Division = -1;
         selection->Variation = -1;
@@ -194,7 +194,7 @@ void ResetTableSelection(TABLE_VIEW_SELECTION* selection)
     selection->Kind = TABLE_KIND_NONE;
     selection->Channel = -1;
     selection->SubChannel = -1;
-    selection->InstrumentId = VIEW_NO_INSTRUMENT;
+    selection->InstrumentId = INSTRUMENT_NONE;
     selection->Part = 0;
     selection->Controller = -1;
 }

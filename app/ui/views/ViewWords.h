@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "app/shared/InstrumentIds.h"
 #include "platform/base/Types.h"
 
 class CInstrument;
@@ -14,8 +15,6 @@ class CSubstitute;
 // Part-parameter indexes in listing order (the Table View lists slots 3 to 55).
 constexpr int PART_CONTROLLER_ORDER_COUNT = 56;
 extern const int PartControllerOrder[PART_CONTROLLER_ORDER_COUNT];
-
-constexpr int VIEW_NO_INSTRUMENT = -120;
 
 // ---- Part View ----------------------------------------------------------------------------------
 
@@ -70,7 +69,7 @@ struct TRACK_VIEW_SELECTION {
     int Kind = 0;
     int Track = -1;
     int SubTrack = -1;
-    std::int16_t InstrumentId = VIEW_NO_INSTRUMENT;
+    std::int16_t InstrumentId = INSTRUMENT_NONE;
     CInstrument* Instrument = nullptr;
     int PartIndex = 0;
     CInstrumentPart* Part = nullptr;
@@ -81,7 +80,7 @@ struct TRACK_VIEW_SELECTION {
 };
 
 // Fills kind, track, instrument id, part index, division, variation and substitute index from the
-// word; the instrument id of 8 bits is read signed (-1 GM, -2 GM2, -80 user; 0x88 is -120, none).
+// word; the instrument id of 8 bits is read signed (-1 GM, -2 GM2, -80 user; 0x88 is INSTRUMENT_NONE).
 void DecodeItemWord(std::uint64_t word, TRACK_VIEW_SELECTION* selection);
 
 // The command-enable flags that a selection sets.
@@ -118,7 +117,7 @@ struct TABLE_VIEW_SELECTION {
     int Kind = TABLE_KIND_NONE;
     int Channel = -1;
     int SubChannel = -1;
-    std::int16_t InstrumentId = VIEW_NO_INSTRUMENT;
+    std::int16_t InstrumentId = INSTRUMENT_NONE;
     int Part = 0;
     int Controller = -1;  // part-parameter index, -1 none
 };

@@ -26,7 +26,7 @@ protected:
         StoreSettings([](CWorkspaceSettings& settings) {
             Enable(settings, 0, "Cantara-2");
             Enable(settings, 1, "QL-4m");
-            settings.m_OperationMode.store(1);  // a mode with internal THRU
+            settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);  // a mode with internal THRU
         });
         StartModel();
         Pump();

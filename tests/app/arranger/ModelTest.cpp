@@ -226,7 +226,7 @@ TEST_F(ArrangerModelTest, PartOrderPerOperationMode)
     MakeModel(ql);
     const int styleOrder[24] = {9, 1, 0, 2, 4, 6, 7, 8, 16, 17, 20, 18, 21, 19, 22, 23, 3, 5, 10, 11, 12, 13, 14, 15};
     const int songOrder[24] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 20, 18, 21, 19, 22, 23};
-    for (int mode = 0; mode < 7; ++mode) {
+    for (int mode = 0; mode < OperationModeCount; ++mode) {
         for (int position = 0; position < 24; ++position) {
             int expected = position;
             if (mode == 1 || mode == 2)
@@ -305,11 +305,11 @@ TEST_F(ArrangerModelTest, ModeChangeAsksForTheChannelSettingsAndKeepsTheModeOnCa
     CInstrumentQL ql;
     MakeModel(ql);
     INSTRUMENT_SETTINGS* settings = m_App.m_Settings.GetInstrumentSettings(INSTRUMENT_QL_4M);
-    m_App.m_Settings.m_OperationMode.store(0);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLES_INSTRUMENT);
     m_App.m_ModeChangesAnswer = false;
-    int mode = 2;
+    int mode = OPERATION_MODE_STYLE_EDITOR;
     EXPECT_EQ(2, ql.ConfigureForOperationMode(&mode, true, true, settings, &m_App));
-    EXPECT_EQ(0, m_App.m_Settings.m_OperationMode.load());
+    EXPECT_EQ(OPERATION_MODE_STYLES_INSTRUMENT, m_App.m_Settings.m_OperationMode.load());
     ASSERT_EQ(1u, m_App.m_ModeChangesOpened.size());
     EXPECT_EQ(2, m_App.m_ModeChangesOpened[0]);
     EXPECT_FALSE(ql.IsBusy());  // nothing sent
@@ -587,14 +587,14 @@ TEST_F(ArrangerModelTest, MidiCheckShowsThePagesOfTheMode)
         {P::MIDI_CHECK_SYSTEM_PARAMETER, P::MIDI_CHECK_SYSTEM_BASIC, P::MIDI_CHECK_PARTS_SONG_RX},
         {P::MIDI_CHECK_SYSTEM_PARAMETER, P::MIDI_CHECK_SYSTEM_BASIC, P::MIDI_CHECK_PARTS_SONG_RX},
     };
-    for (int mode = 0; mode < 7; ++mode) {
+    for (int mode = 0; mode < OperationModeCount; ++mode) {
         m_App.m_Settings.m_OperationMode.store(mode);
         shown.clear();
         EXPECT_EQ(static_cast<int>(expected[mode].size()), ql.RunMidiCheckWizard(&m_App)) << mode;
         EXPECT_EQ(expected[mode], shown) << mode;
     }
     // Cancel on a page ends the check.
-    m_App.m_Settings.m_OperationMode.store(1);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);
     shown.clear();
     cancelAt = MIDI_CHECK_SYSTEM_PARAMETER;
     EXPECT_EQ(1, ql.RunMidiCheckWizard(&m_App));

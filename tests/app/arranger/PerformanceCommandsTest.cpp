@@ -59,7 +59,7 @@ TEST_F(PerformanceCommands, ANewListOfTheArrangerAndItsRefusals)
     m_App.m_DiscardAnswer = false;
     EXPECT_EQ(4, m_Transfer.NewPerformanceList(INSTRUMENT_QL_4M, false));
     m_App.m_DiscardAnswer = true;
-    m_App.m_Settings.m_OperationMode.store(6);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_SOUND_MODULE);
     m_App.m_BoxAnswers.push_back(IDCANCEL);
     EXPECT_EQ(5, m_Transfer.NewPerformanceList(INSTRUMENT_QL_4M, false));
     EXPECT_EQ(2, m_QL.m_PerformanceLists.List().GetCount());  // every refusal keeps the list
@@ -71,7 +71,7 @@ TEST_F(PerformanceCommands, ANewListOfTheArrangerAndItsRefusals)
     EXPECT_EQ(0, m_Transfer.NewPerformanceList(INSTRUMENT_QL_4M, false));
     EXPECT_EQ(0, m_QL.m_PerformanceLists.List().GetCount());
     EXPECT_EQ(PERFORMANCE_MODE_FILE, m_QL.m_PerformanceLists.GetMode());
-    EXPECT_EQ(3, m_App.m_Settings.m_OperationMode.load());
+    EXPECT_EQ(OPERATION_MODE_SONGS_INSTRUMENT, m_App.m_Settings.m_OperationMode.load());
 }
 
 TEST_F(PerformanceCommands, ANewManagerListAsksBeforeItRemovesData)

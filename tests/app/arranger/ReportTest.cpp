@@ -44,8 +44,8 @@ TEST_F(ArrangerModelTest, ReportOfAPartWithTwoSubPartsMatchesTheGoldenFile)
 {
     CInstrumentQL ql;
     MakeModel(ql);
-    m_App.m_Settings.m_OperationMode.store(2);
-    int mode = 2;
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLE_EDITOR);
+    int mode = OPERATION_MODE_STYLE_EDITOR;
     ASSERT_EQ(0, ql.ConfigureForOperationMode(&mode, true, false, m_App.m_Settings.GetInstrumentSettings(1), &m_App));
     GiveDrumsTwoSubParts(ql);
     ASSERT_EQ(2, ql.GetSubPartCount(9));

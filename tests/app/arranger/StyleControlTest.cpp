@@ -545,7 +545,7 @@ TEST_F(StyleControlTest, PagesPerOperationMode)
     EXPECT_EQ("The page for this mode is not available!\nPLease waitf for next update or contact the MIRUVO Support",
               m_App.Boxes()[0].text);
     // Through the instrument, with the application's mode.
-    m_App.m_Settings.m_OperationMode.store(5);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_SONG_EDITOR);
     EXPECT_FALSE(m_QL.HasPageForMode(nullptr, 20, &m_App));
     EXPECT_TRUE(m_QL.HasPageForMode(nullptr, 3, &m_App));
 }

@@ -112,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Models, FullSendTest, ::testing::Values(INSTRUMENT_QL_4
 TEST_F(ArrangerWireTest, AStyleModeSendLeavesTheSongSideOut)
 {
     Prepare();
-    m_App.m_Settings.m_OperationMode.store(1);
-    int mode = 1;
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);
+    int mode = OPERATION_MODE_STYLES_THRU;
     ASSERT_EQ(0, m_QL.ConfigureForOperationMode(&mode, true, false, m_App.m_Settings.GetInstrumentSettings(1), &m_App));
     ASSERT_TRUE(m_QL.SendConfiguration(QL_SEND_ALL, -1, -1, 1, &m_App, 0, nullptr, false));
     Flush();
@@ -301,8 +301,8 @@ TEST_F(ArrangerWireTest, PartStatusSoundModeAndLocalControl)
 TEST_F(ArrangerWireTest, RxChannelsOfTheSongPartsAsAGroup)
 {
     Prepare();
-    m_App.m_Settings.m_OperationMode.store(4);
-    int mode = 4;
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_SONGS_THRU);
+    int mode = OPERATION_MODE_SONGS_THRU;
     ASSERT_EQ(0, m_QL.ConfigureForOperationMode(&mode, true, false, m_App.m_Settings.GetInstrumentSettings(1), &m_App));
     PauseCounter::Reset();
     PARAMETER_MESSAGE_TYPE group = ParameterMessageMake(422);
@@ -394,8 +394,8 @@ TEST_F(ArrangerWireTest, EffectTypeMessagesPerUnit)
 TEST_F(ArrangerWireTest, PartSwitchesAndArrangerKinds)
 {
     Prepare();
-    m_App.m_Settings.m_OperationMode.store(0);
-    int mode = 0;
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLES_INSTRUMENT);
+    int mode = OPERATION_MODE_STYLES_INSTRUMENT;
     ASSERT_EQ(0, m_QL.ConfigureForOperationMode(&mode, true, false, m_App.m_Settings.GetInstrumentSettings(1), &m_App));
     {
         auto data = m_QL.LockData();
@@ -441,15 +441,15 @@ TEST_F(ArrangerWireTest, ModeChangesFromZeroToTwoToFive)
 {
     Prepare();
     INSTRUMENT_SETTINGS* settings = m_App.m_Settings.GetInstrumentSettings(INSTRUMENT_QL_4M);
-    m_App.m_Settings.m_OperationMode.store(0);
-    int mode = 0;
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLES_INSTRUMENT);
+    int mode = OPERATION_MODE_STYLES_INSTRUMENT;
     ASSERT_EQ(0, m_QL.ConfigureForOperationMode(&mode, false, false, settings, &m_App));
     m_Peer->ClearTrace();
 
     // 0 -> 2: the style editor; the user confirms the channel settings, the sends run as a job.
     mode = 2;
     ASSERT_EQ(0, m_QL.ConfigureForOperationMode(&mode, false, true, settings, &m_App));
-    EXPECT_EQ(2, m_App.m_Settings.m_OperationMode.load());
+    EXPECT_EQ(OPERATION_MODE_STYLE_EDITOR, m_App.m_Settings.m_OperationMode.load());
     ASSERT_EQ(1u, m_App.m_ModeChangesOpened.size());
     Flush();
     ExpectCleanWire();
@@ -480,7 +480,7 @@ TEST_F(ArrangerWireTest, ModeChangesFromZeroToTwoToFive)
     ASSERT_EQ(0, m_QL.ConfigureForOperationMode(&mode, true, true, settings, &m_App));
     Flush();
     ExpectCleanWire();
-    EXPECT_EQ(5, m_App.m_Settings.m_OperationMode.load());
+    EXPECT_EQ(OPERATION_MODE_SONG_EDITOR, m_App.m_Settings.m_OperationMode.load());
     EXPECT_EQ(2u, m_App.m_ModeChangesOpened.size());
     // Sound mode of mode 2: c 0, b 1, a 0.
     EXPECT_EQ(0, m_Peer->OwnByte(0x01, 0x00, 0x00, 0x00));
@@ -540,8 +540,8 @@ TEST_F(ArrangerWireTest, TimedConnectionChecksOnAManualClock)
 TEST_F(ArrangerWireTest, OwnAddressParametersOfAPartGoToItsPerformancePart)
 {
     Prepare();
-    m_App.m_Settings.m_OperationMode.store(4);
-    int mode = 4;
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_SONGS_THRU);
+    int mode = OPERATION_MODE_SONGS_THRU;
     ASSERT_EQ(0, m_QL.ConfigureForOperationMode(&mode, true, false, m_App.m_Settings.GetInstrumentSettings(1), &m_App));
     PART_LUT* lut = m_QL.m_Parts[2]->GetPartLut();
     {

@@ -55,7 +55,7 @@ protected:
         m_Vexa.StoreSettings([id, name](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
             VexaWorld::Enable(settings, id, name);
             // The arranger plays styles.
-            settings.m_OperationMode.store(1);
+            settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);
         });
         CVexaApp& app = m_Vexa.MakeApp();
         m_Vexa.World().Modals().Push([](QDialog* dialog) { ClickDlgItem(dialog, IDOK); });

@@ -38,7 +38,7 @@ TEST(ArrangerTraffic, TheArrangersOwnMessagesNeverComeBackToIt)
     ql.OpenVirtual("QL-4m");
     vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
         VexaWorld::Enable(settings, 1, "QL-4m");
-        settings.m_OperationMode.store(1);
+        settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);
     });
     CVexaApp& app = vexa.MakeApp();
     ASSERT_TRUE(app.InitInstance());

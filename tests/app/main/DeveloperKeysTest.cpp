@@ -37,7 +37,7 @@ protected:
             VexaWorld::Enable(settings, 0, "Cantara-2");
             VexaWorld::Enable(settings, 1, "QL-4m");
             settings.m_WindowRect = {0, 0, 1280, 800};
-            settings.m_OperationMode.store(5);
+            settings.m_OperationMode.store(OPERATION_MODE_SONG_EDITOR);
         });
         CVexaApp& app = m_Vexa.MakeApp("VEXA -logfile -logname \"" + m_Vexa.LogDir() + "\"");
         ASSERT_TRUE(app.InitInstance());

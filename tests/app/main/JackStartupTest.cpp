@@ -66,7 +66,7 @@ TEST(JackStartup, VexaAndThePeerProgramAsTwoProcesses)
         // VEXA's input reads the program's output port, its output writes the program's input port.
         module->m_MidiInDeviceName = peer.OutPort().c_str();
         module->m_MidiOutDeviceName = peer.InPort().c_str();
-        settings.m_OperationMode.store(1);  // a mode with internal THRU
+        settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);  // a mode with internal THRU
     });
 
     CVexaApp& app = vexa.MakeApp();
@@ -260,7 +260,7 @@ TEST(JackStartup, AFloodThroughThruKeepsItsOrderAndComesOnce)
         module->m_Enabled = 1;
         module->m_MidiInDeviceName = peer.OutPort().c_str();
         module->m_MidiOutDeviceName = peer.InPort().c_str();
-        settings.m_OperationMode.store(1);  // a mode with internal THRU
+        settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);  // a mode with internal THRU
     });
     CVexaApp& app = vexa.MakeApp("VEXA -logfile -logname \"" + vexa.LogDir() + "\"");
     ASSERT_TRUE(app.InitInstance());

@@ -132,11 +132,11 @@ TEST_F(PanelPagesTest, ChangedSettingsKeepOnlyValidPages)
 
     // Another mode in the settings: the pages follow it.
     const CWorkspaceSettings mode0Settings(app.m_Settings);
-    app.m_Settings.m_OperationMode.store(5);
+    app.m_Settings.m_OperationMode.store(OPERATION_MODE_SONG_EDITOR);
     app.ApplyDisplaySettings(mode0Settings, app.m_Settings);
     Drop();
     EXPECT_EQ(OpenPages(kQL4m), (Pages{{4, 8}, {4, 6}, {4, 5}, {3, 0}, {2, 0}}));
-    app.m_Settings.m_OperationMode.store(0);
+    app.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLES_INSTRUMENT);
 }
 
 TEST_F(PanelPagesTest, TheArrangersCodeFindsAndRedrawsItsPages)

@@ -161,7 +161,7 @@ protected:
             settings.GetInstrumentSettings(3)->m_Enabled = 0;
             settings.GetInstrumentSettings(-101)->m_MidiInDeviceName = "Keys";
             settings.GetInstrumentSettings(-101)->m_ControllerTarget1 = 1;  // plays the QL-4m
-            settings.m_OperationMode.store(0);
+            settings.m_OperationMode.store(OPERATION_MODE_STYLES_INSTRUMENT);
             settings.m_WindowRect = {0, 0, 1280, 800};
         });
         Start();

@@ -46,7 +46,7 @@ TEST(Shots, TheStartedWindowTheBusyDisplayAndTheDirectoryDialog)
         VexaWorld::Enable(settings, 0, "Cantara-2");
         VexaWorld::Enable(settings, 1, "QL-4m");
         settings.m_WindowRect = {0, 0, 1280, 800};
-        settings.m_OperationMode.store(1);
+        settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);
     });
     CVexaApp& app = vexa.MakeApp();
     ASSERT_TRUE(app.InitInstance());

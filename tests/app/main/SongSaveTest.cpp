@@ -44,7 +44,7 @@ protected:
         m_QL.OpenVirtual("QL-4m");
         m_Vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
             VexaWorld::Enable(settings, 1, "QL-4m");
-            settings.m_OperationMode.store(5);
+            settings.m_OperationMode.store(OPERATION_MODE_SONG_EDITOR);
         });
         CVexaApp& app = m_Vexa.MakeApp();
         ASSERT_TRUE(app.InitInstance());

@@ -953,7 +953,7 @@ TEST_F(SoundDialogsApp, kExternalStyles)
     m_Vexa.StoreSettings([&](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
         VexaWorld::Enable(settings, 0, "Cantara-2");
         VexaWorld::Enable(settings, 1, "QL-4m");
-        settings.m_OperationMode.store(1);
+        settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);
         settings.GetInstrumentSettings(1)->m_StylesRootFolder = root.c_str();
     });
     CVexaApp& app = m_Vexa.MakeApp();

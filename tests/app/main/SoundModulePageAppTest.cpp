@@ -124,7 +124,7 @@ protected:
         m_Vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
             VexaWorld::Enable(settings, 0, "Cantara-2");
             settings.m_WindowRect = {0, 0, 1280, 800};
-            settings.m_OperationMode.store(5);
+            settings.m_OperationMode.store(OPERATION_MODE_SONG_EDITOR);
         });
         CVexaApp& app = m_Vexa.MakeApp();
         ASSERT_TRUE(app.InitInstance());

@@ -145,14 +145,14 @@ TEST_F(StartupTest, ThePlaybackReportsAndTheConnectCallbackReachTheProgram)
     ASSERT_EQ(model.m_TaskState.load(), 1);
     // The playback thread's reports arrive as UI messages and go to the transport in an editor
     // mode; in the other modes they are ignored.
-    model.m_Settings.m_OperationMode.store(5);
+    model.m_Settings.m_OperationMode.store(OPERATION_MODE_SONG_EDITOR);
     ASSERT_TRUE(::PostThreadMessage(GetUIThreadId(), TM_UI_PLAY_STATUS, 0x10 | PLAY_STATUS_STARTED, 0));
     PumpUIThread();
     EXPECT_EQ(model.m_TaskState.load(), 2);
     ASSERT_TRUE(::PostThreadMessage(GetUIThreadId(), TM_UI_PLAY_STATUS, PLAY_STATUS_STOPPED, 0));
     PumpUIThread();
     EXPECT_EQ(model.m_TaskState.load(), 1);
-    model.m_Settings.m_OperationMode.store(1);
+    model.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);
     ASSERT_TRUE(::PostThreadMessage(GetUIThreadId(), TM_UI_PLAY_STATUS, PLAY_STATUS_STARTED, 0));
     PumpUIThread();
     EXPECT_EQ(model.m_TaskState.load(), 1);
@@ -267,7 +267,7 @@ TEST(StartupSingleArranger, TheOneEnabledArrangerGetsItsConfigurationAtTheEnd)
     arranger.OpenVirtual("QL-4m");
     vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
         VexaWorld::Enable(settings, 1, "QL-4m");
-        settings.m_OperationMode.store(0);
+        settings.m_OperationMode.store(OPERATION_MODE_STYLES_INSTRUMENT);
     });
     // The sends' pauses between messages are not waited for here.
     struct NoPauses {

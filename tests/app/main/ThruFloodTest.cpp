@@ -38,7 +38,7 @@ TEST(ThruFlood, WhatComesBackKeepsItsOrderAndComesOnce)
     module.OpenVirtual("Cantara-2");
     vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
         VexaWorld::Enable(settings, 0, "Cantara-2");
-        settings.m_OperationMode.store(1);  // a mode with internal THRU
+        settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);  // a mode with internal THRU
     });
     CVexaApp& app = vexa.MakeApp();
     ASSERT_TRUE(app.InitInstance());

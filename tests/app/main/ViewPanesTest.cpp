@@ -106,7 +106,7 @@ TEST(ViewPanes, TheProgramFillsThePanesAndShowsALoadedSong)
     vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
         VexaWorld::Enable(settings, 1, "QL-4m");
         settings.m_WindowRect = {0, 0, 1280, 800};
-        settings.m_OperationMode.store(5);
+        settings.m_OperationMode.store(OPERATION_MODE_SONG_EDITOR);
         settings.m_TrackViewShowNrEvents = 1;
         settings.m_TrackViewShowChannel = 1;
     });

@@ -150,8 +150,8 @@ TEST_F(FreezeTest, TheStyleScopeChoosesTheElements)
     m_App.m_OriginalChoice = INSTRUMENT_QL_4M;
     m_App.m_StyleModeAnswer = true;
     StartPlayer();
-    m_App.m_Settings.m_OperationMode.store(2);
-    m_Player.SetMode(2);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLE_EDITOR);
+    m_Player.SetMode(OPERATION_MODE_STYLE_EDITOR);
     ASSERT_EQ(0, m_Player.LoadStyle(path.c_str(), false, false)) << ::testing::PrintToString(m_App.BoxTexts());
     CEditorStyle* style = m_Player.GetStyle();
     ASSERT_NE(nullptr, style);

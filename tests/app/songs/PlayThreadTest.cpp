@@ -240,7 +240,7 @@ TEST_F(PlayTest, NothingPlaysOutsideTheEditorModes)
 {
     AddEvents(m_Song->m_Tracks[0], {MakeEvent(0, 0x90, 60, 90)});
     BindTrack(m_Song->m_Tracks[0], 0);
-    m_App.m_Settings.m_OperationMode.store(0);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLES_INSTRUMENT);
     Play();
     m_Player.OnPlayCommand(PLAY_COMMAND_STOP, 0, 0);  // answered when the start was not
     ASSERT_TRUE(PumpUntil([this] { return !m_Ui.m_Statuses.empty(); }));
@@ -564,8 +564,8 @@ TEST_F(PlayTest, AStyleElementPlaysWithItsMainTracksLooping)
     ASSERT_TRUE(WriteBytes(path, file.Build()));
     m_App.m_InstrumentChoice = INSTRUMENT_QL_4M;
     m_App.m_OriginalChoice = INSTRUMENT_QL_4M;
-    m_App.m_Settings.m_OperationMode.store(2);
-    m_Player.SetMode(2);  // the song workspace is left and its song freed
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLE_EDITOR);
+    m_Player.SetMode(OPERATION_MODE_STYLE_EDITOR);  // the song workspace is left and its song freed
     m_Song = nullptr;
     ASSERT_EQ(0, m_Player.LoadStyle(path.c_str(), false, false)) << ::testing::PrintToString(m_App.BoxTexts());
     CEditorStyle* style = m_Player.GetStyle();

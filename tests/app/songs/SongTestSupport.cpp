@@ -152,9 +152,9 @@ void SongTest::MakeArranger(CInstrumentQL& ql, int id)
 
 void SongTest::StartPlayer()
 {
-    m_App.m_Settings.m_OperationMode.store(5);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_SONG_EDITOR);
     ASSERT_TRUE(m_Player.StartPlayThread(&m_App));
-    m_Player.SetMode(5);
+    m_Player.SetMode(OPERATION_MODE_SONG_EDITOR);
 }
 
 CEditorSong* SongTest::InstallSong()

@@ -388,8 +388,8 @@ TEST_F(StyleWorkspaceTest, TheModifiedMarkReachesTheDocumentOfTheEditorModeOnly)
 TEST_F(StyleWorkspaceTest, ClosingAModifiedStyleKeepsItWhenItsSaveIsCancelledOrFails)
 {
     StartPlayer();
-    m_App.m_Settings.m_OperationMode.store(2);
-    m_Player.SetMode(2);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLE_EDITOR);
+    m_Player.SetMode(OPERATION_MODE_STYLE_EDITOR);
     const std::string path = WriteStyle(SmallStyle());
     ASSERT_EQ(0, m_Player.LoadStyle(path.c_str(), false, false));
     CEditorStyle* style = m_Player.GetStyle();
@@ -431,8 +431,8 @@ TEST_F(StyleWorkspaceTest, ClosingAModifiedStyleKeepsItWhenItsSaveIsCancelledOrF
 TEST_F(StyleWorkspaceTest, OpeningAStyleFileOffersItsKindAndShowsTheElement)
 {
     StartPlayer();
-    m_App.m_Settings.m_OperationMode.store(2);
-    m_Player.SetMode(2);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLE_EDITOR);
+    m_Player.SetMode(OPERATION_MODE_STYLE_EDITOR);
     m_App.m_Settings.m_FolderStylesZorvan = m_World.Folder().Path().c_str();
     const std::string path = WriteStyle(SmallStyle());
     m_App.m_Files = {path};
@@ -465,8 +465,8 @@ TEST_F(StyleWorkspaceTest, OpeningAStyleFileOffersItsKindAndShowsTheElement)
 TEST_F(StyleWorkspaceTest, ImportedElementsReplaceTheLoadedStyleOnlyOnceTheyAreRead)
 {
     StartPlayer();
-    m_App.m_Settings.m_OperationMode.store(2);
-    m_Player.SetMode(2);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLE_EDITOR);
+    m_Player.SetMode(OPERATION_MODE_STYLE_EDITOR);
     ASSERT_EQ(0, m_Player.LoadStyle(WriteStyle(SmallStyle()).c_str(), false, false));
     CEditorStyle* loaded = m_Player.GetStyle();
     ASSERT_NE(nullptr, loaded);

@@ -245,13 +245,13 @@ TEST_F(TransportTest, ANewSongTakesTheChosenMeasure)
     m_App.m_Discard = false;
     EXPECT_EQ(SONG_DISCARD_REFUSED, m_Player.CreateSong(nullptr));
     m_App.m_Discard = true;
-    m_App.m_Settings.m_OperationMode.store(0);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLES_INSTRUMENT);
     m_App.m_RefuseMode = true;
     EXPECT_EQ(SONG_MODE_REFUSED, m_Player.CreateSong(nullptr));
     m_App.m_RefuseMode = false;
     m_App.m_MeasureChoice = 0;
     EXPECT_EQ(0, m_Player.CreateSong(nullptr));  // the mode becomes "Editor Songs"
-    EXPECT_EQ(5, m_App.m_Settings.m_OperationMode.load());
+    EXPECT_EQ(OPERATION_MODE_SONG_EDITOR, m_App.m_Settings.m_OperationMode.load());
     EXPECT_EQ(PLAYER_SONG_EDITOR, m_Player.GetState());
 }
 
@@ -386,7 +386,7 @@ TEST_F(TransportTest, TheConnectDeviceCallbackFindsAndChangesThePorts)
 TEST_F(TransportTest, AModeChangeFreesTheSongAndTheStyle)
 {
     SongWithANote();
-    m_Player.SetMode(2);
+    m_Player.SetMode(OPERATION_MODE_STYLE_EDITOR);
     EXPECT_EQ(nullptr, m_Player.GetSong());
     EXPECT_EQ(nullptr, m_Player.GetStyle());
     SongWithANote();

@@ -8,6 +8,7 @@
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
+#include "app/shared/OperationMode.h"
 #include "app/ui/panel/CMiruvoView.h"
 #include "app/ui/panel/CPanelWindows.h"
 #include "app/ui/panel/PanelDrawing.h"
@@ -191,7 +192,7 @@ CInstrumentApplication* CArrangerPages::AppOf(const CMiruvoView* view)
 int CArrangerPages::OperationModeOf(const CMiruvoView* view)
 {
     CPanelWindows* windows = WindowsOf(view);
-    return windows ? windows->GetOperationMode() : 0;
+    return windows ? windows->GetOperationMode() : OPERATION_MODE_STYLES_INSTRUMENT;
 }
 
 CFont* CArrangerPages::Font(int height, int weight, double zoom, int width, int escapement)

@@ -518,7 +518,8 @@ void CArrangerPages::ArrangerPartMainPageDraw(CInstrumentQL* arranger, CMiruvoVi
             if (IsValidOperationMode(modeIndex) && channel >= 0 && channel < 16) {
                 const OPERATION_MODE_TYPE& row = OperationModeTable[modeIndex];
                 const BYTE flags = arranger->m_ChannelFlags[channel];
-                if ((row.Flag(0) == 1 && (flags & 1)) || (row.Flag(2) == 1 && (flags & 2)))
+                if ((row.Flag(MODE_FLAG_STYLE_PARTS) == 1 && (flags & 1)) ||
+                    (row.Flag(MODE_FLAG_SONG_PARTS) == 1 && (flags & 2)))
                     visible = false;
             }
             if (!visible && !state.Drum)

@@ -332,13 +332,15 @@ void CArrangerPages::ArrangerMixerDetailDraw(CInstrumentQL* arranger, CDC* dc, C
         auto data = arranger->LockData();
         volume = record->DefinedValues[7];
     } else if (isPart) {
-        if (mode > 2 && subpage != 0) {
+        if (mode > OPERATION_MODE_STYLE_EDITOR && subpage != 0) {
             name.Format("%02d", selected + 1);
         } else {
             CString longName;
             CString shortName;
             arranger->FormatPartName(mode, &longName, &shortName, false, selected + 1, -1);
-            name = IsValidOperationMode(mode) && OperationModeTable[mode].Flag(7) == 1 ? shortName : longName;
+            const bool mapped =
+                IsValidOperationMode(mode) && OperationModeTable[mode].Flag(MODE_FLAG_MAP_CONTROLLERS) == 1;
+            name = mapped ? shortName : longName;
         }
         const int sub = arranger->GetActiveSubPart(selected);
         if (const SOUND_TYPE* found = arranger->FindPartSound(selected, sub)) {
@@ -355,7 +357,8 @@ void CArrangerPages::ArrangerMixerDetailDraw(CInstrumentQL* arranger, CDC* dc, C
     } else {
         return;
     }
-    Text(dc, view, name, (mode == 6 ? 145 : 155) - 4 * name.GetLength(), 34, 22, 700, ARRANGER_TEXT);
+    const int nameCentre = mode == OPERATION_MODE_SOUND_MODULE ? 145 : 155;
+    Text(dc, view, name, nameCentre - 4 * name.GetLength(), 34, 22, 700, ARRANGER_TEXT);
     Text(dc, view, sound, 272, 34, 22, 700, ARRANGER_TEXT);
 
     // A highlighted control of a column shows its own value there.

@@ -1,6 +1,6 @@
 // CArrangerPages: subpage 0's own section: the style control (start/stop, variations, intros,
 // endings, fill-ins, sync start, bass inversion, tempo), the selected style's measure and category,
-// and the tone list. The style control works in the operation modes that play styles (0 and 1); in
+// and the tone list. The style control works in the operation modes that play styles; in
 // the others its controls hide and the section is covered. The effects section and the mixer
 // strips of the subpage are their own routines'.
 #include "app/ui/panel/arranger/CArrangerPages.h"
@@ -8,6 +8,7 @@
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
+#include "app/shared/OperationMode.h"
 #include "app/ui/panel/CMiruvoView.h"
 #include "app/ui/panel/CPanelWindows.h"
 #include "platform/gdi/CDC.h"
@@ -47,11 +48,11 @@ constexpr int kSendSync = 0x400000;
 constexpr RECT kSwitchRows[3] = {{362, 96, 416, 162}, {362, 201, 418, 267}, {362, 304, 418, 370}};
 constexpr RECT kRowRedraw[3] = {{362, 94, 618, 163}, {361, 199, 598, 268}, {361, 302, 598, 371}};
 
-// The style control works while the arranger plays styles: operation modes 0 and 1.
+// The style control works while the arranger plays styles, in the instrument or via MIDI THRU.
 bool PlaysStyles(const CMiruvoView* view)
 {
     const int mode = CArrangerPages::OperationModeOf(view);
-    return mode == 0 || mode == 1;
+    return mode == OPERATION_MODE_STYLES_INSTRUMENT || mode == OPERATION_MODE_STYLES_THRU;
 }
 
 // The defined sound key of a part's default table, -1 for none.

@@ -42,11 +42,11 @@ TEST_F(InstrumentTest, FeaturesFollowTheOperationModeAndOnlyTheModesThereAre)
     gm.m_TypeId = INSTRUMENT_GM;
     EXPECT_FALSE(gm.SupportsFeature(&settings, 3));
 
-    settings.m_OperationMode.store(2);
+    settings.m_OperationMode.store(OPERATION_MODE_STYLE_EDITOR);
     EXPECT_FALSE(ql.IsArrangerModeActive(&settings, &m_App));
-    settings.m_OperationMode.store(4);
+    settings.m_OperationMode.store(OPERATION_MODE_SONGS_THRU);
     EXPECT_TRUE(ql.IsArrangerModeActive(&settings, &m_App));
-    m_App.m_Settings.m_OperationMode.store(1);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);
     EXPECT_TRUE(ql.IsArrangerModeActive(nullptr, &m_App));
     EXPECT_FALSE(gm.IsArrangerModeActive(&settings, &m_App));
 }
@@ -60,7 +60,7 @@ TEST_F(InstrumentTest, PartsByKindAndOperationMode)
         EXPECT_FALSE(ql.IsPartActiveInMode(4, &m_App)) << mode;  // a style part
         EXPECT_TRUE(ql.IsPartActiveInMode(3, &m_App)) << mode;
     }
-    m_App.m_Settings.m_OperationMode.store(5);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_SONG_EDITOR);
     EXPECT_TRUE(ql.IsPartActiveInMode(4, &m_App));
     m_App.m_Settings.m_OperationMode.store(9);
     EXPECT_FALSE(ql.IsPartActiveInMode(3, &m_App));

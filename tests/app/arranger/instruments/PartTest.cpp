@@ -234,7 +234,7 @@ TEST_F(InstrumentTest, ChangingAReceiveChannelAsksAndRebuildsTheChannelLists)
 {
     CInstrumentQL ql;
     MakeArranger(ql);
-    m_App.m_Settings.m_OperationMode.store(4);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_SONGS_THRU);
     ql.BuildChannelPartMap(255);
     EXPECT_EQ(3, ql.m_ChannelParts[3][0]);
     EXPECT_EQ(0xFF, ql.m_ChannelParts[3][1]);

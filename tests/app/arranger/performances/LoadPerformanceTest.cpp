@@ -82,7 +82,7 @@ TEST_F(LoadPerformance, RefusalsHaveTheirCodesAndMessages)
 TEST_F(LoadPerformance, AFixturePerformanceTakesItsStyleAndTempoAndAsksForTheSongsMode)
 {
     ReadFixture();
-    m_App.m_Settings.m_OperationMode.store(1);  // a style mode
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);  // a style mode
     m_App.m_BoxAnswers.push_back(IDNO);         // the song's mode is not taken
     ASSERT_EQ(0, m_QL.LoadPerformance(&m_List, 1, true, &m_App));
     EXPECT_EQ(TASK_READY, m_App.GetTaskState());
@@ -104,7 +104,7 @@ TEST_F(LoadPerformance, AFixturePerformanceTakesItsStyleAndTempoAndAsksForTheSon
     EXPECT_TRUE(m_App.m_ModesSelected.empty());
 
     // In a song mode the style's question follows; Yes selects mode 0.
-    m_App.m_Settings.m_OperationMode.store(3);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_SONGS_INSTRUMENT);
     m_App.m_BoxAnswers.push_back(IDYES);
     ASSERT_EQ(0, m_QL.LoadPerformance(&m_List, 2, true, &m_App));
     EXPECT_NE(std::string::npos, Texts().back().find("The selected performance is linked to the style\n\"Pop/Groove2.STL\"."));
@@ -224,12 +224,12 @@ TEST_F(LoadPerformance, EditorModes)
     }
     // The style editor needs mode 2.
     bool changed = false;
-    m_App.m_Settings.m_OperationMode.store(2);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLE_EDITOR);
     m_App.m_ModeChangesOpened.clear();
     EXPECT_TRUE(m_QL.EnsureStyleEditorMode(&m_App, &changed));
     EXPECT_FALSE(changed);
     EXPECT_TRUE(m_App.m_ModeChangesOpened.empty());
-    m_App.m_Settings.m_OperationMode.store(0);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLES_INSTRUMENT);
     EXPECT_TRUE(m_QL.EnsureStyleEditorMode(&m_App, &changed));
     EXPECT_TRUE(changed);
     EXPECT_EQ(std::vector<int>{2}, m_App.m_ModeChangesOpened);

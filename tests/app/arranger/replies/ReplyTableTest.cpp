@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(Models, VersionReplies,
 
 TEST_F(ReplyTable, PartStatusOfSlot12AddressesUp3WhileTheArrangerModeIsActive)
 {
-    m_App.m_Settings.m_OperationMode.store(1);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);
     Make();
     // Its slot mode first: 1, the tone part.
     EXPECT_FALSE(Reply(OwnReply({0x18, 0x00, 0x2C, 0x29, 0x01})));
@@ -279,7 +279,7 @@ TEST_F(ReplyTable, PartStatusOfSlot12AddressesUp3WhileTheArrangerModeIsActive)
 
 TEST_F(ReplyTable, PartStatusEqBytesGoIntoTheEqEntriesAndStopAtTheLast)
 {
-    m_App.m_Settings.m_OperationMode.store(1);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);
     Make();
     // Channel part 0 (ACC 1) from entry 160: two bytes fit, the third is left.
     EXPECT_FALSE(Reply(OwnReply({0x18, 0x00, 0x20, 0x4A, 0x11, 0x12, 0x13})));
@@ -353,7 +353,7 @@ TEST_F(ReplyTable, ToneSoundsTakeTheSoundsOfTheirNumbers)
 
 TEST_F(ReplyTable, StyleSelectedOnTheArrangerSelectsTheInternalStyle)
 {
-    m_App.m_Settings.m_OperationMode.store(1);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);
     Make();
     STYLE_TYPE* style = m_QL.GetStyle(7, STYLE_KIND_INTERNAL);
     ASSERT_NE(nullptr, style);
@@ -368,7 +368,7 @@ TEST_F(ReplyTable, StyleSelectedOnTheArrangerSelectsTheInternalStyle)
 
 TEST_F(ReplyTable, ExternalStyleOnTheArrangerShowsTheNoticeOnce)
 {
-    m_App.m_Settings.m_OperationMode.store(1);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);
     Make();
     INSTRUMENT_SETTINGS* record = m_App.m_Settings.GetInstrumentSettings(INSTRUMENT_QL_4M);
     record->m_AnswerExternalStylesQL = 1;
@@ -398,7 +398,7 @@ TEST_F(ReplyTable, ExternalStyleOnTheArrangerShowsTheNoticeOnce)
 
 TEST_F(ReplyTable, TheArrangersPreviousInternalStyleAsksTheReminder)
 {
-    m_App.m_Settings.m_OperationMode.store(1);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);
     Make();
     STYLE_TYPE* internal = m_QL.GetStyle(5, STYLE_KIND_INTERNAL);
     ASSERT_NE(nullptr, internal);

@@ -20,7 +20,7 @@ protected:
         MidiThreadsTest::SetUp();
         PrepareArranger();
         AddProcessThread(1);
-        SetMode(1);
+        SetMode(OPERATION_MODE_STYLES_THRU);
         ThruOn(m_QL);
         PostIn(m_QL, TM_IN_MONITOR_ON, 0, 0);
     }
@@ -264,7 +264,7 @@ protected:
         PrepareModule();
         PrepareArranger();
         PrepareController(0, 1);
-        SetMode(1);
+        SetMode(OPERATION_MODE_STYLES_THRU);
         ThruOn(m_Controller);
         ASSERT_EQ(2, m_Controller.GetInputThread()->GetThruPortCount());
     }

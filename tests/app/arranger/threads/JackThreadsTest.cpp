@@ -33,7 +33,7 @@ protected:
         m_App.m_ActiveArranger.store(&m_QL);
         // VEXA's input reads the program's output port, its output writes the program's input port.
         Prepare(m_QL, 1, "QL-4m", 24, m_Peer.OutPort(), m_Peer.InPort());
-        SetMode(1);
+        SetMode(OPERATION_MODE_STYLES_THRU);
         ThruOn(m_QL);
         ASSERT_EQ(1, m_QL.GetInputThread()->GetThruPortCount());
     }

@@ -246,7 +246,7 @@ struct CaseText {
 
 TEST_F(MessageThreadTest, BoxesByCaseNumber)
 {
-    SetMode(3);
+    SetMode(OPERATION_MODE_SONGS_INSTRUMENT);
     const CaseText cases[] = {
         {1, 0,
          "VEXA is currently in operation mode\n\"Play Songs  (Song Control in Instrument)\".\nNow a style was selected "

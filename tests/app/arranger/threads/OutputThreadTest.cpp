@@ -22,7 +22,7 @@ protected:
     {
         MidiThreadsTest::SetUp();
         PrepareArranger();
-        SetMode(1);
+        SetMode(OPERATION_MODE_STYLES_THRU);
         m_Output = m_QL.GetOutputThread();
     }
     std::vector<Bytes> Out()

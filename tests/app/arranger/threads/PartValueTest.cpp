@@ -24,7 +24,7 @@ protected:
     {
         MidiThreadsTest::SetUp();
         PrepareArranger();
-        SetMode(1);
+        SetMode(OPERATION_MODE_STYLES_THRU);
         ThruOn(m_QL);
     }
     std::vector<Bytes> Out()

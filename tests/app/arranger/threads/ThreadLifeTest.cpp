@@ -19,7 +19,7 @@ protected:
     {
         MidiThreadsTest::SetUp();
         PrepareArranger();
-        SetMode(1);
+        SetMode(OPERATION_MODE_STYLES_THRU);
     }
 };
 

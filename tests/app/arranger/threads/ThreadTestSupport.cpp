@@ -95,7 +95,7 @@ void MidiThreadsTest::SetUp()
 {
     LongMessageRingsReset();
     m_App.Install();
-    m_App.m_Settings.m_OperationMode.store(1);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);
     m_App.m_MakeInput = [] { return AfxBeginThread<CInputMIDI>(THREAD_PRIORITY_NORMAL); };
     m_App.m_MakeOutput = [] { return AfxBeginThread<COutputMIDI>(THREAD_PRIORITY_NORMAL); };
     m_App.m_Devices.Enumerate(false);

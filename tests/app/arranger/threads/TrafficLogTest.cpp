@@ -13,7 +13,7 @@ protected:
         MidiThreadsTest::SetUp();
         m_App.m_LogFolder = m_World.Folder().Path() + "/Logs/";
         PrepareArranger();
-        SetMode(1);
+        SetMode(OPERATION_MODE_STYLES_THRU);
         ThruOn(m_QL);
     }
     std::string InPath() { return m_App.m_LogFolder + " QL-4m IN.csv"; }

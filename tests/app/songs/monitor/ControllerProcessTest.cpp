@@ -179,7 +179,7 @@ TEST_F(ControllerProcessTest, PlayedMessagesReachMonitorCaptureAndTargets)
     PrepareModule();
     PrepareArranger();
     PrepareController(0, 1);
-    SetMode(1);
+    SetMode(OPERATION_MODE_STYLES_THRU);
     ThruOn(m_Controller);
     CProcessController* thread = StartProcessing();
     ASSERT_NE(nullptr, thread);

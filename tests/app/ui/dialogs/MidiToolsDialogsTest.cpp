@@ -320,7 +320,7 @@ TEST_F(MidiToolsDialogsTest, TestDialogWithoutInstruments)
 
 TEST_F(MidiToolsDialogsTest, CheckPagesShowTheValuesOfTheMode)
 {
-    m_App.m_Settings.m_OperationMode.store(4);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_SONGS_THRU);
     CDialogCheckSystemSync sync(&m_QL, &m_App);
     EXPECT_TRUE(sync.GetRequiredChecks());
     m_World.Modals().Push([&](QDialog* window) {
@@ -332,12 +332,12 @@ TEST_F(MidiToolsDialogsTest, CheckPagesShowTheValuesOfTheMode)
     EXPECT_EQ(IDOK, sync.DoModal());
     ASSERT_EQ(4u, sync.GetRows().size());
     EXPECT_STREQ("SMF Start/Stop Tx", sync.GetRows()[2].label.GetString());
-    m_App.m_Settings.m_OperationMode.store(1);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);
     CDialogCheckSystemSync styleSync(&m_QL, &m_App);
     m_World.Modals().PushClick(IDCANCEL);
     EXPECT_EQ(IDCANCEL, styleSync.DoModal());
     EXPECT_STREQ("Stl Start/Stop Tx", styleSync.GetRows()[2].label.GetString());
-    m_App.m_Settings.m_OperationMode.store(0);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLES_INSTRUMENT);
     EXPECT_FALSE(CDialogCheckSystemSync(&m_QL, &m_App).GetRequiredChecks());
 
     // The channels of the arranger, "Off" while unknown.
@@ -355,7 +355,7 @@ TEST_F(MidiToolsDialogsTest, CheckPagesShowTheValuesOfTheMode)
 // "Check Part 3": the box, then note 62 on channel 3 twice, after programs 0 and 49.
 TEST_F(MidiToolsDialogsTest, SongReceiveTestOfAPart)
 {
-    m_App.m_Settings.m_OperationMode.store(5);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_SONG_EDITOR);
     CDialogCheckPartsSongRx page(&m_QL, &m_App);
     std::string currentAfter;
     m_World.Modals().Push([&](QDialog* window) {
@@ -383,7 +383,7 @@ TEST_F(MidiToolsDialogsTest, SongReceiveTestOfAPart)
 
 TEST_F(MidiToolsDialogsTest, ToneReceiveTestOfAllPartsSkipsAChannelThatIsOff)
 {
-    m_App.m_Settings.m_OperationMode.store(0);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLES_INSTRUMENT);
     SetChannel(18, PART_PARAMETER_CHANNEL_STYLE_TONE, 16);
     CDialogCheckPartsToneRx page(&m_QL, &m_App);
     m_World.Modals().Push([&](QDialog* window) {

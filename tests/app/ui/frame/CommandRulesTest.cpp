@@ -48,7 +48,7 @@ protected:
 COMMAND_STATE SongEditing()
 {
     COMMAND_STATE s;
-    s.OperationMode = 5;
+    s.OperationMode = OPERATION_MODE_SONG_EDITOR;
     s.SongLoaded = true;
     s.SongModified = true;
     s.SongHasEvents = true;
@@ -62,7 +62,7 @@ COMMAND_STATE SongEditing()
 COMMAND_STATE StyleEditing()
 {
     COMMAND_STATE s;
-    s.OperationMode = 2;
+    s.OperationMode = OPERATION_MODE_STYLE_EDITOR;
     s.StyleLoaded = true;
     s.StyleModified = true;
     s.StyleHasEvents = true;
@@ -169,13 +169,13 @@ std::vector<RuleCase> Cases()
                       {ID_STYLE_NEW, true, false}}});
 
     s = StyleEditing();
-    s.OperationMode = 1;
+    s.OperationMode = OPERATION_MODE_STYLES_THRU;
     cases.push_back({"mode neither 2 nor 8: division items off",
                      s,
                      {{ID_DIVISION_MAIN_1, false, false}, {ID_CHORD_MAJOR, false, false}}});
 
     s = COMMAND_STATE{};
-    s.OperationMode = 0;
+    s.OperationMode = OPERATION_MODE_STYLES_INSTRUMENT;
     cases.push_back({"instrument controls the parts: no look-up tables; always disabled ones",
                      s,
                      {{ID_LOOK_UP_TABLES, false, false}, {ID_OPEN_CONFIGURATION, false, false},
@@ -291,7 +291,7 @@ TEST_F(CommandRulesTest, TableHoldsEachIdOnceWithItsKeys)
     EXPECT_EQ(1, variation);
     ASSERT_TRUE(ChordOfCommand(ID_CHORD_SEVENTH, &type));
     EXPECT_EQ(2, type);
-    EXPECT_EQ(5, ModeOfCommand(ID_MODE_SONG_EDITOR));
+    EXPECT_EQ(OPERATION_MODE_SONG_EDITOR, ModeOfCommand(ID_MODE_SONG_EDITOR));
     EXPECT_EQ(-1, ModeOfCommand(ID_INIT_INSTRUMENT_FOR_MODE));
 }
 

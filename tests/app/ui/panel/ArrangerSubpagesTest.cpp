@@ -157,7 +157,7 @@ TEST_F(ArrangerSubpagesTest, TheStyleControlFollowsTheModeAndTheListOpensItsPart
     EXPECT_TRUE(Sent().empty());
 
     // The LW 2 row opens the Misc and then the Main page of part 21.
-    m_App.m_Settings.m_OperationMode.store(1);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);
     view = Page(4, ARRANGER_PAGE_MIXER);
     Click(view, 100, 675);
     EXPECT_NE(nullptr, m_Windows->FindInstrumentView(Id(), 2, 21, -1));

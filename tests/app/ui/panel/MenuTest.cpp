@@ -500,7 +500,7 @@ TEST_F(ArrangerMenuTest, ControllerSlotsOutsideZeroToThreeChangeNothing)
 
 TEST_F(ArrangerMenuTest, ThePartMenuShowsTheChosenPart)
 {
-    m_App.m_Settings.m_OperationMode.store(2);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_STYLE_EDITOR);
     CMiruvoView* view = Open(2, 0, -1, INSTRUMENT_QL_4M);
     QMenu* menu = Menu(view, 2);
     ASSERT_NE(nullptr, menu);

@@ -107,7 +107,7 @@ TEST_F(PanelTest, LabelsTextsAndTheModePage)
     FormatParameterValue(&m_Module, 56, 2, 0, &text);
     EXPECT_STREQ(" T", text.GetString());
 
-    m_App.m_Settings.m_OperationMode.store(6);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_SOUND_MODULE);
     EXPECT_TRUE(m_Module.HasPageForMode(nullptr, 0, &m_App));
     EXPECT_TRUE(m_App.Boxes().empty());
     m_App.m_Settings.m_OperationMode.store(7);

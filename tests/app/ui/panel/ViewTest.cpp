@@ -428,7 +428,7 @@ TEST_F(PanelTest, TitlesByKindPartAndSubpage)
     }
 
     // An open window's title labels its window and tab.
-    m_App.m_Settings.m_OperationMode.store(6);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_SOUND_MODULE);
     CMiruvoView* view = Open(2, 2);
     ASSERT_NE(nullptr, view);
     EXPECT_EQ(QString("Part 03"), view->GetParentFrame()->windowTitle());

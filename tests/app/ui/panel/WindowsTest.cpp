@@ -29,7 +29,7 @@ int TabCount(CMDIFrameWndEx* frame)
 TEST_F(PanelTest, AWindowOpensForAPageAndItsTabTakesThePagesColour)
 {
     PrepareModule();
-    m_App.m_Settings.m_OperationMode.store(6);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_SOUND_MODULE);
     struct Case {
         int kind;
         int part;
@@ -70,7 +70,7 @@ TEST_F(PanelTest, PartWindowModeTwoOpensOnlySubpages)
 TEST_F(PanelTest, UpdateDocumentGivesMatchingWindowsThePageOrOpensOne)
 {
     PrepareModule();
-    m_App.m_Settings.m_OperationMode.store(6);
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_SOUND_MODULE);
     struct Case {
         int partWindowMode;
         bool followed;  // the window of part 3 now shows part 6

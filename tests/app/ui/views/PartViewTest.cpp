@@ -39,7 +39,7 @@ QAction* FindAction(QMenu* menu, const QString& text)
 TEST_F(PartViewTest, ArrangerInModeTwoShowsToneAndStyleGroupsAndPages)
 {
     PrepareArranger(m_Ql, INSTRUMENT_QL_4M);
-    SetMode(2);
+    SetMode(OPERATION_MODE_STYLE_EDITOR);
     VIEW_NODES nodes = Build();
     ASSERT_EQ(1u, nodes.size());
     const VIEW_NODE& root = nodes.front();
@@ -69,12 +69,12 @@ TEST_F(PartViewTest, ArrangerInModeTwoShowsToneAndStyleGroupsAndPages)
 TEST_F(PartViewTest, ModesOneAndFourChooseTheirGroups)
 {
     PrepareArranger(m_Ql, INSTRUMENT_QL_4M);
-    SetMode(1);
+    SetMode(OPERATION_MODE_STYLES_THRU);
     VIEW_NODES one = Build();
     EXPECT_NE(nullptr, FindNode(one, "Tone Parts"));
     EXPECT_NE(nullptr, FindNode(one, "Style Parts"));
     EXPECT_EQ(nullptr, FindNode(one, "Song Parts"));
-    SetMode(4);
+    SetMode(OPERATION_MODE_SONGS_THRU);
     VIEW_NODES four = Build();
     EXPECT_NE(nullptr, FindNode(four, "Tone Parts"));
     EXPECT_EQ(nullptr, FindNode(four, "Style Parts"));
@@ -91,7 +91,7 @@ TEST_F(PartViewTest, ModesOneAndFourChooseTheirGroups)
 TEST_F(PartViewTest, SubPartsChannelsAndActiveMark)
 {
     PrepareArranger(m_Ql, INSTRUMENT_QL_4M);
-    SetMode(4);
+    SetMode(OPERATION_MODE_SONGS_THRU);
     MakeSubParts(m_Ql, 10, 3);
     {
         PART_LUT* lut = Lut(m_Ql, 10);
@@ -146,7 +146,7 @@ TEST_F(PartViewTest, SubPartsChannelsAndActiveMark)
 TEST_F(PartViewTest, SelectionTrackingOpensPartsButNotInstrumentsOrFolders)
 {
     PrepareArranger(m_Ql, INSTRUMENT_QL_4M);
-    SetMode(4);
+    SetMode(OPERATION_MODE_SONGS_THRU);
     CPartView view;
     view.SetApplication(&m_App);
     view.FillPartView();
@@ -184,7 +184,7 @@ TEST_F(PartViewTest, SelectionTrackingOpensPartsButNotInstrumentsOrFolders)
 TEST_F(PartViewTest, ContextMenusByKindAndMissingDialogsDisabled)
 {
     PrepareArranger(m_Ql, INSTRUMENT_QL_4M);
-    SetMode(4);
+    SetMode(OPERATION_MODE_SONGS_THRU);
     CPartView view;
     view.SetApplication(&m_App);
     view.FillPartView();
@@ -222,7 +222,7 @@ TEST_F(PartViewTest, ContextMenusByKindAndMissingDialogsDisabled)
 TEST_F(PartViewTest, DrumsMarkChangesUnderTheLockAndSongModeNeedsAnEditorMode)
 {
     PrepareArranger(m_Ql, INSTRUMENT_QL_4M);
-    SetMode(4);
+    SetMode(OPERATION_MODE_SONGS_THRU);
     CPartView view;
     view.SetApplication(&m_App);
     view.FillPartView();
@@ -242,12 +242,12 @@ TEST_F(PartViewTest, DrumsMarkChangesUnderTheLockAndSongModeNeedsAnEditorMode)
     ASSERT_NE(nullptr, item);
 
     const int songMode = m_App.m_Settings.m_SongMode;
-    SetMode(1);
+    SetMode(OPERATION_MODE_STYLES_THRU);
     view.OnCmdMsg(ID_SONG_MODE);
     ASSERT_EQ(1u, m_App.Boxes().size());
     EXPECT_EQ("Only effective in Song or Style Editor Mode\n(if song or style is loaded)", m_App.Boxes()[0].text);
     EXPECT_EQ(songMode, m_App.m_Settings.m_SongMode);
-    SetMode(5);
+    SetMode(OPERATION_MODE_SONG_EDITOR);
     view.OnCmdMsg(ID_SONG_MODE);
     EXPECT_NE(songMode, m_App.m_Settings.m_SongMode);
 }
@@ -255,7 +255,7 @@ TEST_F(PartViewTest, DrumsMarkChangesUnderTheLockAndSongModeNeedsAnEditorMode)
 TEST_F(PartViewTest, TooManyPartsLeavesTheTreeEmpty)
 {
     PrepareArranger(m_Ql, INSTRUMENT_QL_4M);
-    SetMode(4);
+    SetMode(OPERATION_MODE_SONGS_THRU);
     const int parts = m_Ql.m_PartCount;
     m_Ql.m_PartCount = 256;
     VIEW_NODES nodes;

@@ -39,7 +39,7 @@ TEST_F(ViewPicturesTest, ThePanesFilled)
 {
     PrepareModule(m_Module);
     PrepareArranger(m_Ql, INSTRUMENT_QL_4M);
-    SetMode(5);
+    SetMode(OPERATION_MODE_SONG_EDITOR);
     // The arranger's song part 4 with three sub-parts, one with a controller; its drum part 10.
     MakeSubParts(m_Ql, 3, 3);
     {

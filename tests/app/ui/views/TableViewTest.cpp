@@ -41,7 +41,7 @@ protected:
 TEST_F(TableViewTest, ModeOneShowsTheEightStyleParts)
 {
     PrepareArranger(m_Ql, INSTRUMENT_QL_4M);
-    SetMode(1);
+    SetMode(OPERATION_MODE_STYLES_THRU);
     VIEW_NODES nodes = Build();
     ASSERT_EQ(1u, nodes.size());
     EXPECT_EQ("Stage Companion  (Styles)", std::string(nodes.front().Text.GetString()));
@@ -71,7 +71,7 @@ TEST_F(TableViewTest, ModeOneShowsTheEightStyleParts)
 TEST_F(TableViewTest, ModeTwoNamesTheChannelsBeyondTheStyleParts)
 {
     PrepareArranger(m_Ql, INSTRUMENT_QL_4M);
-    SetMode(2);
+    SetMode(OPERATION_MODE_STYLE_EDITOR);
     const VIEW_NODES nodes = Build();
     const std::vector<std::string> texts = Texts(Channels(nodes));
     ASSERT_EQ(16u, texts.size());
@@ -84,7 +84,7 @@ TEST_F(TableViewTest, ModeTwoNamesTheChannelsBeyondTheStyleParts)
 TEST_F(TableViewTest, SongModesNameThePartOfEachChannel)
 {
     PrepareArranger(m_Ql, INSTRUMENT_QL_4M);
-    SetMode(4);
+    SetMode(OPERATION_MODE_SONGS_THRU);
     // No part receives on channel 4 any more (part 4 is a song part: its song channel counts).
     ASSERT_EQ(PART_KIND_SONG, m_Ql.m_Parts[3]->GetKind());
     {
@@ -107,7 +107,7 @@ TEST_F(TableViewTest, SongModesNameThePartOfEachChannel)
 TEST_F(TableViewTest, ImagesMarkSoundlessMutedAndDrumChannels)
 {
     PrepareArranger(m_Ql, INSTRUMENT_QL_4M);
-    SetMode(4);
+    SetMode(OPERATION_MODE_SONGS_THRU);
     auto setDefined = [&](int part, int key, int rx, BYTE drums) {
         PART_LUT* lut = Lut(m_Ql, part);
         CPartLutLock lock(lut);
@@ -142,7 +142,7 @@ TEST_F(TableViewTest, ImagesMarkSoundlessMutedAndDrumChannels)
 TEST_F(TableViewTest, SubChannelsAndControllersFollowTheSetting)
 {
     PrepareArranger(m_Ql, INSTRUMENT_QL_4M);
-    SetMode(5);  // an editor mode: sub-channels by number
+    SetMode(OPERATION_MODE_SONG_EDITOR);  // an editor mode: sub-channels by number
     MakeSubParts(m_Ql, 0, 2);
     {
         PART_LUT* lut = Lut(m_Ql, 0);
@@ -184,7 +184,7 @@ TEST_F(TableViewTest, SubChannelsAndControllersFollowTheSetting)
     EXPECT_TRUE(Channels(nodes).front().Children.back().Children.empty());
 
     // Outside the editor modes a sub-channel is named by its letter and received sound.
-    SetMode(4);
+    SetMode(OPERATION_MODE_SONGS_THRU);
     nodes = Build(state);
     EXPECT_EQ(0, Channels(nodes).front().Children.front().Text.Find("A: "));
 }
@@ -204,7 +204,7 @@ TEST_F(TableViewTest, NoTreeWhilePlayingOrWithIncompleteSettings)
 TEST_F(TableViewTest, ExpandedRowsSurviveARedrawAndANewUpdateExpandsOnce)
 {
     PrepareArranger(m_Ql, INSTRUMENT_QL_4M);
-    SetMode(4);
+    SetMode(OPERATION_MODE_SONGS_THRU);
     MakeSubParts(m_Ql, 0, 2);
     CTableView view;
     view.SetApplication(&m_App);
@@ -258,7 +258,7 @@ TEST_F(TableViewTest, ExpandedRowsSurviveARedrawAndANewUpdateExpandsOnce)
 TEST_F(TableViewTest, DeleteControllerReachesTheInputThreadWithTheSelectedFields)
 {
     PrepareArranger(m_Ql, INSTRUMENT_QL_4M);
-    SetMode(4);
+    SetMode(OPERATION_MODE_SONGS_THRU);
     MakeSubParts(m_Ql, 5, 3);
     auto flags = [&](int sub) {
         PART_LUT* lut = Lut(m_Ql, 5);
@@ -304,7 +304,7 @@ TEST_F(TableViewTest, DeleteControllerReachesTheInputThreadWithTheSelectedFields
 TEST_F(TableViewTest, MuteTogglesTheReceiveSwitchAndShowsTheMark)
 {
     PrepareArranger(m_Ql, INSTRUMENT_QL_4M);
-    SetMode(4);
+    SetMode(OPERATION_MODE_SONGS_THRU);
     {
         PART_LUT* lut = Lut(m_Ql, 3);
         CPartLutLock lock(lut);

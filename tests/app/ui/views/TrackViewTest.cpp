@@ -65,7 +65,7 @@ protected:
     {
         ViewTest::SetUp();
         PrepareArranger(m_Ql, INSTRUMENT_QL_4M);
-        SetMode(5);
+        SetMode(OPERATION_MODE_SONG_EDITOR);
         m_App.m_Player = &m_Player;
         m_Player.m_pSong.store(&m_Song);
         m_Song.Init(&m_App);
@@ -531,7 +531,7 @@ TEST_F(TrackViewTest, SteppingRunsWhileTheButtonHoldsTheMouse)
     AddTrack(0, 1, 3);
     ASSERT_TRUE(m_Player.StartPlayThread(&m_App));
     m_Player.m_pSong.store(nullptr);  // the test's own song: not the transport's to free
-    m_Player.SetMode(5);
+    m_Player.SetMode(OPERATION_MODE_SONG_EDITOR);
     m_Player.m_pSong.store(&m_Song);
     m_View.UpdateSong(&m_Song, nullptr, nullptr, 5);
     CTrackToolBar* toolbar = m_View.GetToolBar();
@@ -574,7 +574,7 @@ TEST_F(TrackViewTest, SteppingRunsWhileTheButtonHoldsTheMouse)
 
 TEST_F(TrackViewTest, AStyleShowsItsEightPartsStyleModulesAndSelectsElements)
 {
-    SetMode(2);
+    SetMode(OPERATION_MODE_STYLE_EDITOR);
     m_App.m_Settings.m_TrackViewShowNrEvents = 1;
     m_Player.m_pApp = &m_App;
     CEditorStyle style;
@@ -709,7 +709,7 @@ TEST_F(TrackViewTest, AStyleShowsItsEightPartsStyleModulesAndSelectsElements)
     EXPECT_EQ(2, c);
     EXPECT_TRUE(State(ID_CHORD_SEVENTH).checked);
     // In the song editor mode they are disabled.
-    SetMode(5);
+    SetMode(OPERATION_MODE_SONG_EDITOR);
     EXPECT_FALSE(State(ID_CHORD_MINOR).enabled);
     EXPECT_FALSE(State(ID_DIVISION_INTRO_1).enabled);
     m_View.UpdateView(nullptr, nullptr, nullptr, VIEW_UPDATE_CLOSED);

@@ -48,7 +48,7 @@ protected:
             part->SetEnabled(true);
         }
         m_App.m_StartingUp = false;
-        m_App.m_Settings.m_OperationMode.store(5);
+        m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_SONG_EDITOR);
     }
 
     void TearDown() override { m_Module.StopMidiThreads(true, &m_App); }
