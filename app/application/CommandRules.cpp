@@ -64,7 +64,7 @@ bool FreeForFileWork(const COMMAND_STATE& s)
 }
 bool ModeFlag(const COMMAND_STATE& s, int flag)
 {
-    return IsValidOperationMode(s.OperationMode) && OperationModeTable[s.OperationMode].Flag(flag) != 0;
+    return ::ModeFlag(s.OperationMode, flag);
 }
 
 // ---- Rules ----

@@ -26,7 +26,7 @@ void Log(const CString& text)
 
 CString ModeName(int mode)
 {
-    return IsValidOperationMode(mode) ? CString(OperationModeTable[mode].Name) : CString();
+    return CString(OperationModeName(mode));
 }
 
 bool HasMainWindow(CMiruvoApp* app)

@@ -44,11 +44,6 @@ int Box(CInstrumentApplication* app, const char* text, UINT style)
     return app ? app->ShowMessageBox(text, style) : AfxMessageBox(text, style);
 }
 
-bool ModeFlag(int mode, int flag)
-{
-    return IsValidOperationMode(mode) && OperationModeTable[mode].Flag(flag) != 0;
-}
-
 // The effect tables below, in short.
 PARAMETER_MESSAGE_TYPE Descriptor(int kind, int v1, int v2, int v3, int v4)
 {

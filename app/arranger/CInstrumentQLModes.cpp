@@ -21,11 +21,6 @@ int Box(CInstrumentApplication* app, const char* text, UINT style)
     return app ? app->ShowMessageBox(text, style) : AfxMessageBox(text, style);
 }
 
-bool ModeFlag(int mode, int flag)
-{
-    return IsValidOperationMode(mode) && OperationModeTable[mode].Flag(flag) != 0;
-}
-
 // The per-channel defaults a mode change writes: MIDI THRU, patch handling, Local Control of the
 // song parts, of the style and tone parts.
 constexpr int kChannelDefaults[OperationModeCount][4] = {
@@ -98,7 +93,7 @@ int CInstrumentQL::ConfigureForOperationMode(int* requestedMode, bool keepChanne
     CString marker;
     marker.Format("Set the%cconfiguration%cof the %s %s%cfor the new%coperation%cmode%c\"%s\"", s, s,
                   m_MakerName.GetString(), m_ModelName.GetString(), s, s, s, s,
-                  IsValidOperationMode(newMode) ? OperationModeTable[newMode].Name : "");
+                  OperationModeName(newMode));
     Marker(app, marker);
 
     // 2. Sound-mode values by the settings' mode.

@@ -31,7 +31,7 @@ int Box(CInstrumentApplication* app, const char* text, UINT style)
 
 const char* ModeName(int mode)
 {
-    return IsValidOperationMode(mode) ? OperationModeTable[mode].Name : "";
+    return OperationModeName(mode);
 }
 
 const char* ArrangerModeName(int mode)

@@ -188,7 +188,7 @@ void CInputMIDI::Box(const CString& text)
 bool CInputMIDI::ModeFlag(int flag) const
 {
     int mode = m_pApp ? m_pApp->GetOperationMode() : OPERATION_MODE_STYLES_INSTRUMENT;
-    return IsValidOperationMode(mode) && OperationModeTable[mode].Flag(flag) != 0;
+    return ::ModeFlag(mode, flag);
 }
 
 int CInputMIDI::TaskState() const

@@ -21,7 +21,7 @@ constexpr const char* kProgramName = "VEXA";
 
 const char* ModeName(int mode)
 {
-    return IsValidOperationMode(mode) ? OperationModeTable[mode].Name : "";
+    return OperationModeName(mode);
 }
 
 } // namespace

@@ -79,7 +79,7 @@ void CModeChangeSettings::CopyTo(int (*columns)[MODE_CHANNELS]) const
 
 CString CModeChangeSettings::ModeName() const
 {
-    return IsValidOperationMode(m_Mode) ? CString(OperationModeTable[m_Mode].Name) : CString();
+    return CString(OperationModeName(m_Mode));
 }
 
 CString CModeChangeSettings::PartLabel(int part) const

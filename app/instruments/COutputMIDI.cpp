@@ -652,7 +652,7 @@ void COutputMIDI::SendShort(DWORD packed, int length)
     }
     if (!fromLong && kind == 0xC0 && m_pApp) {
         int mode = m_pApp->GetOperationMode();
-        if (IsValidOperationMode(mode) && OperationModeTable[mode].Flag(MODE_FLAG_EDITOR))
+        if (ModeFlag(mode, MODE_FLAG_EDITOR))
             PostUi(TM_UI_PROGRAM_CHANGE_SENT, status & 0x0F, m_InstrumentId);
     }
     BYTE bytes[3] = {status, static_cast<BYTE>(packed >> 8), static_cast<BYTE>(packed >> 16)};

@@ -426,7 +426,7 @@ void CVexaApp::OnPlayStatus(WPARAM wParam, LPARAM lParam)
 {
     // Only the editor modes play through the transport.
     int mode = m_App.GetOperationMode();
-    if (IsValidOperationMode(mode) && OperationModeTable[mode].EditorMode)
+    if (ModeFlag(mode, MODE_FLAG_EDITOR))
         m_App.m_EditorPlayer.OnPlayStatus(static_cast<int>(wParam & 0xF), static_cast<int>(lParam));
 }
 
@@ -534,7 +534,7 @@ int CVexaApp::GetOperationMode()
 
 CString CVexaApp::GetOperationModeName(int mode)
 {
-    return IsValidOperationMode(mode) ? CString(OperationModeTable[mode].Name) : CString();
+    return CString(OperationModeName(mode));
 }
 
 void CVexaApp::GetVersion(int* major, int* minor, int* build)

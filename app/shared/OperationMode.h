@@ -60,3 +60,15 @@ inline bool IsValidOperationMode(int mode)
 {
     return mode >= 0 && mode < OperationModeCount;
 }
+
+// Whether a mode of the table has a flag; false for a mode outside the table.
+inline bool ModeFlag(int mode, int flag)
+{
+    return IsValidOperationMode(mode) && OperationModeTable[mode].Flag(flag) != 0;
+}
+
+// The name of a mode of the table; "" for any other value.
+inline const char* OperationModeName(int mode)
+{
+    return IsValidOperationMode(mode) ? OperationModeTable[mode].Name : "";
+}

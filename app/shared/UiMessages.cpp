@@ -14,7 +14,7 @@ bool HandleUiMessage(CUiMessageHost* host, UINT message, WPARAM wParam, LPARAM l
     case TM_UI_PLAY_STATUS: {
         // Only the editor modes play songs and styles.
         const int mode = host->GetOperationMode();
-        if (IsValidOperationMode(mode) && OperationModeTable[mode].Flag(MODE_FLAG_EDITOR))
+        if (ModeFlag(mode, MODE_FLAG_EDITOR))
             host->OnPlayStatus(static_cast<int>(wParam & 0xF), lParam);
         return true;
     }

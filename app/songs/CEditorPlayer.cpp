@@ -227,7 +227,7 @@ CInstrument* CEditorPlayer::FindInstrument(int id)
 bool CEditorPlayer::IsEditorMode() const
 {
     const int mode = m_pApp ? m_pApp->Instruments()->GetOperationMode() : -1;
-    return IsValidOperationMode(mode) && OperationModeTable[mode].EditorMode;
+    return ModeFlag(mode, MODE_FLAG_EDITOR);
 }
 
 // ---- Commands and reports ----

@@ -152,7 +152,7 @@ void CPlayThread::ExecuteCommand(int command, LPARAM argument)
     switch (command) {
     case PLAY_THREAD_START: {
         const int mode = m_pApp->Instruments()->GetOperationMode();
-        if (m_PlayState.load() == PLAY_STATE_IDLE && IsValidOperationMode(mode) && OperationModeTable[mode].EditorMode)
+        if (m_PlayState.load() == PLAY_STATE_IDLE && ModeFlag(mode, MODE_FLAG_EDITOR))
             PlayRun(SongPosition.load(), argument);
         break;
     }

@@ -128,7 +128,7 @@ void CDialogPartInit::FillParts()
     ComboAddItem(&m_Parts, "All Parts of Instrument", PART_INIT_ALL_PARTS);
     ComboAddItem(&m_Parts, "All Tone Parts", PART_INIT_TONE_PARTS);
     const int mode = m_pApp ? m_pApp->GetOperationMode() : OPERATION_MODE_STYLES_INSTRUMENT;
-    if (IsValidOperationMode(mode) && OperationModeTable[mode].StyleParts == 1)
+    if (ModeFlag(mode, MODE_FLAG_STYLE_PARTS))
         ComboAddItem(&m_Parts, "All Style Parts", PART_INIT_STYLE_PARTS);
     else
         ComboAddItem(&m_Parts, "All Song Parts", PART_INIT_SONG_PARTS);

@@ -83,7 +83,7 @@ void CDialogSettingsQL::Refresh()
     ShowDevices();
     if (QWidget* note = GetDlgItem(IDC_QL_WIZARD_NOTE))
         note->hide();
-    SetDlgItemText(IDC_QL_MODE, IsValidOperationMode(m_OperationMode) ? OperationModeTable[m_OperationMode].Name : "");
+    SetDlgItemText(IDC_QL_MODE, OperationModeName(m_OperationMode));
 }
 
 BOOL CDialogSettingsQL::OnCommand(UINT id)

@@ -327,7 +327,7 @@ void CMainFrame::ShowToolbars()
     CFrameApplication* app = GetFrameApplication();
     int mode = app ? app->GetOperationMode() : OPERATION_MODE_STYLES_INSTRUMENT;
     bool on = settings->m_Toolbars == 1;
-    bool editor = IsValidOperationMode(mode) && OperationModeTable[mode].EditorMode != 0;
+    bool editor = ModeFlag(mode, MODE_FLAG_EDITOR);
     auto show = [](CToolBar* toolbar, bool visible, const char* line) {
         toolbar->setVisible(visible);
         LogWrite(LogCategory::Ui, "%s\n", line);

@@ -143,7 +143,7 @@ void AddChannels(VIEW_NODE& instrumentRow, CInstrument* instrument, int count, i
                  const TABLE_VIEW_STATE& state)
 {
     const bool showChannel = settings.m_TableViewShowChannel != 0;
-    const bool editorMode = IsValidOperationMode(mode) && OperationModeTable[mode].EditorMode == 1;
+    const bool editorMode = ModeFlag(mode, MODE_FLAG_EDITOR);
     TextCache texts;
     texts.Instrument = instrument;
     for (int i = 0; i < count; ++i) {

@@ -339,7 +339,7 @@ void CArrangerPages::ArrangerMixerDetailDraw(CInstrumentQL* arranger, CDC* dc, C
             CString shortName;
             arranger->FormatPartName(mode, &longName, &shortName, false, selected + 1, -1);
             const bool mapped =
-                IsValidOperationMode(mode) && OperationModeTable[mode].Flag(MODE_FLAG_MAP_CONTROLLERS) == 1;
+                ModeFlag(mode, MODE_FLAG_MAP_CONTROLLERS);
             name = mapped ? shortName : longName;
         }
         const int sub = arranger->GetActiveSubPart(selected);

@@ -390,7 +390,7 @@ void CArrangerPages::ArrangerPartStripDraw(CInstrumentQL* arranger, CDC* dc, CMi
     CString longName;
     CString shortName;
     arranger->FormatPartName(mode, &longName, &shortName, false, state.Index + 1, state.SubPart);
-    const bool through = IsValidOperationMode(mode) && OperationModeTable[mode].Flag(MODE_FLAG_MAP_CONTROLLERS) == 1;
+    const bool through = ModeFlag(mode, MODE_FLAG_MAP_CONTROLLERS);
     const bool hasSubParts = arranger->GetSubPartCount(state.Index) > 0;
     const CString& name = through && hasSubParts ? shortName : longName;
     Text(dc, view, name, 105 - 4 * name.GetLength(), 31, 22, 700, colour);
