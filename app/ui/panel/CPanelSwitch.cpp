@@ -102,6 +102,16 @@ void CPanelSwitch::BindEffect(CInstrumentQL* arranger, int key, int member)
         m_OwnState = static_cast<BYTE>(value);
 }
 
+namespace {
+
+// A 7-bit part value above 127 is unset (not read yet): the switch is off.
+bool IsSevenBitOn(int value)
+{
+    return value > 0 && value <= 0x7F;
+}
+
+} // namespace
+
 void CPanelSwitch::BindPart7Bit(CInstrument* instrument, int part, int subPart, int entry, BYTE on)
 {
     m_Byte.Clear();
@@ -110,7 +120,7 @@ void CPanelSwitch::BindPart7Bit(CInstrument* instrument, int part, int subPart, 
     m_SevenBitOn = on;
     int value;
     if (m_SevenBit.Read(&value))
-        m_OwnState = (value & 0x7F) != 0 ? 1 : 0;
+        m_OwnState = IsSevenBitOn(value) ? 1 : 0;
 }
 
 void CPanelSwitch::BindArrangerByte(CInstrumentQL* arranger, BYTE* value)
@@ -167,7 +177,7 @@ int CPanelSwitch::IsOn() const
     if (m_Byte.IsBound()) {
         state = m_Byte.Read(&value) ? value : 0;
     } else if (m_SevenBit.IsBound()) {
-        state = m_SevenBit.Read(&value) && (value & 0x7F) != 0 ? 1 : 0;
+        state = m_SevenBit.Read(&value) && IsSevenBitOn(value) ? 1 : 0;
     } else if (m_Int.IsBound()) {
         state = m_Int.Read(&value) && value != 0 ? 1 : 0;
     }
