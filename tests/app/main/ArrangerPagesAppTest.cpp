@@ -132,11 +132,7 @@ protected:
     void Flush()
     {
         ASSERT_TRUE(QL().WaitForJobs(60000));
-        COutputMIDI* output = QL().GetOutputThread();
-        ASSERT_NE(nullptr, output);
-        CEvent done{true, false};
-        ASSERT_TRUE(PostThreadCall(output->m_nThreadID, [&done] { done.SetEvent(); }));
-        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(&done, 10000));
+        ASSERT_TRUE(OutputSent(QL().GetOutputThread()));
         QThread::msleep(20);
         Settle();
     }
