@@ -170,14 +170,18 @@ TEST_F(DeveloperKeysTest, TheSoundScanAsksTheArrangerKeyByKeyUntilToggledOff)
     EXPECT_TRUE(m_App->m_App.IsSoundScanRunning());
     EXPECT_TRUE(Enabled(ID_SOUND_SCAN));
     ASSERT_TRUE(ServeUntil([&] { return m_QL.ToneKeys().size() >= 4; }));
+    // While the scan runs, the file already holds every answered key: a scan that stops with the
+    // program keeps what it found.
+    const std::string path = m_Vexa.DataFile("QL/PatchChart.h");
+    const std::string running = ReadWholeFile(path);
     Command(ID_SOUND_SCAN);
+    for (const std::string& text : {running, ReadWholeFile(path)}) {
+        EXPECT_EQ(0u, text.find("short PatchChartGlobal[128][128][128] =\n{  /* Patch Chart */\n,\n PC = 116;"));
+        EXPECT_NE(std::string::npos, text.find("CC32 =   3;     InternalID =     7;"));
+    }
     EXPECT_FALSE(m_App->m_App.IsSoundScanRunning());
     EXPECT_EQ(m_App->m_App.m_AutoHideOutput, 1);
     EXPECT_NE(m_App->m_App.m_DisplayTimer, 0u);
-    const std::string path = m_Vexa.DataFile("QL/PatchChart.h");
-    std::string text = ReadWholeFile(path);
-    EXPECT_EQ(0u, text.find("short PatchChartGlobal[128][128][128] =\n{  /* Patch Chart */\n,\n PC = 116;"));
-    EXPECT_NE(std::string::npos, text.find("CC32 =   3;     InternalID =     7;"));
     EXPECT_EQ(m_QL.WrongChecksums(), 0u);
     // The key stays enabled without the arranger.
     m_App->m_App.m_Settings.GetInstrumentSettings(1)->m_Enabled = 0;
