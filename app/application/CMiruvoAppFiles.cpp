@@ -583,6 +583,8 @@ void CMiruvoApp::ReadUserInstruments(bool verbose)
 {
     CString path = SystemDataPath(kUserInstrumentsFile);
     FILE* file = FOpenForReading(path);
+    if (!file && errno != ENOENT)
+        m_ReadFailedUserInstruments = true;  // kept aside at exit, not written over
     if (!file) {
         CString text;
         text.Format("    Cannot open \"%s\"", path.GetString());

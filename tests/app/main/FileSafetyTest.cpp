@@ -82,7 +82,7 @@ TEST(DamagedFiles, UnreadableSystemFilesAreToldAndKeptAside)
 {
     VexaWorld vexa;
     vexa.StoreSettings();
-    for (const char* name : {"Controller.mvd", "Favorites.mvd"}) {
+    for (const char* name : {"Controller.mvd", "Favorites.mvd", "UserInstruments.mvd"}) {
         std::filesystem::create_directories(vexa.DataFile(name));
         WriteWholeFile(vexa.DataFile(name) + "/inside", name);
     }
@@ -96,7 +96,7 @@ TEST(DamagedFiles, UnreadableSystemFilesAreToldAndKeptAside)
     }
     vexa.Boxes().Clear();
     vexa.EndApp();
-    for (const char* name : {"Controller.mvd", "Favorites.mvd"}) {
+    for (const char* name : {"Controller.mvd", "Favorites.mvd", "UserInstruments.mvd"}) {
         EXPECT_EQ(ReadWholeFile(vexa.DataFile(name) + ".damaged/inside"), name);
         EXPECT_TRUE(std::filesystem::is_regular_file(vexa.DataFile(name))) << name;
     }
