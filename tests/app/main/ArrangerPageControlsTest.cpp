@@ -15,6 +15,7 @@
 
 #include "app/arranger/ArrangerPages.h"
 #include "app/instruments/CInstrumentPart.h"
+#include "app/ui/dialogs/CDialogLocalMIDI.h"
 #include "app/ui/dialogs/CDialogStylesExternal.h"
 #include "app/ui/dialogs/DeviceDialogIds.h"
 #include "app/ui/dialogs/MidiDialogIds.h"
@@ -255,6 +256,31 @@ TEST_F(ArrangerPageControlsTest, LocalControlSendsTheDialogsChoice)
         auto data = QL().LockData();
         EXPECT_EQ(1, QL().m_ChannelFlags[3] & 1);
         EXPECT_EQ(0, QL().m_ChannelFlags[4] & 1);
+    }
+
+    // The style parts' group, all off: their channels get Local Off, the song parts' bits stay.
+    std::vector<int> styleChannels;
+    m_Vexa.World().Modals().Push([&styleChannels](QDialog* dialog) {
+        auto* group = dynamic_cast<CComboBox*>(FindDlgItem(dialog, IDC_LOCAL_GROUP));
+        ASSERT_NE(nullptr, group);
+        group->setCurrentIndex(1);
+        ClickDlgItem(dialog, IDC_LOCAL_ALL_OFF);
+        for (int channel : dynamic_cast<CDialogLocalMIDI*>(dialog)->m_ChannelOfRow)
+            if (channel >= 0)
+                styleChannels.push_back(channel);
+        ClickDlgItem(dialog, IDOK);
+    });
+    m_QL.ClearTrace();
+    Click(setup, kLocalControl);
+    ASSERT_FALSE(styleChannels.empty());
+    for (int channel : styleChannels) {
+        EXPECT_TRUE(Got({static_cast<BYTE>(0xB0 | channel), 122, 0})) << channel;
+        auto data = QL().LockData();
+        EXPECT_EQ(0, QL().m_ChannelFlags[channel] & 2) << channel;
+    }
+    {
+        auto data = QL().LockData();
+        EXPECT_EQ(1, QL().m_ChannelFlags[3] & 1);
     }
 
     // Cancelled: nothing goes out.
