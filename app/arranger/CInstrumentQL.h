@@ -245,6 +245,9 @@ public:
     int MapPartForOperationMode(int mode, int position) override;
     // The role of a part in an operation mode (0 song, 1 style, 2 tone, 3 not used).
     static int PartRoleForMode(int mode, int part);
+    // Whether the operation mode fixes the part's controller mode to channel messages: the style
+    // parts in the style modes, UP 3, LW 2 and FULL in every mode.
+    static bool IsControllerModeFixed(int mode, int part);
 
     // ---- Change marking ------------------------------------------------------------------------
     void MarkAllPartsModified() override;

@@ -52,6 +52,13 @@ void SoundModeOf(int mode, int values[3])
 
 } // namespace
 
+bool CInstrumentQL::IsControllerModeFixed(int mode, int part)
+{
+    static constexpr int kUp3 = 20, kLw2 = 21, kFull = 23;
+    const bool styleMode = mode >= OPERATION_MODE_STYLES_INSTRUMENT && mode <= OPERATION_MODE_STYLE_EDITOR;
+    return (IsStylePart(part) && styleMode) || part == kUp3 || part == kLw2 || part == kFull;
+}
+
 void CInstrumentQL::SetPartRoleForMode(int mode, int part)
 {
     if (!PartExists(part))
@@ -183,14 +190,11 @@ int CInstrumentQL::ConfigureForOperationMode(int* requestedMode, bool keepChanne
         }
     }
 
-    // 10. Message modes: channel messages for the style parts in the style modes, and for UP 3,
-    // LW 2 and FULL always.
+    // 10. Message modes: channel messages where the mode fixes them.
     for (int p = 0; p < m_PartCount; ++p) {
-        if (!hasTable(p))
-            continue;
-        const bool styleMode = newMode >= OPERATION_MODE_STYLES_INSTRUMENT && newMode <= OPERATION_MODE_STYLE_EDITOR;
-        bool channel = (IsStylePart(p) && styleMode) || p == 20 || p == 21 || p == 23;
-        m_Parts[p]->SetControllerValue(PART_PARAMETER_CONTROLLER_MODE, -1, channel ? 1 : 0, false);
+        if (hasTable(p))
+            m_Parts[p]->SetControllerValue(PART_PARAMETER_CONTROLLER_MODE, -1, IsControllerModeFixed(newMode, p) ? 1 : 0,
+                                           false);
     }
 
     // 11. The sends, as a job.

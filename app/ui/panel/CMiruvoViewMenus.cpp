@@ -30,6 +30,9 @@ constexpr int kSendArrangerType = 0x200000;
 constexpr const char* kChorusOutputMessage =
     "The output of the chorus of song or style parts\ncan only be connected to the Main OUT!";
 constexpr const char* kMfxDisabledQuestion = "Selected MFX is currently disabled.\nDo you want to enable it?";
+constexpr const char* kControllerModeFixedMessage =
+    "The currrently selected operation mode\n\"%s\" requires the control mode \"%s\"\nfor the selected part .\n"
+    "Therefore it is not possible to \nchange control mode of this part!";
 
 // The part filters of CInstrumentPart::AllocateFilters.
 constexpr int kFavoriteFilter = 4;
@@ -61,13 +64,17 @@ struct MENU_CONTEXT {
     std::function<void(int part, int subPart, int value)> Send;
 
     // A value of the part's table: that sub-part's, else the active one's, else the default one.
-    bool WritePartValue(int entry, int value) const
+    bool WritePartValue(int entry, int value) const { return PartObject && PartEntry(entry).Write(value); }
+    int ReadPartValue(int entry, int fallback) const
     {
-        if (!PartObject)
-            return false;
+        int value = fallback;
+        return PartObject && PartEntry(entry).Read(&value) ? value : fallback;
+    }
+    CPanelValue PartEntry(int entry) const
+    {
         CPanelValue target;
         target.BindPart(Instrument, Part, SubPart >= 0 ? SubPart : PANEL_SUBPART_ACTIVE, entry);
-        return target.Write(value);
+        return target;
     }
 
     int Box(const char* text, UINT style) const
@@ -133,10 +140,18 @@ int MfxAssignmentMenu(const MENU_CONTEXT& c)
     return ArrangerHasTwoSongMfx(c.Arranger) ? PANEL_MENU_SONG_MFX_2 : PANEL_MENU_SONG_MFX_3;
 }
 
+// The controller modes, unless the operation mode fixes the part's: then a message says so.
 int ControllerModeMenu(const MENU_CONTEXT& c)
 {
-    // The model keeps no controller mode fixed by the operation mode: the menu is offered.
-    return c.PartObject ? PANEL_MENU_CONTROLLER_MODES : 0;
+    if (!c.PartObject)
+        return 0;
+    if (!c.Arranger || !CInstrumentQL::IsControllerModeFixed(c.Mode, c.Part))
+        return PANEL_MENU_CONTROLLER_MODES;
+    CString text;
+    text.Format(kControllerModeFixedMessage, OperationModeName(c.Mode),
+                c.ReadPartValue(PART_PARAMETER_CONTROLLER_MODE, 0) != 0 ? "CC" : "SYS-EX");
+    c.Box(text, MB_OK | MB_ICONINFORMATION);
+    return 0;
 }
 
 // No menu: the part's Main page opens.

@@ -24,6 +24,7 @@
 #include "platform/base/Clock.h"
 #include "platform/thread/ThreadMessages.h"
 #include "platform/thread/UIThread.h"
+#include "tests/app/main/PanelPage.h"
 #include "tests/app/main/VexaTestSupport.h"
 #include "tests/app/ui/panel/PanelMouse.h"
 #include "tests/peers/CQLArrangerPeer.h"
@@ -117,16 +118,7 @@ protected:
     }
     CMiruvoView* Open(int kind, int part, int subPart = -1)
     {
-        m_Panels->OpenInstrumentPage(m_Id, kind, part, subPart);
-        Settle();
-        CMiruvoView* view = m_Panels->FindInstrumentView(m_Id, kind, part, subPart);
-        if (view) {
-            view->parentWidget()->resize(1300, 900);
-            view->BindPage();
-            QImage image(view->viewport()->size(), QImage::Format_RGB32);
-            view->viewport()->render(&image);
-        }
-        return view;
+        return OpenPanelPage(m_Panels, m_Id, kind, part, subPart);
     }
     // What was sent so far has reached the peer.
     void Flush()

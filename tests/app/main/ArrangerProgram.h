@@ -14,10 +14,12 @@
 
 #include "app/instruments/COutputMIDI.h"
 #include "app/instruments/InstrumentPause.h"
+#include "app/main/CAppCommands.h"
 #include "app/main/CVexaApp.h"
 #include "app/ui/frame/CMainFrame.h"
 #include "platform/thread/ThreadPayload.h"
 #include "platform/thread/UIThread.h"
+#include "tests/app/main/PanelPage.h"
 #include "tests/app/main/VexaTestSupport.h"
 #include "tests/peers/CQLArrangerPeer.h"
 #include "tests/support/Screenshot.h"
@@ -83,11 +85,16 @@ protected:
     void Command(UINT id)
     {
         Frame()->OnCmdMsg(id);
+        Flush();
+    }
+    // The arranger's jobs done, and what they handed to the output thread has reached the peer.
+    void Flush()
+    {
         ASSERT_TRUE(QL().WaitForJobs(60000));
         Settle();
-        // What the command handed to the output thread has reached the peer.
         if (COutputMIDI* output = QL().GetOutputThread())
             ASSERT_TRUE(OutputSent(output));
+        Settle();
     }
     std::string LogText()
     {
@@ -97,6 +104,11 @@ protected:
         return "";
     }
     bool PaneShown(QWidget* pane) { return pane && !pane->isHidden(); }
+    // A panel page of the arranger; null when it cannot be had.
+    CMiruvoView* OpenPage(int kind, int part, int subPart = -1)
+    {
+        return OpenPanelPage(m_App->GetCommands()->GetPanels(), 1, kind, part, subPart);
+    }
     // The window with the message window put away, as the user sees the panes of the mode.
     void Grab(const char* name)
     {

@@ -27,6 +27,7 @@
 #include "platform/base/Clock.h"
 #include "platform/thread/ThreadMessages.h"
 #include "platform/thread/UIThread.h"
+#include "tests/app/main/PanelPage.h"
 #include "tests/app/main/VexaTestSupport.h"
 #include "tests/app/ui/panel/PanelMouse.h"
 #include "tests/peers/CQLArrangerPeer.h"
@@ -84,15 +85,7 @@ protected:
     }
     CMiruvoView* Open(int subpage)
     {
-        m_Panels->OpenInstrumentPage(m_Id, 4, subpage, -1);
-        Settle();
-        CMiruvoView* view = m_Panels->FindInstrumentView(m_Id, 4, subpage, -1);
-        if (view) {
-            view->parentWidget()->resize(1300, 900);
-            view->BindPage();
-            Render(view);
-        }
-        return view;
+        return OpenPanelPage(m_Panels, m_Id, VIEW_KIND_INSTRUMENT_PAGE, subpage);
     }
     static void Render(CMiruvoView* view)
     {

@@ -61,17 +61,9 @@ protected:
 
     CMiruvoView* OpenStyles()
     {
-        CPanelWindows* panels = m_App->GetCommands()->GetPanels();
-        if (!panels)
-            return nullptr;
-        panels->OpenInstrumentPage(1, 4, ARRANGER_PAGE_STYLES, -1);
-        Settle();
-        CMiruvoView* view = panels->FindInstrumentView(1, 4, ARRANGER_PAGE_STYLES, -1);
-        if (view) {
-            view->parentWidget()->resize(1300, 900);
-            view->BindPage();
+        CMiruvoView* view = OpenPage(VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_STYLES);
+        if (view)
             Draw(view);
-        }
         return view;
     }
     void Draw(CMiruvoView* view)

@@ -2,7 +2,8 @@
 // recent-file list opens (its name in capitals too) and the style toolbar shows and switches its
 // element; an edit in the Track View marks the style, so that "Save Style" is offered and closing
 // asks; the resets of the adaptations rebuild the panes; importing style elements from a marked
-// MIDI file keeps the loaded style until a new one has been read.
+// MIDI file keeps the loaded style until a new one has been read; the event list of a style element
+// opens on the element the toolbar shows and follows the element and track chosen in it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,8 @@
 #include "app/main/CAppCommands.h"
 #include "app/songs/CEditorStyle.h"
 #include "app/ui/dialogs/EditorDialogIds.h"
+#include "app/ui/dialogs/CEditorEventsMIDI.h"
+#include "app/ui/dialogs/MidiDialogIds.h"
 #include "app/ui/frame/MainFrameIds.h"
 #include "app/ui/views/CPartView.h"
 #include "app/ui/views/CTableView.h"
@@ -109,6 +112,24 @@ protected:
     int ComboValue(UINT id)
     {
         CComboBox* combo = Frame()->FindComboButton(id);
+        const int index = combo ? combo->GetCurSel() : -1;
+        return index >= 0 ? static_cast<int>(combo->GetItemData(index)) : -1;
+    }
+    // The item of a combo box of a dialog with this item data chosen, as the user does; false when
+    // there is none.
+    static bool Choose(QWidget* dialog, int id, int data)
+    {
+        auto* combo = dynamic_cast<CComboBox*>(FindDlgItem(dialog, id));
+        for (int i = 0; combo && i < combo->GetCount(); ++i)
+            if (static_cast<int>(combo->GetItemData(i)) == data) {
+                combo->setCurrentIndex(i);
+                return true;
+            }
+        return false;
+    }
+    static int Chosen(QWidget* dialog, int id)
+    {
+        auto* combo = dynamic_cast<CComboBox*>(FindDlgItem(dialog, id));
         const int index = combo ? combo->GetCurSel() : -1;
         return index >= 0 ? static_cast<int>(combo->GetItemData(index)) : -1;
     }
@@ -254,4 +275,53 @@ TEST_F(StyleEditorTest, TheFourthFillVariationOfAMarkerIsImportedApart)
     ASSERT_NE(fourth, nullptr);
     EXPECT_EQ(NoteOns(third->m_Tracks[drums]), std::vector<int>{60});
     EXPECT_EQ(NoteOns(fourth->m_Tracks[drums]), std::vector<int>{62});
+}
+
+TEST_F(StyleEditorTest, TheEventListOfAStyleElementFollowsTheElementAndTrackChosen)
+{
+    ASSERT_NE(LoadFromRecentFiles(WriteStyle("Groove.stl")), nullptr);
+    constexpr int kIntro = 0, kMain = 1, kBass = 1;
+    struct Shown {
+        int division = -1, variation = -1, chord = -1;
+        std::vector<std::string> bass[3];  // the notes of MAIN 2, MAIN 1, INTRO 1
+    } shown;
+    // The notes listed: their Data 1 column.
+    auto rows = [](CEditorEventsMIDI* editor) {
+        std::vector<std::string> notes;
+        for (int r = 0; r < editor->GetRows().RowCount(); ++r)
+            if (std::string(editor->GetRows().CellText(r, 2).GetString()).find("NOTE ON") != std::string::npos)
+                notes.push_back(std::string(editor->GetRows().CellText(r, 3).GetString()));
+        return notes;
+    };
+    m_Vexa.World().Modals().Push([&](QDialog* window) {
+        auto* editor = dynamic_cast<CEditorEventsMIDI*>(window);
+        ASSERT_NE(nullptr, editor);
+        shown.division = Chosen(window, IDC_EVENTS_DIVISION);
+        shown.variation = Chosen(window, IDC_EVENTS_VARIATION);
+        shown.chord = Chosen(window, IDC_EVENTS_CHORD);
+        EXPECT_TRUE(Choose(window, IDC_EVENTS_TRACK, kBass));
+        shown.bass[0] = rows(editor);
+        GrabWindow(window, "event-list-style");
+        EXPECT_TRUE(Choose(window, IDC_EVENTS_VARIATION, 0));
+        shown.bass[1] = rows(editor);
+        EXPECT_TRUE(Choose(window, IDC_EVENTS_DIVISION, kIntro));
+        shown.bass[2] = rows(editor);
+        ClickDlgItem(window, IDOK);
+    });
+    Command(ID_EVENT_EDITOR_STYLE);
+    EXPECT_EQ(0, m_Vexa.World().Modals().Unanswered());
+    // The element the style toolbar shows: MAIN 2 MAJOR.
+    EXPECT_EQ(kMain, shown.division);
+    EXPECT_EQ(1, shown.variation);
+    EXPECT_EQ(0, shown.chord);
+    // BASS plays its note (key 40) in MAIN 2 and MAIN 1; the intro has no pattern.
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(1u, shown.bass[k].size());
+        EXPECT_EQ("040   E 2", shown.bass[k][0]);
+    }
+    EXPECT_TRUE(shown.bass[2].empty());
+    // The toolbar's element is the same as before.
+    EXPECT_EQ(kMain, ComboValue(ID_COMBO_STYLE_DIVISION));
+    EXPECT_EQ(1, ComboValue(ID_COMBO_STYLE_VARIATION));
 }

@@ -289,6 +289,14 @@ void CArrangerPages::PlaceFilterSwitches(CMiruvoView* view, int first, int top, 
     }
 }
 
+void CArrangerPages::SetFilterSwitches(CMiruvoView* view, int first, int kind)
+{
+    for (int i = 0; i < 2; ++i) {
+        if (CPanelSwitch* item = view->GetSwitch(first + i))
+            item->SetState(kind == i + 1 ? 1 : 0);
+    }
+}
+
 void CArrangerPages::PlaceButtonGrid(CMiruvoView* view, int first, int state, BYTE visible)
 {
     for (int row = 0; row < 2; ++row) {

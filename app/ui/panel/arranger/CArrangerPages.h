@@ -163,6 +163,8 @@ public:
     static void PlaceNavigation(CMiruvoView* view);
     // The filter-kind switches first (single) and first + 1 (several) between top and bottom.
     static void PlaceFilterSwitches(CMiruvoView* view, int first, int top, int bottom);
+    // Their states by the filter kind: first lit in kind 1, first + 1 in kind 2.
+    static void SetFilterSwitches(CMiruvoView* view, int first, int kind);
     // Switches first to first + 27: the two rows of 14 selector buttons.
     static void PlaceButtonGrid(CMiruvoView* view, int first, int state, BYTE visible);
     // States of selector switches 0 to 27 (switch k stands for entry k + offset): kind 1 the

@@ -235,12 +235,13 @@ void CArrangerPages::ArrangerReverbChorusLayout(CInstrumentQL* arranger, int x, 
             item->SetGeometry(bx, y + 45, bx + 40, y + 68, bx, y + 44, -1, 40);
             item->SetValues(1, 0);
             item->BindEffect(arranger, key, PANEL_EFFECT_ON);
-            // The song and style parts' blocks have no switch of their own on the instrument: their
-            // switch changes only the on byte.
+            // The song and style parts' blocks have no switch on the instrument: they are always on,
+            // and their switch shows that without taking a click.
             if (tone)
                 item->SetMessage(376, 1, 0, 0, reverb ? 55 : 54, 569);
             else
                 item->SetMessage(PARAMETER_KIND_NONE, 0, 0, 0, 0, -1);
+            item->SetClickable(tone ? 1 : 0);
             item->SetVisible(1);
         }
         if (CPanelHotSpot* spot = view->GetHotSpot(hotSpotBase + i)) {

@@ -90,6 +90,7 @@ void CArrangerPages::ArrangerPerformancePageLayout(CInstrumentQL* arranger, CMir
     PlaceGrid(view, 0, PANEL_DISPLAY_SELECTOR_9, {380, 23, 720, 52}, {280, 570, 884, 776});
     PlaceNavigation(view);
     PlaceFilterSwitches(view, kSingleSwitch, 247, 273);
+    SetFilterSwitches(view, kSingleSwitch, lists.m_FilterKind);
     PlaceButtonGrid(view, 0, 1, 1);
     const RECT sends[2] = {{354, 722, 397, 748}, {536, 722, 579, 748}};
     for (int i = 0; i < 2; ++i) {
@@ -189,6 +190,7 @@ void CArrangerPages::ArrangerPerformancePageDraw(CInstrumentQL* arranger, CMiruv
             }
         }
     }
+    SetFilterSwitches(view, kSingleSwitch, lists.m_FilterKind);
     SetGridSwitches(view, lists.m_FilterKind, lists.GetSelectedClassCount() > 0 ? lists.GetSelectedClasses()[0] : -1,
                     lists.GetLetterFlags(), lists.GetLetterFlagCount(), 0, true);
     if (listMode) {
@@ -417,6 +419,7 @@ int CArrangerPages::ArrangerPerformancePageMouse(CInstrumentQL* arranger, CMiruv
         } else {
             return 0;
         }
+        SetFilterSwitches(view, kSingleSwitch, kind);
         lists.ApplyLetterFilter();
         redraw(kFilterArea);
     }

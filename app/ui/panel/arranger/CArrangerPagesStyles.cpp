@@ -33,6 +33,12 @@ constexpr int kPerformanceStylesSwitch = 49;
 constexpr int kExternalStylesSwitch = 50;
 constexpr int kFirstPartSwitch = 51;
 
+// Hot spots 0 to 3 page through the grid.
+constexpr int kTempoDownSpot = 4;
+constexpr int kTempoUpSpot = 5;
+constexpr int kPerformanceListSpot = 6;  // a performance list from the styles
+constexpr int kRitardandoSpot = 7;
+
 constexpr int kVariationCodes[4] = {0, 1, 8, 9};
 constexpr int kCommandIntro = 21;
 constexpr int kCommandEnding = 22;
@@ -130,7 +136,7 @@ void CArrangerPages::ArrangerStylesPageLayout(CInstrumentQL* arranger, CMiruvoVi
         }
     }
     PlaceButtonGrid(view, 0, 0, 1);
-    if (CPanelHotSpot* spot = view->GetHotSpot(6)) {
+    if (CPanelHotSpot* spot = view->GetHotSpot(kPerformanceListSpot)) {
         spot->SetArea(218, 568, 257, 590);
         spot->SetVisible(1);
     }
@@ -167,11 +173,16 @@ void CArrangerPages::ArrangerStylesPageLayout(CInstrumentQL* arranger, CMiruvoVi
         display->SetMessage(412, 0x200000, 0, 0, 0, 569);
         display->SetVisible(1);
     }
-    const RECT spots[3] = {{105, 637, 150, 692}, {220, 637, 265, 692}, {34, 664, 72, 686}};
-    for (int i = 0; i < 3; ++i) {
-        if (CPanelHotSpot* spot = view->GetHotSpot(4 + i)) {
-            spot->SetArea(spots[i].left, spots[i].top, spots[i].right, spots[i].bottom);
-            spot->SetFiresOnPress(i < 2 ? 1 : 0);
+    const struct {
+        int Index;
+        RECT Area;
+    } spots[3] = {{kTempoDownSpot, {105, 637, 150, 692}},
+                  {kTempoUpSpot, {220, 637, 265, 692}},
+                  {kRitardandoSpot, {34, 664, 72, 686}}};
+    for (const auto& s : spots) {
+        if (CPanelHotSpot* spot = view->GetHotSpot(s.Index)) {
+            spot->SetArea(s.Area.left, s.Area.top, s.Area.right, s.Area.bottom);
+            spot->SetFiresOnPress(s.Index != kRitardandoSpot ? 1 : 0);
             spot->SetVisible(1);
         }
     }
@@ -392,10 +403,7 @@ void CArrangerPages::ArrangerStylesPageDraw(CInstrumentQL* arranger, CMiruvoView
         if (CPanelSwitch* item = view->GetSwitch(kVariationSwitch + i))
             item->SetState(variation == i ? 1 : 0);
     }
-    if (CPanelSwitch* item = view->GetSwitch(kSingleSwitch))
-        item->SetState(filterKind == 1 ? 1 : 0);
-    if (CPanelSwitch* item = view->GetSwitch(kMultiSwitch))
-        item->SetState(filterKind == 2 ? 1 : 0);
+    SetFilterSwitches(view, kSingleSwitch, filterKind);
 }
 
 int CArrangerPages::ArrangerStylesPageMouse(CInstrumentQL* arranger, CMiruvoView* view, int action, int index,
@@ -447,14 +455,14 @@ int CArrangerPages::ArrangerStylesPageMouse(CInstrumentQL* arranger, CMiruvoView
             redraw(kGridArea);
             return 0;
         }
-        case 4:
-        case 5:
-            view->StartRepeat(&c.m_Tempo, 1, index == 5 ? 1 : 0, 40, 240, 156, 625, 213, 678);
+        case kTempoDownSpot:
+        case kTempoUpSpot:
+            view->StartRepeat(&c.m_Tempo, 1, index == kTempoUpSpot ? 1 : 0, 40, 240, 156, 625, 213, 678);
             return 0;
-        case 6:
+        case kPerformanceListSpot:
             arranger->ShowExternalStyles(app, false, true);
             return 0;
-        case 7:
+        case kRitardandoSpot:
             if (windows && windows->m_TempoChangeDialog)
                 windows->m_TempoChangeDialog(arranger);
             return 0;
@@ -540,10 +548,7 @@ filter:
         auto data = arranger->LockData();
         kind = c.m_CategoryFilterMode;
     }
-    if (CPanelSwitch* item = view->GetSwitch(kSingleSwitch))
-        item->SetState(kind == 1 ? 1 : 0);
-    if (CPanelSwitch* item = view->GetSwitch(kMultiSwitch))
-        item->SetState(kind == 2 ? 1 : 0);
+    SetFilterSwitches(view, kSingleSwitch, kind);
     c.ApplyStyleFilter(arranger);
     redraw(kFilterArea);
     return 0;

@@ -533,7 +533,7 @@ TEST_F(ArrangerPagesTest, TheExpressionOffsetStaysAByte)
         EXPECT_FALSE(m.size() == 3 && m[1] == 11 && m[2] != 0) << HexOf(m);
 }
 
-TEST_F(ArrangerPagesTest, TheSongAndStyleEffectSwitchesChangeOnlyTheirOnByte)
+TEST_F(ArrangerPagesTest, TheSongAndStyleEffectSwitchesStayOnAndSendNothing)
 {
     Start(QLModel::QL6, 1);
     CMiruvoView* view = Page(4, ARRANGER_PAGE_EFFECTS);
@@ -546,12 +546,13 @@ TEST_F(ArrangerPagesTest, TheSongAndStyleEffectSwitchesChangeOnlyTheirOnByte)
     EXPECT_EQ(48, view->GetDisplay(62)->GetMessage()->Value3);
     EXPECT_EQ(56, view->GetDisplay(63)->GetMessage()->Value3);
     const int reverbType = m_Arranger.GetEffectUnit(QL_UNIT_SONG_REVERB).m_Type;
-    // The song/style chorus switch (switch 9) and reverb switch (switch 8): off and on again.
+    // The song/style chorus switch (switch 9) and reverb switch (switch 8): the arranger has no
+    // switch for these blocks, so a click leaves them on.
     for (POINT at : {POINT{754, 157}, POINT{522, 157}}) {
         const int unit = at.x == 754 ? QL_UNIT_SONG_CHORUS : QL_UNIT_SONG_REVERB;
-        for (int on : {0, 1}) {
+        for (int click = 0; click < 2; ++click) {
             Click(view, at.x, at.y);
-            EXPECT_EQ(on, m_Arranger.GetEffectUnit(unit).m_Valid);
+            EXPECT_EQ(1, m_Arranger.GetEffectUnit(unit).m_Valid);
             const std::vector<Bytes> sent = Sent();
             EXPECT_TRUE(sent.empty()) << Dump(sent);
         }

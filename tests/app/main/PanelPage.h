@@ -1,0 +1,31 @@
+// A panel page of an instrument in the started program: opened, its window sized so that the
+// whole page shows, laid out and drawn once.
+#pragma once
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include "app/ui/panel/CMiruvoView.h"
+#include "app/ui/panel/CPanelWindows.h"
+#include "platform/thread/UIThread.h"
+
+// Null when the page cannot be had.
+inline CMiruvoView* OpenPanelPage(CPanelWindows* panels, int instrumentId, int kind, int part, int subPart = -1)
+{
+    if (!panels)
+        return nullptr;
+    panels->OpenInstrumentPage(instrumentId, kind, part, subPart);
+    for (int i = 0; i < 5; ++i) {
+        PumpUIThread();
+        QApplication::processEvents();
+    }
+    CMiruvoView* view = panels->FindInstrumentView(instrumentId, kind, part, subPart);
+    if (view) {
+        view->parentWidget()->resize(1300, 900);
+        view->BindPage();
+        QImage image(view->viewport()->size(), QImage::Format_RGB32);
+        view->viewport()->render(&image);
+    }
+    return view;
+}
