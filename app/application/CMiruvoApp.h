@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/application/CInstanceLock.h"
 #include "app/application/CSoundScan.h"
 #include "app/application/CTrafficRecorder.h"
 #include "app/application/DisplayJobs.h"
@@ -232,6 +233,10 @@ public:
     // Toolbars Display 0 shows notice 11 (once ticked, never again) and switches the toolbars off;
     // a start with toolbars stores 2 first.
     void ApplyToolbarGuard();
+    // The lock of the chosen profile, held until the program ends. False, with a box, when another
+    // VEXA holds it: that program owns the profile and the system data files, and this one must end
+    // before it writes anything or opens a port.
+    bool TakeProfileLock();
     int AllocateInstruments();
     void AllocateControllers();
     int CheckMidiThreads(bool instruments, bool controllers, bool quiet);
@@ -268,6 +273,9 @@ public:
     // again); otherwise they are asked here, and a decline is logged but ends the program all the
     // same, with files written, ports closed and threads ended. Always 0.
     int PrepareExit(bool asked);
+    // The end of a start-up that cannot go on: threads ended, what they used freed, the log closed;
+    // no file written (what was read may be incomplete), no port left open.
+    void AbandonStartup();
     // Writes the system data files (unless skipFiles) and closes the log (reopened at once unless
     // exiting); true when every write succeeded.
     bool WriteSystemDataAndCloseLogs(bool verbose, bool skipFiles);
@@ -713,6 +721,8 @@ public:
     AtomicFile m_ConfigOut;
     CDeviceListMIDI m_MidiDevices;
     CRecentFileList m_RecentFiles;
+    // Held on the profile while this program runs (TakeProfileLock).
+    CInstanceLock m_InstanceLock;
 
     // Further members of start-up, shutdown and the services.
     SUBSTITUTION_TABLE m_SubstitutionTable{};
@@ -839,6 +849,9 @@ private:
     // FIFO, no permission) sets *failed and is reported. Null when not opened.
     FILE* OpenSystemDataFile(const CString& path, bool* failed);
     bool WaitForPortsClosed(DWORD bound);
+    // Every thread of the program ended (playback, MIDI, arrangers' workers, news, scan, messages,
+    // timers), then the tables, rings and instruments they used freed.
+    void EndThreadsAndFree();
     // Whether an instrument or controller of the lists still has a thread.
     bool AnyThreadRuns();
 };

@@ -21,6 +21,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
+#include "platform/profile/Profile.h"
 #include "platform/thread/ThreadMessages.h"
 #include "suite/Miruvo.h"
 
@@ -144,6 +145,28 @@ void CMiruvoApp::ReadRegistry()
     if (m_Logging.load())
         SaveSettings(true);
     Log("Read Registry complete \n");
+}
+
+bool CMiruvoApp::TakeProfileLock()
+{
+    const CString profile = GetProfileFilePath();
+    if (profile.IsEmpty())
+        return true;
+    switch (m_InstanceLock.Take(std::string(profile.GetString()) + ".instance")) {
+    case CInstanceLock::LOCK_TAKEN:
+        return true;
+    case CInstanceLock::LOCK_NO_FILE:
+        Log("  The profile's instance lock cannot be made: another VEXA on this profile goes unnoticed\n");
+        return true;
+    case CInstanceLock::LOCK_HELD:
+        break;
+    }
+    Log("  VEXA runs already with this profile: this start ends\n");
+    ShowMessageBox("VEXA is already running.\n\nOnly one VEXA at a time can work with the same settings and "
+                   "MIDI instruments: this second start ends here, and the VEXA that is running keeps its "
+                   "settings and files.",
+                   MB_OK | MB_ICONSTOP);
+    return false;
 }
 
 void CMiruvoApp::ApplyToolbarGuard()
@@ -502,6 +525,22 @@ int CMiruvoApp::PrepareExit(bool asked)
     }
     ExitOperationMode(this);
     CloseDisabledDocuments();
+    EndThreadsAndFree();
+    return 0;
+}
+
+void CMiruvoApp::AbandonStartup()
+{
+    Log(" Miruvo App: Start-up abandoned\n");
+    SetTaskState(TASK_CLOSING);
+    m_MidiActive.store(0);
+    m_MidiOutActive.store(0);
+    EndThreadsAndFree();
+    WriteSystemDataAndCloseLogs(false, true);
+}
+
+void CMiruvoApp::EndThreadsAndFree()
+{
     m_EditorPlayer.EndPlayThread();
 
     StopAllInputs();
@@ -521,7 +560,6 @@ int CMiruvoApp::PrepareExit(bool asked)
     FreeUserInstruments();
     PatchChartsRemove();
     LongMessageRingsFree();
-    return 0;
 }
 
 bool CMiruvoApp::WriteSystemDataInto(const CString& directory)

@@ -1,6 +1,13 @@
 #include "app/main/CVexaApp.h"
 
+#include <malloc.h>
+#include <sys/mman.h>
+
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <system_error>
 
 #include <QApplication>
 #include <QCursor>
@@ -54,6 +61,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
+#include "platform/gdi/PaintThreads.h"
 #include "platform/thread/ThreadPayload.h"
 #include "platform/thread/UIThread.h"
 #include "platform/ui/CCmdUI.h"
@@ -66,6 +74,10 @@
 #endif
 
 namespace {
+
+constexpr int kHeaps = 2;
+// What start-up and shutdown take at most, with room to spare: pictures, fonts, thread stacks.
+constexpr size_t kStartupRoom = 256 * 1024 * 1024;
 
 void Log(const char* text)
 {
@@ -157,12 +169,56 @@ void CVexaApp::BuildVersion(int* major, int* minor, int* build)
 
 bool CVexaApp::InitInstance()
 {
+    try {
+        return StartUp();
+    } catch (const std::bad_alloc&) {
+        return EndStartupShortOfMemory("no memory");
+    } catch (const std::system_error& error) {
+        return EndStartupShortOfMemory(error.what());
+    }
+}
+
+bool CVexaApp::EndStartupShortOfMemory(const char* cause)
+{
+    std::fprintf(stderr, "%s (%s)\n", NoMemoryText, cause);
+    LogWrite(LogCategory::General, "Start-up ends short of memory (%s)", cause);
+    try {
+        if (StartPaintThreads())
+            AfxMessageBox(NoMemoryText, MB_OK | MB_ICONSTOP);
+        return AbortStartup();
+    } catch (const std::exception&) {
+        // Not even the end of start-up can run: the process ends here, writing nothing.
+        std::_Exit(EXIT_FAILURE);
+    }
+}
+
+bool CVexaApp::PrepareMemory()
+{
+    // Every thread that allocates would get a heap of its own, each holding 64 MB of address space:
+    // the threads share two instead.
+    mallopt(M_ARENA_MAX, kHeaps);
+    // The room is there now: a block of address space as large, taken and given back.
+    void* room = mmap(nullptr, kStartupRoom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED)
+        return false;
+    munmap(room, kStartupRoom);
+    return true;
+}
+
+bool CVexaApp::StartUp()
+{
     // The lines of the one log go into MIRUVO's log file (while one is open).
     if (!m_LogSinkInstalled) {
         m_PreviousLogSink = SetLogSink(&m_LogSink);
         m_LogSinkInstalled = true;
     }
     SetFrameApplication(this);
+    if (!PrepareMemory())
+        return EndStartupShortOfMemory("less address space than start-up needs");
+    if (!StartPaintThreads()) {
+        std::fprintf(stderr, "%s (no thread can start)\n", NoMemoryText);
+        return AbortStartup();
+    }
 
     // The application pointer, the rings, the run-time state; the playback thread; both MIDI
     // switches off.
@@ -185,6 +241,8 @@ bool CVexaApp::InitInstance()
 
     // The settings, the panel pictures, the toolbar guard, the title and MIRUVO's callbacks.
     m_App.ReadRegistry();
+    if (!m_App.TakeProfileLock())
+        return AbortStartup();
     for (int i = 0; i < 47; ++i)
         m_App.m_PanelModules[i] = &PanelModules[i];
     Log("Further bitmaps for the Panel loaded\n");
@@ -322,12 +380,8 @@ void CVexaApp::DestroyHeldWindows()
 
 bool CVexaApp::AbortStartup()
 {
-    // Nothing was written yet and nothing must be: no shutdown sequence, only the playback thread
-    // ended and the log closed.
-    m_App.SetTaskState(TASK_CLOSING);
-    m_App.m_EditorPlayer.EndPlayThread();
-    if (m_App.m_Logging.load())
-        LogFileStop();
+    // What was read may be incomplete and must not be written: no shutdown sequence.
+    m_App.AbandonStartup();
     m_pMainWnd = nullptr;
     DestroyHeldWindows();
     return false;

@@ -41,8 +41,14 @@ public:
     // The command line text of main's arguments.
     static std::string CommandLineText(int argc, const char* const* argv);
 
-    // Start-up; false ends the program without a main window.
+    // Start-up; false ends the program without a main window. A start-up that runs out of memory
+    // (or cannot start a thread it needs) ends with the message NoMemoryText, having written no file.
     bool InitInstance() override;
+    // Limits what the threads' heaps take, then whether the address space left holds what start-up
+    // needs. main() asks before the program object is made, InitInstance again.
+    static bool PrepareMemory();
+    static constexpr const char* NoMemoryText =
+        "VEXA cannot start: there is not enough memory.\n\nClose other programs and start VEXA again.";
     // Shutdown (unless the main window's close handler ran it), the main window destroyed, the
     // application object and the log sink uninstalled; returns the exit code of the event loop.
     int ExitInstance() override;
@@ -230,10 +236,16 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The start-up sequence that InitInstance guards.
+    bool StartUp();
     // Start-up from the main window on.
     bool CreateMainWindow();
-    // A start that ends before the main window exists: false.
+    // A start that ends (before the main window exists, or short of memory): nothing written,
+    // every thread ended; false.
     bool AbortStartup();
+    // The start-up that ran short of memory ends: the message (in a box when pictures can be
+    // painted, always on stderr and in the log), then AbortStartup.
+    bool EndStartupShortOfMemory(const char* cause);
     void ReadDisplayDpi();
     void RemoveLogSink();
     void RemoveCallbacks();

@@ -1,6 +1,8 @@
 // CEditorSong: the object, copying, accessors and the substitutes export.
 #include "app/songs/CEditorSong.h"
 
+#include <new>
+
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
 #include "app/shared/TimeSignatures.h"
@@ -46,10 +48,20 @@ int CEditorSong::CopyFromSong(const CSongMIDI* song)
 {
     if (!song)
         return 1;
-    for (int i = 0; i < SONG_TRACKS; ++i)
-        m_Tracks[i].AssignTrack(&song->m_Tracks[i]);
-    m_ControlTrack.AssignTrack(&song->m_MasterTrack);
-    m_ProcessingTrack.AssignTrack(&song->m_SuiteTrack);
+    try {
+        for (int i = 0; i < SONG_TRACKS; ++i)
+            m_Tracks[i].AssignTrack(&song->m_Tracks[i]);
+        m_ControlTrack.AssignTrack(&song->m_MasterTrack);
+        m_ProcessingTrack.AssignTrack(&song->m_SuiteTrack);
+    } catch (const std::bad_alloc&) {
+        // No half copy stays: every track is empty, and what was copied is free again.
+        for (CEditorTrack& track : m_Tracks)
+            track.AssignTrack(nullptr);
+        m_ControlTrack.AssignTrack(nullptr);
+        m_ProcessingTrack.AssignTrack(nullptr);
+        m_UsedTrackCount = -1;
+        return COPY_NO_MEMORY;
+    }
     m_FileName = song->m_FileName;
     m_PathName = song->m_PathName;
     m_Para = song->m_Para;

@@ -41,6 +41,8 @@ constexpr int LOAD_UNSUPPORTED = -1;
 constexpr int LOAD_NO_INSTRUMENT = -2;
 constexpr int LOAD_SUITE_SONG_FAILED = 9;
 constexpr int LOAD_READ_MODE_ZERO = 35;
+// CopyFromSong ran out of memory.
+constexpr int COPY_NO_MEMORY = 36;
 // ReadOwnSongFile: the version is not supported (or the file is not a suite song file).
 constexpr int SUITE_SONG_UNSUPPORTED = 836;
 
@@ -58,7 +60,8 @@ public:
     // The suite song's tracks deleted (the editor tracks keep their data), the substitutes gone.
     void DeleteAll();
     // Every track a copy of the song's track of its index, the control track of the master track,
-    // the processing-data track of the suite track; names and parameters; marked modified. 0.
+    // the processing-data track of the suite track; names and parameters; marked modified. 0, or
+    // COPY_NO_MEMORY with every track empty and the rest as it was.
     int CopyFromSong(const CSongMIDI* song);
     // The reverse into a suite song. 0.
     int CopyToSong(CSongMIDI* song) const;

@@ -130,10 +130,10 @@ int CEditorSong::LoadSong(const char* path, int readMode, bool log)
                     std::fclose(logFile);
             }
             if (result == 0)
-                CopyFromSong(song.get());
+                result = CopyFromSong(song.get());
         }
-    } else if (ReadOwnSongPath(path) != 0) {
-        result = LOAD_SUITE_SONG_FAILED;
+    } else if (const int own = ReadOwnSongPath(path); own != 0) {
+        result = own == COPY_NO_MEMORY ? COPY_NO_MEMORY : LOAD_SUITE_SONG_FAILED;
     }
 
     if (m_pApp) {
@@ -185,7 +185,10 @@ int CEditorSong::LoadSong(const char* path, int readMode, bool log)
         m_ProcessingTrack.AssignTrack(nullptr);
         for (int i = 0; i < SONG_TRACKS; ++i)
             m_Tracks[i].m_Index = i;
-        SongBox(m_pApp, "Error while loading the file!\nCannot load song data!", MB_OK | MB_ICONEXCLAMATION);
+        if (result == COPY_NO_MEMORY)
+            SongBox(m_pApp, "Memory Problems!\nCannot load the song!", MB_OK | MB_ICONSTOP);
+        else
+            SongBox(m_pApp, "Error while loading the file!\nCannot load song data!", MB_OK | MB_ICONEXCLAMATION);
     } else {
         // A song just loaded holds what its file holds: nothing to save yet.
         ResetModifiedFlag();
@@ -225,7 +228,8 @@ int CEditorSong::ReadOwnSongPath(const char* fileName)
         if (read != 0)
             return read;
     }
-    CopyFromSong(song.get());
+    if (const int copied = CopyFromSong(song.get()); copied != 0)
+        return copied;
     m_PathName = fileName;
     return 0;
 }

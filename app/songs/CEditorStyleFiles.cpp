@@ -168,8 +168,10 @@ int CEditorStyle::ConvertZorvanStyle(CStyleZorvan* style, CSongApplication* app)
                 }
                 CEditorSong* element = GetElement(d, v, c);
                 CSongMIDI* song = style->GetSong(d, v, c);
-                if (element && song)
-                    element->CopyFromSong(song);
+                if (element && song && element->CopyFromSong(song) != 0) {
+                    SongBox(app, "Memory Problems!\nCannot load the style!", MB_OK | MB_ICONSTOP);
+                    return 1;
+                }
                 if (element)
                     for (int t = 0; t < 16; ++t)
                         element->m_Tracks[t].SetChannel(t);

@@ -3,10 +3,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "platform/base/Clock.h"
+#include "platform/base/Log.h"
 #include "platform/thread/ThreadMessages.h"
 #include "platform/thread/ThreadState.h"
 
@@ -40,8 +43,9 @@ public:
     UINT_PTR Set(DWORD owner, UINT_PTR id, UINT elapse, TIMERPROC procedure)
     {
         std::lock_guard<std::mutex> lock(m_Lock);
-        if (!m_Thread.joinable())
-            m_Thread = std::thread([this] { Loop(); });
+        // Without a service thread no timer fires: the timer is not set, and the next one tries again.
+        if (!m_Thread.joinable() && !StartThread())
+            return 0;
         ClockTime interval = std::chrono::milliseconds(elapse ? elapse : 1);
         m_Changed = true;
         m_Cond.notify_all();
@@ -95,6 +99,19 @@ public:
     }
 
 private:
+    bool StartThread()
+    {
+        try {
+            m_Thread = std::thread([this] { Loop(); });
+            return true;
+        } catch (const std::system_error& error) {
+            LogWrite(LogCategory::Thread, "The timer thread cannot start (%s): no timer is set", error.what());
+        } catch (const std::bad_alloc&) {
+            LogWrite(LogCategory::Thread, "The timer thread cannot start (no memory): no timer is set");
+        }
+        return false;
+    }
+
     void Loop()
     {
         std::unique_lock<std::mutex> lock(m_Lock);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -16,8 +17,13 @@ public:
     void OnReceive(const BYTE* data, size_t length) override
     {
         std::lock_guard<std::mutex> guard(m_Lock);
-        if (m_Peer)
-            m_Peer->Receive(data, length);
+        // The instrument runs in the program's process: where memory runs short for the program, a
+        // message the instrument has no room for is lost, as on a wire, and never harms the sender.
+        try {
+            if (m_Peer)
+                m_Peer->Receive(data, length);
+        } catch (const std::bad_alloc&) {
+        }
     }
     void Detach()
     {
@@ -82,6 +88,10 @@ void CInstrumentPeer::OpenVirtual(const std::string& name)
         previous->Detach();
     SetSender([name](const BYTE* data, size_t length) { return VirtualMidi::Inject(name.c_str(), data, length); });
     VirtualMidi::AttachPeer(name.c_str(), port);
+    // The reply thread runs from the start, so that replying never needs a thread of its own.
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (!m_Timer.joinable() && !m_Closed)
+        m_Timer = std::thread(&CInstrumentPeer::RunTimer, this);
 }
 
 void CInstrumentPeer::SetSender(std::function<bool(const BYTE*, size_t)> send)

@@ -2,6 +2,7 @@
 // timing of the playback loop.
 #include "app/songs/CPlayThread.h"
 #include "tests/app/songs/SongTestSupport.h"
+#include "tests/support/AddressSpace.h"
 
 namespace {
 
@@ -15,6 +16,34 @@ protected:
 };
 
 } // namespace
+
+// A song copied into the workspace while memory runs short: the copy fails (COPY_NO_MEMORY) with no
+// exception escaping, every track empty; with memory again the same copy succeeds.
+TEST(SongCopy, ACopyShortOfMemoryFailsWithEveryTrackEmpty)
+{
+    if (!AddressSpaceCanBeLimited())
+        GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            constexpr int kEventsPerTrack = 20000;
+            CSongMIDI song;
+            for (int t = 0; t < SONG_TRACKS; ++t)
+                for (int i = 0; i < kEventsPerTrack; ++i)
+                    song.m_Tracks[t].m_EventList.AddTail(MakeEvent(i * 10, 0x90 | (t & 15), 60, 100));
+            CEditorSong editor(nullptr);
+            if (!LimitAddressSpace(AddressSpaceInUse() + 2 * 1024 * 1024))
+                std::_Exit(2);
+            const int refused = editor.CopyFromSong(&song);
+            LimitAddressSpace(RLIM_INFINITY);
+            if (refused != COPY_NO_MEMORY || editor.HasEvents() || editor.m_ControlTrack.HasEvents())
+                std::_Exit(3);
+            const bool copied = editor.CopyFromSong(&song) == 0 &&
+                                editor.m_Tracks[SONG_TRACKS - 1].m_EventList.GetCount() == kEventsPerTrack;
+            std::_Exit(copied ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 TEST(PlayTiming, TicksAndTimesStayExactForHoursOfPlaying)
 {

@@ -10,6 +10,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/thread/Thread.h"
+#include "tests/support/AddressSpace.h"
 
 namespace {
 
@@ -218,4 +219,30 @@ TEST(Timer, ATimerWithoutWindowRunsItsProcedureOnTheThreadsLoop)
         EXPECT_EQ(ticks, g_Ticks.load());
     });
     owner.join();
+}
+
+// Short of memory, the timer thread cannot start: the timer is not set (0) and the program goes on;
+// the next timer, with memory again, starts the thread and fires.
+TEST(Timer, ATimerWhoseThreadCannotStartIsNotSet)
+{
+    if (!AddressSpaceCanBeLimited())
+        GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            g_Ticks = 0;
+            // Room for small allocations, none for a thread's stack.
+            if (!LimitAddressSpace(AddressSpaceInUse() + 1024 * 1024))
+                std::_Exit(2);
+            UINT_PTR refused = SetTimer(nullptr, 0, 5, OnTick);
+            LimitAddressSpace(RLIM_INFINITY);
+            if (refused != 0)
+                std::_Exit(3);
+            UINT_PTR id = SetTimer(nullptr, 0, 5, OnTick);
+            MSG msg;
+            while (id != 0 && g_Ticks == 0 && GetMessage(&msg) > 0)
+                DispatchMessage(&msg);
+            std::_Exit(id != 0 && KillTimer(nullptr, id) ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -1,0 +1,112 @@
+// A program started as a child process, with environment settings of its own and optionally a limit
+// on its address space, and its end: waited for within a bound that only guards against a hang.
+#pragma once
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+class ChildProgram {
+public:
+    struct End {
+        bool ended = false;   // false: still running after the bound (it was killed then)
+        bool exited = false;  // ended through exit, not by a signal
+        int code = 0;         // the exit code, or the signal
+    };
+
+    ChildProgram() = default;
+    ~ChildProgram() { Kill(); }
+    ChildProgram(const ChildProgram&) = delete;
+    ChildProgram& operator=(const ChildProgram&) = delete;
+
+    // Starts argv[0] with the test's environment plus the settings "NAME=value".
+    bool Start(std::vector<std::string> argv, const std::vector<std::string>& settings,
+               rlim_t addressSpace = RLIM_INFINITY)
+    {
+        // Everything the child needs is made before the fork: after it only exec may follow.
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e) {
+            std::string entry = *e;
+            bool replaced = false;
+            for (const std::string& s : settings)
+                replaced = replaced || entry.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0;
+            if (!replaced)
+                environment.push_back(entry);
+        }
+        environment.insert(environment.end(), settings.begin(), settings.end());
+        std::vector<char*> args;
+        for (std::string& a : argv)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        if (addressSpace != RLIM_INFINITY)
+            limit.rlim_cur = addressSpace;
+        const pid_t parent = getpid();
+        m_Pid = fork();
+        if (m_Pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
+            if (getppid() != parent)
+                _exit(125);
+            setrlimit(RLIMIT_AS, &limit);
+            execve(args[0], args.data(), envp.data());
+            _exit(127);
+        }
+        return m_Pid > 0;
+    }
+
+    // Waits for the end, at most bound; a child still running then is killed.
+    End Wait(std::chrono::seconds bound)
+    {
+        End end;
+        if (m_Pid <= 0)
+            return end;
+        const auto until = std::chrono::steady_clock::now() + bound;
+        int status = 0;
+        pid_t done = 0;
+        while ((done = waitpid(m_Pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (done != m_Pid) {
+            Kill();
+            return end;
+        }
+        m_Pid = -1;
+        end.ended = true;
+        end.exited = WIFEXITED(status);
+        end.code = end.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+        return end;
+    }
+
+    // Holds the child still (SIGSTOP) until it is killed.
+    void Pause()
+    {
+        if (m_Pid > 0)
+            kill(m_Pid, SIGSTOP);
+    }
+
+    void Kill()
+    {
+        if (m_Pid <= 0)
+            return;
+        kill(m_Pid, SIGKILL);
+        waitpid(m_Pid, nullptr, 0);
+        m_Pid = -1;
+    }
+
+private:
+    pid_t m_Pid = -1;
+};
