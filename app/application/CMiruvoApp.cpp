@@ -496,7 +496,12 @@ void CMiruvoApp::WriteLogMarker(const char* text, int inId, int outId, bool with
 
 void CMiruvoApp::UpdatePartPane(int, int)
 {
+    if (!IsUIThread() || !m_pWindows) {
+        SetPartPaneDirty();
+        return;
+    }
     m_PartPaneDirty.store(0);
+    m_pWindows->UpdatePartView();
 }
 
 void CMiruvoApp::UpdatePartDocuments(const PANEL_PAGE_TYPE& page)

@@ -543,6 +543,8 @@ public:
     void SetPartPaneDirty() override { m_PartPaneDirty.store(1); }
     // Any thread: the look-up-table dialog rebuilt at the display timer's next tick.
     void RefreshLookUpTableDialog() override { m_LookUpTableDirty.store(true); }
+    // On the user-interface thread the part pane rebuilt now; from another thread marked for the
+    // display timer.
     void UpdatePartPane(int id, int part) override;
     void UpdatePartDocuments(const PANEL_PAGE_TYPE& page) override;
     void RequestTableViewUpdate(int id, int part, int subPart) override;
@@ -588,7 +590,12 @@ public:
     void RecordTrafficEvent(int instrumentId, int direction, const BYTE* bytes, int length, DWORD time) override;
     // Posted: the part pane marked for its next redraw (the panel views redraw from it).
     void RefreshViews(int viewKind, int page, int instrumentId) override;
+    // Posted: ApplyPartChange for the part (-1 all parts), any sub-part, modified.
     void NotifyPartChanged(int instrumentId, int part) override;
+    // A part (-1 all parts) of an existing instrument changed: its Main page flag (and with
+    // modified its modified flag) set, the part, track and table panes and the look-up table
+    // dialog marked for the display timer, the open Main pages of the part marked for a redraw.
+    void ApplyPartChange(int instrumentId, int part, int subPart, bool modified);
     void InvalidateArrangerElements(int instrumentId, int code, int type) override;
     // The reply-received mark of the performance-receive timer; while performances are received
     // (task state 8) the transfer bar moves on by 100.

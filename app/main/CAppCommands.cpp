@@ -1099,15 +1099,7 @@ void CAppCommands::NotifyPartChanged(int instrumentId, int part, int subPart, in
     if (m_pApp->m_TaskState.load() == TASK_CLOSING)
         return;
     m_Panels->LeaveMissingSubParts(instrumentId);
-    m_pApp->UpdatePartPane(instrumentId, part);
-    m_pApp->RefreshLookUpTableDialog(instrumentId, part, subPart);
-    m_pApp->m_PartPaneDirty.store(1);
-    if (CInstrument* instrument = m_pApp->FindInstrument(instrumentId)) {
-        for (int p = 0; p < instrument->m_PartCount && instrument->m_Parts; ++p)
-            if ((part < 0 || p == part) && instrument->m_Parts[p])
-                instrument->m_Parts[p]->m_Redraw[PART_REDRAW_MAIN_PAGE] = 1;
-    }
-    MarkViewsDirty(VIEW_KIND_PART_MAIN, part);
+    m_pApp->ApplyPartChange(instrumentId, part, subPart, false);
     MarkViewsDirty(VIEW_KIND_INSTRUMENT_PAGE, -1);
 }
 
