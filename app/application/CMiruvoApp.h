@@ -461,6 +461,9 @@ public:
     void OnMidiOutAllPorts();
     void OnAllNotesOff();
     void OnToggleSysExRequests();
+    // The QL-4m's effect switch (Shift+F on, Ctrl+F off): for its address blocks 0x10 and 0x18 in
+    // turn, the two switch values of address 35 (41 and 42), with a pause after each block.
+    void SendEffectSwitch(bool on);
 
     // ---- Timers, busy and progress display (UI thread).
 

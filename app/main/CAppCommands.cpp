@@ -640,6 +640,8 @@ const std::vector<CAppCommands::COMMAND_RUN>& CAppCommands::RunTable()
              if (CInstrument* arranger = c.m_pApp->FindInstrument(INSTRUMENT_QL_4M))
                  arranger->m_Framing.store(arranger->m_Framing.load() == 1 ? 0 : 1);
          }},
+        {ID_EFFECT_SWITCH_ON, [](C& c, UINT) { c.m_pApp->SendEffectSwitch(true); }},
+        {ID_EFFECT_SWITCH_OFF, [](C& c, UINT) { c.m_pApp->SendEffectSwitch(false); }},
         {ID_SONG_DUMP, [](C& c, UINT) { c.m_pApp->OnSongDump(); }},
         {ID_SOUND_SCAN, [](C& c, UINT) { c.m_pApp->OnSoundScan(); }},
         {ID_CONVERT_STYLE_FOLDER, [](C& c, UINT) { c.m_pApp->ConvertStyleFolder("stl"); }},
