@@ -420,6 +420,12 @@ public:
     void RedrawOrReopenDocument(const PANEL_PAGE_TYPE& page) override { RedrawOrReopen(page); }
     // Every open subpage 4 and 7 window redrawn.
     void RedrawEditorPages() override;
+    // The arranger's subpage of an editor mode: the song parts in the song editor, the style mixer
+    // in the style editor; -1 in other modes.
+    static int EditorSubpage(int mode);
+    // A program change went out in an editor mode: the instrument's editor page marked for the
+    // display timer's redraw (the refresh flag of its subpage set).
+    void RefreshEditorPage(int instrumentId, int channel);
     // The Re-Draw of all views: every panel window, the part pane, the editors' views, the track and
     // table panes (the table pane once more at the display timer's next pane job).
     void OnRedrawViews();
@@ -668,7 +674,9 @@ public:
     void ShowPartPane(bool show) override;
     // The panes rebuilt keeping their expanded rows (type 69), the Part View rebuilt.
     void RedrawViews() override;
-    void OpenEditorView() override {}
+    // The editor page of the mode (EditorSubpage) of the active arranger redrawn, or opened when
+    // it is closed; nothing outside the editor modes.
+    void OpenEditorView() override;
     // The play-control panel through the windows (nothing without them); the title is the
     // style's path when there is one, else the song's.
     bool IsPlayPanelOpen() override;

@@ -1084,11 +1084,9 @@ void CAppCommands::OnPlayStatus(int status, LPARAM value)
     m_pApp->m_EditorPlayer.OnPlayStatus(status, static_cast<int>(value));
 }
 
-void CAppCommands::RefreshEditorPage(int instrumentId, int /*channel*/)
+void CAppCommands::RefreshEditorPage(int instrumentId, int channel)
 {
-    // The editor pages of the instrument show the program that was sent.
-    if (CMiruvoView* view = m_Panels->FindInstrumentView(instrumentId, VIEW_KIND_INSTRUMENT_PAGE, -1, -1))
-        view->update();
+    m_pApp->RefreshEditorPage(instrumentId, channel);
 }
 
 void CAppCommands::ReportStatus(const char* text, int textClass, int id, bool flag)

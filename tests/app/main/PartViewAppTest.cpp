@@ -30,9 +30,6 @@ namespace {
 
 constexpr int kUp1 = 16;  // the first tone part
 constexpr int kBass = 1;
-// The display timer's ticks in which it runs each of its jobs once (jobs -1 to 34, one part window
-// per part).
-constexpr int kDisplayRound = 36;
 
 class PartViewAppTest : public ArrangerProgramTest {
 protected:
