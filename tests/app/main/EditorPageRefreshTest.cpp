@@ -1,6 +1,6 @@
 // The editor page of the arranger (its song parts in the song editor, its style mixer in the style
 // editor) in the started program is redrawn at the display timer's turn when a program change went
-// out to the arranger.
+// out to the arranger; loading a song brings the closed page back.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -12,10 +12,14 @@
 #include "app/arranger/ArrangerPages.h"
 #include "app/main/CAppCommands.h"
 #include "app/shared/OperationMode.h"
+#include "app/shared/CommandIds.h"
 #include "app/shared/ThreadMessages.h"
+#include "app/songs/CEditorPlayer.h"
+#include "app/ui/panel/CMiruvoDoc.h"
 #include "app/ui/panel/CMiruvoView.h"
 #include "app/ui/panel/CPanelWindows.h"
 #include "platform/base/Clock.h"
+#include "suite/CSongMIDI.h"
 #include "tests/app/main/ArrangerProgram.h"
 
 namespace {
@@ -72,3 +76,39 @@ INSTANTIATE_TEST_SUITE_P(Editors, EditorPageRefreshTest,
                          [](const ::testing::TestParamInfo<EDITOR_PAGE>& info) {
                              return info.param.Mode == OPERATION_MODE_SONG_EDITOR ? "Songs" : "Styles";
                          });
+
+namespace {
+
+class SongEditorPageTest : public ArrangerProgramTest {
+protected:
+    int StartMode() const override { return OPERATION_MODE_SONG_EDITOR; }
+};
+
+} // namespace
+
+// Loading a song brings back the song editor's page (the arranger's song parts) the user closed.
+TEST_F(SongEditorPageTest, LoadingASongBringsBackTheClosedEditorPage)
+{
+    CPanelWindows* panels = m_App->GetCommands()->GetPanels();
+    auto page = [&] {
+        return panels->FindInstrumentView(INSTRUMENT_QL_4M, VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_SONG_PARTS, -1);
+    };
+    while (CMiruvoView* open = page()) {
+        panels->CloseDocument(dynamic_cast<CMiruvoDoc*>(open->GetDocument()));
+        Settle();
+    }
+    ASSERT_EQ(nullptr, page());
+    CSongMIDI file;
+    CEventMIDI note;
+    note.m_Status = 0x90;
+    note.m_Data1 = 60;
+    note.m_Data2 = 100;
+    file.m_Tracks[1].m_EventList.AddTail(note);
+    CString base = m_Vexa.World().File("Tune").c_str();
+    ASSERT_EQ(0, file.Write(&base, 1, false));
+    m_Vexa.World().FileDialogs().PushChoice(m_Vexa.World().File("Tune") + ".mid");
+    m_Vexa.World().Modals().PushClick(IDOK);  // the original instrument, if asked
+    Command(ID_SONG_LOAD);
+    ASSERT_NE(nullptr, m_App->m_App.m_EditorPlayer.GetSong());
+    EXPECT_NE(nullptr, page());
+}
