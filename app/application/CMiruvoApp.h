@@ -850,8 +850,12 @@ private:
     // "<name>.damaged_...", and clears *failed. False when it could not be renamed: the caller
     // must not write the file then.
     bool SetAsideDamagedFile(const char* fileName, bool* failed);
-    // Tells at start-up and in the log that the file is damaged and will be kept aside.
-    void ReportDamagedFile(const CString& path);
+    // Tells at start-up and in the log that the file is damaged (or, with the reason, cannot be
+    // read) and will be kept aside.
+    void ReportDamagedFile(const CString& path, const char* unreadable = nullptr);
+    // Opens a system data file for reading; one that is there but cannot be opened (a folder, a
+    // FIFO, no permission) sets *failed and is reported. Null when not opened.
+    FILE* OpenSystemDataFile(const CString& path, bool* failed);
     bool WaitForPortsClosed(DWORD bound);
     // Whether an instrument or controller of the lists still has a thread.
     bool AnyThreadRuns();

@@ -288,7 +288,9 @@ bool CMiruvoApp::SetAsideDamagedFile(const char* fileName, bool* failed)
     if (!failed || !*failed)
         return true;
     CString path = SystemDataPath(fileName);
-    if (!FileExists(path)) {
+    // Whatever stands at the name goes aside: also a folder or a FIFO that could not be read.
+    std::error_code error;
+    if (std::filesystem::symlink_status(path.GetString(), error).type() == std::filesystem::file_type::not_found) {
         *failed = false;
         return true;
     }
@@ -307,13 +309,26 @@ bool CMiruvoApp::SetAsideDamagedFile(const char* fileName, bool* failed)
     return true;
 }
 
-void CMiruvoApp::ReportDamagedFile(const CString& path)
+void CMiruvoApp::ReportDamagedFile(const CString& path, const char* unreadable)
 {
     CString text;
-    text.Format("    \"%s\" is damaged or of another version: what could not be read is kept aside at exit",
-                path.GetString());
+    if (unreadable)
+        text.Format("    \"%s\" cannot be read (%s): it is kept aside at exit", path.GetString(), unreadable);
+    else
+        text.Format("    \"%s\" is damaged or of another version: what could not be read is kept aside at exit",
+                    path.GetString());
     ReportProgress(text, TEXT_CLASS_FILES, TAB_GENERAL, 0, 0);
     LogWrite(LogCategory::Files, "%s", text.GetString());
+}
+
+FILE* CMiruvoApp::OpenSystemDataFile(const CString& path, bool* failed)
+{
+    FILE* file = FOpenForReading(path);
+    if (!file && errno != ENOENT) {
+        *failed = true;
+        ReportDamagedFile(path, std::strerror(errno));
+    }
+    return file;
 }
 
 // ---- Controller.mvd.
@@ -327,7 +342,7 @@ void CMiruvoApp::ReadControllers(bool verbose)
         text.Format("   Read file \"%s\"", path.GetString());
         ReportProgress(text, TEXT_CLASS_FILES, TAB_GENERAL, 0, 0);
     }
-    FILE* file = FOpenForReading(path);
+    FILE* file = OpenSystemDataFile(path, &m_ReadFailedControllers);
     if (!file)
         return;
     std::int32_t version = 0;
@@ -445,7 +460,7 @@ void CMiruvoApp::ReadFavorites(bool verbose)
         text.Format("   Read file \"%s\"", ShortPath(path, 30).GetString());
         ReportProgress(text, TEXT_CLASS_PLAIN, TAB_GENERAL, 0, 0);
     }
-    FILE* file = FOpenForReading(path);
+    FILE* file = OpenSystemDataFile(path, &m_ReadFailedFavorites);
     if (!file)
         return;
     std::int32_t version = 0;
@@ -568,6 +583,8 @@ void CMiruvoApp::ReadUserInstruments(bool verbose)
 {
     CString path = SystemDataPath(kUserInstrumentsFile);
     FILE* file = FOpenForReading(path);
+    if (!file && errno != ENOENT)
+        m_ReadFailedUserInstruments = true;  // kept aside at exit, not written over
     if (!file) {
         CString text;
         text.Format("    Cannot open \"%s\"", path.GetString());

@@ -1,10 +1,44 @@
 #include "app/application/CSoundScan.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/SoundRecord.h"
+
+namespace {
+
+// The scan file itself, emptied ("w"): a regular file only, so that a FIFO or a device at the path
+// neither blocks nor takes the chart.
+FILE* OpenScanFile(const char* path)
+{
+    if (!path || !*path)
+        return nullptr;
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    const int flags = ::fcntl(fd, F_GETFL);
+    FILE* file = nullptr;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0 && flags >= 0 &&
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+        file = ::fdopen(fd, "w");
+    if (!file)
+        ::close(fd);
+    return file;
+}
+
+} // namespace
+
+void CSoundScan::FileCloser::operator()(FILE* file) const
+{
+    std::fclose(file);
+}
 
 bool CSoundScan::IsOpen() const
 {
@@ -30,18 +64,18 @@ void CSoundScan::Write(const char* format, ...)
         return;
     va_list args;
     va_start(args, format);
-    std::vfprintf(m_File->Stream(), format, args);
+    std::vfprintf(m_File.get(), format, args);
     va_end(args);
+    // Each piece reaches the file at once: a scan that stops leaves what it found.
+    std::fflush(m_File.get());
 }
 
 bool CSoundScan::Open(const char* path)
 {
-    auto file = std::make_unique<AtomicFile>();
-    if (!path || !file->Open(path))
+    std::unique_ptr<FILE, FileCloser> file(OpenScanFile(path));
+    if (!file)
         return false;
     std::lock_guard<std::mutex> lock(m_Lock);
-    if (m_File)
-        m_File->Commit();
     m_File = std::move(file);
     m_Path = path;
     m_Key = {kStartMSB, kStartLSB, kStartProgram};
@@ -111,10 +145,8 @@ bool CSoundScan::Reply(CInstrument* arranger, int internalMSB, int internalLSB, 
     const SOUND_SCAN_KEY key = m_Key;
     Write("\n PC = %3d;   CC00 = %3d;   CC32 = %3d;     InternalID = %5d;     Intern MSB = %02X;    Intern LSB = %02X; ",
           key.Program, key.MSB, key.LSB, internalMSB * 128 + internalLSB, internalMSB, internalLSB);
-    if (!partHasSound) {
-        std::fflush(m_File->Stream());
+    if (!partHasSound)
         return false;  // the timer takes the key
-    }
     m_Awaiting = false;
     if (timer)
         *timer = m_Timer;
@@ -126,7 +158,6 @@ bool CSoundScan::Reply(CInstrument* arranger, int internalMSB, int internalLSB, 
             Write("\n ; %3d ; %3d ; %3d ;; %3d ; %3d ; %3d ; %4d; \"%s\"", key.Program, key.MSB, key.LSB,
                   found->Patch.Program, found->Patch.BankMSB, found->Patch.BankLSB, found->Index, found->Name);
     }
-    std::fflush(m_File->Stream());
     return true;
 }
 
@@ -145,8 +176,6 @@ void CSoundScan::CloseLocked()
 {
     if (!m_File)
         return;
-    if (!m_File->Commit())
-        m_File->Abandon();
     m_File.reset();
     m_Awaiting = false;
 }

@@ -8,16 +8,16 @@
 // writes its line and leaves the key to the timer. The file, the key and the flag are under one
 // lock, so a toggle never closes the file under a writer.
 //
-// The file is written through a temporary file that takes the target's place when the scan ends,
-// completed or toggled off (cut where it stands).
+// The file is written in place and flushed piece by piece: a scan that ends, is toggled off or stops
+// with the program leaves the file as far as it came.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
 
 #include "platform/base/CString.h"
-#include "platform/base/Files.h"
 #include "platform/base/Types.h"
 
 class CInstrument;
@@ -48,8 +48,8 @@ public:
     void SetStarting(bool on);
     bool IsStarting() const;
 
-    // Creates the file and writes its header; the key goes to the start point. False when it cannot
-    // be created (nothing changes).
+    // Creates (or empties) the file and writes its header; the key goes to the start point. False
+    // when it cannot be opened as a regular file (nothing changes).
     bool Open(const char* path);
     // Moves the key on and writes what comes before its cell (a separator, a row end, a block end
     // and the next block's head, or the file's end, which closes it). gmName gives the General MIDI
@@ -66,8 +66,8 @@ public:
     // The step timer passed: while the key awaits, "  -1" and one more unassigned key of the block.
     // True when the timer took the key (the next step is to be posted).
     bool TimeOut();
-    // Ends the scan where it stands: the file takes its place as written so far. *timer the step
-    // timer that may run. False when no scan ran.
+    // Ends the scan where it stands: the file stays as written so far. *timer the step timer that
+    // may run. False when no scan ran.
     bool Close(UINT_PTR* timer);
 
     SOUND_SCAN_KEY GetKey() const;
@@ -79,11 +79,14 @@ public:
 
 private:
     void Write(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    // Commits the file; the caller holds the lock.
+    // Closes the file; the caller holds the lock.
     void CloseLocked();
 
     mutable std::mutex m_Lock;
-    std::unique_ptr<AtomicFile> m_File;
+    struct FileCloser {
+        void operator()(FILE* file) const;
+    };
+    std::unique_ptr<FILE, FileCloser> m_File;
     CString m_Path;
     SOUND_SCAN_KEY m_Key;
     int m_Unassigned = 0;

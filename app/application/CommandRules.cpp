@@ -73,14 +73,6 @@ void Disabled(const COMMAND_STATE&, UINT, COMMAND_UPDATE* u) { u->Enabled = fals
 
 // "Latest Version ...": nothing while a download runs.
 void NoNewsThread(const COMMAND_STATE& s, UINT, COMMAND_UPDATE* u) { u->Enabled = !s.NewsThread; }
-// The sound scan: its toggle ends a scan that runs; a new one needs the QL-4m, which it asks.
-void SoundScan(const COMMAND_STATE& s, UINT, COMMAND_UPDATE* u)
-{
-    u->Enabled = s.SoundScanRunning || (s.ArrangerEnabled[1] && Ready(s));
-}
-void SongLoaded(const COMMAND_STATE& s, UINT, COMMAND_UPDATE* u) { u->Enabled = s.SongLoaded; }
-// The style-folder conversion blocks MIDI while it runs: only from the ready state.
-void ReadyAndIdle(const COMMAND_STATE& s, UINT, COMMAND_UPDATE* u) { u->Enabled = Ready(s) && !s.Busy && !s.Playing; }
 
 void RecentFile(const COMMAND_STATE& s, UINT id, COMMAND_UPDATE* u)
 {
@@ -417,9 +409,11 @@ const std::vector<COMMAND_ENTRY> kTable = {
     E(ID_EFFECT_SWITCH_OFF, "", "Ctrl+F", nullptr),
     E(ID_KEY_CTRL_W, "", "Ctrl+W", nullptr),
     E(ID_KEY_CTRL_H, "", "Ctrl+H", nullptr),
-    E(ID_SONG_DUMP, "", "Alt+L", SongLoaded),
-    E(ID_SOUND_SCAN, "", "Shift+Alt+F12", SoundScan),
-    E(ID_CONVERT_STYLE_FOLDER, "", "Shift+Alt+D", ReadyAndIdle),
+    // The developer keys are always enabled: without a song the dump does nothing, and the
+    // style-folder check refuses with the busy message outside the ready state.
+    E(ID_SONG_DUMP, "", "Alt+L", nullptr),
+    E(ID_SOUND_SCAN, "", "Shift+Alt+F12", nullptr),
+    E(ID_CONVERT_STYLE_FOLDER, "", "Shift+Alt+D", nullptr),
 };
 
 #undef E

@@ -53,7 +53,6 @@ struct COMMAND_STATE {
     // Windows and tools.
     bool LookUpTableDialogOpen = false;
     bool NewsThread = false;        // a news or versions download runs
-    bool SoundScanRunning = false;  // the developer's sound scan runs (or starts)
     int MonitorInKind = 0;  // the online monitor's captured MIDI IN kind
     bool MessageSenderOpen[2] = {};
     bool MessageWindowVisible = false;

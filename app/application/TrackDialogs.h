@@ -97,7 +97,9 @@ struct TRACK_RECORD_VALUES {
 TRACK_RECORD_VALUES InitTrackRecord(CMiruvoApp* app, const RECORD_TARGET& request);
 // "%s - %s %s" (device, the two names of the instrument that uses it) or "%s"; data the index.
 std::vector<TRACK_CHOICE> TrackRecordDeviceChoices(CMiruvoApp* app);
-// "1/%d Note" for 4, 8 and 16; the 128 note names; the channels "1" to "16".
+// "1/%d Note" for 4, 8 and 16; the 128 note names; the channels "1" to "16". Every note and every
+// channel is offered: a list that stopped at note 126 and channel 15 would leave the last of each
+// out, though a click may sound on any of them.
 std::vector<TRACK_CHOICE> TrackRecordResolutionChoices();
 std::vector<TRACK_CHOICE> TrackRecordNoteChoices();
 std::vector<TRACK_CHOICE> TrackRecordChannelChoices();

@@ -95,7 +95,8 @@ public:
     const BYTE* GetHeaderImage() const { return m_HeaderImage; }
 
     // ---- Files ---------------------------------------------------------------------------------
-    // 0, or 1 cannot open / format not supported, 2 header, 3 records (after a message each).
+    // 0, or 1 cannot open / format not supported, 2 header, 3 records (after a message each). A file
+    // cut inside a performance gives its complete ones, 0 and a message.
     int ReadFile(const char* path, bool append, bool firstOnly, CInstrumentQL* instrument, bool withoutStyles,
                  CInstrumentApplication* app = nullptr);
     // 0, or 1 (nothing to write, cannot open, records) or 2 (header) after a message.

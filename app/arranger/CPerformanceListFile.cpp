@@ -87,8 +87,14 @@ int CPerformanceList::ReadFile(const char* path, bool append, bool firstOnly, CI
         if (std::ferror(file)) {
             MessageBox(app, "Error while reading data sets of selected file!", MB_OK | MB_ICONERROR);
             result = 3;
+        } else if (got > 0) {
+            // Cut inside a performance: the complete ones stay read, and the user is told.
+            LogWrite(LogCategory::Files, "Performance list \"%s\" ends inside a performance (%zu of %d bytes)", path, got,
+                     length);
+            MessageBox(app, "The file ends inside a performance.\nOnly the complete performances were read.",
+                       MB_OK | MB_ICONWARNING);
         }
-        break;  // a short read at the end of the file ends quietly
+        break;
     }
     std::fclose(file);
     m_Modified.store(append ? 1 : 0);

@@ -63,7 +63,8 @@ public:
     int LoadInsFile(const char* path, bool keepId);
     // Parses the file into the lists (which the caller cleared), opened once for both passes: 0
     // read to the end; 1 the file cannot be opened or an error stopped the reading (after its
-    // message). Of the file's errors the first is shown in a box, the others go to the log.
+    // message), or the file defines no sound (an empty or cut file: a log line). Of the file's
+    // errors the first is shown in a box, the others go to the log.
     int ReadInsFile(const char* path);
 
     // The first patch of the key's program (key: program | MSB << 8 | LSB << 16) with the key's

@@ -13,6 +13,7 @@
 #include "app/instruments/CSoundBox.h"
 #include "app/shared/TextFile.h"
 #include "platform/base/Files.h"
+#include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 
 namespace {
@@ -210,5 +211,10 @@ int CSoundBox::ReadInsFile(const char* path)
         }
     }
     CloseTextFile(file);
-    return 0;
+    // An empty or cut file defines no sound: no instrument comes of it.
+    for (const CPatchListINS& list : m_Lists)
+        if (!list.IsEmpty())
+            return 0;
+    LogWrite(LogCategory::Files, "Instrument file \"%s\" defines no sounds", path);
+    return 1;
 }

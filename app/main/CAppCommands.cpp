@@ -285,7 +285,6 @@ COMMAND_STATE CAppCommands::BuildState()
     for (int i = 0; i < 2; ++i)
         s.MessageSenderOpen[i] = app.m_DlgMessageSender[i] && app.m_DlgMessageSender[i]->HasWindow();
     s.NewsThread = app.m_pNewsThread != nullptr;
-    s.SoundScanRunning = app.m_SoundScan.IsOpen() || app.m_SoundScan.IsStarting();
     s.MonitorInKind = app.m_OnlineMonitor.GetInKind();
     if (COutputTab* tab = ActiveMonitorTab()) {
         s.MonitorTab = true;

@@ -21,18 +21,25 @@ std::string MarkerName(const MIDI_MARKER_TYPE& marker)
     return std::string(marker.Name, strnlen(marker.Name, sizeof marker.Name));
 }
 
-// Every style track whose state matches gets the new state (channel and marker kept).
+// Every style track whose state matches gets the new state (channel and marker kept), in every
+// element of the grid: a fill's fourth variation, which a marker may name, too.
 int SetStates(CEditorStyle* style, int mask, int newState)
 {
     int changed = 0;
-    ForEachStyleTrack(style, [&](CEditorSong*, int, CEditorTrack* track) {
-        int state = 0;
-        track->GetStyleAssignment(&state, nullptr, nullptr);
-        if (mask == 0 || (state & mask) != 0) {
-            track->SetStyleAssignment(newState, nullptr, nullptr);
-            ++changed;
-        }
-    });
+    for (int d = 0; style && d < STYLE_DIVISIONS; ++d)
+        for (int v = 0; v < STYLE_VARIATIONS_COUNT; ++v)
+            for (int c = 0; c < STYLE_CHORDS; ++c) {
+                CEditorSong* element = style->GetElement(d, v, c);
+                for (int r = 0; element && r < STYLE_PARTS_COUNT; ++r) {
+                    CEditorTrack& track = element->m_Tracks[STYLE_TRACK_TABLE[r].Track];
+                    int state = 0;
+                    track.GetStyleAssignment(&state, nullptr, nullptr);
+                    if (mask == 0 || (state & mask) != 0) {
+                        track.SetStyleAssignment(newState, nullptr, nullptr);
+                        ++changed;
+                    }
+                }
+            }
     return changed;
 }
 
@@ -155,9 +162,6 @@ void ProposeStyleElement(const char* name, int defaultDivision, int defaultVaria
         c = 1;
     else if (has("7th"))
         c = 2;
-    // The fills have three variations: their fourth is the third.
-    if ((d == STYLE_DIVISION_FILL_UP || d == STYLE_DIVISION_FILL_DOWN) && v == 3)
-        v = 2;
     if (division)
         *division = d;
     if (variation)
@@ -184,10 +188,8 @@ STYLE_PROPOSAL_COUNTS ProposeStyleAssignments(CEditorStyle* style, const CSongMI
             ++counts.VariationUnknown;
         if (c == STYLE_DEFAULT_IGNORE)
             ++counts.ChordUnknown;
-        CEditorSong* element = style && d >= 0 && d < STYLE_DIVISIONS && v >= 0 && v < StyleVariationCount(d) && c >= 0 &&
-                                       c < STYLE_CHORDS
-                                   ? style->GetElement(d, v, c)
-                                   : nullptr;
+        // Every element of the grid exists while importing, a fill's fourth variation too.
+        CEditorSong* element = style ? style->GetElement(d, v, c) : nullptr;
         if (!element) {
             ++unassigned;
             continue;

@@ -32,7 +32,8 @@ std::vector<STYLE_MARKER_ENTRY> BuildStyleMarkerEntries(const CSongMIDI* song, b
 // no track selected (each after its message; nothing changed).
 int AssignStyleMarker(CEditorStyle* style, const CSongMIDI* song, int entry, bool individualTracks,
                       CSongApplication* app);
-// Proposed tracks become proposed and confirmed (6) or proposed and ignored (10).
+// Proposed tracks of every element (a fill's fourth variation too) become proposed and confirmed (6)
+// or proposed and ignored (10).
 void ConfirmStyleProposals(CEditorStyle* style);
 void IgnoreStyleProposals(CEditorStyle* style);
 // Every style track (or the selected ones) ignored (8). ResetSelected: 0 done, 1 none selected
@@ -40,8 +41,7 @@ void IgnoreStyleProposals(CEditorStyle* style);
 void ResetAllStyleTracks(CEditorStyle* style);
 int ResetSelectedStyleTracks(CEditorStyle* style, CSongApplication* app);
 
-// The element that a marker name proposes, starting from the defaults (255: ignore); FILL-UP and
-// FILL_DOWN have three variations, so a fourth means the third.
+// The element that a marker name proposes, starting from the defaults (255: ignore).
 void ProposeStyleElement(const char* name, int defaultDivision, int defaultVariation, int defaultChordType,
                          int* division, int* variation, int* chordType);
 

@@ -85,6 +85,23 @@ private:
     unsigned m_State;
 };
 
+// A dial's ring of the radius and its scale of eleven ticks, from the first angle (degrees from
+// straight up) at the step, just outside the ring.
+void DrawDialFace(QPainter& painter, QPointF centre, const QPen& ring, double radius, double first, double step,
+                  const QPen& ticks)
+{
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(ring);
+    painter.drawEllipse(centre, radius, radius);
+    painter.setPen(ticks);
+    for (int t = 0; t < 11; ++t) {
+        QTransform turn;
+        turn.translate(centre.x(), centre.y());
+        turn.rotate(first + step * t);
+        painter.drawLine(turn.map(QPointF(0, -radius - 4)), turn.map(QPointF(0, -radius - 8)));
+    }
+}
+
 void DrawSection(QPainter& painter, const QRectF& r, const Palette& colours)
 {
     painter.setPen(QPen(colours.Frame, 2));
@@ -100,15 +117,7 @@ void DrawSection(QPainter& painter, const QRectF& r, const Palette& colours)
         painter.setBrush(Qt::NoBrush);
         for (int i = 0; i < dials; ++i) {
             double x = r.left() + 20 + 80 * i + 40;
-            painter.setPen(QPen(colours.Dim, 3));
-            painter.drawEllipse(QPointF(x, y), 26, 26);
-            painter.setPen(QPen(colours.Frame, 1));
-            for (int t = 0; t < 11; ++t) {
-                QTransform turn;
-                turn.translate(x, y);
-                turn.rotate(-135 + 27 * t);
-                painter.drawLine(turn.map(QPointF(0, -30)), turn.map(QPointF(0, -34)));
-            }
+            DrawDialFace(painter, QPointF(x, y), QPen(colours.Dim, 3), 26, -135, 27, QPen(colours.Frame, 1));
         }
     }
 }
@@ -140,34 +149,28 @@ void DrawFace(QPainter& painter, const PANEL_RESOURCE& resource, const Palette& 
     }
 }
 
+// The sound module's mixer: a strip per part (16, 68 units wide at a pitch of 72) with the fields of
+// channel and output, four dials and the place of the part choice.
 void DrawMixerFace(QPainter& painter, const PANEL_RESOURCE& resource, const Palette& colours)
 {
     DrawFaceFrame(painter, resource, colours);
-    const int strips = 17;
-    const double gap = 6;
-    const double width = (1168 - gap * (strips - 1)) / strips;
+    const int strips = 16;
     for (int i = 0; i < strips; ++i) {
-        QRectF strip(16 + i * (width + gap), 72, width, 712);
+        const QRectF strip(20 + i * 72, 72, 68, 712);
         painter.setPen(QPen(colours.Frame, 2));
-        painter.setBrush(i == strips - 1 ? colours.Dim : colours.Section);
+        painter.setBrush(colours.Section);
         painter.drawRoundedRect(strip, 6, 6);
-        double cx = strip.center().x();
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(colours.Dim.lighter(130), 2));
-        for (int k = 0; k < 3; ++k)
-            painter.drawEllipse(QPointF(cx, strip.top() + 60 + 70 * k), 20, 20);
-        // The fader track.
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colours.FaceBottom.darker(160));
-        painter.drawRoundedRect(QRectF(cx - 3, strip.top() + 290, 6, 330), 3, 3);
-        painter.setPen(QPen(colours.Frame, 1));
-        for (int t = 0; t <= 10; ++t) {
-            double y = strip.top() + 290 + 33 * t;
-            painter.drawLine(QPointF(cx - 14, y), QPointF(cx - 8, y));
-        }
-        painter.setBrush(Qt::NoBrush);
+        const double cx = strip.center().x();
         painter.setPen(QPen(colours.Frame, 1.5));
-        painter.drawRoundedRect(QRectF(cx - 18, strip.bottom() - 60, 36, 24), 4, 4);
+        painter.setBrush(colours.FaceBottom.darker(160));
+        for (int k = 0; k < 2; ++k)
+            painter.drawRoundedRect(QRectF(strip.left() + 6, 124 + 48 * k, 56, 24), 4, 4);
+        painter.setBrush(Qt::NoBrush);
+        for (int k = 0; k < 4; ++k)
+            DrawDialFace(painter, QPointF(cx, 264 + 106 * k), QPen(colours.Dim.lighter(130), 2), 24, -128, 25.4,
+                         QPen(colours.Frame, 1));
+        painter.setPen(QPen(colours.Frame, 1.5));
+        painter.drawRoundedRect(QRectF(cx - 26, 678, 52, 34), 4, 4);
     }
 }
 

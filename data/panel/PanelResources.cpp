@@ -13,7 +13,7 @@ constexpr PANEL_RESOURCE kResources[] = {
     {388, 57, 36, 24, PanelPicture::SwitchOff, 0, ""},
     {389, 57, 36, 24, PanelPicture::SwitchOn, 0, ""},
     {390, 1200, 800, 24, PanelPicture::Face, 0, "PAGE 3"},
-    {391, 1200, 800, 24, PanelPicture::Face, 0, "PAGE 5"},
+    {391, 1200, 800, 24, PanelPicture::MixerFace, 0, "MIXER"},
     {392, 100, 100, 24, PanelPicture::Knob, 0, ""},
     {393, 1200, 800, 24, PanelPicture::Face, 0, "PART MISC"},
     {394, 292, 267, 24, PanelPicture::Element, 0, "SECTION"},

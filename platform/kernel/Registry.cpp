@@ -1,9 +1,12 @@
 #include "platform/kernel/Registry.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+
+#include <sys/stat.h>
 
 #include "platform/base/Files.h"
 #include "platform/base/Log.h"
@@ -29,7 +32,12 @@ struct KeyObject {
 std::mutex g_Lock;
 bool g_Loaded = false;
 std::string g_LoadedFrom;
+// The file read holds lines that were not understood: it is kept aside before it is written anew.
+bool g_Damaged = false;
 std::map<std::string, Key> g_Keys;  // by lower-case path
+
+// The longest line read: far beyond any value the driver keeps.
+constexpr size_t kMaxLine = 1 << 20;
 
 std::string Lower(std::string text)
 {
@@ -151,14 +159,38 @@ void Load()
     g_Keys.clear();
     g_Loaded = true;
     g_LoadedFrom = path;
+    g_Damaged = false;
     FILE* file = FOpenForReading(path.c_str());
     if (!file)
         return;
-    char line[4096];
     Key* current = nullptr;
-    while (std::fgets(line, sizeof(line), file)) {
-        std::string text(line);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+    int lineNumber = 0;
+    auto damaged = [&](const char* what) {
+        g_Damaged = true;
+        LogWrite(LogCategory::Driver, "Registry file %s: line %d %s", path.c_str(), lineNumber, what);
+    };
+    std::string text;
+    bool more = true;
+    while (more) {
+        // A whole line, however long; a line longer than any value is damage, not cut.
+        text.clear();
+        bool tooLong = false;
+        int c;
+        while ((c = std::fgetc(file)) != EOF && c != '\n') {
+            if (text.size() < kMaxLine)
+                text.push_back(static_cast<char>(c));
+            else
+                tooLong = true;
+        }
+        more = c != EOF;
+        if (!more && text.empty())
+            break;
+        ++lineNumber;
+        if (tooLong) {
+            damaged("is too long");
+            continue;
+        }
+        while (!text.empty() && text.back() == '\r')
             text.pop_back();
         if (text.empty() || text[0] == ';' || text[0] == '#')
             continue;
@@ -171,17 +203,45 @@ void Load()
             continue;
         }
         size_t eq = text.find('=');
-        if (!current || eq == std::string::npos || eq == 0)
+        if (!current || eq == std::string::npos || eq == 0) {
+            damaged("is not understood");
             continue;
+        }
         Value value;
         value.name = text.substr(0, eq);
         if (ParseValue(text.substr(eq + 1), &value))
             current->values[Lower(value.name)] = value;
         else
-            LogWrite(LogCategory::Driver, "Registry file %s: value \"%s\" not understood", path.c_str(),
-                     value.name.c_str());
+            damaged("has a value that is not understood");
     }
+    if (std::ferror(file))
+        damaged("cannot be read");
     std::fclose(file);
+}
+
+// The damaged file read goes aside under the first free name "<file>.damaged", "...damaged_", ...
+// With g_Lock held; false when it stays in place (then it is not written over).
+bool SetAsideDamaged(const std::string& path)
+{
+    if (!g_Damaged)
+        return true;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+        g_Damaged = false;
+        return true;
+    }
+    std::string aside = path + ".damaged";
+    for (int i = 0; i < 10000 && ::lstat(aside.c_str(), &st) == 0; ++i)
+        aside += "_";
+    if (std::rename(path.c_str(), aside.c_str()) != 0) {
+        LogWrite(LogCategory::Driver, "Registry file %s is damaged, could not be set aside (%s) and is not written",
+                 path.c_str(), std::strerror(errno));
+        return false;
+    }
+    g_Damaged = false;
+    LogWrite(LogCategory::Driver, "Registry file %s is damaged: kept as %s, written anew with what could be read",
+             path.c_str(), aside.c_str());
+    return true;
 }
 
 // With g_Lock held.
@@ -190,6 +250,8 @@ bool Save()
     std::string path = FilePath();
     std::string dir = path.substr(0, path.rfind('/'));
     CreateDirectoryTree(dir.c_str());
+    if (!SetAsideDamaged(path))
+        return false;
     AtomicFile file;
     if (!file.Open(path.c_str())) {
         LogWrite(LogCategory::Driver, "Registry file %s cannot be written", path.c_str());

@@ -4,7 +4,10 @@
 // "name=dword:0000000a", "name=sz:text" (UTF-8) or "name=hex:01,02"; a key's default value (the
 // empty name) is "@=...". Names compare case-insensitively. A text value with a line break is
 // refused.
-// Every change is written at once, atomically. The calls are passive-level only.
+// Every change is written at once, atomically. A file with lines that are not understood is read
+// as far as it is understood and logged line by line; before it is written anew it is kept aside as
+// "KernelRegistry.ini.damaged" (the first free name of "...damaged", "...damaged_", ...), and said
+// so in the log; when it cannot be set aside it is not written over. The calls are passive-level only.
 #pragma once
 
 #include <string>

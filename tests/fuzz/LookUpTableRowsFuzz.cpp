@@ -1,7 +1,8 @@
 // Any bytes as a part's look-up table: the sub-tables' values, flags, keys, adapt states and factors
 // and the counts come from the input. The dialog's rows and one half of a sub-table are built for
 // every sub-part the input names (inside or outside the table), and the CSV of the table written:
-// nothing reads outside the table and every row is an entry of the fixed order.
+// nothing reads outside the table and every row is an entry of the fixed order. The input's layout
+// is LookUpTableInput.h's.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>

@@ -8,8 +8,10 @@
 // Where jackd is missing or cannot start, Start says why, so that the test can skip with it.
 #pragma once
 
+#include <fcntl.h>
 #include <jack/jack.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,16 +36,29 @@ public:
     // The name comes from a pool of 8, a new one for each start: a server stopped before may leave
     // its files behind for a while. JACK keeps a registry of at most 8 servers, and the entry of a
     // server that ended without leaving it is freed only when a server of the same name starts, so
-    // names that come again keep the registry from filling up over many runs. A name a running
-    // server of another program holds: the next one.
+    // names that come again keep the registry from filling up over many runs. A test program holds
+    // a lock on the name of its server while it runs (test programs that run at once never share
+    // one, or the client probe could reach another program's server); a name locked by another
+    // program, or whose server answers without us: the next one.
     std::string Start(bool realtime = false)
     {
         Stop();
         static int starts = 0;
-        std::string reason;
+        std::string reason = kDidNotStart;
         for (int tried = 0; tried < kNames; ++tried) {
             const int number = (static_cast<int>(getpid()) + starts++) % kNames + 1;
-            reason = StartAs("vexa-test-" + std::to_string(number), realtime);
+            const std::string name = "vexa-test-" + std::to_string(number);
+            if (!LockName(name))
+                continue;
+            setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+            if (CJackClient::Open("vexa-probe", false, nullptr)) {
+                UnlockName();  // a server of this name runs already, not ours
+                continue;
+            }
+            reason = StartAs(name, realtime);
+            if (reason.empty())
+                return reason;
+            UnlockName();
             if (reason != kDidNotStart)
                 return reason;
         }
@@ -53,6 +68,40 @@ public:
     // Ends the server: SIGTERM, SIGKILL after 15 s (a busy machine's jackd may take seconds to
     // let its clients go).
     void Stop()
+    {
+        EndServer();
+        UnlockName();
+    }
+
+    bool Running() const { return m_Pid > 0; }
+    // The server's process (0 when none runs): a test stops and continues it to make it late.
+    pid_t Pid() const { return m_Pid; }
+
+private:
+    static constexpr int kNames = 8;
+    static constexpr const char* kDidNotStart = "jackd (dummy driver) did not start";
+
+    // Takes the lock file of a server name in the temporary folder; false when another program holds it.
+    bool LockName(const std::string& name)
+    {
+        const char* folder = std::getenv("TMPDIR");
+        const std::string path = std::string(folder && *folder ? folder : "/tmp") + "/" + name + ".lock";
+        m_LockFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_LockFd < 0)
+            return true;  // no lock to be had: go on as before
+        if (flock(m_LockFd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        UnlockName();
+        return false;
+    }
+    void UnlockName()
+    {
+        if (m_LockFd >= 0)
+            close(m_LockFd);
+        m_LockFd = -1;
+    }
+
+    void EndServer()
     {
         if (m_Pid <= 0)
             return;
@@ -70,14 +119,6 @@ public:
         waitpid(m_Pid, nullptr, 0);
         m_Pid = 0;
     }
-
-    bool Running() const { return m_Pid > 0; }
-    // The server's process (0 when none runs): a test stops and continues it to make it late.
-    pid_t Pid() const { return m_Pid; }
-
-private:
-    static constexpr int kNames = 8;
-    static constexpr const char* kDidNotStart = "jackd (dummy driver) did not start";
 
     std::string StartAs(const std::string& name, bool realtime)
     {
@@ -109,9 +150,10 @@ private:
                 return "";
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        Stop();
+        EndServer();
         return "no JACK server answered within 10 s";
     }
 
     pid_t m_Pid = 0;
+    int m_LockFd = -1;
 };

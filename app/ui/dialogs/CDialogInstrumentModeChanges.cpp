@@ -47,6 +47,9 @@ void CDialogInstrumentModeChanges::BuildDialog()
     captions->addWidget(AddControl<QLabel>(IDC_CHANGES_THRU_CAPTION, "MIDI THRU in MIRUVO"));
     captions->addWidget(AddControl<QLabel>(IDC_CHANGES_LOCAL_CAPTION, "Local Control in instrum"));
     captions->addStretch(1);
+    // Over the sound patch column.
+    captions->addWidget(AddControl<QLabel>(IDC_CHANGES_PATCHES_CAPTION, "Sound Patches receivevd"));
+    captions->addSpacing(60);
     allLayout->addLayout(captions);
     m_pList = AddControl<CColumnList>(IDC_CHANGES_LIST);
     m_pList->SetColumns({{"Part ", 120},

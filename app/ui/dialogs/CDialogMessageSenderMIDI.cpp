@@ -14,6 +14,7 @@
 #include "app/ui/dialogs/DialogCombos.h"
 #include "app/ui/dialogs/MidiDialogIds.h"
 #include "platform/base/Files.h"
+#include "platform/base/Log.h"
 #include "platform/ui/CComboBox.h"
 #include "platform/ui/CEdit.h"
 #include "platform/ui/CListBox.h"
@@ -381,19 +382,23 @@ void CDialogMessageSenderMIDI::ReadMessageFile(const char* given)
             m_pApp->SaveSettings();
         }
     }
-    auto box = [this](const char* text) {
-        if (m_pApp)
-            m_pApp->ShowMessageBox(text, MB_OK | MB_ICONERROR);
-    };
     const MESSAGE_FILE_RESULT result =
         ::ReadMessageFile(path, static_cast<int>(m_FilePaths.size()), &m_Messages);
+    // One box for the file: its first complaint; every further one goes to the log.
+    std::vector<CString> complaints;
     if (!result.opened)
-        box("Cannot open selected file!");
-    for (const CString& problem : result.problems)
-        box(problem);
-    if (!result.opened || !result.anyTokens) {
-        box("No MIDI messages found in file!");
-    } else {
+        complaints.emplace_back("Cannot open selected file!");
+    complaints.insert(complaints.end(), result.problems.begin(), result.problems.end());
+    if (!result.opened || !result.anyTokens)
+        complaints.emplace_back("No MIDI messages found in file!");
+    if (!complaints.empty() && m_pApp)
+        m_pApp->ShowMessageBox(complaints.front(), MB_OK | MB_ICONERROR);
+    for (size_t i = 1; i < complaints.size(); ++i) {
+        CString line = complaints[i];
+        line.Replace("\n", " ");
+        LogWrite(LogCategory::Files, "%s", line.GetString());
+    }
+    if (result.opened && result.anyTokens) {
         m_FilePaths.push_back(path);
         m_FileSelected.push_back(1);
     }

@@ -14,6 +14,7 @@
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
+#include "app/instruments/SoundModule.h"
 #include "app/instruments/SoundRecord.h"
 #include "app/shared/OperationMode.h"
 #include "app/ui/panel/CPanelWindows.h"
@@ -492,6 +493,8 @@ void CMiruvoView::DispatchMenuCommand(int code, int* menuId)
     if (IsPartViewKind(m_ViewKind)) {
         context.Part = m_Part;
         context.SubPart = m_SubPart;
+    } else if (m_ViewKind == VIEW_KIND_INSTRUMENT_PAGE && IsSoundModulePage() && m_Part == SOUND_MODULE_PAGE_MIXER) {
+        context.Part = SoundModuleGetMixerPart(m_Part);
     } else if (m_ViewKind == VIEW_KIND_INSTRUMENT_PAGE && IsArrangerMixerPage(m_Part)) {
         context.Part = ArrangerStyleListPosition(m_pArranger, m_Part);
         context.SubPart = 0;

@@ -11,6 +11,7 @@
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
+#include "app/instruments/SoundModule.h"
 #include "app/ui/panel/CPanelWindows.h"
 #include "app/ui/panel/PanelArranger.h"
 #include "app/ui/panel/SoundModulePage.h"
@@ -95,6 +96,8 @@ void CMiruvoView::HitTestControls(CPoint point, CPoint windowPoint, bool press, 
         return;
     ReleaseControls(true, true, true, false, false);
     CInstrumentApplication* app = m_pWindows ? m_pWindows->GetApplication() : nullptr;
+    if (press && IsSoundModulePage())
+        SoundModulePagePress(this, point);
     if (m_PageHitTest == 1 && press) {
         PANEL_RECT redraw{-1, -1, -1, -1};
         if (m_pInstrument->ForwardPageHitTest(app, this, point.x, point.y, &redraw) >= 0 && redraw.left >= 0)
@@ -361,12 +364,19 @@ void CMiruvoView::SendControlParameter(int id, int value, PARAMETER_MESSAGE_TYPE
     ParameterMessageSetWord(message, 1);
     CInstrumentApplication* app = m_pWindows ? m_pWindows->GetApplication() : nullptr;
     int part = -1;
+    int subPart = m_SubPart;
     switch (m_ViewKind) {
     case VIEW_KIND_PART_MAIN:
     case VIEW_KIND_PART_MISC:
         part = m_Part;
         break;
     case VIEW_KIND_INSTRUMENT_PAGE:
+        if (IsSoundModulePage() && m_Part == SOUND_MODULE_PAGE_MIXER) {
+            // The module's mixer addresses its chosen part, as a whole.
+            part = SoundModuleGetMixerPart(m_Part);
+            subPart = -1;
+            break;
+        }
         switch (m_Part) {
         case ARRANGER_PAGE_MIXER:
             if (message && id == 354)
@@ -407,7 +417,7 @@ void CMiruvoView::SendControlParameter(int id, int value, PARAMETER_MESSAGE_TYPE
         }
     }
     if (partObject && !m_pInstrument->IsTonePart(part, nullptr))
-        m_pInstrument->ApplyPartParameter(partObject, part, m_SubPart, id, value, message, app, nullptr, 0);
+        m_pInstrument->ApplyPartParameter(partObject, part, subPart, id, value, message, app, nullptr, 0);
     else
-        m_pInstrument->SendPartParameterFull(part, m_SubPart, id, value, nullptr, message, app);
+        m_pInstrument->SendPartParameterFull(part, subPart, id, value, nullptr, message, app);
 }

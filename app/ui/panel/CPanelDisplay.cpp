@@ -141,14 +141,13 @@ bool CPanelDisplay::HitTest(POINT point, int viewKind, int part) const
 
 bool CPanelDisplay::IsUnset() const
 {
-    int value = 0;
-    return m_UnsetShown == 1 && !m_Int.IsBound() && m_Byte.IsPartBound() && m_Byte.Read(&value) && value == LUT_UNSET;
+    return m_UnsetShown == 1 && !m_Int.IsBound() && m_Byte.IsUnset();
 }
 
 CString CPanelDisplay::GetText(CInstrument* instrument) const
 {
     if (IsUnset())
-        return "---";
+        return PANEL_UNSET_TEXT;
     CString text;
     FormatParameterValue(instrument, m_DisplayType, GetValue(), m_FormatArgument, &text);
     return text;

@@ -163,20 +163,29 @@ void CPanelKnob::Draw(CDC* dc, CInstrument* instrument, const CMiruvoView* view)
         dc->LineTo(l, t);
         dc->SelectObject(previous);
     }
-    POINT rim;
-    POINT inner;
-    GetPointer(&rim, &inner);
-    CPen pointer(PS_SOLID, std::max(1, static_cast<int>(z * 4.0)), RGB(255, 255, 255));
-    CPen* previous = dc->SelectObject(&pointer);
-    dc->MoveTo(PanelScale(rim.x, z), PanelScale(rim.y, z));
-    dc->LineTo(PanelScale(inner.x, z), PanelScale(inner.y, z));
-    dc->SelectObject(previous);
+    if (!IsUnset()) {
+        POINT rim;
+        POINT inner;
+        GetPointer(&rim, &inner);
+        CPen pointer(PS_SOLID, std::max(1, static_cast<int>(z * 4.0)), RGB(255, 255, 255));
+        CPen* previous = dc->SelectObject(&pointer);
+        dc->MoveTo(PanelScale(rim.x, z), PanelScale(rim.y, z));
+        dc->LineTo(PanelScale(inner.x, z), PanelScale(inner.y, z));
+        dc->SelectObject(previous);
+    }
     if (IsValueTextShown()) {
         BYTE active = 1;
-        const int value = GetValue(&active);
-        CString text;
-        FormatParameterValue(instrument, m_DisplayType, value, -1, &text);
+        GetValue(&active);
         PanelDrawText(dc, m_Font.Get(z), PanelTextColour(m_NormalColour, m_HighlightColour, m_Highlighted, active),
-                      m_TextX, m_TextY, z, text);
+                      m_TextX, m_TextY, z, GetText(instrument));
     }
+}
+
+CString CPanelKnob::GetText(CInstrument* instrument) const
+{
+    if (IsUnset())
+        return PANEL_UNSET_TEXT;
+    CString text;
+    FormatParameterValue(instrument, m_DisplayType, GetValue(), -1, &text);
+    return text;
 }

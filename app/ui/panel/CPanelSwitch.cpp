@@ -102,6 +102,18 @@ void CPanelSwitch::BindEffect(CInstrumentQL* arranger, int key, int member)
         m_OwnState = static_cast<BYTE>(value);
 }
 
+namespace {
+
+// The low seven bits of the byte; a part value above 127 is unset (not read yet): off.
+bool IsSevenBitOn(const CPanelValue& bound, int value)
+{
+    if (bound.IsPartBound() && value > 0x7F)
+        return false;
+    return (value & 0x7F) != 0;
+}
+
+} // namespace
+
 void CPanelSwitch::BindPart7Bit(CInstrument* instrument, int part, int subPart, int entry, BYTE on)
 {
     m_Byte.Clear();
@@ -110,7 +122,7 @@ void CPanelSwitch::BindPart7Bit(CInstrument* instrument, int part, int subPart, 
     m_SevenBitOn = on;
     int value;
     if (m_SevenBit.Read(&value))
-        m_OwnState = (value & 0x7F) != 0 ? 1 : 0;
+        m_OwnState = IsSevenBitOn(m_SevenBit, value) ? 1 : 0;
 }
 
 void CPanelSwitch::BindArrangerByte(CInstrumentQL* arranger, BYTE* value)
@@ -167,7 +179,7 @@ int CPanelSwitch::IsOn() const
     if (m_Byte.IsBound()) {
         state = m_Byte.Read(&value) ? value : 0;
     } else if (m_SevenBit.IsBound()) {
-        state = m_SevenBit.Read(&value) && (value & 0x7F) != 0 ? 1 : 0;
+        state = m_SevenBit.Read(&value) && IsSevenBitOn(m_SevenBit, value) ? 1 : 0;
     } else if (m_Int.IsBound()) {
         state = m_Int.Read(&value) && value != 0 ? 1 : 0;
     }

@@ -180,6 +180,12 @@ void CPanelValue::BindAtomic(std::atomic<int>* value)
     m_pAtomic = value;
 }
 
+bool CPanelValue::IsUnset() const
+{
+    int value = 0;
+    return m_Kind == Kind::Part && Read(&value) && value == LUT_UNSET;
+}
+
 bool CPanelValue::Read(int* value, bool* active) const
 {
     int v = 0;

@@ -65,6 +65,8 @@ public:
     // The value, and whether it is active (true without an active flag). False when nothing is
     // bound, or the table cannot be had (no part, no input thread, a sub-part that is gone).
     bool Read(int* value, bool* active = nullptr) const;
+    // A table value that nothing has read or defined yet.
+    bool IsUnset() const;
     // An int takes the whole value, a byte its low 8 bits; false when nothing could be written.
     bool Write(int value);
     // Sets the defined flag of a table value, or the active byte of an arranger byte (a model byte

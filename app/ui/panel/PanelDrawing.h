@@ -16,6 +16,8 @@ class CInstrument;
 
 constexpr int PANEL_WIDTH = 1200;
 constexpr int PANEL_HEIGHT = 800;
+// What a control shows for a table value that nothing has read or defined yet.
+constexpr const char* PANEL_UNSET_TEXT = "---";
 constexpr int PANEL_SET_NONE = INSTRUMENT_NONE;
 
 // A panel coordinate or size in window pixels: multiplied by the zoom, truncated toward zero.

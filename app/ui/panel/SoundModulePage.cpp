@@ -42,6 +42,20 @@ constexpr int kToneKnobs = 12;
 // The expansion page: one display for each expansion board.
 constexpr int kBoards = SOUND_MODULE_LAST_BOARD_ROW - SOUND_MODULE_FIRST_BOARD_ROW + 1;
 
+// ---- The mixer page's controls --------------------------------------------------------------------
+
+// A strip per part. Displays: strip n has its channel at 2n and its output at 2n + 1. Knobs: strip n
+// has reverb, chorus, pan and volume at 4n to 4n + 3. Switches 18 to 33: the part choice, a radio
+// group (switches 0 to 17 are not shown).
+constexpr int kMixerStrips = SOUND_MODULE_PARTS;
+constexpr int kMixerStripDisplays = 2;
+constexpr int kMixerStripKnobs = 4;
+constexpr int kFirstPartChoice = 18;
+constexpr int kLastPartChoice = kFirstPartChoice + kMixerStrips - 1;
+constexpr int kMixerSwitches = kLastPartChoice + 1;
+// The rows of kKnobs a strip shows, top to bottom.
+constexpr int kMixerKnobRows[kMixerStripKnobs] = {2, 3, 1, 0};
+
 // The part's filters (CInstrumentPart::AllocateFilters order).
 constexpr int kCategoryFilter = 2;
 constexpr int kBankFilter = 3;
@@ -57,7 +71,10 @@ struct SETTING {
     int DisplayType;
     int MenuCode;
 };
-constexpr SETTING kSettings[5] = {
+constexpr int kSettingCount = 5;
+constexpr int kChannelSetting = 0;
+constexpr int kOutputSetting = 4;
+constexpr SETTING kSettings[kSettingCount] = {
     {"Channel", PART_PARAMETER_CHANNEL_SONG, 2, PANEL_MENU_CODE_CHANNEL},
     {"Mono/Poly", PART_PARAMETER_MONO_POLY, 39, PANEL_MENU_CODE_MONO_POLY},
     {"Legato", PART_PARAMETER_LEGATO, 40, PANEL_MENU_CODE_LEGATO},
@@ -145,6 +162,42 @@ POINT KnobCentre(int k)
     return POINT{520 + (k % 6) * 122, 648 + (k / 6) * 94};
 }
 constexpr int kKnobRadius = 24;
+
+// Strip n of the mixer page: 20 + 72 n to 88 + 72 n.
+constexpr int kStripTop = 72;
+constexpr int kStripBottom = 784;
+constexpr int kStripWidth = 68;
+constexpr int kMixerKnobY[kMixerStripKnobs] = {264, 370, 476, 582};
+constexpr int kMixerKnobRadius = 20;
+constexpr int kChoiceTop = 680;
+
+int StripLeft(int strip)
+{
+    return 20 + strip * 72;
+}
+
+RECT StripRect(int strip)
+{
+    return RECT{StripLeft(strip), kStripTop, StripLeft(strip) + kStripWidth, kStripBottom};
+}
+
+// The strip's channel (row 0) and output (row 1) displays.
+RECT StripDisplayRect(int strip, int row)
+{
+    const int top = 124 + row * 48;
+    return RECT{StripLeft(strip) + 6, top, StripLeft(strip) + kStripWidth - 6, top + 24};
+}
+
+// The strip under a panel point, -1 none.
+int StripAt(POINT point)
+{
+    for (int n = 0; n < kMixerStrips; ++n) {
+        const RECT r = StripRect(n);
+        if (point.x >= r.left && point.x <= r.right && point.y >= r.top && point.y <= r.bottom)
+            return n;
+    }
+    return -1;
+}
 
 RECT BoardRect(int k)
 {
@@ -244,6 +297,47 @@ void MakeMessage(PARAMETER_MESSAGE_TYPE* message, int entry, int part, const CIn
         message->Flag = 0;
     }
     message->Id = entry;
+}
+
+// A display of one of the part's settings (kSettings row) at the rectangle. The channel is the
+// part's own; the others are the table's and are sent by the menu, not by a release.
+void PlaceSetting(CPanelDisplay* display, const RECT& r, int fontHeight, CInstrument* module, int part,
+                  const CInstrumentPart* partObject, int table, int row)
+{
+    const SETTING& setting = kSettings[row];
+    display->SetArea(r.left, r.top, r.right, r.bottom);
+    display->SetTextPosition(r.left + 10, r.top + 5);
+    display->BindPart(module, part, row == kChannelSetting ? PANEL_SUBPART_DEFAULT : table, setting.Entry);
+    display->SetRange(0, 0);
+    display->SetDisplayType(setting.DisplayType);
+    display->SetMenuCode(setting.MenuCode);
+    display->SetValueTextMode(1, 0);
+    display->SetUnsetShown(1);
+    display->SetFont(205, 218, 230, 255, 255, 255, fontHeight);
+    if (row != kChannelSetting) {
+        PARAMETER_MESSAGE_TYPE message;
+        MakeMessage(&message, setting.Entry, part, partObject);
+        display->CopyMessage(&message);
+        display->SetMessageId(-1);
+    }
+}
+
+// A knob of a part value (a Controller4Parts entry), its value text under it.
+void PlaceKnob(CPanelKnob* knob, POINT c, int radius, CInstrument* module, int part,
+               const CInstrumentPart* partObject, int table, int entry)
+{
+    const PART_PARAMETER_TYPE& parameter = Controller4Parts[entry];
+    knob->SetPosition(c.x, c.y, radius);
+    knob->SetRange(0, 127);
+    knob->SetDefault(parameter.Default & 0xFF);
+    knob->BindPart(module, part, table, entry);
+    knob->SetDisplayType(parameter.DisplayType);
+    knob->SetValueTextMode(1, 0);
+    knob->SetTextRect(c.x - 44, c.y + radius + 4, c.x + 44, c.y + radius + 22, c.x - 12, c.y + radius + 4);
+    knob->SetFont(205, 218, 230, 255, 255, 255, 15);
+    PARAMETER_MESSAGE_TYPE message;
+    MakeMessage(&message, entry, part, partObject);
+    knob->CopyMessage(&message);
 }
 
 // Fonts of the page by height, weight and zoom, made once.
@@ -346,26 +440,8 @@ int LayoutPartPage(CMiruvoView* view, CInstrument* module, int part, int subPart
         display->SetRange(0, 0);
         display->SetValue(-1);
     }
-    for (int k = 0; k < 5; ++k) {
-        const SETTING& setting = kSettings[k];
-        CPanelDisplay* display = view->GetDisplay(kFirstSettingDisplay + k);
-        const RECT r = SettingRect(k);
-        display->SetArea(r.left, r.top, r.right, r.bottom);
-        display->SetTextPosition(r.left + 10, r.top + 5);
-        display->BindPart(module, part, k == 0 ? PANEL_SUBPART_DEFAULT : table, setting.Entry);
-        display->SetRange(0, 0);
-        display->SetDisplayType(setting.DisplayType);
-        display->SetMenuCode(setting.MenuCode);
-        display->SetValueTextMode(1, 0);
-        display->SetUnsetShown(1);
-        display->SetFont(205, 218, 230, 255, 255, 255, 17);
-        if (k > 0) {
-            PARAMETER_MESSAGE_TYPE message;
-            MakeMessage(&message, setting.Entry, part, partObject);
-            display->CopyMessage(&message);
-            display->SetMessageId(-1);  // sent by the menu, not by a release
-        }
-    }
+    for (int k = 0; k < kSettingCount; ++k)
+        PlaceSetting(view->GetDisplay(kFirstSettingDisplay + k), SettingRect(k), 17, module, part, partObject, table, k);
     for (int k = 0; k < 4; ++k) {
         const EQUALIZER& eq = kEqualizerDisplays[k];
         CPanelDisplay* display = view->GetDisplay(kFirstEqualizerDisplay + k);
@@ -445,22 +521,8 @@ int LayoutPartPage(CMiruvoView* view, CInstrument* module, int part, int subPart
     }
 
     // Tone knobs.
-    for (int k = 0; k < kToneKnobs; ++k) {
-        CPanelKnob* knob = view->GetKnob(k);
-        const POINT c = KnobCentre(k);
-        const PART_PARAMETER_TYPE& parameter = Controller4Parts[kKnobs[k].Entry];
-        knob->SetPosition(c.x, c.y, kKnobRadius);
-        knob->SetRange(0, 127);
-        knob->SetDefault(parameter.Default & 0xFF);
-        knob->BindPart(module, part, table, kKnobs[k].Entry);
-        knob->SetDisplayType(parameter.DisplayType);
-        knob->SetValueTextMode(1, 0);
-        knob->SetTextRect(c.x - 44, c.y + 28, c.x + 44, c.y + 46, c.x - 12, c.y + 28);
-        knob->SetFont(205, 218, 230, 255, 255, 255, 15);
-        PARAMETER_MESSAGE_TYPE message;
-        MakeMessage(&message, kKnobs[k].Entry, part, partObject);
-        knob->CopyMessage(&message);
-    }
+    for (int k = 0; k < kToneKnobs; ++k)
+        PlaceKnob(view->GetKnob(k), KnobCentre(k), kKnobRadius, module, part, partObject, table, kKnobs[k].Entry);
 
     // The equalizer's controls show while it is on.
     SoundModulePageMouse(module, PANEL_ACTION_SWITCH, 2, part, subPart, kSwitchEqualizer, 0, view, nullptr);
@@ -483,6 +545,35 @@ int LayoutExpansionPage(CMiruvoView* view)
     return 0;
 }
 
+int LayoutMixerPage(CMiruvoView* view, CInstrument* module)
+{
+    if (view->CreateControls(0, kMixerSwitches, 0, 0, 0, kMixerStrips * kMixerStripDisplays,
+                             kMixerStrips * kMixerStripKnobs) != 0)
+        return 1;
+    const int chosen = SoundModuleGetMixerPart(SOUND_MODULE_PAGE_MIXER);
+    for (int k = 0; k < kFirstPartChoice; ++k)
+        view->GetSwitch(k)->SetVisible(0);
+    for (int part = 0; part < kMixerStrips; ++part) {
+        const CInstrumentPart* partObject = PartOf(module, part);
+        PlaceSetting(view->GetDisplay(part * kMixerStripDisplays), StripDisplayRect(part, 0), 15, module, part,
+                     partObject, PANEL_SUBPART_DEFAULT, kChannelSetting);
+        PlaceSetting(view->GetDisplay(part * kMixerStripDisplays + 1), StripDisplayRect(part, 1), 15, module, part,
+                     partObject, PANEL_SUBPART_DEFAULT, kOutputSetting);
+        const int centre = StripLeft(part) + kStripWidth / 2;
+        for (int row = 0; row < kMixerStripKnobs; ++row) {
+            CPanelKnob* knob = view->GetKnob(part * kMixerStripKnobs + row);
+            PlaceKnob(knob, POINT{centre, kMixerKnobY[row]}, kMixerKnobRadius, module, part, partObject,
+                      PANEL_SUBPART_DEFAULT, kKnobs[kMixerKnobRows[row]].Entry);
+            knob->SetUnsetShown(1);
+        }
+        CPanelSwitch* choice = view->GetSwitch(kFirstPartChoice + part);
+        choice->SetDrawMode(0, 1);
+        choice->SetGeometry(centre - 24, kChoiceTop, centre + 24, kChoiceTop + 30, centre - 24, kChoiceTop, -1, 48);
+        choice->SetState(part == chosen ? 1 : 0);
+    }
+    return 0;
+}
+
 // ---- Drawing ---------------------------------------------------------------------------------------
 
 // The page's own face over the background's working area; the background's frame and title strip
@@ -496,14 +587,14 @@ void DrawTitle(const PageDraw& draw, const CString& text)
     draw.Text(text, 32, 22, 24, 700, kAccent);
 }
 
-void DrawDial(const PageDraw& draw, POINT c)
+void DrawDial(const PageDraw& draw, POINT c, int radius)
 {
     CDC* dc = draw.Dc();
     CPen rim(PS_SOLID, std::max(1, draw.S(2)), RGB(96, 110, 126));
     CBrush face(RGB(22, 24, 28));
     CPen* oldPen = dc->SelectObject(&rim);
     CBrush* oldBrush = dc->SelectObject(&face);
-    const int r = kKnobRadius + 4;
+    const int r = radius + 4;
     dc->Ellipse(draw.S(c.x - r), draw.S(c.y - r), draw.S(c.x + r), draw.S(c.y + r));
     dc->SelectObject(oldPen);
     dc->SelectObject(oldBrush);
@@ -574,7 +665,7 @@ void DrawPartPage(CDC* dc, CMiruvoView* view)
 
     // The part's settings and the filters.
     draw.Section(kSettingsArea, "PART");
-    for (int k = 0; k < 5; ++k) {
+    for (int k = 0; k < kSettingCount; ++k) {
         const RECT r = SettingRect(k);
         draw.Text(kSettings[k].Label, 34, r.top + 5, 16, 700, kText);
         draw.Box(r, kField, kFrame, 4);
@@ -617,7 +708,7 @@ void DrawPartPage(CDC* dc, CMiruvoView* view)
     draw.Section(kToneArea, "TONE");
     for (int k = 0; k < kToneKnobs; ++k) {
         const POINT c = KnobCentre(k);
-        DrawDial(draw, c);
+        DrawDial(draw, c, kKnobRadius);
         draw.CentredText(kKnobs[k].Label, RECT{c.x - 56, c.y - 50, c.x + 56, c.y - 34}, 14, 700, kText);
     }
 }
@@ -679,6 +770,58 @@ void DrawExpansionPage(CDC* dc, CMiruvoView* view)
     }
 }
 
+// The label of a part as its pages name it.
+CString PartLabel(CInstrument* module, CMiruvoView* view, int part, int subPart)
+{
+    CPanelWindows* windows = view->GetWindows();
+    CString label;
+    module->FormatPartLabel(windows ? windows->GetOperationMode() : OPERATION_MODE_STYLES_INSTRUMENT, &label, false,
+                            part + 1, subPart, windows ? windows->GetSettings() : nullptr);
+    return label;
+}
+
+// The strips, their fields and dials are the background's; the page writes the labels and frames
+// the chosen part's strip.
+void DrawMixerPage(CDC* dc, CMiruvoView* view)
+{
+    CInstrument* module = view->GetInstrument();
+    const PageDraw draw(dc, view->GetZoom());
+    const int chosen = SoundModuleGetMixerPart(SOUND_MODULE_PAGE_MIXER);
+    CString title = "Mixer   " + PartLabel(module, view, chosen, -1);
+    if (const SOUND_TYPE* sound = CurrentSound(module, chosen, -1))
+        title += CString("   ") + sound->Name;
+    DrawTitle(draw, title);
+
+    static const char* const kDisplayLabels[kMixerStripDisplays] = {kSettings[kChannelSetting].Label,
+                                                                    kSettings[kOutputSetting].Label};
+    for (int part = 0; part < kMixerStrips; ++part) {
+        const RECT strip = StripRect(part);
+        const bool current = part == chosen;
+        if (current) {
+            draw.Line(strip.left, strip.top, strip.right, strip.top, kAccent, 3);
+            draw.Line(strip.right, strip.top, strip.right, strip.bottom, kAccent, 3);
+            draw.Line(strip.right, strip.bottom, strip.left, strip.bottom, kAccent, 3);
+            draw.Line(strip.left, strip.bottom, strip.left, strip.top, kAccent, 3);
+        }
+        draw.CentredText(PartLabel(module, view, part, -1), RECT{strip.left, 78, strip.right, 100}, 14, 700,
+                         current ? kAccent : kText);
+        for (int row = 0; row < kMixerStripDisplays; ++row) {
+            const RECT r = StripDisplayRect(part, row);
+            draw.CentredText(kDisplayLabels[row], RECT{strip.left, r.top - 17, strip.right, r.top - 2}, 12, 700,
+                             kDimText);
+        }
+        for (int row = 0; row < kMixerStripKnobs; ++row) {
+            const int y = kMixerKnobY[row];
+            draw.CentredText(kKnobs[kMixerKnobRows[row]].Label, RECT{strip.left, y - 50, strip.right, y - 34}, 12,
+                             700, kText);
+        }
+        CString number;
+        number.Format("%d", part + 1);
+        draw.CentredText(number, RECT{strip.left, kChoiceTop + 38, strip.right, kChoiceTop + 62}, 18, 700,
+                         current ? kAccent : kDimText);
+    }
+}
+
 bool InSlot(POINT point, int* slot)
 {
     *slot = -1;
@@ -700,6 +843,25 @@ void InvalidateList(CMiruvoView* view)
     SoundModuleFillSoundList(view);
     view->InvalidatePanelRect(SOUND_MODULE_LIST_AREA.left, SOUND_MODULE_LIST_AREA.top, SOUND_MODULE_LIST_AREA.right,
                               SOUND_MODULE_LIST_AREA.bottom);
+    view->InvalidatePanelRect(kTitle.left, kTitle.top, kTitle.right, kTitle.bottom);
+}
+
+// The part choice of the mixer page: the part's switch on, every other off, the part stored as the
+// mixer part; the switches, the strips and the title are drawn anew.
+void ChooseMixerPart(CMiruvoView* view, int part)
+{
+    SoundModuleSetMixerPart(SOUND_MODULE_PAGE_MIXER, part);
+    for (int k = kFirstPartChoice; k <= kLastPartChoice; ++k) {
+        CPanelSwitch* item = view->GetSwitch(k);
+        if (!item)
+            continue;
+        item->SetState(k - kFirstPartChoice == part ? 1 : 0);
+        for (const RECT& rect : item->m_Rects) {
+            if (rect.bottom >= 0)
+                view->InvalidateControlRect(rect);
+        }
+    }
+    view->InvalidatePanelRect(kFace.left, kFace.top, kFace.right, kFace.bottom);
     view->InvalidatePanelRect(kTitle.left, kTitle.top, kTitle.right, kTitle.bottom);
 }
 
@@ -756,6 +918,8 @@ int SoundModulePageLayout(CMiruvoView* view)
         return LayoutPartPage(view, module, view->GetPart(), view->GetSubPart());
     if (view->GetViewKind() == VIEW_KIND_INSTRUMENT_PAGE && view->GetPart() == SOUND_MODULE_PAGE_EXPANSION)
         return LayoutExpansionPage(view);
+    if (view->GetViewKind() == VIEW_KIND_INSTRUMENT_PAGE && view->GetPart() == SOUND_MODULE_PAGE_MIXER)
+        return LayoutMixerPage(view, module);
     return 0;
 }
 
@@ -769,6 +933,17 @@ void SoundModulePageDraw(CDC* dc, CMiruvoView* view)
         DrawPartPage(dc, view);
     else if (view->GetViewKind() == VIEW_KIND_INSTRUMENT_PAGE && view->GetPart() == SOUND_MODULE_PAGE_EXPANSION)
         DrawExpansionPage(dc, view);
+    else if (view->GetViewKind() == VIEW_KIND_INSTRUMENT_PAGE && view->GetPart() == SOUND_MODULE_PAGE_MIXER)
+        DrawMixerPage(dc, view);
+}
+
+void SoundModulePagePress(CMiruvoView* view, POINT point)
+{
+    if (!view || view->GetViewKind() != VIEW_KIND_INSTRUMENT_PAGE || view->GetPart() != SOUND_MODULE_PAGE_MIXER)
+        return;
+    const int strip = StripAt(point);
+    if (strip >= 0 && strip != SoundModuleGetMixerPart(SOUND_MODULE_PAGE_MIXER))
+        ChooseMixerPart(view, strip);
 }
 
 void SoundModuleFillSoundList(CMiruvoView* view)
@@ -870,18 +1045,9 @@ int SoundModulePageMouse(CInstrument* module, int controlKind, int viewKind, int
             const int chosen = windows->m_ExpansionSlotDialog(module, value);
             if (slot && chosen >= 0 && chosen < SOUND_MODULE_SLOTS)
                 *slot = chosen;
-        } else if (part == SOUND_MODULE_PAGE_MIXER && controlKind == PANEL_ACTION_SWITCH && index >= 18 &&
-                   index <= 33 && view) {
-            for (int k = 18; k <= 33; ++k) {
-                CPanelSwitch* other = k == index ? nullptr : view->GetSwitch(k);
-                if (!other)
-                    continue;
-                other->SetState(0);
-                for (const RECT& rect : other->m_Rects) {
-                    if (rect.bottom >= 0)
-                        view->InvalidateControlRect(rect);
-                }
-            }
+        } else if (part == SOUND_MODULE_PAGE_MIXER && controlKind == PANEL_ACTION_SWITCH &&
+                   index >= kFirstPartChoice && index <= kLastPartChoice && view) {
+            ChooseMixerPart(view, index - kFirstPartChoice);
         }
         return 0;
     }

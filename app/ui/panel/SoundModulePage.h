@@ -1,6 +1,6 @@
 // The Cantara-2 sound module's panel pages: the layout and drawing of its part page (the sound
-// list, its filters and paging, the part's settings, equalizer and tone knobs) and of its
-// expansion page (the boards and the four slots), the routines its page offers the view (slots,
+// list, its filters and paging, the part's settings, equalizer and tone knobs), of its
+// expansion page (the boards and the four slots) and of its mixer page (a strip per part), the routines its page offers the view (slots,
 // the dragged board, the page mouse) and the expansion slots.
 #pragma once
 
@@ -28,6 +28,9 @@ RECT SoundModuleSlotRect(int slot);
 int SoundModulePageLayout(CMiruvoView* view);
 // Draws what is not a control: sections, captions, the sound list's names, the boards and slots.
 void SoundModulePageDraw(CDC* dc, CMiruvoView* view);
+// A press on the page: on the mixer page the strip under the panel point becomes the mixer part,
+// the part that the page's controls address.
+void SoundModulePagePress(CMiruvoView* view, POINT point);
 // Puts the sounds of the current screen into the list displays (after paging, filtering or a
 // sound change).
 void SoundModuleFillSoundList(CMiruvoView* view);

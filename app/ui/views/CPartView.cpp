@@ -40,6 +40,17 @@ CString FamilyAndModel(const CInstrument* instrument)
     return text;
 }
 
+bool IsDrumPart(CInstrument* instrument, int part);
+
+// Whether the sound is one of the instrument's drum sets (they follow its melodic sounds).
+bool IsDrumSet(CInstrument* instrument, const SOUND_TYPE* sound)
+{
+    for (int k = instrument->m_MelodicCount; k < instrument->m_SoundCount; ++k)
+        if (instrument->GetSound(k) == sound)
+            return true;
+    return false;
+}
+
 // The sound text of a part's sub-part (-1: the part's chosen one); empty when none is known and
 // withDefault is off, else "---".
 CString PartSoundText(CInstrument* instrument, int part, int subPart, bool withDefault, bool* assigned)
@@ -60,7 +71,12 @@ CString PartSoundText(CInstrument* instrument, int part, int subPart, bool withD
     const int key = useDefined ? defined : received;
     if (key < 0)
         return text;
-    if (SOUND_TYPE* sound = instrument->FindSoundByKey(key, false)) {
+    SOUND_TYPE* sound = instrument->FindSoundByKey(key, false);
+    // A melodic part whose patch names no sound of the instrument is not named after a drum set
+    // that only shares the program: its patch numbers are shown instead.
+    if (sound && !IsDrumPart(instrument, part) && IsDrumSet(instrument, sound) && !instrument->FindSoundByKey(key, true))
+        sound = nullptr;
+    if (sound) {
         RecordGetName(sound, &text);
         return text;
     }

@@ -36,6 +36,8 @@ protected:
     {
         ArrangerWireTest::TearDown();
         m_Program.Stop();
+        // The JACK client and its ports go with the test: the next one starts from the default back-end.
+        MidiSetBackend(nullptr);
     }
     // The program's report once it received at least count messages (up to 20 s).
     PeerProgramReport WaitForReceived(size_t count)

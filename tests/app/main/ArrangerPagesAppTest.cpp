@@ -103,11 +103,7 @@ protected:
     void Flush()
     {
         ASSERT_TRUE(QL().WaitForJobs(60000));
-        COutputMIDI* output = QL().GetOutputThread();
-        ASSERT_NE(nullptr, output);
-        CEvent done{true, false};
-        ASSERT_TRUE(PostThreadCall(output->m_nThreadID, [&done] { done.SetEvent(); }));
-        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(&done, 10000));
+        ASSERT_TRUE(OutputSent(QL().GetOutputThread()));
         QThread::msleep(20);
         Settle();
     }
@@ -329,6 +325,25 @@ TEST_P(ArrangerRepliesAppTest, kReplies)
 std::string ModelTestName(const ::testing::TestParamInfo<QLModel>& info)
 {
     return info.param == QLModel::QL4m ? "QL4m" : info.param == QLModel::QL3 ? "QL3" : "QL6";
+}
+
+TEST_P(ArrangerPagesAppTest, AnUnsetEqualizerSwitchIsOff)
+{
+    const int part = 1;
+    // The part's switch not read yet: the Main page shows the equalizer off, without its faders.
+    SetValue(part, PART_PARAMETER_EQ_ENABLED, 0xFF);
+    ASSERT_EQ(0xFF, Value(part, PART_PARAMETER_EQ_ENABLED));
+    CMiruvoView* view = Open(VIEW_KIND_PART_MAIN, part);
+    ASSERT_NE(nullptr, view);
+    ASSERT_NE(nullptr, view->GetSwitch(0));
+    EXPECT_EQ(0, view->GetSwitch(0)->IsOn());
+    EXPECT_EQ(0, view->GetVerticalFader(0)->IsVisible());
+    // Switched on, the same page shows it on.
+    SetValue(part, PART_PARAMETER_EQ_ENABLED, 1);
+    view = Open(VIEW_KIND_PART_MAIN, part);
+    ASSERT_NE(nullptr, view);
+    EXPECT_EQ(1, view->GetSwitch(0)->IsOn());
+    EXPECT_EQ(1, view->GetVerticalFader(0)->IsVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ArrangerPagesAppTest, ::testing::Values(QLModel::QL4m, QLModel::QL3, QLModel::QL6),

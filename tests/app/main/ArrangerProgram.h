@@ -116,11 +116,8 @@ protected:
         ASSERT_TRUE(QL().WaitForJobs(60000));
         Settle();
         // What the command handed to the output thread has reached the peer.
-        if (COutputMIDI* output = QL().GetOutputThread()) {
-            CEvent sent{true, false};
-            ASSERT_TRUE(PostThreadCall(output->m_nThreadID, [&sent] { sent.SetEvent(); }));
-            ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(&sent, 10000));
-        }
+        if (COutputMIDI* output = QL().GetOutputThread())
+            ASSERT_TRUE(OutputSent(output));
     }
     std::string LogText()
     {

@@ -107,8 +107,12 @@ protected:
 
 TEST_F(DeveloperKeysTest, TheSongDumpWritesTheSongAndEveryInstrumentsTables)
 {
-    // Nothing to dump without a song: the key is disabled.
-    EXPECT_FALSE(Enabled(ID_SONG_DUMP));
+    // The key is always enabled; without a song it writes and asks nothing.
+    EXPECT_TRUE(Enabled(ID_SONG_DUMP));
+    const size_t boxesBefore = m_Vexa.Boxes().Count();
+    Command(ID_SONG_DUMP);
+    EXPECT_EQ(m_Vexa.Boxes().Count(), boxesBefore);
+    EXPECT_FALSE(std::filesystem::exists(m_App->m_App.GetOutputFolder().GetString() + std::string("Song.txt")));
     // The instrument that plays the song, and its original instrument, if asked.
     m_Vexa.World().Modals().PushClick(IDOK);
     m_Vexa.World().Modals().PushClick(IDOK);
@@ -166,18 +170,22 @@ TEST_F(DeveloperKeysTest, TheSoundScanAsksTheArrangerKeyByKeyUntilToggledOff)
     EXPECT_TRUE(m_App->m_App.IsSoundScanRunning());
     EXPECT_TRUE(Enabled(ID_SOUND_SCAN));
     ASSERT_TRUE(ServeUntil([&] { return m_QL.ToneKeys().size() >= 4; }));
+    // While the scan runs, the file already holds every answered key: a scan that stops with the
+    // program keeps what it found.
+    const std::string path = m_Vexa.DataFile("QL/PatchChart.h");
+    const std::string running = ReadWholeFile(path);
     Command(ID_SOUND_SCAN);
+    for (const std::string& text : {running, ReadWholeFile(path)}) {
+        EXPECT_EQ(0u, text.find("short PatchChartGlobal[128][128][128] =\n{  /* Patch Chart */\n,\n PC = 116;"));
+        EXPECT_NE(std::string::npos, text.find("CC32 =   3;     InternalID =     7;"));
+    }
     EXPECT_FALSE(m_App->m_App.IsSoundScanRunning());
     EXPECT_EQ(m_App->m_App.m_AutoHideOutput, 1);
     EXPECT_NE(m_App->m_App.m_DisplayTimer, 0u);
-    const std::string path = m_Vexa.DataFile("QL/PatchChart.h");
-    std::string text = ReadWholeFile(path);
-    EXPECT_EQ(0u, text.find("short PatchChartGlobal[128][128][128] =\n{  /* Patch Chart */\n,\n PC = 116;"));
-    EXPECT_NE(std::string::npos, text.find("CC32 =   3;     InternalID =     7;"));
     EXPECT_EQ(m_QL.WrongChecksums(), 0u);
-    // The key is disabled without the arranger.
+    // The key stays enabled without the arranger.
     m_App->m_App.m_Settings.GetInstrumentSettings(1)->m_Enabled = 0;
-    EXPECT_FALSE(Enabled(ID_SOUND_SCAN));
+    EXPECT_TRUE(Enabled(ID_SOUND_SCAN));
     m_App->m_App.m_Settings.GetInstrumentSettings(1)->m_Enabled = 1;
 }
 
@@ -193,8 +201,14 @@ TEST_F(DeveloperKeysTest, TheStyleFolderCheckRunsOnlyFromTheReadyState)
 
     ASSERT_EQ(m_App->m_App.m_TaskState.load(), TASK_READY);
     EXPECT_TRUE(Enabled(ID_CONVERT_STYLE_FOLDER));
+    // Enabled in every state; outside the ready state it refuses with the busy message.
     m_App->m_App.SetTaskState(TASK_EDITOR_PLAYING);
-    EXPECT_FALSE(Enabled(ID_CONVERT_STYLE_FOLDER));
+    EXPECT_TRUE(Enabled(ID_CONVERT_STYLE_FOLDER));
+    m_Vexa.Boxes().Push(IDYES);
+    Command(ID_CONVERT_STYLE_FOLDER);
+    EXPECT_EQ(m_Vexa.Boxes().LastText(), kBusyCommandText);
+    EXPECT_EQ(m_App->m_App.m_TaskState.load(), TASK_EDITOR_PLAYING);
+    EXPECT_FALSE(std::filesystem::exists(folder + "_Logfile.log"));
     m_App->m_App.SetTaskState(TASK_READY);
 
     m_Vexa.Boxes().Push(IDYES);
@@ -203,8 +217,6 @@ TEST_F(DeveloperKeysTest, TheStyleFolderCheckRunsOnlyFromTheReadyState)
     EXPECT_EQ(m_Vexa.Boxes().LastText(), "Total number of styles processed : 1\n\n0 Styles were not processed "
                                          "successfully.\n1 Styles were processed successfully.");
     EXPECT_NE(std::string::npos, ReadWholeFile(folder + "_Logfile.log").find("    1;                     A.STL:"));
-    // MIDI goes on: the key is enabled again.
-    EXPECT_TRUE(Enabled(ID_CONVERT_STYLE_FOLDER));
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <QListWidget>
 
 #include "app/instruments/CInstrumentPart.h"
+#include "app/instruments/CSoundBox.h"
 #include "app/instruments/InstrumentPause.h"
 #include "app/instruments/PartInit.h"
 #include "app/instruments/SoundModule.h"
@@ -35,6 +36,7 @@
 #include "app/ui/frame/CMainFrame.h"
 #include "app/ui/frame/FrameIds.h"
 #include "app/ui/panel/CPanelWindows.h"
+#include "platform/base/MessageBox.h"
 #include "platform/midi/VirtualMidi.h"
 #include "platform/thread/UIThread.h"
 #include "tests/app/main/VexaTestSupport.h"
@@ -363,6 +365,32 @@ TEST_F(ArrangerDeviceTest, TheUserInstrumentsCommandPutsEverythingBackOnCancel)
     EXPECT_EQ("Organ", std::string(Model().m_UserInstruments[0]->m_Name.GetString()));
     EXPECT_EQ(0, Model().m_UserInstruments[0]->m_Flag);
     EXPECT_NE(nullptr, Model().m_UserInstruments[0]->FindPatch(0));
+}
+
+// An empty and a cut instrument file: each shows its box and gives no instrument.
+TEST_F(ArrangerDeviceTest, AnEmptyOrCutInstrumentFileGivesNoInstrument)
+{
+    StartWithArranger();
+    std::filesystem::create_directories(m_Vexa.World().File("ins"));
+    const std::string empty = m_Vexa.World().File("ins/Empty.ins");
+    const std::string cut = m_Vexa.World().File("ins/Cut.ins");
+    WriteWholeFile(empty, "");
+    WriteWholeFile(cut, ".Instrument Definitions\n[Stage Organ]\nPatch[0]=Org");
+    m_Vexa.Boxes().Clear();
+    m_Vexa.World().Modals().Push([&](QDialog* window) {
+        m_Vexa.World().FileDialogs().PushChoice(std::vector<std::string>{empty, cut});
+        ClickDlgItem(window, IDC_USER_ADD);
+        ClickDlgItem(window, IDOK);
+    });
+    Frame()->OnCmdMsg(ID_USER_INSTRUMENTS);
+    for (const auto& box : Model().m_UserInstruments)
+        EXPECT_EQ(SOUND_BOX_EMPTY_ID, box->GetId()) << box->m_Name.GetString();
+    std::vector<std::string> shown;
+    for (const MessageBoxRequest& box : m_Vexa.Boxes().Shown())
+        if (box.text.rfind("Do you want to save", 0) != 0)
+            shown.push_back(box.text);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Was not possible to read file\n\"" + empty + "\".",
+                                               "Was not possible to read file\n\"" + cut + "\"."}));
 }
 
 // A board clicked on the module's page asks for its slot (through the panel windows' hook): the

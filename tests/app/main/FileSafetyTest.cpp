@@ -76,6 +76,32 @@ TEST(DamagedFiles, TheProgramTellsEachDamagedFileOnceAndKeepsItAside)
     EXPECT_EQ(ReadWholeFile(vexa.DataFile("Favorites.mvd")).substr(0, 4), std::string("\x01\0\0\0", 4));
 }
 
+// Controller.mvd and Favorites.mvd that cannot be opened (here folders in their place): each is
+// told at start-up and in the log, and kept aside at exit, not written over.
+TEST(DamagedFiles, UnreadableSystemFilesAreToldAndKeptAside)
+{
+    VexaWorld vexa;
+    vexa.StoreSettings();
+    for (const char* name : {"Controller.mvd", "Favorites.mvd", "UserInstruments.mvd"}) {
+        std::filesystem::create_directories(vexa.DataFile(name));
+        WriteWholeFile(vexa.DataFile(name) + "/inside", name);
+    }
+    CVexaApp& app = vexa.MakeApp("VEXA -logfile -logname \"" + vexa.LogDir() + "\"");
+    ASSERT_TRUE(app.InitInstance());
+    for (const char* name : {"Controller.mvd", "Favorites.mvd"}) {
+        size_t told = 0;
+        for (const std::string& line : vexa.LogFileTexts())
+            told += line.find("\"" + vexa.DataFile(name) + "\" cannot be read (") != std::string::npos ? 1 : 0;
+        EXPECT_GE(told, 1u) << name;
+    }
+    vexa.Boxes().Clear();
+    vexa.EndApp();
+    for (const char* name : {"Controller.mvd", "Favorites.mvd", "UserInstruments.mvd"}) {
+        EXPECT_EQ(ReadWholeFile(vexa.DataFile(name) + ".damaged/inside"), name);
+        EXPECT_TRUE(std::filesystem::is_regular_file(vexa.DataFile(name))) << name;
+    }
+}
+
 TEST(ConfigurationSave, AFailedSaveKeepsThePreviousFileAndACompleteOneReplacesIt)
 {
     VexaWorld vexa;

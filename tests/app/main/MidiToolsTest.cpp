@@ -349,6 +349,34 @@ TEST_F(MidiToolsTest, TheConnectionTestPlaysANoteForASecond)
     EXPECT_GE(trace[1].time - trace[0].time, std::chrono::milliseconds(950));
 }
 
+// A message file of bad lines: one box for the file (its first bad line), every further line in the
+// log; the good line is read.
+TEST_F(MidiToolsTest, AMessageFileOfBadLinesShowsOneBox)
+{
+    Start(0);
+    std::string text;
+    for (int i = 1; i <= 40; ++i)
+        text += " \"Bad\" B0 Q" + std::to_string(i) + " 00\n";
+    text += " \"Vol\" B0 07 64\n";
+    const std::string file = m_Vexa.World().File("garbage.mmh");
+    ASSERT_TRUE(WriteWholeFile(file, text));
+    m_Vexa.World().FileDialogs().PushChoice(file);
+    Command(ID_MESSAGE_SENDER_FILES);
+    CDialogMessageSenderMIDI* sender = m_App->m_App.m_DlgMessageSender[1].get();
+    ASSERT_NE(nullptr, sender);
+    ASSERT_TRUE(PumpUntil([&] { return sender->GetMessages().size() == 1; }));
+    ASSERT_EQ(1u, m_Vexa.Boxes().Count());
+    EXPECT_EQ(m_Vexa.Boxes().LastText(),
+              "Error in line 1 in file \"" + file + "\"!\n\"Q1\" is not a number.\nMessage will be ignored!");
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const std::string& line : m_Vexa.LogFileTexts())
+            if (line.find("Error in line 40 in file \"" + file + "\"! \"Q40\" is not a number.") != std::string::npos)
+                return true;
+        return false;
+    }));
+    Command(ID_MESSAGE_SENDER_FILES);
+}
+
 TEST_F(MidiToolsTest, ChannelMessagesReachTheArranger)
 {
     CountedWaits waits;

@@ -276,6 +276,25 @@ TEST_F(PerformanceManagerTest, ListOperationsSaveAndReadBack)
     EXPECT_EQ(6u, Names().size());
 }
 
+// A list cut inside its last performance: the manager shows the complete ones, one box tells of the
+// cut, and the file stays as it was.
+TEST_F(PerformanceManagerTest, ACutListShowsItsCompletePerformancesAndSaysSo)
+{
+    const std::string path = WriteList("Cut.ups", {"A", "B", "C"});
+    std::string bytes = ReadWholeFile(path);
+    bytes.resize(bytes.size() - 100);
+    ASSERT_TRUE(WriteWholeFile(path, bytes));
+    m_Vexa.Boxes().Clear();
+    m_Vexa.World().FileDialogs().PushChoice(path);
+    Command(ID_PERFORMANCE_LOAD);
+    ASSERT_TRUE(App().IsPerformanceListManagerOpen());
+    EXPECT_EQ(NameList({"A", "B"}), Names());
+    ASSERT_EQ(1u, m_Vexa.Boxes().Count());
+    EXPECT_EQ("The file ends inside a performance.\nOnly the complete performances were read.",
+              m_Vexa.Boxes().LastText());
+    EXPECT_EQ(bytes, ReadWholeFile(path));
+}
+
 TEST_F(PerformanceManagerTest, NamesOfTheArrangerAndAPerformanceChosenOnIt)
 {
     std::vector<std::string> names;

@@ -579,6 +579,7 @@ TEST_F(SettingsDialogsTest, TheModeChangesOfTheQLForEveryMode)
                       "Recommended Settings for the Zorvan QL-4m in the mode \"" + name + "\"");
             EXPECT_EQ(Text(window, IDC_CHANGES_INFO_GROUP), "Information for Operation mode \"" + name + "\"");
             EXPECT_EQ(Text(window, IDC_CHANGES_THRU_CAPTION), "MIDI THRU in VEXA");
+            EXPECT_EQ(Text(window, IDC_CHANGES_PATCHES_CAPTION), "Sound Patches receivevd");
             EXPECT_FALSE(Visible(window, IDCANCEL));
             auto* list = dynamic_cast<CColumnList*>(FindDlgItem(window, IDC_CHANGES_LIST));
             ASSERT_NE(list, nullptr);

@@ -31,7 +31,7 @@
 #include "platform/ui/ModalScript.h"
 #include "suite/CEventMIDI.h"
 #include "suite/CSongMIDI.h"
-#include "tests/app/main/ArrangerProgram.h"
+#include "tests/app/main/SoundModuleProgram.h"
 #include "tests/peers/CCantaraPeer.h"
 
 namespace {
@@ -44,14 +44,6 @@ constexpr int kPart = 5;
 constexpr int kChannelDisplay = 35;
 constexpr int kOctaveDisplay = 38;
 constexpr int kLowFreqDisplay = 40;
-
-void Settle()
-{
-    for (int i = 0; i < 10; ++i) {
-        PumpUIThread();
-        QApplication::processEvents();
-    }
-}
 
 // Pumps the user-interface thread until the condition holds or the bound passes (real time).
 bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 5000)
@@ -115,32 +107,8 @@ std::string WriteSong(VexaWorld& vexa, const char* name, int tracks, int twoSoun
     return base + ".mid";
 }
 
-class SoundModulePageApp : public ::testing::Test {
+class SoundModulePageApp : public SoundModuleProgramTest {
 protected:
-    void SetUp() override
-    {
-        m_Cantara.OpenVirtual("Cantara-2");
-        // The song editor: songs load into the module's parts.
-        m_Vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
-            VexaWorld::Enable(settings, 0, "Cantara-2");
-            settings.m_WindowRect = {0, 0, 1280, 800};
-            settings.m_OperationMode.store(OPERATION_MODE_SONG_EDITOR);
-        });
-        CVexaApp& app = m_Vexa.MakeApp();
-        ASSERT_TRUE(app.InitInstance());
-        m_App = &app;
-        Settle();
-    }
-    void TearDown() override
-    {
-        if (m_App)
-            m_App->m_App.PrepareExit(true);
-        m_Vexa.EndApp();
-        m_Cantara.Close();
-    }
-
-    CInstrument& Module() { return m_App->m_App.m_SoundModule; }
-    CPanelWindows* Panels() { return m_App->GetCommands()->GetPanels(); }
     // The module's page of the part (the sub-parts' list while it has some), laid out.
     CMiruvoView* OpenPartPage(int part)
     {
@@ -180,12 +148,6 @@ protected:
         ASSERT_EQ(0, m_App->m_App.m_EditorPlayer.CreateSong(path.c_str())) << m_Vexa.Boxes().LastText();
         Settle();
     }
-    void Grab(const char* name)
-    {
-        m_App->ShowOutputPane(false, 0);
-        Settle();
-        GrabWindow(m_App->GetMainFrame(), name);
-    }
     // Whether the module holds the sound as the part's bank MSB, bank LSB and program.
     bool ModuleHolds(int part, const SOUND_TYPE* sound)
     {
@@ -208,10 +170,6 @@ protected:
         return false;
     }
 
-    VexaWorld m_Vexa;
-    CCantaraPeer m_Cantara;
-    NoPauses m_NoPauses;
-    CVexaApp* m_App = nullptr;
 };
 
 } // namespace

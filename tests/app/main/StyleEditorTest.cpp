@@ -12,6 +12,7 @@
 #include "app/arranger/ArrangerPages.h"
 #include "app/main/CAppCommands.h"
 #include "app/songs/CEditorStyle.h"
+#include "app/ui/dialogs/EditorDialogIds.h"
 #include "app/ui/frame/MainFrameIds.h"
 #include "app/ui/panel/CMiruvoDoc.h"
 #include "app/ui/panel/CMiruvoView.h"
@@ -54,6 +55,38 @@ std::string MarkedSongBytes()
     bytes += "MTrk";
     bytes += std::string("\x00\x00\x00", 3) + static_cast<char>(events.size());
     return bytes + events;
+}
+
+// A MIDI file (format 0) of two bars, with the markers "Fill Down 3" (bar 1) and "Fill Down 4" (bar
+// 2), each over one drum note: 60 in the first, 62 in the second.
+std::string TwoFillsSongBytes()
+{
+    static const char kEvents[] = "\x00\xFF\x06\x0B"
+                                  "Fill Down 3"
+                                  "\x00\x99\x3C\x5A"
+                                  "\x83\x60\x89\x3C\x00"
+                                  "\x8B\x20\xFF\x06\x0B"
+                                  "Fill Down 4"
+                                  "\x00\x99\x3E\x5A"
+                                  "\x83\x60\x89\x3E\x00"
+                                  "\x8B\x20\xFF\x2F\x00";
+    const std::string events(kEvents, sizeof kEvents - 1);
+    std::string bytes("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0", 14);
+    bytes += "MTrk";
+    bytes += std::string("\x00\x00\x00", 3) + static_cast<char>(events.size());
+    return bytes + events;
+}
+
+// The note numbers of a track's note-ons.
+std::vector<int> NoteOns(const CEditorTrack& track)
+{
+    std::vector<int> notes;
+    for (POSITION pos = track.m_EventList.GetHeadPosition(); pos;) {
+        const CEventMIDI& e = track.m_EventList.GetNext(pos);
+        if ((e.m_Status & 0xF0) == 0x90 && e.m_Data2 > 0)
+            notes.push_back(e.m_Data1);
+    }
+    return notes;
 }
 
 class StyleEditorTest : public ArrangerProgramTest {
@@ -230,4 +263,33 @@ TEST_F(StyleEditorTest, LoadingAStyleBringsBackTheClosedEditorPage)
         EXPECT_NE(nullptr, page());
         EXPECT_EQ(1, windows());
     }
+}
+
+// "Fill Down 3" and "Fill Down 4" go to the third and the fourth variation of FILL_DOWN: neither
+// marker's notes take the other's place.
+TEST_F(StyleEditorTest, TheFourthFillVariationOfAMarkerIsImportedApart)
+{
+    const std::string marked = m_Vexa.World().File("Fills.mid");
+    ASSERT_TRUE(WriteWholeFile(marked, TwoFillsSongBytes()));
+    m_Vexa.World().FileDialogs().PushChoice(marked);
+    // The import dialog: "Show" with the defaults' OK, "Confirm", then OK; the original instrument
+    // confirmed.
+    m_Vexa.World().Modals().Push([](QDialog* dialog) {
+        EXPECT_TRUE(ClickDlgItem(dialog, IDC_IMPORT_SHOW));
+        EXPECT_TRUE(ClickDlgItem(dialog, IDC_IMPORT_CONFIRM));
+        ClickDlgItem(dialog, IDOK);
+    });
+    m_Vexa.World().Modals().PushClick(IDOK);
+    m_Vexa.World().Modals().PushClick(IDOK);
+    m_Vexa.Boxes().Clear();
+    Command(ID_STYLE_IMPORT_MODULES);
+    CEditorStyle* style = Style();
+    ASSERT_NE(style, nullptr);
+    const int drums = 9;
+    CEditorSong* third = style->GetElement(STYLE_DIVISION_FILL_DOWN, 2, 0);
+    CEditorSong* fourth = style->GetElement(STYLE_DIVISION_FILL_DOWN, 3, 0);
+    ASSERT_NE(third, nullptr);
+    ASSERT_NE(fourth, nullptr);
+    EXPECT_EQ(NoteOns(third->m_Tracks[drums]), std::vector<int>{60});
+    EXPECT_EQ(NoteOns(fourth->m_Tracks[drums]), std::vector<int>{62});
 }

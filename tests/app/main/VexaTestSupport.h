@@ -17,8 +17,11 @@
 #include <QDialog>
 
 #include "app/application/CMiruvoApp.h"
+#include "app/instruments/COutputMIDI.h"
 #include "app/main/CVexaApp.h"
 #include "platform/base/MessageBox.h"
+#include "platform/thread/CEvent.h"
+#include "platform/thread/ThreadPayload.h"
 #include "suite/LogFile.h"
 #include "tests/support/UiTestWorld.h"
 
@@ -45,6 +48,17 @@ private:
     std::string m_Name;
     std::optional<std::string> m_Old;
 };
+
+// Whether what was handed to the output thread so far has gone out (the thread took a call posted
+// after it, within ten seconds).
+inline bool OutputSent(COutputMIDI* output)
+{
+    if (!output)
+        return false;
+    CEvent sent{true, false};
+    return PostThreadCall(output->m_nThreadID, [&sent] { sent.SetEvent(); }) &&
+           WaitForSingleObject(&sent, 10000) == WAIT_OBJECT_0;
+}
 
 class VexaWorld {
 public:

@@ -27,6 +27,7 @@
 #include "platform/ui/CCmdUI.h"
 #include "suite/CSongMIDI.h"
 #include "tests/app/main/VexaTestSupport.h"
+#include "tests/peers/CCantaraPeer.h"
 #include "tests/peers/CQLArrangerPeer.h"
 #include "tests/support/Screenshot.h"
 
@@ -69,11 +70,17 @@ std::string Text(const QTreeWidgetItem* item)
     return item ? item->text(0).toStdString() : std::string();
 }
 
-// A two-track format-1 file: a piano line on channel 1, a bass line on channel 2.
-std::string WriteSong(VexaWorld& vexa)
+// A format-1 file of two tracks (or fewer): a piano line on channel 1, a bass line on channel 2.
+std::string WriteSong(VexaWorld& vexa, int tracks = 2, const char* name = "Tune", bool withSounds = false)
 {
     CSongMIDI file;
-    for (int t = 0; t < 2; ++t) {
+    for (int t = 0; t < tracks; ++t) {
+        if (withSounds) {
+            CEventMIDI program;
+            program.m_Status = static_cast<unsigned char>(0xC0 | t);
+            program.m_Data1 = static_cast<unsigned char>(t == 0 ? 4 : 33);
+            file.m_Tracks[t].m_EventList.AddTail(program);
+        }
         for (int k = 0; k < 4; ++k) {
             CEventMIDI on;
             on.m_Ticks = 480 * k;
@@ -89,8 +96,9 @@ std::string WriteSong(VexaWorld& vexa)
         }
     }
     file.m_Tracks[0].m_Name = "Piano";
-    file.m_Tracks[1].m_Name = "Bass";
-    const std::string base = vexa.World().File("Tune");
+    if (tracks > 1)
+        file.m_Tracks[1].m_Name = "Bass";
+    const std::string base = vexa.World().File(name);
     CString path = base.c_str();
     EXPECT_EQ(0, file.Write(&path, 1, false));
     return base + ".mid";
@@ -253,3 +261,96 @@ TEST(ViewPanes, TheProgramFillsThePanesAndShowsALoadedSong)
     EXPECT_EQ(nullptr, GetViewApplication());
     arranger.Close();
 }
+
+TEST(ViewPanes, APartViewAfterAShorterSongListsOnlyItsParts)
+{
+    VexaWorld vexa;
+    CQLArrangerPeer arranger;
+    arranger.OpenVirtual("QL-4m");
+    vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+        VexaWorld::Enable(settings, 1, "QL-4m");
+        settings.m_WindowRect = {0, 0, 1280, 800};
+        settings.m_OperationMode.store(OPERATION_MODE_SONG_EDITOR);
+    });
+    CVexaApp& app = vexa.MakeApp();
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.GetMainFrame();
+    ASSERT_NE(nullptr, frame);
+    Settle();
+    CViewTree* parts = frame->GetPartView()->GetTree();
+    // The sub-part rows of the song parts, part by part.
+    auto subParts = [&] {
+        std::vector<int> counts;
+        const QTreeWidgetItem* songParts = parts->topLevelItem(0)->child(0);
+        for (int i = 0; songParts && i < songParts->childCount(); ++i)
+            counts.push_back(songParts->child(i)->childCount());
+        return counts;
+    };
+
+    vexa.World().Modals().PushClick(IDOK);
+    ASSERT_EQ(0, app.m_App.m_EditorPlayer.CreateSong(WriteSong(vexa, 2, "Long", true).c_str()));
+    Settle();
+    std::vector<int> counts = subParts();
+    ASSERT_GE(counts.size(), 2u);
+    EXPECT_EQ(1, counts[0]);
+    EXPECT_EQ(1, counts[1]);
+    const QTreeWidgetItem* bass = parts->topLevelItem(0)->child(0)->child(1);
+    const std::string bassSound = Text(bass->child(0));
+
+    // A song of one track: the second part has no sub-part of the former song any more.
+    vexa.World().Modals().PushClick(IDOK);
+    vexa.Boxes().Push(IDNO);  // the former song is not saved, if asked
+    ASSERT_EQ(0, app.m_App.m_EditorPlayer.CreateSong(WriteSong(vexa, 1, "Short").c_str()));
+    Settle();
+    counts = subParts();
+    ASSERT_GE(counts.size(), 2u);
+    EXPECT_EQ(1, counts[0]);
+    EXPECT_EQ(0, counts[1]);
+    // Nothing of the former song's bass sound is left in the second part's row.
+    const std::string part2 = Text(parts->topLevelItem(0)->child(0)->child(1));
+    EXPECT_EQ(std::string::npos, part2.find(bassSound.substr(std::string("Sub-Part A: ").size(), 8))) << part2;
+
+    app.m_App.PrepareExit(true);
+    vexa.EndApp();
+    arranger.Close();
+}
+
+TEST(ViewPanes, AMelodicPartIsNotNamedAfterADrumSetOfItsProgram)
+{
+    VexaWorld vexa;
+    CCantaraPeer module;
+    module.OpenVirtual("Cantara-2");
+    vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+        VexaWorld::Enable(settings, 0, "Cantara-2");
+        settings.m_WindowRect = {0, 0, 1280, 800};
+        settings.m_OperationMode.store(OPERATION_MODE_SOUND_MODULE);
+    });
+    CVexaApp& app = vexa.MakeApp();
+    ASSERT_TRUE(app.InitInstance());
+    Settle();
+    CInstrument* cantara = app.m_App.FindInstrument(INSTRUMENT_SOUND_MODULE);
+    ASSERT_NE(nullptr, cantara);
+    // Programs 0, 4 and 8 of bank 0/0, which the module has only as drum sets, on parts 1 to 3.
+    const int programs[3] = {0, 4, 8};
+    for (int part = 0; part < 3; ++part) {
+        SUBPART_LUT* sub = nullptr;
+        ASSERT_EQ(0, cantara->GetPartLuts(nullptr, &sub, nullptr, part, -1));
+        sub->DefinedKey = programs[part];
+    }
+    CViewTree* parts = app.GetMainFrame()->GetPartView()->GetTree();
+    app.GetMainFrame()->GetPartView()->FillPartView();
+    Settle();
+    const QTreeWidgetItem* songParts = parts->topLevelItem(0)->child(0);
+    ASSERT_NE(nullptr, songParts);
+    ASSERT_GE(songParts->childCount(), 3);
+    for (int part = 0; part < 3; ++part) {
+        const std::string row = Text(songParts->child(part));
+        EXPECT_EQ(std::string::npos, row.find("Kit")) << row;
+        EXPECT_NE(std::string::npos, row.find(std::string("PC: 00") + std::to_string(programs[part]))) << row;
+    }
+
+    app.m_App.PrepareExit(true);
+    vexa.EndApp();
+    module.Close();
+}
+

@@ -278,9 +278,9 @@ TEST(StyleProposal, MarkerNamesProposeElements)
         {"Verse 1", {255, 255, 0}, 255, 0, 0},
         {"Legend 4", {0, 0, 0}, 2, 3, 0},
         {"Dominant", {0, 0, 255}, 0, 0, 1},
-        // The fills have three variations: a fourth is their third.
-        {"Fill Down 4", {255, 255, 0}, 4, 2, 0},
-        {"Fill Up 4 maj", {255, 255, 255}, 3, 2, 0},
+        // A fill's fourth variation exists while importing: "4" names it.
+        {"Fill Down 4", {255, 255, 0}, 4, 3, 0},
+        {"Fill Up 4 maj", {255, 255, 255}, 3, 3, 0},
         // 8-bit letters are lowered through unsigned char and never match a keyword by accident.
         {"\xC4\xD6\xDC MAIN 3 MIN", {255, 255, 255}, 1, 2, 1},
         {"\xE9ND\xC9 2", {4, 0, 2}, 4, 1, 2},
@@ -338,7 +338,7 @@ TEST_F(StyleExportImportTest, ImportDecisionsSetTheAssignmentWords)
     EXPECT_EQ("mult", std::string(rows[0].Cells[3]));
 
     // The proposal: "Main 2" → MAIN 2 MAJOR (default chord 0) channels 1 and 10; "Fill Down 4" →
-    // FILL_DOWN 3 (the third), "Verse" unknown.
+    // FILL_DOWN 4, "Verse" unknown.
     const STYLE_PROPOSAL_COUNTS counts = ProposeStyleAssignments(&style, &song, 255, 255, 0);
     EXPECT_EQ(3, counts.Markers);
     EXPECT_EQ(2, counts.Proposed);
@@ -350,10 +350,10 @@ TEST_F(StyleExportImportTest, ImportDecisionsSetTheAssignmentWords)
     style.GetElement(1, 1, 0)->m_Tracks[9].GetStyleAssignment(&state, &channel, &marker);
     EXPECT_EQ(STYLE_STATE_PROPOSED, state);
     EXPECT_EQ(0, marker);
-    style.GetElement(4, 2, 0)->m_Tracks[9].GetStyleAssignment(&state, &channel, &marker);
+    style.GetElement(4, 3, 0)->m_Tracks[9].GetStyleAssignment(&state, &channel, &marker);
     EXPECT_EQ(STYLE_STATE_PROPOSED, state);
     EXPECT_EQ(1, marker);
-    style.GetElement(4, 3, 0)->m_Tracks[9].GetStyleAssignment(&state, nullptr, nullptr);
+    style.GetElement(4, 2, 0)->m_Tracks[9].GetStyleAssignment(&state, nullptr, nullptr);
     EXPECT_EQ(0, state);
 
     // Confirm leaves the assigned tracks alone; Ignore after it changes nothing confirmed.

@@ -121,7 +121,9 @@ TEST(UiWaitTest, TheWindowsGoOnWhileItWaits)
     QTimer::singleShot(10, [&] { ran = true; });
     UiWait(60);
     EXPECT_TRUE(ran);
-    static DWORD counted = 0;
+    // A function pointer takes no captures: the count lives in a static, started afresh each run.
+    static DWORD counted;
+    counted = 0;
     UiWaitFunction previous = SetUiWait([](DWORD ms) { counted += ms; });
     UiWait(500);
     UiWait(100);

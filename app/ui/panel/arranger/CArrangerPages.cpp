@@ -123,6 +123,11 @@ int CArrangerPages::PartValue(CInstrumentQL* arranger, int part, int subPart, in
     return sub->DefinedValues[entry];
 }
 
+bool CArrangerPages::IsEqualizerOn(CInstrumentQL* arranger, int part, int subPart)
+{
+    return PartValue(arranger, part, subPart, PART_PARAMETER_EQ_ENABLED, 0) == 1;
+}
+
 int CArrangerPages::TableOf(int subPart)
 {
     return subPart >= 0 ? subPart : PANEL_SUBPART_ACTIVE;

@@ -179,6 +179,8 @@ public:
     // one's, else the default one), or fallback; its defined flag into *defined.
     static int PartValue(CInstrumentQL* arranger, int part, int subPart, int entry, int fallback,
                          bool* defined = nullptr);
+    // Whether the part's equalizer is switched on; a switch not read yet (unset) counts as off.
+    static bool IsEqualizerOn(CInstrumentQL* arranger, int part, int subPart);
     // The sub-part of a binding to the view's chosen table.
     static int TableOf(int subPart);
     // Reads members of an effect block under the data lock.

@@ -477,7 +477,7 @@ void CArrangerPages::ArrangerPartMiscPageDraw(CInstrumentQL* arranger, CMiruvoVi
     }
     if (toneChorus && chorusOutput == 1 && state.Tone)
         Cover(dc, view, 1050, 230, 80, 15);
-    if (PartValue(arranger, part, sub, PART_PARAMETER_EQ_ENABLED, 0) == 0)
+    if (!IsEqualizerOn(arranger, part, sub))
         Picture(dc, view, 39, 38, 119, 266, 112);
     Text(dc, view, partName, 89, 126, 17, 400, ARRANGER_TEXT);
     Text(dc, view, soundName, 47, 154, 17, 400, ARRANGER_TEXT);

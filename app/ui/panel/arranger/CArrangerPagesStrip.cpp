@@ -264,7 +264,7 @@ int CArrangerPages::ArrangerBindPartStrip(CInstrumentQL* arranger, CMiruvoView* 
     const int table = TableOf(state.SubPart);
     const bool shown = !state.Unselected && !state.Drum;
     const bool main = view->GetViewKind() == VIEW_KIND_PART_MAIN;
-    const bool equalizer = PartValue(arranger, part, state.SubPart, PART_PARAMETER_EQ_ENABLED, 0) != 0;
+    const bool equalizer = IsEqualizerOn(arranger, part, state.SubPart);
 
     if (CPanelDisplay* display = view->GetDisplay(0))
         display->SetValue(part);
@@ -417,8 +417,7 @@ void CArrangerPages::ArrangerPartStripDraw(CInstrumentQL* arranger, CDC* dc, CMi
             Text(dc, view, category, 630, 41, 12, 400, colour);
         }
     }
-    const bool shown = !state.Unselected && !state.Drum &&
-                       PartValue(arranger, state.Index, state.SubPart, PART_PARAMETER_EQ_ENABLED, 0) != 0;
+    const bool shown = !state.Unselected && !state.Drum && IsEqualizerOn(arranger, state.Index, state.SubPart);
     for (int k = 0; k < 3; ++k)
         if (CPanelFaderVertical* fader = view->GetVerticalFader(k))
             fader->SetVisible(shown ? 1 : 0);

@@ -142,13 +142,15 @@ TEST_F(UpsFiles, AHeaderPromising65535RecordsYieldsThoseThereWithLittleRoom)
     WriteBytes(path, UpsFile(1252, 3, 5));
     ASSERT_EQ(0, m_List.ReadFile(path.c_str(), false, false, nullptr, true, &m_App));
     EXPECT_EQ(3, m_List.GetCount());
-    // A cut last record is left out quietly.
+    EXPECT_TRUE(m_App.Boxes().empty());
+    // A cut last record is left out, and the user is told.
     std::vector<BYTE> cut = UpsFile(1252, 3, 3);
     cut.resize(cut.size() - 100);
     WriteBytes(path, cut);
     ASSERT_EQ(0, m_List.ReadFile(path.c_str(), false, false, nullptr, true, &m_App));
     EXPECT_EQ(2, m_List.GetCount());
-    EXPECT_TRUE(m_App.Boxes().empty());
+    ASSERT_EQ(1u, m_App.Boxes().size());
+    EXPECT_EQ("The file ends inside a performance.\nOnly the complete performances were read.", m_App.Boxes()[0].text);
 }
 
 TEST_F(UpsFiles, MissingFilesAndHeadersGiveTheirMessages)

@@ -1,6 +1,11 @@
 // What the look-up-table dialog shows of a part's table without its window: the rows (texts,
-// adapt modes, colours), the sub-table found anew under its lock, and the CSV export.
+// adapt modes, colours), the sub-table found anew under its lock, and the CSV export; the seeds of
+// its fuzz target are real tables.
+#include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +14,7 @@
 #include "app/instruments/ParameterValueText.h"
 #include "tests/app/instruments/FakeInstrumentApplication.h"
 #include "tests/app/instruments/sounds/SoundTestSupport.h"
+#include "tests/fuzz/LookUpTableInput.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -213,4 +219,71 @@ TEST_F(LookUpTableRows, OneHalfOfASubTableForTheSubstitutesDialog)
     EXPECT_STREQ("Sound Patch\t---", lines[0]);
     BuildLookUpTableHalf(&Sub(0), &m_Instrument, 7, true, &lines);
     EXPECT_TRUE(lines.empty());
+}
+
+// The corpus of fuzz_look_up_table_rows holds tables as the program makes them: a part's defaults,
+// two sounds of a song's track with their values, five kits of a drum part. VEXA_WRITE_FUZZ_SEEDS=1
+// writes them anew (after a change of the table's layout or defaults).
+TEST_F(LookUpTableRows, TheFuzzSeedsAreRealTables)
+{
+    const CInstrumentPart* part = m_Instrument.m_Parts[3];
+    auto patch = [](int program, int msb, int lsb) {
+        MIDI_PATCH_TYPE p{};
+        p.BankMSB = static_cast<unsigned char>(msb);
+        p.BankLSB = static_cast<unsigned char>(lsb);
+        p.Program = static_cast<unsigned char>(program);
+        p.ID = program | msb << 8 | lsb << 16;
+        return p;
+    };
+    auto sound = [&](PART_LUT* lut, int program, int msb, int lsb, int volume, int pan) {
+        ASSERT_EQ(0, PartLutAddSubPart(lut, true));
+        CPartLutLock lock(lut);
+        SUBPART_LUT& sub = lut->SubParts[lut->SubPartCount - 1];
+        SubPartLutCopy(&sub, &lut->DefaultSubPart);
+        const MIDI_PATCH_TYPE p = patch(program, msb, lsb);
+        SubPartLutSetPatches(&sub, &p, 1, &p, 1, &p, 1);
+        Set(sub, 7, volume, volume - 10, volume - 10);
+        Set(sub, 10, pan, pan, -1);
+        Set(sub, 91, -1, 40, 40);
+    };
+    struct Seed {
+        const char* name;
+        BYTE drumFlag;
+        std::function<void(PART_LUT*)> fill;
+        std::array<int, 4> shown;
+        bool hexadecimal;
+    };
+    const Seed seeds[] = {
+        {"defaults", 0, [](PART_LUT*) {}, {-1, 0, 1, 5}, false},
+        {"two-sounds", 0,
+         [&](PART_LUT* lut) {
+             sound(lut, 0, 0, 0, 100, 64);
+             sound(lut, 5, 8, 1, 90, 20);
+             lut->ActiveSubPart = 1;
+         },
+         {0, 1, 2, -1}, true},
+        {"five-kits", 1,
+         [&](PART_LUT* lut) {
+             for (int kit = 0; kit < 5; ++kit)
+                 sound(lut, kit * 8, 0, 0, 127 - kit, 64);
+             lut->ActiveSubPart = 4;
+         },
+         {4, 3, 0, 6}, false},
+    };
+    const std::filesystem::path corpus = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path()
+                                             .parent_path() / "fuzz" / "corpus" / "fuzz_look_up_table_rows";
+    const bool write = std::getenv("VEXA_WRITE_FUZZ_SEEDS") != nullptr;
+    for (const Seed& seed : seeds) {
+        SCOPED_TRACE(seed.name);
+        PART_LUT lut;
+        lut.DrumFlag = seed.drumFlag;
+        ASSERT_EQ(0, PartLutInitDefaults(&lut, 0, seed.drumFlag, part, true, true, &m_App));
+        seed.fill(&lut);
+        const std::vector<std::uint8_t> input = LookUpTableFuzzInput(&lut, seed.shown, 3, seed.hexadecimal);
+        const std::string bytes(input.begin(), input.end());
+        const std::string path = (corpus / seed.name).string();
+        if (write)
+            ASSERT_TRUE(WriteWholeFile(path, bytes));
+        EXPECT_TRUE(ReadWholeFile(path) == bytes) << path << " is not the table made now: VEXA_WRITE_FUZZ_SEEDS=1";
+    }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -106,21 +107,25 @@ TEST(AboutBox, PaintsOnlyWhenSomethingChanged)
     int productPixels = 0;
     script.Push([&](QDialog* window) {
         PaintCounter counter(window);
-        // Shown and painted: the first paint, then no paint for 200 ms. A busy machine may
-        // deliver the show's paints late; a window that keeps painting never settles.
+        // Shown and painted: the first paint; then every event the window has posted is handled
+        // until nothing is left, and further rounds of the event loop paint nothing. A window
+        // whose paint asks for the next one paints in every round.
         ProcessUntil([&counter] { return counter.m_Paints > 0; }, 5000);
-        for (int rounds = 0; rounds < 25 && settled != counter.m_Paints; ++rounds) {
-            settled = counter.m_Paints;
-            ProcessUntil([] { return false; }, 200);
-        }
+        auto drain = [] {
+            for (int round = 0; round < 10; ++round) {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+            }
+        };
+        drain();
         settled = counter.m_Paints;
-        ProcessUntil([] { return false; }, 300);
+        drain();
         idle = counter.m_Paints - settled;
         productPixels = about.m_Static.font().pixelSize();
         // The same font again: nothing to redraw.
         about.m_Static.SetFont(&about.m_Font, TRUE);
         int before = counter.m_Paints;
-        ProcessUntil([] { return false; }, 100);
+        drain();
         EXPECT_EQ(counter.m_Paints, before);
         ClickDlgItem(window, IDOK);
     });

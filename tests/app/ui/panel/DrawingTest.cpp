@@ -72,16 +72,20 @@ TEST_F(PanelTest, EachPageDrawsItsBackground)
     struct Case {
         int kind, part;
         int background;  // of the module's set; -1 none
+        QRect area = QRect(0, 0, 1190, 790);  // where the background shows
     };
-    // Pages that the module does not draw over: the background shows whole.
-    for (const Case& c : {Case{1, 0, 0}, Case{3, 0, 5}, Case{3, 9, 6}, Case{4, 5, 7}, Case{4, 6, 8}}) {
+    // Pages that the module does not draw over: the background shows whole. The mixer writes over
+    // its strips and frames the chosen one (the first); below the part numbers of the others they
+    // show as the background has them.
+    for (const Case& c : {Case{1, 0, 0}, Case{3, 0, 5}, Case{3, 9, 6}, Case{4, 5, 7, QRect(100, 746, 1080, 30)},
+                          Case{4, 6, 8}}) {
         CMiruvoView* view = Open(c.kind, c.part);
         ASSERT_NE(nullptr, view);
         m_Frame->resize(1300, 950);
         QApplication::processEvents();
         const QImage drawn = Render(view);
         const CBitmap* bitmap = PanelBackground(0, c.background);
-        const QRect area(0, 0, 1190, 790);
+        const QRect area = c.area;
         if (!bitmap) {
             // The window stays unpainted underneath.
             const QColor unpainted = view->viewport()->palette().color(QPalette::Base);

@@ -69,6 +69,22 @@ TEST_F(PanelScreens, ThePagesOfTheModuleAtBothSizes)
         const QImage slots = Render(expansion);
         EXPECT_GT(Colours(slots), 40);
         Save(slots, zoom == 1.0 ? "module-expansion-100" : "module-expansion-200");
+
+        CMiruvoView* mixer = OpenWhole(zoom, 4, 5);
+        ASSERT_NE(nullptr, mixer);
+        ASSERT_EQ(64, mixer->GetKnobCount());
+        // Part 3 chosen, its reverb read, its pan turned.
+        m_Module.m_Parts[2]->SetControllerValue(91, -1, 40, false);
+        const RECT& choice = mixer->GetSwitch(20)->GetStateRect();
+        Click(mixer, choice.left + 10, choice.top + 10);
+        int x = 0, y = 0, width = 0, height = 0;
+        mixer->GetKnob(10)->GetBounds(&x, &y, &width, &height);
+        Press(mixer, x + 4, y + height / 2);
+        Move(mixer, x + 4, y + height / 2 - 20);
+        Release(mixer, x + 4, y + height / 2 - 20);
+        const QImage strips = Render(mixer);
+        EXPECT_GT(Colours(strips), 40);
+        Save(strips, zoom == 1.0 ? "module-mixer-100" : "module-mixer-200");
         m_Frame->CloseAllChildFrames();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
