@@ -496,7 +496,12 @@ void CMiruvoApp::WriteLogMarker(const char* text, int inId, int outId, bool with
 
 void CMiruvoApp::UpdatePartPane(int, int)
 {
+    if (!IsUIThread() || !m_pWindows) {
+        SetPartPaneDirty();
+        return;
+    }
     m_PartPaneDirty.store(0);
+    m_pWindows->UpdatePartView();
 }
 
 void CMiruvoApp::UpdatePartDocuments(const PANEL_PAGE_TYPE& page)
@@ -524,9 +529,10 @@ DWORD CMiruvoApp::GetProcessThreadId(int instrumentId)
     return thread ? thread->m_nThreadID : 0;
 }
 
-int CMiruvoApp::GetArrangerChannel(int, int)
+int CMiruvoApp::GetArrangerChannel(int arrangerId, int kind)
 {
-    return -1;  // the arranger's style control and performance lists set their channels
+    const CInstrumentQL* arranger = FindArrangerQL(arrangerId);
+    return arranger ? arranger->GetArrangerChannel(kind) : -1;
 }
 
 void CMiruvoApp::AddMonitorEvent(int instrumentId, const BYTE* bytes, int length, int direction)

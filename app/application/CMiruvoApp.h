@@ -428,6 +428,12 @@ public:
     void RedrawOrReopenDocument(const PANEL_PAGE_TYPE& page) override { RedrawOrReopen(page); }
     // Every open subpage 4 and 7 window redrawn.
     void RedrawEditorPages() override;
+    // The arranger's subpage of an editor mode: the song parts in the song editor, the style mixer
+    // in the style editor; -1 in other modes.
+    static int EditorSubpage(int mode);
+    // A program change went out in an editor mode: the instrument's editor page marked for the
+    // display timer's redraw (the refresh flag of its subpage set).
+    void RefreshEditorPage(int instrumentId, int channel);
     // The Re-Draw of all views: every panel window, the part pane, the editors' views, the track and
     // table panes (the table pane once more at the display timer's next pane job).
     void OnRedrawViews();
@@ -469,6 +475,9 @@ public:
     void OnMidiOutAllPorts();
     void OnAllNotesOff();
     void OnToggleSysExRequests();
+    // The QL-4m's effect switch (Shift+F on, Ctrl+F off): for its address blocks 0x10 and 0x18 in
+    // turn, the two switch values of address 35 (41 and 42), with a pause after each block.
+    void SendEffectSwitch(bool on);
 
     // ---- Timers, busy and progress display (UI thread).
 
@@ -551,6 +560,8 @@ public:
     void SetPartPaneDirty() override { m_PartPaneDirty.store(1); }
     // Any thread: the look-up-table dialog rebuilt at the display timer's next tick.
     void RefreshLookUpTableDialog() override { m_LookUpTableDirty.store(true); }
+    // On the user-interface thread the part pane rebuilt now; from another thread marked for the
+    // display timer.
     void UpdatePartPane(int id, int part) override;
     void UpdatePartDocuments(const PANEL_PAGE_TYPE& page) override;
     void RequestTableViewUpdate(int id, int part, int subPart) override;
@@ -596,7 +607,12 @@ public:
     void RecordTrafficEvent(int instrumentId, int direction, const BYTE* bytes, int length, DWORD time) override;
     // Posted: the part pane marked for its next redraw (the panel views redraw from it).
     void RefreshViews(int viewKind, int page, int instrumentId) override;
+    // Posted: ApplyPartChange for the part (-1 all parts), any sub-part, modified.
     void NotifyPartChanged(int instrumentId, int part) override;
+    // A part (-1 all parts) of an existing instrument changed: its Main page flag (and with
+    // modified its modified flag) set, the part, track and table panes and the look-up table
+    // dialog marked for the display timer, the open Main pages of the part marked for a redraw.
+    void ApplyPartChange(int instrumentId, int part, int subPart, bool modified);
     void InvalidateArrangerElements(int instrumentId, int code, int type) override;
     // The reply-received mark of the performance-receive timer; while performances are received
     // (task state 8) the transfer bar moves on by 100.
@@ -666,7 +682,9 @@ public:
     void ShowPartPane(bool show) override;
     // The panes rebuilt keeping their expanded rows (type 69), the Part View rebuilt.
     void RedrawViews() override;
-    void OpenEditorView() override {}
+    // The editor page of the mode (EditorSubpage) of the active arranger redrawn, or opened when
+    // it is closed; nothing outside the editor modes.
+    void OpenEditorView() override;
     // The play-control panel through the windows (nothing without them); the title is the
     // style's path when there is one, else the song's.
     bool IsPlayPanelOpen() override;

@@ -8,6 +8,7 @@
 #include "app/application/AppWindows.h"
 #include "app/application/CMiruvoApp.h"
 #include "app/arranger/ArrangerPages.h"
+#include "app/shared/OperationMode.h"
 #include "app/shared/TaskState.h"
 #include "app/songs/CEditorStyle.h"
 #include "platform/base/Log.h"
@@ -266,6 +267,46 @@ void CMiruvoApp::RedrawEditorPages()
         if (document.View && document.Page.ViewKind == VIEW_KIND_INSTRUMENT_PAGE &&
             (document.Page.Page == ARRANGER_PAGE_STYLES || document.Page.Page == ARRANGER_PAGE_PERFORMANCES))
             m_pWindows->RedrawPanelDocument(document.Document, -1, -1, -1, -1);
+}
+
+int CMiruvoApp::EditorSubpage(int mode)
+{
+    switch (mode) {
+    case OPERATION_MODE_SONG_EDITOR:
+        return ARRANGER_PAGE_SONG_PARTS;
+    case OPERATION_MODE_STYLE_EDITOR:
+        return ARRANGER_PAGE_STYLE_MIXER;
+    default:
+        return -1;
+    }
+}
+
+void CMiruvoApp::RefreshEditorPage(int instrumentId, int)
+{
+    const int subpage = EditorSubpage(GetOperationMode());
+    if (subpage < 0)
+        return;
+    CInstrument* instrument = FindInstrument(instrumentId);
+    if (subpage == ARRANGER_PAGE_SONG_PARTS && instrument)
+        instrument->m_Modified.store(1);
+    else if (CInstrumentQL* arranger = FindArrangerQL(instrumentId))
+        arranger->SetRefreshFlag(QL_REFRESH_STYLE_PARTS, true);
+    RefreshViews(VIEW_KIND_INSTRUMENT_PAGE, subpage, instrument ? instrumentId : INSTRUMENT_ANY);
+}
+
+void CMiruvoApp::OpenEditorView()
+{
+    const int subpage = EditorSubpage(GetOperationMode());
+    CInstrumentQL* arranger = GetActiveArrangerQL();
+    if (subpage < 0 || !arranger)
+        return;
+    PANEL_PAGE_TYPE page;
+    PanelPageInit(&page);
+    page.ViewKind = VIEW_KIND_INSTRUMENT_PAGE;
+    page.Page = subpage;
+    page.InstrumentId = arranger->m_TypeId;
+    if (!RedrawOrReopen(page))
+        OpenInstrumentWindow(page);
 }
 
 void CMiruvoApp::OnRedrawViews()

@@ -8,6 +8,8 @@
 #include "app/application/AppWindows.h"
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/COutputMIDI.h"
+#include "app/instruments/InstrumentPause.h"
+#include "app/instruments/ParameterMessage.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
@@ -422,6 +424,36 @@ void CMiruvoApp::OnReconnect()
     CloseMidiPorts();
     ReopenMidiConnections(false);
     UpdateBlockedTitle();
+}
+
+void CMiruvoApp::SendEffectSwitch(bool on)
+{
+    // Own-address messages: block, 0, 35, switch 41 or 42, then the value.
+    constexpr int kEffectSwitchKind = 351;
+    constexpr int kBlocks[2] = {0x10, 0x18};
+    constexpr int kAddress = 35;
+    constexpr int kFirstSwitch = 41;
+    constexpr int kSecondSwitch = 42;
+    constexpr DWORD kPauseMs = 200;
+    CInstrument* arranger = FindInstrument(INSTRUMENT_QL_4M);
+    if (!arranger)
+        return;
+    for (const int block : kBlocks) {
+        PARAMETER_MESSAGE_TYPE first;
+        PARAMETER_MESSAGE_TYPE second;
+        ParameterMessageInit(&first);
+        ParameterMessageInit(&second);
+        ParameterMessageSet(&first, kEffectSwitchKind, block, 0, kAddress, kFirstSwitch, 0);
+        ParameterMessageSet(&second, kEffectSwitchKind, block, 0, kAddress, kSecondSwitch, 0);
+        arranger->SendPartParameterFull(-1, -1, -1, 1, nullptr, &first, this);
+        if (on) {
+            arranger->SendPartParameterFull(-1, -1, -1, 0, nullptr, &first, this);
+            arranger->SendPartParameterFull(-1, -1, -1, 0, nullptr, &second, this);
+        } else {
+            arranger->SendPartParameterFull(-1, -1, -1, 1, nullptr, &first, this);
+        }
+        InstrumentPause(kPauseMs);
+    }
 }
 
 void CMiruvoApp::OnMidiInAllPorts()

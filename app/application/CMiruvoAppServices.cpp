@@ -781,11 +781,28 @@ void CMiruvoApp::RefreshViews(int viewKind, int page, int)
 void CMiruvoApp::NotifyPartChanged(int instrumentId, int part)
 {
     UIThreadPost([this, instrumentId, part] {
-        if (m_TaskState.load() == TASK_CLOSING)
-            return;
-        UpdatePartPane(instrumentId, part);
-        RefreshLookUpTableDialog(instrumentId, part, -1);
+        if (m_TaskState.load() != TASK_CLOSING)
+            ApplyPartChange(instrumentId, part, -1, true);
     });
+}
+
+void CMiruvoApp::ApplyPartChange(int instrumentId, int part, int subPart, bool modified)
+{
+    CInstrument* instrument = FindInstrument(instrumentId);
+    if (!instrument)
+        return;
+    for (int p = 0; p < instrument->m_PartCount && instrument->m_Parts; ++p) {
+        if ((part >= 0 && p != part) || !instrument->m_Parts[p])
+            continue;
+        instrument->m_Parts[p]->m_Redraw[PART_REDRAW_MAIN_PAGE] = 1;
+        if (modified)
+            instrument->SetPartModified(p);
+    }
+    SetPartPaneDirty();
+    SetTrackAndTablePanesDirty();
+    RefreshLookUpTableDialog(instrumentId, part, subPart);
+    if (m_pWindows)
+        m_pWindows->MarkViewsDirty(VIEW_KIND_PART_MAIN, part);
 }
 
 void CMiruvoApp::InvalidateArrangerElements(int instrumentId, int code, int)

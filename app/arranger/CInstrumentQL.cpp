@@ -17,6 +17,7 @@
 #include "app/instruments/SoundRecord.h"
 #include "app/instruments/SysExAddressMaps.h"
 #include "app/midi/AppMidi.h"
+#include "app/midi/KeyOperations.h"
 #include "app/shared/CWorkspaceSettings.h"
 #include "app/shared/OperationMode.h"
 #include "app/shared/ThreadMessages.h"
@@ -188,6 +189,8 @@ int CInstrumentQL::InitModel(int type, CInstrumentApplication* app)
     StyleSetSource(&m_CurrentStyle, STYLE_KIND_EXTERNAL);
     StyleSetTempo(&m_CurrentStyle, -1);
     m_Control.SetDefaults();
+    m_StyleControlChannels[0].store(m_Control.m_StyleChannel);
+    m_StyleControlChannels[1].store(m_Control.m_SecondStyleChannel);
     std::fill(std::begin(m_EffectTables), std::end(m_EffectTables), nullptr);
     std::fill(std::begin(m_EffectTableCounts), std::end(m_EffectTableCounts), 0);
     for (int list = 0; list < QL_PART_LISTS; ++list)
@@ -868,10 +871,14 @@ void CInstrumentQL::ResizeStyleArray(int count, int kind, CInstrumentApplication
 void CInstrumentQL::SetStyleControlChannels(int channel, int secondChannel)
 {
     auto data = LockData();
-    if (channel >= 0)
+    if (channel >= 0) {
         m_Control.m_StyleChannel = channel;
-    if (secondChannel >= 0)
+        m_StyleControlChannels[0].store(channel);
+    }
+    if (secondChannel >= 0) {
         m_Control.m_SecondStyleChannel = secondChannel;
+        m_StyleControlChannels[1].store(secondChannel);
+    }
 }
 
 void CInstrumentQL::SetPerformanceChannels(int channel, int listChannel)
@@ -884,6 +891,22 @@ void CInstrumentQL::SetPerformanceChannels(int channel, int listChannel)
     if (listChannel >= 0) {
         m_ListChannel.store(listChannel);
         m_PerformanceLists.m_ListChannel.store(listChannel);
+    }
+}
+
+int CInstrumentQL::GetArrangerChannel(int kind) const
+{
+    switch (kind) {
+    case KEY_PATCH_STYLE_CONTROL:
+        return m_StyleControlChannels[0].load();
+    case KEY_PATCH_STYLE_CONTROL_2:
+        return m_StyleControlChannels[1].load();
+    case KEY_PATCH_PERFORMANCE:
+        return m_PerformanceChannel.load();
+    case KEY_PATCH_PERFORMANCE_2:
+        return m_ListChannel.load();
+    default:
+        return -1;
     }
 }
 

@@ -298,6 +298,10 @@ public:
     int ShowExternalStyles(CInstrumentApplication* app, bool showAdd, bool showGenerate);
     void SetStyleControlChannels(int channel, int secondChannel);
     void SetPerformanceChannels(int channel, int listChannel);
+    // The channel of a kind (KEY_PATCH_STYLE_CONTROL to KEY_PATCH_PERFORMANCE_2: the two
+    // style-control channels, the performance channel and its second channel; 0-based, -1 off);
+    // -1 for any other kind. Takes no lock: the input thread asks for every message.
+    int GetArrangerChannel(int kind) const;
 
     // ---- Requests ------------------------------------------------------------------------------
     // The connection status request, then (when it went out) the configuration status request;
@@ -570,6 +574,8 @@ public:
     // off).
     std::atomic<int> m_PerformanceChannel{12};
     std::atomic<int> m_ListChannel{12};
+    // The two style-control channels of m_Control as last set, for readers without the data lock.
+    std::atomic<int> m_StyleControlChannels[2] = {9, 9};
     // The performance lists (names read over MIDI, or a *.ups list).
     CPerformanceLists m_PerformanceLists;
     // Per channel part 0 to 15 the mode of its slot as the arranger reported it: 1 its tone part,

@@ -8,6 +8,7 @@
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
+#include "app/midi/KeyOperations.h"
 #include "app/shared/OperationMode.h"
 #include "app/shared/TaskState.h"
 #include "app/shared/ThreadMessages.h"
@@ -148,8 +149,8 @@ int CInputMIDI::MapReceivedProgram(int channel, int part, PART_LUT* lut, int pro
     }
     BYTE drumFlag = 0;
     if (m_pArranger && m_pApp) {
-        int styleControl2 = m_pApp->GetArrangerChannel(m_InstrumentId, 1);
-        int performance2 = m_pApp->GetArrangerChannel(m_InstrumentId, 3);
+        int styleControl2 = m_pApp->GetArrangerChannel(m_InstrumentId, KEY_PATCH_STYLE_CONTROL_2);
+        int performance2 = m_pApp->GetArrangerChannel(m_InstrumentId, KEY_PATCH_PERFORMANCE_2);
         if (channel == styleControl2) {
             if (msb != 111 && msb != 127)
                 return MAP_PROGRAM_PERFORMANCE;

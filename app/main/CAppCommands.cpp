@@ -639,6 +639,8 @@ const std::vector<CAppCommands::COMMAND_RUN>& CAppCommands::RunTable()
              if (CInstrument* arranger = c.m_pApp->FindInstrument(INSTRUMENT_QL_4M))
                  arranger->m_Framing.store(arranger->m_Framing.load() == 1 ? 0 : 1);
          }},
+        {ID_EFFECT_SWITCH_ON, [](C& c, UINT) { c.m_pApp->SendEffectSwitch(true); }},
+        {ID_EFFECT_SWITCH_OFF, [](C& c, UINT) { c.m_pApp->SendEffectSwitch(false); }},
         {ID_SONG_DUMP, [](C& c, UINT) { c.m_pApp->OnSongDump(); }},
         {ID_SOUND_SCAN, [](C& c, UINT) { c.m_pApp->OnSoundScan(); }},
         {ID_CONVERT_STYLE_FOLDER, [](C& c, UINT) { c.m_pApp->ConvertStyleFolder("stl"); }},
@@ -1081,11 +1083,9 @@ void CAppCommands::OnPlayStatus(int status, LPARAM value)
     m_pApp->m_EditorPlayer.OnPlayStatus(status, static_cast<int>(value));
 }
 
-void CAppCommands::RefreshEditorPage(int instrumentId, int /*channel*/)
+void CAppCommands::RefreshEditorPage(int instrumentId, int channel)
 {
-    // The editor pages of the instrument show the program that was sent.
-    if (CMiruvoView* view = m_Panels->FindInstrumentView(instrumentId, VIEW_KIND_INSTRUMENT_PAGE, -1, -1))
-        view->update();
+    m_pApp->RefreshEditorPage(instrumentId, channel);
 }
 
 void CAppCommands::ReportStatus(const char* text, int textClass, int id, bool flag)
@@ -1098,15 +1098,7 @@ void CAppCommands::NotifyPartChanged(int instrumentId, int part, int subPart, in
     if (m_pApp->m_TaskState.load() == TASK_CLOSING)
         return;
     m_Panels->LeaveMissingSubParts(instrumentId);
-    m_pApp->UpdatePartPane(instrumentId, part);
-    m_pApp->RefreshLookUpTableDialog(instrumentId, part, subPart);
-    m_pApp->m_PartPaneDirty.store(1);
-    if (CInstrument* instrument = m_pApp->FindInstrument(instrumentId)) {
-        for (int p = 0; p < instrument->m_PartCount && instrument->m_Parts; ++p)
-            if ((part < 0 || p == part) && instrument->m_Parts[p])
-                instrument->m_Parts[p]->m_Redraw[PART_REDRAW_MAIN_PAGE] = 1;
-    }
-    MarkViewsDirty(VIEW_KIND_PART_MAIN, part);
+    m_pApp->ApplyPartChange(instrumentId, part, subPart, false);
     MarkViewsDirty(VIEW_KIND_INSTRUMENT_PAGE, -1);
 }
 

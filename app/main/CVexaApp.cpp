@@ -19,6 +19,7 @@
 #include "app/main/CAppCommands.h"
 #include "app/main/CDialogSystemDirectory.h"
 #include "app/main/CVexaViewApplication.h"
+#include "app/midi/KeyOperations.h"
 #include "app/shared/CommandIds.h"
 #include "app/shared/OperationMode.h"
 #include "app/shared/TaskState.h"
@@ -692,17 +693,14 @@ bool CVexaApp::IsArranger(int instrumentId)
 
 bool CVexaApp::IsStyleControlChannel(int instrumentId, int channel)
 {
-    CInstrumentQL* arranger = m_App.FindArrangerQL(instrumentId);
-    if (!arranger)
-        return false;
-    auto data = arranger->LockData();
-    return channel == arranger->m_Control.m_StyleChannel || channel == arranger->m_Control.m_SecondStyleChannel;
+    return channel >= 0 && (channel == m_App.GetArrangerChannel(instrumentId, KEY_PATCH_STYLE_CONTROL) ||
+                            channel == m_App.GetArrangerChannel(instrumentId, KEY_PATCH_STYLE_CONTROL_2));
 }
 
 bool CVexaApp::IsPerformanceChannel(int instrumentId, int channel)
 {
-    CInstrumentQL* arranger = m_App.FindArrangerQL(instrumentId);
-    return arranger && (channel == arranger->m_PerformanceChannel.load() || channel == arranger->m_ListChannel.load());
+    return channel >= 0 && (channel == m_App.GetArrangerChannel(instrumentId, KEY_PATCH_PERFORMANCE) ||
+                            channel == m_App.GetArrangerChannel(instrumentId, KEY_PATCH_PERFORMANCE_2));
 }
 
 bool CVexaApp::GetStyleNameByBank(int instrumentId, int bankMsb, int bankLsb, CString* name)

@@ -214,9 +214,13 @@ TEST_F(ArrangerServicesTest, RefreshesFromOtherThreadsArePostedAndDroppedWhileEx
     m_App.InvalidateArrangerElements(1, 0x10, 3);
     Pump();
     EXPECT_EQ(m_App.m_PartPaneDirty.load(), 1);
+    m_App.m_PartPaneDirty.store(0);
+    m_App.m_TrackTablePanesDirty.store(0);
     m_App.NotifyPartChanged(1, 2);
     Pump();
-    EXPECT_EQ(m_App.m_PartPaneDirty.load(), 0);  // the part pane was updated
+    // The part, track and table panes marked for the display timer's rebuild.
+    EXPECT_EQ(m_App.m_PartPaneDirty.load(), 1);
+    EXPECT_EQ(m_App.m_TrackTablePanesDirty.load(), 3);
 
     // A reply while no sound scan runs writes nothing and asks for no step.
     OnWorker([this] { m_App.SoundScanReply(&m_App.m_ArrangersQL[0], 1, 2, true, 0); });

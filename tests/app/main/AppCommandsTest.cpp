@@ -487,3 +487,46 @@ TEST(AppCommandsTable, EachRowRunsACommandThatReachesIt)
     }
     EXPECT_FALSE(rows.empty());
 }
+
+// Shift+F and Ctrl+F switch the QL-4m's effects: for the blocks 0x10 and 0x18 in turn, the first
+// switch (address 35, 41) set, then on: the first and the second (42) cleared; off: the first set
+// again.
+TEST_F(AppCommandsTest, TheEffectSwitchKeysReachTheArranger)
+{
+    CCommandActions& actions = m_App->GetCommands()->GetActions();
+    auto message = [](BYTE block, BYTE address, BYTE value) {
+        const int sum = block + address + 35 + value;
+        return Bytes{0xF0, 0x41, 0x10, 0x00, 0x00, 0x54, 0x12, block, 0x00, 35, address, value,
+                     static_cast<BYTE>((128 - sum % 128) % 128), 0xF7};
+    };
+    struct Case {
+        UINT id;
+        const char* key;
+        std::vector<Bytes> sent;
+    };
+    const std::vector<Case> cases = {
+        {ID_EFFECT_SWITCH_ON, "Shift+F",
+         {message(0x10, 41, 1), message(0x10, 41, 0), message(0x10, 42, 0), message(0x18, 41, 1),
+          message(0x18, 41, 0), message(0x18, 42, 0)}},
+        {ID_EFFECT_SWITCH_OFF, "Ctrl+F",
+         {message(0x10, 41, 1), message(0x10, 41, 1), message(0x18, 41, 1), message(0x18, 41, 1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        QAction* action = actions.Find(c.id);
+        ASSERT_NE(action, nullptr);
+        ASSERT_FALSE(action->shortcuts().isEmpty());
+        EXPECT_EQ(action->shortcuts().front(), QKeySequence(c.key));
+        m_QL.ClearTrace();
+        action->trigger();
+        Settle();
+        ASSERT_TRUE(m_QL.WaitForTrace(c.sent.size()));
+        Settle();
+        std::vector<Bytes> received;
+        for (const Bytes& m : m_QL.Received())
+            if (m.size() == 14 && m[6] == 0x12 && m[9] == 35)
+                received.push_back(m);
+        EXPECT_EQ(received, c.sent);
+    }
+    EXPECT_EQ(m_QL.WrongChecksums(), 0u);
+}

@@ -24,6 +24,7 @@
 #include "platform/base/Clock.h"
 #include "platform/thread/ThreadMessages.h"
 #include "platform/thread/UIThread.h"
+#include "tests/app/main/ArrangerProgram.h"
 #include "tests/app/main/PanelPage.h"
 #include "tests/app/main/VexaTestSupport.h"
 #include "tests/app/ui/panel/PanelMouse.h"
@@ -32,36 +33,6 @@
 namespace {
 
 using Bytes = std::vector<BYTE>;
-
-struct NoPauses {
-    NoPauses() : previous(SetInstrumentPause([](DWORD) {})) {}
-    ~NoPauses() { SetInstrumentPause(previous); }
-    InstrumentPauseFunction previous;
-};
-
-// Counts the paints of a widget.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) : m_Widget(widget) { widget->installEventFilter(this); }
-    ~PaintCounter() override
-    {
-        if (m_Widget)
-            m_Widget->removeEventFilter(this);
-    }
-    int Count() const { return m_Count; }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++m_Count;
-        return false;
-    }
-
-private:
-    QPointer<QWidget> m_Widget;
-    int m_Count = 0;
-};
 
 int StripLeft(int strip)
 {

@@ -9,6 +9,8 @@
 #include <string>
 
 #include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QDialog>
 #include <QWidget>
 
@@ -32,6 +34,34 @@ inline size_t CountLines(const std::string& text, const std::string& part)
         ++count;
     return count;
 }
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) : m_Widget(widget) { widget->installEventFilter(this); }
+    ~PaintCounter() override
+    {
+        if (m_Widget)
+            m_Widget->removeEventFilter(this);
+    }
+    int Count() const { return m_Count; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_Count;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_Widget;
+    int m_Count = 0;
+};
+
+// The display timer's ticks in which it runs each of its jobs once (jobs -1 to 34, one part window
+// per part).
+constexpr int kDisplayRound = 36;
 
 // The sends' pauses between messages are not waited for here.
 struct NoPauses {

@@ -226,8 +226,14 @@ TEST_F(MidiToolsTest, TheCheckOfTheArrangersMidiSettings)
         m_QL.SetMode(PeerMode::Normal);
     }});
     script.push_back({"check-system-sync-style", {}});
-    script.push_back({"check-system-style", {}});
-    script.push_back({"check-system-basic-mode-1", {}});
+    // The channel rows of the style and basic pages: the arranger's channels, counted from 1.
+    std::vector<std::string> channelRows;
+    auto channels = [&](QDialog* window) {
+        for (int row : {1, 5})
+            channelRows.push_back(DlgItemText(window, IDC_CHECK_VALUE + 4 * row));
+    };
+    script.push_back({"check-system-style", channels});
+    script.push_back({"check-system-basic-mode-1", channels});
     // The style parts' transmit settings: the supervisor sees what the arranger plays.
     script.push_back({"check-parts-style-tx", [&](QDialog* window) {
         m_Vexa.World().Modals().Push([&](QDialog* supervisor) {
@@ -265,10 +271,15 @@ TEST_F(MidiToolsTest, TheCheckOfTheArrangersMidiSettings)
         PumpUntil([&] { return Notes(m_QL.Received()).size() >= 4; });
         toneTest = Received(0);
     }});
+    QL().SetStyleControlChannels(2, 3);
+    QL().SetPerformanceChannels(4, 5);
     pushNext();
     Command(ID_CHECK_MIDI_SETTINGS);
 
     EXPECT_EQ(7u, pages.size());
+    // Style page: Rx the first style-control channel, Tx the second; basic page: Rx the second
+    // performance channel, Tx the first.
+    EXPECT_EQ((std::vector<std::string>{"3", "4", "6", "5"}), channelRows);
     EXPECT_EQ(0, m_Vexa.World().Modals().Pending());
     EXPECT_EQ(0, m_Vexa.World().Modals().Unanswered());
     // THRU: every song part shows the echoed probe.

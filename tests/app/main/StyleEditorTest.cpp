@@ -3,18 +3,23 @@
 // element; an edit in the Track View marks the style, so that "Save Style" is offered and closing
 // asks; the resets of the adaptations rebuild the panes; importing style elements from a marked
 // MIDI file keeps the loaded style until a new one has been read; the event list of a style element
-// opens on the element the toolbar shows and follows the element and track chosen in it.
+// opens on the element the toolbar shows and follows the element and track chosen in it; a loaded
+// style brings back the closed editor page.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "app/arranger/ArrangerPages.h"
 #include "app/main/CAppCommands.h"
 #include "app/songs/CEditorStyle.h"
 #include "app/ui/dialogs/EditorDialogIds.h"
 #include "app/ui/dialogs/CEditorEventsMIDI.h"
 #include "app/ui/dialogs/MidiDialogIds.h"
 #include "app/ui/frame/MainFrameIds.h"
+#include "app/ui/panel/CMiruvoDoc.h"
+#include "app/ui/panel/CMiruvoView.h"
+#include "app/ui/panel/CPanelWindows.h"
 #include "app/ui/views/CPartView.h"
 #include "app/ui/views/CTableView.h"
 #include "app/ui/views/CTrackView.h"
@@ -246,6 +251,39 @@ TEST_F(StyleEditorTest, ImportedStyleElementsKeepTheLoadedStyleUntilTheyAreRead)
     EXPECT_EQ(style->m_SourceKind, STYLE_SOURCE_STYLE_FILE);
     EXPECT_EQ(ComboValue(ID_COMBO_STYLE_DIVISION), 1);
     EXPECT_EQ(m_Vexa.Boxes().LastText(), "Error while loading the style.\nNot possible to load the file.");
+}
+
+// Loading a style brings back the style editor's page (the arranger's style mixer) that the user
+// closed; a second load leaves the one window open.
+TEST_F(StyleEditorTest, LoadingAStyleBringsBackTheClosedEditorPage)
+{
+    CPanelWindows* panels = m_App->GetCommands()->GetPanels();
+    auto page = [&] {
+        return panels->FindInstrumentView(INSTRUMENT_QL_4M, VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_STYLE_MIXER, -1);
+    };
+    auto windows = [&] {
+        int count = 0;
+        for (CMiruvoDoc* document : panels->GetDocuments()) {
+            int part = -1, subPart = -1, kind = 0, id = INSTRUMENT_NONE;
+            document->GetPage(&part, &subPart, &kind, &id);
+            count += id == INSTRUMENT_QL_4M && kind == VIEW_KIND_INSTRUMENT_PAGE && part == ARRANGER_PAGE_STYLE_MIXER;
+        }
+        return count;
+    };
+    while (CMiruvoView* open = page()) {
+        panels->CloseDocument(dynamic_cast<CMiruvoDoc*>(open->GetDocument()));
+        Settle();
+    }
+    ASSERT_EQ(nullptr, page());
+    const std::string path = WriteStyle("Ballad.stl");
+    for (int load = 0; load < 2; ++load) {
+        m_Vexa.World().FileDialogs().PushChoice(path);
+        m_Vexa.World().Modals().PushClick(IDOK);  // the original instrument, if asked
+        Command(ID_STYLE_LOAD);
+        ASSERT_NE(nullptr, Style());
+        EXPECT_NE(nullptr, page());
+        EXPECT_EQ(1, windows());
+    }
 }
 
 // "Fill Down 3" and "Fill Down 4" go to the third and the fourth variation of FILL_DOWN: neither
