@@ -1,5 +1,6 @@
 #include "app/ui/dialogs/CDialogCheckSystemBasic.h"
 
+#include "app/midi/KeyOperations.h"
 #include "app/ui/dialogs/MidiDialogIds.h"
 
 CDialogCheckSystemBasic::CDialogCheckSystemBasic(CInstrument* arranger, CInstrumentApplication* app, int)
@@ -10,9 +11,9 @@ CDialogCheckSystemBasic::CDialogCheckSystemBasic(CInstrument* arranger, CInstrum
 std::vector<CDialogMidiCheck::Row> CDialogCheckSystemBasic::MakeRows()
 {
     return {{"Rx", {"On"}, ""},
-            {"Rx Channel", {MidiCheckChannelText(ArrangerChannel(3))}, ""},
+            {"Rx Channel", {MidiCheckChannelText(ArrangerChannel(KEY_PATCH_PERFORMANCE_2))}, ""},
             {"Performance Pc Rx", {"On"}, ""},
             {"Master Volume Rx", {"On"}, ""},
             {"Tx", {"On"}, ""},
-            {"Tx Channel", {MidiCheckChannelText(ArrangerChannel(2))}, ""}};
+            {"Tx Channel", {MidiCheckChannelText(ArrangerChannel(KEY_PATCH_PERFORMANCE))}, ""}};
 }

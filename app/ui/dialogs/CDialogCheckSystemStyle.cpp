@@ -1,5 +1,6 @@
 #include "app/ui/dialogs/CDialogCheckSystemStyle.h"
 
+#include "app/midi/KeyOperations.h"
 #include "app/ui/dialogs/MidiDialogIds.h"
 
 CDialogCheckSystemStyle::CDialogCheckSystemStyle(CInstrument* arranger, CInstrumentApplication* app, int)
@@ -10,9 +11,9 @@ CDialogCheckSystemStyle::CDialogCheckSystemStyle(CInstrument* arranger, CInstrum
 std::vector<CDialogMidiCheck::Row> CDialogCheckSystemStyle::MakeRows()
 {
     return {{"Rx", {"On"}, ""},
-            {"Rx Channel", {MidiCheckChannelText(ArrangerChannel(0))}, ""},
+            {"Rx Channel", {MidiCheckChannelText(ArrangerChannel(KEY_PATCH_STYLE_CONTROL))}, ""},
             {"Style Volume Rx", {"On"}, ""},
             {"Style Pc Rx", {"On"}, ""},
             {"Tx", {"On"}, ""},
-            {"Tx Channel", {MidiCheckChannelText(ArrangerChannel(1))}, ""}};
+            {"Tx Channel", {MidiCheckChannelText(ArrangerChannel(KEY_PATCH_STYLE_CONTROL_2))}, ""}};
 }
