@@ -104,6 +104,16 @@ std::string WriteSong(VexaWorld& vexa, int tracks = 2, const char* name = "Tune"
     return base + ".mid";
 }
 
+// Settings of one enabled instrument in an operation mode, with a window large enough for the panes.
+void StoreInstrument(VexaWorld& vexa, int id, const char* name, int mode)
+{
+    vexa.StoreSettings([id, name, mode](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+        VexaWorld::Enable(settings, id, name);
+        settings.m_WindowRect = {0, 0, 1280, 800};
+        settings.m_OperationMode.store(mode);
+    });
+}
+
 }  // namespace
 
 TEST(ViewPanes, TheProgramFillsThePanesAndShowsALoadedSong)
@@ -267,11 +277,7 @@ TEST(ViewPanes, APartViewAfterAShorterSongListsOnlyItsParts)
     VexaWorld vexa;
     CQLArrangerPeer arranger;
     arranger.OpenVirtual("QL-4m");
-    vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
-        VexaWorld::Enable(settings, 1, "QL-4m");
-        settings.m_WindowRect = {0, 0, 1280, 800};
-        settings.m_OperationMode.store(OPERATION_MODE_SONG_EDITOR);
-    });
+    StoreInstrument(vexa, 1, "QL-4m", OPERATION_MODE_SONG_EDITOR);
     CVexaApp& app = vexa.MakeApp();
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* frame = app.GetMainFrame();
@@ -320,11 +326,7 @@ TEST(ViewPanes, AMelodicPartIsNotNamedAfterADrumSetOfItsProgram)
     VexaWorld vexa;
     CCantaraPeer module;
     module.OpenVirtual("Cantara-2");
-    vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
-        VexaWorld::Enable(settings, 0, "Cantara-2");
-        settings.m_WindowRect = {0, 0, 1280, 800};
-        settings.m_OperationMode.store(OPERATION_MODE_SOUND_MODULE);
-    });
+    StoreInstrument(vexa, 0, "Cantara-2", OPERATION_MODE_SOUND_MODULE);
     CVexaApp& app = vexa.MakeApp();
     ASSERT_TRUE(app.InitInstance());
     Settle();
