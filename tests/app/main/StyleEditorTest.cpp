@@ -4,7 +4,8 @@
 // asks; the resets of the adaptations rebuild the panes; importing style elements from a marked
 // MIDI file keeps the loaded style until a new one has been read; the event list of a style element
 // opens on the element the toolbar shows and follows the element and track chosen in it; a loaded
-// style brings back the closed editor page.
+// style brings back the closed editor page; while the sound module is enabled too, the style
+// commands say that it edits no styles.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,6 +27,7 @@
 #include "app/ui/views/ViewIds.h"
 #include "platform/ui/CComboBox.h"
 #include "tests/app/main/ArrangerProgram.h"
+#include "tests/peers/CCantaraPeer.h"
 #include "tests/stylelib/StyleFileBuilder.h"
 
 namespace {
@@ -362,4 +364,50 @@ TEST_F(StyleEditorTest, TheEventListOfAStyleElementFollowsTheElementAndTrackChos
     // The toolbar's element is the same as before.
     EXPECT_EQ(kMain, ComboValue(ID_COMBO_STYLE_DIVISION));
     EXPECT_EQ(1, ComboValue(ID_COMBO_STYLE_VARIATION));
+}
+
+namespace {
+
+// The style editor with the simulated Cantara-2 sound module enabled beside the arranger.
+class StyleWithSoundModuleTest : public StyleEditorTest {
+protected:
+    void Configure(CWorkspaceSettings& settings) override
+    {
+        VexaWorld::Enable(settings, INSTRUMENT_SOUND_MODULE, "Cantara-2");
+    }
+    void SetUp() override
+    {
+        m_Module.OpenVirtual("Cantara-2");
+        StyleEditorTest::SetUp();
+    }
+    void TearDown() override
+    {
+        StyleEditorTest::TearDown();
+        m_Module.Close();
+    }
+
+    CCantaraPeer m_Module;
+};
+
+} // namespace
+
+TEST_F(StyleWithSoundModuleTest, TheStyleCommandsSayThatTheSoundModuleEditsNoStyles)
+{
+    const struct {
+        UINT command;
+        const char* name;
+    } commands[] = {{ID_STYLE_NEW, "New Style"}, {ID_STYLE_LOAD, "Load Style"}, {ID_STYLE_IMPORT_MODULES, "Import Style Modules"}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        const size_t fileDialogs = m_Vexa.World().FileDialogs().Requests().size();
+        m_Vexa.Boxes().Clear();
+        m_Vexa.Boxes().Push(IDYES);  // a new style for the import
+        Command(c.command);
+        ASSERT_GE(m_Vexa.Boxes().Count(), 1u);
+        EXPECT_EQ(m_Vexa.Boxes().LastText(), "Selected instrument not supported!");
+        EXPECT_EQ(m_Vexa.Boxes().Count(), c.command == ID_STYLE_IMPORT_MODULES ? 2u : 1u);
+        // No file is asked for, and no style is made.
+        EXPECT_EQ(m_Vexa.World().FileDialogs().Requests().size(), fileDialogs);
+        EXPECT_EQ(Style(), nullptr);
+    }
 }
