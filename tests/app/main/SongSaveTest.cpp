@@ -2,7 +2,7 @@
 // back-end): Save Song As writes the file the question was about, a song just loaded or saved
 // counts as unmodified, a song saved as a MIDI file comes back with its assignments, its tracks
 // bound and named, and plays; a song closed for a load that fails leaves the views, and drums on
-// channel 10 of a GM file get a drum set.
+// channel 10 of a GM file get a drum set and are named one in the Track View.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,6 +117,47 @@ protected:
         return base + ".mid";
     }
 
+    // A GM file: a piano on channel 1, program 0 and notes on channel 10.
+    std::string WriteGmSong()
+    {
+        CSongMIDI file;
+        file.m_Para.ParaSet(4, 4, 120, 120);
+        for (int channel : {0, 9}) {
+            CList<CEventMIDI>& events = file.m_Tracks[channel].m_EventList;
+            CEventMIDI program;
+            program.m_Status = static_cast<unsigned char>(0xC0 | channel);
+            program.m_Data1 = 0;
+            events.AddTail(program);
+            for (int k = 0; k < 4; ++k) {
+                CEventMIDI on;
+                on.m_Ticks = 120 * k + 10;
+                on.m_Status = static_cast<unsigned char>(0x90 | channel);
+                on.m_Data1 = static_cast<unsigned char>(channel == 9 ? 36 : 60);
+                on.m_Data2 = 100;
+                events.AddTail(on);
+                CEventMIDI off = on;
+                off.m_Ticks += 60;
+                off.m_Status = static_cast<unsigned char>(0x80 | channel);
+                off.m_Data2 = 0;
+                events.AddTail(off);
+            }
+        }
+        const std::string base = m_Vexa.World().File("General");
+        CString path = base.c_str();
+        EXPECT_EQ(0, file.Write(&path, 1, false));
+        return base + ".mid";
+    }
+    // Loads the song for the arranger, made for the original instrument of this row (0 GM, 1 GM2).
+    void LoadGmSong(const std::string& path, int originalRow)
+    {
+        m_Vexa.World().Modals().Push([originalRow](QDialog* window) {
+            qobject_cast<QComboBox*>(FindDlgItem(window, IDC_ORIGINAL_COMBO))->setCurrentIndex(originalRow);
+            ClickDlgItem(window, IDOK);
+        });
+        ASSERT_EQ(0, Player().CreateSong(path.c_str()));
+        Settle();
+    }
+
     VexaWorld m_Vexa;
     CQLArrangerPeer m_QL;
     NoPauses m_NoPauses;
@@ -206,39 +247,10 @@ TEST_F(SongSaveTest, AFailedLoadLeavesNoViewWithTheSongItClosed)
 
 TEST_F(SongSaveTest, DrumsOnChannelTenOfAGmFileGetADrumSet)
 {
-    // A GM file: a piano on channel 1, program 0 and notes on channel 10.
-    CSongMIDI file;
-    file.m_Para.ParaSet(4, 4, 120, 120);
-    for (int channel : {0, 9}) {
-        CList<CEventMIDI>& events = file.m_Tracks[channel].m_EventList;
-        CEventMIDI program;
-        program.m_Status = static_cast<unsigned char>(0xC0 | channel);
-        program.m_Data1 = 0;
-        events.AddTail(program);
-        for (int k = 0; k < 4; ++k) {
-            CEventMIDI on;
-            on.m_Ticks = 120 * k + 10;
-            on.m_Status = static_cast<unsigned char>(0x90 | channel);
-            on.m_Data1 = static_cast<unsigned char>(channel == 9 ? 36 : 60);
-            on.m_Data2 = 100;
-            events.AddTail(on);
-            CEventMIDI off = on;
-            off.m_Ticks += 60;
-            off.m_Status = static_cast<unsigned char>(0x80 | channel);
-            off.m_Data2 = 0;
-            events.AddTail(off);
-        }
-    }
-    const std::string base = m_Vexa.World().File("General");
-    CString path = base.c_str();
-    ASSERT_EQ(0, file.Write(&path, 1, false));
+    const std::string path = WriteGmSong();
     // Made for General MIDI (level 1, then level 2), loaded for the arranger.
     for (int level : {0, 1}) {
-        m_Vexa.World().Modals().Push([level](QDialog* window) {
-            qobject_cast<QComboBox*>(FindDlgItem(window, IDC_ORIGINAL_COMBO))->setCurrentIndex(level);
-            ClickDlgItem(window, IDOK);
-        });
-        ASSERT_EQ(0, Player().CreateSong((base + ".mid").c_str()));
+        LoadGmSong(path, level);
         CEditorSong* song = Player().GetSong();
         ASSERT_NE(song, nullptr);
         // The suggestions are sounds of the arranger: a drum set for channel 10, a melodic sound
@@ -261,6 +273,39 @@ TEST_F(SongSaveTest, DrumsOnChannelTenOfAGmFileGetADrumSet)
         EXPECT_EQ(drums, 1);
         EXPECT_EQ(piano, 1);
     }
+}
+
+TEST_F(SongSaveTest, TheTrackViewNamesTheOriginalSoundOfChannelTenOfAGmFileADrumSet)
+{
+    const std::string path = WriteGmSong();
+    CTrackView* view = m_App->GetMainFrame()->GetTrackView();
+    CViewTree* tree = view->GetTree();
+    const char* levels[] = {"GM", "GM2"};
+    for (int level : {0, 1}) {
+        SCOPED_TRACE(levels[level]);
+        LoadGmSong(path, level);
+        view->FillTrackView();
+        Settle();
+        // The texts under the drum track's row, opened as the user opens them.
+        QTreeWidgetItem* drums = tree->FindItem(MakeTrackPartWord(TRACK_ROW_SONG_TRACK, 9, INSTRUMENT_QL_4M, 9));
+        ASSERT_NE(drums, nullptr);
+        std::vector<std::string> texts;
+        std::function<void(QTreeWidgetItem*)> collect = [&](QTreeWidgetItem* item) {
+            item->setExpanded(true);
+            texts.push_back(item->text(0).toStdString());
+            for (int i = 0; i < item->childCount(); ++i)
+                collect(item->child(i));
+        };
+        collect(drums);
+        auto shown = [&](const std::string& start) {
+            return std::count_if(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(start, 0) == 0; });
+        };
+        EXPECT_EQ(shown("Original (as defined in File): Standard Set"), 1) << ::testing::PrintToString(texts);
+        EXPECT_EQ(shown("Patch: Standard Set ("), 1) << ::testing::PrintToString(texts);
+    }
+    m_App->ShowOutputPane(false, 0);
+    Settle();
+    GrabWindow(m_App->GetMainFrame(), "track-view-gm-drums");
 }
 
 TEST_F(SongSaveTest, ASongSavedAsMidiComesBackWithEveryAssignment)
