@@ -252,6 +252,7 @@ void CArrangerPages::ArrangerMixerStripsLayout(CInstrumentQL* arranger, CMiruvoV
             knob->BindPart(arranger, g, table, k.Entry);
             knob->SetMessage(402, block, address, k.Offset, -1, k.Entry);
             knob->SetValueTextMode(0, 1);
+            knob->SetUnsetShown(1);
             knob->SetTextRect(k.Text.left, k.Text.top, k.Text.right, k.Text.bottom, k.TextX, 34);
             DetailFont(knob);
             knob->SetVisible(1);
@@ -368,10 +369,13 @@ void CArrangerPages::ArrangerMixerDetailDraw(CInstrumentQL* arranger, CDC* dc, C
     auto knobIn = [knob](int first) {
         return knob && knob->IsHighlighted() && knob->GetIndex() >= first && knob->GetIndex() < first + 32;
     };
+    // No value (no part) shows dashes, a value nothing has set yet as unset.
     auto number = [](int value) {
         CString text;
         if (value < 0)
             text = "-----";
+        else if (value == LUT_UNSET)
+            text = PANEL_UNSET_TEXT;
         else
             text.Format("%03d", value);
         return text;
@@ -379,8 +383,8 @@ void CArrangerPages::ArrangerMixerDetailDraw(CInstrumentQL* arranger, CDC* dc, C
     if (!volumeShown)
         Text(dc, view, number(volume), 450, 34, 22, 700, ARRANGER_TEXT);
     if (!knobIn(64)) {
-        CString text = "-----";
-        if (pan >= 0)
+        CString text = number(pan);
+        if (pan >= 0 && pan != LUT_UNSET)
             FormatParameterValue(arranger, 14, pan, 0, &text);
         Text(dc, view, text, 530, 34, 22, 700, ARRANGER_TEXT);
     }
