@@ -119,10 +119,10 @@ TEST_F(ArrangerSubpagesTest, kMainControls)
     EXPECT_EQ(1, m_Arranger.m_Control.m_SyncStartStop);
     EXPECT_EQ(0u, m_QLPeer->Refused());
 
-    // While the ending is armed a variation switch chooses the variation that follows it.
+    // While the ending is armed a variation switch sends nothing; the intro switch does.
     ASSERT_EQ(1, m_Arranger.m_Control.m_EndingArmed);
     Click(view, 422 + 20, 120);
-    EXPECT_EQ((std::vector<Bytes>{{static_cast<BYTE>(0xC0 | channel), 1}}), Sent());
+    EXPECT_TRUE(Sent().empty());
 
     // The tempo hot spot steps while held; the release ends it.
     const int tempo = m_Arranger.m_Control.m_Tempo;
