@@ -311,7 +311,11 @@ int CArrangerPages::ArrangerMainPageMouse(CInstrumentQL* arranger, CMiruvoView* 
     }
     if (action == PANEL_ACTION_SWITCH) {
         if (index >= kVariationSwitch && index < kVariationSwitch + 4) {
-            // Also while an intro or an ending is asked for: the variation that follows it.
+            {
+                auto data = arranger->LockData();
+                if (c.m_IntroArmed == 1 || c.m_EndingArmed == 1)
+                    return 0;
+            }
             arranger->SendArrangerCommand(view, kVariationCodes[index - kVariationSwitch], app);
         } else if (index >= kIntroSwitch && index < kEndingSwitch + 4) {
             const int i = (index - kIntroSwitch) % 4;
