@@ -65,11 +65,11 @@ void MergeTracks(const std::vector<const CTrackMIDI*>& sources, bool ownChannels
 }
 
 // The track's name as it is now, once at its start: the name events read with the track (their
-// texts make the name) or left from before a rename give way to it. A track without other events
-// stays empty.
+// texts make the name) or left from before a rename give way to it. An empty track stays empty.
 void WriteTrackName(CTrackMIDI& track)
 {
     CList<CEventMIDI>& list = track.m_EventList;
+    const bool empty = list.IsEmpty();
     for (POSITION pos = list.GetHeadPosition(); pos;) {
         const POSITION at = pos;
         const CEventMIDI& e = list.GetNext(pos);
@@ -77,7 +77,7 @@ void WriteTrackName(CTrackMIDI& track)
             list.RemoveAt(at);
     }
     track.m_CachedPos = nullptr;
-    if (list.IsEmpty() || track.m_Name.IsEmpty())
+    if (empty || track.m_Name.IsEmpty())
         return;
     CEventMIDI name = MetaEvent(0x03, reinterpret_cast<const unsigned char*>(track.m_Name.GetString()),
                                 track.m_Name.GetLength());
