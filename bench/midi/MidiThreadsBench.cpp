@@ -1,8 +1,9 @@
 // The MIDI threads' road of a key pressed on the arranger: a short message injected at a virtual
-// MIDI IN reaches the instrument's input thread (MM_MIM_DATA), goes through internal THRU to the
-// output thread of its target, which sends it to a virtual MIDI OUT, where a peer notes when it
-// arrived. In the same run the bare MIDI API road (one thread that passes MM_MIM_DATA on with
-// midiOutShortMsg) is measured, and the threads' road reports what it adds to it.
+// MIDI IN reaches the instrument's input thread (MM_MIM_DATA) and goes through internal THRU to the
+// output thread of its target (sent by the input thread in the output thread's place while that
+// one idles) to a virtual MIDI OUT, where a peer notes when it arrived. In the same run the bare
+// MIDI API road (one thread that passes MM_MIM_DATA on with midiOutShortMsg) is measured, and the
+// threads' road reports what it adds to it and how many messages went out from the input thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -311,7 +312,7 @@ void BM_BareApiRoadPaced(benchmark::State& state)
 }
 BENCHMARK(BM_BareApiRoadPaced)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// Goal: the threads' road at a player's pace within twice the bare road's median.
+// Goal: the threads' road at a player's pace within 1.5 times the bare road's median.
 void BM_InputThruOutputThreadsPaced(benchmark::State& state)
 {
     Roads& roads = TheRoads();
@@ -320,8 +321,12 @@ void BM_InputThruOutputThreadsPaced(benchmark::State& state)
         return;
     }
     std::vector<double> latencies;
+    CInputMIDI* input = roads.ql.GetInputThread();
+    const DWORD inPlaceBefore = input->m_ThruInPlace.load();
     for (auto _ : state)
         latencies = PacedLatencies("QL In", *roads.threads, kPacedCount);
+    state.counters["in_place_share"] =
+        static_cast<double>(input->m_ThruInPlace.load() - inPlaceBefore) / static_cast<double>(kPacedCount);
     const double median = Percentile(latencies, 0.5);
     state.counters["median_us"] = median;
     state.counters["p99_us"] = Percentile(latencies, 0.99);
