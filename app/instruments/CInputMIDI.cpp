@@ -691,13 +691,23 @@ void CInputMIDI::PostToProcessing(WPARAM wParam, LPARAM lParam, bool received)
             ::PostThreadMessage(thread, TM_PROC_MIDI_IN, wParam, lParam);
 }
 
+bool CInputMIDI::HandToOutput(DWORD target, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // Sent from here, a message passed on wakes one thread (this one) instead of two.
+    if (message == TM_OUT_SHORT_MESSAGE && COutputMIDI::SendShortInPlace(target, wParam, lParam)) {
+        m_ThruInPlace.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+    return ::PostThreadMessage(target, message, wParam, lParam);
+}
+
 void CInputMIDI::PostThru(UINT message, WPARAM wParam, LPARAM lParam, bool activeOnly, DWORD skip)
 {
     for (int n = 0; n < 2; ++n) {
         DWORD target = m_Port.thru[n].threadId;
         if (!target || target == skip || (activeOnly && !m_ThruActive[n].load(std::memory_order_relaxed)))
             continue;
-        if (::PostThreadMessage(target, message, wParam, lParam))
+        if (HandToOutput(target, message, wParam, lParam))
             m_ThruPosted.fetch_add(1, std::memory_order_relaxed);
         else
             m_ThruRefused.fetch_add(1, std::memory_order_relaxed);
@@ -995,14 +1005,14 @@ void CInputMIDI::RunKeyOperation(DWORD message, int op, WPARAM source)
             continue;
         for (int m = 0; m < count; ++m) {
             if (length <= 3) {
-                ::PostThreadMessage(target, TM_OUT_SHORT_MESSAGE, source | static_cast<WPARAM>(length),
-                                  static_cast<LPARAM>(Pack(messages[m], length)));
+                HandToOutput(target, TM_OUT_SHORT_MESSAGE, source | static_cast<WPARAM>(length),
+                             static_cast<LPARAM>(Pack(messages[m], length)));
             } else if (MESSAGE_RING* ring = m_pMonitorState ? m_pMonitorState->thruRing : nullptr) {
                 DWORD number = MessageRingWrite(ring, messages[m], length);
                 if (number)
-                    ::PostThreadMessage(target, TM_OUT_LONG_MESSAGE,
-                                      MessageRingWParam(source | static_cast<WPARAM>(length), number),
-                                      reinterpret_cast<LPARAM>(MessageRingSlot(ring, number)));
+                    HandToOutput(target, TM_OUT_LONG_MESSAGE,
+                                 MessageRingWParam(source | static_cast<WPARAM>(length), number),
+                                 reinterpret_cast<LPARAM>(MessageRingSlot(ring, number)));
             }
         }
     }
