@@ -68,6 +68,67 @@ protected:
 
 } // namespace
 
+// "Instrument" -> the arranger -> OK: the chosen arranger is connected and takes its configuration,
+// whether its settings dialog keeps the current mode or chooses another.
+TEST_F(ReconnectTest, AnArrangerChosenInTheMenuIsConnectedInItsMode)
+{
+    struct Choice {
+        UINT command;
+        int id;
+        int former;
+        CQLArrangerPeer* peer;
+        int modeButton;  // 0: the mode stays
+        int mode;
+        const char* shot;
+    };
+    const Choice kChoices[] = {
+        {ID_SELECT_QL_3, INSTRUMENT_QL_3, INSTRUMENT_QL_4M, &m_QL3, 0, OPERATION_MODE_STYLES_INSTRUMENT,
+         "reconnect-ql3-same-mode"},
+        {ID_SELECT_QL_4M, INSTRUMENT_QL_4M, INSTRUMENT_QL_3, &m_QL, IDC_MODE_SONGS_LOCAL_ON, OPERATION_MODE_SONGS_INSTRUMENT,
+         "reconnect-ql4m-song-mode"},
+    };
+    for (const Choice& c : kChoices) {
+        SCOPED_TRACE(c.shot);
+        c.peer->ClearTrace();
+        m_Vexa.Boxes().Clear();
+        const size_t restored = CountLines(LogText(), "MIDI Ports restored!");
+        m_Vexa.World().Modals().Push([&](QDialog* dialog) {
+            EXPECT_EQ("Settings Zorvan QL Series", dialog->windowTitle().toStdString());
+            if (c.modeButton) {
+                m_Vexa.World().Modals().PushClick(c.modeButton);
+                ClickDlgItem(dialog, IDC_QL_CHANGE_MODE);
+            }
+            ClickDlgItem(dialog, IDOK);
+        });
+        Frame()->OnCmdMsg(c.command);
+        ASSERT_TRUE(App().FindArrangerQL(c.id)->WaitForJobs(60000));
+        Settle();
+        EXPECT_EQ(0, m_Vexa.World().Modals().Unanswered());
+        EXPECT_EQ(0u, m_Vexa.Boxes().Count()) << m_Vexa.Boxes().LastText();
+
+        CInstrument* chosen = App().FindInstrument(c.id);
+        EXPECT_TRUE(App().m_Settings.IsInstrumentEnabled(c.id));
+        EXPECT_FALSE(App().m_Settings.IsInstrumentEnabled(c.former));
+        EXPECT_EQ(nullptr, App().FindInstrument(c.former)->GetInputThread());
+        EXPECT_EQ(c.mode, App().GetOperationMode());
+        // Connected: both ports, the title not blocked, the message in the message window.
+        EXPECT_TRUE(chosen->ArePortsOpen(true, true));
+        EXPECT_EQ(-1, App().m_FrameTitle.Find("BLOCKED")) << App().m_FrameTitle.GetString();
+        EXPECT_EQ(restored + 1, CountLines(LogText(), "MIDI Ports restored!"));
+        // The configuration of the mode reached the arranger.
+        EXPECT_TRUE(chosen->GetOutputThread() && OutputSent(chosen->GetOutputThread()));
+        ASSERT_TRUE(c.peer->WaitForTrace(1, PeerDirection::Received, 10000));
+        EXPECT_GT(c.peer->CheckedSysEx(), 0u);
+        EXPECT_EQ(0u, c.peer->WrongChecksums());
+        // Its panels and its rows in the Part View, with their channels.
+        EXPECT_GT(PanelWindows(c.id), 0);
+        EXPECT_EQ(0, PanelWindows(c.former));
+        EXPECT_NE(std::string::npos, Row(c.id, 0, PART_NODE_INSTRUMENT).find(chosen->m_ModelName.GetString()));
+        EXPECT_TRUE(Row(c.former, 0, PART_NODE_INSTRUMENT).empty());
+        Grab(c.shot);
+    }
+}
+
 // Global Settings OK connects the arranger anew: its parts keep their receive channels, the Part
 // View does not read "Ch --".
 TEST_F(ReconnectTest, GlobalSettingsOkKeepsThePartsChannels)
