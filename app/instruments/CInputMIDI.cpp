@@ -139,10 +139,14 @@ void CInputMIDI::ResetState()
     m_PerformanceEvent.ResetEvent();
 }
 
-void CInputMIDI::ReleaseTables()
+void CInputMIDI::ReleaseTables(bool subPartsOnly)
 {
-    for (PART_LUT& lut : m_PartLuts)
-        PartLutFree(&lut);
+    for (PART_LUT& lut : m_PartLuts) {
+        if (subPartsOnly)
+            PartLutFreeSubParts(&lut);
+        else
+            PartLutFree(&lut);
+    }
     std::fill(std::begin(m_SubPartCapLogged), std::end(m_SubPartCapLogged), false);
 }
 
@@ -251,8 +255,10 @@ void CInputMIDI::OnInit(WPARAM wParam, LPARAM lParam)
 {
     int id = static_cast<int>(lParam);
     int resetCode = static_cast<int>(wParam);
-    // A thread bound before (a reconnect's second TM_IN_INIT) first lets its tables and files go.
-    ReleaseTables();
+    // A thread bound before (a reconnect's second TM_IN_INIT) first lets its tables and files go;
+    // bound to the same instrument again, its tables keep what the reset code keeps (the receive
+    // channels and switches of code 307).
+    ReleaseTables(id == m_InstrumentId);
     CloseLogs();
     ResetState();
     m_Ready.store(0);

@@ -169,7 +169,8 @@ public:
 
 private:
     void ResetState();
-    void ReleaseTables();
+    // The part tables' sub-tables freed and, unless subPartsOnly, their default tables cleared.
+    void ReleaseTables(bool subPartsOnly = false);
     void PostUi(UINT message, WPARAM wParam, LPARAM lParam);
     void PostStatus(int textClass, int flag, const CString& text, int id);
     void SetInstrumentEvent(int event);
