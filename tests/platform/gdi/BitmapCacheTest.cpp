@@ -119,25 +119,31 @@ TEST_F(BitmapCache, APictureThatGoesIsNoLongerCountedAndImagesAreNeverDropped)
 
 TEST_F(BitmapCache, ThreadsDrawingAndDroppingSeeWholePictures)
 {
-    CBitmapCache::Instance().SetBound(2 * kPicture);
-    std::vector<Counted> pictures;
-    for (int i = 0; i < 6; ++i)
-        pictures.push_back(Make(qRgb(i * 40, 0, 0)));
-    std::atomic<int> wrong{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&, t] {
-            for (int round = 0; round < 200; ++round) {
-                const size_t k = static_cast<size_t>((round * 7 + t) % 6);
-                QImage image = pictures[k].data->Image();
-                if (image.isNull() || image.pixel(99, 99) != qRgb(static_cast<int>(k) * 40, 0, 0))
-                    ++wrong;
-            }
-        });
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(0, wrong.load());
-    EXPECT_LE(CBitmapCache::Instance().Bytes(), 2 * kPicture);
+    // Without packed pictures, and with them: dropped pictures are packed, unpacked into the pixels
+    // of others and their packed pictures dropped while other threads draw.
+    for (size_t packedBound : {size_t{0}, size_t{3 * 200}}) {
+        CBitmapCache::Instance().SetBound(2 * kPicture);
+        CBitmapCache::Instance().SetPackedBound(packedBound);
+        std::vector<Counted> pictures;
+        for (int i = 0; i < 6; ++i)
+            pictures.push_back(Make(qRgb(i * 40, 0, 0)));
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&, t] {
+                for (int round = 0; round < 200; ++round) {
+                    const size_t k = static_cast<size_t>((round * 7 + t) % 6);
+                    QImage image = pictures[k].data->Image();
+                    if (image.isNull() || image.pixel(99, 99) != qRgb(static_cast<int>(k) * 40, 0, 0))
+                        ++wrong;
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(0, wrong.load()) << packedBound;
+        EXPECT_LE(CBitmapCache::Instance().Bytes(), 2 * kPicture) << packedBound;
+        EXPECT_LE(CBitmapCache::Instance().PackedBytes(), packedBound);
+    }
 }
 
 // A picture of rows that differ (a gradient), a flat band and a few single pixels: it packs small.
