@@ -961,13 +961,15 @@ void CInputMIDI::SelectPerformance(int key)
 
 void CInputMIDI::RunKeyOperation(DWORD message, int op, WPARAM source)
 {
-    BYTE velocity = static_cast<BYTE>(message >> 16 & 0x7F);
+    const BYTE velocity = static_cast<BYTE>(message >> 16 & 0x7F);
+    const bool release = (message & 0xF0) == 0x80 || velocity == 0;
     if (op == 0) {
         // No operation on the key: the note itself, to both targets.
         PostThru(TM_OUT_SHORT_MESSAGE, source | 3, static_cast<LPARAM>(message), false);
         return;
     }
-    if (velocity == 0)
+    // The operation goes with the key's press; its release sends nothing.
+    if (release)
         return;
     if (op < 1 || op >= KEY_OPERATION_COUNT) {
         LogWrite(LogCategory::Midi, "MIDI IN %d: key %d has the unknown operation %d; nothing is sent", m_InstrumentId,
