@@ -269,28 +269,46 @@ TEST_F(JackLoop, OneClientVexaWithAPortPerDeviceCarriesShortMessagesAndSysEx)
     EXPECT_EQ(0x003C80, msg.lParam);
 }
 
-// The frame clock runs on by the real clock while the server's next cycle is late: a send while
-// the server has stalled goes out in the first cycle after the stall, not as many frames later as
-// the server stalled.
-TEST_F(JackLoop, ASendWhileTheServerStalledGoesOutInTheFirstCycleAfterIt)
+// The frame clock runs on by the real clock while the server's next cycle is late: a send meanwhile
+// goes out in the next cycle, whether the server is late by two periods or has stalled for 75, not
+// as many frames later as the server was late.
+TEST_F(JackLoop, ASendWhileTheServerIsLateGoesOutInTheNextCycle)
 {
     const pid_t server = JackTestEnvironment::Server().Pid();
     ASSERT_GT(server, 0);
     m_Echo->SetSilent(true);
-    ASSERT_EQ(0, kill(server, SIGSTOP));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // 75 periods
-    const jack_nframes_t stalled = jack_last_frame_time(m_Echo->Client());
-    const MMRESULT sent = midiOutShortMsg(m_Out, 0x403C90);
-    ASSERT_EQ(0, kill(server, SIGCONT));
-    ASSERT_EQ(MMSYSERR_NOERROR, sent);
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (m_Echo->Count() == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(1u, m_Echo->Count());
-    // At most the rest of the cycle the server stopped in and the next one (128-frame periods).
-    const auto late = static_cast<std::int32_t>(m_Echo->Arrivals()[0].frame - stalled);
-    EXPECT_GE(late, 0);
-    EXPECT_LT(late, 3 * 128) << "frames after the last cycle before the stop";
+    jack_client_t* clock = m_Echo->Client();
+    constexpr std::int32_t kPeriod = 128;
+    // How far the frame clock is past the last cycle's start.
+    auto ahead = [clock] { return static_cast<std::int32_t>(jack_frame_time(clock) - jack_last_frame_time(clock)); };
+    for (std::int32_t periods : {2, 75}) {
+        SCOPED_TRACE(periods);
+        m_Echo->Clear();
+        // The server stopped just as its next cycle is that many periods late (on a busy machine
+        // the moment can pass: then it runs on a while and stops again).
+        jack_nframes_t stalled = 0;
+        MMRESULT sent = MMSYSERR_ERROR;
+        for (int attempt = 0; attempt < 200 && sent != MMSYSERR_NOERROR; ++attempt) {
+            ASSERT_EQ(0, kill(server, SIGSTOP));
+            while (ahead() < periods * kPeriod)
+                std::this_thread::yield();
+            stalled = jack_last_frame_time(clock);
+            if (ahead() < (periods + 1) * kPeriod)
+                sent = midiOutShortMsg(m_Out, 0x403C90);
+            ASSERT_EQ(0, kill(server, SIGCONT));
+            if (sent != MMSYSERR_NOERROR)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(MMSYSERR_NOERROR, sent);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_Echo->Count() == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(1u, m_Echo->Count());
+        // In the cycle after the one the server stopped in.
+        const auto late = static_cast<std::int32_t>(m_Echo->Arrivals()[0].frame - stalled);
+        EXPECT_GE(late, kPeriod);
+        EXPECT_LT(late, 2 * kPeriod) << "frames after the last cycle before the stop";
+    }
 }
 
 TEST_F(JackLoop, A64KiBSysExGoesOutAndComesBackWholeAtAnyRateAPeriodTakes)
