@@ -5,7 +5,8 @@
 //   of its next period);
 // - routing input to output through VEXA's MIDI threads (input thread, internal THRU, output
 //   thread), in frames from the sender's frame to the recorder's, beside a bare echo client;
-// - idle CPU with four devices open (both ways), less the same process without them;
+// - idle CPU with four devices open (both ways), less the same process without them, beside a
+//   bare client with a port to and from each of the four;
 // - 6,000 messages a second for VEXA_JACK_SOAK_SECONDS (60) through a loop, idle and with every
 //   core busy: messages lost, VEXA and a bare client.
 // VEXA_JACK_REALTIME=1 runs the server and the clients' process threads with real-time scheduling.
@@ -523,6 +524,52 @@ double IdlePercent(int seconds)
     return (CpuSeconds() - before) / wall * 100;
 }
 
+// A bare libjack client with a port to and from each device, as VEXA has with four devices open:
+// its process callback empties its outputs and reads its inputs.
+class BareDevices {
+public:
+    explicit BareDevices(const std::vector<std::unique_ptr<JackEcho>>& devices)
+    {
+        m_Client = jack_client_open("baredevices", JackNoStartServer, nullptr);
+        if (!m_Client)
+            return;
+        for (size_t i = 0; i < devices.size(); ++i) {
+            m_Outs.push_back(jack_port_register(m_Client, ("out" + std::to_string(i)).c_str(), JACK_DEFAULT_MIDI_TYPE,
+                                                JackPortIsOutput, 0));
+            m_Ins.push_back(jack_port_register(m_Client, ("in" + std::to_string(i)).c_str(), JACK_DEFAULT_MIDI_TYPE,
+                                               JackPortIsInput, 0));
+        }
+        jack_set_process_callback(m_Client, &BareDevices::Process, this);
+        jack_activate(m_Client);
+        for (size_t i = 0; i < devices.size(); ++i) {
+            m_Connected += jack_connect(m_Client, jack_port_name(m_Outs[i]), devices[i]->In().c_str()) == 0;
+            m_Connected += jack_connect(m_Client, devices[i]->Out().c_str(), jack_port_name(m_Ins[i])) == 0;
+        }
+    }
+    ~BareDevices()
+    {
+        if (m_Client)
+            jack_client_close(m_Client);
+    }
+    int Connected() const { return m_Connected; }
+
+private:
+    static int Process(jack_nframes_t frames, void* arg)
+    {
+        auto* self = static_cast<BareDevices*>(arg);
+        for (jack_port_t* out : self->m_Outs)
+            jack_midi_clear_buffer(jack_port_get_buffer(out, frames));
+        for (jack_port_t* in : self->m_Ins)
+            self->m_Events += jack_midi_get_event_count(jack_port_get_buffer(in, frames));
+        return 0;
+    }
+    jack_client_t* m_Client = nullptr;
+    std::vector<jack_port_t*> m_Outs;
+    std::vector<jack_port_t*> m_Ins;
+    std::atomic<size_t> m_Events{0};
+    int m_Connected = 0;
+};
+
 void BM_IdleCpuWithFourDevicesOpen(benchmark::State& state)
 {
     if (!g_Failure.empty())
@@ -532,8 +579,15 @@ void BM_IdleCpuWithFourDevicesOpen(benchmark::State& state)
         devices.push_back(std::make_unique<JackEcho>("device" + std::to_string(i + 1)));
     double without = 0;
     double with = 0;
+    double bare = 0;
     for (auto _ : state) {
         without = IdlePercent(10);
+        {
+            BareDevices reference(devices);
+            if (reference.Connected() != 8)
+                state.SkipWithError("the bare client did not reach four devices");
+            bare = IdlePercent(10);
+        }
         std::vector<HMIDIOUT> outs;
         std::vector<HMIDIIN> ins;
         CurrentThreadQueue();
@@ -564,6 +618,7 @@ void BM_IdleCpuWithFourDevicesOpen(benchmark::State& state)
     state.counters["cpu_percent_without"] = without;
     state.counters["cpu_percent_with"] = with;
     state.counters["vexa_cpu_percent"] = with - without;
+    state.counters["bare_cpu_percent"] = bare - without;
 }
 BENCHMARK(BM_IdleCpuWithFourDevicesOpen)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

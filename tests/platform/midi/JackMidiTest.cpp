@@ -290,10 +290,12 @@ TEST_F(JackLoop, ASendWhileTheServerIsLateGoesOutInTheNextCycle)
         MMRESULT sent = MMSYSERR_ERROR;
         for (int attempt = 0; attempt < 200 && sent != MMSYSERR_NOERROR; ++attempt) {
             ASSERT_EQ(0, kill(server, SIGSTOP));
-            while (ahead() < periods * kPeriod)
+            const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (ahead() < periods * kPeriod && std::chrono::steady_clock::now() < bound)
                 std::this_thread::yield();
             stalled = jack_last_frame_time(clock);
-            if (ahead() < (periods + 1) * kPeriod)
+            const std::int32_t now = ahead();
+            if (now >= periods * kPeriod && now < (periods + 1) * kPeriod)
                 sent = midiOutShortMsg(m_Out, 0x403C90);
             ASSERT_EQ(0, kill(server, SIGCONT));
             if (sent != MMSYSERR_NOERROR)
