@@ -403,14 +403,15 @@ bool CJackClient::Evaluate()
 jack_nframes_t CJackClient::SendFrame()
 {
     // The frame clock runs on by the real clock from the last cycle's start: a send goes out one
-    // period after that frame. While the server's next cycle is late the clock runs past that
-    // cycle: such a send is due at the last frame of the next cycle, never later.
+    // period after that frame, in the next cycle. While the server's next cycle is late the clock
+    // runs past it, and the frame a period later lies beyond it: such a send is stamped with the
+    // last cycle's start and so goes out at the next cycle's first frame, never later.
     // The cycle's frame is read second: a new cycle between the two reads only makes it larger.
     jack_nframes_t now = jack_frame_time(m_Client);
     jack_nframes_t last = jack_last_frame_time(m_Client);
     jack_nframes_t period = m_Period.load(std::memory_order_relaxed);
     if (period > 0 && static_cast<std::int32_t>(now - last) >= static_cast<std::int32_t>(period))
-        return last + period - 1;
+        return last;
     return now;
 }
 
