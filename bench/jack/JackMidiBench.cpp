@@ -570,6 +570,9 @@ private:
     int m_Connected = 0;
 };
 
+// Rounds of the process without ports, with a bare client's and with VEXA's, one after the
+// other, so that a machine whose load changes meanwhile weighs on each alike; each figure is the
+// median of its rounds less the round's figure without.
 void BM_IdleCpuWithFourDevicesOpen(benchmark::State& state)
 {
     if (!g_Failure.empty())
@@ -577,48 +580,52 @@ void BM_IdleCpuWithFourDevicesOpen(benchmark::State& state)
     std::vector<std::unique_ptr<JackEcho>> devices;
     for (int i = 0; i < 4; ++i)
         devices.push_back(std::make_unique<JackEcho>("device" + std::to_string(i + 1)));
-    double without = 0;
-    double with = 0;
-    double bare = 0;
+    constexpr int kRounds = 5;
+    constexpr int kSeconds = 3;
+    std::vector<double> without;
+    std::vector<double> bare;
+    std::vector<double> vexa;
     for (auto _ : state) {
-        without = IdlePercent(10);
-        {
-            BareDevices reference(devices);
-            if (reference.Connected() != 8)
-                state.SkipWithError("the bare client did not reach four devices");
-            bare = IdlePercent(10);
-        }
-        std::vector<HMIDIOUT> outs;
-        std::vector<HMIDIIN> ins;
-        CurrentThreadQueue();
-        for (auto& d : devices) {
-            HMIDIOUT out = nullptr;
-            HMIDIIN in = nullptr;
-            if (midiOutOpen(&out, static_cast<UINT>(Find(false, d->In())), 0, 0, CALLBACK_NULL) == MMSYSERR_NOERROR)
-                outs.push_back(out);
-            if (midiInOpen(&in, static_cast<UINT>(Find(true, d->Out())), GetCurrentThreadId(), 0, CALLBACK_THREAD) ==
-                MMSYSERR_NOERROR) {
-                midiInStart(in);
-                ins.push_back(in);
+        for (int round = 0; round < kRounds; ++round) {
+            const double none = IdlePercent(kSeconds);
+            without.push_back(none);
+            {
+                BareDevices reference(devices);
+                if (reference.Connected() != 8)
+                    state.SkipWithError("the bare client did not reach four devices");
+                bare.push_back(IdlePercent(kSeconds) - none);
+            }
+            std::vector<HMIDIOUT> outs;
+            std::vector<HMIDIIN> ins;
+            CurrentThreadQueue();
+            for (auto& d : devices) {
+                HMIDIOUT out = nullptr;
+                HMIDIIN in = nullptr;
+                if (midiOutOpen(&out, static_cast<UINT>(Find(false, d->In())), 0, 0, CALLBACK_NULL) == MMSYSERR_NOERROR)
+                    outs.push_back(out);
+                if (midiInOpen(&in, static_cast<UINT>(Find(true, d->Out())), GetCurrentThreadId(), 0,
+                               CALLBACK_THREAD) == MMSYSERR_NOERROR) {
+                    midiInStart(in);
+                    ins.push_back(in);
+                }
+            }
+            if (outs.size() != 4 || ins.size() != 4)
+                state.SkipWithError("four devices did not open");
+            vexa.push_back(IdlePercent(kSeconds) - none);
+            for (HMIDIOUT o : outs)
+                midiOutClose(o);
+            for (HMIDIIN i : ins) {
+                midiInReset(i);
+                midiInClose(i);
+            }
+            MSG msg;
+            while (CurrentThreadQueue()->Get(&msg, 0)) {
             }
         }
-        if (outs.size() != 4 || ins.size() != 4)
-            state.SkipWithError("four devices did not open");
-        with = IdlePercent(10);
-        for (HMIDIOUT o : outs)
-            midiOutClose(o);
-        for (HMIDIIN i : ins) {
-            midiInReset(i);
-            midiInClose(i);
-        }
-        MSG msg;
-        while (CurrentThreadQueue()->Get(&msg, 0)) {
-        }
     }
-    state.counters["cpu_percent_without"] = without;
-    state.counters["cpu_percent_with"] = with;
-    state.counters["vexa_cpu_percent"] = with - without;
-    state.counters["bare_cpu_percent"] = bare - without;
+    state.counters["cpu_percent_without"] = Percentile(without, 0.5);
+    state.counters["vexa_cpu_percent"] = Percentile(vexa, 0.5);
+    state.counters["bare_cpu_percent"] = Percentile(bare, 0.5);
 }
 BENCHMARK(BM_IdleCpuWithFourDevicesOpen)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
