@@ -293,6 +293,7 @@ void CJackClient::Serve()
             ::ppoll(&fd, 1, bound, nullptr);
         std::uint64_t count;
         (void)!::read(m_Wake, &count, sizeof(count));  // a wake that came meanwhile is served now
+        m_Wakes.fetch_add(1, std::memory_order_relaxed);
         if (m_Quit.load())
             break;
         m_Received.exchange(false);  // what the process thread pushed before it is delivered below

@@ -84,6 +84,8 @@ public:
 
     // Process cycles run so far.
     unsigned long Cycles() const { return m_Cycles.load(std::memory_order_acquire); }
+    // How often the client's thread woke so far (for tests).
+    unsigned long Wakes() const { return m_Wakes.load(std::memory_order_relaxed); }
     jack_nframes_t SampleRate() const { return m_Rate; }
     jack_nframes_t PeriodFrames() const { return m_Period.load(std::memory_order_relaxed); }
     // Waits (up to timeoutMs) until count more process cycles have run; false when they did not.
@@ -130,6 +132,7 @@ private:
     std::array<std::atomic<CJackMidiPort*>, kMaxPorts> m_Ports{};
     std::atomic<int> m_InProcess{0};
     std::atomic<unsigned long> m_Cycles{0};
+    std::atomic<unsigned long> m_Wakes{0};
     std::atomic<bool> m_Received{false};  // a cycle received since the client's thread last looked
     std::atomic<bool> m_Stopped{false};
     std::atomic<int> m_ShutdownThread{0};  // the library's thread that told of the server's stop

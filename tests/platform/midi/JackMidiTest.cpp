@@ -484,6 +484,47 @@ TEST_F(JackLoop, AStoppedServerFailsTheSendsAndAServerAgainOffersTheDevicesAgain
     EXPECT_EQ((std::vector<std::string>{}), PortsOf("VEXA"));
 }
 
+// A client's own thread sleeps while nothing comes in, and wakes for what does: the notes sent
+// round through the echo all come back, in order.
+TEST(JackClient, ItsThreadWakesOnlyForWhatComesIn)
+{
+    SKIP_WITHOUT_JACK();
+    class Receiver : public IJackMidiReceiver {
+    public:
+        void OnJackMidi(const BYTE* data, size_t length, DWORD) override
+        {
+            if (length == 3)
+                m_Keys.push_back(data[1]);
+        }
+        std::vector<BYTE> m_Keys;  // the client's thread's, read after the port is gone
+    };
+    JackEcho echo("idleecho");
+    ASSERT_TRUE(echo.Ok());
+    std::string why;
+    std::shared_ptr<CJackClient> client = CJackClient::Open("idle", false, &why);
+    ASSERT_NE(nullptr, client) << why;
+    Receiver receiver;
+    std::unique_ptr<CJackMidiPort> in = client->AddPort("in", true, echo.Out(), &receiver, &why);
+    ASSERT_NE(nullptr, in) << why;
+    std::unique_ptr<CJackMidiPort> out = client->AddPort("out", false, echo.In(), nullptr, &why);
+    ASSERT_NE(nullptr, out) << why;
+
+    // The client's looks at the new connections end within a second; then 200 cycles go by.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const unsigned long before = client->Wakes();
+    ASSERT_TRUE(client->WaitCycles(200, 10000));
+    EXPECT_LE(client->Wakes() - before, 2u) << "wakes in 200 idle cycles";
+
+    for (BYTE key = 60; key < 65; ++key) {
+        const BYTE note[3] = {0x90, key, 0x40};
+        ASSERT_TRUE(out->Send(note, sizeof(note)));
+        ASSERT_TRUE(client->WaitCycles(3, 2000));
+    }
+    ASSERT_TRUE(client->WaitCycles(5, 2000));
+    in.reset();  // no event comes to the receiver after this
+    EXPECT_EQ((std::vector<BYTE>{60, 61, 62, 63, 64}), receiver.m_Keys);
+}
+
 TEST(JackMidiBackend, WithoutAServerTheReasonSaysSo)
 {
     SKIP_WITHOUT_JACK();
