@@ -207,13 +207,28 @@ int CSubstitute::GetParameterValue(int entry) const
     return entry >= 0 && entry < SUBSTITUTE_VALUES ? m_Values[entry] : 0xFF;
 }
 
+SOUND_TYPE* CSubstitute::FindOriginalSound(CInstrumentApplication* app) const
+{
+    CInstrument* original = app ? app->FindInstrument(m_OriginalInstrumentId) : nullptr;
+    if (!original)
+        return nullptr;
+    const bool generalMidi = m_OriginalInstrumentId == INSTRUMENT_GM || m_OriginalInstrumentId == INSTRUMENT_GM2;
+    const BYTE msb = m_OriginalPatch.BankMSB;
+    if (generalMidi && m_OriginalChannel == GM_DRUM_CHANNEL && (msb == 0xFF || msb == 0)) {
+        const BYTE drums[3] = {GM_DRUM_BANK_MSB, 0, m_OriginalPatch.Program};
+        CInstrument* gm2 = app->FindInstrument(INSTRUMENT_GM2);
+        if (SOUND_TYPE* sound = gm2 ? gm2->FindSound(drums, true) : nullptr)
+            return sound;
+    }
+    const BYTE patch[3] = {msb, m_OriginalPatch.BankLSB, m_OriginalPatch.Program};
+    return original->FindSound(patch, true);
+}
+
 void CSubstitute::FormatOriginalSoundName(CString* text, CInstrumentApplication* app)
 {
     CString name = "**Unknown**";
-    CInstrument* original = app ? app->FindInstrument(m_OriginalInstrumentId) : nullptr;
-    if (original) {
-        const BYTE patch[3] = {m_OriginalPatch.BankMSB, m_OriginalPatch.BankLSB, m_OriginalPatch.Program};
-        if (SOUND_TYPE* sound = original->FindSound(patch, true))
+    if (app && app->FindInstrument(m_OriginalInstrumentId)) {
+        if (SOUND_TYPE* sound = FindOriginalSound(app))
             RecordGetName(sound, &name);
         else
             PatchText(m_OriginalPatch, &name);

@@ -15,10 +15,15 @@
 class CInstrument;
 class CInstrumentApplication;
 class CInstrumentPart;
+struct SOUND_TYPE;
 
 constexpr int SUBSTITUTE_VALUES = 170;
 constexpr int SUBSTITUTE_RECORD_SIZE = 24;
 constexpr int SUBSTITUTE_ENTRY_SOUND = 320;  // SetParameterValue: the whole packed sound key
+
+// General MIDI plays drum sets on channel 10; GM2 keeps them in this bank.
+constexpr int GM_DRUM_CHANNEL = 9;
+constexpr BYTE GM_DRUM_BANK_MSB = 120;
 
 // The part-parameter entries that form a part's controller set, in the order of the part-settings
 // record and of the substitute's CSV text block.
@@ -57,6 +62,10 @@ public:
     // The name of the original sound into text, or into m_OriginalSoundName when text is null:
     // "**Unknown**" without the original instrument, else its sound's name or the patch text.
     void FormatOriginalSoundName(CString* text, CInstrumentApplication* app);
+    // The sound the original patch names on the original instrument; none when there is none. On
+    // channel 10 of a General MIDI original whose bank is unset or 0 it is the drum set of the
+    // program (the GM2 instrument's: GM has none of its own).
+    SOUND_TYPE* FindOriginalSound(CInstrumentApplication* app) const;
 
     // Writes the record into 24 bytes that the caller has cleared. patch: the sub-part's sound key,
     // or null for none; state is stored with it, mute (the track's m_Mute) and scope (the track's

@@ -81,7 +81,8 @@ SHORT_MESSAGE_ROUTE ClassifyShortMessage(DWORD message, int status, int row, int
     case 0x80:
     case 0x90:
         r.forward = Echoed(context, &MONITOR_STATE_TYPE::echoNotes);
-        if (r.kind == 0x90 && context.state && context.state->keyCount > 0)
+        // A controller with assigned keys: presses and releases go by the key's operation.
+        if (context.state && context.state->keyCount > 0)
             r.route = ShortRoute::Key;
         if (!context.passNotes)
             r.plainThru = false;

@@ -129,6 +129,9 @@ public:
     // Every enabled instrument must be a QL arranger in its style editor mode: 0, 1 refused, 2 an
     // instrument that is no arranger. *changed when a mode was changed.
     int PrepareArrangers(bool* changed);
+    // True when every enabled instrument is a QL arranger; otherwise the user is told that the
+    // instrument (the sound module) edits no styles.
+    bool CheckStyleInstruments();
     // open: null toggles; ask: a question before closing.
     void ShowPlayPanel(const bool* open, bool ask);
     void UpdateEditorViews(CEditorSong* song, CEditorSong* element, CEditorStyle* style, const char* path);

@@ -18,6 +18,9 @@ namespace {
 
 constexpr int kInstrumentListSize = 4;  // instruments 0 to 3
 
+// The answer to style work while an instrument that edits no styles is enabled.
+const char kStyleInstrumentNotSupported[] = "Selected instrument not supported!";
+
 // The current element's sub-parts made again and its track settings sent (after a freeze reset
 // the look-up tables).
 void ConfigureCurrentElement(CEditorStyle* style)
@@ -40,7 +43,7 @@ int CEditorPlayer::OpenStyleFile(int kind, bool flag)
     if (kind != STYLE_SOURCE_MIDI_FILE && !m_pApp->QueryDiscardChanges())
         return SONG_DISCARD_REFUSED;
     const SONG_FILE_KIND* file = FindSongFileKind(SongFileDialog::Style, kind);
-    if (!file)
+    if (!file || !CheckStyleInstruments())
         return 1;
     CString path;
     if (!m_pApp->ChooseFile(true, file->Filter, file->Extension, SongFileProposal(m_pApp, *file, "New"), &path))
@@ -177,11 +180,11 @@ int CEditorPlayer::PrepareArrangers(bool* changed)
     CInstrumentApplication* instruments = m_pApp ? m_pApp->Instruments() : nullptr;
     if (!instruments)
         return 1;
+    if (!CheckStyleInstruments())
+        return 2;
     for (int id = 0; id < kInstrumentListSize; ++id) {
         if (!instruments->FindInstrument(id) || !SongInstrumentEnabled(m_pApp, id))
             continue;
-        if (!instruments->FindArranger(id))
-            return 2;
         bool modeChanged = false;
         if (!m_pApp->EnsureStyleEditorMode(id, &modeChanged))
             return 1;
@@ -189,6 +192,20 @@ int CEditorPlayer::PrepareArrangers(bool* changed)
             *changed = true;
     }
     return 0;
+}
+
+bool CEditorPlayer::CheckStyleInstruments()
+{
+    CInstrumentApplication* instruments = m_pApp ? m_pApp->Instruments() : nullptr;
+    if (!instruments)
+        return false;
+    for (int id = 0; id < kInstrumentListSize; ++id) {
+        if (instruments->FindInstrument(id) && SongInstrumentEnabled(m_pApp, id) && !instruments->FindArranger(id)) {
+            SongBox(m_pApp, kStyleInstrumentNotSupported, MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+    }
+    return true;
 }
 
 // ---- Elements ----

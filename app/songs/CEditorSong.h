@@ -131,6 +131,9 @@ public:
     int InitialAssignment(int styleFlag);
     // The control track's substitute (song track -1) made or found and bound to the target. 0.
     int EnsureControlTrackSubstitute(const int* targetId, const int* originalId);
+    // The tracks bound to the instruments and parts of their substitutes, and the control track to
+    // the target (a song rebuilt from its processing data).
+    void BindTracksToSubstitutes(int targetId);
     // A sound suggested (or kept) for every substitute. 0.
     int SuggestSubstitutes();
     // The search for one substitute's sound: 0 (with *soundIndex the chosen sound of the assigned

@@ -332,6 +332,23 @@ int CEditorSong::EnsureControlTrackSubstitute(const int* targetId, const int* or
     return 0;
 }
 
+void CEditorSong::BindTracksToSubstitutes(int targetId)
+{
+    CInstrumentApplication* instruments = SongInstruments(m_pApp);
+    int originalId = INSTRUMENT_NONE;
+    for (const CSubstitute& s : m_Substitutes) {
+        if (s.m_Track < 0 || s.m_Track >= SONG_TRACKS)
+            continue;
+        if (originalId == INSTRUMENT_NONE)
+            originalId = s.m_OriginalInstrumentId;
+        if (s.m_InstrumentId != INSTRUMENT_NONE)
+            m_Tracks[s.m_Track].AssignInstrument(s.m_InstrumentId, s.m_PartIndex, false, instruments);
+    }
+    m_TargetInstrumentId = static_cast<std::int16_t>(targetId);
+    m_OriginalInstrumentId = static_cast<std::int16_t>(originalId);
+    EnsureControlTrackSubstitute(&targetId, &originalId);
+}
+
 // ---- Configuration of the instruments ----
 
 int CEditorSong::ConfigureInstruments(CEditorSong* settings, bool allocate, bool report)

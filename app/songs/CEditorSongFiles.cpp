@@ -64,6 +64,26 @@ void MergeTracks(const std::vector<const CTrackMIDI*>& sources, bool ownChannels
     }
 }
 
+// The track's name as it is now, once at its start: the name events read with the track (their
+// texts make the name) or left from before a rename give way to it. An empty track stays empty.
+void WriteTrackName(CTrackMIDI& track)
+{
+    CList<CEventMIDI>& list = track.m_EventList;
+    const bool empty = list.IsEmpty();
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        const POSITION at = pos;
+        const CEventMIDI& e = list.GetNext(pos);
+        if (e.m_Status == 0xFF && e.m_Data2 == 0x03)
+            list.RemoveAt(at);
+    }
+    track.m_CachedPos = nullptr;
+    if (empty || track.m_Name.IsEmpty())
+        return;
+    CEventMIDI name = MetaEvent(0x03, reinterpret_cast<const unsigned char*>(track.m_Name.GetString()),
+                                track.m_Name.GetLength());
+    track.PrependEvent(&name);
+}
+
 int Log2(int value)
 {
     int exponent = 0;
@@ -163,6 +183,8 @@ int CEditorSong::LoadSong(const char* path, int readMode, bool log)
                 track.DetermineSubTracks(nullptr, nullptr);
             result = ReconstructOriginal(&m_ProcessingTrack);
             m_ProcessingTrack.Clear();
+            if (result == 0)
+                BindTracksToSubstitutes(instrumentId);
         } else {
             SongReport(m_pApp, "Song was not processed with MIRUVO before");
             m_TargetInstrumentId = static_cast<std::int16_t>(instrumentId);
@@ -240,6 +262,8 @@ int CEditorSong::WriteMidiBody(FILE* file) const
 {
     auto song = std::make_unique<CSongMIDI>();
     CopyToSong(song.get());
+    for (CTrackMIDI& track : song->m_Tracks)
+        WriteTrackName(track);
     const CSongPara& para = song->m_Para;
     const bool addTempo = !HasMeta(song->m_MasterTrack, 0x51);
     const bool addTimeSignature = !HasMeta(song->m_MasterTrack, 0x58);

@@ -30,8 +30,8 @@ void LogSound(CSongApplication* app, const char* format, const SOUND_TYPE* sound
 // none without one.
 SOUND_TYPE* DrumSetFor(CInstrument* instrument, int program)
 {
-    SOUND_TYPE* sound = instrument->FindSoundEntry(program, 120, 0);
-    if (sound && sound->Patch.BankMSB == 120)
+    SOUND_TYPE* sound = instrument->FindSoundEntry(program, GM_DRUM_BANK_MSB, 0);
+    if (sound && sound->Patch.BankMSB == GM_DRUM_BANK_MSB)
         return sound;
     for (int k = instrument->m_MelodicCount; k < instrument->m_SoundCount; ++k) {
         SOUND_TYPE* drums = instrument->GetSound(k);
@@ -63,8 +63,8 @@ int CEditorSong::SuggestSubstitutes()
         // The bank of the original sound as a GM or GM2 instrument takes it: channel 10 plays the
         // drum sets (bank MSB 120) unless a bank MSB other than 0 says otherwise.
         int originalMsb = original.BankMSB;
-        if (level >= 1 && s->m_OriginalChannel == 9 && (originalMsb == 0xFF || originalMsb == 0))
-            originalMsb = 120;
+        if (level >= 1 && s->m_OriginalChannel == GM_DRUM_CHANNEL && (originalMsb == 0xFF || originalMsb == 0))
+            originalMsb = GM_DRUM_BANK_MSB;
 
         // The sub-part's defined key, when the sub-part exists.
         bool subPart = false;
@@ -105,7 +105,7 @@ int CEditorSong::SuggestSubstitutes()
                     candidate = nullptr;
                 } else {
                     const int lsb = original.BankLSB == 0xFF ? 0 : original.BankLSB;
-                    if (originalMsb == 120) {
+                    if (originalMsb == GM_DRUM_BANK_MSB) {
                         candidate = DrumSetFor(assigned, original.Program);
                     } else {
                         candidate = assigned->FindSoundEntry(original.Program, originalMsb, lsb);
@@ -123,7 +123,7 @@ int CEditorSong::SuggestSubstitutes()
         }
         if (searchOn && !suggestion && assigned && (level == 1 || level == 2) && programSet &&
             (ql || s->m_InstrumentId == 0)) {
-            const bool drums = originalMsb == 111 || originalMsb == 127 || originalMsb == 120;
+            const bool drums = originalMsb == 111 || originalMsb == 127 || originalMsb == GM_DRUM_BANK_MSB;
             suggestion = drums ? DrumSetFor(assigned, original.Program) : assigned->FindSoundEntry(original.Program, 121, 0);
         }
         bool stop = false;
@@ -310,8 +310,8 @@ bool CEditorSong::CollectSubstitutionCandidates(int targetId, const CSubstitute*
     SOUND_TYPE record;
     SoundInit(&record);
     const SOUND_TYPE* originalSound = nullptr;
-    if (CInstrument* source = SongFindInstrument(m_pApp, substitute->m_OriginalInstrumentId)) {
-        originalSound = source->FindSoundByPatch(&original, true);
+    if (SongFindInstrument(m_pApp, substitute->m_OriginalInstrumentId)) {
+        originalSound = substitute->FindOriginalSound(instruments);
     } else if (CSoundBox* box = m_pApp->FindUserInstrument(substitute->m_OriginalInstrumentId)) {
         if (box->GetSoundRecord(original.ID, &record) == 0)
             originalSound = &record;

@@ -220,6 +220,9 @@ int CEditorStyle::ConvertMarkedSong(CSongMIDI* song, CSongApplication* app)
                 }
                 for (int t = 0; t < 16; ++t) {
                     CEditorTrack& track = element->m_Tracks[t];
+                    // Style track t plays on channel t (the drum row, track 9, on channel 10), as
+                    // in a converted style file.
+                    track.SetChannel(t);
                     int state = 0;
                     int channel = 0;
                     int marker = -1;
@@ -232,7 +235,6 @@ int CEditorStyle::ConvertMarkedSong(CSongMIDI* song, CSongApplication* app)
                     if (start < 0 || end <= start)
                         continue;
                     takers.push_back({&track, t, start, end, channel});
-                    track.SetChannel(t);
                 }
                 element->m_UsedTrackCount = -1;
             }

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int kInstrumentsInList = 4;  // ids 0 to 3
-constexpr int kDrumChannel = 9;        // channel 10
 
 const std::vector<int> kNoList;
 
@@ -136,7 +135,7 @@ bool SubstituteIsDrumSet(const CSubstitute* substitute, CInstrumentApplication* 
     const MIDI_PATCH_TYPE& patch = substitute->m_OriginalPatch;
     if (patch.Program != 0xFF && BankIsSpecial(patch.Program, patch.BankMSB, patch.BankLSB))
         return true;
-    if (substitute->m_OriginalChannel == kDrumChannel)
+    if (substitute->m_OriginalChannel == GM_DRUM_CHANNEL)
         return true;
     CInstrument* original = app ? app->FindInstrument(substitute->m_OriginalInstrumentId) : nullptr;
     const SOUND_TYPE* sound = original && patch.Program != 0xFF ? original->FindSoundByPatch(&patch, true) : nullptr;

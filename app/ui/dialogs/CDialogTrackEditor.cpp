@@ -15,10 +15,14 @@
 
 namespace {
 
-CString ValueText(int value)
+// A patch byte of the edits; 255 is unset: the original's is left out, the chosen one reads
+// unset.
+constexpr int kUnsetPatchByte = 255;
+
+CString ValueText(int value, const char* unset = "")
 {
-    CString text;
-    if (value != 255)
+    CString text = unset;
+    if (value != kUnsetPatchByte)
         text.Format("%d", value);
     return text;
 }
@@ -176,13 +180,9 @@ void CDialogTrackEditor::UpdateSoundTexts(bool original)
     CString originalText;
     TrackEditorSoundTexts(&m_Values, m_pApp, &chosen, original ? &originalText : nullptr);
     SetDlgItemText(IDC_EDITOR_CHOSEN_SOUND, chosen);
-    CString value;
-    value.Format("%d", m_Values.Patch.Program);
-    SetDlgItemText(IDC_EDITOR_CHOSEN_PC, value);
-    value.Format("%d", m_Values.Patch.BankMSB);
-    SetDlgItemText(IDC_EDITOR_CHOSEN_CC0, value);
-    value.Format("%d", m_Values.Patch.BankLSB);
-    SetDlgItemText(IDC_EDITOR_CHOSEN_CC32, value);
+    SetDlgItemText(IDC_EDITOR_CHOSEN_PC, ValueText(m_Values.Patch.Program, "---"));
+    SetDlgItemText(IDC_EDITOR_CHOSEN_CC0, ValueText(m_Values.Patch.BankMSB, "---"));
+    SetDlgItemText(IDC_EDITOR_CHOSEN_CC32, ValueText(m_Values.Patch.BankLSB, "---"));
     if (original)
         SetDlgItemText(IDC_EDITOR_ORIGINAL_SOUND, originalText);
 }

@@ -1,6 +1,6 @@
 // The arranger's style-control and performance channels in the started program: a controller key
 // set to a style operation or a mute reaches the arranger on the channel its page shows, also after
-// the channel was chosen anew on the page; a style chosen on the arranger and reported on its
+// the channel was chosen anew on the page, and its release does not; a style chosen on the arranger and reported on its
 // second style-control channel selects that style and gives no part a sound; the text export of a
 // song track names a performance chosen on the performance channel.
 #include <gtest/gtest.h>
@@ -77,8 +77,14 @@ protected:
     // What a key of the controller makes the arranger receive.
     std::vector<Bytes> PressKey(int key, size_t expected)
     {
+        return Play({{0x90, static_cast<BYTE>(key), 100}}, expected);
+    }
+    // What the messages played on the controller make the arranger receive.
+    std::vector<Bytes> Play(const std::vector<Bytes>& messages, size_t expected)
+    {
         m_QL.ClearTrace();
-        EXPECT_TRUE(m_Keys.Send({0x90, static_cast<BYTE>(key), 100}));
+        for (const Bytes& m : messages)
+            EXPECT_TRUE(m_Keys.Send(m));
         std::vector<Bytes> received = ReceivedUntil([&](const std::vector<Bytes>& r) { return Played(r).size() >= expected; });
         // Nothing more follows.
         Settle();
@@ -157,6 +163,38 @@ TEST_F(ArrangerChannelsTest, ControllerKeysPlayOnTheChannelsThePagesShow)
     EXPECT_EQ((std::vector<Bytes>{{0xC4, 0x01}}), PressKey(kVariationKey, 1));
     EXPECT_EQ(Mute(1, 0x1A), PressKey(kMuteKey, 6));
     EXPECT_EQ(0u, m_QL.WrongChecksums());
+}
+
+// A key with an operation sends the operation when it goes down and nothing when it comes up;
+// a key without one plays its note, down and up.
+TEST_F(ArrangerChannelsTest, OnlyTheOperationOfAControllerKeyReachesTheArranger)
+{
+    CController* controller = m_App->m_App.FindController(kController);
+    ASSERT_NE(nullptr, controller);
+    KeyAssignmentSet(&controller->m_KeyAssignment, kVariationKey, kVariation2);
+    Command(ID_MIDI_RECONNECT);
+    ASSERT_TRUE(controller->ArePortsOpen(false, true));
+    const BYTE key = kVariationKey;
+    const BYTE free = kVariationKey + 1;
+    struct Case {
+        const char* what;
+        std::vector<Bytes> played;
+        std::vector<Bytes> received;
+    };
+    const Case cases[] = {
+        {"released with a note off", {{0x90, key, 100}, {0x80, key, 64}}, {{0xC9, 0x01}}},
+        {"released with a note on of velocity 0", {{0x90, key, 100}, {0x90, key, 0}}, {{0xC9, 0x01}}},
+        {"a release alone, then a key without an operation",
+         {{0x80, key, 0}, {0x90, free, 100}, {0x80, free, 64}},
+         {{0x90, free, 100}, {0x80, free, 64}}},
+        {"a key without an operation, released by velocity 0",
+         {{0x90, free, 100}, {0x90, free, 0}},
+         {{0x90, free, 100}, {0x90, free, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.received, Play(c.played, c.received.size()));
+    }
 }
 
 TEST_F(ArrangerChannelsSongTest, AStyleChosenOnTheArrangerIsNoSoundOfAPart)

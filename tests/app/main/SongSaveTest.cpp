@@ -1,32 +1,41 @@
 // Songs loaded and saved in the running program (mode 5, the simulated QL-4m on the virtual
 // back-end): Save Song As writes the file the question was about, a song just loaded or saved
-// counts as unmodified, a song saved as a MIDI file comes back with its assignments, a song closed
-// for a load that fails leaves the views, and drums on channel 10 of a GM file get a drum set.
+// counts as unmodified, a song saved as a MIDI file comes back with its assignments, its tracks
+// bound and named, and plays; a song closed for a load that fails leaves the views, and drums on
+// channel 10 of a GM file get a drum set and are named one in the Track View.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QThread>
 
 #include "app/instruments/InstrumentPause.h"
 #include "app/main/CVexaApp.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
+#include "app/songs/CPlayThread.h"
 #include "app/ui/dialogs/DialogIds.h"
 #include "app/ui/frame/CMainFrame.h"
+#include "app/ui/frame/FrameIds.h"
 #include "app/ui/views/CPartView.h"
 #include "app/ui/views/CTrackView.h"
+#include "app/ui/views/ViewIds.h"
+#include "app/ui/views/ViewWords.h"
+#include "platform/base/Clock.h"
 #include "platform/thread/UIThread.h"
 #include "platform/ui/ModalScript.h"
 #include "suite/CSongMIDI.h"
 #include "tests/app/main/VexaTestSupport.h"
+#include "tests/support/Screenshot.h"
 #include "tests/peers/CQLArrangerPeer.h"
 
 namespace {
@@ -71,6 +80,19 @@ protected:
         m_App->GetMainFrame()->OnCmdMsg(id);
         Settle();
     }
+    // Settles until the condition holds (bounded).
+    bool Until(const std::function<bool()>& condition)
+    {
+        const DWORD deadline = timeGetTime() + 15000;
+        while (!condition()) {
+            if (timeGetTime() > deadline)
+                return false;
+            Settle();
+            QThread::msleep(1);
+        }
+        return true;
+    }
+    int PlayState() { return Player().GetPlayThread() ? Player().GetPlayThread()->GetPlayState() : -1; }
     // A song of a few notes on channel 1, as a MIDI file in the test's folder.
     std::string WriteSong(const std::string& name)
     {
@@ -93,6 +115,47 @@ protected:
         CString path = base.c_str();
         EXPECT_EQ(0, file.Write(&path, 1, false));
         return base + ".mid";
+    }
+
+    // A GM file: a piano on channel 1, program 0 and notes on channel 10.
+    std::string WriteGmSong()
+    {
+        CSongMIDI file;
+        file.m_Para.ParaSet(4, 4, 120, 120);
+        for (int channel : {0, 9}) {
+            CList<CEventMIDI>& events = file.m_Tracks[channel].m_EventList;
+            CEventMIDI program;
+            program.m_Status = static_cast<unsigned char>(0xC0 | channel);
+            program.m_Data1 = 0;
+            events.AddTail(program);
+            for (int k = 0; k < 4; ++k) {
+                CEventMIDI on;
+                on.m_Ticks = 120 * k + 10;
+                on.m_Status = static_cast<unsigned char>(0x90 | channel);
+                on.m_Data1 = static_cast<unsigned char>(channel == 9 ? 36 : 60);
+                on.m_Data2 = 100;
+                events.AddTail(on);
+                CEventMIDI off = on;
+                off.m_Ticks += 60;
+                off.m_Status = static_cast<unsigned char>(0x80 | channel);
+                off.m_Data2 = 0;
+                events.AddTail(off);
+            }
+        }
+        const std::string base = m_Vexa.World().File("General");
+        CString path = base.c_str();
+        EXPECT_EQ(0, file.Write(&path, 1, false));
+        return base + ".mid";
+    }
+    // Loads the song for the arranger, made for the original instrument of this row (0 GM, 1 GM2).
+    void LoadGmSong(const std::string& path, int originalRow)
+    {
+        m_Vexa.World().Modals().Push([originalRow](QDialog* window) {
+            qobject_cast<QComboBox*>(FindDlgItem(window, IDC_ORIGINAL_COMBO))->setCurrentIndex(originalRow);
+            ClickDlgItem(window, IDOK);
+        });
+        ASSERT_EQ(0, Player().CreateSong(path.c_str()));
+        Settle();
     }
 
     VexaWorld m_Vexa;
@@ -184,39 +247,10 @@ TEST_F(SongSaveTest, AFailedLoadLeavesNoViewWithTheSongItClosed)
 
 TEST_F(SongSaveTest, DrumsOnChannelTenOfAGmFileGetADrumSet)
 {
-    // A GM file: a piano on channel 1, program 0 and notes on channel 10.
-    CSongMIDI file;
-    file.m_Para.ParaSet(4, 4, 120, 120);
-    for (int channel : {0, 9}) {
-        CList<CEventMIDI>& events = file.m_Tracks[channel].m_EventList;
-        CEventMIDI program;
-        program.m_Status = static_cast<unsigned char>(0xC0 | channel);
-        program.m_Data1 = 0;
-        events.AddTail(program);
-        for (int k = 0; k < 4; ++k) {
-            CEventMIDI on;
-            on.m_Ticks = 120 * k + 10;
-            on.m_Status = static_cast<unsigned char>(0x90 | channel);
-            on.m_Data1 = static_cast<unsigned char>(channel == 9 ? 36 : 60);
-            on.m_Data2 = 100;
-            events.AddTail(on);
-            CEventMIDI off = on;
-            off.m_Ticks += 60;
-            off.m_Status = static_cast<unsigned char>(0x80 | channel);
-            off.m_Data2 = 0;
-            events.AddTail(off);
-        }
-    }
-    const std::string base = m_Vexa.World().File("General");
-    CString path = base.c_str();
-    ASSERT_EQ(0, file.Write(&path, 1, false));
+    const std::string path = WriteGmSong();
     // Made for General MIDI (level 1, then level 2), loaded for the arranger.
     for (int level : {0, 1}) {
-        m_Vexa.World().Modals().Push([level](QDialog* window) {
-            qobject_cast<QComboBox*>(FindDlgItem(window, IDC_ORIGINAL_COMBO))->setCurrentIndex(level);
-            ClickDlgItem(window, IDOK);
-        });
-        ASSERT_EQ(0, Player().CreateSong((base + ".mid").c_str()));
+        LoadGmSong(path, level);
         CEditorSong* song = Player().GetSong();
         ASSERT_NE(song, nullptr);
         // The suggestions are sounds of the arranger: a drum set for channel 10, a melodic sound
@@ -239,6 +273,39 @@ TEST_F(SongSaveTest, DrumsOnChannelTenOfAGmFileGetADrumSet)
         EXPECT_EQ(drums, 1);
         EXPECT_EQ(piano, 1);
     }
+}
+
+TEST_F(SongSaveTest, TheTrackViewNamesTheOriginalSoundOfChannelTenOfAGmFileADrumSet)
+{
+    const std::string path = WriteGmSong();
+    CTrackView* view = m_App->GetMainFrame()->GetTrackView();
+    CViewTree* tree = view->GetTree();
+    const char* levels[] = {"GM", "GM2"};
+    for (int level : {0, 1}) {
+        SCOPED_TRACE(levels[level]);
+        LoadGmSong(path, level);
+        view->FillTrackView();
+        Settle();
+        // The texts under the drum track's row, opened as the user opens them.
+        QTreeWidgetItem* drums = tree->FindItem(MakeTrackPartWord(TRACK_ROW_SONG_TRACK, 9, INSTRUMENT_QL_4M, 9));
+        ASSERT_NE(drums, nullptr);
+        std::vector<std::string> texts;
+        std::function<void(QTreeWidgetItem*)> collect = [&](QTreeWidgetItem* item) {
+            item->setExpanded(true);
+            texts.push_back(item->text(0).toStdString());
+            for (int i = 0; i < item->childCount(); ++i)
+                collect(item->child(i));
+        };
+        collect(drums);
+        auto shown = [&](const std::string& start) {
+            return std::count_if(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(start, 0) == 0; });
+        };
+        EXPECT_EQ(shown("Original (as defined in File): Standard Set"), 1) << ::testing::PrintToString(texts);
+        EXPECT_EQ(shown("Patch: Standard Set ("), 1) << ::testing::PrintToString(texts);
+    }
+    m_App->ShowOutputPane(false, 0);
+    Settle();
+    GrabWindow(m_App->GetMainFrame(), "track-view-gm-drums");
 }
 
 TEST_F(SongSaveTest, ASongSavedAsMidiComesBackWithEveryAssignment)
@@ -305,4 +372,63 @@ TEST_F(SongSaveTest, ASongSavedAsMidiComesBackWithEveryAssignment)
     m_Vexa.World().Modals().PushClick(IDOK);
     ASSERT_EQ(0, Player().CreateSong(again.c_str()));
     EXPECT_EQ(assignments(), loaded);
+}
+
+TEST_F(SongSaveTest, ASongSavedAsMidiPlaysAfterReopeningWithItsTrackNames)
+{
+    const std::string tune = WriteSong("Tune");
+    m_Vexa.World().Modals().PushClick(IDOK);  // made for the arranger
+    ASSERT_EQ(0, Player().CreateSong(tune.c_str()));
+    Command(ID_ASSIGN_ALL_SUGGESTED);
+    // Track 1 renamed in the Track View.
+    CTrackView* view = m_App->GetMainFrame()->GetTrackView();
+    view->FillTrackView();
+    Settle();
+    CViewTree* tree = view->GetTree();
+    QTreeWidgetItem* row = tree->FindItem(MakeTrackPartWord(TRACK_ROW_SONG_TRACK, 0, INSTRUMENT_QL_4M, 0));
+    ASSERT_NE(row, nullptr);
+    tree->SelectItem(row);
+    m_Vexa.World().Modals().Push([](QDialog* window) {
+        qobject_cast<QLineEdit*>(FindDlgItem(window, IDC_EDIT_TEXT))->setText(QStringLiteral("Melody"));
+        ClickDlgItem(window, IDOK);
+    });
+    view->OnCmdMsg(ID_EDIT_NAME);
+    Settle();
+    ASSERT_EQ(std::string(Player().GetSong()->m_Tracks[0].m_Name), "Melody");
+
+    const std::string again = m_Vexa.World().File("Again.mid");
+    m_Vexa.World().FileDialogs().PushChoice(again);
+    Command(ID_SONG_SAVE_AS);
+    ASSERT_TRUE(std::filesystem::exists(again));
+    m_Vexa.World().FileDialogs().PushChoice(again);
+    Command(ID_SONG_LOAD);
+    CEditorSong* song = Player().GetSong();
+    ASSERT_NE(song, nullptr);
+    ASSERT_EQ(std::string(song->m_PathName), again);
+    CInstrument* ql = m_App->m_App.FindInstrument(INSTRUMENT_QL_4M);
+    // The track and the control track are bound to the arranger again; the track keeps its name.
+    EXPECT_EQ(song->m_Tracks[0].m_pInstrument, ql);
+    EXPECT_EQ(song->m_Tracks[0].GetPart(), 0);
+    EXPECT_EQ(song->m_ControlTrack.m_pInstrument, ql);
+    EXPECT_EQ(std::string(song->m_Tracks[0].m_Name), "Melody");
+    view->FillTrackView();
+    Settle();
+    row = tree->FindItem(MakeTrackPartWord(TRACK_ROW_SONG_TRACK, 0, INSTRUMENT_QL_4M, 0));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(0).toStdString().rfind("Track 1: Melody", 0), 0u) << row->text(0).toStdString();
+    GrabWindow(m_App->GetMainFrame(), "song-reopened");
+
+    // Play: the notes reach the arranger, and nothing is asked.
+    m_QL.ClearTrace();
+    m_Vexa.Boxes().Clear();
+    view->OnCmdMsg(ID_PLAY_SONG);
+    EXPECT_TRUE(Until([&] {
+        for (const auto& m : m_QL.Received())
+            if (m.size() == 3 && m[0] == 0x90 && m[2] > 0)
+                return true;
+        return false;
+    })) << m_Vexa.Boxes().LastText();
+    Player().OnPlayCommand(PLAY_COMMAND_STOP, -1, 0x30000);
+    EXPECT_TRUE(Until([&] { return PlayState() == PLAY_STATE_IDLE; }));
+    EXPECT_EQ(m_Vexa.Boxes().Count(), 0u) << m_Vexa.Boxes().LastText();
 }

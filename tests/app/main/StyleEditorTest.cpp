@@ -4,17 +4,22 @@
 // asks; the resets of the adaptations rebuild the panes; importing style elements from a marked
 // MIDI file keeps the loaded style until a new one has been read; the event list of a style element
 // opens on the element the toolbar shows and follows the element and track chosen in it; a loaded
-// style brings back the closed editor page.
+// style brings back the closed editor page; the drum row of style elements imported from a GM file
+// is suggested a drum set; while the sound module is enabled too, the style commands say that it
+// edits no styles.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include <QComboBox>
 
 #include "app/arranger/ArrangerPages.h"
 #include "app/main/CAppCommands.h"
 #include "app/songs/CEditorStyle.h"
 #include "app/ui/dialogs/EditorDialogIds.h"
 #include "app/ui/dialogs/CEditorEventsMIDI.h"
+#include "app/ui/dialogs/DialogIds.h"
 #include "app/ui/dialogs/MidiDialogIds.h"
 #include "app/ui/frame/MainFrameIds.h"
 #include "app/ui/panel/CMiruvoDoc.h"
@@ -26,6 +31,7 @@
 #include "app/ui/views/ViewIds.h"
 #include "platform/ui/CComboBox.h"
 #include "tests/app/main/ArrangerProgram.h"
+#include "tests/peers/CCantaraPeer.h"
 #include "tests/stylelib/StyleFileBuilder.h"
 
 namespace {
@@ -90,6 +96,23 @@ std::vector<int> NoteOns(const CEditorTrack& track)
             notes.push_back(e.m_Data1);
     }
     return notes;
+}
+
+// A MIDI file (format 0) with the marker "Fill Down 3" over a GM drum part: program 0 and a note on
+// channel 10.
+std::string DrumFillSongBytes()
+{
+    static const char kEvents[] = "\x00\xFF\x06\x0B"
+                                  "Fill Down 3"
+                                  "\x00\xC9\x00"
+                                  "\x00\x99\x24\x5A"
+                                  "\x83\x60\x89\x24\x00"
+                                  "\x8B\x20\xFF\x2F\x00";
+    const std::string events(kEvents, sizeof kEvents - 1);
+    std::string bytes("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0", 14);
+    bytes += "MTrk";
+    bytes += std::string("\x00\x00\x00", 3) + static_cast<char>(events.size());
+    return bytes + events;
 }
 
 class StyleEditorTest : public ArrangerProgramTest {
@@ -315,6 +338,47 @@ TEST_F(StyleEditorTest, TheFourthFillVariationOfAMarkerIsImportedApart)
     EXPECT_EQ(NoteOns(fourth->m_Tracks[drums]), std::vector<int>{62});
 }
 
+TEST_F(StyleEditorTest, TheDrumRowOfImportedStyleElementsIsSuggestedADrumSet)
+{
+    const std::string marked = m_Vexa.World().File("Drums.mid");
+    ASSERT_TRUE(WriteWholeFile(marked, DrumFillSongBytes()));
+    CInstrument* ql = m_App->m_App.FindInstrument(INSTRUMENT_QL_4M);
+    const int drums = 9;
+    // Made for General MIDI, level 1 and level 2 (the first two rows of the original instrument).
+    for (int level : {0, 1}) {
+        SCOPED_TRACE(level + 1);
+        m_Vexa.World().FileDialogs().PushChoice(marked);
+        m_Vexa.World().Modals().Push([](QDialog* dialog) {
+            EXPECT_TRUE(ClickDlgItem(dialog, IDC_IMPORT_SHOW));
+            EXPECT_TRUE(ClickDlgItem(dialog, IDC_IMPORT_CONFIRM));
+            ClickDlgItem(dialog, IDOK);
+        });
+        m_Vexa.World().Modals().PushClick(IDOK);
+        m_Vexa.World().Modals().Push([level](QDialog* window) {
+            qobject_cast<QComboBox*>(FindDlgItem(window, IDC_ORIGINAL_COMBO))->setCurrentIndex(level);
+            ClickDlgItem(window, IDOK);
+        });
+        m_Vexa.Boxes().Clear();
+        m_Vexa.Boxes().Push(IDYES);  // a new style for the import
+        m_Vexa.Boxes().Push(IDYES);  // the style imported before may go
+        Command(ID_STYLE_IMPORT_MODULES);
+        CEditorStyle* style = Style();
+        ASSERT_NE(style, nullptr);
+        ASSERT_NE(NoteOns(style->GetElement(STYLE_DIVISION_FILL_DOWN, 2, 0)->m_Tracks[drums]).size(), 0u);
+        int rows = 0;
+        for (const CSubstitute& s : style->m_Substitutes) {
+            if (s.m_Track != drums)
+                continue;
+            ++rows;
+            const int index = ql->FindSoundIndexByKey(s.m_SuggestedSound);
+            EXPECT_GE(index, ql->m_MelodicCount) << std::hex << s.m_SuggestedSound;
+            EXPECT_LT(index, ql->m_SoundCount);
+        }
+        EXPECT_EQ(rows, 1);
+        style->ResetModifiedFlag();
+    }
+}
+
 TEST_F(StyleEditorTest, TheEventListOfAStyleElementFollowsTheElementAndTrackChosen)
 {
     ASSERT_NE(LoadFromRecentFiles(WriteStyle("Groove.stl")), nullptr);
@@ -362,4 +426,50 @@ TEST_F(StyleEditorTest, TheEventListOfAStyleElementFollowsTheElementAndTrackChos
     // The toolbar's element is the same as before.
     EXPECT_EQ(kMain, ComboValue(ID_COMBO_STYLE_DIVISION));
     EXPECT_EQ(1, ComboValue(ID_COMBO_STYLE_VARIATION));
+}
+
+namespace {
+
+// The style editor with the simulated Cantara-2 sound module enabled beside the arranger.
+class StyleWithSoundModuleTest : public StyleEditorTest {
+protected:
+    void Configure(CWorkspaceSettings& settings) override
+    {
+        VexaWorld::Enable(settings, INSTRUMENT_SOUND_MODULE, "Cantara-2");
+    }
+    void SetUp() override
+    {
+        m_Module.OpenVirtual("Cantara-2");
+        StyleEditorTest::SetUp();
+    }
+    void TearDown() override
+    {
+        StyleEditorTest::TearDown();
+        m_Module.Close();
+    }
+
+    CCantaraPeer m_Module;
+};
+
+} // namespace
+
+TEST_F(StyleWithSoundModuleTest, TheStyleCommandsSayThatTheSoundModuleEditsNoStyles)
+{
+    const struct {
+        UINT command;
+        const char* name;
+    } commands[] = {{ID_STYLE_NEW, "New Style"}, {ID_STYLE_LOAD, "Load Style"}, {ID_STYLE_IMPORT_MODULES, "Import Style Modules"}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        const size_t fileDialogs = m_Vexa.World().FileDialogs().Requests().size();
+        m_Vexa.Boxes().Clear();
+        m_Vexa.Boxes().Push(IDYES);  // a new style for the import
+        Command(c.command);
+        ASSERT_GE(m_Vexa.Boxes().Count(), 1u);
+        EXPECT_EQ(m_Vexa.Boxes().LastText(), "Selected instrument not supported!");
+        EXPECT_EQ(m_Vexa.Boxes().Count(), c.command == ID_STYLE_IMPORT_MODULES ? 2u : 1u);
+        // No file is asked for, and no style is made.
+        EXPECT_EQ(m_Vexa.World().FileDialogs().Requests().size(), fileDialogs);
+        EXPECT_EQ(Style(), nullptr);
+    }
 }

@@ -202,14 +202,18 @@ TEST(ViewPanes, TheProgramFillsThePanesAndShowsALoadedSong)
     EXPECT_TRUE(Enabled(trackView, ID_EDIT_NAME));
     tracks->SelectItem(tracks->FindItem(MakeTrackIndexWord(TRACK_ROW_SUB_TRACK, 0, 1)));
     EXPECT_EQ(TRACK_ROW_SUB_TRACK, trackView->GetSelection().Kind);
-    // The track editor of the sub-track: its track, letter and event count; Cancel changes nothing.
+    // The track editor of the sub-track: its track, letter, event count and patch; Cancel changes
+    // nothing.
     EXPECT_TRUE(Enabled(trackView, ID_SELECT_SOUND));
     std::string editorTitle, trackText, subTrackText, eventsText;
+    std::vector<std::string> chosenPatch;
     vexa.World().Modals().Push([&](QDialog* dialog) {
         editorTitle = dialog->windowTitle().toStdString();
         trackText = qobject_cast<QLineEdit*>(FindDlgItem(dialog, IDC_EDITOR_TRACK))->text().toStdString();
         subTrackText = qobject_cast<QLineEdit*>(FindDlgItem(dialog, IDC_EDITOR_SUB_TRACK))->text().toStdString();
         eventsText = qobject_cast<QLineEdit*>(FindDlgItem(dialog, IDC_EDITOR_EVENTS))->text().toStdString();
+        for (int id : {IDC_EDITOR_CHOSEN_PC, IDC_EDITOR_CHOSEN_CC0, IDC_EDITOR_CHOSEN_CC32})
+            chosenPatch.push_back(qobject_cast<QLineEdit*>(FindDlgItem(dialog, id))->text().toStdString());
         dialog->adjustSize();
         GrabWindow(dialog, "track-editor");
         ClickDlgItem(dialog, IDCANCEL);
@@ -220,6 +224,8 @@ TEST(ViewPanes, TheProgramFillsThePanesAndShowsALoadedSong)
     EXPECT_EQ("1", trackText);
     EXPECT_EQ("A", subTrackText);
     EXPECT_EQ("8", eventsText);
+    // The song gives the track no sound: its patch reads unset.
+    EXPECT_EQ(std::vector<std::string>({"---", "---", "---"}), chosenPatch);
     // "Add new Track ...": the third track on a free part of the arranger.
     tracks->SelectItem(root);
     EXPECT_TRUE(Enabled(trackView, ID_ADD_TRACK));

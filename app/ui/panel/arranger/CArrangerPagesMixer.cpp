@@ -112,6 +112,19 @@ void DetailFont(CPanelKnob* knob)
     knob->SetFont(100, 150, 255, 245, 245, 0, 22);
 }
 
+// A table value of the texts: dashes without a value (no part), unset when nothing has set it.
+CString ValueText(int value)
+{
+    CString text;
+    if (value < 0)
+        text = "-----";
+    else if (value == LUT_UNSET)
+        text = PANEL_UNSET_TEXT;
+    else
+        text.Format("%03d", value);
+    return text;
+}
+
 } // namespace
 
 // ---- Layout --------------------------------------------------------------------------------------------
@@ -252,6 +265,7 @@ void CArrangerPages::ArrangerMixerStripsLayout(CInstrumentQL* arranger, CMiruvoV
             knob->BindPart(arranger, g, table, k.Entry);
             knob->SetMessage(402, block, address, k.Offset, -1, k.Entry);
             knob->SetValueTextMode(0, 1);
+            knob->SetUnsetShown(1);
             knob->SetTextRect(k.Text.left, k.Text.top, k.Text.right, k.Text.bottom, k.TextX, 34);
             DetailFont(knob);
             knob->SetVisible(1);
@@ -348,7 +362,8 @@ void CArrangerPages::ArrangerMixerDetailDraw(CInstrumentQL* arranger, CDC* dc, C
         } else {
             int program = 0, msb = 0, lsb = 0;
             arranger->m_Parts[selected]->GetDefinedPatch(sub, &program, &msb, &lsb);
-            sound.Format("%03d - %03d - %03d", program, msb, lsb);
+            sound.Format("%s - %s - %s", ValueText(program).GetString(), ValueText(msb).GetString(),
+                         ValueText(lsb).GetString());
         }
         volume = PartValue(arranger, selected, -1, 7, -1);
         pan = PartValue(arranger, selected, -1, 10, -1);
@@ -368,26 +383,18 @@ void CArrangerPages::ArrangerMixerDetailDraw(CInstrumentQL* arranger, CDC* dc, C
     auto knobIn = [knob](int first) {
         return knob && knob->IsHighlighted() && knob->GetIndex() >= first && knob->GetIndex() < first + 32;
     };
-    auto number = [](int value) {
-        CString text;
-        if (value < 0)
-            text = "-----";
-        else
-            text.Format("%03d", value);
-        return text;
-    };
     if (!volumeShown)
-        Text(dc, view, number(volume), 450, 34, 22, 700, ARRANGER_TEXT);
+        Text(dc, view, ValueText(volume), 450, 34, 22, 700, ARRANGER_TEXT);
     if (!knobIn(64)) {
-        CString text = "-----";
-        if (pan >= 0)
+        CString text = ValueText(pan);
+        if (pan >= 0 && pan != LUT_UNSET)
             FormatParameterValue(arranger, 14, pan, 0, &text);
         Text(dc, view, text, 530, 34, 22, 700, ARRANGER_TEXT);
     }
     if (!knobIn(32))
-        Text(dc, view, number(reverb), 620, 34, 22, 700, ARRANGER_TEXT);
+        Text(dc, view, ValueText(reverb), 620, 34, 22, 700, ARRANGER_TEXT);
     if (!knobIn(0))
-        Text(dc, view, number(chorus), 708, 34, 22, 700, ARRANGER_TEXT);
+        Text(dc, view, ValueText(chorus), 708, 34, 22, 700, ARRANGER_TEXT);
 }
 
 void CArrangerPages::ArrangerMixerStripsDraw(CInstrumentQL* arranger, CMiruvoView* view)
@@ -428,7 +435,8 @@ void CArrangerPages::ArrangerMixerStripsDraw(CInstrumentQL* arranger, CMiruvoVie
                 int program = 0xFF, msb = 0xFF, lsb = 0xFF;
                 partObject->GetDefinedPatch(sub, &program, &msb, &lsb);
                 if (program >= 0 && program <= 127)
-                    name.Format("PC %03d - (Bank %03d - %03d)", program, msb, lsb);
+                    name.Format("PC %03d - (Bank %s - %s)", program, ValueText(msb).GetString(),
+                                ValueText(lsb).GetString());
             }
         } else {
             name = g == kMaster ? "Master Volume" : "Style Volume";
