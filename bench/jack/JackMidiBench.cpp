@@ -5,7 +5,8 @@
 //   of its next period);
 // - routing input to output through VEXA's MIDI threads (input thread, internal THRU, output
 //   thread), in frames from the sender's frame to the recorder's, beside a bare echo client;
-// - idle CPU with four devices open (both ways), less the same process without them;
+// - idle CPU with four devices open (both ways), less the same process without them, beside a
+//   bare client with a port to and from each of the four;
 // - 6,000 messages a second for VEXA_JACK_SOAK_SECONDS (60) through a loop, idle and with every
 //   core busy: messages lost, VEXA and a bare client.
 // VEXA_JACK_REALTIME=1 runs the server and the clients' process threads with real-time scheduling.
@@ -523,6 +524,55 @@ double IdlePercent(int seconds)
     return (CpuSeconds() - before) / wall * 100;
 }
 
+// A bare libjack client with a port to and from each device, as VEXA has with four devices open:
+// its process callback empties its outputs and reads its inputs.
+class BareDevices {
+public:
+    explicit BareDevices(const std::vector<std::unique_ptr<JackEcho>>& devices)
+    {
+        m_Client = jack_client_open("baredevices", JackNoStartServer, nullptr);
+        if (!m_Client)
+            return;
+        for (size_t i = 0; i < devices.size(); ++i) {
+            m_Outs.push_back(jack_port_register(m_Client, ("out" + std::to_string(i)).c_str(), JACK_DEFAULT_MIDI_TYPE,
+                                                JackPortIsOutput, 0));
+            m_Ins.push_back(jack_port_register(m_Client, ("in" + std::to_string(i)).c_str(), JACK_DEFAULT_MIDI_TYPE,
+                                               JackPortIsInput, 0));
+        }
+        jack_set_process_callback(m_Client, &BareDevices::Process, this);
+        jack_activate(m_Client);
+        for (size_t i = 0; i < devices.size(); ++i) {
+            m_Connected += jack_connect(m_Client, jack_port_name(m_Outs[i]), devices[i]->In().c_str()) == 0;
+            m_Connected += jack_connect(m_Client, devices[i]->Out().c_str(), jack_port_name(m_Ins[i])) == 0;
+        }
+    }
+    ~BareDevices()
+    {
+        if (m_Client)
+            jack_client_close(m_Client);
+    }
+    int Connected() const { return m_Connected; }
+
+private:
+    static int Process(jack_nframes_t frames, void* arg)
+    {
+        auto* self = static_cast<BareDevices*>(arg);
+        for (jack_port_t* out : self->m_Outs)
+            jack_midi_clear_buffer(jack_port_get_buffer(out, frames));
+        for (jack_port_t* in : self->m_Ins)
+            self->m_Events += jack_midi_get_event_count(jack_port_get_buffer(in, frames));
+        return 0;
+    }
+    jack_client_t* m_Client = nullptr;
+    std::vector<jack_port_t*> m_Outs;
+    std::vector<jack_port_t*> m_Ins;
+    std::atomic<size_t> m_Events{0};
+    int m_Connected = 0;
+};
+
+// Rounds of the process without ports, with a bare client's and with VEXA's, one after the
+// other, so that a machine whose load changes meanwhile weighs on each alike; each figure is the
+// median of its rounds less the round's figure without.
 void BM_IdleCpuWithFourDevicesOpen(benchmark::State& state)
 {
     if (!g_Failure.empty())
@@ -530,40 +580,52 @@ void BM_IdleCpuWithFourDevicesOpen(benchmark::State& state)
     std::vector<std::unique_ptr<JackEcho>> devices;
     for (int i = 0; i < 4; ++i)
         devices.push_back(std::make_unique<JackEcho>("device" + std::to_string(i + 1)));
-    double without = 0;
-    double with = 0;
+    constexpr int kRounds = 5;
+    constexpr int kSeconds = 3;
+    std::vector<double> without;
+    std::vector<double> bare;
+    std::vector<double> vexa;
     for (auto _ : state) {
-        without = IdlePercent(10);
-        std::vector<HMIDIOUT> outs;
-        std::vector<HMIDIIN> ins;
-        CurrentThreadQueue();
-        for (auto& d : devices) {
-            HMIDIOUT out = nullptr;
-            HMIDIIN in = nullptr;
-            if (midiOutOpen(&out, static_cast<UINT>(Find(false, d->In())), 0, 0, CALLBACK_NULL) == MMSYSERR_NOERROR)
-                outs.push_back(out);
-            if (midiInOpen(&in, static_cast<UINT>(Find(true, d->Out())), GetCurrentThreadId(), 0, CALLBACK_THREAD) ==
-                MMSYSERR_NOERROR) {
-                midiInStart(in);
-                ins.push_back(in);
+        for (int round = 0; round < kRounds; ++round) {
+            const double none = IdlePercent(kSeconds);
+            without.push_back(none);
+            {
+                BareDevices reference(devices);
+                if (reference.Connected() != 8)
+                    state.SkipWithError("the bare client did not reach four devices");
+                bare.push_back(IdlePercent(kSeconds) - none);
+            }
+            std::vector<HMIDIOUT> outs;
+            std::vector<HMIDIIN> ins;
+            CurrentThreadQueue();
+            for (auto& d : devices) {
+                HMIDIOUT out = nullptr;
+                HMIDIIN in = nullptr;
+                if (midiOutOpen(&out, static_cast<UINT>(Find(false, d->In())), 0, 0, CALLBACK_NULL) == MMSYSERR_NOERROR)
+                    outs.push_back(out);
+                if (midiInOpen(&in, static_cast<UINT>(Find(true, d->Out())), GetCurrentThreadId(), 0,
+                               CALLBACK_THREAD) == MMSYSERR_NOERROR) {
+                    midiInStart(in);
+                    ins.push_back(in);
+                }
+            }
+            if (outs.size() != 4 || ins.size() != 4)
+                state.SkipWithError("four devices did not open");
+            vexa.push_back(IdlePercent(kSeconds) - none);
+            for (HMIDIOUT o : outs)
+                midiOutClose(o);
+            for (HMIDIIN i : ins) {
+                midiInReset(i);
+                midiInClose(i);
+            }
+            MSG msg;
+            while (CurrentThreadQueue()->Get(&msg, 0)) {
             }
         }
-        if (outs.size() != 4 || ins.size() != 4)
-            state.SkipWithError("four devices did not open");
-        with = IdlePercent(10);
-        for (HMIDIOUT o : outs)
-            midiOutClose(o);
-        for (HMIDIIN i : ins) {
-            midiInReset(i);
-            midiInClose(i);
-        }
-        MSG msg;
-        while (CurrentThreadQueue()->Get(&msg, 0)) {
-        }
     }
-    state.counters["cpu_percent_without"] = without;
-    state.counters["cpu_percent_with"] = with;
-    state.counters["vexa_cpu_percent"] = with - without;
+    state.counters["cpu_percent_without"] = Percentile(without, 0.5);
+    state.counters["vexa_cpu_percent"] = Percentile(vexa, 0.5);
+    state.counters["bare_cpu_percent"] = Percentile(bare, 0.5);
 }
 BENCHMARK(BM_IdleCpuWithFourDevicesOpen)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -1,8 +1,9 @@
 // bench_tqmx_e2e: the round trip of a note from VEXA's MIDI layer (its JACK back-end) through
 // tqmx-host to a simulated arranger, which sends it straight back, and on to VEXA again; beside it
 // the same round trip through a bare JACK client that echoes, on the same server in the same run.
-// Reported as median and p99.9 in microseconds. The JACK server is the test's dummy-driver server
-// (48 kHz, 128 frames a period), so both loops wait for the same process cycles.
+// Reported as median and p99.9 in microseconds, and the host's median to the bare one. The JACK
+// server is the test's dummy-driver server (48 kHz, 128 frames a period), so both loops wait for
+// the same process cycles.
 #include <benchmark/benchmark.h>
 
 #include <jack/jack.h>
@@ -128,6 +129,9 @@ private:
     HMIDIIN m_In = nullptr;
 };
 
+// The host's median, for the bare loop's figure beside it.
+double g_HostMedian = 0;
+
 void Report(benchmark::State& state, std::vector<double>& micros)
 {
     if (micros.empty())
@@ -141,7 +145,8 @@ void Report(benchmark::State& state, std::vector<double>& micros)
 // note that does not come back within 250 ms counts as lost: the dummy driver without real-time
 // scheduling skips a client's cycle now and then on a busy machine, and with it what the client
 // sent (the bare loop loses as many).
-void Loop(benchmark::State& state, VexaLoop& loop)
+// The median round trip, 0 when none came back.
+double Loop(benchmark::State& state, VexaLoop& loop)
 {
     std::vector<double> micros;
     int note = 0;
@@ -157,6 +162,7 @@ void Loop(benchmark::State& state, VexaLoop& loop)
     }
     Report(state, micros);
     state.counters["lost"] = lost;
+    return micros.empty() ? 0 : micros[micros.size() / 2];
 }
 
 // VEXA → JACK → tqmx-host → simulated arranger (echoing) → tqmx-host → JACK → VEXA.
@@ -198,7 +204,7 @@ void BM_RoundTripThroughTheHost(benchmark::State& state)
                 !WaitFor([&] { return bridge.RenderOpen(1) && bridge.CaptureOpen(1); }) || !loop.Warm())
                 state.SkipWithError("the loop through the host does not carry messages");
             else
-                Loop(state, loop);
+                g_HostMedian = Loop(state, loop);
         }
         stop = true;
         echo.join();
@@ -221,10 +227,14 @@ void BM_RoundTripThroughBareJack(benchmark::State& state)
     JackEcho echo("echo");
     {
         VexaLoop loop;
-        if (!echo.Ok() || !loop.Open(echo.In().c_str(), echo.Out().c_str()) || !loop.Warm())
+        if (!echo.Ok() || !loop.Open(echo.In().c_str(), echo.Out().c_str()) || !loop.Warm()) {
             state.SkipWithError("the bare JACK loop does not carry messages");
-        else
-            Loop(state, loop);
+        } else {
+            double bare = Loop(state, loop);
+            // The round trip through the host beside this one (run first, in the same run).
+            if (bare > 0 && g_HostMedian > 0)
+                state.counters["host_median_to_bare"] = g_HostMedian / bare;
+        }
     }
 }
 BENCHMARK(BM_RoundTripThroughBareJack)->Iterations(1000)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -39,10 +39,11 @@ void SilenceJack()
 }
 
 // libjack hangs when a client is opened while a client of a stopped server is not closed yet, or
-// is being closed on another thread (seen with JACK2 as a new server came up): opening and closing
-// are taken one at a time in the process, and an opening first closes the clients whose server
-// has stopped.
-std::mutex g_OpenClose;
+// is being closed on another thread (seen with JACK2 as a new server came up), and a server given
+// port registrations from several threads of a client at once mixes up the requests ("Unknown
+// request") and stops answering: the process's requests that make or take away clients, ports and
+// connections go one at a time, and an opening first closes the clients whose server has stopped.
+std::mutex g_Requests;
 std::mutex g_LiveLock;
 std::vector<CJackClient*> g_Live;  // every client of the process, under g_LiveLock
 
@@ -92,7 +93,7 @@ std::shared_ptr<CJackClient> CJackClient::Open(const std::string& name, bool exa
     CloseStoppedClients();
     jack_client_t* client = nullptr;
     {
-        std::lock_guard<std::mutex> lock(g_OpenClose);
+        std::lock_guard<std::mutex> lock(g_Requests);
         client = jack_client_open(name.c_str(), static_cast<jack_options_t>(options), &status);
         NoteClientChange();
     }
@@ -108,13 +109,18 @@ std::shared_ptr<CJackClient> CJackClient::Open(const std::string& name, bool exa
         return nullptr;
     }
     std::shared_ptr<CJackClient> self(new CJackClient(client));
-    jack_set_process_callback(client, &CJackClient::OnProcess, self.get());
+    jack_set_process_thread(client, &CJackClient::ProcessThread, self.get());
     jack_set_buffer_size_callback(client, &CJackClient::OnBufferSize, self.get());
     jack_set_port_registration_callback(client, &CJackClient::OnPortRegistration, self.get());
     jack_set_port_connect_callback(client, &CJackClient::OnPortConnect, self.get());
     jack_set_client_registration_callback(client, &CJackClient::OnClientRegistration, nullptr);
     jack_on_info_shutdown(client, &CJackClient::OnShutdown, self.get());
-    if (self->m_Wake < 0 || jack_activate(client) != 0) {
+    int activated = -1;
+    if (self->m_Wake >= 0) {
+        std::lock_guard<std::mutex> lock(g_Requests);
+        activated = jack_activate(client);
+    }
+    if (activated != 0) {
         if (reason)
             *reason = "the JACK client cannot be started";
         return nullptr;  // the destructor closes it
@@ -170,24 +176,37 @@ bool CJackClient::InProcessCallback()
     return t_InProcess != 0;
 }
 
-int CJackClient::OnProcess(jack_nframes_t frames, void* arg)
+// The client's process thread: each cycle is processed, then signalled; a cycle that received
+// wakes the client's thread after its signal, so that the processing itself makes no system call
+// and the client's thread sleeps while nothing comes in.
+void* CJackClient::ProcessThread(void* arg)
 {
     auto* self = static_cast<CJackClient*>(arg);
+    for (;;) {
+        jack_nframes_t frames = jack_cycle_wait(self->m_Client);
+        bool received = self->Process(frames);
+        jack_cycle_signal(self->m_Client, 0);
+        if (received && !self->m_Received.exchange(true))
+            self->Wake();
+    }
+    return nullptr;
+}
+
+bool CJackClient::Process(jack_nframes_t frames)
+{
     t_InProcess = 1;
-    jack_nframes_t first = jack_last_frame_time(self->m_Client);
+    jack_nframes_t first = jack_last_frame_time(m_Client);
     size_t limit = g_PeriodLimit.load(std::memory_order_relaxed);
+    bool received = false;
     // A port taken out waits until this flag is clear after it left its slot.
-    self->m_InProcess.store(1);
-    for (auto& slot : self->m_Ports)
+    m_InProcess.store(1);
+    for (auto& slot : m_Ports)
         if (CJackMidiPort* port = slot.load())
-            port->Process(frames, first, limit);
-    self->m_InProcess.store(0);
-    // When this period's events are in the rings, by the real clock (read without entering the
-    // kernel): the client's thread wakes a period after it.
-    self->m_ProcessedUsecs.store(static_cast<std::int64_t>(jack_get_time()), std::memory_order_relaxed);
-    self->m_Cycles.fetch_add(1, std::memory_order_release);
+            received = port->Process(frames, first, limit) || received;
+    m_InProcess.store(0);
+    m_Cycles.fetch_add(1, std::memory_order_release);
     t_InProcess = 0;
-    return 0;
+    return received;
 }
 
 int CJackClient::OnBufferSize(jack_nframes_t frames, void* self)
@@ -238,8 +257,6 @@ namespace {
 constexpr auto kRecheck = std::chrono::milliseconds(50);
 constexpr auto kRecheckFor = std::chrono::milliseconds(1000);
 constexpr auto kMissingFor = std::chrono::milliseconds(150);
-constexpr int kLateStep = 100;  // microseconds
-constexpr jack_nframes_t kStalledPeriods = 4;  // a server this many periods late has stalled
 } // namespace
 
 bool CJackClient::WaitCycles(unsigned long count, int timeoutMs)
@@ -254,46 +271,36 @@ bool CJackClient::WaitCycles(unsigned long count, int timeoutMs)
     return true;
 }
 
-// The client's thread: it wakes just after each period's process callback (or when the server
-// tells of a change), hands the received events on and follows the ports. The callback's own end
-// sets the pace, not the server's estimate of the next cycle, which can run ahead of the callbacks
-// by milliseconds: a callback that is late is waited for in short steps. It is the input's
-// driver thread: time-critical, as the MIDI threads it hands on to, so that a busy machine does not
-// hold received events back for periods.
+// The client's thread: it wakes when a cycle received events or the server tells of a change,
+// hands the received events on and follows the ports; after a change it looks at the ports again
+// now and then for a while. It is the input's driver thread: time-critical, as the MIDI threads it
+// hands on to, so that a busy machine does not hold received events back.
 void CJackClient::Serve()
 {
     ThreadApplyPriority(static_cast<int>(syscall(SYS_gettid)), THREAD_PRIORITY_TIME_CRITICAL);
-    unsigned long served = Cycles();
-    bool catchingUp = false;  // the last wake found more than one new cycle
     while (!m_Quit.load()) {
-        int waitUs = 1000;
-        std::int64_t processed = m_ProcessedUsecs.load(std::memory_order_relaxed);
-        if (Stopped()) {
-            waitUs = 100000;
-        } else if (Cycles() != served) {
-            waitUs = 0;  // a period came while the last one was handed on
-        } else if (processed && m_Rate) {
-            std::int64_t period = static_cast<std::int64_t>(m_Period.load()) * 1000000 / m_Rate;
-            std::int64_t since = static_cast<std::int64_t>(jack_get_time()) - processed;
-            // A late server runs its missed cycles one after the other: they are followed in short
-            // steps too, up to a stall long enough to be no hiccup.
-            if (since < period + kLateStep && !catchingUp)
-                waitUs = static_cast<int>(std::max<std::int64_t>(period + kLateStep - since, 20));
-            else if (since < 64 * period)
-                waitUs = kLateStep;
+        timespec timeout{0, 0};
+        const timespec* bound = nullptr;  // none: until woken
+        auto now = std::chrono::steady_clock::now();
+        if (now < m_RecheckUntil) {
+            auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(std::max(m_RecheckAt - now, {}));
+            timeout.tv_sec = static_cast<time_t>(wait.count() / 1000000000);
+            timeout.tv_nsec = static_cast<long>(wait.count() % 1000000000);
+            bound = &timeout;
         }
         pollfd fd{m_Wake, POLLIN, 0};
-        timespec timeout{waitUs / 1000000, (waitUs % 1000000) * 1000L};
-        if (::ppoll(&fd, 1, &timeout, nullptr) > 0) {
-            std::uint64_t count;
-            (void)!::read(m_Wake, &count, sizeof(count));
-        }
+        if (!m_Received.load())
+            ::ppoll(&fd, 1, bound, nullptr);
+        std::uint64_t count;
+        (void)!::read(m_Wake, &count, sizeof(count));  // a wake that came meanwhile is served now
+        m_Wakes.fetch_add(1, std::memory_order_relaxed);
         if (m_Quit.load())
             break;
+        m_Received.exchange(false);  // what the process thread pushed before it is delivered below
         bool changed = m_GraphChanged.exchange(false);
         if (changed && Stopped() && !m_Closed)
             CloseHandle();
-        auto now = std::chrono::steady_clock::now();
+        now = std::chrono::steady_clock::now();
         if (changed)
             m_RecheckUntil = now + kRecheckFor;
         bool recheck = now < m_RecheckUntil && now >= m_RecheckAt;
@@ -303,9 +310,6 @@ void CJackClient::Serve()
                 m_RecheckUntil = std::max(m_RecheckUntil, now + kMissingFor + kRecheck);
             m_RecheckAt = now + kRecheck;
         }
-        unsigned long cycles = Cycles();
-        catchingUp = cycles - served > 1;
-        served = cycles;
         Deliver();
     }
 }
@@ -335,7 +339,7 @@ void CJackClient::CloseHandle()
     if (m_Closed)
         return;
     {
-        std::lock_guard<std::mutex> serial(g_OpenClose);
+        std::lock_guard<std::mutex> serial(g_Requests);
         WaitUntilClientsAreQuiet();
         jack_client_close(m_Client);
         NoteClientChange();
@@ -400,15 +404,15 @@ bool CJackClient::Evaluate()
 jack_nframes_t CJackClient::SendFrame()
 {
     // The frame clock runs on by the real clock from the last cycle's start: a send goes out one
-    // period after that frame, exact to the frame however late the next cycle is by a period or
-    // two. A server that has stalled (its next cycle late by several periods) would hold a send
-    // back for as long as it stalled: such a send is due in the first cycle after the stall.
+    // period after that frame, in the next cycle. While the server's next cycle is late the clock
+    // runs past it, and the frame a period later lies beyond it: such a send is stamped with the
+    // last cycle's start and so goes out at the next cycle's first frame, never later.
     // The cycle's frame is read second: a new cycle between the two reads only makes it larger.
     jack_nframes_t now = jack_frame_time(m_Client);
     jack_nframes_t last = jack_last_frame_time(m_Client);
     jack_nframes_t period = m_Period.load(std::memory_order_relaxed);
-    if (period > 0 && static_cast<std::int32_t>(now - last) >= static_cast<std::int32_t>(kStalledPeriods * period))
-        return last + period - 1;
+    if (period > 0 && static_cast<std::int32_t>(now - last) >= static_cast<std::int32_t>(period))
+        return last;
     return now;
 }
 
@@ -456,6 +460,7 @@ std::unique_ptr<CJackMidiPort> CJackClient::AddPort(const std::string& shortName
         std::shared_lock<std::shared_mutex> lock(m_HandleLock);
         if (m_Closed || Stopped())
             return fail("the JACK server has stopped");
+        std::lock_guard<std::mutex> serial(g_Requests);
         handle = jack_port_register(m_Client, shortName.c_str(), JACK_DEFAULT_MIDI_TYPE,
                                     input ? JackPortIsInput : JackPortIsOutput, 0);
     }
@@ -481,6 +486,7 @@ std::unique_ptr<CJackMidiPort> CJackClient::AddPort(const std::string& shortName
     {
         std::shared_lock<std::shared_mutex> lock(m_HandleLock);
         const char* own = port->m_FullName.c_str();
+        std::lock_guard<std::mutex> serial(g_Requests);
         if (!m_Closed)
             result = input ? jack_connect(m_Client, connectTo.c_str(), own) : jack_connect(m_Client, own, connectTo.c_str());
     }
@@ -514,9 +520,11 @@ void CJackClient::RemovePort(CJackMidiPort* port)
             slot.compare_exchange_strong(expected, nullptr);
         }
     }
-    while (m_InProcess.load())
+    // A closed client runs no cycle (its process thread may have been ended inside one).
+    while (m_InProcess.load() && !m_Closed)
         Pause(50);
     std::shared_lock<std::shared_mutex> handle(m_HandleLock);
+    std::lock_guard<std::mutex> serial(g_Requests);
     if (!m_Closed && !Stopped() && port->m_Port)
         jack_port_unregister(m_Client, port->m_Port);
 }

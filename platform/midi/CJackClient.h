@@ -5,8 +5,10 @@
 // constant latency of one period, whatever the moment in a period it was sent. A SysEx goes out
 // whole, over several periods when a period's buffer is full, with nothing else inside it.
 // Input: the process callback copies each event with its frame time into the port's ring; the
-// client's own thread hands it to the port's receiver with the time on the program's clock.
-// The process callback allocates nothing, takes no lock and makes no system call.
+// client's own thread, woken after a cycle that received, hands it to the port's receiver with the
+// time on the program's clock; it sleeps while nothing comes in.
+// The process callback allocates nothing, takes no lock and makes no system call. The requests
+// that make or take away clients, ports and connections go to the server one at a time.
 //
 // The client's thread also follows the server: a port connected to another program's port is lost
 // when that port goes, when its connection is removed or when the server stops; its sends fail from
@@ -82,6 +84,8 @@ public:
 
     // Process cycles run so far.
     unsigned long Cycles() const { return m_Cycles.load(std::memory_order_acquire); }
+    // How often the client's thread woke so far (for tests).
+    unsigned long Wakes() const { return m_Wakes.load(std::memory_order_relaxed); }
     jack_nframes_t SampleRate() const { return m_Rate; }
     jack_nframes_t PeriodFrames() const { return m_Period.load(std::memory_order_relaxed); }
     // Waits (up to timeoutMs) until count more process cycles have run; false when they did not.
@@ -91,7 +95,9 @@ private:
     friend class CJackMidiPort;
     explicit CJackClient(jack_client_t* client);
 
-    static int OnProcess(jack_nframes_t frames, void* self);
+    static void* ProcessThread(void* self);
+    // One cycle of the ports; whether an input received.
+    bool Process(jack_nframes_t frames);
     static int OnBufferSize(jack_nframes_t frames, void* self);
     static void OnPortRegistration(jack_port_id_t, int, void* self);
     static void OnPortConnect(jack_port_id_t, jack_port_id_t, int, void* self);
@@ -126,7 +132,8 @@ private:
     std::array<std::atomic<CJackMidiPort*>, kMaxPorts> m_Ports{};
     std::atomic<int> m_InProcess{0};
     std::atomic<unsigned long> m_Cycles{0};
-    std::atomic<std::int64_t> m_ProcessedUsecs{0};  // when the last process callback ended (jack_get_time)
+    std::atomic<unsigned long> m_Wakes{0};
+    std::atomic<bool> m_Received{false};  // a cycle received since the client's thread last looked
     std::atomic<bool> m_Stopped{false};
     std::atomic<int> m_ShutdownThread{0};  // the library's thread that told of the server's stop
     std::atomic<bool> m_GraphChanged{false};

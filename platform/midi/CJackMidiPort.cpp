@@ -55,15 +55,15 @@ bool CJackMidiPort::Lose(const char* reason)
     return m_LostReason.compare_exchange_strong(none, reason);
 }
 
-void CJackMidiPort::Process(jack_nframes_t frames, jack_nframes_t first, size_t periodLimit)
+bool CJackMidiPort::Process(jack_nframes_t frames, jack_nframes_t first, size_t periodLimit)
 {
     if (m_Input)
-        Read(frames, first);
-    else
-        Write(frames, first, periodLimit);
+        return Read(frames, first);
+    Write(frames, first, periodLimit);
+    return false;
 }
 
-void CJackMidiPort::Read(jack_nframes_t frames, jack_nframes_t first)
+bool CJackMidiPort::Read(jack_nframes_t frames, jack_nframes_t first)
 {
     void* buffer = jack_port_get_buffer(m_Port, frames);
     std::uint32_t count = jack_midi_get_event_count(buffer);
@@ -74,6 +74,7 @@ void CJackMidiPort::Read(jack_nframes_t frames, jack_nframes_t first)
         if (!m_Ring.Push(first + event.time, event.buffer, event.size))
             m_Lost.fetch_add(1, std::memory_order_relaxed);
     }
+    return count > 0;
 }
 
 // Each event goes out one period after the frame it was stamped with; one stamped in this period

@@ -46,10 +46,11 @@ private:
     CJackMidiPort(std::shared_ptr<CJackClient> client, jack_port_t* port, bool input, std::string target,
                   IJackMidiReceiver* receiver);
 
-    // In the process callback: frames of this period, the first frame of the period.
-    void Process(jack_nframes_t frames, jack_nframes_t first, size_t periodLimit);
+    // In the process callback: frames of this period, the first frame of the period; whether an
+    // input received.
+    bool Process(jack_nframes_t frames, jack_nframes_t first, size_t periodLimit);
     void Write(jack_nframes_t frames, jack_nframes_t first, size_t periodLimit);
-    void Read(jack_nframes_t frames, jack_nframes_t first);
+    bool Read(jack_nframes_t frames, jack_nframes_t first);
     // The port is lost; true the first time.
     bool Lose(const char* reason);
 

@@ -1,8 +1,9 @@
 // VEXA (offscreen) over VEXA's JACK client on a server that the test starts (dummy driver), with the
 // vexa_peer program as its sound module in a second process: start-up opens the ports, the loop
 // probes reach the program, internal THRU passes what it plays back to it, and closing ends every
-// thread; ports chosen in the device dialog open, and the part initialisation arrives. Skipped,
-// with a message, where no JACK server can start.
+// thread; ports chosen in the device dialog open, and the part initialisation arrives; the ports of
+// three devices re-open again and again, and a re-open without a server leaves VEXA able to end.
+// Skipped, with a message, where no JACK server can start.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,6 +21,7 @@
 #include "app/ui/frame/FrameIds.h"
 #include "platform/midi/CJackMidiBackend.h"
 #include "platform/midi/Midi.h"
+#include "tests/app/main/ArrangerProgram.h"
 #include "tests/app/main/VexaTestSupport.h"
 #include "tests/peers/CPeerProcess.h"
 #include "tests/support/JackEnvironment.h"
@@ -46,6 +48,27 @@ std::vector<Bytes> ReceivedByPeer(CPeerProcess& peer, size_t count)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return received;
+}
+
+// Runs the user-interface thread until the main window's title is as wanted (up to 10 s); the
+// title then.
+std::string TitleWhen(CVexaApp& app, const char* wanted)
+{
+    CMainFrame* frame = app.GetMainFrame();
+    for (int i = 0; i < 100 && frame->windowTitle() != QString(wanted); ++i) {
+        QTimer::singleShot(100, [&app] { app.Quit(0); });
+        app.Run();
+    }
+    return frame->windowTitle().toStdString();
+}
+
+// VEXA's input reads the program's output port, its output writes the program's input port.
+void Plug(CWorkspaceSettings& settings, int id, const CPeerProcess& peer)
+{
+    INSTRUMENT_SETTINGS* record = settings.GetInstrumentSettings(id);
+    record->m_Enabled = 1;
+    record->m_MidiInDeviceName = peer.OutPort().c_str();
+    record->m_MidiOutDeviceName = peer.InPort().c_str();
 }
 
 } // namespace
@@ -139,14 +162,7 @@ TEST(JackStartup, AnInstrumentThatGoesBlocksTheTitleUntilReconnectingFindsItAgai
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* frame = app.GetMainFrame();
     CInstrument& module = app.m_App.m_SoundModule;
-    // Runs the user-interface thread until the title is as wanted (up to 10 s).
-    auto title = [&app, frame](const char* wanted) {
-        for (int i = 0; i < 100 && frame->windowTitle() != QString(wanted); ++i) {
-            QTimer::singleShot(100, [&app] { app.Quit(0); });
-            app.Run();
-        }
-        return frame->windowTitle().toStdString();
-    };
+    auto title = [&app](const char* wanted) { return TitleWhen(app, wanted); };
     ASSERT_EQ("VEXA", title("VEXA"));
 
     // The program ends: its ports go.
@@ -333,4 +349,95 @@ TEST(JackStartup, AFloodThroughThruKeepsItsOrderAndComesOnce)
     app.m_App.PrepareExit(true);
     vexa.EndApp();
     peer.Stop();
+}
+
+// Three devices on JACK, each a program of its own: the sound module, the QL-4m and a controller's
+// keys. Global Settings left with OK and "Re-Connect all MIDI Links" re-open every port, five MIDI
+// threads at once, again and again: each time every port opens and the title shows no block.
+TEST(JackStartup, ThreeDevicesReopenTheirPortsAgainAndAgain)
+{
+    SKIP_WITHOUT_JACK();
+    VexaWorld vexa;
+    auto backend = CreateJackMidiBackend();
+    if (!backend)
+        GTEST_SKIP() << "the JACK back-end cannot reach the server";
+    MidiSetBackend(std::move(backend));
+    NoPauses noPauses;
+    CPeerProcess module;
+    CPeerProcess arranger;
+    CPeerProcess keys;
+    ASSERT_TRUE(module.Start({"--name", "Cantara", "--cantara"})) << module.Error();
+    ASSERT_TRUE(arranger.Start({"--name", "QL", "--ql", "QL-4m"})) << arranger.Error();
+    ASSERT_TRUE(keys.Start({"--name", "Keys"})) << keys.Error();
+    vexa.StoreSettings([&](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+        Plug(settings, 0, module);
+        Plug(settings, INSTRUMENT_QL_4M, arranger);
+        Plug(settings, INSTRUMENT_CONTROLLER_1, keys);
+        settings.GetInstrumentSettings(INSTRUMENT_CONTROLLER_1)->m_ControllerTarget1 = INSTRUMENT_QL_4M;
+        settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);
+    });
+    CVexaApp& app = vexa.MakeApp();
+    // The arranger asks which groups to send at the end of the start (dialog 812): all.
+    vexa.World().Modals().Push([](QDialog* dialog) { ClickDlgItem(dialog, IDOK); });
+    ASSERT_TRUE(app.InitInstance());
+    CMiruvoApp& model = app.m_App;
+    ASSERT_EQ("VEXA", TitleWhen(app, "VEXA"));
+    ASSERT_EQ(0, model.CountClosedPorts());
+
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        if (round % 2 == 0) {
+            vexa.World().Modals().Push([](QDialog* dialog) { ClickDlgItem(dialog, IDOK); });
+            app.GetMainFrame()->OnCmdMsg(ID_GLOBAL_SETTINGS);
+            EXPECT_EQ(vexa.World().Modals().Unanswered(), 0);
+        } else {
+            app.GetMainFrame()->OnCmdMsg(ID_MIDI_RECONNECT);
+        }
+        EXPECT_EQ("VEXA", TitleWhen(app, "VEXA"));
+        ASSERT_EQ(0, model.CountClosedPorts());
+    }
+    EXPECT_EQ(vexa.Boxes().Count(), 0u) << vexa.Boxes().LastText();
+    model.PrepareExit(true);
+    vexa.EndApp();
+}
+
+// The server goes; re-opening the ports fails, and closing the main window still ends VEXA with
+// every thread. A server again for the tests after it.
+TEST(JackStartup, AReopenWithTheServerGoneFailsAndTheProgramStillEnds)
+{
+    SKIP_WITHOUT_JACK();
+    VexaWorld vexa;
+    auto backend = CreateJackMidiBackend();
+    if (!backend)
+        GTEST_SKIP() << "the JACK back-end cannot reach the server";
+    MidiSetBackend(std::move(backend));
+    CPeerProcess module;
+    ASSERT_TRUE(module.Start({"--name", "Cantara", "--cantara"})) << module.Error();
+    vexa.StoreSettings([&](CWorkspaceSettings& settings, APP_STORED_VALUES&) { Plug(settings, 0, module); });
+    CVexaApp& app = vexa.MakeApp();
+    ASSERT_TRUE(app.InitInstance());
+    CInstrument& instrument = app.m_App.m_SoundModule;
+    ASSERT_EQ("VEXA", TitleWhen(app, "VEXA"));
+
+    std::shared_ptr<CEvent> inputEnded = instrument.GetInputThread()->m_hThread;
+    std::shared_ptr<CEvent> outputEnded = instrument.GetOutputThread()->m_hThread;
+
+    JackTestEnvironment::Server().Stop();
+    EXPECT_EQ("VEXA [MIDI BLOCKED]", TitleWhen(app, "VEXA [MIDI BLOCKED]"));
+    vexa.World().Modals().Push([](QDialog* dialog) { ClickDlgItem(dialog, IDOK); });
+    app.GetMainFrame()->OnCmdMsg(ID_GLOBAL_SETTINGS);
+    app.GetMainFrame()->OnCmdMsg(ID_MIDI_RECONNECT);
+    EXPECT_FALSE(instrument.ArePortsOpen(true, true));
+
+    vexa.Boxes().Clear();
+    vexa.Boxes().Push(IDYES);
+    QTimer::singleShot(0, app.GetMainFrame(), [&app] { app.GetMainFrame()->close(); });
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(inputEnded->IsSet());
+    EXPECT_TRUE(outputEnded->IsSet());
+    EXPECT_EQ(app.m_App.m_pMessageThread, nullptr);
+    vexa.EndApp();
+    MidiSetBackend(nullptr);
+    module.Stop();
+    ASSERT_EQ("", JackTestEnvironment::Server().Start());
 }

@@ -269,28 +269,48 @@ TEST_F(JackLoop, OneClientVexaWithAPortPerDeviceCarriesShortMessagesAndSysEx)
     EXPECT_EQ(0x003C80, msg.lParam);
 }
 
-// The frame clock runs on by the real clock while the server's next cycle is late: a send while
-// the server has stalled goes out in the first cycle after the stall, not as many frames later as
-// the server stalled.
-TEST_F(JackLoop, ASendWhileTheServerStalledGoesOutInTheFirstCycleAfterIt)
+// The frame clock runs on by the real clock while the server's next cycle is late: a send meanwhile
+// goes out in the next cycle, whether the server is late by two periods or has stalled for 75, not
+// as many frames later as the server was late.
+TEST_F(JackLoop, ASendWhileTheServerIsLateGoesOutInTheNextCycle)
 {
     const pid_t server = JackTestEnvironment::Server().Pid();
     ASSERT_GT(server, 0);
     m_Echo->SetSilent(true);
-    ASSERT_EQ(0, kill(server, SIGSTOP));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // 75 periods
-    const jack_nframes_t stalled = jack_last_frame_time(m_Echo->Client());
-    const MMRESULT sent = midiOutShortMsg(m_Out, 0x403C90);
-    ASSERT_EQ(0, kill(server, SIGCONT));
-    ASSERT_EQ(MMSYSERR_NOERROR, sent);
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (m_Echo->Count() == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(1u, m_Echo->Count());
-    // At most the rest of the cycle the server stopped in and the next one (128-frame periods).
-    const auto late = static_cast<std::int32_t>(m_Echo->Arrivals()[0].frame - stalled);
-    EXPECT_GE(late, 0);
-    EXPECT_LT(late, 3 * 128) << "frames after the last cycle before the stop";
+    jack_client_t* clock = m_Echo->Client();
+    constexpr std::int32_t kPeriod = 128;
+    // How far the frame clock is past the last cycle's start.
+    auto ahead = [clock] { return static_cast<std::int32_t>(jack_frame_time(clock) - jack_last_frame_time(clock)); };
+    for (std::int32_t periods : {2, 75}) {
+        SCOPED_TRACE(periods);
+        m_Echo->Clear();
+        // The server stopped just as its next cycle is that many periods late (on a busy machine
+        // the moment can pass: then it runs on a while and stops again).
+        jack_nframes_t stalled = 0;
+        MMRESULT sent = MMSYSERR_ERROR;
+        for (int attempt = 0; attempt < 200 && sent != MMSYSERR_NOERROR; ++attempt) {
+            ASSERT_EQ(0, kill(server, SIGSTOP));
+            const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (ahead() < periods * kPeriod && std::chrono::steady_clock::now() < bound)
+                std::this_thread::yield();
+            stalled = jack_last_frame_time(clock);
+            const std::int32_t now = ahead();
+            if (now >= periods * kPeriod && now < (periods + 1) * kPeriod)
+                sent = midiOutShortMsg(m_Out, 0x403C90);
+            ASSERT_EQ(0, kill(server, SIGCONT));
+            if (sent != MMSYSERR_NOERROR)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(MMSYSERR_NOERROR, sent);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_Echo->Count() == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(1u, m_Echo->Count());
+        // In the cycle after the one the server stopped in.
+        const auto late = static_cast<std::int32_t>(m_Echo->Arrivals()[0].frame - stalled);
+        EXPECT_GE(late, kPeriod);
+        EXPECT_LT(late, 2 * kPeriod) << "frames after the last cycle before the stop";
+    }
 }
 
 TEST_F(JackLoop, A64KiBSysExGoesOutAndComesBackWholeAtAnyRateAPeriodTakes)
@@ -462,6 +482,47 @@ TEST_F(JackLoop, AStoppedServerFailsTheSendsAndAServerAgainOffersTheDevicesAgain
     EXPECT_EQ(1u, m_Echo->Count());
     EXPECT_EQ(MMSYSERR_NOERROR, midiOutClose(again));
     EXPECT_EQ((std::vector<std::string>{}), PortsOf("VEXA"));
+}
+
+// A client's own thread sleeps while nothing comes in, and wakes for what does: the notes sent
+// round through the echo all come back, in order.
+TEST(JackClient, ItsThreadWakesOnlyForWhatComesIn)
+{
+    SKIP_WITHOUT_JACK();
+    class Receiver : public IJackMidiReceiver {
+    public:
+        void OnJackMidi(const BYTE* data, size_t length, DWORD) override
+        {
+            if (length == 3)
+                m_Keys.push_back(data[1]);
+        }
+        std::vector<BYTE> m_Keys;  // the client's thread's, read after the port is gone
+    };
+    JackEcho echo("idleecho");
+    ASSERT_TRUE(echo.Ok());
+    std::string why;
+    std::shared_ptr<CJackClient> client = CJackClient::Open("idle", false, &why);
+    ASSERT_NE(nullptr, client) << why;
+    Receiver receiver;
+    std::unique_ptr<CJackMidiPort> in = client->AddPort("in", true, echo.Out(), &receiver, &why);
+    ASSERT_NE(nullptr, in) << why;
+    std::unique_ptr<CJackMidiPort> out = client->AddPort("out", false, echo.In(), nullptr, &why);
+    ASSERT_NE(nullptr, out) << why;
+
+    // The client's looks at the new connections end within a second; then 200 cycles go by.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const unsigned long before = client->Wakes();
+    ASSERT_TRUE(client->WaitCycles(200, 10000));
+    EXPECT_LE(client->Wakes() - before, 2u) << "wakes in 200 idle cycles";
+
+    for (BYTE key = 60; key < 65; ++key) {
+        const BYTE note[3] = {0x90, key, 0x40};
+        ASSERT_TRUE(out->Send(note, sizeof(note)));
+        ASSERT_TRUE(client->WaitCycles(3, 2000));
+    }
+    ASSERT_TRUE(client->WaitCycles(5, 2000));
+    in.reset();  // no event comes to the receiver after this
+    EXPECT_EQ((std::vector<BYTE>{60, 61, 62, 63, 64}), receiver.m_Keys);
 }
 
 TEST(JackMidiBackend, WithoutAServerTheReasonSaysSo)
