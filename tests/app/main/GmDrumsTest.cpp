@@ -18,6 +18,8 @@ protected:
 TEST_F(GmDrumsOnArranger, DrumsOfAGmSongReachTheArrangerAsItsSuggestedDrumSet)
 {
     CheckGmSongSounds(m_Vexa, *m_App, &QL(), m_QL, [this] { Settle(); });
+    Frame()->GetTrackView()->FillTrackView();
+    Grab("gm-drums-arranger");
 }
 
 class GmDrumsOnSoundModule : public SoundModuleProgramTest {};
@@ -25,6 +27,8 @@ class GmDrumsOnSoundModule : public SoundModuleProgramTest {};
 TEST_F(GmDrumsOnSoundModule, DrumsOfAGmSongReachTheModuleAsItsSuggestedDrumSet)
 {
     CheckGmSongSounds(m_Vexa, *m_App, &Module(), m_Cantara, [this] { Settle(); });
+    m_App->GetMainFrame()->GetTrackView()->FillTrackView();
+    Grab("gm-drums-module");
 }
 
 } // namespace
