@@ -25,6 +25,16 @@ void StartEnabledThreads(CCommandFlowHost* host)
     }
 }
 
+// The enabled instruments' threads started and their ports opened, then the mode entered anew:
+// 0 when entered.
+int ConnectInMode(CCommandFlowHost* host, int mode)
+{
+    StartEnabledThreads(host);
+    if (!host->CheckMidiThreads() || !host->ReopenPorts())
+        return 1;
+    return host->SelectOperationMode(mode, false, true);
+}
+
 void DisableInstruments(CCommandFlowHost* host)
 {
     for (int id : host->InstrumentIds()) {
@@ -73,9 +83,7 @@ int SelectArranger(CCommandFlowHost* host, int id)
                 DisableInstruments(host);
                 for (int other : formerlyEnabled)
                     host->SetInstrumentFlag(other, 1);
-                StartEnabledThreads(host);
-                if (host->CheckMidiThreads())
-                    host->SelectOperationMode(formerMode, true, true);
+                ConnectInMode(host, formerMode);
                 host->SaveSettings();
             }
             host->Log("Selection of the active instrument cancelled\n");
@@ -87,8 +95,7 @@ int SelectArranger(CCommandFlowHost* host, int id)
         text.Format("Start the MIDI threads of the new %s %s\n", host->FamilyName(id).GetString(),
                     host->ModelName(id).GetString());
         host->Log(text);
-        StartEnabledThreads(host);
-        if (host->CheckMidiThreads() && host->SelectOperationMode(mode, true, true) == 0)
+        if (ConnectInMode(host, mode) == 0)
             break;
     }
     host->RequestVersionInfos();

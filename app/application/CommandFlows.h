@@ -42,8 +42,12 @@ public:
     virtual void StopThreads(int id, bool wait) = 0;
     // All MIDI threads report ready.
     virtual bool CheckMidiThreads() = 0;
-    // Leaves the current mode and enters mode: 0 when entered.
-    virtual int SelectOperationMode(int mode, bool sendConfiguration, bool openEditorFile) = 0;
+    // The ports of the enabled instruments and controllers opened again, with their views and the
+    // panes: true when they are open.
+    virtual bool ReopenPorts() = 0;
+    // Leaves the current mode and enters mode (the current one again unless keepIfUnchanged): 0
+    // when entered.
+    virtual int SelectOperationMode(int mode, bool keepIfUnchanged, bool openEditorFile) = 0;
     virtual void RequestVersionInfos() = 0;
     virtual void SendLoopProbes(int value) = 0;
     virtual void SaveSettings() = 0;
@@ -73,7 +77,8 @@ constexpr int SELECT_ARRANGER_CANCELLED = 2;  // the settings dialog was cancell
 constexpr int SELECT_ARRANGER_UNSUPPORTED = 3;
 
 // ID_SELECT_QL_3 (id 2), ID_SELECT_QL_4M (1), ID_SELECT_QL_6 (3): the chosen arranger becomes the
-// only enabled instrument of the list, in the mode chosen in its settings dialog. Cancel in the
+// only enabled instrument of the list, connected, in the mode chosen in its settings dialog (entered
+// anew when it is the current one, so that the arranger takes its configuration). Cancel in the
 // dialog abandons the selection: the instruments, their threads and the mode stay as they were
 // (a cancel after a failed attempt puts the former ones back).
 int SelectArranger(CCommandFlowHost* host, int id);

@@ -145,6 +145,9 @@ void CInstrumentQL::SavePerformanceListFile(bool ask, CInstrumentApplication* ap
     }
     if (list->WriteFile(path, this, app) != 0)
         Box(app, "Error while saving data in file!");
+    else if (list == &m_PerformanceLists.List())
+        // The arranger's lists hold nothing unsaved now: the names are the arranger's own.
+        m_PerformanceLists.ClearBothModified();
 }
 
 int CInstrumentQL::CapturePerformance(QL_PERFORMANCE* record, CInstrumentApplication* app)

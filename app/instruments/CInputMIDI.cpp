@@ -139,10 +139,14 @@ void CInputMIDI::ResetState()
     m_PerformanceEvent.ResetEvent();
 }
 
-void CInputMIDI::ReleaseTables()
+void CInputMIDI::ReleaseTables(bool subPartsOnly)
 {
-    for (PART_LUT& lut : m_PartLuts)
-        PartLutFree(&lut);
+    for (PART_LUT& lut : m_PartLuts) {
+        if (subPartsOnly)
+            PartLutFreeSubParts(&lut);
+        else
+            PartLutFree(&lut);
+    }
     std::fill(std::begin(m_SubPartCapLogged), std::end(m_SubPartCapLogged), false);
 }
 
@@ -251,8 +255,10 @@ void CInputMIDI::OnInit(WPARAM wParam, LPARAM lParam)
 {
     int id = static_cast<int>(lParam);
     int resetCode = static_cast<int>(wParam);
-    // A thread bound before (a reconnect's second TM_IN_INIT) first lets its tables and files go.
-    ReleaseTables();
+    // A thread bound before (a reconnect's second TM_IN_INIT) first lets its tables and files go;
+    // bound to the same instrument again, its tables keep what the reset code keeps (the receive
+    // channels and switches of code 307).
+    ReleaseTables(id == m_InstrumentId);
     CloseLogs();
     ResetState();
     m_Ready.store(0);
@@ -691,13 +697,23 @@ void CInputMIDI::PostToProcessing(WPARAM wParam, LPARAM lParam, bool received)
             ::PostThreadMessage(thread, TM_PROC_MIDI_IN, wParam, lParam);
 }
 
+bool CInputMIDI::HandToOutput(DWORD target, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // Sent from here, a message passed on wakes one thread (this one) instead of two.
+    if (message == TM_OUT_SHORT_MESSAGE && COutputMIDI::SendShortInPlace(target, wParam, lParam)) {
+        m_ThruInPlace.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+    return ::PostThreadMessage(target, message, wParam, lParam);
+}
+
 void CInputMIDI::PostThru(UINT message, WPARAM wParam, LPARAM lParam, bool activeOnly, DWORD skip)
 {
     for (int n = 0; n < 2; ++n) {
         DWORD target = m_Port.thru[n].threadId;
         if (!target || target == skip || (activeOnly && !m_ThruActive[n].load(std::memory_order_relaxed)))
             continue;
-        if (::PostThreadMessage(target, message, wParam, lParam))
+        if (HandToOutput(target, message, wParam, lParam))
             m_ThruPosted.fetch_add(1, std::memory_order_relaxed);
         else
             m_ThruRefused.fetch_add(1, std::memory_order_relaxed);
@@ -995,14 +1011,14 @@ void CInputMIDI::RunKeyOperation(DWORD message, int op, WPARAM source)
             continue;
         for (int m = 0; m < count; ++m) {
             if (length <= 3) {
-                ::PostThreadMessage(target, TM_OUT_SHORT_MESSAGE, source | static_cast<WPARAM>(length),
-                                  static_cast<LPARAM>(Pack(messages[m], length)));
+                HandToOutput(target, TM_OUT_SHORT_MESSAGE, source | static_cast<WPARAM>(length),
+                             static_cast<LPARAM>(Pack(messages[m], length)));
             } else if (MESSAGE_RING* ring = m_pMonitorState ? m_pMonitorState->thruRing : nullptr) {
                 DWORD number = MessageRingWrite(ring, messages[m], length);
                 if (number)
-                    ::PostThreadMessage(target, TM_OUT_LONG_MESSAGE,
-                                      MessageRingWParam(source | static_cast<WPARAM>(length), number),
-                                      reinterpret_cast<LPARAM>(MessageRingSlot(ring, number)));
+                    HandToOutput(target, TM_OUT_LONG_MESSAGE,
+                                 MessageRingWParam(source | static_cast<WPARAM>(length), number),
+                                 reinterpret_cast<LPARAM>(MessageRingSlot(ring, number)));
             }
         }
     }

@@ -1,7 +1,9 @@
 // The input thread of an instrument, a controller or the online monitor: it owns the MIDI IN port,
 // receives its messages (MM_MIM_DATA, MM_MIM_LONGDATA) and those the program plays or makes for a
 // part, hands them to the processing threads, maps them per part through the part look-up tables
-// it keeps, and passes them on through internal THRU to the output threads of its targets.
+// it keeps, and passes them on through internal THRU to the output threads of its targets. A short
+// message for an output thread that idles is sent from here, in that thread's place
+// (COutputMIDI::SendShortInPlace), so that it wakes one thread, not two; otherwise it is posted.
 //
 // The class is split by concern: CInputMIDI.cpp (thread, port, THRU, receiving and routing),
 // CInputMIDILookUp.cpp (the part look-up tables: mapping and table commands),
@@ -100,7 +102,8 @@ public:
     std::atomic<DWORD> m_ShortReceived{0};   // MM_MIM_DATA taken in
     std::atomic<DWORD> m_LongReceived{0};    // SysEx buffers taken in
     std::atomic<DWORD> m_HeadersIgnored{0};  // returned buffers of a closed port, not read
-    std::atomic<DWORD> m_ThruPosted{0};      // messages posted to THRU targets
+    std::atomic<DWORD> m_ThruPosted{0};      // messages handed to THRU targets
+    std::atomic<DWORD> m_ThruInPlace{0};     // of them, short ones sent from here while the target idled
     std::atomic<DWORD> m_ThruRefused{0};     // posts to THRU targets that failed (target ended)
 
     // Bounds: the wait for a performance evaluation (1000 ms). Returns the previous bound.
@@ -166,14 +169,18 @@ public:
 
 private:
     void ResetState();
-    void ReleaseTables();
+    // The part tables' sub-tables freed and, unless subPartsOnly, their default tables cleared.
+    void ReleaseTables(bool subPartsOnly = false);
     void PostUi(UINT message, WPARAM wParam, LPARAM lParam);
     void PostStatus(int textClass, int flag, const CString& text, int id);
     void SetInstrumentEvent(int event);
     void SetPartEvent(int part, int event);
     void Box(const CString& text);
     void ClosePort();
-    // Posts to THRU target 0 and then 1 (each when set and not the thread skip; with activeOnly,
+    // Hands a message to an output thread: a short one goes out from here while that thread idles
+    // (COutputMIDI::SendShortInPlace), anything else is posted. False when the thread has ended.
+    bool HandToOutput(DWORD target, UINT message, WPARAM wParam, LPARAM lParam);
+    // Hands to THRU target 0 and then 1 (each when set and not the thread skip; with activeOnly,
     // only while its active flag is 1).
     void PostThru(UINT message, WPARAM wParam, LPARAM lParam, bool activeOnly, DWORD skip = 0);
     // Posts a long message to the THRU targets (but skip) through this thread's THRU ring.

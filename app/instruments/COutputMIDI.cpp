@@ -414,6 +414,18 @@ void COutputMIDI::OnShortMessage(WPARAM wParam, LPARAM lParam)
     DispatchShort(static_cast<DWORD>(lParam) & 0x00FFFFFF, length);
 }
 
+bool COutputMIDI::SendShortInPlace(DWORD threadId, WPARAM wParam, LPARAM lParam)
+{
+    return RunInPlaceOfIdleThread(threadId, [wParam, lParam](CWinThread* thread) {
+        auto* output = dynamic_cast<COutputMIDI*>(thread);
+        // A message held behind an open SysEx would need the thread's hold timer.
+        if (!output || output->m_SysExOpen)
+            return false;
+        output->OnShortMessage(wParam, lParam);
+        return true;
+    });
+}
+
 void COutputMIDI::OnLongMessage(WPARAM wParam, LPARAM lParam)
 {
     WPARAM flags = wParam & 0xFFFFFFFF;

@@ -863,9 +863,16 @@ bool CAppCommands::CheckMidiThreads()
     return m_pApp->CheckMidiThreads(true, true, false) == 0;
 }
 
-int CAppCommands::SelectOperationMode(int mode, bool /*sendConfiguration*/, bool openEditorFile)
+bool CAppCommands::ReopenPorts()
 {
-    return m_pApp->SelectOperationMode(mode, true, openEditorFile);
+    const bool open = m_pApp->ReopenMidiConnections(true) == 0;
+    m_pApp->UpdateBlockedTitle();
+    return open;
+}
+
+int CAppCommands::SelectOperationMode(int mode, bool keepIfUnchanged, bool openEditorFile)
+{
+    return m_pApp->SelectOperationMode(mode, keepIfUnchanged, openEditorFile);
 }
 
 void CAppCommands::RequestVersionInfos()

@@ -85,7 +85,8 @@ public:
     void StartThreads(int id) override;
     void StopThreads(int id, bool wait) override;
     bool CheckMidiThreads() override;
-    int SelectOperationMode(int mode, bool sendConfiguration, bool openEditorFile) override;
+    bool ReopenPorts() override;
+    int SelectOperationMode(int mode, bool keepIfUnchanged, bool openEditorFile) override;
     void RequestVersionInfos() override;
     void SendLoopProbes(int value) override;
     void SaveSettings() override;

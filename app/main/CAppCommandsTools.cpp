@@ -49,7 +49,7 @@ void CAppCommands::ToggleMessageSender(int index)
     if (sender->HasWindow())
         sender->DestroyWindow();
     else
-        sender->CreateModeless(index == 0 ? 0 : 1);
+        sender->CreateModeless(index == 0 ? 0 : 1, m_pFrame);
 }
 
 void CAppCommands::ToggleSysExComposer()

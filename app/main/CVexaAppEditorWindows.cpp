@@ -18,7 +18,7 @@ bool CVexaApp::ShowPerformanceListManager(CPerformanceList* list, int instrument
     if (!m_App.m_DlgPerformanceList)
         m_App.m_DlgPerformanceList = MakeUiObject<CDialogPerformanceList>();
     CDialogPerformanceList* manager = m_App.m_DlgPerformanceList.get();
-    if (!manager->GetSafeHwnd() && !manager->Create())
+    if (!manager->GetSafeHwnd() && !manager->Create(m_MainFrame.get()))
         return false;
     manager->Setup(list, instrumentId, mode, &m_App);
     manager->show();
@@ -49,7 +49,7 @@ void CVexaApp::CreatePlayPanel()
     if (!m_App.m_DlgPlayControl)
         m_App.m_DlgPlayControl = MakeUiObject<CDialogPlayControlSong>(&m_App);
     if (!m_App.m_DlgPlayControl->GetSafeHwnd())
-        m_App.m_DlgPlayControl->Create();
+        m_App.m_DlgPlayControl->Create(m_MainFrame.get());
 }
 
 void CVexaApp::DestroyPlayPanel()

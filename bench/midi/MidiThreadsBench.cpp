@@ -1,8 +1,9 @@
 // The MIDI threads' road of a key pressed on the arranger: a short message injected at a virtual
-// MIDI IN reaches the instrument's input thread (MM_MIM_DATA), goes through internal THRU to the
-// output thread of its target, which sends it to a virtual MIDI OUT, where a peer notes when it
-// arrived. In the same run the bare MIDI API road (one thread that passes MM_MIM_DATA on with
-// midiOutShortMsg) is measured, and the threads' road reports what it adds to it.
+// MIDI IN reaches the instrument's input thread (MM_MIM_DATA) and goes through internal THRU to the
+// output thread of its target (sent by the input thread in the output thread's place while that
+// one idles) to a virtual MIDI OUT, where a peer notes when it arrived. In the same run the bare
+// MIDI API road (one thread that passes MM_MIM_DATA on with midiOutShortMsg) is measured, and the
+// threads' road reports what it adds to it and how many messages went out from the input thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -204,25 +205,36 @@ std::vector<double> Latencies(const char* input, CArrivals& arrivals, size_t cou
     return latencies;
 }
 
+// A road's MIDI IN and the peer at its MIDI OUT.
+struct Road {
+    const char* input;
+    CArrivals* arrivals;
+};
+
 // At a player's pace: a message every millisecond (the injector sleeps between them, so the
-// threads sleep too), n of them; the latencies in microseconds.
-std::vector<double> PacedLatencies(const char* input, CArrivals& arrivals, size_t count)
+// threads sleep too), to the roads in turn, count to each; the latencies in microseconds, per road.
+std::vector<std::vector<double>> PacedLatencies(const std::vector<Road>& roads, size_t count)
 {
-    std::vector<double> latencies;
-    latencies.reserve(count);
-    arrivals.Reset();
+    std::vector<std::vector<double>> latencies(roads.size());
+    for (size_t r = 0; r < roads.size(); ++r) {
+        latencies[r].reserve(count);
+        roads[r].arrivals->Reset();
+    }
     auto next = Clock::now();
     for (size_t n = 0; n < count; ++n) {
-        next += std::chrono::milliseconds(1);
-        std::this_thread::sleep_until(next);
-        std::int64_t start = BenchNow();
-        Roads::Inject(input, n);
-        auto deadline = Clock::now() + std::chrono::seconds(5);
-        while (arrivals.Count() <= n && Clock::now() < deadline) {
+        for (size_t r = 0; r < roads.size(); ++r) {
+            CArrivals& arrivals = *roads[r].arrivals;
+            next += std::chrono::milliseconds(1);
+            std::this_thread::sleep_until(next);
+            std::int64_t start = BenchNow();
+            Roads::Inject(roads[r].input, n);
+            auto deadline = Clock::now() + std::chrono::seconds(5);
+            while (arrivals.Count() <= n && Clock::now() < deadline) {
+            }
+            if (arrivals.Count() <= n)
+                return latencies;
+            latencies[r].push_back(static_cast<double>(arrivals.Time(n) - start) / 1000.0);
         }
-        if (arrivals.Count() <= n)
-            break;
-        latencies.push_back(static_cast<double>(arrivals.Time(n) - start) / 1000.0);
     }
     return latencies;
 }
@@ -302,7 +314,7 @@ void BM_BareApiRoadPaced(benchmark::State& state)
     }
     std::vector<double> latencies;
     for (auto _ : state)
-        latencies = PacedLatencies("Bare In", *roads.bare, kPacedCount);
+        latencies = PacedLatencies({{"Bare In", roads.bare.get()}}, kPacedCount)[0];
     g_BarePaced.median = Percentile(latencies, 0.5);
     g_BarePaced.p999 = Percentile(latencies, 0.999);
     state.counters["median_us"] = g_BarePaced.median;
@@ -311,7 +323,7 @@ void BM_BareApiRoadPaced(benchmark::State& state)
 }
 BENCHMARK(BM_BareApiRoadPaced)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// Goal: the threads' road at a player's pace within twice the bare road's median.
+// Goal: the threads' road at a player's pace within 1.5 times the bare road's median.
 void BM_InputThruOutputThreadsPaced(benchmark::State& state)
 {
     Roads& roads = TheRoads();
@@ -320,8 +332,12 @@ void BM_InputThruOutputThreadsPaced(benchmark::State& state)
         return;
     }
     std::vector<double> latencies;
+    CInputMIDI* input = roads.ql.GetInputThread();
+    const DWORD inPlaceBefore = input->m_ThruInPlace.load();
     for (auto _ : state)
-        latencies = PacedLatencies("QL In", *roads.threads, kPacedCount);
+        latencies = PacedLatencies({{"QL In", roads.threads.get()}}, kPacedCount)[0];
+    state.counters["in_place_share"] =
+        static_cast<double>(input->m_ThruInPlace.load() - inPlaceBefore) / static_cast<double>(kPacedCount);
     const double median = Percentile(latencies, 0.5);
     state.counters["median_us"] = median;
     state.counters["p99_us"] = Percentile(latencies, 0.99);
@@ -330,6 +346,29 @@ void BM_InputThruOutputThreadsPaced(benchmark::State& state)
         state.counters["x_bare_median"] = median / g_BarePaced.median;
 }
 BENCHMARK(BM_InputThruOutputThreadsPaced)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Both roads at a player's pace, a message to each in turn: both see the same load of the
+// machine, which the two runs above, one after the other, may not.
+void BM_BothRoadsPacedInTurn(benchmark::State& state)
+{
+    Roads& roads = TheRoads();
+    if (!roads.ok) {
+        state.SkipWithError("the roads did not start");
+        return;
+    }
+    std::vector<std::vector<double>> latencies;
+    for (auto _ : state)
+        latencies = PacedLatencies({{"Bare In", roads.bare.get()}, {"QL In", roads.threads.get()}}, kPacedCount / 2);
+    const double bare = Percentile(latencies[0], 0.5);
+    const double threads = Percentile(latencies[1], 0.5);
+    state.counters["bare_median_us"] = bare;
+    state.counters["threads_median_us"] = threads;
+    state.counters["bare_p99_us"] = Percentile(latencies[0], 0.99);
+    state.counters["threads_p99_us"] = Percentile(latencies[1], 0.99);
+    if (bare > 0)
+        state.counters["x_bare_median"] = threads / bare;
+}
+BENCHMARK(BM_BothRoadsPacedInTurn)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -9,17 +9,26 @@
 //   - BM_ArrangerStyles, BM_ArrangerPerformances, BM_ArrangerSetup: subpages 4 (the style grid and
 //     its selectors), 7 (the performance grid) and 8 (the setup's 81 controls).
 // Each at 100 % and 200 % zoom (the argument, in per cent); the goal is below 16 ms a redraw.
+//   - BM_PageSwitch: the arranger's mixer subpage, a part's Main page and the effects subpage in
+//     turn, each opened and drawn whole once (after a first round): with the picture caches' bounds (second argument 0)
+//     and, as the reference, with their limits lifted (1). Counters: the resident memory the
+//     pictures add at their peak and at the end (Peak_MiB, Held_MiB). Goal at 200 %: a switch below
+//     100 ms within 40 MiB.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 #include <QApplication>
 #include <QImage>
 
+#include "app/arranger/ArrangerPages.h"
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/Instruments.h"
+#include "app/instruments/ParameterMessage.h"
 #include "app/instruments/SoundModule.h"
 #include "app/midi/AppMidi.h"
 #include "app/shared/CWorkspaceSettings.h"
@@ -28,6 +37,9 @@
 #include "app/ui/panel/CMiruvoView.h"
 #include "app/ui/panel/CPanelWindows.h"
 #include "app/ui/panel/PanelDrawing.h"
+#include "bench/data/Rss.h"
+#include "platform/gdi/CBitmapCache.h"
+#include "platform/gdi/CBitmapData.h"
 #include "platform/thread/Thread.h"
 #include "platform/ui/CMDIFrameWndEx.h"
 #include "platform/ui/CWinApp.h"
@@ -147,6 +159,62 @@ void BM_ArrangerSetup(benchmark::State& state)
     Redraw(state, 4, 8, INSTRUMENT_QL_3);
 }
 
+// Drops every drawn picture and scaled copy: the last one used goes too, as a tiny picture takes
+// its place under a bound of nothing and then goes itself.
+void DropPictures()
+{
+    PanelClearScaledPictures();
+    const size_t bound = CBitmapCache::Instance().SetBound(0);
+    CBitmapData::FromRecipe(1, 1, 32, [] { return QImage(1, 1, QImage::Format_RGB32); })->Image();
+    CBitmapCache::Instance().SetBound(bound);
+}
+
+void BM_PageSwitch(benchmark::State& state)
+{
+    struct Page {
+        int kind, part;
+    };
+    static constexpr Page kPages[] = {{VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_MIXER},
+                                      {VIEW_KIND_PART_MAIN, 1},
+                                      {VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_EFFECTS}};
+    const int zoom = static_cast<int>(state.range(0));
+    const bool lifted = state.range(1) != 0;
+    const size_t bound = CBitmapCache::Instance().SetBound(lifted ? SIZE_MAX : CBitmapCache::kDefaultBound);
+    const size_t scaledBound = PanelSetScaledPicturesBound(lifted ? SIZE_MAX : kScaledPicturesBound);
+    QImage image;
+    auto show = [&](const Page& page) {
+        CMiruvoView* view = Open(zoom, page.kind, page.part, INSTRUMENT_QL_3);
+        if (!view)
+            return false;
+        if (image.size() != view->viewport()->size())
+            image = QImage(view->viewport()->size(), QImage::Format_RGB32);
+        view->viewport()->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+        return true;
+    };
+    // The memory before is that of a window at the zoom with no picture drawn. Each page is shown
+    // once before the measure: the pictures of all three have been drawn.
+    show(kPages[0]);
+    DropPictures();
+    const double before = ResidentMiB();
+    ResetPeakResident();
+    for (const Page& page : kPages)
+        show(page);
+    size_t next = 0;
+    for (auto _ : state) {
+        if (!show(kPages[next])) {
+            state.SkipWithError("no view");
+            break;
+        }
+        next = (next + 1) % std::size(kPages);
+    }
+    state.counters["Peak_MiB"] = PeakResidentMiB() - before;
+    state.counters["Held_MiB"] = ResidentMiB() - before;
+    DropPictures();
+    CBitmapCache::Instance().SetBound(bound);
+    PanelSetScaledPicturesBound(scaledBound);
+}
+
 BENCHMARK(BM_ModulePartPage)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrangerSubpage)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrangerMainPage)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
@@ -156,6 +224,14 @@ BENCHMARK(BM_ArrangerEffects)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_ArrangerStyles)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrangerPerformances)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrangerSetup)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageSwitch)
+    ->ArgNames({"zoom", "lifted"})
+    ->Args({200, 0})
+    ->Args({200, 1})
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

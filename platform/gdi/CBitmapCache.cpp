@@ -22,6 +22,41 @@ CBitmapCache& CBitmapCache::Instance()
     return *cache;
 }
 
+void CBitmapCache::Tier::Use(const std::shared_ptr<const CBitmapData>& data, size_t size)
+{
+    auto found = index.find(data.get());
+    if (found != index.end()) {
+        Entry& entry = *found->second;
+        bytes = bytes - entry.bytes + size;
+        entry.bytes = size;
+        entries.splice(entries.begin(), entries, found->second);
+    } else {
+        entries.push_front(Entry{data.get(), data, size});
+        index[data.get()] = entries.begin();
+        bytes += size;
+    }
+}
+
+void CBitmapCache::Tier::Remove(const CBitmapData* data)
+{
+    auto found = index.find(data);
+    if (found == index.end())
+        return;
+    bytes -= found->second->bytes;
+    entries.erase(found->second);
+    index.erase(found);
+}
+
+void CBitmapCache::Tier::Trim(std::list<Entry>* victims, size_t kept, size_t room)
+{
+    while (bytes + room > bound && entries.size() > kept) {
+        auto last = std::prev(entries.end());
+        bytes -= last->bytes;
+        index.erase(last->key);
+        victims->splice(victims->begin(), entries, last);
+    }
+}
+
 void CBitmapCache::Touch(const std::shared_ptr<const CBitmapData>& data, size_t bytes)
 {
     if (!data)
@@ -29,31 +64,40 @@ void CBitmapCache::Touch(const std::shared_ptr<const CBitmapData>& data, size_t 
     std::list<Entry> victims;
     {
         std::lock_guard<std::mutex> lock(m_Lock);
-        auto found = m_Index.find(data.get());
-        if (found != m_Index.end()) {
-            Entry& entry = *found->second;
-            m_Bytes = m_Bytes - entry.bytes + bytes;
-            entry.bytes = bytes;
-            m_Entries.splice(m_Entries.begin(), m_Entries, found->second);
-        } else {
-            m_Entries.push_front(Entry{data.get(), data, bytes});
-            m_Index[data.get()] = m_Entries.begin();
-            m_Bytes += bytes;
-        }
-        Trim(&victims);
+        m_Drawn.Use(data, bytes);
+        m_Drawn.Trim(&victims, 1);
     }
     Drop(victims);  // outside the lock: a picture's own lock is taken there
+}
+
+QImage CBitmapCache::MakeRoom(const CBitmapData& data)
+{
+    std::list<Entry> victims;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Drawn.Trim(&victims, 0, data.DrawnBytes());
+    }
+    return Drop(victims, &data);
+}
+
+void CBitmapCache::TouchPacked(const std::shared_ptr<const CBitmapData>& data, size_t bytes)
+{
+    if (!data)
+        return;
+    std::list<Entry> victims;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Packed.Use(data, bytes);
+        m_Packed.Trim(&victims, 0);
+    }
+    DropPacked(victims);
 }
 
 void CBitmapCache::Forget(const CBitmapData* data)
 {
     std::lock_guard<std::mutex> lock(m_Lock);
-    auto found = m_Index.find(data);
-    if (found == m_Index.end())
-        return;
-    m_Bytes -= found->second->bytes;
-    m_Entries.erase(found->second);
-    m_Index.erase(found);
+    m_Drawn.Remove(data);
+    m_Packed.Remove(data);
 }
 
 size_t CBitmapCache::SetBound(size_t bytes)
@@ -62,39 +106,67 @@ size_t CBitmapCache::SetBound(size_t bytes)
     size_t previous;
     {
         std::lock_guard<std::mutex> lock(m_Lock);
-        previous = m_Bound;
-        m_Bound = bytes;
-        Trim(&victims);
+        previous = m_Drawn.bound;
+        m_Drawn.bound = bytes;
+        m_Drawn.Trim(&victims, 1);
     }
     Drop(victims);
+    return previous;
+}
+
+size_t CBitmapCache::SetPackedBound(size_t bytes)
+{
+    std::list<Entry> victims;
+    size_t previous;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        previous = m_Packed.bound;
+        m_Packed.bound = bytes;
+        m_Packed.Trim(&victims, 0);
+    }
+    DropPacked(victims);
     return previous;
 }
 
 size_t CBitmapCache::Bytes() const
 {
     std::lock_guard<std::mutex> lock(m_Lock);
-    return m_Bytes;
+    return m_Drawn.bytes;
 }
 
 size_t CBitmapCache::Count() const
 {
     std::lock_guard<std::mutex> lock(m_Lock);
-    return m_Entries.size();
+    return m_Drawn.entries.size();
 }
 
-void CBitmapCache::Trim(std::list<Entry>* victims)
+size_t CBitmapCache::PackedBytes() const
 {
-    while (m_Bytes > m_Bound && m_Entries.size() > 1) {
-        auto last = std::prev(m_Entries.end());
-        m_Bytes -= last->bytes;
-        m_Index.erase(last->key);
-        victims->splice(victims->begin(), m_Entries, last);
-    }
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Packed.bytes;
 }
 
-void CBitmapCache::Drop(std::list<Entry>& victims)
+QImage CBitmapCache::Drop(std::list<Entry>& victims, const CBitmapData* wanting)
+{
+    size_t packedMost;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        packedMost = m_Packed.bound;
+    }
+    QImage spare;
+    for (Entry& victim : victims) {
+        std::shared_ptr<const CBitmapData> data = victim.data.lock();
+        if (!data)
+            continue;
+        if (const size_t packed = data->DropPicture(packedMost, wanting, &spare))
+            TouchPacked(data, packed);
+    }
+    return spare;
+}
+
+void CBitmapCache::DropPacked(std::list<Entry>& victims)
 {
     for (Entry& victim : victims)
         if (std::shared_ptr<const CBitmapData> data = victim.data.lock())
-            data->DropPicture();
+            data->DropPacked();
 }

@@ -1,5 +1,7 @@
 #include "platform/gdi/CBitmapData.h"
 
+#include <algorithm>
+
 #include "platform/gdi/CBitmapCache.h"
 
 namespace {
@@ -67,30 +69,64 @@ bool CBitmapData::IsDecoded() const
     return m_Decoded;
 }
 
+bool CBitmapData::IsPacked() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return !m_Packed.IsEmpty();
+}
+
+size_t CBitmapData::DrawnBytes() const
+{
+    const int bits = QImage::toPixelFormat(FormatForBitsPixel(m_BitsPixel)).bitsPerPixel();
+    const size_t row = (static_cast<size_t>(m_Width) * static_cast<size_t>(bits) + 31) / 32 * 4;
+    return row * static_cast<size_t>(m_Height);
+}
+
 QImage CBitmapData::Image() const
 {
     if (!m_Recipe)
         return m_Image;  // never changes
+    CBitmapCache& cache = CBitmapCache::Instance();
+    // Room first, so that a dropped picture's pixels can take this one.
+    QImage spare = m_Decoded ? QImage() : cache.MakeRoom(*this);
     QImage image;
+    size_t packed;
     {
         std::lock_guard<std::mutex> lock(m_Lock);
         if (!m_Decoded) {
-            m_Image = Draw();
+            m_Image = m_Packed.Unpack(std::move(spare));
+            if (m_Image.isNull())
+                m_Image = Draw();
             m_Decoded = true;
         }
         image = m_Image;
+        packed = m_Packed.Bytes();
     }
-    CBitmapCache::Instance().Touch(shared_from_this(), static_cast<size_t>(image.sizeInBytes()));
+    if (packed > 0)
+        cache.TouchPacked(shared_from_this(), packed);
+    cache.Touch(shared_from_this(), static_cast<size_t>(image.sizeInBytes()));
     return image;
 }
 
-void CBitmapData::DropPicture() const
+size_t CBitmapData::DropPicture(size_t packedMost, const CBitmapData* wanting, QImage* spare) const
 {
     if (!m_Recipe)
-        return;
+        return 0;
     std::lock_guard<std::mutex> lock(m_Lock);
+    if (m_Decoded && m_Packed.IsEmpty() && packedMost > 0)
+        m_Packed = CPackedPicture::Pack(m_Image, std::min(packedMost, static_cast<size_t>(m_Image.sizeInBytes()) / 4));
+    if (wanting && spare && spare->isNull() && wanting->m_Width == m_Width && wanting->m_Height == m_Height &&
+        wanting->m_BitsPixel == m_BitsPixel && m_Image.isDetached())
+        *spare = std::move(m_Image);
     m_Image = QImage();
     m_Decoded = false;
+    return m_Packed.Bytes();
+}
+
+void CBitmapData::DropPacked() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Packed = CPackedPicture();
 }
 
 QImage CBitmapData::Draw() const

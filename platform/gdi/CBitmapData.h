@@ -1,6 +1,8 @@
 // The pixels behind a bitmap handle: a decoded QImage, or a recipe that draws the picture on first
 // use. Bitmaps that show the same picture share one object, so it is decoded once. A picture drawn
-// by its recipe is held in CBitmapCache within its memory bound and drawn again when it was dropped.
+// by its recipe is held in CBitmapCache within its memory bound; when it is dropped it is kept
+// packed where that is small (within the cache's bound of packed pictures) and unpacked when it is
+// used again, else drawn again.
 #pragma once
 
 #include <atomic>
@@ -9,6 +11,8 @@
 #include <mutex>
 
 #include <QImage>
+
+#include "platform/gdi/CPackedPicture.h"
 
 class CBitmapData : public std::enable_shared_from_this<CBitmapData> {
 public:
@@ -32,8 +36,17 @@ public:
     // The picture, drawn when it is not held (safe from several threads). The copy shares the
     // pixels and stays valid when the cache drops its own.
     QImage Image() const;
-    // For CBitmapCache: drops a recipe's drawn picture (nothing for a picture given as an image).
-    void DropPicture() const;
+    // Whether the picture is held packed now.
+    bool IsPacked() const;
+    // The bytes of the drawn picture.
+    size_t DrawnBytes() const;
+    // For CBitmapCache: drops a recipe's drawn picture (nothing for a picture given as an image),
+    // packing it first when it packs into at most so many bytes and a quarter of its own; returns
+    // the bytes of the packed picture held then, 0 for none. Pixels that no other image shares go
+    // to *spare when it is null and the wanting picture has the same size and depth.
+    size_t DropPicture(size_t packedMost, const CBitmapData* wanting = nullptr, QImage* spare = nullptr) const;
+    // For CBitmapCache: drops the packed picture.
+    void DropPacked() const;
 
     // The QImage format that holds pixels of this many bits.
     static QImage::Format FormatForBitsPixel(int bitsPixel);
@@ -49,6 +62,7 @@ private:
     mutable std::mutex m_Lock;
     mutable std::atomic<bool> m_Decoded{false};
     mutable QImage m_Image;  // under m_Lock
+    mutable CPackedPicture m_Packed;  // under m_Lock
 };
 
 // The handle of a bitmap: null or the data it shows.

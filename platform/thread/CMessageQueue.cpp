@@ -94,6 +94,8 @@ void CMessageQueue::TakeHead(MSG* msg, ThreadPayload* payload)
 
 bool CMessageQueue::Get(MSG* msg, DWORD timeout, ThreadPayload* payload)
 {
+    // The owner's previous message is done: until Get returns its place may be lent.
+    m_OwnerIdle.store(true, std::memory_order_release);
     // A short spin before sleeping: a message that follows within microseconds is taken without
     // the cost of waking the thread. It is a spin of real time, whatever clock is installed.
     if (m_Count.load(std::memory_order_relaxed) == 0 && timeout != 0) {
@@ -104,30 +106,58 @@ bool CMessageQueue::Get(MSG* msg, DWORD timeout, ThreadPayload* payload)
     ThreadPayload dropped;  // freed after the lock is released
     ThreadPayload* into = payload ? payload : &dropped;
     std::unique_lock<std::mutex> lock(m_Lock);
+    auto leave = [this](bool result) {
+        m_OwnerIdle.store(false, std::memory_order_relaxed);
+        return result;
+    };
     ClockTime deadline = timeout == INFINITE ? ClockTime::max() : ClockDeadline(timeout);
     for (;;) {
-        if (m_Closed)
-            return false;
-        if (m_Head) {
-            TakeHead(msg, into);
-            return true;
-        }
-        if (m_Quit) {
-            if (msg)
-                *msg = MSG{WM_QUIT, static_cast<WPARAM>(m_ExitCode), 0, timeGetTime()};
-            return true;
+        if (!m_Lent) {
+            if (m_Closed)
+                return leave(false);
+            if (m_Head) {
+                TakeHead(msg, into);
+                return leave(true);
+            }
+            if (m_Quit) {
+                if (msg)
+                    *msg = MSG{WM_QUIT, static_cast<WPARAM>(m_ExitCode), 0, timeGetTime()};
+                return leave(true);
+            }
         }
         ++m_Waiting;
         if (timeout == INFINITE) {
             m_Cond.wait(lock);
             --m_Waiting;
         } else {
-            bool woken = ClockWaitUntil(lock, m_Cond, deadline, [this] { return m_Closed || m_Head || m_Quit; });
+            bool woken =
+                ClockWaitUntil(lock, m_Cond, deadline, [this] { return !m_Lent && (m_Closed || m_Head || m_Quit); });
+            if (!woken) {
+                // A lent place comes back before the owner goes on.
+                m_Cond.wait(lock, [this] { return !m_Lent; });
+                --m_Waiting;
+                return leave(false);
+            }
             --m_Waiting;
-            if (!woken)
-                return false;
         }
     }
+}
+
+bool CMessageQueue::Lend()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (m_Lent || m_Closed || m_Quit || m_Head || m_CallHead || !m_OwnerIdle.load(std::memory_order_acquire))
+        return false;
+    m_Lent = true;
+    return true;
+}
+
+void CMessageQueue::EndLend()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Lent = false;
+    if (m_Waiting)
+        m_Cond.notify_all();
 }
 
 bool CMessageQueue::Peek(MSG* msg, bool remove, ThreadPayload* payload)

@@ -41,7 +41,8 @@ public:
     // Takes the oldest message, waiting up to timeout ms of the installed clock (INFINITE: as long as
     // it takes; this is the idle wait of a message loop). After Quit, WM_QUIT comes once the queue is
     // empty. False on time-out or when the queue is closed. The message's payload moves to *payload;
-    // without one to receive it, it is freed.
+    // without one to receive it, it is freed. While the owner is in Get it idles (see Lend); Get
+    // does not return while the queue is lent.
     bool Get(MSG* msg, DWORD timeout = INFINITE, ThreadPayload* payload = nullptr);
     // The oldest message without waiting; removed when remove is set (its payload as with Get).
     bool Peek(MSG* msg, bool remove, ThreadPayload* payload = nullptr);
@@ -59,6 +60,12 @@ public:
     // queue non-empty; an event loop installs it to learn that the queue wants draining.
     using WakeFunction = void (*)(void* context);
     void SetWakeCallback(WakeFunction wake, void* context);
+
+    // Lends the idle owner's place to the calling thread: true when the owner waits in Get, nothing
+    // is queued and the queue is open; from then until EndLend, Get returns nothing, so the caller
+    // may do what the owner's handlers do and what is posted meanwhile comes after it.
+    bool Lend();
+    void EndLend();
 
     // Synchronous calls: Submit queues one (false when closed), TakeCall hands the oldest to the
     // owner, Finish answers it, Cancel withdraws one that has not started (true when withdrawn).
@@ -98,6 +105,8 @@ private:
     CallRequest* m_CallHead = nullptr;
     CallRequest* m_CallTail = nullptr;
     int m_Waiting = 0;
+    std::atomic<bool> m_OwnerIdle{false};  // the owner is in Get (cleared under the lock)
+    bool m_Lent = false;
     bool m_Closed = false;
     bool m_Quit = false;
     int m_ExitCode = 0;

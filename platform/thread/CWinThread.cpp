@@ -30,7 +30,7 @@ const THREAD_MESSAGE_MAP g_BaseMap = {nullptr, g_NoEntries};
 
 CWinThread::CWinThread() : m_nThreadID(NewThreadId()), m_hThread(std::make_shared<CEvent>(true, false))
 {
-    Register(m_nThreadID, &m_Queue);
+    Register(m_nThreadID, &m_Queue, this);
 }
 
 CWinThread::~CWinThread()

@@ -10,9 +10,14 @@
 namespace vexa_thread {
 namespace {
 
+struct Registered {
+    CMessageQueue* queue;
+    CWinThread* thread;  // null for a queue without thread object
+};
+
 struct Registry {
     std::shared_mutex lock;
-    std::unordered_map<DWORD, CMessageQueue*> queues;
+    std::unordered_map<DWORD, Registered> queues;
     std::atomic<DWORD> nextId{1};
 };
 
@@ -45,11 +50,11 @@ DWORD NewThreadId()
     return id;
 }
 
-void Register(DWORD id, CMessageQueue* queue)
+void Register(DWORD id, CMessageQueue* queue, CWinThread* thread)
 {
     Registry& r = TheRegistry();
     std::unique_lock<std::shared_mutex> lock(r.lock);
-    r.queues[id] = queue;
+    r.queues[id] = Registered{queue, thread};
 }
 
 void Unregister(DWORD id)
@@ -88,7 +93,7 @@ bool PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
     auto it = r.queues.find(threadId);
     if (it == r.queues.end())
         return false;
-    return it->second->Post(message, wParam, lParam);
+    return it->second.queue->Post(message, wParam, lParam);
 }
 
 bool PostThreadMessageAt(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam, DWORD time)
@@ -98,7 +103,7 @@ bool PostThreadMessageAt(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPa
     auto it = r.queues.find(threadId);
     if (it == r.queues.end())
         return false;
-    return it->second->PostAt(message, wParam, lParam, time);
+    return it->second.queue->PostAt(message, wParam, lParam, time);
 }
 
 bool PostThreadPayload(DWORD threadId, UINT message, WPARAM wParam, ThreadPayload payload)
@@ -109,7 +114,7 @@ bool PostThreadPayload(DWORD threadId, UINT message, WPARAM wParam, ThreadPayloa
     auto it = r.queues.find(threadId);
     if (it == r.queues.end())
         return false;
-    return it->second->Post(message, wParam, payload);
+    return it->second.queue->Post(message, wParam, payload);
 }
 
 bool PostThreadText(DWORD threadId, UINT message, WPARAM wParam, const CString& text)
@@ -128,6 +133,23 @@ void* TakeThreadPayload(LPARAM lParam, const std::type_info& type)
 bool PostThreadCall(DWORD threadId, std::function<void()> call)
 {
     return PostThreadPayload(threadId, WM_THREAD_CALL, 0, std::make_unique<std::function<void()>>(std::move(call)));
+}
+
+bool RunInPlaceOfIdleThread(DWORD threadId, bool (*work)(CWinThread* thread, void* context), void* context)
+{
+    Registered lent{nullptr, nullptr};
+    {
+        Registry& r = TheRegistry();
+        std::shared_lock<std::shared_mutex> lock(r.lock);
+        auto it = r.queues.find(threadId);
+        if (it == r.queues.end() || !it->second.thread || !it->second.queue->Lend())
+            return false;
+        lent = it->second;
+    }
+    // The thread stays in Get, so its object lives until the place is given back.
+    bool done = work(lent.thread, context);
+    lent.queue->EndLend();
+    return done;
 }
 
 bool ThreadExists(DWORD threadId)

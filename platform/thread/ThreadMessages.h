@@ -1,8 +1,12 @@
 // Thread ids and thread messages: posting by id, the calling thread's queue, its message loop.
 #pragma once
 
+#include <type_traits>
+
 #include "platform/thread/CMessageQueue.h"
 #include "platform/thread/ThreadTypes.h"
+
+class CWinThread;
 
 // The calling thread's id. Every thread gets one (threads not made by CWinThread on first use);
 // ids are 32-bit and never reused.
@@ -29,6 +33,21 @@ void PostQuitMessage(int exitCode);
 // Runs a message on the calling thread: through its thread object's table, a timer's procedure or a
 // posted call.
 bool DispatchMessage(const MSG* msg);
+
+// Runs work(thread, context) on the calling thread in the place of the thread threadId while that
+// thread idles: it waits for a message and none is queued. Until work returns the thread takes no
+// message, so work may do what the thread's own handlers do, and what is posted meanwhile comes
+// after it. False, without running work, when the thread is busy, has messages waiting, has no
+// thread object or does not exist; otherwise what work returns.
+bool RunInPlaceOfIdleThread(DWORD threadId, bool (*work)(CWinThread* thread, void* context), void* context);
+template <class Work>
+bool RunInPlaceOfIdleThread(DWORD threadId, Work&& work)
+{
+    using Function = std::remove_reference_t<Work>;
+    return RunInPlaceOfIdleThread(
+        threadId, [](CWinThread* thread, void* context) { return (*static_cast<Function*>(context))(thread); },
+        static_cast<void*>(&work));
+}
 
 // Whether a thread with that id exists now.
 bool ThreadExists(DWORD threadId);

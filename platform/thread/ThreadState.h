@@ -23,7 +23,7 @@ struct ThreadState {
 
 ThreadState& Current();
 DWORD NewThreadId();
-void Register(DWORD id, CMessageQueue* queue);
+void Register(DWORD id, CMessageQueue* queue, CWinThread* thread = nullptr);
 void Unregister(DWORD id);
 void TimersOfThreadEnded(DWORD id);
 bool DispatchTimer(const MSG& msg);

@@ -9,6 +9,7 @@
 #include <QLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
 #include "platform/ui/CButton.h"
 #include "platform/ui/CStatic.h"
@@ -119,10 +120,24 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
     m_nIDTemplate = templateId;
     m_bModal = false;
     Build(parent);
+    KeepAboveParent();
     OnInitDialog();
     if (m_hWnd && !m_bEnded)
         show();
     return m_hWnd != nullptr;
+}
+
+void CDialog::KeepAboveParent()
+{
+    QWidget* owner = m_pParentWnd && m_pParentWnd->GetWidget() ? m_pParentWnd->GetWidget()->window() : nullptr;
+    if (!owner || owner == this)
+        return;
+    // No Qt parent: the C++ owner deletes the dialog. The window system keeps it above its owner.
+    setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
+    winId();
+    owner->winId();
+    if (QWindow* window = windowHandle())
+        window->setTransientParent(owner->windowHandle());
 }
 
 void CDialog::EndDialog(int result)

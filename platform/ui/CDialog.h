@@ -22,7 +22,9 @@ public:
 
     // Runs the dialog modally; returns the value given to EndDialog, -1 when it cannot run.
     virtual INT_PTR DoModal();
-    // Creates the dialog modelessly and shows it. FALSE when its window exists already.
+    // Creates the dialog modelessly and shows it. FALSE when its window exists already. With a
+    // parent (this one or the one given at construction) it is a tool window of the parent's
+    // window: it stays above that window, which does not delete it.
     virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
     void EndDialog(int result);
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
@@ -61,6 +63,7 @@ protected:
 private:
     void InitControl(QWidget* control, int id, const char* text);
     void Build(CWnd* parent);
+    void KeepAboveParent();
 
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;

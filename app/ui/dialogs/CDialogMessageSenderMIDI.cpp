@@ -44,7 +44,7 @@ CDialogMessageSenderMIDI::~CDialogMessageSenderMIDI()
     CInstrument::DestroyGM(m_pOwnInstrument);
 }
 
-BOOL CDialogMessageSenderMIDI::CreateModeless(int mode)
+BOOL CDialogMessageSenderMIDI::CreateModeless(int mode, CWnd* owner)
 {
     if (GetSafeHwnd())
         return FALSE;
@@ -52,7 +52,7 @@ BOOL CDialogMessageSenderMIDI::CreateModeless(int mode)
     // The channel box starts on its first entry: the file's channel, or channel 1 without files.
     if (m_OpenFileOnCreate)
         m_Settings.channelMode = m_Settings.mode == 1 ? SENDER_CHANNEL_FROM_FILE : SENDER_CHANNEL_FIXED;
-    if (!Create(IDD_MESSAGE_SENDER))
+    if (!Create(IDD_MESSAGE_SENDER, owner))
         return FALSE;
     if (m_Settings.mode == 1 && m_OpenFileOnCreate) {
         m_OpenFileOnCreate = false;

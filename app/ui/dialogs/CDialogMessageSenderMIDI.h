@@ -29,9 +29,10 @@ public:
     explicit CDialogMessageSenderMIDI(CInstrumentApplication* app = nullptr);
     ~CDialogMessageSenderMIDI() override;
 
-    // Stores the mode and creates the window; in mode 1 the first time, the file dialog of "Add
-    // File ..." opens at once. FALSE when the window exists already.
-    BOOL CreateModeless(int mode);
+    // Stores the mode and creates the window (a tool window of the owner's window when given); in
+    // mode 1 the first time, the file dialog of "Add File ..." opens at once. FALSE when the window
+    // exists already.
+    BOOL CreateModeless(int mode, CWnd* owner = nullptr);
     bool HasWindow() const { return GetSafeHwnd() != nullptr; }
 
     // Reads a message file chosen in the file dialog (or the path given) and adds it to the list.

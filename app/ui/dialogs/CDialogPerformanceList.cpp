@@ -37,12 +37,12 @@ CDialogPerformanceList::CDialogPerformanceList() : CDialog(IDD_PERFORMANCE_LIST)
 
 CDialogPerformanceList::~CDialogPerformanceList() = default;
 
-BOOL CDialogPerformanceList::Create()
+BOOL CDialogPerformanceList::Create(CWnd* owner)
 {
     if (GetSafeHwnd())
         return FALSE;
     m_Filled = 0;
-    return CDialog::Create(IDD_PERFORMANCE_LIST, nullptr);
+    return CDialog::Create(IDD_PERFORMANCE_LIST, owner);
 }
 
 void CDialogPerformanceList::BuildDialog()

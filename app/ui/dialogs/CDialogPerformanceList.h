@@ -21,9 +21,10 @@ public:
     CDialogPerformanceList();
     ~CDialogPerformanceList() override;
 
-    // Makes the modeless window; FALSE when it exists.
+    // Makes the modeless window, a tool window of the owner's window when given; FALSE when it
+    // exists.
     using CDialog::Create;
-    BOOL Create();
+    BOOL Create(CWnd* owner = nullptr);
     // Binds the list (mode 1) or the arranger's names (mode 2) of the instrument; the selection is
     // cleared, the controls and rows follow.
     void Setup(CPerformanceList* list, int instrumentId, int mode, CMiruvoApp* app);

@@ -42,11 +42,11 @@ void CDialogPlayControlSong::Reset()
     m_pSong = nullptr;
 }
 
-BOOL CDialogPlayControlSong::Create()
+BOOL CDialogPlayControlSong::Create(CWnd* owner)
 {
     Reset();
     m_AreasComputed = 0;
-    if (!CDialog::Create(IDD_PLAY_CONTROL_SONG, nullptr))
+    if (!CDialog::Create(IDD_PLAY_CONTROL_SONG, owner))
         return FALSE;
     if (m_pApp)
         m_pPlayThread = m_pApp->m_EditorPlayer.GetPlayThread();
@@ -155,9 +155,13 @@ bool CDialogPlayControlSong::UpdatePosition(int position)
     }
     if (m_Refresh == 1)
         m_Refresh = 0;
-    // The picture follows the playback thread's state.
-    if (GetPicture() != m_DrawnPicture)
+    // The picture follows the playback thread's state: the whole window is drawn again (a field's
+    // repaint draws only the part of the picture under it).
+    const int picture = GetPicture();
+    if (picture != m_ShownPicture) {
+        m_ShownPicture = picture;
         update();
+    }
     return true;
 }
 
@@ -212,8 +216,7 @@ BOOL CDialogPlayControlSong::OnEraseBkgnd(CDC* dc)
         return TRUE;
     if (!m_AreasComputed)
         ComputeAreas();
-    m_DrawnPicture = GetPicture();
-    const CBitmap& bitmap = m_Bitmaps[m_DrawnPicture];
+    const CBitmap& bitmap = m_Bitmaps[GetPicture()];
     dc->StretchBitmap(bitmap, 0, 0, m_DrawnWidth, m_DrawnHeight, 0, 0, picture.bmWidth, picture.bmHeight);
     return TRUE;
 }

@@ -22,9 +22,10 @@ public:
 
     // Fields to their start, title "Play Control", no song.
     void Reset();
-    // Makes the window and binds the transport's playback thread.
+    // Makes the window (a tool window of the owner's window when given) and binds the transport's
+    // playback thread.
     using CDialog::Create;
-    BOOL Create();
+    BOOL Create(CWnd* owner = nullptr);
     BOOL DestroyWindow() override;
     // A song (null unbinds): its tempo, resolution and numerator, and the position shown.
     void SetSong(CEditorSong* song);
@@ -78,5 +79,5 @@ protected:
 private:
     void SetField(int id, int value);
     void ComputeAreas();
-    int m_DrawnPicture = -1;
+    int m_ShownPicture = -1;  // the picture the whole window was last drawn again for
 };

@@ -75,19 +75,24 @@ public:
         m_Index[key] = m_Entries.begin();
         m_Bytes += entry.Bytes;
         ++m_Made;
-        while (m_Bytes > kBudget && m_Entries.size() > 1) {
-            Entry& last = m_Entries.back();
-            m_Bytes -= last.Bytes;
-            m_Index.erase(last.KeyOf);
-            m_Entries.pop_back();
-        }
+        Trim();
         return &m_Entries.front().Bitmap;
     }
 
-    // Whether a copy of this size is kept (at most the budget, at 32 bits a pixel).
-    static bool Fits(int width, int height)
+    // Whether a copy of this size is kept (at most the bound, at 32 bits a pixel).
+    bool Fits(int width, int height)
     {
-        return static_cast<size_t>(width) * static_cast<size_t>(height) * 4 <= kBudget;
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return static_cast<size_t>(width) * static_cast<size_t>(height) * 4 <= m_Bound;
+    }
+
+    size_t SetBound(size_t bytes)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        const size_t previous = m_Bound;
+        m_Bound = bytes;
+        Trim();
+        return previous;
     }
 
     void Clear()
@@ -118,14 +123,22 @@ private:
         size_t Bytes = 0;
         CBitmap Bitmap;
     };
-    // A page's pictures at 200 % (the copy used last stays, whatever its size); the drawn
-    // originals have their own bound (CBitmapCache).
-    static constexpr size_t kBudget = 16u << 20;
+    // Under the lock: drops the least recently used copies beyond the bound.
+    void Trim()
+    {
+        while (m_Bytes > m_Bound && m_Entries.size() > 1) {
+            Entry& last = m_Entries.back();
+            m_Bytes -= last.Bytes;
+            m_Index.erase(last.KeyOf);
+            m_Entries.pop_back();
+        }
+    }
 
     std::mutex m_Lock;
     std::list<Entry> m_Entries;
     std::map<Key, std::list<Entry>::iterator> m_Index;
     size_t m_Bytes = 0;
+    size_t m_Bound = kScaledPicturesBound;
     int m_Made = 0;
 };
 
@@ -192,7 +205,7 @@ void PanelStretchBitmap(CDC* dc, const CBitmap* bitmap, int x, int y, int width,
     int sourceWidth = width;
     int sourceHeight = height;
     if (info.bmWidth != width || info.bmHeight != height) {
-        if (ScaledPictures::Fits(width, height)) {
+        if (Scaled().Fits(width, height)) {
             drawn = Scaled().Get(*bitmap, width, height);
         } else {
             // Too large to keep scaled (a background at 200 %): scaled as it is drawn, only where
@@ -210,6 +223,11 @@ void PanelStretchBitmap(CDC* dc, const CBitmap* bitmap, int x, int y, int width,
     dc->StretchBlt(x, y, width, height, &memory, 0, 0, sourceWidth, sourceHeight, SRCCOPY);
     dc->SetStretchBltMode(mode);
     memory.SelectObject(previous);
+}
+
+size_t PanelSetScaledPicturesBound(size_t bytes)
+{
+    return Scaled().SetBound(bytes);
 }
 
 void PanelClearScaledPictures()

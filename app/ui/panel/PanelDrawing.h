@@ -3,6 +3,7 @@
 // their colours.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "app/shared/InstrumentIds.h"
@@ -44,6 +45,11 @@ void PanelPicturesInit();
 // DC; the scaled copy is made smoothly once per size and kept (bounded). Nothing for a null bitmap
 // or an empty rectangle.
 void PanelStretchBitmap(CDC* dc, const CBitmap* bitmap, int x, int y, int width, int height);
+// The bound of the scaled copies' pixel bytes: a page's pictures at 200 % (the copy used last
+// stays, whatever its size); the drawn originals have their own bound (CBitmapCache).
+constexpr size_t kScaledPicturesBound = 16u << 20;
+// Sets the bound; returns the previous one. Copies beyond a lower bound go at once.
+size_t PanelSetScaledPicturesBound(size_t bytes);
 // Forgets the scaled copies.
 void PanelClearScaledPictures();
 // The number of scaled copies kept and made so far.

@@ -54,9 +54,14 @@ public:
         calls.push_back((wait ? "stop+wait " : "stop ") + std::to_string(id));
     }
     bool CheckMidiThreads() override { return threadsReady; }
-    int SelectOperationMode(int m, bool, bool) override
+    bool ReopenPorts() override
     {
-        calls.push_back("mode " + std::to_string(m));
+        calls.push_back("ports");
+        return true;
+    }
+    int SelectOperationMode(int m, bool keep, bool) override
+    {
+        calls.push_back((keep ? "mode " : "mode anew ") + std::to_string(m));
         if (!modeResults.empty()) {
             int result = modeResults.front();
             modeResults.pop_front();
@@ -121,7 +126,7 @@ TEST(SelectArranger, OkMakesTheChosenArrangerTheOnlyOneInItsMode)
     EXPECT_TRUE(host.enabled[-101]);
     EXPECT_EQ(2, host.mode);
     for (const char* call : {"close 0", "close 1", "stop+wait 0", "stop+wait 1", "start 2", "start -101", "stop -102",
-                             "mode 2", "versions", "probes 2", "save settings"})
+                             "ports", "mode anew 2", "versions", "probes 2", "save settings"})
         EXPECT_TRUE(host.Called(call)) << call;
     EXPECT_EQ("log New selection of active instrument: Zorvan QL-3\n", host.calls[0]);
 }
@@ -153,8 +158,9 @@ TEST(SelectArranger, CancelAfterAFailedAttemptPutsTheFormerStateBack)
     EXPECT_TRUE(host.enabled[1]);
     EXPECT_FALSE(host.enabled[2]);
     EXPECT_EQ(1, host.mode);
-    // The former mode entered again, the former instruments' threads started again.
-    EXPECT_TRUE(host.Called("mode 1"));
+    // The former mode entered again, the former instruments' threads started and connected again.
+    EXPECT_TRUE(host.Called("mode anew 1"));
+    EXPECT_TRUE(host.Called("ports"));
     EXPECT_TRUE(host.Called("start 0"));
     EXPECT_TRUE(host.Called("start 1"));
     EXPECT_TRUE(host.Called("stop+wait 2"));

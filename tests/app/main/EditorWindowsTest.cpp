@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QThread>
+#include <QWindow>
 
 #include "app/instruments/InstrumentPause.h"
 #include "app/main/CVexaApp.h"
@@ -24,6 +27,8 @@
 #include "app/songs/CEditorStyle.h"
 #include "app/songs/CPlayThread.h"
 #include "app/songs/PlayControlPanel.h"
+#include "app/ui/dialogs/CDialogMessageSenderMIDI.h"
+#include "app/ui/dialogs/CDialogPerformanceList.h"
 #include "app/ui/dialogs/CDialogPlayControlSong.h"
 #include "app/ui/dialogs/EditorDialogIds.h"
 #include "app/ui/frame/CMainFrame.h"
@@ -129,6 +134,15 @@ protected:
         Panel()->OnLButtonUp();
         Settle();
     }
+    // The panel's state text with its lamp as the window shows it now (not drawn anew) and as a
+    // new drawing shows it.
+    std::pair<QImage, QImage> StateShownAndDrawn()
+    {
+        const QRect state(276, 16, 100, 26);
+        const QImage shown = Panel()->screen()->grabWindow(Panel()->winId()).toImage().copy(state);
+        const QImage drawn = Panel()->grab().toImage().copy(state);
+        return {shown.convertToFormat(QImage::Format_RGB32), drawn.convertToFormat(QImage::Format_RGB32)};
+    }
     std::string Field(int id)
     {
         CString text;
@@ -160,12 +174,17 @@ TEST_F(EditorWindowsTest, ThePanelFollowsASongThatPlaysAndItsAreasAct)
     EXPECT_EQ("0", Field(IDC_PANEL_BAR));
     GrabWindow(Panel(), "play-panel-idle");
     EXPECT_EQ(PANEL_PICTURE_IDLE, Panel()->GetPicture());
+    const QImage idle = StateShownAndDrawn().second;
 
     // Play: the thread plays, the panel shows the bars going by.
     ClickArea(PANEL_AREA_PLAY);
     ASSERT_TRUE(Until([&] { return PlayState() == PLAY_STATE_PLAYING && SongPosition.load() > 2 * 480; }));
     ASSERT_TRUE(Until([&] { return std::atoi(Field(IDC_PANEL_BAR).c_str()) >= 2; }));
     EXPECT_EQ(PANEL_PICTURE_PLAYING, Panel()->GetPicture());
+    // The window shows "PLAY", not the "READY" it showed before.
+    const auto [shown, drawn] = StateShownAndDrawn();
+    EXPECT_EQ(drawn, shown);
+    EXPECT_NE(idle, shown);
     GrabWindow(Panel(), "play-panel-playing");
     // The song's notes reach the arranger.
     EXPECT_TRUE(m_QL.WaitForTrace(8, PeerDirection::Received, 5000));
@@ -424,4 +443,45 @@ TEST_F(EditorWindowsTest, AMarkedSongImportedAsAStyleAndExportedAgain)
         markers.push_back(back.m_Markers[m].Name);
     EXPECT_NE(markers.end(), std::find(markers.begin(), markers.end(), "MAIN 1 MAJOR"));
     EXPECT_NE(markers.end(), std::find(markers.begin(), markers.end(), "FILL-UP 2 MAJOR"));
+}
+
+// The play panel, the message sender and the Performance List Manager are tool windows of the
+// main window: the window system keeps them above it, also when they are opened again.
+TEST_F(EditorWindowsTest, ToolWindowsStayAboveTheMainWindow)
+{
+    Start(5);
+    const std::string path = WriteSong(4, 120);
+    m_Vexa.World().Modals().PushClick(IDOK);  // the original instrument, if asked
+    ASSERT_EQ(0, Player().CreateSong(path.c_str()));
+    Settle();
+    QWidget* frame = m_App->GetMainFrame();
+    struct Tool {
+        UINT command;
+        std::function<QWidget*()> window;
+    };
+    const Tool kTools[] = {
+        {ID_SONG_PLAY_PANEL, [this] { return static_cast<QWidget*>(Panel()); }},
+        {ID_MESSAGE_SENDER_CONTROLLERS, [this] { return static_cast<QWidget*>(App().m_DlgMessageSender[0].get()); }},
+        {ID_PERFORMANCE_NEW_QL4M, [this] { return static_cast<QWidget*>(App().m_DlgPerformanceList.get()); }},
+    };
+    for (const Tool& tool : kTools) {
+        SCOPED_TRACE(tool.command);
+        Command(tool.command);
+        QWidget* window = tool.window();
+        ASSERT_NE(nullptr, window);
+        ASSERT_TRUE(window->isVisible());
+        EXPECT_EQ(Qt::Tool, window->windowType());
+        ASSERT_NE(nullptr, window->windowHandle());
+        EXPECT_EQ(frame->windowHandle(), window->windowHandle()->transientParent());
+        // Owned, not parented: the window is the program's to delete.
+        EXPECT_EQ(nullptr, window->parentWidget());
+    }
+    // Closed and opened again: still above the main window.
+    for (UINT command : {ID_SONG_PLAY_PANEL, ID_SONG_PLAY_PANEL, ID_MESSAGE_SENDER_CONTROLLERS,
+                         ID_MESSAGE_SENDER_CONTROLLERS})
+        Command(command);
+    for (QWidget* window : {kTools[0].window(), kTools[1].window()}) {
+        ASSERT_TRUE(window->isVisible());
+        EXPECT_EQ(frame->windowHandle(), window->windowHandle()->transientParent());
+    }
 }

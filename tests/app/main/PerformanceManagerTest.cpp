@@ -1,7 +1,8 @@
 // The Performance List Manager in the running program with the simulated QL-4m: a list loaded from
 // a *.ups file, every operation of its buttons, saved and read back, exported; the list commands
 // that set an open manager up again; the names read from the arranger (mode 2) with a performance
-// chosen on it; the modified lists asked about at exit. Both modes are grabbed.
+// chosen on it; the modified lists asked about at exit, the arranger's saved list not. Both modes
+// are grabbed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -394,4 +395,37 @@ TEST_F(PerformanceManagerTest, AListOpenedForTheArrangerIsComparedWithItsNames)
     // The lists stay different: the .ups list is kept.
     EXPECT_EQ(PERFORMANCE_MODE_FILE, QL().m_PerformanceLists.GetMode());
     EXPECT_EQ(path, std::string(QL().m_PerformanceLists.List().GetPath()));
+}
+
+// The arranger's names read (USB memory at the arranger), then a list opened for it and saved: the
+// quit asks nothing about unsaved lists.
+TEST_F(PerformanceManagerTest, TheArrangersListSavedIsNotCalledUnsavedAtQuit)
+{
+    m_QL.SetPerformanceList("Live", {"Piano", "Strings", "Organ"});
+    App().m_PerformanceTransfer.m_TimerPeriod = 200;
+    const std::string path = WriteList("Three.ups", {"Piano", "Strings", "Organ"});
+    Command(ID_USB_MOUNTED_AT_QL);
+    WaitForRead();
+    m_Vexa.World().FileDialogs().PushChoice(path);
+    m_Vexa.World().Modals().PushClick(IDC_BUTTON_LEFT);  // the notice: "Start Check"
+    Command(ID_USB_MOUNTED_AT_PC);
+    WaitForRead();
+    ASSERT_EQ(3, QL().m_PerformanceLists.List().GetCount());
+    ASSERT_TRUE(QL().m_PerformanceLists.IsModified());
+
+    // "Save Performance List As ...".
+    const std::string saved = m_Vexa.World().File("Saved.ups");
+    m_Vexa.World().FileDialogs().PushChoice(saved);
+    Command(ID_PERFORMANCE_SAVE_AS);
+    EXPECT_EQ(NameList({"Piano", "Strings", "Organ"}), ReadNames(saved));
+    EXPECT_FALSE(QL().m_PerformanceLists.IsModified());
+
+    // Quit: the one question, and the program ends.
+    m_Vexa.Boxes().Clear();
+    m_Vexa.Boxes().Push(IDYES);
+    Frame()->close();
+    Settle();
+    ASSERT_EQ(1u, m_Vexa.Boxes().Count()) << m_Vexa.Boxes().LastText();
+    EXPECT_EQ("Do you really want to quit?", m_Vexa.Boxes().LastText());
+    EXPECT_EQ(TASK_CLOSING, App().m_TaskState.load());
 }

@@ -1,8 +1,9 @@
 // Threads: start, message order, posting before the loop and to ended threads, per-class dispatch,
-// end of the loop, priorities, names, the queue's node pool.
+// end of the loop, priorities, names, the lending of an idle thread's place, the queue's node pool.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -88,6 +89,38 @@ public:
 BEGIN_THREAD_MESSAGE_MAP(COther, CWinThread)
     ON_THREAD_MESSAGE(TM_A, OnA)
 END_THREAD_MESSAGE_MAP()
+
+constexpr UINT TM_BLOCK = WM_APP + 4;
+
+// A recorder whose TM_BLOCK handler holds the thread until released.
+class CBlocker : public CRecorder {
+public:
+    void OnBlock(WPARAM, LPARAM)
+    {
+        entered.SetEvent();
+        WaitForSingleObject(&release, 5000);
+    }
+    CEvent entered{true, false};
+    CEvent release{true, false};
+    DECLARE_THREAD_MESSAGE_MAP()
+};
+
+BEGIN_THREAD_MESSAGE_MAP(CBlocker, CRecorder)
+    ON_THREAD_MESSAGE(TM_BLOCK, OnBlock)
+END_THREAD_MESSAGE_MAP()
+
+// Runs work in the place of the thread id once that thread idles (has taken what was posted to it
+// before); false when it does not within 5 s.
+template <class Work>
+bool RunOnceIdle(DWORD id, Work work)
+{
+    for (int i = 0; i < 5000; ++i) {
+        if (RunInPlaceOfIdleThread(id, work))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
 
 // Starts t, ends it with TM_END and waits until it has gone.
 void StopAndWait(CWinThread* t)
@@ -316,6 +349,62 @@ TEST(Thread, NamesAreCutToWhatLinuxKeeps)
     ASSERT_TRUE(t->CreateThread());
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(t->m_hThread.get(), 5000));
     EXPECT_EQ("MIDI IN Zorvan ", t->seenName);
+    delete t;
+}
+
+TEST(Thread, AnIdleThreadLendsItsPlaceAndWhatIsPostedMeanwhileComesAfterTheWork)
+{
+    auto* t = new CRecorder;
+    t->m_bAutoDelete = false;
+    const DWORD id = t->m_nThreadID;
+    ASSERT_TRUE(t->CreateThread());
+    ASSERT_TRUE(PostThreadMessage(id, TM_A, 1, 0));
+    CWinThread* lent = nullptr;
+    DWORD ranOn = 0;
+    std::vector<UINT> seenDuringTheWork;
+    ASSERT_TRUE(RunOnceIdle(id, [&](CWinThread* thread) {
+        lent = thread;
+        ranOn = GetCurrentThreadId();
+        EXPECT_TRUE(PostThreadMessage(id, TM_B, 2, 0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // time enough to take TM_B, were it free
+        std::lock_guard<std::mutex> lock(t->m);
+        for (const auto& s : t->seen)
+            seenDuringTheWork.push_back(s.message);
+        return true;
+    }));
+    EXPECT_EQ(t, lent);
+    EXPECT_EQ(GetCurrentThreadId(), ranOn);
+    EXPECT_EQ(std::vector<UINT>{TM_A}, seenDuringTheWork);  // what came before, nothing after
+    StopAndWait(t);
+    ASSERT_EQ(2u, t->seen.size());
+    EXPECT_EQ(TM_B, t->seen[1].message);
+    delete t;
+}
+
+TEST(Thread, OnlyAnIdleThreadLendsItsPlace)
+{
+    int runs = 0;
+    auto work = [&runs](CWinThread*) { return ++runs > 0; };
+    EXPECT_FALSE(RunInPlaceOfIdleThread(0x7FFFFFFF, work)) << "no such thread";
+
+    auto* t = new CBlocker;
+    t->m_bAutoDelete = false;
+    const DWORD id = t->m_nThreadID;
+    EXPECT_FALSE(RunInPlaceOfIdleThread(id, work)) << "its loop does not run yet";
+    ASSERT_TRUE(t->CreateThread());
+    ASSERT_TRUE(RunOnceIdle(id, [](CWinThread*) { return true; }));
+    EXPECT_FALSE(RunInPlaceOfIdleThread(id, [](CWinThread*) { return false; })) << "the work's own answer";
+    ASSERT_TRUE(PostThreadMessage(id, TM_BLOCK, 0, 0));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(&t->entered, 5000));
+    EXPECT_FALSE(RunInPlaceOfIdleThread(id, work)) << "busy with a message";
+    ASSERT_TRUE(PostThreadMessage(id, TM_A, 1, 0));
+    EXPECT_FALSE(RunInPlaceOfIdleThread(id, work)) << "busy, a message waiting";
+    t->release.SetEvent();
+    ASSERT_TRUE(RunOnceIdle(id, work));
+    EXPECT_EQ(1, runs);
+    StopAndWait(t);
+    EXPECT_FALSE(RunInPlaceOfIdleThread(id, work)) << "ended";
+    EXPECT_EQ(1, runs);
     delete t;
 }
 
