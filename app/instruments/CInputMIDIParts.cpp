@@ -162,23 +162,32 @@ void CInputMIDI::SendPartSound(int channel, int part, int subPart, int programOr
     PART_LUT* lut = &m_PartLuts[part];
     CInstrumentPart* partObject = Part(part);
     bool chosen;
+    bool define = true;
     int key;
     {
         CPartLutLock lock(lut);
         chosen = partObject && partObject->IsEnabled() && subPart >= 0 && subPart < lut->SubPartCount;
+        const SUBPART_LUT* sub = chosen ? &lut->SubParts[subPart] : &lut->DefaultSubPart;
+        const BYTE msb = sub->DefinedValues[PART_PARAMETER_BANK_MSB];
+        const BYTE lsb = sub->DefinedValues[PART_PARAMETER_BANK_LSB];
         if (isKey) {
             key = programOrKey & 0xFFFFFF;
+        } else if (msb > 127 || lsb > 127) {
+            // Without a bank the program names no sound: the sub-part plays the sound defined for
+            // it, else the one suggested, which stays a suggestion.
+            key = sub->DefinedKey >= 0 ? sub->DefinedKey : sub->ReservedKey;
+            define = false;
         } else {
-            const SUBPART_LUT* sub = chosen ? &lut->SubParts[subPart] : &lut->DefaultSubPart;
-            key = (programOrKey & 0xFF) | sub->DefinedValues[PART_PARAMETER_BANK_MSB] << 8 |
-                  sub->DefinedValues[PART_PARAMETER_BANK_LSB] << 16;
+            key = (programOrKey & 0xFF) | msb << 8 | lsb << 16;
         }
     }
-    if (chosen)
+    if (key < 0)
+        return;
+    if (define && chosen)
         LutCommand(LUT_COMMAND_DEFINED_KEY, -1, part, subPart, key, 0);
-    else
+    else if (define)
         LutCommand(LUT_COMMAND_DEFAULT_DEFINED_KEY, -1, part, 0, key, 0);
-    SendPartKey(part, key, OUT_MESSAGE_PROGRAM_MADE);
+    SendPartKey(part, key & 0xFFFFFF, OUT_MESSAGE_PROGRAM_MADE);
 }
 
 void CInputMIDI::SendPartKey(int part, int key, WPARAM source)
@@ -194,16 +203,22 @@ void CInputMIDI::SendPartKey(int part, int key, WPARAM source)
     MIDI_PATCH_TYPE patch;
     patch.ID = key;
     PatchUnpackID(&patch);
+    // An unset bank byte (above 127) is no bank: it is not sent as one.
     if (mode == 1) {
         int channel = PartRxChannel(part);
         if (channel < 0)
             return;
-        BYTE msb[3] = {static_cast<BYTE>(0xB0 | channel), 0, static_cast<BYTE>(patch.BankMSB & 0x7F)};
-        BYTE lsb[3] = {static_cast<BYTE>(0xB0 | channel), 32, static_cast<BYTE>(patch.BankLSB & 0x7F)};
+        BYTE msb[3] = {static_cast<BYTE>(0xB0 | channel), 0, patch.BankMSB};
+        BYTE lsb[3] = {static_cast<BYTE>(0xB0 | channel), 32, patch.BankLSB};
         BYTE program[2] = {static_cast<BYTE>(0xC0 | channel), static_cast<BYTE>(patch.Program & 0x7F)};
-        SendShortToDestination(msb, 3, source);
-        SendShortToDestination(lsb, 3, source);
+        if (patch.BankMSB <= 127)
+            SendShortToDestination(msb, 3, source);
+        if (patch.BankLSB <= 127)
+            SendShortToDestination(lsb, 3, source);
         SendShortToDestination(program, 2, source);
+    } else if (patch.BankMSB > 127 || patch.BankLSB > 127) {
+        // The data set carries both bank bytes: without them it would name a sound that is none.
+        return;
     } else {
         // The output thread builds the 11-byte data set: address part, LSB, MSB; value the program.
         DWORD packed = static_cast<DWORD>(part & 0xFF) << 24 | static_cast<DWORD>(patch.BankLSB) << 16 |

@@ -34,6 +34,7 @@
 #include "platform/thread/UIThread.h"
 #include "platform/ui/ModalScript.h"
 #include "suite/CSongMIDI.h"
+#include "tests/app/main/GmDrumSong.h"
 #include "tests/app/main/VexaTestSupport.h"
 #include "tests/support/Screenshot.h"
 #include "tests/peers/CQLArrangerPeer.h"
@@ -117,44 +118,10 @@ protected:
         return base + ".mid";
     }
 
-    // A GM file: a piano on channel 1, program 0 and notes on channel 10.
-    std::string WriteGmSong()
-    {
-        CSongMIDI file;
-        file.m_Para.ParaSet(4, 4, 120, 120);
-        for (int channel : {0, 9}) {
-            CList<CEventMIDI>& events = file.m_Tracks[channel].m_EventList;
-            CEventMIDI program;
-            program.m_Status = static_cast<unsigned char>(0xC0 | channel);
-            program.m_Data1 = 0;
-            events.AddTail(program);
-            for (int k = 0; k < 4; ++k) {
-                CEventMIDI on;
-                on.m_Ticks = 120 * k + 10;
-                on.m_Status = static_cast<unsigned char>(0x90 | channel);
-                on.m_Data1 = static_cast<unsigned char>(channel == 9 ? 36 : 60);
-                on.m_Data2 = 100;
-                events.AddTail(on);
-                CEventMIDI off = on;
-                off.m_Ticks += 60;
-                off.m_Status = static_cast<unsigned char>(0x80 | channel);
-                off.m_Data2 = 0;
-                events.AddTail(off);
-            }
-        }
-        const std::string base = m_Vexa.World().File("General");
-        CString path = base.c_str();
-        EXPECT_EQ(0, file.Write(&path, 1, false));
-        return base + ".mid";
-    }
-    // Loads the song for the arranger, made for the original instrument of this row (0 GM, 1 GM2).
+    // Loads the GM song for the arranger, made for the original instrument of this row.
     void LoadGmSong(const std::string& path, int originalRow)
     {
-        m_Vexa.World().Modals().Push([originalRow](QDialog* window) {
-            qobject_cast<QComboBox*>(FindDlgItem(window, IDC_ORIGINAL_COMBO))->setCurrentIndex(originalRow);
-            ClickDlgItem(window, IDOK);
-        });
-        ASSERT_EQ(0, Player().CreateSong(path.c_str()));
+        ::LoadGmSong(m_Vexa, Player(), path, originalRow);
         Settle();
     }
 
@@ -247,7 +214,7 @@ TEST_F(SongSaveTest, AFailedLoadLeavesNoViewWithTheSongItClosed)
 
 TEST_F(SongSaveTest, DrumsOnChannelTenOfAGmFileGetADrumSet)
 {
-    const std::string path = WriteGmSong();
+    const std::string path = WriteGmSong(m_Vexa);
     // Made for General MIDI (level 1, then level 2), loaded for the arranger.
     for (int level : {0, 1}) {
         LoadGmSong(path, level);
@@ -277,7 +244,7 @@ TEST_F(SongSaveTest, DrumsOnChannelTenOfAGmFileGetADrumSet)
 
 TEST_F(SongSaveTest, TheTrackViewNamesTheOriginalSoundOfChannelTenOfAGmFileADrumSet)
 {
-    const std::string path = WriteGmSong();
+    const std::string path = WriteGmSong(m_Vexa);
     CTrackView* view = m_App->GetMainFrame()->GetTrackView();
     CViewTree* tree = view->GetTree();
     const char* levels[] = {"GM", "GM2"};

@@ -181,7 +181,7 @@ TEST_F(LookUpTableTest, ReceivedControllersAreMappedThroughTheActiveSubPart)
 TEST_F(LookUpTableTest, SubPartsOfAPartAreCapped)
 {
     for (int lsb = 0; lsb < 2; ++lsb) {
-        Bytes burst;
+        Bytes burst = {0xB0, 0x00, 0x00};
         for (int program = 0; program < 128; ++program) {
             if (lsb == 1 && program > 2)
                 break;
