@@ -32,6 +32,15 @@ using Bytes = std::vector<BYTE>;
 
 const auto* g_Environment = ::testing::AddGlobalTestEnvironment(new JackTestEnvironment);
 
+// VEXA's JACK client as the MIDI back-end; skips the test where it cannot reach the server.
+#define USE_JACK_BACKEND()                                                                         \
+    do {                                                                                           \
+        auto backend = CreateJackMidiBackend();                                                    \
+        if (!backend)                                                                              \
+            GTEST_SKIP() << "the JACK back-end cannot reach the server";                           \
+        MidiSetBackend(std::move(backend));                                                        \
+    } while (0)
+
 // What the program received, once it holds at least count messages (up to 5 s).
 std::vector<Bytes> ReceivedByPeer(CPeerProcess& peer, size_t count)
 {
@@ -77,10 +86,7 @@ TEST(JackStartup, VexaAndThePeerProgramAsTwoProcesses)
 {
     SKIP_WITHOUT_JACK();
     VexaWorld vexa;
-    auto backend = CreateJackMidiBackend();
-    if (!backend)
-        GTEST_SKIP() << "the JACK back-end cannot reach the server";
-    MidiSetBackend(std::move(backend));
+    USE_JACK_BACKEND();
     CPeerProcess peer;
     ASSERT_TRUE(peer.Start({"--name", "Cantara", "--cantara"})) << peer.Error();
     vexa.StoreSettings([&peer](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
@@ -140,10 +146,7 @@ TEST(JackStartup, AnInstrumentThatGoesBlocksTheTitleUntilReconnectingFindsItAgai
 {
     SKIP_WITHOUT_JACK();
     VexaWorld vexa;
-    auto backend = CreateJackMidiBackend();
-    if (!backend)
-        GTEST_SKIP() << "the JACK back-end cannot reach the server";
-    MidiSetBackend(std::move(backend));
+    USE_JACK_BACKEND();
     auto peer = std::make_unique<CPeerProcess>();
     auto logged = [&vexa](const char* part) {
         for (const std::string& line : vexa.LogFileTexts())
@@ -203,10 +206,7 @@ TEST(JackStartup, ThePortsChosenInTheDeviceDialogOpenAndThePartInitialisationArr
 {
     SKIP_WITHOUT_JACK();
     VexaWorld vexa;
-    auto backend = CreateJackMidiBackend();
-    if (!backend)
-        GTEST_SKIP() << "the JACK back-end cannot reach the server";
-    MidiSetBackend(std::move(backend));
+    USE_JACK_BACKEND();
     CPeerProcess peer;
     ASSERT_TRUE(peer.Start({"--name", "Cantara", "--cantara"})) << peer.Error();
     vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
@@ -265,10 +265,7 @@ TEST(JackStartup, AFloodThroughThruKeepsItsOrderAndComesOnce)
 {
     SKIP_WITHOUT_JACK();
     VexaWorld vexa;
-    auto backend = CreateJackMidiBackend();
-    if (!backend)
-        GTEST_SKIP() << "the JACK back-end cannot reach the server";
-    MidiSetBackend(std::move(backend));
+    USE_JACK_BACKEND();
     CPeerProcess peer;
     ASSERT_TRUE(peer.Start({"--name", "Cantara", "--cantara"})) << peer.Error();
     vexa.StoreSettings([&peer](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
@@ -358,10 +355,7 @@ TEST(JackStartup, ThreeDevicesReopenTheirPortsAgainAndAgain)
 {
     SKIP_WITHOUT_JACK();
     VexaWorld vexa;
-    auto backend = CreateJackMidiBackend();
-    if (!backend)
-        GTEST_SKIP() << "the JACK back-end cannot reach the server";
-    MidiSetBackend(std::move(backend));
+    USE_JACK_BACKEND();
     NoPauses noPauses;
     CPeerProcess module;
     CPeerProcess arranger;
@@ -407,10 +401,7 @@ TEST(JackStartup, AReopenWithTheServerGoneFailsAndTheProgramStillEnds)
 {
     SKIP_WITHOUT_JACK();
     VexaWorld vexa;
-    auto backend = CreateJackMidiBackend();
-    if (!backend)
-        GTEST_SKIP() << "the JACK back-end cannot reach the server";
-    MidiSetBackend(std::move(backend));
+    USE_JACK_BACKEND();
     CPeerProcess module;
     ASSERT_TRUE(module.Start({"--name", "Cantara", "--cantara"})) << module.Error();
     vexa.StoreSettings([&](CWorkspaceSettings& settings, APP_STORED_VALUES&) { Plug(settings, 0, module); });
