@@ -41,6 +41,19 @@ const auto* g_Environment = ::testing::AddGlobalTestEnvironment(new JackTestEnvi
         MidiSetBackend(std::move(backend));                                                        \
     } while (0)
 
+// Closing the main window (its question answered Yes) ends VEXA: the instrument's input and
+// output threads (their end events given) and the message thread end.
+void ExpectClosingEndsVexa(VexaWorld& vexa, CVexaApp& app, CEvent& inputEnded, CEvent& outputEnded)
+{
+    vexa.Boxes().Clear();
+    vexa.Boxes().Push(IDYES);
+    QTimer::singleShot(0, app.GetMainFrame(), [&app] { app.GetMainFrame()->close(); });
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(inputEnded.IsSet());
+    EXPECT_TRUE(outputEnded.IsSet());
+    EXPECT_EQ(app.m_App.m_pMessageThread, nullptr);
+}
+
 // What the program received, once it holds at least count messages (up to 5 s).
 std::vector<Bytes> ReceivedByPeer(CPeerProcess& peer, size_t count)
 {
@@ -128,13 +141,7 @@ TEST(JackStartup, VexaAndThePeerProgramAsTwoProcesses)
     // Closing the main window ends VEXA: its ports close and its threads end.
     std::shared_ptr<CEvent> inputEnded = module.GetInputThread()->m_hThread;
     std::shared_ptr<CEvent> outputEnded = module.GetOutputThread()->m_hThread;
-    vexa.Boxes().Clear();
-    vexa.Boxes().Push(IDYES);
-    QTimer::singleShot(0, app.GetMainFrame(), [&app] { app.GetMainFrame()->close(); });
-    EXPECT_EQ(app.Run(), 0);
-    EXPECT_TRUE(inputEnded->IsSet());
-    EXPECT_TRUE(outputEnded->IsSet());
-    EXPECT_EQ(app.m_App.m_pMessageThread, nullptr);
+    ExpectClosingEndsVexa(vexa, app, *inputEnded, *outputEnded);
     vexa.EndApp();
     peer.Stop();
 }
@@ -420,13 +427,7 @@ TEST(JackStartup, AReopenWithTheServerGoneFailsAndTheProgramStillEnds)
     app.GetMainFrame()->OnCmdMsg(ID_MIDI_RECONNECT);
     EXPECT_FALSE(instrument.ArePortsOpen(true, true));
 
-    vexa.Boxes().Clear();
-    vexa.Boxes().Push(IDYES);
-    QTimer::singleShot(0, app.GetMainFrame(), [&app] { app.GetMainFrame()->close(); });
-    EXPECT_EQ(app.Run(), 0);
-    EXPECT_TRUE(inputEnded->IsSet());
-    EXPECT_TRUE(outputEnded->IsSet());
-    EXPECT_EQ(app.m_App.m_pMessageThread, nullptr);
+    ExpectClosingEndsVexa(vexa, app, *inputEnded, *outputEnded);
     vexa.EndApp();
     MidiSetBackend(nullptr);
     module.Stop();
