@@ -42,6 +42,7 @@
 #include "tests/app/instruments/FakeInstrumentApplication.h"
 #include "tests/app/instruments/ThreadHandshake.h"
 #include "tests/support/JackEcho.h"
+#include "tests/support/JackFrameSender.h"
 #include "tests/support/JackServer.h"
 
 namespace {
@@ -179,14 +180,6 @@ bool Connect(const std::string& from, const std::string& to)
     return result == 0 || result == EEXIST;
 }
 
-// The note of the n-th message: its index in the data bytes.
-void Note(size_t n, BYTE* message)
-{
-    message[0] = 0x90;
-    message[1] = static_cast<BYTE>((n >> 7) & 0x7F);
-    message[2] = static_cast<BYTE>(n & 0x7F);
-}
-
 // ---- A song's notes -----------------------------------------------------------------------------
 
 constexpr size_t kSongNotes = 400;
@@ -211,7 +204,7 @@ std::vector<double> PlaySong(JackEcho& recorder, Send send)
     for (size_t n = 0; n < kSongNotes; ++n) {
         std::this_thread::sleep_until(start + SongTime(n));
         BYTE message[3];
-        Note(n, message);
+        JackFrameSender::Note(n, message);
         sent[n] = jack_frame_time(recorder.Client());
         send(message);
     }
@@ -264,87 +257,16 @@ BENCHMARK(BM_SongToARecorder_BareClient)->Iterations(1)->UseRealTime()->Unit(ben
 
 // ---- Routing through the MIDI threads -----------------------------------------------------------
 
-// A client that writes one note every fourth period at an offset that moves through the period,
-// noting the frame of each, and when each of its periods ran by the real clock: a message handed
-// through a thread crosses real time, so a server whose cycles come late (on this machine the dummy
-// driver's cycles come up to milliseconds late even with real-time scheduling) delays it by frames
-// where an echo inside the process callback is not.
-class FrameSender {
-public:
-    explicit FrameSender(const char* name, size_t count) : m_Frames(count), m_Cycles(count * 4 + 64)
-    {
-        m_Client = jack_client_open(name, JackNoStartServer, nullptr);
-        if (!m_Client)
-            return;
-        m_Out = jack_port_register(m_Client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-        jack_set_process_callback(m_Client, &FrameSender::Process, this);
-        jack_activate(m_Client);
-    }
-    ~FrameSender()
-    {
-        if (m_Client)
-            jack_client_close(m_Client);
-    }
-    std::string Out() const { return std::string(jack_get_client_name(m_Client)) + ":out"; }
-    void Go() { m_Go.store(true); }
-    size_t Sent() const { return m_Sent.load(); }
-    jack_nframes_t Frame(size_t n) const { return m_Frames[n]; }
-
-private:
-    static int Process(jack_nframes_t frames, void* arg)
-    {
-        auto* self = static_cast<FrameSender*>(arg);
-        void* out = jack_port_get_buffer(self->m_Out, frames);
-        jack_midi_clear_buffer(out);
-        if (!self->m_Go.load())
-            return 0;
-        if (self->m_CycleCount < self->m_Cycles.size() && self->m_Sent.load() < self->m_Frames.size())
-            self->m_Cycles[self->m_CycleCount++] = jack_get_time();
-        if (++self->m_Cycle % 4 != 0)
-            return 0;
-        size_t n = self->m_Sent.load();
-        if (n >= self->m_Frames.size())
-            return 0;
-        jack_nframes_t offset = static_cast<jack_nframes_t>((n * 37) % frames);
-        BYTE message[3];
-        Note(n, message);
-        if (jack_midi_event_write(out, offset, message, 3) == 0) {
-            self->m_Frames[n] = jack_last_frame_time(self->m_Client) + offset;
-            self->m_Sent.store(n + 1);
-        }
-        return 0;
-    }
-    jack_client_t* m_Client = nullptr;
-    jack_port_t* m_Out = nullptr;
-public:
-    // After the run: the longest time between two of the server's cycles, in milliseconds, and how
-    // many cycles came more than half a period late.
-    void CycleLateness(double* longestMs, double* late) const
-    {
-        *longestMs = 0;
-        *late = 0;
-        for (size_t n = 1; n < m_CycleCount; ++n) {
-            double gap = static_cast<double>(m_Cycles[n] - m_Cycles[n - 1]) / 1000.0;
-            *longestMs = std::max(*longestMs, gap);
-            if (gap > kPeriodMs * 1.5)
-                *late += 1;
-        }
-    }
-
-private:
-    std::vector<jack_nframes_t> m_Frames;
-    std::vector<jack_time_t> m_Cycles;
-    size_t m_CycleCount = 0;  // the process thread's, read after the run
-    std::atomic<size_t> m_Sent{0};
-    std::atomic<bool> m_Go{false};
-    unsigned m_Cycle = 0;
-};
+// A message handed through a thread crosses real time, so a server whose cycles come late (on
+// this machine the dummy driver's cycles come up to milliseconds late even with real-time
+// scheduling) delays it by frames where an echo inside the process callback is not.
+using FrameSender = JackFrameSender;
 
 void ReportServer(benchmark::State& state, const FrameSender& sender)
 {
     double longest;
     double late;
-    sender.CycleLateness(&longest, &late);
+    sender.CycleLateness(kPeriodMs, &longest, &late);
     state.counters["server_longest_cycle_ms"] = longest;
     state.counters["server_late_cycles"] = late;
 }
@@ -673,7 +595,7 @@ size_t SendAt6000(size_t count, Send send)
     for (size_t n = 0; n < count; ++n) {
         std::this_thread::sleep_until(start + std::chrono::microseconds(static_cast<long long>(n * 1000000 / 6000)));
         BYTE message[3];
-        Note(n, message);
+        JackFrameSender::Note(n, message);
         sent += send(message) ? 1 : 0;
     }
     return sent;

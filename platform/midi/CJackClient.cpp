@@ -14,6 +14,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
 #include "platform/midi/CJackMidiPort.h"
+#include "platform/thread/ThreadMessages.h"
 #include "platform/thread/ThreadPriority.h"
 #include "platform/thread/ThreadTypes.h"
 
@@ -358,8 +359,11 @@ void CJackClient::Deliver()
         while (port->m_Ring.Front(&frame, &length)) {
             port->m_Ring.CopyFront(0, m_Event.data(), length);
             port->m_Ring.Pop();
-            if (port->m_Receiver && !port->LostReason())
+            if (port->m_Receiver && !port->LostReason()) {
+                // What the receiver sends or posts on its way is timed from the event's frame.
+                CScopedOrigin origin(frame);
                 port->m_Receiver->OnJackMidi(m_Event.data(), length, ProgramTime(frame));
+            }
         }
         if (unsigned lost = port->TakeLost())
             LogWrite(LogCategory::Midi, "JACK MIDI IN \"%s\": %u events were dropped (no room)",
@@ -403,14 +407,25 @@ bool CJackClient::Evaluate()
 
 jack_nframes_t CJackClient::SendFrame()
 {
-    // The frame clock runs on by the real clock from the last cycle's start: a send goes out one
-    // period after that frame, in the next cycle. While the server's next cycle is late the clock
-    // runs past it, and the frame a period later lies beyond it: such a send is stamped with the
-    // last cycle's start and so goes out at the next cycle's first frame, never later.
+    // A send goes out one period after the frame it is stamped with, in the next cycle at the
+    // latest. What is sent on the way of a received event (THRU) is stamped with that event's
+    // frame: a constant latency of one period from input to output, however long the hand-on took;
+    // when that frame is past, it goes out at the next cycle's first frame.
+    // Anything else is stamped with the frame clock, which runs on by the real clock from the last
+    // cycle's start. While the server's next cycle is late the clock runs past it, and the frame a
+    // period later lies beyond it: such a send is stamped with the last cycle's start and so goes
+    // out at the next cycle's first frame, never later.
     // The cycle's frame is read second: a new cycle between the two reads only makes it larger.
     jack_nframes_t now = jack_frame_time(m_Client);
     jack_nframes_t last = jack_last_frame_time(m_Client);
     jack_nframes_t period = m_Period.load(std::memory_order_relaxed);
+    if (std::optional<std::uint32_t> origin = CurrentOrigin()) {
+        // An event of a cycle that ran (the clock, an estimate, may lag the cycles' frames); an
+        // origin from longer ago than a second is another event's (a handler that ran that long).
+        auto before = static_cast<std::int32_t>(last - *origin);
+        if (before > -static_cast<std::int32_t>(period) && before < static_cast<std::int32_t>(m_Rate))
+            return *origin;
+    }
     if (period > 0 && static_cast<std::int32_t>(now - last) >= static_cast<std::int32_t>(period))
         return last;
     return now;

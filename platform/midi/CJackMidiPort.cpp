@@ -36,7 +36,8 @@ bool CJackMidiPort::Send(const BYTE* data, size_t length, const char** reason)
         if (m_Client->m_Closed || m_Client->Stopped()) {
             why = "the JACK server has stopped";
         } else {
-            // Stamped under the lock: the ring's events stay in the order of their frames.
+            // Stamped and queued under the lock; the process callback never writes an event before
+            // one queued ahead of it, whatever their stamps.
             jack_nframes_t frame = m_Client->SendFrame();
             if (m_Ring.Push(frame, data, length))
                 return true;
@@ -77,7 +78,8 @@ bool CJackMidiPort::Read(jack_nframes_t frames, jack_nframes_t first)
     return count > 0;
 }
 
-// Each event goes out one period after the frame it was stamped with; one stamped in this period
+// Each event goes out one period after the frame it was stamped with, at the cycle's first frame
+// when that has passed, and never before an event queued ahead of it; one stamped in this period
 // waits for the next. A SysEx longer than what is left of the period's buffer goes out in pieces,
 // the rest in the next periods, and nothing else is written before its end.
 void CJackMidiPort::Write(jack_nframes_t frames, jack_nframes_t first, size_t periodLimit)

@@ -1,6 +1,7 @@
 #include "platform/thread/CMessageQueue.h"
 
 #include "platform/base/Clock.h"
+#include "platform/thread/ThreadMessages.h"
 
 #include <chrono>
 
@@ -36,12 +37,13 @@ bool CMessageQueue::Append(UINT message, WPARAM wParam, LPARAM lParam, ThreadPay
 {
     WakeFunction wake = nullptr;
     void* context = nullptr;
+    const std::optional<std::uint32_t> origin = CurrentOrigin();  // the poster's
     {
         std::lock_guard<std::mutex> lock(m_Lock);
         if (m_Closed)
             return false;
         Node* node = NewNode();
-        node->msg = MSG{message, wParam, lParam, now};
+        node->msg = MSG{message, wParam, lParam, now, origin};
         if (payload)
             node->payload = std::move(*payload);
         node->next = nullptr;
@@ -121,7 +123,7 @@ bool CMessageQueue::Get(MSG* msg, DWORD timeout, ThreadPayload* payload)
             }
             if (m_Quit) {
                 if (msg)
-                    *msg = MSG{WM_QUIT, static_cast<WPARAM>(m_ExitCode), 0, timeGetTime()};
+                    *msg = MSG{WM_QUIT, static_cast<WPARAM>(m_ExitCode), 0, timeGetTime(), std::nullopt};
                 return leave(true);
             }
         }
@@ -170,7 +172,7 @@ bool CMessageQueue::Peek(MSG* msg, bool remove, ThreadPayload* payload)
         if (!m_Quit)
             return false;
         if (msg)
-            *msg = MSG{WM_QUIT, static_cast<WPARAM>(m_ExitCode), 0, timeGetTime()};
+            *msg = MSG{WM_QUIT, static_cast<WPARAM>(m_ExitCode), 0, timeGetTime(), std::nullopt};
         return true;
     }
     if (remove)

@@ -117,6 +117,7 @@ int CWinThread::Run()
 
 bool CWinThread::DispatchThreadMessage(const MSG& msg)
 {
+    CScopedOrigin origin(msg.origin);
     if (msg.message == WM_TIMER && DispatchTimer(msg))
         return true;
     if (DispatchThreadCall(msg))

@@ -152,6 +152,26 @@ bool RunInPlaceOfIdleThread(DWORD threadId, bool (*work)(CWinThread* thread, voi
     return done;
 }
 
+namespace {
+// The origin of what the thread handles now: trivial, so usable at any point of a thread's life.
+thread_local std::optional<std::uint32_t> t_Origin;
+} // namespace
+
+std::optional<std::uint32_t> CurrentOrigin()
+{
+    return t_Origin;
+}
+
+CScopedOrigin::CScopedOrigin(std::optional<std::uint32_t> origin) : m_Previous(t_Origin)
+{
+    t_Origin = origin;
+}
+
+CScopedOrigin::~CScopedOrigin()
+{
+    t_Origin = m_Previous;
+}
+
 bool ThreadExists(DWORD threadId)
 {
     Registry& r = TheRegistry();

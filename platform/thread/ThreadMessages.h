@@ -1,6 +1,8 @@
 // Thread ids and thread messages: posting by id, the calling thread's queue, its message loop.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <type_traits>
 
 #include "platform/thread/CMessageQueue.h"
@@ -48,6 +50,22 @@ bool RunInPlaceOfIdleThread(DWORD threadId, Work&& work)
         threadId, [](CWinThread* thread, void* context) { return (*static_cast<Function*>(context))(thread); },
         static_cast<void*>(&work));
 }
+
+// The origin of what the calling thread handles now: the JACK frame at which the received MIDI
+// event that led to it was due. A thread message carries its poster's origin; its handler runs
+// with it, so a message posted or a MIDI event sent on the way is timed from the event received.
+std::optional<std::uint32_t> CurrentOrigin();
+// Makes origin the calling thread's while it lives: a thread that hands on what it received.
+class CScopedOrigin {
+public:
+    explicit CScopedOrigin(std::optional<std::uint32_t> origin);
+    ~CScopedOrigin();
+    CScopedOrigin(const CScopedOrigin&) = delete;
+    CScopedOrigin& operator=(const CScopedOrigin&) = delete;
+
+private:
+    std::optional<std::uint32_t> m_Previous;
+};
 
 // Whether a thread with that id exists now.
 bool ThreadExists(DWORD threadId);

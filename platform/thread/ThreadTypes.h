@@ -1,6 +1,9 @@
 // Constants and records of VEXA's thread model: thread messages, waits, priorities.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "platform/base/Types.h"
 
 // A thread message as a message loop receives it.
@@ -9,6 +12,9 @@ struct MSG {
     WPARAM wParam = 0;
     LPARAM lParam = 0;
     DWORD time = 0;  // timeGetTime when it was posted
+    // The JACK frame at which the received MIDI event that led to the message was due: the origin
+    // of the thread that posted it (CurrentOrigin); none for anything else.
+    std::optional<std::uint32_t> origin;
 };
 
 constexpr UINT WM_NULL = 0x0000;

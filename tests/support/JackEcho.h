@@ -16,6 +16,8 @@ public:
         jack_nframes_t frame;  // frame time of the event
         std::uint8_t status;
         std::uint32_t size;
+        jack_nframes_t offset;  // its frame in its cycle (0: the cycle's first)
+        std::uint8_t data[2];   // its first two data bytes, where it has them
     };
 
     // capacity: arrivals recorded at most.
@@ -76,7 +78,11 @@ private:
                 continue;
             size_t n = self->m_Count.load(std::memory_order_relaxed);
             if (n < self->m_Arrivals.size()) {
-                self->m_Arrivals[n] = Arrival{first + event.time, event.buffer[0], static_cast<std::uint32_t>(event.size)};
+                Arrival& arrival = self->m_Arrivals[n];
+                arrival = Arrival{first + event.time, event.buffer[0], static_cast<std::uint32_t>(event.size),
+                                  event.time, {0, 0}};
+                for (size_t b = 1; b < 3 && b < event.size; ++b)
+                    arrival.data[b - 1] = event.buffer[b];
                 self->m_Count.store(n + 1, std::memory_order_release);
             }
             self->m_Bytes.fetch_add(event.size);

@@ -6,6 +6,9 @@
 // Skipped, with a message, where no JACK server can start.
 #include <gtest/gtest.h>
 
+#include <jack/jack.h>
+
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -25,6 +28,7 @@
 #include "tests/app/main/VexaTestSupport.h"
 #include "tests/peers/CPeerProcess.h"
 #include "tests/support/JackEnvironment.h"
+#include "tests/support/JackFrameSender.h"
 
 namespace {
 
@@ -349,6 +353,96 @@ TEST(JackStartup, AFloodThroughThruKeepsItsOrderAndComesOnce)
             logged = logged || line.find("lost") != std::string::npos || line.find("dropped") != std::string::npos;
         EXPECT_TRUE(logged) << lost << " messages lost without a log line";
     }
+    vexa.Boxes().Clear();
+    app.m_App.PrepareExit(true);
+    vexa.EndApp();
+    peer.Stop();
+}
+
+namespace {
+
+// The full name of VEXA's JACK port connected to that port of another program.
+std::string VexaPortOn(const std::string& other, bool vexaInput)
+{
+    std::string name;
+    jack_client_t* patch = jack_client_open("vexapatch", JackNoStartServer, nullptr);
+    if (!patch)
+        return name;
+    const char** ports =
+        jack_get_ports(patch, "^VEXA:", JACK_DEFAULT_MIDI_TYPE, vexaInput ? JackPortIsInput : JackPortIsOutput);
+    for (const char** p = ports; p && *p && name.empty(); ++p)
+        if (jack_port_connected_to(jack_port_by_name(patch, *p), other.c_str()))
+            name = *p;
+    jack_free(ports);
+    jack_client_close(patch);
+    return name;
+}
+
+bool JackConnect(const std::string& from, const std::string& to)
+{
+    jack_client_t* patch = jack_client_open("vexapatch", JackNoStartServer, nullptr);
+    if (!patch)
+        return false;
+    const int result = jack_connect(patch, from.c_str(), to.c_str());
+    jack_client_close(patch);
+    return result == 0 || result == EEXIST;
+}
+
+} // namespace
+
+// Internal THRU over JACK passes each note on one period after the frame it came at, wherever in
+// its period it came: at that very frame, or at the next cycle's first frame when VEXA's threads
+// handed it on too late for it; never sooner.
+TEST(JackStartup, InternalThruPassesEachNoteOnOnePeriodAfterItCame)
+{
+    SKIP_WITHOUT_JACK();
+    VexaWorld vexa;
+    USE_JACK_BACKEND();
+    CPeerProcess peer;
+    ASSERT_TRUE(peer.Start({"--name", "Cantara", "--cantara"})) << peer.Error();
+    vexa.StoreSettings([&peer](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+        Plug(settings, 0, peer);
+        settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);  // a mode with internal THRU
+    });
+    CVexaApp& app = vexa.MakeApp();
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_EQ(app.m_App.m_SoundModule.GetInputThread()->GetThruPortCount(), 1);
+
+    // Beside the program: a client that plays notes at known frames into VEXA's input and one that
+    // records what VEXA's output writes.
+    constexpr size_t kNotes = 40;
+    JackFrameSender player("thruplayer", kNotes);
+    JackEcho recorder("thrurecorder");
+    ASSERT_TRUE(player.Ok());
+    ASSERT_TRUE(recorder.Ok());
+    recorder.SetSilent(true);
+    const std::string vexaIn = VexaPortOn(peer.OutPort(), true);
+    const std::string vexaOut = VexaPortOn(peer.InPort(), false);
+    ASSERT_FALSE(vexaIn.empty());
+    ASSERT_FALSE(vexaOut.empty());
+    ASSERT_TRUE(JackConnect(player.Out(), vexaIn));
+    ASSERT_TRUE(JackConnect(vexaOut, recorder.In()));
+    QTimer::singleShot(200, [&app] { app.Quit(0); });  // the connections are in use a cycle later
+    app.Run();
+
+    player.Go();
+    auto notes = [&recorder] {
+        std::vector<JackEcho::Arrival> played;
+        for (const JackEcho::Arrival& a : recorder.Arrivals())
+            if (a.status == 0x90 && a.size == 3)
+                played.push_back(a);
+        return played;
+    };
+    for (int i = 0; i < 100 && notes().size() < kNotes; ++i) {
+        QTimer::singleShot(50, [&app] { app.Quit(0); });
+        app.Run();
+    }
+    ASSERT_EQ(kNotes, notes().size());
+    jack_client_t* probe = recorder.Client();
+    const JackOnePeriodLater timing = OnePeriodLater(player, notes(), jack_get_buffer_size(probe));
+    EXPECT_EQ(0u, timing.wrong);
+    EXPECT_GT(timing.exact, 0u);
+
     vexa.Boxes().Clear();
     app.m_App.PrepareExit(true);
     vexa.EndApp();

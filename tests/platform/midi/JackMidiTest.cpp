@@ -25,6 +25,7 @@
 #include "platform/thread/Thread.h"
 #include "tests/support/JackEcho.h"
 #include "tests/support/JackEnvironment.h"
+#include "tests/support/JackFrameSender.h"
 
 // A counting allocator: what the process callbacks of VEXA's client allocate.
 namespace {
@@ -523,6 +524,50 @@ TEST(JackClient, ItsThreadWakesOnlyForWhatComesIn)
     ASSERT_TRUE(client->WaitCycles(5, 2000));
     in.reset();  // no event comes to the receiver after this
     EXPECT_EQ((std::vector<BYTE>{60, 61, 62, 63, 64}), receiver.m_Keys);
+}
+
+// What the client's thread sends on the way of a received event goes out one period after that
+// event's frame, whenever in the period the event came and however late the hand-on: at the very
+// frame, or at the first frame of the next cycle when the hand-on missed it; never sooner.
+TEST(JackClient, WhatIsSentOnTheWayOfAReceivedEventGoesOutOnePeriodAfterIt)
+{
+    SKIP_WITHOUT_JACK();
+    class Relay : public IJackMidiReceiver {
+    public:
+        void OnJackMidi(const BYTE* data, size_t length, DWORD) override
+        {
+            if (m_Out && !m_Out->Send(data, length, nullptr))
+                m_Failed.fetch_add(1);
+        }
+        CJackMidiPort* m_Out = nullptr;
+        std::atomic<int> m_Failed{0};
+    };
+    constexpr size_t kNotes = 60;
+    JackFrameSender sender("relaysender", kNotes);
+    JackEcho recorder("relayrecorder");
+    ASSERT_TRUE(sender.Ok());
+    ASSERT_TRUE(recorder.Ok());
+    recorder.SetSilent(true);
+    std::string why;
+    std::shared_ptr<CJackClient> client = CJackClient::Open("relay", false, &why);
+    ASSERT_NE(nullptr, client) << why;
+    Relay relay;
+    std::unique_ptr<CJackMidiPort> out = client->AddPort("out", false, recorder.In(), nullptr, &why);
+    ASSERT_NE(nullptr, out) << why;
+    relay.m_Out = out.get();
+    std::unique_ptr<CJackMidiPort> in = client->AddPort("in", true, sender.Out(), &relay, &why);
+    ASSERT_NE(nullptr, in) << why;
+
+    sender.Go();
+    for (int i = 0; i < 10000 && recorder.Count() < kNotes; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    in.reset();
+    ASSERT_EQ(kNotes, recorder.Count());
+    EXPECT_EQ(0, relay.m_Failed.load());
+    const JackOnePeriodLater timing = OnePeriodLater(sender, recorder.Arrivals(), client->PeriodFrames());
+    EXPECT_EQ(0u, timing.wrong);
+    EXPECT_GT(timing.exact, 0u);
+    EXPECT_EQ(kNotes, timing.exact + timing.atACyclesFirstFrame);
 }
 
 TEST(JackMidiBackend, WithoutAServerTheReasonSaysSo)

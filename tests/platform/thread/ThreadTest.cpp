@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -237,16 +238,16 @@ TEST(Thread, AFailedInitInstanceEndsTheThreadWithoutItsLoop)
 TEST(Thread, EachClassDispatchesThroughItsOwnTable)
 {
     CDerived derived;
-    derived.DispatchThreadMessage(MSG{TM_A, 1, 0, 0});
-    derived.DispatchThreadMessage(MSG{TM_B, 2, 0, 0});
-    EXPECT_FALSE(derived.DispatchThreadMessage(MSG{WM_APP + 50, 0, 0, 0}));
+    derived.DispatchThreadMessage(MSG{TM_A, 1, 0, 0, {}});
+    derived.DispatchThreadMessage(MSG{TM_B, 2, 0, 0, {}});
+    EXPECT_FALSE(derived.DispatchThreadMessage(MSG{WM_APP + 50, 0, 0, 0, {}}));
     ASSERT_EQ(2u, derived.seen.size());
     EXPECT_EQ(TM_A, derived.seen[0].message);
     EXPECT_EQ(TM_B + 100, derived.seen[1].message);
 
     COther other;
-    EXPECT_TRUE(other.DispatchThreadMessage(MSG{TM_A, 21, 0, 0}));
-    EXPECT_FALSE(other.DispatchThreadMessage(MSG{TM_B, 0, 0, 0}));
+    EXPECT_TRUE(other.DispatchThreadMessage(MSG{TM_A, 21, 0, 0, {}}));
+    EXPECT_FALSE(other.DispatchThreadMessage(MSG{TM_B, 0, 0, 0, {}}));
     EXPECT_EQ(42, other.got);
 }
 
@@ -256,7 +257,7 @@ TEST(Thread, ParametersArePointerSized)
     int value = 0;
     WPARAM w = reinterpret_cast<WPARAM>(&value);
     LPARAM l = static_cast<LPARAM>(0x7FFFFFFFFFFFLL);
-    r.DispatchThreadMessage(MSG{TM_A, w, l, 0});
+    r.DispatchThreadMessage(MSG{TM_A, w, l, 0, {}});
     ASSERT_EQ(1u, r.seen.size());
     EXPECT_EQ(&value, reinterpret_cast<int*>(r.seen[0].w));
     EXPECT_EQ(l, r.seen[0].l);
@@ -406,6 +407,77 @@ TEST(Thread, OnlyAnIdleThreadLendsItsPlace)
     EXPECT_FALSE(RunInPlaceOfIdleThread(id, work)) << "ended";
     EXPECT_EQ(1, runs);
     delete t;
+}
+
+namespace {
+
+// On TM_A notes the origin it runs with and posts TM_B to the thread named by wParam, which notes
+// the origin it runs with too.
+class COriginRelay : public CWinThread {
+public:
+    void OnA(WPARAM target, LPARAM)
+    {
+        Note();
+        ::PostThreadMessage(static_cast<DWORD>(target), TM_B, 0, 0);
+    }
+    void OnB(WPARAM, LPARAM) { Note(); }
+    void OnEnd(WPARAM, LPARAM) { AfxEndThread(0); }
+    void Note()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        seen.push_back(CurrentOrigin());
+    }
+    std::vector<std::optional<std::uint32_t>> Seen()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return seen;
+    }
+    std::mutex m;
+    std::vector<std::optional<std::uint32_t>> seen;
+    DECLARE_THREAD_MESSAGE_MAP()
+};
+
+BEGIN_THREAD_MESSAGE_MAP(COriginRelay, CWinThread)
+    ON_THREAD_MESSAGE(TM_A, OnA)
+    ON_THREAD_MESSAGE(TM_B, OnB)
+    ON_THREAD_MESSAGE(TM_END, OnEnd)
+END_THREAD_MESSAGE_MAP()
+
+} // namespace
+
+// A received event's origin goes with what is posted on its way, from thread to thread, and with
+// nothing else: a message posted outside its scope, or by a handler of a message without one.
+TEST(Thread, AnOriginGoesWithWhatIsPostedOnTheWayOfAReceivedEvent)
+{
+    using Origin = std::optional<std::uint32_t>;
+    auto* relay = new COriginRelay;
+    auto* last = new COriginRelay;
+    relay->m_bAutoDelete = false;
+    last->m_bAutoDelete = false;
+    ASSERT_TRUE(relay->CreateThread());
+    ASSERT_TRUE(last->CreateThread());
+    const auto target = static_cast<WPARAM>(last->m_nThreadID);
+    EXPECT_EQ(Origin{}, CurrentOrigin());
+    {
+        CScopedOrigin received(1234);
+        EXPECT_EQ(Origin{1234}, CurrentOrigin());
+        {
+            CScopedOrigin another(0xFFFFFFF0u);
+            EXPECT_EQ(Origin{0xFFFFFFF0u}, CurrentOrigin());
+        }
+        EXPECT_EQ(Origin{1234}, CurrentOrigin()) << "an inner scope gives the outer origin back";
+        ASSERT_TRUE(PostThreadMessage(relay->m_nThreadID, TM_A, target, 0));
+    }
+    EXPECT_EQ(Origin{}, CurrentOrigin());
+    ASSERT_TRUE(PostThreadMessage(relay->m_nThreadID, TM_A, target, 0));
+    for (int i = 0; i < 5000 && last->Seen().size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ((std::vector<Origin>{1234, std::nullopt}), relay->Seen());
+    EXPECT_EQ((std::vector<Origin>{1234, std::nullopt}), last->Seen());
+    StopAndWait(relay);
+    StopAndWait(last);
+    delete relay;
+    delete last;
 }
 
 TEST(MessageQueue, ReusesItsNodesInsteadOfAllocatingPerMessage)
