@@ -4,7 +4,8 @@
 //   (stamped with the frame clock, written a period later) and a bare client (written at the start
 //   of its next period);
 // - routing input to output through VEXA's MIDI threads (input thread, internal THRU, output
-//   thread), in frames from the sender's frame to the recorder's, beside a bare echo client;
+//   thread) and through its JACK back-end alone, in frames from the sender's frame to the
+//   recorder's, beside a bare echo client and a bare client that hands on through a thread;
 // - idle CPU with four devices open (both ways), less the same process without them, beside a
 //   bare client with a port to and from each of the four;
 // - 6,000 messages a second for VEXA_JACK_SOAK_SECONDS (60) through a loop, idle and with every
@@ -43,6 +44,7 @@
 #include "tests/app/instruments/ThreadHandshake.h"
 #include "tests/support/JackEcho.h"
 #include "tests/support/JackFrameSender.h"
+#include "tests/support/JackThreadedEcho.h"
 #include "tests/support/JackServer.h"
 
 namespace {
@@ -306,6 +308,31 @@ void BM_RoutingThroughABareEchoClient(benchmark::State& state)
     state.counters["lost"] = static_cast<double>(kRouted - g_BareRouted.size());
 }
 BENCHMARK(BM_RoutingThroughABareEchoClient)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+using BareThreadedEcho = JackThreadedEcho;
+
+void AddRouted(benchmark::State& state, const std::vector<double>& ms);
+
+void BM_RoutingThroughABareClientsThread(benchmark::State& state)
+{
+    if (!g_Failure.empty())
+        return state.SkipWithError(g_Failure.c_str());
+    FrameSender sender("routesendt", kRouted);
+    BareThreadedEcho echo("routethread");
+    JackEcho recorder("routerect");
+    recorder.SetSilent(true);
+    if (!Connect(sender.Out(), echo.In()) || !Connect(echo.Out(), recorder.In()))
+        return state.SkipWithError("the bare threaded road cannot be connected");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::vector<double> ms;
+    for (auto _ : state)
+        ms = RoutedLatencies(sender, recorder);
+    Report(state, ms);
+    ReportServer(state, sender);
+    AddRouted(state, ms);
+    state.counters["lost"] = static_cast<double>(kRouted - ms.size());
+}
+BENCHMARK(BM_RoutingThroughABareClientsThread)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The JACK back-end alone: its client thread hands each event to a receiver that sends it at once,
 // with no MIDI thread between (what the MIDI threads add is the difference to the next figure).

@@ -1,8 +1,9 @@
 // bench_tqmx_e2e: the round trip of a note from VEXA's MIDI layer (its JACK back-end) through
 // tqmx-host to a simulated arranger, which sends it straight back, and on to VEXA again; beside it
-// the same round trip through a bare JACK client that echoes, on the same server in the same run.
-// Reported as median and p99.9 in microseconds, and the host's median to the bare one. The JACK
-// server is the test's dummy-driver server (48 kHz, 128 frames a period), so both loops wait for
+// the same round trip through a bare JACK client that echoes inside its process callback, and
+// through one that answers from a thread of its own, on the same server in the same run. Reported
+// as median and p99.9 in microseconds, and the host's median to each bare one. The JACK
+// server is the test's dummy-driver server (48 kHz, 128 frames a period), so the loops wait for
 // the same process cycles.
 #include <benchmark/benchmark.h>
 
@@ -23,6 +24,7 @@
 #include "platform/thread/Thread.h"
 #include "tests/support/JackEcho.h"
 #include "tests/support/JackServer.h"
+#include "tests/support/JackThreadedEcho.h"
 #include "tools/tqmx-host/CJackMidiBridge.h"
 #include "tools/tqmx-host/CSimUsbMidiDevice.h"
 #include "tools/tqmx-host/CTqmxHost.h"
@@ -131,6 +133,8 @@ private:
 
 // The host's median, for the bare loop's figure beside it.
 double g_HostMedian = 0;
+// The bare echo's, for the threaded client's figure beside it.
+double g_BareMedian = 0;
 
 void Report(benchmark::State& state, std::vector<double>& micros)
 {
@@ -234,10 +238,36 @@ void BM_RoundTripThroughBareJack(benchmark::State& state)
             // The round trip through the host beside this one (run first, in the same run).
             if (bare > 0 && g_HostMedian > 0)
                 state.counters["host_median_to_bare"] = g_HostMedian / bare;
+            g_BareMedian = bare;
         }
     }
 }
 BENCHMARK(BM_RoundTripThroughBareJack)->Iterations(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// VEXA → JACK → a client that answers from a thread of its own → JACK → VEXA: the round trip of
+// any client that hands on outside its process callback, as the host does (the bare echo answers
+// inside the cycle it received in).
+void BM_RoundTripThroughABareClientsThread(benchmark::State& state)
+{
+    if (!g_Failure.empty()) {
+        state.SkipWithError(g_Failure.c_str());
+        return;
+    }
+    JackThreadedEcho echo("threadecho");
+    {
+        VexaLoop loop;
+        if (!echo.Ok() || !loop.Open(echo.In().c_str(), echo.Out().c_str()) || !loop.Warm()) {
+            state.SkipWithError("the bare threaded JACK loop does not carry messages");
+        } else {
+            double threaded = Loop(state, loop);
+            if (threaded > 0 && g_HostMedian > 0)
+                state.counters["host_median_to_threaded"] = g_HostMedian / threaded;
+            if (threaded > 0 && g_BareMedian > 0)
+                state.counters["threaded_median_to_bare"] = threaded / g_BareMedian;
+        }
+    }
+}
+BENCHMARK(BM_RoundTripThroughABareClientsThread)->Iterations(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
