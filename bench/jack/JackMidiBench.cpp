@@ -172,15 +172,6 @@ private:
     std::atomic<size_t> m_Received{0};
 };
 
-bool Connect(const std::string& from, const std::string& to)
-{
-    jack_client_t* patch = jack_client_open("patch", JackNoStartServer, nullptr);
-    if (!patch)
-        return false;
-    int result = jack_connect(patch, from.c_str(), to.c_str());
-    jack_client_close(patch);
-    return result == 0 || result == EEXIST;
-}
 
 // ---- A song's notes -----------------------------------------------------------------------------
 
@@ -246,7 +237,7 @@ void BM_SongToARecorder_BareClient(benchmark::State& state)
     JackEcho recorder("barerec");
     recorder.SetSilent(true);
     BareSender sender("baresend");
-    if (!Connect(sender.Name() + ":out", recorder.In()))
+    if (!JackConnect(sender.Name() + ":out", recorder.In()))
         return state.SkipWithError("the bare client cannot reach the recorder");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::vector<double> ms;
@@ -298,7 +289,7 @@ void BM_RoutingThroughABareEchoClient(benchmark::State& state)
     JackEcho echo("routeecho");
     JackEcho recorder("routerecb");
     recorder.SetSilent(true);
-    if (!Connect(sender.Out(), echo.In()) || !Connect(echo.Out(), recorder.In()))
+    if (!JackConnect(sender.Out(), echo.In()) || !JackConnect(echo.Out(), recorder.In()))
         return state.SkipWithError("the bare road cannot be connected");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     for (auto _ : state)
@@ -321,7 +312,7 @@ void BM_RoutingThroughABareClientsThread(benchmark::State& state)
     BareThreadedEcho echo("routethread");
     JackEcho recorder("routerect");
     recorder.SetSilent(true);
-    if (!Connect(sender.Out(), echo.In()) || !Connect(echo.Out(), recorder.In()))
+    if (!JackConnect(sender.Out(), echo.In()) || !JackConnect(echo.Out(), recorder.In()))
         return state.SkipWithError("the bare threaded road cannot be connected");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::vector<double> ms;
@@ -685,7 +676,7 @@ void SoakBare(benchmark::State& state, bool busy)
         return state.SkipWithError(g_Failure.c_str());
     JackEcho echo("soakbareecho", 16);
     BareSender loop("soakbare");
-    if (!Connect(loop.Name() + ":out", echo.In()) || !Connect(echo.Out(), loop.Name() + ":in"))
+    if (!JackConnect(loop.Name() + ":out", echo.In()) || !JackConnect(echo.Out(), loop.Name() + ":in"))
         return state.SkipWithError("the bare loop cannot be connected");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const size_t count = static_cast<size_t>(SoakSeconds()) * 6000;

@@ -6,6 +6,7 @@
 #include <jack/midiport.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -102,3 +103,15 @@ private:
     std::atomic<size_t> m_Dropped{0};
     std::atomic<bool> m_Silent{false};
 };
+
+// Connects two ports of other clients through a short-lived client of its own; true when they are
+// connected (also when they were already).
+inline bool JackConnect(const std::string& from, const std::string& to)
+{
+    jack_client_t* patch = jack_client_open("jackpatch", JackNoStartServer, nullptr);
+    if (!patch)
+        return false;
+    const int result = jack_connect(patch, from.c_str(), to.c_str());
+    jack_client_close(patch);
+    return result == 0 || result == EEXIST;
+}

@@ -97,6 +97,15 @@ void Plug(CWorkspaceSettings& settings, int id, const CPeerProcess& peer)
     record->m_MidiOutDeviceName = peer.InPort().c_str();
 }
 
+// The sound module on the program, in a mode with internal THRU.
+void PlugModuleWithThru(VexaWorld& vexa, const CPeerProcess& peer)
+{
+    vexa.StoreSettings([&peer](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+        Plug(settings, 0, peer);
+        settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);
+    });
+}
+
 } // namespace
 
 TEST(JackStartup, VexaAndThePeerProgramAsTwoProcesses)
@@ -106,14 +115,7 @@ TEST(JackStartup, VexaAndThePeerProgramAsTwoProcesses)
     USE_JACK_BACKEND();
     CPeerProcess peer;
     ASSERT_TRUE(peer.Start({"--name", "Cantara", "--cantara"})) << peer.Error();
-    vexa.StoreSettings([&peer](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
-        INSTRUMENT_SETTINGS* module = settings.GetInstrumentSettings(0);
-        module->m_Enabled = 1;
-        // VEXA's input reads the program's output port, its output writes the program's input port.
-        module->m_MidiInDeviceName = peer.OutPort().c_str();
-        module->m_MidiOutDeviceName = peer.InPort().c_str();
-        settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);  // a mode with internal THRU
-    });
+    PlugModuleWithThru(vexa, peer);
 
     CVexaApp& app = vexa.MakeApp();
     ASSERT_TRUE(app.InitInstance());
@@ -279,13 +281,7 @@ TEST(JackStartup, AFloodThroughThruKeepsItsOrderAndComesOnce)
     USE_JACK_BACKEND();
     CPeerProcess peer;
     ASSERT_TRUE(peer.Start({"--name", "Cantara", "--cantara"})) << peer.Error();
-    vexa.StoreSettings([&peer](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
-        INSTRUMENT_SETTINGS* module = settings.GetInstrumentSettings(0);
-        module->m_Enabled = 1;
-        module->m_MidiInDeviceName = peer.OutPort().c_str();
-        module->m_MidiOutDeviceName = peer.InPort().c_str();
-        settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);  // a mode with internal THRU
-    });
+    PlugModuleWithThru(vexa, peer);
     CVexaApp& app = vexa.MakeApp("VEXA -logfile -logname \"" + vexa.LogDir() + "\"");
     ASSERT_TRUE(app.InitInstance());
     CInstrument& module = app.m_App.m_SoundModule;
@@ -378,16 +374,6 @@ std::string VexaPortOn(const std::string& other, bool vexaInput)
     return name;
 }
 
-bool JackConnect(const std::string& from, const std::string& to)
-{
-    jack_client_t* patch = jack_client_open("vexapatch", JackNoStartServer, nullptr);
-    if (!patch)
-        return false;
-    const int result = jack_connect(patch, from.c_str(), to.c_str());
-    jack_client_close(patch);
-    return result == 0 || result == EEXIST;
-}
-
 } // namespace
 
 // Internal THRU over JACK passes each note on one period after the frame it came at, wherever in
@@ -400,10 +386,7 @@ TEST(JackStartup, InternalThruPassesEachNoteOnOnePeriodAfterItCame)
     USE_JACK_BACKEND();
     CPeerProcess peer;
     ASSERT_TRUE(peer.Start({"--name", "Cantara", "--cantara"})) << peer.Error();
-    vexa.StoreSettings([&peer](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
-        Plug(settings, 0, peer);
-        settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);  // a mode with internal THRU
-    });
+    PlugModuleWithThru(vexa, peer);
     CVexaApp& app = vexa.MakeApp();
     ASSERT_TRUE(app.InitInstance());
     ASSERT_EQ(app.m_App.m_SoundModule.GetInputThread()->GetThruPortCount(), 1);
