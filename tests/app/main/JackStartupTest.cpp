@@ -97,13 +97,16 @@ void Plug(CWorkspaceSettings& settings, int id, const CPeerProcess& peer)
     record->m_MidiOutDeviceName = peer.InPort().c_str();
 }
 
-// The sound module on the program, in a mode with internal THRU.
-void PlugModuleWithThru(VexaWorld& vexa, const CPeerProcess& peer)
+// Starts the sound module's program and plugs the module into it, in a mode with internal THRU.
+::testing::AssertionResult StartModuleWithThru(VexaWorld& vexa, CPeerProcess& peer)
 {
+    if (!peer.Start({"--name", "Cantara", "--cantara"}))
+        return ::testing::AssertionFailure() << peer.Error();
     vexa.StoreSettings([&peer](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
         Plug(settings, 0, peer);
         settings.m_OperationMode.store(OPERATION_MODE_STYLES_THRU);
     });
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace
@@ -114,8 +117,7 @@ TEST(JackStartup, VexaAndThePeerProgramAsTwoProcesses)
     VexaWorld vexa;
     USE_JACK_BACKEND();
     CPeerProcess peer;
-    ASSERT_TRUE(peer.Start({"--name", "Cantara", "--cantara"})) << peer.Error();
-    PlugModuleWithThru(vexa, peer);
+    ASSERT_TRUE(StartModuleWithThru(vexa, peer));
 
     CVexaApp& app = vexa.MakeApp();
     ASSERT_TRUE(app.InitInstance());
@@ -280,8 +282,7 @@ TEST(JackStartup, AFloodThroughThruKeepsItsOrderAndComesOnce)
     VexaWorld vexa;
     USE_JACK_BACKEND();
     CPeerProcess peer;
-    ASSERT_TRUE(peer.Start({"--name", "Cantara", "--cantara"})) << peer.Error();
-    PlugModuleWithThru(vexa, peer);
+    ASSERT_TRUE(StartModuleWithThru(vexa, peer));
     CVexaApp& app = vexa.MakeApp("VEXA -logfile -logname \"" + vexa.LogDir() + "\"");
     ASSERT_TRUE(app.InitInstance());
     CInstrument& module = app.m_App.m_SoundModule;
@@ -385,8 +386,7 @@ TEST(JackStartup, InternalThruPassesEachNoteOnOnePeriodAfterItCame)
     VexaWorld vexa;
     USE_JACK_BACKEND();
     CPeerProcess peer;
-    ASSERT_TRUE(peer.Start({"--name", "Cantara", "--cantara"})) << peer.Error();
-    PlugModuleWithThru(vexa, peer);
+    ASSERT_TRUE(StartModuleWithThru(vexa, peer));
     CVexaApp& app = vexa.MakeApp();
     ASSERT_TRUE(app.InitInstance());
     ASSERT_EQ(app.m_App.m_SoundModule.GetInputThread()->GetThruPortCount(), 1);
