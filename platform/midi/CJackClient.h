@@ -4,8 +4,9 @@
 // lock-free ring to the process callback, which writes it at that frame one period later: a
 // constant latency of one period, whatever the moment in a period it was sent. A send on the way
 // of a received event (the thread's origin, CurrentOrigin) is stamped with that event's frame: one
-// period from input to output, or the next cycle's first frame when the hand-on took longer. A SysEx goes out
-// whole, over several periods when a period's buffer is full, with nothing else inside it.
+// period from input to output, or the next cycle's first frame when the hand-on took longer. A
+// SysEx goes out whole, over several periods when a period's buffer is full, with nothing else
+// inside it.
 // Input: the process callback copies each event with its frame time into the port's ring; the
 // client's own thread, woken after a cycle that received, hands it to the port's receiver with the
 // time on the program's clock; it sleeps while nothing comes in.
