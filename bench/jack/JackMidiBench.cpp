@@ -44,8 +44,8 @@
 #include "tests/app/instruments/ThreadHandshake.h"
 #include "tests/support/JackEcho.h"
 #include "tests/support/JackFrameSender.h"
-#include "tests/support/JackThreadedEcho.h"
 #include "tests/support/JackServer.h"
+#include "tests/support/JackThreadedEcho.h"
 
 namespace {
 
@@ -172,7 +172,6 @@ private:
     std::atomic<size_t> m_Received{0};
 };
 
-
 // ---- A song's notes -----------------------------------------------------------------------------
 
 constexpr size_t kSongNotes = 400;
@@ -250,12 +249,7 @@ BENCHMARK(BM_SongToARecorder_BareClient)->Iterations(1)->UseRealTime()->Unit(ben
 
 // ---- Routing through the MIDI threads -----------------------------------------------------------
 
-// A message handed through a thread crosses real time, so a server whose cycles come late (on
-// this machine the dummy driver's cycles come up to milliseconds late even with real-time
-// scheduling) delays it by frames where an echo inside the process callback is not.
-using FrameSender = JackFrameSender;
-
-void ReportServer(benchmark::State& state, const FrameSender& sender)
+void ReportServer(benchmark::State& state, const JackFrameSender& sender)
 {
     double longest;
     double late;
@@ -267,7 +261,7 @@ void ReportServer(benchmark::State& state, const FrameSender& sender)
 constexpr size_t kRouted = 3000;
 
 // What arrived, in milliseconds after the frame it was sent at.
-std::vector<double> RoutedLatencies(FrameSender& sender, JackEcho& recorder)
+std::vector<double> RoutedLatencies(JackFrameSender& sender, JackEcho& recorder)
 {
     sender.Go();
     WaitFor([&] { return sender.Sent() >= kRouted; }, 60000);
@@ -285,7 +279,7 @@ void BM_RoutingThroughABareEchoClient(benchmark::State& state)
 {
     if (!g_Failure.empty())
         return state.SkipWithError(g_Failure.c_str());
-    FrameSender sender("routesendb", kRouted);
+    JackFrameSender sender("routesendb", kRouted);
     JackEcho echo("routeecho");
     JackEcho recorder("routerecb");
     recorder.SetSilent(true);
@@ -300,16 +294,29 @@ void BM_RoutingThroughABareEchoClient(benchmark::State& state)
 }
 BENCHMARK(BM_RoutingThroughABareEchoClient)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-using BareThreadedEcho = JackThreadedEcho;
+void AddRouted(benchmark::State& state, const std::vector<double>& ms)
+{
+    if (ms.empty() || g_BareRouted.empty())
+        return;
+    state.counters["added_median_ms"] = Percentile(ms, 0.5) - Percentile(g_BareRouted, 0.5);
+    state.counters["added_p99_ms"] = Percentile(ms, 0.99) - Percentile(g_BareRouted, 0.99);
+    // Of the messages, those that went out exactly one period after they came.
+    auto onePeriod = [](double v) { return std::abs(v - kPeriodMs) < 1e-6; };
+    state.counters["one_period_share"] =
+        static_cast<double>(std::count_if(ms.begin(), ms.end(), onePeriod)) / static_cast<double>(ms.size());
+    state.counters["added_max_ms"] =
+        *std::max_element(ms.begin(), ms.end()) - *std::max_element(g_BareRouted.begin(), g_BareRouted.end());
+}
 
-void AddRouted(benchmark::State& state, const std::vector<double>& ms);
-
+// A bare client that hands on through a thread of its own: a message handed through a thread
+// crosses real time, so late server cycles and slow wakes of a thread delay it where an echo inside
+// the process callback is not; what that costs on this machine, beside VEXA's two roads.
 void BM_RoutingThroughABareClientsThread(benchmark::State& state)
 {
     if (!g_Failure.empty())
         return state.SkipWithError(g_Failure.c_str());
-    FrameSender sender("routesendt", kRouted);
-    BareThreadedEcho echo("routethread");
+    JackFrameSender sender("routesendt", kRouted);
+    JackThreadedEcho echo("routethread");
     JackEcho recorder("routerect");
     recorder.SetSilent(true);
     if (!JackConnect(sender.Out(), echo.In()) || !JackConnect(echo.Out(), recorder.In()))
@@ -337,21 +344,12 @@ public:
     CJackMidiPort* m_Out = nullptr;
 };
 
-void AddRouted(benchmark::State& state, const std::vector<double>& ms)
-{
-    if (ms.empty() || g_BareRouted.empty())
-        return;
-    state.counters["added_median_ms"] = Percentile(ms, 0.5) - Percentile(g_BareRouted, 0.5);
-    state.counters["added_p99_ms"] = Percentile(ms, 0.99) - Percentile(g_BareRouted, 0.99);
-    state.counters["added_max_ms"] =
-        *std::max_element(ms.begin(), ms.end()) - *std::max_element(g_BareRouted.begin(), g_BareRouted.end());
-}
 
 void BM_RoutingThroughTheJackBackEndAlone(benchmark::State& state)
 {
     if (!g_Failure.empty())
         return state.SkipWithError(g_Failure.c_str());
-    FrameSender sender("routesendj", kRouted);
+    JackFrameSender sender("routesendj", kRouted);
     JackEcho recorder("routerecj");
     recorder.SetSilent(true);
     std::string why;
@@ -424,7 +422,7 @@ void BM_RoutingThroughVexasMidiThreads(benchmark::State& state)
 {
     if (!g_Failure.empty())
         return state.SkipWithError(g_Failure.c_str());
-    FrameSender sender("routesendv", kRouted);
+    JackFrameSender sender("routesendv", kRouted);
     JackEcho recorder("routerecv");
     recorder.SetSilent(true);
     std::vector<double> ms;
