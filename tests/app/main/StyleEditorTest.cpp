@@ -52,6 +52,15 @@ std::vector<std::uint8_t> StyleBytes()
     return file.Build();
 }
 
+// A MIDI file of format 0 (480 ticks a quarter) with one track of these events (under 256 bytes).
+std::string FormatZeroSong(const std::string& events)
+{
+    std::string bytes("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0", 14);
+    bytes += "MTrk";
+    bytes += std::string("\x00\x00\x00", 3) + static_cast<char>(events.size());
+    return bytes + events;
+}
+
 // A MIDI file (format 0) with one marker and a note on channel 3.
 std::string MarkedSongBytes()
 {
@@ -60,10 +69,7 @@ std::string MarkedSongBytes()
                              "\x83\x60\x82\x3C\x00"
                              "\x00\xFF\x2F\x00",
                              21);
-    std::string bytes("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0", 14);
-    bytes += "MTrk";
-    bytes += std::string("\x00\x00\x00", 3) + static_cast<char>(events.size());
-    return bytes + events;
+    return FormatZeroSong(events);
 }
 
 // A MIDI file (format 0) of two bars, with the markers "Fill Down 3" (bar 1) and "Fill Down 4" (bar
@@ -80,10 +86,7 @@ std::string TwoFillsSongBytes()
                                   "\x83\x60\x89\x3E\x00"
                                   "\x8B\x20\xFF\x2F\x00";
     const std::string events(kEvents, sizeof kEvents - 1);
-    std::string bytes("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0", 14);
-    bytes += "MTrk";
-    bytes += std::string("\x00\x00\x00", 3) + static_cast<char>(events.size());
-    return bytes + events;
+    return FormatZeroSong(events);
 }
 
 // The note numbers of a track's note-ons.
@@ -109,10 +112,7 @@ std::string DrumFillSongBytes()
                                   "\x83\x60\x89\x24\x00"
                                   "\x8B\x20\xFF\x2F\x00";
     const std::string events(kEvents, sizeof kEvents - 1);
-    std::string bytes("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0", 14);
-    bytes += "MTrk";
-    bytes += std::string("\x00\x00\x00", 3) + static_cast<char>(events.size());
-    return bytes + events;
+    return FormatZeroSong(events);
 }
 
 class StyleEditorTest : public ArrangerProgramTest {
