@@ -118,6 +118,15 @@ std::string DrumFillSongBytes()
 class StyleEditorTest : public ArrangerProgramTest {
 protected:
     int StartMode() const override { return 2; }
+    // The import dialog: "Show" with the defaults' OK, "Confirm", then OK.
+    void PushImportDialog()
+    {
+        m_Vexa.World().Modals().Push([](QDialog* dialog) {
+            EXPECT_TRUE(ClickDlgItem(dialog, IDC_IMPORT_SHOW));
+            EXPECT_TRUE(ClickDlgItem(dialog, IDC_IMPORT_CONFIRM));
+            ClickDlgItem(dialog, IDOK);
+        });
+    }
 
     CEditorStyle* Style() { return m_App->m_App.m_EditorPlayer.GetStyle(); }
     // A style file in the world's folder, named as given.
@@ -316,13 +325,8 @@ TEST_F(StyleEditorTest, TheFourthFillVariationOfAMarkerIsImportedApart)
     const std::string marked = m_Vexa.World().File("Fills.mid");
     ASSERT_TRUE(WriteWholeFile(marked, TwoFillsSongBytes()));
     m_Vexa.World().FileDialogs().PushChoice(marked);
-    // The import dialog: "Show" with the defaults' OK, "Confirm", then OK; the original instrument
-    // confirmed.
-    m_Vexa.World().Modals().Push([](QDialog* dialog) {
-        EXPECT_TRUE(ClickDlgItem(dialog, IDC_IMPORT_SHOW));
-        EXPECT_TRUE(ClickDlgItem(dialog, IDC_IMPORT_CONFIRM));
-        ClickDlgItem(dialog, IDOK);
-    });
+    // The import dialog, then the original instrument confirmed.
+    PushImportDialog();
     m_Vexa.World().Modals().PushClick(IDOK);
     m_Vexa.World().Modals().PushClick(IDOK);
     m_Vexa.Boxes().Clear();
@@ -348,11 +352,7 @@ TEST_F(StyleEditorTest, TheDrumRowOfImportedStyleElementsIsSuggestedADrumSet)
     for (int level : {0, 1}) {
         SCOPED_TRACE(level + 1);
         m_Vexa.World().FileDialogs().PushChoice(marked);
-        m_Vexa.World().Modals().Push([](QDialog* dialog) {
-            EXPECT_TRUE(ClickDlgItem(dialog, IDC_IMPORT_SHOW));
-            EXPECT_TRUE(ClickDlgItem(dialog, IDC_IMPORT_CONFIRM));
-            ClickDlgItem(dialog, IDOK);
-        });
+        PushImportDialog();
         m_Vexa.World().Modals().PushClick(IDOK);
         m_Vexa.World().Modals().Push([level](QDialog* window) {
             qobject_cast<QComboBox*>(FindDlgItem(window, IDC_ORIGINAL_COMBO))->setCurrentIndex(level);
