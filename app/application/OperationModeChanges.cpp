@@ -134,8 +134,12 @@ bool ChangeOperationMode(CMiruvoApp* app, int mode, bool sendConfiguration, bool
                     instrument->m_MakerName.GetString(), instrument->m_ModelName.GetString());
         LogWrite(LogCategory::General, "%s", text.GetString());
         CInstrumentQL* arranger = instrument->IsArrangerQL() ? app->FindArrangerQL(instrument->m_TypeId) : nullptr;
-        if (!arranger)
+        if (!arranger) {
+            // The parts of any other instrument take part by the mode, on their own channels.
+            instrument->UpdatePartEnables(-1, mode);
+            instrument->BuildChannelPartMap(255);
             continue;
+        }
         int requested = mode;
         if (arranger->ConfigureForOperationMode(&requested, true, sendConfiguration, record, app) != 0) {
             LogWrite(LogCategory::General, "  Cannot initialize the settings of the %s %s \n",

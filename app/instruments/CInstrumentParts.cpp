@@ -351,9 +351,16 @@ void CInstrument::ResetPartSubParts(CInstrumentPart* part)
 
 void CInstrument::ResetPartLut(CInstrumentPart* part, PART_LUT* lut, int a, int b, int c, CInstrumentApplication* app)
 {
-    if (m_TypeId == INSTRUMENT_SOUND_MODULE)
+    if (m_TypeId == INSTRUMENT_SOUND_MODULE) {
         PartLutInit(lut, true, true, true);
-    else if (CArrangerModel* arranger = ArrangerModel())
+        // Each part keeps receiving on its own channel (parts 0 to 15 on channels 1 to 16).
+        if (part && lut) {
+            CPartLutLock lock(lut);
+            const BYTE channel = static_cast<BYTE>(part->GetIndex() & 0x0F);
+            lut->DefaultSubPart.DefinedValues[PART_PARAMETER_CHANNEL_SONG] = channel;
+            lut->DefaultSubPart.DefinedValues[PART_PARAMETER_CHANNEL_STYLE_TONE] = channel;
+        }
+    } else if (CArrangerModel* arranger = ArrangerModel())
         arranger->InitPartMapRecord(part, lut, a, b, c, app);
 }
 

@@ -3,6 +3,8 @@
 // radio group, values unset until read and read values shown.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -177,8 +179,8 @@ TEST_F(SoundModuleMixerApp, ThePartChoiceIsARadioGroup)
     EXPECT_EQ(first, Module().m_Parts[0]->GetRxChannel());
 }
 
-// Nothing read from the module yet: every strip's values read "---" (the knobs draw no pointer);
-// a value read back shows as its text.
+// Nothing read from the module yet: every strip's values read "---" (the knobs draw no pointer)
+// but its channel, the part's own; a value read back shows as its text.
 TEST_F(SoundModuleMixerApp, UnreadValuesShowAsUnsetAndReadValuesShow)
 {
     CMiruvoView* mixer = OpenMixer();
@@ -186,8 +188,11 @@ TEST_F(SoundModuleMixerApp, UnreadValuesShowAsUnsetAndReadValuesShow)
     ASSERT_EQ(2 * SOUND_MODULE_PARTS, mixer->GetDisplayCount());
     Grab("vexa-module-mixer-unread");
     for (int strip = 0; strip < SOUND_MODULE_PARTS; ++strip) {
-        for (int display : {ChannelDisplay(strip), OutputDisplay(strip)})
-            EXPECT_EQ("---", std::string(mixer->GetDisplay(display)->GetText(&Module()).GetString())) << display;
+        // Each part receives on its own channel from the start.
+        char channel[4];
+        std::snprintf(channel, sizeof channel, "%02d", strip + 1);
+        EXPECT_EQ(channel, std::string(mixer->GetDisplay(ChannelDisplay(strip))->GetText(&Module()).GetString()));
+        EXPECT_EQ("---", std::string(mixer->GetDisplay(OutputDisplay(strip))->GetText(&Module()).GetString()));
         for (int row = 0; row < 4; ++row)
             EXPECT_TRUE(mixer->GetKnob(MixerKnob(strip, row))->IsUnset()) << strip << " " << row;
     }
@@ -196,6 +201,7 @@ TEST_F(SoundModuleMixerApp, UnreadValuesShowAsUnsetAndReadValuesShow)
         int entry;
         int value;
         std::function<std::string()> shown;
+        const char* before;
         const char* text;
     };
     const int part = 2;
@@ -206,15 +212,15 @@ TEST_F(SoundModuleMixerApp, UnreadValuesShowAsUnsetAndReadValuesShow)
         return [=] { return std::string(mixer->GetDisplay(index)->GetText(&Module()).GetString()); };
     };
     const Case cases[] = {
-        {PART_PARAMETER_CHANNEL_SONG, 2, display(ChannelDisplay(part)), "03"},
-        {PART_PARAMETER_OUTPUT_PORT, 0, display(OutputDisplay(part)), "MFX"},
-        {91, 40, knob(0), "040"},
-        {7, 100, knob(3), "100"},
+        {PART_PARAMETER_CHANNEL_SONG, 7, display(ChannelDisplay(part)), "03", "08"},
+        {PART_PARAMETER_OUTPUT_PORT, 0, display(OutputDisplay(part)), "---", "MFX"},
+        {91, 40, knob(0), "---", "040"},
+        {7, 100, knob(3), "---", "100"},
     };
     CInstrumentPart* partObject = Module().m_Parts[part];
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
-        EXPECT_EQ("---", c.shown());
+        EXPECT_EQ(c.before, c.shown());
         partObject->SetControllerValue(c.entry, -1, c.value, false);
         EXPECT_EQ(c.text, c.shown());
     }

@@ -174,14 +174,16 @@ protected:
 
 } // namespace
 
-// Nothing read from the module yet: the part's settings and equalizer show as unset, not as raw
-// bytes; a defined value shows as its text.
+// Nothing read from the module yet: the part's settings (but its channel, its own) and equalizer
+// show as unset, not as raw bytes; a defined value shows as its text.
 TEST_F(SoundModulePageApp, UnreadValuesShowAsUnset)
 {
     CMiruvoView* view = OpenPartPage(kPart);
     ASSERT_NE(nullptr, view);
     Grab("vexa-module-part-unread");
-    for (int display = kChannelDisplay; display <= 43; ++display)
+    // The part receives on its own channel from the start; nothing else is known.
+    EXPECT_EQ("06", Text(view, kChannelDisplay));
+    for (int display = kChannelDisplay + 1; display <= 43; ++display)
         EXPECT_EQ("---", Text(view, display)) << display;
 
     struct Case {
@@ -216,7 +218,7 @@ TEST_F(SoundModulePageApp, AChosenSoundReachesTheModule)
 
     m_Cantara.ClearTrace();
     ClickDisplay(view, entry);
-    EXPECT_TRUE(PumpUntil([&] { return ModuleHolds(kPart, sound); })) << ::testing::PrintToString(m_Cantara.Received());
+    EXPECT_TRUE(PumpUntil([&] { return SoundSent(kPart, sound); })) << ::testing::PrintToString(m_Cantara.Received());
     EXPECT_EQ(0u, m_Cantara.WrongChecksums());
     int program = -1, msb = -1, lsb = -1;
     Module().m_Parts[kPart]->GetDefinedPatch(-1, &program, &msb, &lsb);
