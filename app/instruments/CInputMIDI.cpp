@@ -909,7 +909,8 @@ void CInputMIDI::MapProgramToPart(const SHORT_MESSAGE_ROUTE& r, int part, bool t
 {
     PART_LUT* lut = &m_PartLuts[part];
     int key = 0;
-    int result = MapReceivedProgram(r.channel, part, lut, r.program, &key);
+    const bool played = !r.injected && r.source == OUT_MESSAGE_PROGRAM_MADE;
+    int result = MapReceivedProgram(r.channel, part, lut, r.program, &key, played);
     if (result == MAP_PROGRAM_UNCHANGED)
         return;
     if (result == MAP_PROGRAM_PERFORMANCE) {
@@ -927,6 +928,13 @@ void CInputMIDI::MapProgramToPart(const SHORT_MESSAGE_ROUTE& r, int part, bool t
         if (r.program == m_LastPerformanceList && !ModeFlag(MODE_FLAG_INSTRUMENT_CONTROLS))
             return;
         m_LastPerformanceList = r.program;
+    }
+    if (result == MAP_PROGRAM_KNOWN) {
+        // A sub-part known for this sound plays its own: the one defined or suggested for it.
+        CPartLutLock lock(lut);
+        const std::int32_t sound = SubPartLutSoundKey(PartLutGetSubPart(lut, lut->ActiveSubPart));
+        if (sound >= 0)
+            key = sound;
     }
     if (thruActive || result == MAP_PROGRAM_KNOWN || result == MAP_PROGRAM_NEW)
         SendPartKey(part, key, r.source);

@@ -148,7 +148,9 @@ public:
     // Look-up tables (CInputMIDILookUp.cpp).
     int LutCommand(int command, int channel, int part, int subPart, int value, int data);
     int MapReceivedController(int channel, int part, PART_LUT* lut, int row, int value, WPARAM source);
-    int MapReceivedProgram(int channel, int part, PART_LUT* lut, int program, int* key);
+    // played: a program change of a song or style the program plays, always a sound of its part
+    // (never a performance or list choice on the arranger's channels).
+    int MapReceivedProgram(int channel, int part, PART_LUT* lut, int program, int* key, bool played = false);
     void ResetReceivedValues();
     // "Look Up Table.csv" in the output folder with the tables of a part (-1 all): replaced, and the
     // question whether to open it; or (append) added in one write, without the question.

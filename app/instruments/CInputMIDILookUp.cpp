@@ -122,7 +122,7 @@ int CInputMIDI::MapReceivedController(int channel, int part, PART_LUT* lut, int 
     return 0;
 }
 
-int CInputMIDI::MapReceivedProgram(int channel, int part, PART_LUT* lut, int program, int* key)
+int CInputMIDI::MapReceivedProgram(int channel, int part, PART_LUT* lut, int program, int* key, bool played)
 {
     CInstrument* instrument = m_pBound;
     if (!instrument || !lut || channel < 0 || channel > 15)
@@ -152,11 +152,12 @@ int CInputMIDI::MapReceivedProgram(int channel, int part, PART_LUT* lut, int pro
         int styleControl2 = m_pApp->GetArrangerChannel(m_InstrumentId, KEY_PATCH_STYLE_CONTROL_2);
         int performance2 = m_pApp->GetArrangerChannel(m_InstrumentId, KEY_PATCH_PERFORMANCE_2);
         if (channel == styleControl2) {
-            if (msb != 111 && msb != 127)
+            if (msb == 111 || msb == 127)
+                drumFlag = 1;
+            else if (!played)
                 return MAP_PROGRAM_PERFORMANCE;
-            drumFlag = 1;
         }
-        if (channel == performance2 && msb == 122)
+        if (channel == performance2 && msb == 122 && !played)
             return MAP_PROGRAM_LIST;
     }
     int count;

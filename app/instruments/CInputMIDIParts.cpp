@@ -175,7 +175,7 @@ void CInputMIDI::SendPartSound(int channel, int part, int subPart, int programOr
         } else if (msb > 127 || lsb > 127) {
             // Without a bank the program names no sound: the sub-part plays the sound defined for
             // it, else the one suggested, which stays a suggestion.
-            key = sub->DefinedKey >= 0 ? sub->DefinedKey : sub->ReservedKey;
+            key = SubPartLutSoundKey(sub);
             define = false;
         } else {
             key = (programOrKey & 0xFF) | msb << 8 | lsb << 16;

@@ -428,7 +428,7 @@ SOUND_TYPE* CInstrumentPart::GetSoundName(int subPart, int* key) const
     PART_LUT* lut = GetPartLut();
     if (!lut || !m_pOwner)
         return nullptr;
-    int definedKey, receivedKey;
+    int definedKey, receivedKey, soundKey;
     BYTE definedFlag, receivedFlag;
     {
         CPartLutLock lock(lut);
@@ -443,6 +443,7 @@ SOUND_TYPE* CInstrumentPart::GetSoundName(int subPart, int* key) const
             return nullptr;
         definedKey = sub->DefinedKey;
         receivedKey = sub->ReceivedKey;
+        soundKey = SubPartLutSoundKey(sub);
         definedFlag = sub->DefinedFlags[PART_PARAMETER_PROGRAM];
         receivedFlag = sub->ReceivedFlags[PART_PARAMETER_PROGRAM];
     }
@@ -450,6 +451,10 @@ SOUND_TYPE* CInstrumentPart::GetSoundName(int subPart, int* key) const
     SOUND_TYPE* sound;
     if (definedFlag == 1) {
         chosen = definedKey;
+        sound = m_pOwner->FindSoundByKey(chosen, false);
+    } else if (definedKey < 0 && soundKey >= 0) {
+        // The suggested sound, which the sub-part plays until one is chosen.
+        chosen = soundKey;
         sound = m_pOwner->FindSoundByKey(chosen, false);
     } else if (receivedFlag == 1) {
         chosen = receivedKey;

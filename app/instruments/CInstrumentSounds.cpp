@@ -279,6 +279,13 @@ SOUND_TYPE* CInstrument::FindSound(const BYTE* patch, bool exact)
         if (m_TypeId == INSTRUMENT_QL_4M && !exact && found < 0)
             found = msbValid ? m_SoundTable[program][msb][4] : m_SoundTable[program][16][4];
     }
+    // A sound with exactly this patch is the one (a drum bank's patch too, which the search below
+    // takes to the instrument's own drum bank).
+    for (int k = 0; found < 0 && msbValid && lsbValid && k < m_SoundCount; ++k) {
+        const MIDI_PATCH_TYPE& own = m_Sounds[k]->Patch;
+        if (own.Program == program && own.BankMSB == msb && own.BankLSB == lsb)
+            found = k;
+    }
     if (found < 0) {
         int searchMsb = msb;
         if (BankIsSpecial(static_cast<unsigned char>(program), static_cast<unsigned char>(msb),

@@ -287,9 +287,16 @@ int CEditorSong::InitialAssignment(int styleFlag)
             if (patch) {
                 PatchSetValues(&s.m_OriginalPatch, patch->m_Program, patch->m_BankMSB, patch->m_BankLSB);
                 PatchDetermineID(&s.m_OriginalPatch);
-                if (patch->m_Program != 0xFF)
-                    s.FormatOriginalSoundName(nullptr, instruments);
             }
+            // Channel 10 of a GM or GM2 instrument plays the standard drum set until a program
+            // change says otherwise.
+            if (!style && s.m_OriginalPatch.Program == 0xFF && channel == GM_DRUM_CHANNEL &&
+                (m_OriginalInstrumentId == INSTRUMENT_GM || m_OriginalInstrumentId == INSTRUMENT_GM2)) {
+                PatchSetValues(&s.m_OriginalPatch, 0, 0xFF, 0xFF);
+                PatchDetermineID(&s.m_OriginalPatch);
+            }
+            if (s.m_OriginalPatch.Program != 0xFF)
+                s.FormatOriginalSoundName(nullptr, instruments);
             s.m_OriginalTrackName = track.m_Name.IsEmpty() ? s.m_OriginalSoundName : track.m_Name;
             s.m_pInstrument = target;
             s.m_InstrumentId = m_TargetInstrumentId;
@@ -406,6 +413,7 @@ int CEditorSong::ConfigureInstruments(CEditorSong* settings, bool allocate, bool
                                    s->m_SubPart);
         const bool suggested = IsSoundOf(instrument, s->m_SuggestedSound);
         const bool selected = IsSoundOf(instrument, s->m_SelectedSound);
+        instrument->MarkPartSoundChanged(s->m_PartIndex);  // the panes show the sub-part's sound anew
         CPartLutLock lock(lut);
         SUBPART_LUT* sub = SubTable(part, s->m_SubPart, nullptr);
         if (!sub) {
@@ -433,9 +441,10 @@ int CEditorSong::ConfigureInstruments(CEditorSong* settings, bool allocate, bool
         SongReport(m_pApp, text);
     }
     SetModifiedFlag();
+    if (instruments)
+        instruments->SetPartPaneDirty();
     if (result != 0)
         SongResetLookUpTables(m_pApp, true);
-    (void)instruments;
     return result;
 }
 
@@ -447,8 +456,9 @@ void CEditorSong::ApplySubTrackSettings(CEditorSong* settings)
         CSubstitute* substitute = GetSubstituteFor(i, settings);
         if (!track || !substitute || track == &m_ControlTrack)
             continue;
+        // A sub-track that sets no sound before its notes gets the one its file means.
         track->SendTrackSetup(substitute->m_InstrumentId, substitute->m_PartIndex, substitute->m_SubPart, true,
-                              instruments);
+                              instruments, &substitute->m_OriginalPatch);
     }
 }
 

@@ -467,6 +467,9 @@ void CEditorTrack::SelectSubPartAt(int tick)
             active = e.m_SubChannel - 1;
     }
     CPartLutLock lock(lut);
+    // A track whose sound no program change sets plays its first sub-part.
+    if (active < 0 && lut->SubPartCount > 0)
+        active = 0;
     lut->ActiveSubPart = active;
 }
 

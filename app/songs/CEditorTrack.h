@@ -26,6 +26,7 @@ class CInstrument;
 class CInstrumentApplication;
 class CInstrumentPart;
 class CSongPara;
+struct MIDI_PATCH_TYPE;
 
 // m_NextTick of a track that has nothing more to send.
 constexpr int TRACK_NOTHING_DUE = INT_MAX;
@@ -168,7 +169,10 @@ public:
     void SendSoundOff();
     // Sends the track's (or a sub-track's) controller and program settings to a part: 0 done,
     // 2 instrument not defined or not enabled, 3 part or sub-part not valid, 4 no input thread.
-    int SendTrackSetup(int instrumentId, int partIndex, int subPart, bool stopAtFirstNote, CInstrumentApplication* app);
+    // When the settings hold no program change, the sound patch given (if any, with a program)
+    // goes as one.
+    int SendTrackSetup(int instrumentId, int partIndex, int subPart, bool stopAtFirstNote, CInstrumentApplication* app,
+                       const MIDI_PATCH_TYPE* sound = nullptr);
 
     std::atomic<BYTE> m_Mute{0};
     CInstrument* m_pInstrument = nullptr;      // not owned

@@ -151,7 +151,7 @@ void CEditorTrack::SendSoundOff()
 }
 
 int CEditorTrack::SendTrackSetup(int instrumentId, int partIndex, int subPart, bool stopAtFirstNote,
-                                 CInstrumentApplication* app)
+                                 CInstrumentApplication* app, const MIDI_PATCH_TYPE* sound)
 {
     CString text;
     CInstrument* instrument = app ? app->FindInstrument(instrumentId) : nullptr;
@@ -198,6 +198,12 @@ int CEditorTrack::SendTrackSetup(int instrumentId, int partIndex, int subPart, b
     // A bank byte is unset only above 127: bank 127 is a bank like any other.
     int bankMSB = 0xFF;
     int bankLSB = 0xFF;
+    auto sendProgram = [&](int program) {
+        ParameterMessageSetKind(&message, bankMSB > 127 || bankLSB > 127 ? 0xC0 : 270);
+        const int bytes[3] = {bankMSB, program, bankLSB};
+        instrument->SendPartParameterFull(partIndex, subPart, PART_PARAMETER_PROGRAM, program, bytes, &message, app);
+    };
+    bool programSent = false;
     for (POSITION pos = m_EventList.GetHeadPosition(); pos;) {
         const CEventMIDI& e = m_EventList.GetNext(pos);
         // Sub-part k plays sub-track k + 1; the shared events (number 0) belong to every one.
@@ -222,11 +228,14 @@ int CEditorTrack::SendTrackSetup(int instrumentId, int partIndex, int subPart, b
                     instrument->SendPartParameterFull(partIndex, subPart, controller, e.m_Data2, nullptr, &message, app);
             }
         } else if (kind == 0xC0) {
-            const int program = e.m_Data1;
-            ParameterMessageSetKind(&message, bankMSB > 127 || bankLSB > 127 ? 0xC0 : 270);
-            const int bytes[3] = {bankMSB, program, bankLSB};
-            instrument->SendPartParameterFull(partIndex, subPart, PART_PARAMETER_PROGRAM, program, bytes, &message, app);
+            sendProgram(e.m_Data1);
+            programSent = true;
         }
+    }
+    if (!programSent && sound && sound->Program <= 127) {
+        bankMSB = sound->BankMSB;
+        bankLSB = sound->BankLSB;
+        sendProgram(sound->Program);
     }
     return 0;
 }

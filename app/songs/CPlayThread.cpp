@@ -53,7 +53,8 @@ bool SubPartHasSound(CInstrument* instrument, int part, int subPart)
     CPartLutLock lock(lut);
     if (subPart < 0 || subPart >= lut->SubPartCount)
         return false;  // the sub-part is not there, nor its sound
-    const std::int32_t key = lut->SubParts[subPart].DefinedKey;
+    // The sound chosen for it, or the one suggested, which it plays as well.
+    const std::int32_t key = SubPartLutSoundKey(&lut->SubParts[subPart]);
     return key >= 0 && (key & 0xFF) != 0xFF;
 }
 

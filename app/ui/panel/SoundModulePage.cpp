@@ -278,7 +278,9 @@ const SOUND_TYPE* CurrentSound(CInstrument* module, int part, int subPart)
         const SUBPART_LUT* sub = subPart >= 0 && subPart < lut->SubPartCount && lut->SubParts
                                      ? &lut->SubParts[subPart]
                                      : PartLutGetSubPart(lut, subPart);
-        key = sub->DefinedKey >= 0 ? sub->DefinedKey : sub->ReceivedKey;
+        key = SubPartLutSoundKey(sub);
+        if (key < 0)
+            key = sub->ReceivedKey;
     }
     return key >= 0 ? module->FindSoundByKey(key, true) : nullptr;
 }

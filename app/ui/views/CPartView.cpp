@@ -60,8 +60,9 @@ CString PartSoundText(CInstrument* instrument, int part, int subPart, bool withD
         *assigned = false;
     int defined = -1;
     int received = -1;
+    // The sound the sub-part plays (defined or suggested) before the one it received.
     if (!WithSubPartLut(instrument, part, subPart, [&](PART_LUT*, SUBPART_LUT* chosen) {
-            defined = chosen->DefinedKey;
+            defined = SubPartLutSoundKey(chosen);
             received = chosen->ReceivedKey;
         }))
         return text;

@@ -65,7 +65,7 @@ bool Listed(const SOUND_TYPE* sound, bool drum)
     return sound && (drum || sound->Shown == 1);
 }
 
-// The key of the sub-part's sound: its defined key, else its received key.
+// The key of the sub-part's sound: the one it plays (defined or suggested), else its received key.
 int CurrentKey(CInstrumentQL* arranger, int part, int subPart)
 {
     PART_LUT* lut = arranger->m_Parts[part]->GetPartLut();
@@ -77,7 +77,8 @@ int CurrentKey(CInstrumentQL* arranger, int part, int subPart)
                                           : PartLutGetSubPart(lut, -1);
     if (!sub)
         return -1;
-    return sub->DefinedKey >= 0 ? sub->DefinedKey : sub->ReceivedKey;
+    const int key = SubPartLutSoundKey(sub);
+    return key >= 0 ? key : sub->ReceivedKey;
 }
 
 CString PatchText(int program, int msb, int lsb)
@@ -428,7 +429,7 @@ void CArrangerPages::ArrangerPartMainPageDraw(CInstrumentQL* arranger, CMiruvoVi
             if (PART_LUT* lut = state.Part->GetPartLut()) {
                 CPartLutLock lock(lut);
                 if (sub < lut->SubPartCount && lut->SubParts) {
-                    definedKey = lut->SubParts[sub].DefinedKey;
+                    definedKey = SubPartLutSoundKey(&lut->SubParts[sub]);
                     receivedKey = lut->SubParts[sub].ReceivedKey;
                 }
             }
