@@ -42,8 +42,8 @@ public:
     virtual void StopThreads(int id, bool wait) = 0;
     // All MIDI threads report ready.
     virtual bool CheckMidiThreads() = 0;
-    // The ports of the enabled instruments and controllers opened again, with their views and the
-    // panes: true when they are open.
+    // The ports of the enabled instruments and controllers closed and opened again, with their
+    // views and the panes' tabs: true when they are open.
     virtual bool ReopenPorts() = 0;
     // Leaves the current mode and enters mode (the current one again unless keepIfUnchanged): 0
     // when entered.

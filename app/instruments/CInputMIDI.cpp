@@ -189,6 +189,18 @@ void CInputMIDI::Box(const CString& text)
         AfxMessageBox(text, MB_OK | MB_ICONERROR);
 }
 
+void CInputMIDI::ThruProblem(int which, const CString& text)
+{
+    CString& shown = m_ThruProblemShown[which];
+    if (shown == text) {
+        LogWrite(LogCategory::Midi, "MIDI IN \"%s\": THRU problem shown before: %s", m_DeviceName.GetString(),
+                 text.GetString());
+        return;
+    }
+    shown = text;
+    Box(text);
+}
+
 bool CInputMIDI::ModeFlag(int flag) const
 {
     int mode = m_pApp ? m_pApp->GetOperationMode() : OPERATION_MODE_STYLES_INSTRUMENT;
@@ -344,9 +356,11 @@ void CInputMIDI::OnConnect(WPARAM, LPARAM)
         CInstrument* gm = m_pApp ? m_pApp->FindInstrument(INSTRUMENT_GM) : nullptr;
         m_pMonitorState = gm ? &gm->m_MonitorState : nullptr;
     }
-    // THRU is off after every connect.
+    // THRU is off after every connect; its problems are told anew.
     m_ThruActive[0].store(0);
     m_ThruActive[1].store(0);
+    m_ThruProblemShown[0].Empty();
+    m_ThruProblemShown[1].Empty();
     m_ThruPortCount.store(0);
     m_Port.thru[0].threadId = 0;
     m_Port.thru[1].threadId = 0;
@@ -462,8 +476,9 @@ void CInputMIDI::SwitchThruInstrument(bool on)
         if (!m_Port.thru[0].threadId) {
             text.Format("Problem with instrument %s!\n\"MIDI soft thru\" is not available!\nPlease check and try again!",
                         instrument->GetModelName().GetString());
-            Box(text);
+            ThruProblem(0, text);
         } else {
+            m_ThruProblemShown[0].Empty();
             text.Format("\tSuccess: Internal THRU from  IN \"%s\" to OUT \"%s\"", in.GetString(), out.GetString());
             PostStatus(4, 0, text, m_InstrumentId);
             m_ThruActive[0].store(1);
@@ -505,12 +520,12 @@ void CInputMIDI::SwitchThruController(bool on)
             text.Format("Problem with Controller \"%s\"!\nInstrument \"%s %s\" cannot be controlled\nIt is not "
                         "enabled!\nPlease enable it in the global settings\nand try again!",
                         name, family, model);
-            Box(text);
+            ThruProblem(n, text);
         } else if (!output) {
             text.Format("Problem with Controller \"%s\"!\nInstrument \"%s %s\" cannot be controlled\nThread not "
                         "available!\nPlease restart %s and try again!",
                         name, family, model, kProgramName);
-            Box(text);
+            ThruProblem(n, text);
         } else if (state != CONNECTION_CONNECTED) {
             text.Format("The MIDI messages sent from the Controller \n\"%s\" via %s to the %s %s\ncannot be forwarded "
                         "with the INTERNAL THRU\nof %s to their final destination (%s %s) \nas ",
@@ -519,14 +534,15 @@ void CInputMIDI::SwitchThruController(bool on)
                 text.AppendFormat("you decided to connect the \"%s %s\"\nand %s later", family, model, kProgramName);
             else
                 text.AppendFormat("the %s %s and %s\ndo not have a valid connection", family, model, kProgramName);
-            Box(text);
+            ThruProblem(n, text);
         } else if (!output->HasOpenPort()) {
             text.Format("Problem with Controller \"%s\"!\nThe instrument \"%s %s\" does\nnot have (in %s) a valid "
                         "output port assigned.\nPlease check the output ports\nof the instrument and try again!",
                         name, family, model, kProgramName);
-            Box(text);
+            ThruProblem(n, text);
         } else {
             SetThru(n, output->m_nThreadID, controller->m_ChannelFlags);
+            m_ThruProblemShown[n].Empty();
             text.Format("\tSuccessfully connected to instrument %s", model);
             PostStatus(4, 1, text, m_InstrumentId);
             text.Format("\t\"%s\" connected (via MIRUVO) to instrument %s", name, model);

@@ -178,6 +178,9 @@ private:
     void SetInstrumentEvent(int event);
     void SetPartEvent(int part, int event);
     void Box(const CString& text);
+    // A problem of THRU target which (0, 1): its box, unless the same one was shown for that
+    // target since the port was last connected (then only logged).
+    void ThruProblem(int which, const CString& text);
     void ClosePort();
     // Hands a message to an output thread: a short one goes out from here while that thread idles
     // (COutputMIDI::SendShortInPlace), anything else is posted. False when the thread has ended.
@@ -246,6 +249,7 @@ private:
     std::atomic<BYTE> m_RedundancyFilter{0};
     std::atomic<int> m_ThruActive[2] = {};
     std::atomic<int> m_ThruMode{0};
+    CString m_ThruProblemShown[2];  // per THRU target, the problem shown since the last connect
     CEvent m_PerformanceEvent{true, false};
     BYTE m_PassNotes = 1;
     bool m_InputRingStalled = false;  // the processing thread let a wait for its ring run out

@@ -865,6 +865,12 @@ bool CAppCommands::CheckMidiThreads()
 
 bool CAppCommands::ReopenPorts()
 {
+    // As Global Settings re-opens them: what is still open (a controller's port) is closed first,
+    // so that no port is asked to open twice; the panes' tabs are those of the instruments now
+    // enabled, before the connection's lines go to them.
+    m_pApp->CloseMidiPorts();
+    m_pApp->ResetOutputTabs(0);
+    m_pApp->ResetOutputTabs(1);
     const bool open = m_pApp->ReopenMidiConnections(true) == 0;
     m_pApp->UpdateBlockedTitle();
     return open;

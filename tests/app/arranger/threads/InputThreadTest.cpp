@@ -296,6 +296,36 @@ TEST_F(ControllerThreadTest, PassesOnToBothTargets)
     EXPECT_EQ(2, counts.back().lParam);
 }
 
+// A target the controller cannot play is told once per connection of its port: THRU switched on
+// again says nothing more, a new connect or a success in between tells it anew.
+TEST_F(ControllerThreadTest, ATargetProblemIsToldOncePerConnection)
+{
+    auto told = [this] {
+        size_t count = 0;
+        for (const auto& box : m_App.Boxes())
+            count += box.text.find("Instrument \"Zorvan QL-4m\" cannot be controlled") != std::string::npos;
+        return count;
+    };
+    INSTRUMENT_SETTINGS* arranger = m_App.m_Settings.GetInstrumentSettings(1);
+    arranger->m_Enabled = 0;
+    ThruOn(m_Controller);
+    ThruOn(m_Controller);
+    EXPECT_EQ(1u, told());
+    EXPECT_EQ(1, m_Controller.GetInputThread()->GetThruPortCount());  // the module still plays
+
+    m_Controller.ClosePorts(true, false, false, &m_App);
+    ASSERT_EQ(0, m_Controller.OpenPorts(true, false, &m_App, &m_App.m_Settings, false));
+    ThruOn(m_Controller);
+    EXPECT_EQ(2u, told());
+
+    arranger->m_Enabled = 1;
+    ThruOn(m_Controller);
+    EXPECT_EQ(2, m_Controller.GetInputThread()->GetThruPortCount());
+    arranger->m_Enabled = 0;
+    ThruOn(m_Controller);
+    EXPECT_EQ(3u, told());
+}
+
 // A 700-byte SysEx goes to both targets, each piece from one slot of the controller's THRU ring.
 TEST_F(ControllerThreadTest, LongSysExToBothTargetsFromOneSlot)
 {
