@@ -290,7 +290,7 @@ int CEditorSong::InitialAssignment(int styleFlag)
             }
             // Channel 10 of a GM or GM2 instrument plays the standard drum set until a program
             // change says otherwise.
-            if (!style && s.m_OriginalPatch.Program == 0xFF && channel == GM_DRUM_CHANNEL &&
+            if (s.m_OriginalPatch.Program == 0xFF && channel == GM_DRUM_CHANNEL &&
                 (m_OriginalInstrumentId == INSTRUMENT_GM || m_OriginalInstrumentId == INSTRUMENT_GM2)) {
                 PatchSetValues(&s.m_OriginalPatch, 0, 0xFF, 0xFF);
                 PatchDetermineID(&s.m_OriginalPatch);

@@ -96,7 +96,10 @@ int CEditorSong::SuggestSubstitutes()
                 }
             }
             if (s->m_InstrumentId == s->m_OriginalInstrumentId && programSet) {
-                candidate = assigned->FindSoundByPatch(&original, !ql);
+                // On channel 10 a program without a drum bank of its own is one of the drum sets.
+                candidate = originalMsb == GM_DRUM_BANK_MSB && original.BankMSB != GM_DRUM_BANK_MSB
+                                ? DrumSetFor(assigned, original.Program)
+                                : assigned->FindSoundByPatch(&original, !ql);
                 chosen = candidate != nullptr;
             }
             // The GM2 definitions do not take the place of a sound already chosen.

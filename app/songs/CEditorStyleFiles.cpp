@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "app/songs/CStyleYamaha.h"
 #include "app/songs/SongsInternal.h"
 #include "platform/base/Files.h"
+#include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "stylelib/CStyleZorvan.h"
 #include "suite/Callbacks.h"
@@ -205,6 +207,14 @@ int CEditorStyle::ConvertMarkedSong(CSongMIDI* song, CSongApplication* app)
         long long start;
         long long end;
         int channel;
+        // The sound in force at the start: the last program change and bank selects before it.
+        long long programTick = -1;
+        int program = -1;
+        long long bankTick[2] = {-1, -1};
+        int bank[2] = {-1, -1};
+        // The first program change and the first note within the range (-1 none).
+        long long firstProgram = -1;
+        long long firstNote = -1;
     };
     std::vector<Taker> takers;
     CString text;
@@ -240,17 +250,37 @@ int CEditorStyle::ConvertMarkedSong(CSongMIDI* song, CSongApplication* app)
             }
     // The song's channel messages, from the marked bar on, on the element track's own channel. The
     // reader of marked songs gathers the events in the master track; other tracks count too.
-    std::vector<std::vector<const Taker*>> byChannel(16);
-    for (const Taker& taker : takers)
+    std::vector<std::vector<Taker*>> byChannel(16);
+    for (Taker& taker : takers)
         byChannel[static_cast<size_t>(taker.channel & 0x0F)].push_back(&taker);
+    auto earliest = [](long long* first, long long tick) {
+        if (*first < 0 || tick < *first)
+            *first = tick;
+    };
     auto copyFrom = [&](const CTrackMIDI& source) {
         for (POSITION pos = source.m_EventList.GetHeadPosition(); pos;) {
             const CEventMIDI& e = source.m_EventList.GetNext(pos);
             if (e.m_Status < 0x80 || e.m_Status >= 0xF0)
                 continue;
-            for (const Taker* taker : byChannel[e.GetChannel() & 0x0F]) {
-                if (e.m_Ticks < taker->start || e.m_Ticks >= taker->end)
+            const int kind = e.m_Status & 0xF0;
+            const bool bank = kind == 0xB0 && (e.m_Data1 == 0 || e.m_Data1 == 32);
+            for (Taker* taker : byChannel[e.GetChannel() & 0x0F]) {
+                if (e.m_Ticks < taker->start) {
+                    if (kind == 0xC0 && e.m_Ticks >= taker->programTick) {
+                        taker->programTick = e.m_Ticks;
+                        taker->program = e.m_Data1;
+                    } else if (bank && e.m_Ticks >= taker->bankTick[e.m_Data1 / 32]) {
+                        taker->bankTick[e.m_Data1 / 32] = e.m_Ticks;
+                        taker->bank[e.m_Data1 / 32] = e.m_Data2;
+                    }
                     continue;
+                }
+                if (e.m_Ticks >= taker->end)
+                    continue;
+                if (kind == 0xC0)
+                    earliest(&taker->firstProgram, e.m_Ticks);
+                else if (kind == 0x90 && e.m_Data2 > 0)
+                    earliest(&taker->firstNote, e.m_Ticks);
                 CEventMIDI copy = e;
                 copy.m_Ticks = static_cast<int>(e.m_Ticks - taker->start);
                 copy.SetChannel(static_cast<unsigned char>(taker->element));
@@ -262,6 +292,29 @@ int CEditorStyle::ConvertMarkedSong(CSongMIDI* song, CSongApplication* app)
     copyFrom(song->m_MasterTrack);
     for (const CTrackMIDI& source : song->m_Tracks)
         copyFrom(source);
+    // A range that sets no sound before its first note starts with the sound in force there, as the
+    // song plays it.
+    for (const Taker& taker : takers) {
+        const bool ownSound = taker.firstProgram >= 0 && (taker.firstNote < 0 || taker.firstProgram <= taker.firstNote);
+        if (ownSound || taker.program < 0)
+            continue;
+        const BYTE status = static_cast<BYTE>(taker.element & 0x0F);
+        CEventMIDI chased[3];
+        int count = 0;
+        for (int b = 0; b < 2; ++b)
+            if (taker.bank[b] >= 0)
+                chased[count++].SetData(static_cast<unsigned char>(0xB0 | status), static_cast<unsigned char>(32 * b),
+                                        static_cast<unsigned char>(taker.bank[b]));
+        chased[count++].SetData(static_cast<unsigned char>(0xC0 | status), static_cast<unsigned char>(taker.program), 0);
+        // At the head, before anything else at tick 0: the bank selects, then the program.
+        try {
+            for (int i = count - 1; i >= 0; --i)
+                taker.track->m_EventList.AddHead(chased[i]);
+        } catch (const std::bad_alloc&) {
+            LogWrite(LogCategory::General, "Style import: no memory for the sound at the start of a range");
+        }
+        taker.track->Rewind();
+    }
     // The elements and the style keep one resolution: the arranger's.
     const int resolution = m_Para.m_Resolution;
     if (resolution != kStyleResolution && resolution > 0) {

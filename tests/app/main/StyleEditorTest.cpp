@@ -5,10 +5,12 @@
 // MIDI file keeps the loaded style until a new one has been read; the event list of a style element
 // opens on the element the toolbar shows and follows the element and track chosen in it; a loaded
 // style brings back the closed editor page; the drum row of style elements imported from a GM file
-// is suggested a drum set; while the sound module is enabled too, the style commands say that it
+// is suggested a drum set, and each row of a marked song its kind of sound whatever the song was
+// made for; while the sound module is enabled too, the style commands say that it
 // edits no styles.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "app/arranger/ArrangerPages.h"
 #include "app/main/CAppCommands.h"
 #include "app/songs/CEditorStyle.h"
+#include "suite/CSongMIDI.h"
 #include "app/ui/dialogs/EditorDialogIds.h"
 #include "app/ui/dialogs/CEditorEventsMIDI.h"
 #include "app/ui/dialogs/DialogIds.h"
@@ -375,6 +378,118 @@ TEST_F(StyleEditorTest, TheDrumRowOfImportedStyleElementsIsSuggestedADrumSet)
             EXPECT_LT(index, ql->m_SoundCount);
         }
         EXPECT_EQ(rows, 1);
+        style->ResetModifiedFlag();
+    }
+}
+
+// A marked song as a sequencer writes one, made with the project's own writer: a conductor with the
+// tempo, the metre and the markers "Main 1" and "Fill Down 1", then one track per part: drums on
+// channel 10 (with program 0, or with no program change at all), bass on channel 2 and the first
+// accompaniment on channel 1, each with programs without bank selects and notes in both sections.
+std::string WriteMarkedSong(VexaWorld& vexa, const char* name, bool drumProgram)
+{
+    CSongMIDI file;
+    file.m_Para.ParaSet(4, 4, 120, 120);
+    const int bar = 4 * 120;
+    auto meta = [](int ticks, BYTE type, const std::string& text) {
+        CEventMIDI e;
+        e.m_Ticks = ticks;
+        e.m_Status = 0xFF;
+        e.m_Data2 = type;
+        e.DataAllocate(static_cast<int>(text.size()));
+        std::copy(text.begin(), text.end(), e.m_DataExtended);
+        return e;
+    };
+    file.m_MasterTrack.m_EventList.AddTail(meta(0, 0x06, "Main 1"));
+    file.m_MasterTrack.m_EventList.AddTail(meta(2 * bar, 0x06, "Fill Down 1"));
+    struct Row {
+        const char* name;
+        int channel;
+        int program;  // -1 none
+        int note;
+    };
+    const Row rows[] = {{"Drums", 9, drumProgram ? 0 : -1, 36}, {"Bass", 1, 33, 40}, {"Acc 1", 0, 0, 60}};
+    for (size_t t = 0; t < std::size(rows); ++t) {
+        const Row& row = rows[t];
+        CTrackMIDI& track = file.m_Tracks[t];
+        track.m_Name = row.name;
+        if (row.program >= 0) {
+            CEventMIDI program;
+            program.m_Status = static_cast<unsigned char>(0xC0 | row.channel);
+            program.m_Data1 = static_cast<unsigned char>(row.program);
+            track.m_EventList.AddTail(program);
+        }
+        for (int k = 0; k < 12; ++k) {
+            CEventMIDI on;
+            on.m_Ticks = 120 * k + 1;
+            on.m_Status = static_cast<unsigned char>(0x90 | row.channel);
+            on.m_Data1 = static_cast<unsigned char>(row.note);
+            on.m_Data2 = 100;
+            track.m_EventList.AddTail(on);
+            CEventMIDI off = on;
+            off.m_Ticks += 60;
+            off.m_Status = static_cast<unsigned char>(0x80 | row.channel);
+            off.m_Data2 = 0;
+            track.m_EventList.AddTail(off);
+        }
+    }
+    const std::string base = vexa.World().File(name);
+    CString path = base.c_str();
+    EXPECT_EQ(0, file.Write(&path, 1, false));
+    return base + ".mid";
+}
+
+// The drum row of style elements imported from a marked song is suggested a drum set of the
+// arranger, the other rows melodic sounds, whether the song was made for GM, for GM2 (with no
+// program change on channel 10) or for the QL-4m itself.
+TEST_F(StyleEditorTest, TheRowsOfAnImportedMarkedSongAreSuggestedTheirKindOfSound)
+{
+    CInstrument* ql = m_App->m_App.FindInstrument(INSTRUMENT_QL_4M);
+    struct Case {
+        const char* original;  // the start of the original instrument's row
+        bool drumProgram;
+    };
+    const Case cases[] = {{"GENERAL MIDI    GM Level 1", true},
+                          {"GENERAL MIDI    GM Level 2", false},
+                          {"INSTRUMENT      Zorvan QL-4m", true}};
+    constexpr int kDrums = 9, kBass = 1, kAcc1 = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.original);
+        const std::string marked = WriteMarkedSong(m_Vexa, "Marked", c.drumProgram);
+        m_Vexa.World().FileDialogs().PushChoice(marked);
+        PushImportDialog();
+        m_Vexa.World().Modals().PushClick(IDOK);
+        m_Vexa.World().Modals().Push([&c](QDialog* window) {
+            auto* combo = qobject_cast<QComboBox*>(FindDlgItem(window, IDC_ORIGINAL_COMBO));
+            for (int i = 0; i < combo->count(); ++i)
+                if (combo->itemText(i).startsWith(c.original))
+                    combo->setCurrentIndex(i);
+            EXPECT_TRUE(combo->currentText().startsWith(c.original)) << combo->currentText().toStdString();
+            ClickDlgItem(window, IDOK);
+        });
+        m_Vexa.Boxes().Clear();
+        m_Vexa.Boxes().Push(IDYES);  // a new style for the import
+        m_Vexa.Boxes().Push(IDYES);  // the style imported before may go
+        Command(ID_STYLE_IMPORT_MODULES);
+        CEditorStyle* style = Style();
+        ASSERT_NE(style, nullptr);
+        CEditorSong* main1 = style->GetElement(STYLE_DIVISION_MAIN, 0, 0);
+        ASSERT_NE(main1, nullptr);
+        for (int track : {kDrums, kBass, kAcc1})
+            EXPECT_FALSE(NoteOns(main1->m_Tracks[track]).empty()) << track;
+        // Every sub-track of the three rows with notes, the sound suggested (or chosen) for it.
+        std::map<int, int> rows;
+        for (const CSubstitute& s : style->m_Substitutes) {
+            if (s.m_Track != kDrums && s.m_Track != kBass && s.m_Track != kAcc1)
+                continue;
+            SCOPED_TRACE(s.m_Track);
+            ++rows[s.m_Track];
+            const int sound = s.m_SuggestedSound >= 0 ? s.m_SuggestedSound : s.m_SelectedSound;
+            const int index = ql->FindSoundIndexByKey(sound);
+            EXPECT_GE(index, 0) << std::hex << sound;
+            EXPECT_EQ(index >= ql->m_MelodicCount, s.m_Track == kDrums) << std::hex << sound;
+        }
+        EXPECT_EQ(rows.size(), 3u);
         style->ResetModifiedFlag();
     }
 }
