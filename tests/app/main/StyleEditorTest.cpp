@@ -31,6 +31,7 @@
 #include "app/ui/views/ViewIds.h"
 #include "platform/ui/CComboBox.h"
 #include "tests/app/main/ArrangerProgram.h"
+#include "tests/app/main/MixerStrips.h"
 #include "tests/peers/CCantaraPeer.h"
 #include "tests/stylelib/StyleFileBuilder.h"
 
@@ -113,6 +114,24 @@ std::string DrumFillSongBytes()
                           "\x00\xC9\x00"
                           "\x00\x99\x24\x5A"
                           "\x83\x60\x89\x24\x00"
+                          "\x8B\x20\xFF\x2F\x00");
+}
+
+// A MIDI file (format 0) with the marker "Main 1" over a GM drum note on channel 10, a bass (program
+// 33) on channel 2 and a piano on channel 1: the Drums, Bass and Acc 1 rows of a style.
+std::string ThreePartsSongBytes()
+{
+    return FormatZeroSong("\x00\xFF\x06\x06"
+                          "Main 1"
+                          "\x00\xC0\x00"
+                          "\x00\xC1\x21"
+                          "\x00\xC9\x00"
+                          "\x00\x90\x3C\x5A"
+                          "\x00\x91\x28\x5A"
+                          "\x00\x99\x24\x5A"
+                          "\x83\x60\x80\x3C\x00"
+                          "\x00\x81\x28\x00"
+                          "\x00\x89\x24\x00"
                           "\x8B\x20\xFF\x2F\x00");
 }
 
@@ -384,6 +403,20 @@ TEST_F(StyleEditorTest, TheDrumRowOfImportedStyleElementsIsSuggestedADrumSet)
         EXPECT_EQ(rows, 1);
         style->ResetModifiedFlag();
     }
+}
+
+// After a style import of Drums, Bass and Acc 1, which play on channels 10, 2 and 1, the style
+// mixer's strips show those channels, as the Part View does.
+TEST_F(StyleEditorTest, TheStyleMixerShowsTheChannelsOfImportedParts)
+{
+    ASSERT_NE(ImportMarkedSong("Three.mid", ThreePartsSongBytes()), nullptr) << m_Vexa.Boxes().LastText();
+    CMiruvoView* mixer = OpenMixerFromPartView(Frame(), m_App->GetCommands()->GetPanels(), INSTRUMENT_QL_4M,
+                                               ARRANGER_PAGE_STYLE_MIXER);
+    ASSERT_NE(nullptr, mixer);
+    Grab("style-mixer-channels");
+    const int drums = 9, bass = 1, acc1 = 0;
+    const std::vector<PART_CHANNEL> parts = {{drums, 9}, {bass, 1}, {acc1, 0}};
+    ExpectStripChannels(Frame(), mixer, &QL(), parts);
 }
 
 TEST_F(StyleEditorTest, TheEventListOfAStyleElementFollowsTheElementAndTrackChosen)
