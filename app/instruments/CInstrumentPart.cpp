@@ -155,14 +155,19 @@ int CInstrumentPart::GetRxChannel() const
     return GetRxChannelForKind(m_Kind);
 }
 
+int CInstrumentPart::RxChannelEntry(int kind)
+{
+    if (kind == PART_KIND_SONG)
+        return PART_PARAMETER_CHANNEL_SONG;
+    if (kind == PART_KIND_STYLE || kind == PART_KIND_TONE)
+        return PART_PARAMETER_CHANNEL_STYLE_TONE;
+    return -1;
+}
+
 int CInstrumentPart::GetRxChannelForKind(int kind) const
 {
-    int entry;
-    if (kind == PART_KIND_SONG)
-        entry = PART_PARAMETER_CHANNEL_SONG;
-    else if (kind == PART_KIND_STYLE || kind == PART_KIND_TONE)
-        entry = PART_PARAMETER_CHANNEL_STYLE_TONE;
-    else {
+    const int entry = RxChannelEntry(kind);
+    if (entry < 0) {
         AfxMessageBox("Cannot determine the MIDI channel of a part.", MB_OK | MB_ICONERROR);
         return -1;
     }

@@ -67,6 +67,9 @@ public:
 
     int GetRxChannel() const;
     int GetRxChannelForKind(int kind) const;
+    // The entry of the default sub-part table that holds the receive channel of a part of the
+    // kind (the song side, or the style and tone side); -1 for a kind that receives on none.
+    static int RxChannelEntry(int kind);
     bool IsRxEnabled(int kind) const;
     void SetRxEnabled(int value, int kind);
     // The sub-table for a sub-part; it is used under the table's lock (CPartLutLock).

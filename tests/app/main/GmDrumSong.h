@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,13 @@ constexpr int kOriginalRowGm = 0;
 constexpr int kOriginalRowGm2 = 1;
 constexpr int kGmDrumChannel = 9;  // MIDI channel 10
 
-// A GM file: program 0 and notes on channel 1 (a piano) and on channel 10 (drums); the path.
-inline std::string WriteGmSong(VexaWorld& vexa)
+// A GM file: program 0 and notes on each channel, track k on channel k; by default channel 1 (a
+// piano) and channel 10 (drums). The path.
+inline std::string WriteGmSong(VexaWorld& vexa, std::initializer_list<int> channels = {0, kGmDrumChannel})
 {
     CSongMIDI file;
     file.m_Para.ParaSet(4, 4, 120, 120);
-    for (int channel : {0, kGmDrumChannel}) {
+    for (int channel : channels) {
         CList<CEventMIDI>& events = file.m_Tracks[channel].m_EventList;
         CEventMIDI program;
         program.m_Status = static_cast<unsigned char>(0xC0 | channel);

@@ -34,6 +34,7 @@
 #include "app/ui/views/ViewIds.h"
 #include "platform/ui/CComboBox.h"
 #include "tests/app/main/ArrangerProgram.h"
+#include "tests/app/main/MixerStrips.h"
 #include "tests/peers/CCantaraPeer.h"
 #include "tests/stylelib/StyleFileBuilder.h"
 
@@ -64,32 +65,35 @@ std::string FormatZeroSong(const std::string& events)
     return bytes + events;
 }
 
+// The same of the events of a string literal (its closing zero left out).
+template <size_t N>
+std::string FormatZeroSong(const char (&events)[N])
+{
+    return FormatZeroSong(std::string(events, N - 1));
+}
+
 // A MIDI file (format 0) with one marker and a note on channel 3.
 std::string MarkedSongBytes()
 {
-    const std::string events("\x00\xFF\x06\x04Main"
-                             "\x00\x92\x3C\x5A"
-                             "\x83\x60\x82\x3C\x00"
-                             "\x00\xFF\x2F\x00",
-                             21);
-    return FormatZeroSong(events);
+    return FormatZeroSong("\x00\xFF\x06\x04Main"
+                          "\x00\x92\x3C\x5A"
+                          "\x83\x60\x82\x3C\x00"
+                          "\x00\xFF\x2F\x00");
 }
 
 // A MIDI file (format 0) of two bars, with the markers "Fill Down 3" (bar 1) and "Fill Down 4" (bar
 // 2), each over one drum note: 60 in the first, 62 in the second.
 std::string TwoFillsSongBytes()
 {
-    static const char kEvents[] = "\x00\xFF\x06\x0B"
-                                  "Fill Down 3"
-                                  "\x00\x99\x3C\x5A"
-                                  "\x83\x60\x89\x3C\x00"
-                                  "\x8B\x20\xFF\x06\x0B"
-                                  "Fill Down 4"
-                                  "\x00\x99\x3E\x5A"
-                                  "\x83\x60\x89\x3E\x00"
-                                  "\x8B\x20\xFF\x2F\x00";
-    const std::string events(kEvents, sizeof kEvents - 1);
-    return FormatZeroSong(events);
+    return FormatZeroSong("\x00\xFF\x06\x0B"
+                          "Fill Down 3"
+                          "\x00\x99\x3C\x5A"
+                          "\x83\x60\x89\x3C\x00"
+                          "\x8B\x20\xFF\x06\x0B"
+                          "Fill Down 4"
+                          "\x00\x99\x3E\x5A"
+                          "\x83\x60\x89\x3E\x00"
+                          "\x8B\x20\xFF\x2F\x00");
 }
 
 // The note numbers of a track's note-ons.
@@ -108,14 +112,30 @@ std::vector<int> NoteOns(const CEditorTrack& track)
 // channel 10.
 std::string DrumFillSongBytes()
 {
-    static const char kEvents[] = "\x00\xFF\x06\x0B"
-                                  "Fill Down 3"
-                                  "\x00\xC9\x00"
-                                  "\x00\x99\x24\x5A"
-                                  "\x83\x60\x89\x24\x00"
-                                  "\x8B\x20\xFF\x2F\x00";
-    const std::string events(kEvents, sizeof kEvents - 1);
-    return FormatZeroSong(events);
+    return FormatZeroSong("\x00\xFF\x06\x0B"
+                          "Fill Down 3"
+                          "\x00\xC9\x00"
+                          "\x00\x99\x24\x5A"
+                          "\x83\x60\x89\x24\x00"
+                          "\x8B\x20\xFF\x2F\x00");
+}
+
+// A MIDI file (format 0) with the marker "Main 1" over a GM drum note on channel 10, a bass (program
+// 33) on channel 2 and a piano on channel 1: the Drums, Bass and Acc 1 rows of a style.
+std::string ThreePartsSongBytes()
+{
+    return FormatZeroSong("\x00\xFF\x06\x06"
+                          "Main 1"
+                          "\x00\xC0\x00"
+                          "\x00\xC1\x21"
+                          "\x00\xC9\x00"
+                          "\x00\x90\x3C\x5A"
+                          "\x00\x91\x28\x5A"
+                          "\x00\x99\x24\x5A"
+                          "\x83\x60\x80\x3C\x00"
+                          "\x00\x81\x28\x00"
+                          "\x00\x89\x24\x00"
+                          "\x8B\x20\xFF\x2F\x00");
 }
 
 class StyleEditorTest : public ArrangerProgramTest {
@@ -132,6 +152,21 @@ protected:
     }
 
     CEditorStyle* Style() { return m_App->m_App.m_EditorPlayer.GetStyle(); }
+    // Style elements imported from a marked MIDI file of these bytes, written under the name: the
+    // file chosen, the import dialog's proposal confirmed, the original instrument confirmed; the
+    // style loaded then (null without one).
+    CEditorStyle* ImportMarkedSong(const char* name, const std::string& bytes)
+    {
+        const std::string marked = m_Vexa.World().File(name);
+        EXPECT_TRUE(WriteWholeFile(marked, bytes));
+        m_Vexa.World().FileDialogs().PushChoice(marked);
+        PushImportDialog();
+        m_Vexa.World().Modals().PushClick(IDOK);
+        m_Vexa.World().Modals().PushClick(IDOK);
+        m_Vexa.Boxes().Clear();
+        Command(ID_STYLE_IMPORT_MODULES);
+        return Style();
+    }
     // A style file in the world's folder, named as given.
     std::string WriteStyle(const char* name)
     {
@@ -325,16 +360,7 @@ TEST_F(StyleEditorTest, LoadingAStyleBringsBackTheClosedEditorPage)
 // marker's notes take the other's place.
 TEST_F(StyleEditorTest, TheFourthFillVariationOfAMarkerIsImportedApart)
 {
-    const std::string marked = m_Vexa.World().File("Fills.mid");
-    ASSERT_TRUE(WriteWholeFile(marked, TwoFillsSongBytes()));
-    m_Vexa.World().FileDialogs().PushChoice(marked);
-    // The import dialog, then the original instrument confirmed.
-    PushImportDialog();
-    m_Vexa.World().Modals().PushClick(IDOK);
-    m_Vexa.World().Modals().PushClick(IDOK);
-    m_Vexa.Boxes().Clear();
-    Command(ID_STYLE_IMPORT_MODULES);
-    CEditorStyle* style = Style();
+    CEditorStyle* style = ImportMarkedSong("Fills.mid", TwoFillsSongBytes());
     ASSERT_NE(style, nullptr);
     const int drums = 9;
     CEditorSong* third = style->GetElement(STYLE_DIVISION_FILL_DOWN, 2, 0);
@@ -492,6 +518,20 @@ TEST_F(StyleEditorTest, TheRowsOfAnImportedMarkedSongAreSuggestedTheirKindOfSoun
         EXPECT_EQ(rows.size(), 3u);
         style->ResetModifiedFlag();
     }
+}
+
+// After a style import of Drums, Bass and Acc 1, which play on channels 10, 2 and 1, the style
+// mixer's strips show those channels, as the Part View does.
+TEST_F(StyleEditorTest, TheStyleMixerShowsTheChannelsOfImportedParts)
+{
+    ASSERT_NE(ImportMarkedSong("Three.mid", ThreePartsSongBytes()), nullptr) << m_Vexa.Boxes().LastText();
+    CMiruvoView* mixer = OpenMixerFromPartView(Frame(), m_App->GetCommands()->GetPanels(), INSTRUMENT_QL_4M,
+                                               ARRANGER_PAGE_STYLE_MIXER);
+    ASSERT_NE(nullptr, mixer);
+    Grab("style-mixer-channels");
+    const int drums = 9, bass = 1, acc1 = 0;
+    const std::vector<PART_CHANNEL> parts = {{drums, 9}, {bass, 1}, {acc1, 0}};
+    ExpectStripChannels(Frame(), mixer, &QL(), parts);
 }
 
 TEST_F(StyleEditorTest, TheEventListOfAStyleElementFollowsTheElementAndTrackChosen)

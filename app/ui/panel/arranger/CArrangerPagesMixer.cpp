@@ -101,12 +101,6 @@ bool IsDrawn(CInstrumentQL* arranger, int subpage, int entry)
     return subpage == ARRANGER_PAGE_MIXER ? role == PART_KIND_TONE : role == PART_KIND_SONG || role == PART_KIND_STYLE;
 }
 
-int ChannelEntry(CInstrumentQL* arranger, int part)
-{
-    const bool song = arranger->m_Parts[part]->m_Kind == PART_KIND_SONG || SongAddressing(arranger);
-    return song ? PART_PARAMETER_CHANNEL_SONG : PART_PARAMETER_CHANNEL_STYLE_TONE;
-}
-
 void DetailFont(CPanelKnob* knob)
 {
     knob->SetFont(100, 150, 255, 245, 245, 0, 22);
@@ -184,7 +178,10 @@ void CArrangerPages::ArrangerMixerStripsLayout(CInstrumentQL* arranger, CMiruvoV
                     channel->SetMenuCode(PANEL_MENU_CODE_STYLE_CHANNEL);
                     channel->SetMessageId(0);
                 } else {
-                    channel->BindPart(arranger, g, table, ChannelEntry(arranger, g));
+                    // The channel the part receives on, as its own kind addresses it; the
+                    // sub-parts do not have one of their own.
+                    channel->BindPart(arranger, g, PANEL_SUBPART_DEFAULT,
+                                      CInstrumentPart::RxChannelEntry(arranger->m_Parts[g]->m_Kind));
                     channel->SetMenuCode(PANEL_MENU_CODE_CHANNEL);
                     channel->SetMessage(402, block, address, 2, -1, 569);
                 }

@@ -112,7 +112,8 @@ void CArrangerPages::ArrangerMainPageLayout(CInstrumentQL* arranger, CMiruvoView
         spot->SetId(250);
         spot->SetVisible(1);
     }
-    // The two sync switches: each redraws the other's indicator.
+    // The two sync switches: each redraws the other's indicator. Both states show their image,
+    // lit or unlit as the other switches of the section.
     struct SYNC {
         int Index, Left;
         BYTE* Value;
@@ -125,7 +126,7 @@ void CArrangerPages::ArrangerMainPageLayout(CInstrumentQL* arranger, CMiruvoView
         if (!item)
             continue;
         item->SetStyle(3);
-        item->SetDrawMode(2, 1);
+        item->SetDrawMode(0, 1);
         item->SetGeometry(s.Left, 201, s.Left + 56, 267, s.Left, 201, -1, 56);
         item->m_Rects[0] = s.Other;
         item->BindArrangerByte(arranger, s.Value);

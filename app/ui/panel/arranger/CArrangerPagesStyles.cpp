@@ -85,10 +85,11 @@ bool NextVisible(CInstrumentQL* arranger, int index, int kind, int* outIndex, in
     return false;
 }
 
-void ByteSwitch(CPanelSwitch* item, CInstrumentQL* arranger, BYTE* value, const RECT& hit, int drawMode)
+// A switch of an arranger control byte; both states show their image.
+void ByteSwitch(CPanelSwitch* item, CInstrumentQL* arranger, BYTE* value, const RECT& hit)
 {
     item->SetStyle(3);
-    item->SetDrawMode(drawMode, 1);
+    item->SetDrawMode(0, 1);
     item->SetGeometry(hit.left, hit.top, hit.right, hit.bottom, hit.left, hit.top, -1, 56);
     item->BindArrangerByte(arranger, value);
     item->SetVisible(1);
@@ -205,20 +206,19 @@ void CArrangerPages::ArrangerStylesPageLayout(CInstrumentQL* arranger, CMiruvoVi
         int Index;
         RECT Hit;
         BYTE* Value;
-        int DrawMode;
         RECT Redraw;
-    } bytes[7] = {{kIntroSwitch, {911, 484, 965, 551}, &c.m_IntroArmed, 0, {911, 484, 1024, 551}},
-                  {kEndingSwitch, {971, 484, 1024, 551}, &c.m_EndingArmed, 0, {911, 484, 1024, 551}},
-                  {kSyncSwitch, {1047, 484, 1102, 551}, &c.m_SyncStart, 2, {1047, 484, 1163, 551}},
-                  {kSyncStopSwitch, {1107, 484, 1163, 551}, &c.m_SyncStartStop, 2, {1047, 484, 1163, 551}},
-                  {kAutoFillSwitch, {911, 575, 965, 643}, &c.m_FillInAuto, 0, {-1, -1, -1, -1}},
-                  {kHalfBarSwitch, {971, 575, 1024, 643}, &c.m_FillInHalfBar, 0, {-1, -1, -1, -1}},
-                  {kBassSwitch, {1107, 575, 1163, 643}, &c.m_BassInversion, 0, {-1, -1, -1, -1}}};
+    } bytes[7] = {{kIntroSwitch, {911, 484, 965, 551}, &c.m_IntroArmed, {911, 484, 1024, 551}},
+                  {kEndingSwitch, {971, 484, 1024, 551}, &c.m_EndingArmed, {911, 484, 1024, 551}},
+                  {kSyncSwitch, {1047, 484, 1102, 551}, &c.m_SyncStart, {1047, 484, 1163, 551}},
+                  {kSyncStopSwitch, {1107, 484, 1163, 551}, &c.m_SyncStartStop, {1047, 484, 1163, 551}},
+                  {kAutoFillSwitch, {911, 575, 965, 643}, &c.m_FillInAuto, {-1, -1, -1, -1}},
+                  {kHalfBarSwitch, {971, 575, 1024, 643}, &c.m_FillInHalfBar, {-1, -1, -1, -1}},
+                  {kBassSwitch, {1107, 575, 1163, 643}, &c.m_BassInversion, {-1, -1, -1, -1}}};
     for (const auto& b : bytes) {
         CPanelSwitch* item = view->GetSwitch(b.Index);
         if (!item)
             continue;
-        ByteSwitch(item, arranger, b.Value, b.Hit, b.DrawMode);
+        ByteSwitch(item, arranger, b.Value, b.Hit);
         if (b.Redraw.bottom >= 0)
             item->m_Rects[0] = b.Redraw;
         if (b.Index == kBassSwitch)

@@ -1,0 +1,143 @@
+// The arranger's mixer pages in the started program with the simulated QL-4m: after a General MIDI
+// song is loaded in the song editor, each strip of the song mixer shows the channel its part
+// receives on, as the Part View does, and so does each strip of the tone mixer in every mode that
+// plays the tone parts; on the tone parts' page and on the styles page the sync switches draw lit
+// while the arranger reports them on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "app/arranger/ArrangerPages.h"
+#include "app/shared/OperationMode.h"
+#include "tests/app/main/ArrangerProgram.h"
+#include "tests/app/main/GmDrumSong.h"
+#include "tests/app/main/MixerStrips.h"
+#include "tests/app/ui/panel/PanelMouse.h"
+
+namespace {
+
+class SongMixerTest : public ArrangerProgramTest {
+protected:
+    int StartMode() const override { return OPERATION_MODE_SONG_EDITOR; }
+};
+
+TEST_F(SongMixerTest, EachStripShowsTheChannelOfItsPart)
+{
+    // Tracks on channels 1 to 7 and 10, each on the part of its number.
+    const std::string path = WriteGmSong(m_Vexa, {0, 1, 2, 3, 4, 5, 6, kGmDrumChannel});
+    LoadGmSong(m_Vexa, m_App->m_App.m_EditorPlayer, path, kOriginalRowGm);
+    Flush();
+    CMiruvoView* mixer = OpenMixerFromPartView(Frame(), m_App->GetCommands()->GetPanels(), INSTRUMENT_QL_4M,
+                                               ARRANGER_PAGE_SONG_PARTS);
+    ASSERT_NE(nullptr, mixer);
+    Grab("song-mixer-channels");
+    const std::vector<PART_CHANNEL> parts = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4},
+                                             {5, 5}, {6, 6}, {9, kGmDrumChannel}};
+    ExpectStripChannels(Frame(), mixer, &QL(), parts);
+}
+
+// The tone mixer in each mode that plays the tone parts: its strips show the channels of the
+// Part View, also where the song parts are addressed (the song modes).
+class ToneMixerTest : public ArrangerProgramTest, public ::testing::WithParamInterface<int> {
+protected:
+    int StartMode() const override { return GetParam(); }
+};
+
+TEST_P(ToneMixerTest, EachStripShowsTheChannelOfItsPart)
+{
+    CMiruvoView* mixer =
+        OpenMixerFromPartView(Frame(), m_App->GetCommands()->GetPanels(), INSTRUMENT_QL_4M, ARRANGER_PAGE_MIXER);
+    ASSERT_NE(nullptr, mixer);
+    Grab(("tone-mixer-channels-" + std::to_string(GetParam())).c_str());
+    // The tone parts of the page's strips.
+    std::vector<PART_CHANNEL> parts;
+    for (int part : QL().m_PartLists[QL_LIST_TONE])
+        if (part >= 0 && part < QL().m_PartCount && QL().m_Parts[part]->m_Kind == PART_KIND_TONE)
+            parts.push_back({part, QL().m_Parts[part]->GetRxChannel()});
+    ASSERT_FALSE(parts.empty());
+    ExpectStripChannels(Frame(), mixer, &QL(), parts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ToneMixerTest,
+                         ::testing::Values(OPERATION_MODE_STYLES_INSTRUMENT, OPERATION_MODE_STYLES_THRU,
+                                           OPERATION_MODE_SONGS_INSTRUMENT, OPERATION_MODE_SONGS_THRU),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Mode" + std::to_string(info.param); });
+
+// The two sync switches of a style control section as the arranger reports sync (0 off, 1 sync
+// start, 2 sync start/stop): the one switched on draws lit as the lit variation switch of its page
+// does, the other unlit as an unselected variation switch.
+class SyncSwitchesTest : public ArrangerProgramTest {
+protected:
+    int StartMode() const override { return OPERATION_MODE_STYLES_INSTRUMENT; }
+
+    static QImage Shot(CMiruvoView* view)
+    {
+        QImage image(view->viewport()->size(), QImage::Format_RGB32);
+        view->viewport()->render(&image);
+        return image;
+    }
+    // The picture of the switch's state image as the page shows it.
+    static QImage StateImage(const QImage& shot, CMiruvoView* view, int index)
+    {
+        const CPanelSwitch* item = view->GetSwitch(index);
+        if (!item)
+            return QImage();
+        const RECT place = item->GetStatePlace();
+        const QPoint corner = PanelWindowPoint(view, place.left, place.top);
+        const double zoom = view->GetZoom();
+        return shot.copy(corner.x(), corner.y(), PanelScale(place.right - place.left, zoom),
+                         PanelScale(place.bottom - place.top, zoom));
+    }
+};
+
+TEST_F(SyncSwitchesTest, TheSyncSwitchOnDrawsLit)
+{
+    struct PAGE {
+        const char* name;
+        int subpage;
+        int sync, syncStop;   // the two switches
+        int variation;        // the first variation switch
+    };
+    const PAGE pages[] = {{"tone parts", ARRANGER_PAGE_MIXER, 87, 88, 72},
+                          {"styles", ARRANGER_PAGE_STYLES, 38, 39, 30}};
+    enum { kSyncOff, kSyncStart, kSyncStartStop };
+    for (int sync : {kSyncStartStop, kSyncStart, kSyncOff}) {
+        SCOPED_TRACE("sync " + std::to_string(sync));
+        QLArrangerState state = m_QL.State();
+        state.sync = sync;
+        state.variation = 0;
+        m_QL.SetState(state);
+        ASSERT_TRUE(m_QL.PanelSendStatus());
+        const DWORD deadline = timeGetTime() + 10000;
+        while ((QL().m_Control.m_SyncStart != (sync == kSyncStart) ||
+                QL().m_Control.m_SyncStartStop != (sync == kSyncStartStop)) &&
+               timeGetTime() < deadline) {
+            Settle();
+            QThread::msleep(5);
+        }
+        ASSERT_EQ(QL().m_Control.m_SyncStartStop, sync == kSyncStartStop);
+        ASSERT_EQ(QL().m_Control.m_SyncStart, sync == kSyncStart);
+        for (const PAGE& page : pages) {
+            SCOPED_TRACE(page.name);
+            CMiruvoView* view = OpenPage(VIEW_KIND_INSTRUMENT_PAGE, page.subpage);
+            ASSERT_NE(nullptr, view);
+            const QImage shot = Shot(view);
+            if (sync == kSyncStartStop)
+                GrabWindow(view->viewport(), (std::string("sync-start-stop-") + page.name).c_str());
+            const QImage lit = StateImage(shot, view, page.variation);
+            const QImage unlit = StateImage(shot, view, page.variation + 1);
+            ASSERT_FALSE(lit.isNull());
+            ASSERT_NE(lit, unlit);
+            EXPECT_EQ(StateImage(shot, view, page.sync) == lit, sync == kSyncStart);
+            EXPECT_EQ(StateImage(shot, view, page.sync) == unlit, sync != kSyncStart);
+            EXPECT_EQ(StateImage(shot, view, page.syncStop) == lit, sync == kSyncStartStop);
+            EXPECT_EQ(StateImage(shot, view, page.syncStop) == unlit, sync != kSyncStartStop);
+        }
+    }
+}
+
+} // namespace
+
