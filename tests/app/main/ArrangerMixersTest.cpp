@@ -1,6 +1,6 @@
 // The arranger's mixer pages in the started program with the simulated QL-4m: after a General MIDI
-// song is loaded in the song editor, each strip of the song mixer shows the channel its part
-// receives on, as the Part View does, and so does each strip of the tone mixer in every mode that
+// song is loaded in the song editor, each strip of the song mixer and each part's Main page show the
+// channel its part receives on, as the Part View does, and so does each strip of the tone mixer in every mode that
 // plays the tone parts; on the tone parts' page and on the styles page the sync switches draw lit
 // while the arranger reports them on.
 #include <gtest/gtest.h>
@@ -37,6 +37,15 @@ TEST_F(SongMixerTest, EachStripShowsTheChannelOfItsPart)
     const std::vector<PART_CHANNEL> parts = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4},
                                              {5, 5}, {6, 6}, {9, kGmDrumChannel}};
     ExpectStripChannels(Frame(), mixer, &QL(), parts);
+    // The part's Main page, which shows the part's first sub-part, names the same channel.
+    for (const PART_CHANNEL& p : parts) {
+        SCOPED_TRACE("part " + std::to_string(p.Part + 1));
+        CMiruvoView* page = OpenPage(VIEW_KIND_PART_MAIN, p.Part);
+        ASSERT_NE(nullptr, page);
+        char expected[4];
+        std::snprintf(expected, sizeof expected, "%02d", p.Channel + 1);
+        EXPECT_EQ(expected, std::string(page->GetDisplay(1)->GetText(&QL()).GetString()));
+    }
 }
 
 // The tone mixer in each mode that plays the tone parts: its strips show the channels of the

@@ -269,8 +269,8 @@ int CArrangerPages::ArrangerBindPartStrip(CInstrumentQL* arranger, CMiruvoView* 
     if (CPanelDisplay* display = view->GetDisplay(0))
         display->SetValue(part);
     if (CPanelDisplay* display = view->GetDisplay(1)) {
-        const bool song = state.Part->m_Kind == PART_KIND_SONG;
-        display->BindPart(arranger, part, table, song ? PART_PARAMETER_CHANNEL_SONG : PART_PARAMETER_CHANNEL_STYLE_TONE);
+        // The channel the part receives on: its default table holds it, not the sub-parts.
+        display->BindPart(arranger, part, PANEL_SUBPART_DEFAULT, CInstrumentPart::RxChannelEntry(state.Part->m_Kind));
         display->SetMessage(402, state.Block, state.Address, 2, -1, 569);
     }
     if (CPanelDisplay* display = view->GetDisplay(2))
