@@ -1,8 +1,8 @@
 // The arranger's mixer pages in the started program with the simulated QL-4m: after a General MIDI
-// song is loaded in the song editor, each strip of the song mixer and each part's Main page show the
-// channel its part receives on, as the Part View does, and so does each strip of the tone mixer in every mode that
-// plays the tone parts; on the tone parts' page and on the styles page the sync switches draw lit
-// while the arranger reports them on.
+// song is loaded in the song editor, each strip of the song mixer and each part's Main page show
+// the channel its part receives on, as the Part View does, and so does each strip of the tone mixer
+// in every mode that plays the tone parts; on the tone parts' page and on the styles page the sync
+// switches draw lit while the arranger reports them on.
 #include <gtest/gtest.h>
 
 #include <string>
