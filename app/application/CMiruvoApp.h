@@ -231,7 +231,7 @@ public:
     // Selects the profile and loads the settings unless REGISTRY_IGNORE; sets m_InitialConfigPending.
     void ReadRegistry();
     // Toolbars Display 0 shows notice 11 (once ticked, never again) and switches the toolbars off;
-    // a start with toolbars stores 2 first.
+    // a start with toolbars stores 2 first (and a start that is abandoned puts the stored value back).
     void ApplyToolbarGuard();
     // The lock of the chosen profile, held until the program ends. False, with a box, when another
     // VEXA holds it: that program owns the profile and the system data files, and this one must end
@@ -741,6 +741,8 @@ public:
     CRecentFileList m_RecentFiles;
     // Held on the profile while this program runs (TakeProfileLock).
     CInstanceLock m_InstanceLock;
+    // The "Toolbars Display" of the profile before the toolbar guard stored 2; -1 when it stored none.
+    int m_ToolbarsDisplayBefore = -1;
 
     // Further members of start-up, shutdown and the services.
     SUBSTITUTION_TABLE m_SubstitutionTable{};
