@@ -277,8 +277,14 @@ public:
     // no file written (what was read may be incomplete), no port left open.
     void AbandonStartup();
     // Writes the system data files (unless skipFiles) and closes the log (reopened at once unless
-    // exiting); true when every write succeeded.
-    bool WriteSystemDataAndCloseLogs(bool verbose, bool skipFiles);
+    // exiting); true when every write succeeded. With a list, the paths of the files not written
+    // are added to it and no writer shows a box of its own (the caller tells of them at once).
+    bool WriteSystemDataAndCloseLogs(bool verbose, bool skipFiles, std::vector<CString>* unwritten = nullptr);
+    // UserInstruments.mvd, SubTable.mvd, Controller.mvd and Favorites.mvd, all attempted in this
+    // order; true when every one was written. The list as above.
+    bool WriteSystemDataFiles(bool verbose, std::vector<CString>* unwritten);
+    // One box that names the files the exit could not write (nothing when there are none).
+    void ReportUnwrittenFiles(const std::vector<CString>& files);
     // The system data files written into another directory (a new system data directory), the log
     // started anew: false when one could not be written there.
     bool WriteSystemDataInto(const CString& directory);

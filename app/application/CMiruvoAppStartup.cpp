@@ -519,7 +519,8 @@ int CMiruvoApp::PrepareExit(bool asked)
     if (!asked && !QueryDiscardChanges(true, true, true))
         Log("  Unsaved changes were kept by the user, but the program ends: they are dropped\n");
 
-    WriteSystemDataAndCloseLogs(true, false);
+    std::vector<CString> unwritten;
+    WriteSystemDataAndCloseLogs(true, false, &unwritten);
     m_MidiActive.store(0);
     m_MidiOutActive.store(0);
     {
@@ -531,8 +532,10 @@ int CMiruvoApp::PrepareExit(bool asked)
     WINDOW_RECT rect;
     if (m_pWindows && m_pWindows->GetWindowRect(&rect)) {
         m_Settings.m_WindowRect = rect;
-        SaveSettings(false);
+        if (!SaveSettings(false))
+            unwritten.push_back(GetProfileFilePath());
     }
+    ReportUnwrittenFiles(unwritten);
     ExitOperationMode(this);
     CloseDisabledDocuments();
     EndThreadsAndFree();
@@ -590,19 +593,9 @@ bool CMiruvoApp::WriteSystemDataInto(const CString& directory)
     return ok;
 }
 
-bool CMiruvoApp::WriteSystemDataAndCloseLogs(bool verbose, bool skipFiles)
+bool CMiruvoApp::WriteSystemDataAndCloseLogs(bool verbose, bool skipFiles, std::vector<CString>* unwritten)
 {
-    bool ok = true;
-    if (!skipFiles) {
-        if (WriteUserInstruments(verbose) != 0)
-            ok = false;
-        if (!WriteSubstitutionTable())
-            ok = false;
-        if (WriteControllers(verbose))
-            ok = false;
-        if (WriteFavorites(nullptr, nullptr, false))
-            ok = false;
-    }
+    const bool ok = skipFiles || WriteSystemDataFiles(verbose, unwritten);
     Log(" Miruvo App: Close Logfile\n");
     if (m_Logging.load()) {
         LogFileStop();
