@@ -39,9 +39,10 @@ public:
     // Starts argv[0] with the test's environment plus the settings "NAME=value". With a user id
     // (only root may give one) the child runs as that user and group, which need not exist, and
     // still reads and writes every file the test can: the limits of an ordinary user hold for it,
-    // the permissions of the test's folders do not stand in its way.
+    // the permissions of the test's folders do not stand in its way. threads limits the threads of
+    // the child's user (RLIMIT_NPROC).
     bool Start(std::vector<std::string> argv, const std::vector<std::string>& settings,
-               rlim_t addressSpace = RLIM_INFINITY, uid_t user = 0)
+               rlim_t addressSpace = RLIM_INFINITY, uid_t user = 0, rlim_t threads = RLIM_INFINITY)
     {
         // Everything the child needs is made before the fork: after it only exec may follow.
         std::vector<std::string> environment;
@@ -75,6 +76,12 @@ public:
             setrlimit(RLIMIT_AS, &limit);
             if (user != 0 && !BecomeUser(user))
                 _exit(kUserRefused);
+            if (threads != RLIM_INFINITY) {
+                rlimit own{};
+                getrlimit(RLIMIT_NPROC, &own);
+                own.rlim_cur = threads;
+                setrlimit(RLIMIT_NPROC, &own);
+            }
             execve(args[0], args.data(), envp.data());
             _exit(127);
         }

@@ -121,6 +121,7 @@ public:
         return {std::string(kProfileSetting) + "=" + m_Seed.World().Profile().File(),
                 std::string(kDataSetting) + "=" + m_Seed.DataDir()};
     }
+    VexaWorld& World() { return m_Seed; }
 
 private:
     VexaWorld m_Seed;
@@ -176,7 +177,9 @@ TEST(ThreadLimit, StartUpUnderLimitsEndsCleanly)
     // Root is not held to the limit: the children run under a user id of their own.
     const uid_t user = ::geteuid() == 0 ? UnusedUserId() : 0;
     SeededStart seed;
-    for (int threads = 3; threads <= 7; ++threads) {
+    // From no thread beside the first (nothing can be shown) to the playback thread and the
+    // instruments' threads refused.
+    for (int threads = 1; threads <= 7; ++threads) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
         std::vector<std::string> settings = seed.Settings();
         settings.push_back(std::string(kThreadsSetting) + "=" + std::to_string(threads));
@@ -188,4 +191,37 @@ TEST(ThreadLimit, StartUpUnderLimitsEndsCleanly)
         EXPECT_TRUE(end.exited) << "the child ended by signal " << end.code;
         EXPECT_EQ(0, end.exited ? end.code : 0) << "the child's checks failed";
     }
+}
+
+// The program itself, with no thread to start beside its first: it cannot even show a box, says why
+// on stderr, ends with a failure and leaves its files as they were.
+TEST(ThreadLimit, TheProgramWithoutThreadsEndsWithAFailure)
+{
+    const uid_t user = ::geteuid() == 0 ? UnusedUserId() : 0;
+    SeededStart seed;
+    const std::vector<std::string> owned{seed.World().World().Profile().Path(), seed.World().DataDir()};
+    std::map<std::string, std::string> before;
+    for (const std::string& folder : owned)
+        for (const auto& [name, bytes] : FilesIn(folder))
+            before[folder + "/" + name] = bytes;
+    ASSERT_FALSE(before.empty());
+
+    ChildProgram child;
+    // The leak check at the end would need a thread of its own.
+    ASSERT_TRUE(child.Start({VEXA_PROGRAM},
+                            {"VEXA_PROFILE_DIR=" + seed.World().World().Profile().Path(),
+                             "XDG_DATA_HOME=" + seed.World().World().File("data"), "VEXA_MIDI_BACKEND=virtual",
+                             "QT_QPA_PLATFORM=offscreen", "ASAN_OPTIONS=detect_leaks=0"},
+                            RLIM_INFINITY, user, user != 0 ? 1 : ThreadsOfUser(::getuid())));
+    const ChildProgram::End end = child.Wait(std::chrono::seconds(120));
+    ASSERT_TRUE(end.ended) << "the program hangs";
+    ASSERT_NE(ChildProgram::kUserRefused, end.code) << "the program cannot run as user " << user;
+    EXPECT_TRUE(end.exited) << "the program ended by signal " << end.code;
+    EXPECT_EQ(EXIT_FAILURE, end.exited ? end.code : 0);
+
+    std::map<std::string, std::string> after;
+    for (const std::string& folder : owned)
+        for (const auto& [name, bytes] : FilesIn(folder))
+            after[folder + "/" + name] = bytes;
+    EXPECT_TRUE(before == after) << "a file was written";
 }
