@@ -231,7 +231,7 @@ public:
     // Selects the profile and loads the settings unless REGISTRY_IGNORE; sets m_InitialConfigPending.
     void ReadRegistry();
     // Toolbars Display 0 shows notice 11 (once ticked, never again) and switches the toolbars off;
-    // a start with toolbars stores 2 first.
+    // a start with toolbars stores 2 first (and a start that is abandoned puts the stored value back).
     void ApplyToolbarGuard();
     // The lock of the chosen profile, held until the program ends. False, with a box, when another
     // VEXA holds it: that program owns the profile and the system data files, and this one must end
@@ -277,8 +277,14 @@ public:
     // no file written (what was read may be incomplete), no port left open.
     void AbandonStartup();
     // Writes the system data files (unless skipFiles) and closes the log (reopened at once unless
-    // exiting); true when every write succeeded.
-    bool WriteSystemDataAndCloseLogs(bool verbose, bool skipFiles);
+    // exiting); true when every write succeeded. With a list, the paths of the files not written
+    // are added to it and no writer shows a box of its own (the caller tells of them at once).
+    bool WriteSystemDataAndCloseLogs(bool verbose, bool skipFiles, std::vector<CString>* unwritten = nullptr);
+    // UserInstruments.mvd, SubTable.mvd, Controller.mvd and Favorites.mvd, all attempted in this
+    // order; true when every one was written. The list as above.
+    bool WriteSystemDataFiles(bool verbose, std::vector<CString>* unwritten);
+    // One box that names the files the exit could not write (nothing when there are none).
+    void ReportUnwrittenFiles(const std::vector<CString>& files);
     // The system data files written into another directory (a new system data directory), the log
     // started anew: false when one could not be written there.
     bool WriteSystemDataInto(const CString& directory);
@@ -741,6 +747,8 @@ public:
     CRecentFileList m_RecentFiles;
     // Held on the profile while this program runs (TakeProfileLock).
     CInstanceLock m_InstanceLock;
+    // The "Toolbars Display" of the profile before the toolbar guard stored 2; -1 when it stored none.
+    int m_ToolbarsDisplayBefore = -1;
 
     // Further members of start-up, shutdown and the services.
     SUBSTITUTION_TABLE m_SubstitutionTable{};

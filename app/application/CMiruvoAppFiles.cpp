@@ -751,6 +751,43 @@ bool CMiruvoApp::WriteSubstitutionTable()
            SubstitutionTableWrite(&m_SubstitutionTable, SystemDataPath(kSubstitutionFile)) == 0;
 }
 
+// ---- All of them, at exit.
+
+bool CMiruvoApp::WriteSystemDataFiles(bool verbose, std::vector<CString>* unwritten)
+{
+    const bool boxes = verbose && !unwritten;
+    bool ok = true;
+    auto failed = [&](const char* name) {
+        ok = false;
+        if (unwritten)
+            unwritten->push_back(SystemDataPath(name));
+    };
+    if (WriteUserInstruments(boxes) != 0)
+        failed(kUserInstrumentsFile);
+    if (!WriteSubstitutionTable())
+        failed(kSubstitutionFile);
+    if (WriteControllers(boxes))
+        failed(kControllerFile);
+    if (WriteFavorites(nullptr, nullptr, false))
+        failed(kFavoritesFile);
+    return ok;
+}
+
+void CMiruvoApp::ReportUnwrittenFiles(const std::vector<CString>& files)
+{
+    if (files.empty())
+        return;
+    CString list;
+    for (const CString& file : files)
+        list += "\n   " + file;
+    CString text;
+    text.Format("VEXA could not write these files, so the settings they hold that changed since the start are "
+                "lost:\n%s\n\nThe disk may be full, or the files or their folder may be write-protected.",
+                list.GetString());
+    LogWrite(LogCategory::Files, "%s", text.GetString());
+    ShowMessageBox(text, MB_OK | MB_ICONWARNING);
+}
+
 // ---- Configurations.
 
 FILE* CMiruvoApp::ChooseConfigurationFile(int kind, bool openVariant, CInstrument* instrument)

@@ -22,6 +22,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "platform/profile/Profile.h"
+#include "platform/thread/CWinThread.h"
 #include "platform/thread/ThreadMessages.h"
 #include "suite/Miruvo.h"
 
@@ -74,6 +75,7 @@ void CMiruvoApp::ResetRunTimeState()
     m_StartTime.store(0);
     m_FileVersion[0] = m_FileVersion[1] = m_FileVersion[2] = 0;
     m_StartingUp.store(1);
+    m_ToolbarsDisplayBefore = -1;
     m_CsvSeparator = ';';
     m_DpiScaleX = 1.0f;
     m_DpiScaleY = 1.0f;
@@ -182,6 +184,7 @@ void CMiruvoApp::ApplyToolbarGuard()
         m_Settings.m_Toolbars = 0;
     }
     if (m_Settings.m_Toolbars && m_Settings.m_ToolbarsDisplay != 0) {
+        m_ToolbarsDisplayBefore = m_Settings.m_ToolbarsDisplay;
         m_Settings.m_ToolbarsDisplay = 2;
         SaveSettings(false);
     }
@@ -224,12 +227,18 @@ int CMiruvoApp::AllocateInstruments()
     Log("Allocate memory for instruments done (Error Code 0)\n");
     ShowBusyDisplay("Start the MIDI threads", BUSY_KEEP_BITMAP);
     Log("Start the MIDI threads\n");
+    const unsigned refused = RefusedThreadStarts();
     for (int i = 0; i < InstrumentListSize(); ++i) {
         CInstrument* instrument = m_InstrumentList[i];
         if (m_Settings.IsInstrumentEnabled(instrument->m_TypeId))
             instrument->StartThreads(this);
         else
             instrument->StopThreads(false, this);
+        // A thread the system refused ends the start: the rest would be refused as well.
+        if (RefusedThreadStarts() != refused) {
+            Log("    A thread of the instruments cannot start\n");
+            return 0;
+        }
     }
     Log("Initialization of instruments started ... \n");
     for (int i = 0; i < InstrumentListSize(); ++i) {
@@ -358,7 +367,8 @@ void CMiruvoApp::StartControllerThreads()
 {
     ShowBusyDisplay("Start the MIDI threads", BUSY_KEEP_BITMAP);
     Log("Start the MIDI threads\n");
-    for (int i = 0; i < ControllerListSize(); ++i) {
+    const unsigned refused = RefusedThreadStarts();
+    for (int i = 0; i < ControllerListSize() && RefusedThreadStarts() == refused; ++i) {
         CController* controller = m_ControllerList[i];
         if (m_Settings.IsInstrumentEnabled(controller->m_TypeId))
             controller->StartThreads(this);
@@ -509,7 +519,8 @@ int CMiruvoApp::PrepareExit(bool asked)
     if (!asked && !QueryDiscardChanges(true, true, true))
         Log("  Unsaved changes were kept by the user, but the program ends: they are dropped\n");
 
-    WriteSystemDataAndCloseLogs(true, false);
+    std::vector<CString> unwritten;
+    WriteSystemDataAndCloseLogs(true, false, &unwritten);
     m_MidiActive.store(0);
     m_MidiOutActive.store(0);
     {
@@ -521,8 +532,10 @@ int CMiruvoApp::PrepareExit(bool asked)
     WINDOW_RECT rect;
     if (m_pWindows && m_pWindows->GetWindowRect(&rect)) {
         m_Settings.m_WindowRect = rect;
-        SaveSettings(false);
+        if (!SaveSettings(false))
+            unwritten.push_back(GetProfileFilePath());
     }
+    ReportUnwrittenFiles(unwritten);
     ExitOperationMode(this);
     CloseDisabledDocuments();
     EndThreadsAndFree();
@@ -536,6 +549,14 @@ void CMiruvoApp::AbandonStartup()
     m_MidiActive.store(0);
     m_MidiOutActive.store(0);
     EndThreadsAndFree();
+    // The start ends in order, not in a crash: the toolbar guard's mark of a start under way goes,
+    // and the profile is as it was.
+    if (m_ToolbarsDisplayBefore >= 0) {
+        CString value;
+        value.Format("%d", m_ToolbarsDisplayBefore);
+        WriteProfileString("Settings", "Toolbars Display", value);
+        m_ToolbarsDisplayBefore = -1;
+    }
     WriteSystemDataAndCloseLogs(false, true);
 }
 
@@ -572,19 +593,9 @@ bool CMiruvoApp::WriteSystemDataInto(const CString& directory)
     return ok;
 }
 
-bool CMiruvoApp::WriteSystemDataAndCloseLogs(bool verbose, bool skipFiles)
+bool CMiruvoApp::WriteSystemDataAndCloseLogs(bool verbose, bool skipFiles, std::vector<CString>* unwritten)
 {
-    bool ok = true;
-    if (!skipFiles) {
-        if (WriteUserInstruments(verbose) != 0)
-            ok = false;
-        if (!WriteSubstitutionTable())
-            ok = false;
-        if (WriteControllers(verbose))
-            ok = false;
-        if (WriteFavorites(nullptr, nullptr, false))
-            ok = false;
-    }
+    const bool ok = skipFiles || WriteSystemDataFiles(verbose, unwritten);
     Log(" Miruvo App: Close Logfile\n");
     if (m_Logging.load()) {
         LogFileStop();

@@ -63,6 +63,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "platform/gdi/PaintThreads.h"
+#include "platform/thread/CWinThread.h"
 #include "platform/thread/ThreadPayload.h"
 #include "platform/thread/UIThread.h"
 #include "platform/ui/CCmdUI.h"
@@ -173,19 +174,23 @@ bool CVexaApp::InitInstance()
     try {
         return StartUp();
     } catch (const std::bad_alloc&) {
-        return EndStartupShortOfMemory("no memory");
+        return EndStartup(NoMemoryText, "no memory");
     } catch (const std::system_error& error) {
-        return EndStartupShortOfMemory(error.what());
+        // A thread that the standard library could not start says so with this code.
+        const bool thread = error.code() == std::errc::resource_unavailable_try_again;
+        return EndStartup(thread ? NoThreadText : NoMemoryText, error.what());
     }
 }
 
-bool CVexaApp::EndStartupShortOfMemory(const char* cause)
+bool CVexaApp::EndStartup(const char* message, const char* cause)
 {
-    std::fprintf(stderr, "%s (%s)\n", NoMemoryText, cause);
-    LogWrite(LogCategory::General, "Start-up ends short of memory (%s)", cause);
+    std::fprintf(stderr, "%s (%s)\n", message, cause);
+    LogWrite(LogCategory::General, "Start-up ends (%s): %s", cause, message);
     try {
+        // Without the threads that windows need, a box would wait for ever: the message stays on
+        // stderr and in the log.
         if (StartPaintThreads())
-            AfxMessageBox(NoMemoryText, MB_OK | MB_ICONSTOP);
+            AfxMessageBox(message, MB_OK | MB_ICONSTOP);
         return AbortStartup();
     } catch (const std::exception&) {
         // Not even the end of start-up can run: the process ends here, writing nothing.
@@ -214,17 +219,20 @@ bool CVexaApp::StartUp()
         m_LogSinkInstalled = true;
     }
     SetFrameApplication(this);
+    m_RunResult = 0;
     if (!PrepareMemory())
-        return EndStartupShortOfMemory("less address space than start-up needs");
-    if (!StartPaintThreads()) {
-        std::fprintf(stderr, "%s (no thread can start)\n", NoMemoryText);
-        return AbortStartup();
-    }
+        return EndStartup(NoMemoryText, "less address space than start-up needs");
+    // Every thread start that the system refuses from here on ends the start.
+    const unsigned refused = RefusedThreadStarts();
+    auto threadRefused = [refused] { return RefusedThreadStarts() != refused; };
+    if (!StartPaintThreads())
+        return EndStartup(NoThreadText, "the threads that windows need cannot start");
 
     // The application pointer, the rings, the run-time state; the playback thread; both MIDI
     // switches off.
     m_App.ResetRunTimeState();
-    m_App.m_EditorPlayer.StartPlayThread(&m_App);
+    if (!m_App.m_EditorPlayer.StartPlayThread(&m_App))
+        return EndStartup(NoThreadText, "the playback thread cannot start");
 
     // The program's path, the command line, MIRUVO.cfg, the log file and the version.
     if (!m_ProgramPathOverride.empty()) {
@@ -294,6 +302,8 @@ bool CVexaApp::StartUp()
     m_App.ShowBusyDisplay("Loading Instruments ...", BUSY_KEEP_BITMAP);
     if (m_App.AllocateInstruments() == 0)
         m_App.m_InitialConfigPending = true;
+    if (threadRefused())
+        return EndStartup(NoThreadText, "a thread of the instruments cannot start");
     m_App.AllocateControllers();
     m_App.ShowBusyDisplay("Read settings of controllers", BUSY_KEEP_BITMAP);
     m_App.ReportProgress("Read settings of MIDI controllers started ...", TEXT_CLASS_FILES, TAB_GENERAL, 0, 0);
@@ -314,6 +324,8 @@ bool CVexaApp::StartUp()
     m_App.ReportProgress(text, TEXT_CLASS_DEVICES, TAB_GENERAL, 0, 0);
     m_App.ReportWithBlank("Check MIDI Devices done", TEXT_CLASS_DEVICES);
     m_App.StartControllerThreads();
+    if (threadRefused())
+        return EndStartup(NoThreadText, "a thread of the controllers cannot start");
     m_MainFrame->InitPaneLayout();
     m_App.AddOutputTabs(0);
     m_App.m_EventThreadsStarted.SetEvent();
@@ -340,6 +352,8 @@ bool CVexaApp::StartUp()
 
     // The message thread, the title, the priority, the tabs.
     m_App.StartMessageThread();
+    if (!m_App.m_pMessageThread)
+        return EndStartup(NoThreadText, "the message thread cannot start");
     m_App.UpdateBlockedTitle();
     m_App.RaiseProcessPriority();
     m_App.m_ConfigFilePath.Empty();
@@ -349,6 +363,8 @@ bool CVexaApp::StartUp()
     m_App.ReadSystemDataFiles();
     m_App.EnterStartupMode();
     m_App.CompleteStartup();
+    if (threadRefused())
+        return EndStartup(NoThreadText, "the timers' thread cannot start");
     m_App.SendSingleInstrumentConfiguration();
     m_App.WritePatchScripts();
     m_ViewApp->FillPanes();
@@ -381,6 +397,8 @@ void CVexaApp::DestroyHeldWindows()
 
 bool CVexaApp::AbortStartup()
 {
+    // The program ends without its loop, and not with success.
+    m_RunResult = EXIT_FAILURE;
     // What was read may be incomplete and must not be written: no shutdown sequence.
     m_App.AbandonStartup();
     m_pMainWnd = nullptr;

@@ -42,15 +42,21 @@ public:
     static std::string CommandLineText(int argc, const char* const* argv);
 
     // Start-up; false ends the program without a main window. A start-up that runs out of memory
-    // (or cannot start a thread it needs) ends with the message NoMemoryText, having written no file.
+    // ends with the message NoMemoryText, one that cannot start a thread it needs with NoThreadText
+    // (in a box where windows can be shown, always on stderr and in the log), having written no file.
     bool InitInstance() override;
     // Limits what the threads' heaps take, then whether the address space left holds what start-up
     // needs. main() asks before the program object is made, InitInstance again.
     static bool PrepareMemory();
     static constexpr const char* NoMemoryText =
         "VEXA cannot start: there is not enough memory.\n\nClose other programs and start VEXA again.";
+    // A thread that start-up needs could not start (the user's limit on processes, or memory).
+    static constexpr const char* NoThreadText =
+        "VEXA cannot start: the system refuses the threads it needs (too many processes run, or too "
+        "little memory is free).\n\nClose other programs and start VEXA again.";
     // Shutdown (unless the main window's close handler ran it), the main window destroyed, the
-    // application object and the log sink uninstalled; returns the exit code of the event loop.
+    // application object and the log sink uninstalled; returns the exit code of the event loop, or
+    // EXIT_FAILURE after a start that ended.
     int ExitInstance() override;
     int Run() override;
     // A key or mouse-button press closes the splash window first.
@@ -240,12 +246,12 @@ private:
     bool StartUp();
     // Start-up from the main window on.
     bool CreateMainWindow();
-    // A start that ends (before the main window exists, or short of memory): nothing written,
-    // every thread ended; false.
+    // A start that ends (before the main window exists, short of memory or of threads): nothing
+    // written, every thread ended, the exit code a failure; false.
     bool AbortStartup();
-    // The start-up that ran short of memory ends: the message (in a box when pictures can be
-    // painted, always on stderr and in the log), then AbortStartup.
-    bool EndStartupShortOfMemory(const char* cause);
+    // The start-up that ran short of memory or of threads ends: the message (in a box when windows
+    // can be shown, always on stderr and in the log, with the cause), then AbortStartup.
+    bool EndStartup(const char* message, const char* cause);
     void ReadDisplayDpi();
     void RemoveLogSink();
     void RemoveCallbacks();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include <QAccessible>
 #include <QThread>
 #include <QThreadPool>
 
@@ -20,13 +21,15 @@ constexpr unsigned kPaintThreadStack = 512 * 1024;
 // Only against a start that silently failed: a thread that starts is there at once.
 constexpr auto kStartBound = std::chrono::seconds(10);
 
-// Whether a thread with the pool's stack can start now: a thread that runs nothing.
-bool ThreadCanStart()
+// Whether a thread with a stack of this size (0: the system's default) can start now: a thread that
+// runs nothing.
+bool ThreadCanStart(size_t stack)
 {
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0)
         return false;
-    pthread_attr_setstacksize(&attributes, kPaintThreadStack);
+    if (stack != 0)
+        pthread_attr_setstacksize(&attributes, stack);
     pthread_t thread;
     const bool started = pthread_create(&thread, &attributes, [](void*) -> void* { return nullptr; }, nullptr) == 0;
     pthread_attr_destroy(&attributes);
@@ -80,8 +83,22 @@ private:
     bool m_Released = false;
 };
 
+// Qt's session-bus thread (with the default stack), started by the first question for
+// accessibility; on platforms without the bus nothing starts. False when no thread could start.
+bool StartBusThread()
+{
+    if (!ThreadCanStart(0)) {
+        LogWrite(LogCategory::Ui, "The session-bus thread cannot start: no window can be shown");
+        return false;
+    }
+    QAccessible::isActive();
+    return true;
+}
+
 bool Start()
 {
+    if (!StartBusThread())
+        return false;
     QThreadPool* pool = QThreadPool::globalInstance();
     const int wanted = std::clamp(QThread::idealThreadCount(), 1, kMostPaintThreads);
     pool->setExpiryTimeout(-1);
@@ -89,7 +106,7 @@ bool Start()
     pool->setMaxThreadCount(wanted);
     auto holder = std::make_shared<Holder>();
     bool lost = false;  // a start failed after the probe: its thread never runs
-    while (holder->Running() < wanted && ThreadCanStart()) {
+    while (holder->Running() < wanted && ThreadCanStart(kPaintThreadStack)) {
         if (!holder->Start(pool)) {
             lost = true;
             break;

@@ -1,9 +1,12 @@
 // Qt paints and converts large pictures in pieces on its global thread pool and waits until every
-// piece is done; a pool thread that cannot start (no memory for its stack) leaves that wait without
-// end. StartPaintThreads starts the pool's threads once, before anything is painted, and keeps them
-// for the life of the process: no picture starts a thread after it.
+// piece is done; a pool thread that cannot start (no memory for its stack, no thread left to the
+// user) leaves that wait without end. So does the first window on X11 that asks for accessibility:
+// Qt starts its session-bus thread then and waits for it. StartPaintThreads starts both once,
+// before anything is shown, and keeps them for the life of the process: no window or picture starts
+// a thread after it.
 #pragma once
 
-// True when the pool's threads run (at least one; the pool keeps to those it has). False when none
-// could start: nothing may be painted then. Later calls give the first call's result.
+// True when the bus thread (where the platform has one) and the pool's threads run (at least one;
+// the pool keeps to those it has). False when they could not start: no window may be shown then.
+// Later calls give the first call's result.
 bool StartPaintThreads();

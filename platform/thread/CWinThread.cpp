@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -26,7 +27,19 @@ int SystemThreadId()
 const THREAD_MESSAGE_ENTRY g_NoEntries[] = {{0, nullptr}};
 const THREAD_MESSAGE_MAP g_BaseMap = {nullptr, g_NoEntries};
 
+std::atomic<unsigned> g_RefusedStarts{0};
+
 } // namespace
+
+unsigned RefusedThreadStarts()
+{
+    return g_RefusedStarts.load();
+}
+
+void CountRefusedThreadStart()
+{
+    g_RefusedStarts.fetch_add(1);
+}
 
 CWinThread::CWinThread() : m_nThreadID(NewThreadId()), m_hThread(std::make_shared<CEvent>(true, false))
 {
@@ -65,6 +78,7 @@ bool CWinThread::CreateThread()
         std::thread(&CWinThread::ThreadMain, this).detach();
     } catch (const std::system_error&) {
         m_Started = false;
+        CountRefusedThreadStart();
         return false;
     }
     return true;

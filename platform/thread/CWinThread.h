@@ -62,6 +62,11 @@ private:
         return &map;                                                                     \
     }
 
+// How many times in this process the system refused to start a thread (no thread left to the user,
+// or no memory for its stack): CWinThread::CreateThread and the other starts of this layer count.
+unsigned RefusedThreadStarts();
+void CountRefusedThreadStart();
+
 class CWinThread {
 public:
     CWinThread();
@@ -69,7 +74,8 @@ public:
     CWinThread(const CWinThread&) = delete;
     CWinThread& operator=(const CWinThread&) = delete;
 
-    // Starts the thread. False when the system cannot start one (the object stays usable).
+    // Starts the thread. False when the system cannot start one (the object stays usable); the
+    // refusal is counted (RefusedThreadStarts).
     bool CreateThread();
 
     virtual bool InitInstance() { return true; }

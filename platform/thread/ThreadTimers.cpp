@@ -10,6 +10,7 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
+#include "platform/thread/CWinThread.h"
 #include "platform/thread/ThreadMessages.h"
 #include "platform/thread/ThreadState.h"
 
@@ -109,6 +110,7 @@ private:
         } catch (const std::bad_alloc&) {
             LogWrite(LogCategory::Thread, "The timer thread cannot start (no memory): no timer is set");
         }
+        CountRefusedThreadStart();
         return false;
     }
 

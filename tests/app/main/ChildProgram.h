@@ -1,10 +1,14 @@
 // A program started as a child process, with environment settings of its own and optionally a limit
-// on its address space, and its end: waited for within a bound that only guards against a hang.
+// on its address space or another user id, and its end: waited for within a bound that only guards
+// against a hang.
 #pragma once
 
+#include <grp.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,9 +33,16 @@ public:
     ChildProgram(const ChildProgram&) = delete;
     ChildProgram& operator=(const ChildProgram&) = delete;
 
-    // Starts argv[0] with the test's environment plus the settings "NAME=value".
+    // The exit code of a child that could not take the user id it was to run as.
+    static constexpr int kUserRefused = 124;
+
+    // Starts argv[0] with the test's environment plus the settings "NAME=value". With a user id
+    // (only root may give one) the child runs as that user and group, which need not exist, and
+    // still reads and writes every file the test can: the limits of an ordinary user hold for it,
+    // the permissions of the test's folders do not stand in its way. threads limits the threads of
+    // the child's user (RLIMIT_NPROC).
     bool Start(std::vector<std::string> argv, const std::vector<std::string>& settings,
-               rlim_t addressSpace = RLIM_INFINITY)
+               rlim_t addressSpace = RLIM_INFINITY, uid_t user = 0, rlim_t threads = RLIM_INFINITY)
     {
         // Everything the child needs is made before the fork: after it only exec may follow.
         std::vector<std::string> environment;
@@ -63,6 +74,14 @@ public:
             if (getppid() != parent)
                 _exit(125);
             setrlimit(RLIMIT_AS, &limit);
+            if (user != 0 && !BecomeUser(user))
+                _exit(kUserRefused);
+            if (threads != RLIM_INFINITY) {
+                rlimit own{};
+                getrlimit(RLIMIT_NPROC, &own);
+                own.rlim_cur = threads;
+                setrlimit(RLIMIT_NPROC, &own);
+            }
             execve(args[0], args.data(), envp.data());
             _exit(127);
         }
@@ -108,5 +127,22 @@ public:
     }
 
 private:
+    // Gives up root for the user, keeping only the right to pass file permissions (as ambient
+    // capabilities, so that they outlive exec). Only system calls: it runs between fork and exec.
+    static bool BecomeUser(uid_t user)
+    {
+        if (prctl(PR_SET_KEEPCAPS, 1) != 0 || setgroups(0, nullptr) != 0 || setresgid(user, user, user) != 0 ||
+            setresuid(user, user, user) != 0)
+            return false;
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        const unsigned files = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+        data[0].effective = data[0].permitted = data[0].inheritable = files;
+        if (syscall(SYS_capset, &header, data) != 0)
+            return false;
+        return prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_DAC_OVERRIDE, 0, 0) == 0 &&
+               prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_DAC_READ_SEARCH, 0, 0) == 0;
+    }
+
     pid_t m_Pid = -1;
 };

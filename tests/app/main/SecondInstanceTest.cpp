@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -69,7 +70,7 @@ TEST(SecondInstance, ASecondVexaOnTheSameProfileIsToldAndWritesNothing)
               "and files.",
               vexa.Boxes().LastText());
     EXPECT_EQ(nullptr, second.GetMainFrame());
-    vexa.EndApp();
+    EXPECT_NE(EXIT_SUCCESS, vexa.EndApp()) << "the refused start ends the program with success";
     EXPECT_EQ(before, FilesIn(owned));
     EXPECT_TRUE(cantara.Trace().empty());
 
@@ -81,6 +82,6 @@ TEST(SecondInstance, ASecondVexaOnTheSameProfileIsToldAndWritesNothing)
         ADD_FAILURE() << box.text;
     vexa.Boxes().Clear();
     again.m_App.PrepareExit(true);
-    vexa.EndApp();
+    EXPECT_EQ(EXIT_SUCCESS, vexa.EndApp());
     cantara.Close();
 }

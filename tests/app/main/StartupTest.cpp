@@ -209,6 +209,51 @@ TEST_F(StartupTest, ClosingWritesTheFilesClosesThePortsAndEndsEveryThread)
     EXPECT_EQ(m_Vexa.Boxes().Count(), 1u);  // no second question at exit
 }
 
+// Files that cannot be written at exit (here each target replaced by a folder after the start, so
+// that the new version cannot take its place; root writes read-only folders all the same): one box
+// names every one of them, and the exit goes on.
+TEST_F(StartupTest, ClosingNamesTheFilesThatCouldNotBeWrittenInOneBox)
+{
+    const std::string profile = m_Vexa.World().Profile().File();
+    const std::string users = m_Vexa.DataFile("UserInstruments.mvd");
+    const std::string table = m_Vexa.DataFile("SubTable.mvd");
+    const std::string controllers = m_Vexa.DataFile("Controller.mvd");
+    const std::string favorites = m_Vexa.DataFile("Favorites.mvd");
+    const std::vector<std::vector<std::string>> cases = {
+        {profile}, {table}, {favorites}, {users}, {profile, users, table, controllers, favorites}};
+    for (const std::vector<std::string>& blocked : cases) {
+        SCOPED_TRACE(blocked.size() == 1 ? blocked[0] : "all of them");
+        CVexaApp& app = m_Vexa.MakeApp();
+        ASSERT_TRUE(app.InitInstance());
+        for (const std::string& target : blocked) {
+            std::filesystem::remove_all(target);
+            std::filesystem::create_directory(target);
+        }
+        m_Vexa.Boxes().Clear();
+        m_Vexa.Boxes().Push(IDYES);  // "Do you really want to quit?"
+        QTimer::singleShot(0, app.GetMainFrame(), [&app] { app.GetMainFrame()->close(); });
+        EXPECT_EQ(app.Run(), 0);
+        EXPECT_EQ(app.m_App.m_TaskState.load(), 11);
+
+        ASSERT_EQ(m_Vexa.Boxes().Count(), 2u) << m_Vexa.Boxes().LastText();
+        const std::string told = m_Vexa.Boxes().LastText();
+        EXPECT_EQ(0u, told.find("VEXA could not write these files")) << told;
+        for (const std::string& target : blocked)
+            EXPECT_NE(told.find("\n   " + target), std::string::npos) << told;
+        for (const std::string& file : {profile, users, table, controllers, favorites})
+            if (std::find(blocked.begin(), blocked.end(), file) == blocked.end())
+                EXPECT_EQ(told.find(file), std::string::npos) << file << " was written";
+        m_Vexa.EndApp();
+        for (const std::string& target : blocked)
+            std::filesystem::remove_all(target);
+        // The profile of the test again, for the next start.
+        m_Vexa.StoreSettings([](CWorkspaceSettings& settings, APP_STORED_VALUES&) {
+            VexaWorld::Enable(settings, 0, "Cantara-2");
+            VexaWorld::Enable(settings, 1, "QL-4m");
+        });
+    }
+}
+
 TEST(StartupSettings, TheGlobalSettingsRunComesAfterTheMainWindowWhenTheSettingsAreIncomplete)
 {
     struct Case {
