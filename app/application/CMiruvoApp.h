@@ -269,9 +269,10 @@ public:
     void WritePatchScripts();
     CString PatchScriptFolder() const;
 
-    // The shutdown sequence. asked: the close handler has asked its questions (they are not asked
-    // again); otherwise they are asked here, and a decline is logged but ends the program all the
-    // same, with files written, ports closed and threads ended. Always 0.
+    // The shutdown sequence. asked: the close handler has asked its questions and the user let the
+    // unsaved work go (it is dropped without asking again); otherwise they are asked here, and a
+    // decline is logged but ends the program all the same, with files written, ports closed and
+    // threads ended. Always 0.
     int PrepareExit(bool asked);
     // The end of a start-up that cannot go on: threads ended, what they used freed, the log closed;
     // no file written (what was read may be incomplete), no port left open.
@@ -364,6 +365,9 @@ public:
     // Also the instruments' question (song, style, performance lists): they ask with (false, false,
     // true), the performance lists only, which means the same here.
     bool QueryDiscardChanges(bool manager, bool songAndStyle, bool lists) override;
+    // The same questions, and nothing dropped yet: for a close that may still be called off, whose
+    // exit preparation drops the work (PrepareExit with asked).
+    bool AskDiscardChanges(bool manager, bool songAndStyle, bool lists);
     bool ConfirmStopMonitoring(const char* text);
     int ConfirmRootDirectoryChange(CInstrumentQL* arranger);
     void EditGlobalSettings(bool showDialog);
@@ -880,6 +884,14 @@ private:
     void EndThreadsAndFree();
     // Whether an instrument or controller of the lists still has a thread.
     bool AnyThreadRuns();
+    // The questions about the arrangers' performance lists (lists) and the Performance List
+    // Manager's list (manager); clear: an agreed list is marked unmodified.
+    bool AskDiscardLists(bool manager, bool lists, bool clear);
+    // Lets go of the song and style and refreshes the Track and Table View.
+    void DetachDocuments();
+    // Drops the unsaved work without a question: the song and style closed, every performance
+    // list marked unmodified.
+    void DiscardChanges();
 };
 
 // The one application object; set at the first step of start-up, null before.

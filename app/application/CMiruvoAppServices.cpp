@@ -180,6 +180,34 @@ bool CMiruvoApp::QueryDiscardChanges(bool manager, bool songAndStyle, bool lists
 {
     if (songAndStyle && !m_EditorPlayer.QueryClose())
         return false;
+    if (!AskDiscardLists(manager, lists, true))
+        return false;
+    DetachDocuments();
+    return true;
+}
+
+bool CMiruvoApp::AskDiscardChanges(bool manager, bool songAndStyle, bool lists)
+{
+    if (songAndStyle && !m_EditorPlayer.AskDiscard())
+        return false;
+    return AskDiscardLists(manager, lists, false);
+}
+
+void CMiruvoApp::DiscardChanges()
+{
+    // A song or style that stays open by its own rules goes with the documents all the same.
+    m_EditorPlayer.CloseDiscarding();
+    for (int i = 0; i < InstrumentListSize(); ++i) {
+        CInstrument* instrument = m_InstrumentList[i];
+        if (CInstrumentQL* arranger = instrument->IsArrangerQL() ? FindArrangerQL(instrument->m_TypeId) : nullptr)
+            arranger->m_PerformanceLists.ClearBothModified();
+    }
+    m_PerformanceLists.ClearModified();
+    DetachDocuments();
+}
+
+bool CMiruvoApp::AskDiscardLists(bool manager, bool lists, bool clear)
+{
     if (lists) {
         for (int i = 0; i < InstrumentListSize(); ++i) {
             CInstrument* instrument = m_InstrumentList[i];
@@ -194,7 +222,8 @@ bool CMiruvoApp::QueryDiscardChanges(bool manager, bool songAndStyle, bool lists
                                MB_YESNO | MB_ICONQUESTION) != IDYES)
                 return false;
             // Both lists: the question is asked once for the arranger's lists, whichever of them changed.
-            arranger->m_PerformanceLists.ClearBothModified();
+            if (clear)
+                arranger->m_PerformanceLists.ClearBothModified();
         }
     }
     if (manager && m_PerformanceLists.IsModified()) {
@@ -203,14 +232,19 @@ bool CMiruvoApp::QueryDiscardChanges(bool manager, bool songAndStyle, bool lists
                            MB_YESNO | MB_ICONQUESTION) == IDNO)
             return false;
         // Agreed once: the next question of this run does not ask again.
-        m_PerformanceLists.ClearModified();
+        if (clear)
+            m_PerformanceLists.ClearModified();
     }
+    return true;
+}
+
+void CMiruvoApp::DetachDocuments()
+{
     m_EditorPlayer.DetachDocuments();
     if (m_pWindows && m_pWindows->HasMainWindow()) {
         m_pWindows->UpdateTrackPane(19);
         m_pWindows->UpdateTablePane(19);
     }
-    return true;
 }
 
 bool CMiruvoApp::ConfirmStopMonitoring(const char* text)

@@ -515,8 +515,11 @@ int CMiruvoApp::PrepareExit(bool asked)
 {
     Log(" Miruvo App: Prepare Exit Instance: Start\n");
     SetTaskState(TASK_CLOSING);
-    // The close handler has asked already; asked here, a decline cannot keep the program.
-    if (!asked && !QueryDiscardChanges(true, true, true))
+    // The close handler has asked already: the unsaved work goes without a question. Asked here,
+    // a decline cannot keep the program.
+    if (asked)
+        DiscardChanges();
+    else if (!QueryDiscardChanges(true, true, true))
         Log("  Unsaved changes were kept by the user, but the program ends: they are dropped\n");
 
     std::vector<CString> unwritten;

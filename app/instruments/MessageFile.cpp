@@ -77,8 +77,8 @@ struct Token {
     bool quoted;  // begins with a double quote
 };
 
-// Splits a line into tokens; false when it holds more than the maximum.
-bool SplitLine(std::string_view line, std::vector<Token>* tokens)
+// Splits a line into tokens; false when it holds more than limit.
+bool SplitLine(std::string_view line, size_t limit, std::vector<Token>* tokens)
 {
     tokens->clear();
     size_t at = 0;
@@ -102,11 +102,24 @@ bool SplitLine(std::string_view line, std::vector<Token>* tokens)
                 ++at;
             }
         }
-        if (static_cast<int>(tokens->size()) == MESSAGE_FILE_MAX_TOKENS)
+        if (tokens->size() == limit)
             return false;
         tokens->push_back(Token{line.substr(start, at - start), line[start] == '"'});
     }
     return true;
+}
+
+// The tokens that tell a meta event line: a description, FF and one more.
+constexpr size_t kMetaLineTokens = 3;
+
+// A meta event as the exports write it: FF, its type (a text event's characters before it), its
+// data. Sent, it would be a System Reset and stray bytes; a lone FF is a System Reset.
+bool IsMetaEventLine(const std::vector<Token>& tokens, bool hexadecimal)
+{
+    const size_t first = !tokens.empty() && tokens[0].quoted ? 1 : 0;
+    BYTE status = 0;
+    return tokens.size() > first + 1 && !tokens[first].quoted &&
+           ParseNumber(tokens[first].text, hexadecimal, &status) && status == 0xFF;
 }
 
 CString LineText(const char* format, int line, const char* path)
@@ -156,12 +169,19 @@ MESSAGE_FILE_RESULT ReadMessageFileText(const char* text, size_t size, bool hexa
         ++lineNumber;
         if (line.empty() || line[0] == '#' || line[0] == '*' || line[0] == '/')
             continue;
+        // Meta lines go before the limits: a long text is no error either.
+        SplitLine(line, kMetaLineTokens, &tokens);
+        if (IsMetaEventLine(tokens, hexadecimal)) {
+            result.anyTokens = true;
+            LogWrite(LogCategory::Midi, "Line %d in file \"%s\": meta event left out\n", lineNumber, path);
+            continue;
+        }
         if (line.size() > static_cast<size_t>(MESSAGE_FILE_MAX_LINE)) {
             result.problems.push_back(
                 LineText("Line %d in file \"%s\" too long!\nContent will be ignored", lineNumber, path));
             continue;
         }
-        if (!SplitLine(line, &tokens)) {
+        if (!SplitLine(line, MESSAGE_FILE_MAX_TOKENS, &tokens)) {
             result.anyTokens = true;
             result.problems.push_back(
                 LineText("Line %d in file \"%s\" has too many MIDI bytes!\nContent will be ignored", lineNumber, path));
@@ -238,11 +258,6 @@ MESSAGE_FILE_RESULT ReadMessageFileText(const char* text, size_t size, bool hexa
             }
             for (int index : checksums)
                 entry.bytes[index] = static_cast<BYTE>(sum);
-        }
-        if (count > 1 && entry.bytes[0] == 0xFF) {
-            // A meta event of an export: sent, it would be a System Reset and stray bytes.
-            LogWrite(LogCategory::Midi, "Line %d in file \"%s\": meta event left out\n", lineNumber, path);
-            continue;
         }
         try {
             entries->push_back(entry);

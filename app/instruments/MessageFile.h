@@ -6,7 +6,9 @@
 // next one (or the line's end), in which separators do not split.
 //
 // The reader checks every line against the limits below; a line that breaks one is left out with
-// the text of the box that tells the user why, and reading goes on.
+// the text of the box that tells the user why, and reading goes on. A meta event as the exports
+// write it (FF, a text event's characters, the type, the data) cannot be sent: it is left out, with
+// a log line and no box, whatever its length.
 #pragma once
 
 #include <cstddef>

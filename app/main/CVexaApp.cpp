@@ -630,12 +630,12 @@ void CVexaApp::GetDisplayScale(float* x, float* y)
 
 bool CVexaApp::QueryDiscardChanges(bool performanceListManager, bool songAndStyle, bool arrangerLists)
 {
-    return m_App.QueryDiscardChanges(performanceListManager, songAndStyle, arrangerLists);
+    return m_App.AskDiscardChanges(performanceListManager, songAndStyle, arrangerLists);
 }
 
 void CVexaApp::PrepareExit()
 {
-    // The close handler has asked its questions.
+    // The close handler has asked its questions; the work goes now.
     m_App.PrepareExit(true);
 }
 

@@ -498,31 +498,41 @@ bool CEditorPlayer::CloseSong()
     return true;
 }
 
-bool CEditorPlayer::QueryClose()
+bool CEditorPlayer::AskDiscard()
 {
     const int mode = m_pApp ? m_pApp->Instruments()->GetOperationMode() : -1;
     CEditorSong* song = GetSong();
-    if (mode == OPERATION_MODE_SONG_EDITOR && song && song->GetModifiedFlag()) {
-        if (SongBox(m_pApp,
-                    "The modifications of the song have not been saved yet.\nIf you continue, all modifications will be "
-                    "lost.\nDo you really want to continue?",
-                    MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return false;
-        song->ResetModifiedFlag();  // the user chose to lose them: closing asks no more
-    }
-    if (m_State == PLAYER_SONG_EDITOR && song)
-        return CloseSong();
-    if (mode == OPERATION_MODE_STYLE_EDITOR && GetStyle() && GetStyle()->GetModifiedFlag()) {
-        if (SongBox(m_pApp,
-                    "The modifications of the style have not been saved yet.\nIf you continue, all modifications will "
-                    "be lost.\nDo you really want to continue?",
-                    MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return false;
+    if (mode == OPERATION_MODE_SONG_EDITOR && song && song->GetModifiedFlag())
+        return SongBox(m_pApp,
+                       "The modifications of the song have not been saved yet.\nIf you continue, all modifications "
+                       "will be lost.\nDo you really want to continue?",
+                       MB_YESNO | MB_ICONQUESTION) == IDYES;
+    if (mode == OPERATION_MODE_STYLE_EDITOR && GetStyle() && GetStyle()->GetModifiedFlag())
+        return SongBox(m_pApp,
+                       "The modifications of the style have not been saved yet.\nIf you continue, all modifications "
+                       "will be lost.\nDo you really want to continue?",
+                       MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return true;
+}
+
+bool CEditorPlayer::CloseDiscarding()
+{
+    const int mode = m_pApp ? m_pApp->Instruments()->GetOperationMode() : -1;
+    // The user chose to lose them: closing asks no more.
+    if (mode == OPERATION_MODE_SONG_EDITOR && GetSong())
+        GetSong()->ResetModifiedFlag();
+    if (mode == OPERATION_MODE_STYLE_EDITOR && GetStyle())
         GetStyle()->ResetModifiedFlag();
-    }
+    if (m_State == PLAYER_SONG_EDITOR && GetSong())
+        return CloseSong();
     if (m_State == PLAYER_STYLE_EDITOR && GetStyle())
         return CloseStyle();
     return true;
+}
+
+bool CEditorPlayer::QueryClose()
+{
+    return AskDiscard() && CloseDiscarding();
 }
 
 void CEditorPlayer::SetModifiedFlag(int mode)

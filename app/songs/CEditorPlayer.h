@@ -110,6 +110,13 @@ public:
     // Closes the style (after the save question); false when it stays open (its save was cancelled,
     // refused or failed, or there is none).
     bool CloseStyle();
+    // Asks whether the modified song (song editor mode) or style (style editor mode) may lose its
+    // modifications; true when it may or nothing is modified. Changes nothing.
+    bool AskDiscard();
+    // Closes the song or style of the editor mode, its modifications lost without a question; false
+    // when it stays open.
+    bool CloseDiscarding();
+    // AskDiscard, then CloseDiscarding.
     bool QueryClose();
     // Marks the loaded song (in the song editor mode) or the loaded style (in the style editor
     // mode) modified; in other modes nothing.

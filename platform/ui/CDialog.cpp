@@ -78,6 +78,14 @@ CStatic* CDialog::AddPicture(int id, UINT bitmapId)
     return picture;
 }
 
+void CDialog::FitToContents()
+{
+    if (layout())
+        layout()->activate();
+    adjustSize();
+    CenterWindow(m_pParentWnd);
+}
+
 void CDialog::Build(CWnd* parent)
 {
     if (parent)
@@ -87,11 +95,8 @@ void CDialog::Build(CWnd* parent)
     m_bEnded = false;
     m_nResult = -1;
     BuildDialog();
-    if (layout())
-        layout()->activate();
-    adjustSize();
     MarkCreated(false);
-    CenterWindow(m_pParentWnd);
+    FitToContents();
 }
 
 INT_PTR CDialog::DoModal()

@@ -59,6 +59,9 @@ protected:
     CButton* AddButton(int id, const char* text, bool isDefault = false);
     // A static that shows the bitmap resource; it shows nothing when the id names none.
     CStatic* AddPicture(int id, UINT bitmapId);
+    // Sizes the window to its controls again (boxes filled by OnInitDialog) and centres it as at
+    // creation.
+    void FitToContents();
 
 private:
     void InitControl(QWidget* control, int id, const char* text);

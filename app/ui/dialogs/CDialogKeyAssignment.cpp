@@ -1,7 +1,10 @@
 #include "app/ui/dialogs/CDialogKeyAssignment.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "app/midi/KeyOperations.h"
@@ -29,6 +32,11 @@ void CDialogKeyAssignment::BuildDialog()
     m_pKeys = AddControl<CComboBox>(IDC_KEY_KEY);
     m_pOperations = AddControl<CComboBox>(IDC_KEY_OPERATION);
     m_pKeys->setMaxVisibleItems(20);
+    // As wide as the longest entry once the boxes are filled.
+    m_pKeys->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_pOperations->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_pKeys->installEventFilter(this);
+    m_pKeys->view()->installEventFilter(this);
     form->addRow(QStringLiteral("Key:"), m_pKeys);
     form->addRow(QStringLiteral("Operation:"), m_pOperations);
     layout->addLayout(form);
@@ -39,6 +47,45 @@ void CDialogKeyAssignment::BuildDialog()
     layout->addLayout(buttons);
     QObject::connect(m_pKeys, &QComboBox::currentIndexChanged, this, [this](int) { TakeSelections(); });
     QObject::connect(m_pOperations, &QComboBox::currentIndexChanged, this, [this](int) { TakeSelections(); });
+}
+
+BOOL CDialogKeyAssignment::OnInitDialog()
+{
+    const BOOL result = CDialog::OnInitDialog();
+    FitToContents();
+    return result;
+}
+
+bool CDialogKeyAssignment::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && m_pKeys && (watched == m_pKeys || watched == m_pKeys->view())) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (text.size() == 1 && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9')) {
+            TypeKeyDigit(text[0].toLatin1(), watched != m_pKeys);
+            return true;
+        }
+    }
+    return CDialog::eventFilter(watched, event);
+}
+
+// The digits typed within the keyboard interval make one number; the first key whose number begins
+// with them is selected, and none leaves the selection as it is.
+void CDialogKeyAssignment::TypeKeyDigit(char digit, bool inList)
+{
+    if (!m_TypedTime.isValid() || m_TypedTime.elapsed() > QApplication::keyboardInputInterval())
+        m_TypedKey.clear();
+    m_TypedTime.start();
+    m_TypedKey += digit;
+    for (int i = 0; i < m_pKeys->GetCount(); ++i) {
+        const std::string number = std::to_string(m_pKeys->GetItemData(i));
+        if (number.compare(0, m_TypedKey.size(), m_TypedKey) != 0)
+            continue;
+        if (inList)
+            m_pKeys->view()->setCurrentIndex(m_pKeys->model()->index(i, m_pKeys->modelColumn()));
+        else
+            m_pKeys->SetCurSel(i);
+        return;
+    }
 }
 
 void CDialogKeyAssignment::TakeSelections()

@@ -506,18 +506,18 @@ bool CMainFrame::TuckAway(COutputWnd* pane, Qt::DockWidgetArea edge)
 
 void CMainFrame::OnClose()
 {
+    // First the unsaved work, then the quit question and the floating panes: a No, or a pane put
+    // away, keeps everything open; only the exit preparation drops the work.
+    CFrameApplication* app = GetFrameApplication();
+    if (app && !app->QueryDiscardChanges(true, true, true))
+        return;
     LogWrite(LogCategory::Ui, "\n");
     LogWrite(LogCategory::Ui, "Close Main Frame\n");
-    // First the question and the floating panes: a No, or a pane put away, keeps everything open.
     if (ShowMessageBox("Do you really want to quit?", MB_YESNO | MB_ICONQUESTION, "VEXA") != IDYES)
         return;
     if (TuckAway(m_wndOutput, Qt::LeftDockWidgetArea))
         return;
     if (TuckAway(m_wndMonitor, MonitorEdge()))
-        return;
-    // Only a close that goes ahead may drop the song, the style and unsaved lists.
-    CFrameApplication* app = GetFrameApplication();
-    if (app && !app->QueryDiscardChanges(true, true, true))
         return;
     if (app)
         app->PrepareExit();

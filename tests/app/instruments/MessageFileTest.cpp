@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/instruments/MessageFile.h"
@@ -12,6 +13,7 @@
 #include "suite/CSongPara.h"
 #include "suite/CTrackMIDI.h"
 #include "suite/Exporter.h"
+#include "tests/suite/SuiteTestHelpers.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -143,13 +145,34 @@ TEST(MessageFileTest, RefusedLinesSayWhyAndReadingGoesOn)
     EXPECT_EQ(1u, ReadText("B0", false).result.problems.size());
 }
 
-// The exports write meta events as FF lines; sent, they would be a System Reset and stray bytes.
+// The exports write meta events as FF lines, a text event with its characters before its type;
+// sent, they would be a System Reset and stray bytes. They are left out without a box, however
+// long their text.
 TEST(MessageFileTest, MetaLinesAreLeftOut)
 {
-    Read read = ReadText(" \"Tempo\" FF;51;03;07;A1;20;\n \"Note\" 90;3C;64;\n", true);
-    EXPECT_TRUE(read.result.problems.empty());
-    ASSERT_EQ(1u, read.entries.size());
-    EXPECT_STREQ("Note", read.entries[0].description);
+    const std::string longText(500, 'x');
+    struct Case {
+        std::string line;
+        bool hexadecimal;
+    };
+    const Case cases[] = {
+        {" \"META Set Tempo\" FF;51;03;07;A1;20;", true},
+        {" \"META Track Name\" 255;Demo;3;68;101;109;111;", false},
+        {" \"META Track Name\" FF;Track 1;03;54;72;61;63;6B;20;31;", true},
+        {" \"META Lyric\" 255;say \"hi;5;115;97;121;32;34;104;105;", false},
+        {" \"META Text\" 255;a/b;c;1;97;47;98;59;99;", false},
+        {" \"META End of Track\" 255;;47;", false},
+        {"ff 2f", true},
+        {" \"META Copyright\" 255;" + longText + ";2;", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.substr(0, 60));
+        Read read = ReadText(c.line + "\n \"Note\" 144;60;100;\n", c.hexadecimal);
+        EXPECT_TRUE(read.result.problems.empty()) << read.result.problems[0].GetString();
+        ASSERT_EQ(1u, read.entries.size());
+        EXPECT_STREQ("Note", read.entries[0].description);
+        EXPECT_TRUE(read.result.anyTokens);
+    }
 }
 
 TEST(MessageFileTest, FilesByPathAndTheirKind)
@@ -177,7 +200,8 @@ TEST(MessageFileTest, FilesByPathAndTheirKind)
 }
 
 // Tracks written by the suite's exporter as *.mmd and *.mmh come back message by message: channel
-// messages, SysEx up to 200 bytes; the meta events the exporter writes are left out.
+// messages, SysEx up to 200 bytes; the meta events the exporter writes, text events among them, are
+// left out.
 TEST(MessageFileTest, ExportedTracksReadBack)
 {
     TempFolder folder("message-export");
@@ -191,11 +215,13 @@ TEST(MessageFileTest, ExportedTracksReadBack)
     longSysEx.push_back(0xF7);
     messages.push_back(longSysEx);
     int ticks = 0;
-    CEventMIDI meta;
-    const BYTE tempo[] = {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
-    short metaLength = sizeof(tempo);
-    ASSERT_EQ(0, meta.SetFromBytes(tempo, &metaLength));
-    track.InsertEventSorted(&meta);
+    // A track name, a tempo and a lyric of blanks, separators and a quote.
+    const std::pair<BYTE, std::string> metas[] = {
+        {0x03, "Demo"}, {0x51, "\x07\xA1\x20"}, {0x05, "a b;c\"d/"}};
+    for (const auto& [type, data] : metas) {
+        CEventMIDI meta = MakeExtended(0, 0xFF, type, data);
+        track.InsertEventSorted(&meta);
+    }
     for (const Bytes& m : messages) {
         CEventMIDI event;
         short length = static_cast<short>(m.size());
@@ -216,5 +242,27 @@ TEST(MessageFileTest, ExportedTracksReadBack)
         ASSERT_EQ(messages.size(), entries.size());
         for (size_t i = 0; i < messages.size(); ++i)
             EXPECT_EQ(messages[i], BytesOf(entries[i])) << i;
+    }
+}
+
+// The exporter's golden files, decimal and hexadecimal, give the same messages and no box; their
+// track name is left out.
+TEST(MessageFileTest, TheExportersGoldenFilesReadAlike)
+{
+    std::vector<MESSAGE_FILE_ENTRY> decimal;
+    std::vector<MESSAGE_FILE_ENTRY> hexadecimal;
+    MESSAGE_FILE_RESULT d = ReadMessageFile(VEXA_SUITE_FIXTURES "/golden-track.mmd", 0, &decimal);
+    MESSAGE_FILE_RESULT h = ReadMessageFile(VEXA_SUITE_FIXTURES "/golden-track.mmh", 1, &hexadecimal);
+    ASSERT_TRUE(d.opened);
+    ASSERT_TRUE(h.opened);
+    EXPECT_TRUE(d.problems.empty()) << (d.problems.empty() ? "" : d.problems[0].GetString());
+    EXPECT_TRUE(h.problems.empty()) << (h.problems.empty() ? "" : h.problems[0].GetString());
+    ASSERT_EQ(15u, decimal.size());  // 18 lines, three of them meta events
+    ASSERT_EQ(decimal.size(), hexadecimal.size());
+    EXPECT_EQ((Bytes{0xB0, 0x00, 0x7A}), BytesOf(decimal[0]));
+    EXPECT_STREQ("CONTROL Bank Select MSB", decimal[0].description);
+    for (size_t i = 0; i < decimal.size(); ++i) {
+        EXPECT_EQ(BytesOf(decimal[i]), BytesOf(hexadecimal[i])) << i;
+        EXPECT_STREQ(decimal[i].description, hexadecimal[i].description);
     }
 }

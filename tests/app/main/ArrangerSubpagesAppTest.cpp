@@ -238,9 +238,10 @@ TEST_P(ArrangerSubpagesAppTest, TheArrangersSelectionShowsAfterATick)
     EXPECT_EQ(STYLE_KIND_INTERNAL, main->GetDisplay(82)->GetFormatArgument());
 }
 
-// A list changed on the performance page is asked about when the main window closes: No keeps the
-// program and the change; Yes (and Yes to the Performance List Manager's list) lets the close go
-// ahead.
+// A list changed on the performance page is asked about when the main window closes, before the
+// quit question: No keeps the program and the change and asks no more; Yes and then No to quitting
+// keeps them too; Yes (and Yes to the Performance List Manager's list) and Yes to quitting lets the
+// close go ahead.
 TEST_P(ArrangerSubpagesAppTest, AListChangedOnThePageIsAskedAboutAtExit)
 {
     CInstrumentQL& ql = QL();
@@ -268,25 +269,37 @@ TEST_P(ArrangerSubpagesAppTest, AListChangedOnThePageIsAskedAboutAtExit)
     EXPECT_EQ(2, list.GetCount());
     ASSERT_TRUE(lists.IsModified());
 
-    // Quit, then No to the lists' question: the program stays, the change too.
+    // Close, then No to the lists' question: the program stays, the change too, and no quit question.
     CMainFrame* frame = m_App->GetMainFrame();
     ASSERT_NE(nullptr, frame);
     const std::string question = "The modifications of the performance lists\nhave not been saved yet.";
+    m_Vexa.Boxes().Clear();
+    m_Vexa.Boxes().Push(IDNO);
+    frame->close();
+    Settle();
+    std::vector<MessageBoxRequest> shown = m_Vexa.Boxes().Shown();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(0u, shown[0].text.find(question)) << shown[0].text;
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_NE(TASK_CLOSING, m_App->m_App.m_TaskState.load());
+    EXPECT_TRUE(lists.IsModified());
+
+    // Yes to the lists' question, No to quitting: the program stays with the change.
     m_Vexa.Boxes().Clear();
     m_Vexa.Boxes().Push(IDYES);
     m_Vexa.Boxes().Push(IDNO);
     frame->close();
     Settle();
-    std::vector<MessageBoxRequest> shown = m_Vexa.Boxes().Shown();
+    shown = m_Vexa.Boxes().Shown();
     ASSERT_EQ(2u, shown.size());
-    EXPECT_EQ("Do you really want to quit?", shown[0].text);
-    EXPECT_EQ(0u, shown[1].text.find(question)) << shown[1].text;
+    EXPECT_EQ(0u, shown[0].text.find(question)) << shown[0].text;
+    EXPECT_EQ("Do you really want to quit?", shown[1].text);
     EXPECT_TRUE(frame->isVisible());
     EXPECT_NE(TASK_CLOSING, m_App->m_App.m_TaskState.load());
     EXPECT_TRUE(lists.IsModified());
 
-    // With the Performance List Manager's list changed too: quit, Yes to both questions, and the
-    // close goes ahead.
+    // With the Performance List Manager's list changed too: Yes to both questions and to quitting,
+    // and the close goes ahead.
     m_App->m_App.m_PerformanceLists.List().SetModified(true);
     m_Vexa.Boxes().Clear();
     for (int i = 0; i < 3; ++i)
@@ -295,8 +308,9 @@ TEST_P(ArrangerSubpagesAppTest, AListChangedOnThePageIsAskedAboutAtExit)
     Settle();
     shown = m_Vexa.Boxes().Shown();
     ASSERT_EQ(3u, shown.size());
-    EXPECT_EQ(0u, shown[1].text.find(question)) << shown[1].text;
-    EXPECT_NE(std::string::npos, shown[2].text.find("in the Performance List Manager might be lost")) << shown[2].text;
+    EXPECT_EQ(0u, shown[0].text.find(question)) << shown[0].text;
+    EXPECT_NE(std::string::npos, shown[1].text.find("in the Performance List Manager might be lost")) << shown[1].text;
+    EXPECT_EQ("Do you really want to quit?", shown[2].text);
     EXPECT_EQ(TASK_CLOSING, m_App->m_App.m_TaskState.load());
     m_App = nullptr;  // the close prepared the exit
 }

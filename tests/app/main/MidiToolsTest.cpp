@@ -1,9 +1,9 @@
 // The MIDI tools in the running program with the simulated QL-4m arranger on the virtual back-end:
 // the check of the arranger's MIDI settings (its pages, the receive tests, the supervisor in both
 // modes, the offer after a mode change), the connection test, the channel messages, the message
-// sender with message files, the SysEx composer's jobs on the message thread, the event list of a
-// song track and of live MIDI IN, and the conversion of a MIDI file by its channels. Pictures of
-// the windows are written when VEXA_SHOTS_DIR names a folder.
+// sender with message files (the program's own exports among them), the SysEx composer's jobs on
+// the message thread, the event list of a song track and of live MIDI IN, and the conversion of a
+// MIDI file by its channels. Pictures of the windows are written when VEXA_SHOTS_DIR names a folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,6 +45,7 @@
 #include "suite/CSongMIDI.h"
 #include "tests/app/main/VexaTestSupport.h"
 #include "tests/peers/CQLArrangerPeer.h"
+#include "tests/suite/SuiteTestHelpers.h"
 #include "tests/support/Screenshot.h"
 
 namespace {
@@ -466,6 +467,60 @@ TEST_F(MidiToolsTest, TheMessageSenderSendsAFileOfMessages)
     ClickDlgItem(board, IDC_SENDER_SEND);
     EXPECT_EQ((std::vector<Bytes>{{0xB0, 10, 1}}), Received(1));
     Command(ID_MESSAGE_SENDER_CONTROLLERS);
+    Command(ID_MESSAGE_SENDER_FILES);
+}
+
+// A song converted by the program into message files, both opened in the message sender: no box,
+// the meta events (a track name, a lyric, the tempo) left out, and every other message sent to the
+// arranger as the song holds it, from the decimal file and from the hexadecimal one.
+TEST_F(MidiToolsTest, TheProgramsMessageFilesReadBackInTheMessageSender)
+{
+    Start(0);
+    CSongMIDI file;
+    file.m_MasterTrack.m_EventList.AddTail(MakeExtended(0, 0xFF, 0x51, "\x07\xA1\x20"));
+    CTrackMIDI& track = file.m_Tracks[0];
+    track.m_EventList.AddTail(MakeExtended(0, 0xFF, 0x03, "Demo Song"));
+    const std::vector<Bytes> messages = {{0xB0, 0x00, 0x7A},
+                                         {0xC0, 0x05},
+                                         {0xB0, 0x07, 0x64},
+                                         {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7},
+                                         {0x90, 0x3C, 0x64},
+                                         {0x80, 0x3C, 0x00}};
+    int ticks = 0;
+    for (const Bytes& m : messages) {
+        CEventMIDI event;
+        short length = static_cast<short>(m.size());
+        ASSERT_EQ(0, event.SetFromBytes(m.data(), &length));
+        event.m_Ticks = ticks += 10;
+        track.m_EventList.AddTail(event);
+        if (m[0] == 0x90)
+            track.m_EventList.AddTail(MakeExtended(ticks, 0xFF, 0x05, "la; \"la\" / la"));
+    }
+    CString base = m_Vexa.World().File("Song").c_str();
+    ASSERT_EQ(0, file.Write(&base, 1, false));
+    m_Vexa.World().FileDialogs().PushChoice(m_Vexa.World().File("Song.mid"));
+    m_Vexa.World().Modals().PushClick(IDOK);  // all channels, the message files
+    Command(ID_CONVERT_MIDI_TO_CSV);
+
+    m_Vexa.World().FileDialogs().PushChoice(m_Vexa.World().File("Song.mmd"));
+    Command(ID_MESSAGE_SENDER_FILES);
+    CDialogMessageSenderMIDI* sender = m_App->m_App.m_DlgMessageSender[1].get();
+    ASSERT_NE(nullptr, sender);
+    ASSERT_TRUE(PumpUntil([&] { return sender->GetMessages().size() == messages.size(); }));
+    m_Vexa.World().FileDialogs().PushChoice(m_Vexa.World().File("Song.mmh"));
+    ClickDlgItem(sender, IDC_SENDER_ADD_FILE);
+    ASSERT_TRUE(PumpUntil([&] { return sender->GetMessages().size() == 2 * messages.size(); }));
+    EXPECT_EQ(0u, m_Vexa.Boxes().Count()) << m_Vexa.Boxes().LastText();
+
+    auto* all = dynamic_cast<CComboBox*>(FindDlgItem(sender, IDC_SENDER_CHOICE[0]));
+    ASSERT_NE(nullptr, all);
+    all->SetCurSel(all->GetCount() - 1);  // every message of both files
+    GrabWindow(sender, "message-sender-exports");
+    ClickDlgItem(sender, IDC_SENDER_SEND);
+    std::vector<Bytes> expected = messages;
+    expected.insert(expected.end(), messages.begin(), messages.end());
+    EXPECT_EQ(expected, Received(expected.size()));
+    EXPECT_EQ(0u, m_Vexa.Boxes().Count()) << m_Vexa.Boxes().LastText();
     Command(ID_MESSAGE_SENDER_FILES);
 }
 

@@ -4,7 +4,7 @@
 // profile; the QL settings choose the operation mode with the mode dialog (the "Local Off" buttons
 // choose none), the show-mode flag and the styles folder; the device check of the instrument
 // settings (OK and Cancel with missing devices, Yes and No); the controller settings (name,
-// priority, key assignments that stay after Cancel); the mode dialogs. With VEXA_SHOTS_DIR set each
+// priority, key assignments that stay after Cancel) and their key dialog; the mode dialogs. With VEXA_SHOTS_DIR set each
 // dialog is saved as a picture.
 #include <gtest/gtest.h>
 
@@ -15,10 +15,14 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QThread>
 
 #include "app/instruments/COutputMIDI.h"
@@ -526,6 +530,88 @@ TEST_F(SettingsDialogsTest, ControllerSettingsThroughGlobalSettings)
     EXPECT_STREQ(Model().FindController(-101)->m_ModelName, "Foot pedal");
     EXPECT_EQ(Model().m_Settings.GetInstrumentSettings(-101)->m_InThreadPriority, 1);
     EXPECT_TRUE(Model().m_Settings.IsInstrumentEnabled(-101));
+}
+
+// The key dialog of the controller settings ("Add"): sized to its texts, and the digits typed in
+// its key list select that key, a pause starting a new number, as letters typed in the operation
+// list select an operation.
+TEST_F(SettingsDialogsTest, TheKeyDialogShowsItsTextsWholeAndTakesTypedKeys)
+{
+    CController* controller = Model().FindController(-101);
+    ASSERT_NE(controller, nullptr);
+    auto type = [](QWidget* control, const char* text) {
+        for (const char* c = text; *c; ++c) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar::fromLatin1(*c)));
+            QApplication::sendEvent(control, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(QChar::fromLatin1(*c)));
+            QApplication::sendEvent(control, &release);
+        }
+    };
+    auto pause = [] { QThread::msleep(static_cast<unsigned long>(QApplication::keyboardInputInterval()) + 100); };
+    // The box's text area holds its longest entry.
+    auto shownWhole = [](CComboBox* box) {
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = false;
+        option.frame = true;
+        const int room =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
+        for (int i = 0; i < box->GetCount(); ++i)
+            if (box->fontMetrics().horizontalAdvance(box->itemText(i)) > room)
+                return box->itemText(i).toStdString() + " in " + std::to_string(room) + " pixels";
+        return std::string();
+    };
+    Modals().Push([&](QDialog* global) {
+        ClickDlgItem(global, IDC_SETTINGS_CONTROLLER_1);
+        Modals().Push([&](QDialog* dialog) {
+            Modals().Push([&](QDialog* key) {
+                Shoot(key, "key-assignment-program");
+                EXPECT_EQ(key->windowTitle().toStdString(), "Key Assignment");
+                EXPECT_GE(key->width(), key->fontMetrics().horizontalAdvance(key->windowTitle()) + 120);
+                EXPECT_GE(key->width(), key->sizeHint().width());
+                EXPECT_GE(key->height(), key->sizeHint().height());
+                EXPECT_EQ(shownWhole(Combo(key, IDC_KEY_KEY)), "");
+                EXPECT_EQ(shownWhole(Combo(key, IDC_KEY_OPERATION)), "");
+                QWidget* keys = FindDlgItem(key, IDC_KEY_KEY);
+                type(keys, "64");
+                EXPECT_EQ(PickedItem(key, IDC_KEY_KEY), 64);
+                pause();
+                type(keys, "7");
+                EXPECT_EQ(PickedItem(key, IDC_KEY_KEY), 7);
+                pause();
+                type(keys, "127");
+                EXPECT_EQ(PickedItem(key, IDC_KEY_KEY), 127);
+                pause();
+                type(keys, "1x");  // a letter changes nothing
+                EXPECT_EQ(PickedItem(key, IDC_KEY_KEY), 1);
+                pause();
+                // In the open list the digits move the list's mark; Enter takes it.
+                Combo(key, IDC_KEY_KEY)->showPopup();
+                QAbstractItemView* list = Combo(key, IDC_KEY_KEY)->view();
+                type(list, "99");
+                EXPECT_EQ(list->currentIndex().row(), 99);
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(list, &enter);
+                Settle();
+                EXPECT_EQ(PickedItem(key, IDC_KEY_KEY), 99);
+                pause();
+                type(keys, "36");
+                EXPECT_EQ(PickedItem(key, IDC_KEY_KEY), 36);
+                type(FindDlgItem(key, IDC_KEY_OPERATION), "Sta");
+                EXPECT_EQ(PickedItem(key, IDC_KEY_OPERATION), 20);  // Start
+                ClickDlgItem(key, IDOK);
+            });
+            ClickDlgItem(dialog, IDC_CONTROLLER_ADD_KEY);
+            ClickDlgItem(dialog, IDOK);
+        });
+        ClickDlgItem(global, IDC_SETTINGS_CONTROLLER_1_SETTINGS);
+        ClickDlgItem(global, IDOK);
+    });
+    Command(ID_GLOBAL_SETTINGS);
+    EXPECT_EQ(Modals().Unanswered(), 0);
+    int operation = -1;
+    KeyAssignmentGet(&controller->m_KeyAssignment, 36, &operation);
+    EXPECT_EQ(operation, 20);
 }
 
 // The controller's device dialog, opened from its settings inside Global Settings, offers the

@@ -1,8 +1,9 @@
 // Songs loaded and saved in the running program (mode 5, the simulated QL-4m on the virtual
 // back-end): Save Song As writes the file the question was about, a song just loaded or saved
 // counts as unmodified, a song saved as a MIDI file comes back with its assignments, its tracks
-// bound and named, and plays; a song closed for a load that fails leaves the views, and drums on
-// channel 10 of a GM file get a drum set and are named one in the Track View.
+// bound and named, and plays; a song closed for a load that fails leaves the views; closing the
+// main window asks about a modified song before quitting; and drums on channel 10 of a GM file get
+// a drum set and are named one in the Track View.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 
 #include "app/instruments/InstrumentPause.h"
 #include "app/main/CVexaApp.h"
+#include "app/shared/TaskState.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
 #include "app/songs/CPlayThread.h"
@@ -210,6 +212,63 @@ TEST_F(SongSaveTest, AFailedLoadLeavesNoViewWithTheSongItClosed)
     const QTreeWidgetItem* songParts = parts->topLevelItem(0)->child(0);
     for (int i = 0; i < songParts->childCount(); ++i)
         EXPECT_EQ(0, songParts->child(i)->childCount()) << songParts->child(i)->text(0).toStdString();
+}
+
+// Closing the main window with a modified song: the song's question comes first. No keeps VEXA
+// and the song and asks nothing more; Yes and No to quitting keep them too (closing again asks
+// again); Yes and Yes end the program without a question about saving.
+TEST_F(SongSaveTest, ClosingTheWindowAsksAboutTheModifiedSongBeforeQuitting)
+{
+    const std::string tune = WriteSong("Tune");
+    m_Vexa.World().Modals().PushClick(IDOK);
+    ASSERT_EQ(0, Player().CreateSong(tune.c_str()));
+    Settle();
+    CEditorSong* song = Player().GetSong();
+    ASSERT_NE(song, nullptr);
+    Player().SetModifiedFlag(OPERATION_MODE_SONG_EDITOR);
+    ASSERT_TRUE(song->GetModifiedFlag());
+    CMainFrame* frame = m_App->GetMainFrame();
+    const std::string songQuestion = "The modifications of the song have not been saved yet.\nIf you continue, all "
+                                     "modifications will be lost.\nDo you really want to continue?";
+    const std::string quitQuestion = "Do you really want to quit?";
+    auto texts = [&] {
+        std::vector<std::string> shown;
+        for (const MessageBoxRequest& box : m_Vexa.Boxes().Shown())
+            shown.push_back(box.text);
+        return shown;
+    };
+    struct Case {
+        std::vector<int> answers;
+        std::vector<std::string> shown;
+    };
+    const Case keeps[] = {
+        {{IDNO}, {songQuestion}},
+        {{IDYES, IDNO}, {songQuestion, quitQuestion}},
+    };
+    for (const Case& c : keeps) {
+        SCOPED_TRACE(c.answers.size());
+        m_Vexa.Boxes().Clear();
+        for (int answer : c.answers)
+            m_Vexa.Boxes().Push(answer);
+        frame->close();
+        Settle();
+        EXPECT_EQ(texts(), c.shown);
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_NE(TASK_CLOSING, m_App->m_App.m_TaskState.load());
+        EXPECT_EQ(Player().GetSong(), song);
+        EXPECT_TRUE(song->GetModifiedFlag());
+        EXPECT_EQ(1, frame->GetTrackView()->GetTree()->topLevelItemCount());
+    }
+
+    m_Vexa.Boxes().Clear();
+    m_Vexa.Boxes().Push(IDYES);
+    m_Vexa.Boxes().Push(IDYES);
+    frame->close();
+    Settle();
+    EXPECT_EQ(texts(), (std::vector<std::string>{songQuestion, quitQuestion}));
+    EXPECT_EQ(TASK_CLOSING, m_App->m_App.m_TaskState.load());
+    EXPECT_EQ(Player().GetSong(), nullptr);
+    m_App = nullptr;  // the close prepared the exit
 }
 
 TEST_F(SongSaveTest, DrumsOnChannelTenOfAGmFileGetADrumSet)

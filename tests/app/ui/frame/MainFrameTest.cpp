@@ -304,26 +304,30 @@ TEST(MainFrame, ShowOutputPaneSlidesAutoHiddenPanesAndDocksTheOthers)
     }
 }
 
-TEST(MainFrame, CloseAsksAndTucksAwayBeforeTheWorkspaceIsDropped)
+// The unsaved work first, then the quit question: a kept work asks no quit question; a No or a
+// floating pane put away keeps the window, and only a close that goes ahead prepares the exit.
+TEST(MainFrame, CloseAsksAboutTheWorkThenQuitsOrTucksAway)
 {
     enum Floating { None, Messages, Monitor };
     struct Case {
-        int quitAnswer;
-        Floating floating;
         bool discardAnswer;
+        int quitAnswer;  // 0: no quit question
+        Floating floating;
         bool closes;
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {IDNO, None, true, false, {}},
-        {IDNO, Monitor, true, false, {}},
-        {IDYES, Messages, true, false, {}},
-        {IDYES, Monitor, true, false, {}},
-        {IDYES, None, false, false, {"discard 111"}},
-        {IDYES, None, true, true, {"discard 111", "prepare exit"}},
+        {false, 0, None, false, {"discard 111"}},
+        {false, 0, Monitor, false, {"discard 111"}},
+        {true, IDNO, None, false, {"discard 111"}},
+        {true, IDNO, Monitor, false, {"discard 111"}},
+        {true, IDYES, Messages, false, {"discard 111"}},
+        {true, IDYES, Monitor, false, {"discard 111"}},
+        {true, IDYES, None, true, {"discard 111", "prepare exit"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("answer " + std::to_string(c.quitAnswer) + " floating " + std::to_string(c.floating));
+        SCOPED_TRACE("discard " + std::to_string(c.discardAnswer) + " answer " + std::to_string(c.quitAnswer) +
+                     " floating " + std::to_string(c.floating));
         FakeFrameApplication app;
         app.m_DiscardAnswer = c.discardAnswer;
         MainFrameUnderTest test;
@@ -335,22 +339,24 @@ TEST(MainFrame, CloseAsksAndTucksAwayBeforeTheWorkspaceIsDropped)
             floating->show();
             ASSERT_TRUE(floating->IsFloating());
         }
-        ScriptedMessageBoxes boxes({c.quitAnswer});
+        ScriptedMessageBoxes boxes(c.quitAnswer ? std::vector<int>{c.quitAnswer} : std::vector<int>{});
         bool closed = frame.close();
         EXPECT_EQ(closed, c.closes);
         EXPECT_EQ(frame.isVisible(), !c.closes);
         EXPECT_EQ(app.m_Calls, c.calls);
-        ASSERT_EQ(boxes.Count(), 1u);
-        EXPECT_EQ(boxes.Shown()[0].text, "Do you really want to quit?");
-        EXPECT_EQ(boxes.Shown()[0].caption, "VEXA");
-        EXPECT_EQ(boxes.Shown()[0].type, MB_YESNO | MB_ICONQUESTION);
+        ASSERT_EQ(boxes.Count(), c.quitAnswer ? 1u : 0u);
+        if (c.quitAnswer) {
+            EXPECT_EQ(boxes.Shown()[0].text, "Do you really want to quit?");
+            EXPECT_EQ(boxes.Shown()[0].caption, "VEXA");
+            EXPECT_EQ(boxes.Shown()[0].type, MB_YESNO | MB_ICONQUESTION);
+        }
         if (floating && c.quitAnswer == IDYES) {
-            // Tucked away at its edge; closing again goes on.
+            // Tucked away at its edge; closing again asks again and goes on.
             EXPECT_TRUE(floating->IsAutoHideMode());
             EXPECT_FALSE(floating->IsPaneVisible());
             boxes.Push(IDYES);
             EXPECT_TRUE(frame.close());
-            EXPECT_EQ(app.m_Calls, (std::vector<std::string>{"discard 111", "prepare exit"}));
+            EXPECT_EQ(app.m_Calls, (std::vector<std::string>{"discard 111", "discard 111", "prepare exit"}));
         } else if (floating) {
             EXPECT_TRUE(floating->IsFloating());
         }
