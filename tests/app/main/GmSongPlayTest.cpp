@@ -50,11 +50,11 @@ std::string WriteRealisticGmFile(VexaWorld& vexa, const char* name, const std::v
     CSongMIDI file;
     file.m_Para.ParaSet(4, 4, 120, 120);
     for (size_t t = 0; t < tracks.size(); ++t) {
-        const GM_TRACK& spec = tracks[t];
+        const GM_TRACK& wanted = tracks[t];
         CTrackMIDI& track = file.m_Tracks[t];
-        track.m_Name = spec.name;
+        track.m_Name = wanted.name;
         CList<CEventMIDI>& events = track.m_EventList;
-        const auto status = [&](int kind) { return static_cast<unsigned char>(kind | spec.channel); };
+        const auto status = [&](int kind) { return static_cast<unsigned char>(kind | wanted.channel); };
         for (int controller : {7, 10}) {
             CEventMIDI cc;
             cc.m_Status = status(0xB0);
@@ -62,18 +62,18 @@ std::string WriteRealisticGmFile(VexaWorld& vexa, const char* name, const std::v
             cc.m_Data2 = controller == 7 ? 100 : 64;
             events.AddTail(cc);
         }
-        if (spec.program >= 0) {
+        if (wanted.program >= 0) {
             CEventMIDI program;
             program.m_Ticks = 1;
             program.m_Status = status(0xC0);
-            program.m_Data1 = static_cast<unsigned char>(spec.program);
+            program.m_Data1 = static_cast<unsigned char>(wanted.program);
             events.AddTail(program);
         }
         for (int k = 0; k < kNotesPerTrack; ++k) {
             CEventMIDI on;
             on.m_Ticks = 60 * k + 20;
             on.m_Status = status(0x90);
-            on.m_Data1 = static_cast<unsigned char>(spec.note + (k % 3));
+            on.m_Data1 = static_cast<unsigned char>(wanted.note + (k % 3));
             on.m_Data2 = 90;
             events.AddTail(on);
             CEventMIDI off = on;

@@ -10,6 +10,7 @@
 // edits no styles.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -164,6 +165,23 @@ protected:
         m_Vexa.World().Modals().PushClick(IDOK);
         m_Vexa.World().Modals().PushClick(IDOK);
         m_Vexa.Boxes().Clear();
+        Command(ID_STYLE_IMPORT_MODULES);
+        return Style();
+    }
+    // Style elements imported once more from the marked file, made for the original instrument
+    // that choose() picks in its dialog; the new style may replace the one imported before.
+    CEditorStyle* ImportAgain(const std::string& marked, const std::function<void(QComboBox*)>& choose)
+    {
+        m_Vexa.World().FileDialogs().PushChoice(marked);
+        PushImportDialog();
+        m_Vexa.World().Modals().PushClick(IDOK);
+        m_Vexa.World().Modals().Push([choose](QDialog* window) {
+            choose(qobject_cast<QComboBox*>(FindDlgItem(window, IDC_ORIGINAL_COMBO)));
+            ClickDlgItem(window, IDOK);
+        });
+        m_Vexa.Boxes().Clear();
+        m_Vexa.Boxes().Push(IDYES);  // a new style for the import
+        m_Vexa.Boxes().Push(IDYES);  // the style imported before may go
         Command(ID_STYLE_IMPORT_MODULES);
         return Style();
     }
@@ -380,18 +398,7 @@ TEST_F(StyleEditorTest, TheDrumRowOfImportedStyleElementsIsSuggestedADrumSet)
     // Made for General MIDI, level 1 and level 2 (the first two rows of the original instrument).
     for (int level : {0, 1}) {
         SCOPED_TRACE(level + 1);
-        m_Vexa.World().FileDialogs().PushChoice(marked);
-        PushImportDialog();
-        m_Vexa.World().Modals().PushClick(IDOK);
-        m_Vexa.World().Modals().Push([level](QDialog* window) {
-            qobject_cast<QComboBox*>(FindDlgItem(window, IDC_ORIGINAL_COMBO))->setCurrentIndex(level);
-            ClickDlgItem(window, IDOK);
-        });
-        m_Vexa.Boxes().Clear();
-        m_Vexa.Boxes().Push(IDYES);  // a new style for the import
-        m_Vexa.Boxes().Push(IDYES);  // the style imported before may go
-        Command(ID_STYLE_IMPORT_MODULES);
-        CEditorStyle* style = Style();
+        CEditorStyle* style = ImportAgain(marked, [level](QComboBox* combo) { combo->setCurrentIndex(level); });
         ASSERT_NE(style, nullptr);
         ASSERT_NE(NoteOns(style->GetElement(STYLE_DIVISION_FILL_DOWN, 2, 0)->m_Tracks[drums]).size(), 0u);
         int rows = 0;
@@ -482,22 +489,12 @@ TEST_F(StyleEditorTest, TheRowsOfAnImportedMarkedSongAreSuggestedTheirKindOfSoun
     for (const Case& c : cases) {
         SCOPED_TRACE(c.original);
         const std::string marked = WriteMarkedSong(m_Vexa, "Marked", c.drumProgram);
-        m_Vexa.World().FileDialogs().PushChoice(marked);
-        PushImportDialog();
-        m_Vexa.World().Modals().PushClick(IDOK);
-        m_Vexa.World().Modals().Push([&c](QDialog* window) {
-            auto* combo = qobject_cast<QComboBox*>(FindDlgItem(window, IDC_ORIGINAL_COMBO));
+        CEditorStyle* style = ImportAgain(marked, [&c](QComboBox* combo) {
             for (int i = 0; i < combo->count(); ++i)
                 if (combo->itemText(i).startsWith(c.original))
                     combo->setCurrentIndex(i);
             EXPECT_TRUE(combo->currentText().startsWith(c.original)) << combo->currentText().toStdString();
-            ClickDlgItem(window, IDOK);
         });
-        m_Vexa.Boxes().Clear();
-        m_Vexa.Boxes().Push(IDYES);  // a new style for the import
-        m_Vexa.Boxes().Push(IDYES);  // the style imported before may go
-        Command(ID_STYLE_IMPORT_MODULES);
-        CEditorStyle* style = Style();
         ASSERT_NE(style, nullptr);
         CEditorSong* main1 = style->GetElement(STYLE_DIVISION_MAIN, 0, 0);
         ASSERT_NE(main1, nullptr);
