@@ -2,14 +2,16 @@
 // song is loaded in the song editor, each strip of the song mixer and each part's Main page show
 // the channel its part receives on, as the Part View does, and so does each strip of the tone mixer
 // in every mode that plays the tone parts; on the tone parts' page and on the styles page the sync
-// switches draw lit while the arranger reports them on, and so do the receive switches of the
-// mixers and of the style parts while their parts receive.
+// switches draw lit while the arranger reports them on. The switches that show only one state over
+// the page's picture read lit while on and unlit while off: the receive switches of the mixers and
+// of the style parts, the setup page's mastering switches.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include <QColor>
 #include <QImage>
 
 #include "app/arranger/ArrangerPages.h"
@@ -286,5 +288,63 @@ INSTANTIATE_TEST_SUITE_P(
         RECEIVE_PAGE{"styles", OPERATION_MODE_STYLES_INSTRUMENT, ARRANGER_PAGE_STYLES, {Indexes(51, 58)},
                      {29, 49, 50}}),
     [](const ::testing::TestParamInfo<RECEIVE_PAGE>& info) { return std::string(info.param.name); });
+
+enum class SwitchLook { Empty, Unlit, Lit };
+
+const char* LookName(SwitchLook look)
+{
+    return look == SwitchLook::Lit ? "lit" : look == SwitchLook::Unlit ? "unlit" : "empty";
+}
+
+// How a switch's place reads: lit (its lamp glows in the accent colour), unlit (a switch's grey
+// body without the glow) or an empty well.
+SwitchLook Look(const QImage& image)
+{
+    int glowing = 0, body = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour.blue() >= 200 && colour.blue() - colour.red() >= 80)
+                ++glowing;
+            if (qGray(colour.rgb()) >= 70)
+                ++body;
+        }
+    }
+    const int all = image.width() * image.height();
+    if (glowing * 50 >= all)
+        return SwitchLook::Lit;
+    return body * 3 >= all ? SwitchLook::Unlit : SwitchLook::Empty;
+}
+
+class MasteringSwitchesTest : public ArrangerProgramTest {};
+
+// The setup page's mastering EQ and COMP switches switched on and off by the user: lit while the
+// section is set here, unlit while the instrument runs it; the split and hold switches beside
+// them read as their states say.
+TEST_F(MasteringSwitchesTest, EachDrawsLitWhileOn)
+{
+    enum { kSplit = 1, kHold = 2, kMasteringEq = 5, kMasteringComp = 6 };
+    CMiruvoView* view = OpenPage(VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_SETUP);
+    ASSERT_NE(nullptr, view);
+    std::vector<int> states;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const QImage shot = Shot(view);
+        for (int index : {kSplit, kHold, kMasteringEq, kMasteringComp}) {
+            const int on = view->GetSwitch(index)->IsOn();
+            if (index == kMasteringEq)
+                states.push_back(on);
+            const SwitchLook look = Look(StateImage(shot, view, index));
+            EXPECT_EQ(on == 1 ? SwitchLook::Lit : SwitchLook::Unlit, look)
+                << "switch " << index << (on == 1 ? " on" : " off") << " reads " << LookName(look);
+        }
+        GrabWindow(view->viewport(), ("mastering-switches-" + std::to_string(round)).c_str());
+        ClickSwitch(view, kMasteringEq);
+        ClickSwitch(view, kMasteringComp);
+        Flush();
+    }
+    // Both states were seen.
+    EXPECT_NE(states[0], states[1]);
+}
 
 } // namespace
