@@ -453,7 +453,9 @@ public:
 
     bool AreAllInstrumentsConnected();
     int CountClosedPorts();
-    int OpenMidiPorts(bool check);
+    // The ports of the enabled instruments and controllers asked to open; with closedOnly only
+    // those not open (a port already open stays as it is, no one is asked to open twice).
+    int OpenMidiPorts(bool check, bool closedOnly = false);
     int CloseMidiPorts();
     int ReopenMidiConnections(bool restoreViews);
     // The loop probes (2) and THRU of every instrument and controller after the ports opened: 0, or

@@ -56,18 +56,25 @@ int CMiruvoApp::CountClosedPorts()
     return closed;
 }
 
-int CMiruvoApp::OpenMidiPorts(bool check)
+int CMiruvoApp::OpenMidiPorts(bool check, bool closedOnly)
 {
-    for (int i = 0; i < InstrumentListSize(); ++i) {
-        CInstrument* instrument = m_InstrumentList[i];
-        if (m_Settings.IsInstrumentEnabled(instrument->m_TypeId))
-            instrument->OpenPorts(true, true, this, &m_Settings, check);
-    }
-    for (int i = 0; i < ControllerListSize(); ++i) {
-        CController* controller = m_ControllerList[i];
-        if (m_Settings.IsInstrumentEnabled(controller->m_TypeId))
-            controller->OpenPorts(true, true, this, &m_Settings, check);
-    }
+    auto open = [&](CInstrument* instrument) {
+        if (!m_Settings.IsInstrumentEnabled(instrument->m_TypeId))
+            return;
+        bool inOpen = false, outOpen = false;
+        if (closedOnly) {
+            instrument->GetOpenPorts(&inOpen, &outOpen);
+            // A controller has a MIDI IN only.
+            outOpen = outOpen || instrument->IsController();
+            if (inOpen && outOpen)
+                return;
+        }
+        instrument->OpenPorts(!inOpen, !outOpen, this, &m_Settings, check);
+    };
+    for (int i = 0; i < InstrumentListSize(); ++i)
+        open(m_InstrumentList[i]);
+    for (int i = 0; i < ControllerListSize(); ++i)
+        open(m_ControllerList[i]);
     return 0;
 }
 
@@ -408,7 +415,8 @@ void CMiruvoApp::OnThruPortCount(WPARAM wParam, LPARAM lParam)
 void CMiruvoApp::OnConnect()
 {
     if (!AreAllInstrumentsConnected()) {
-        OpenMidiPorts(true);
+        // What is connected stays so: a controller playing on keeps its port.
+        OpenMidiPorts(true, true);
         // As a re-open ends: the loop probes, then THRU of every instrument.
         SetMidiThruAfterConnect(2);
     } else if (ShowMessageBox("Do you really want to disconnect\nthe MIDI links to the instruments?",

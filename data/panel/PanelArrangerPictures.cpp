@@ -45,6 +45,15 @@ public:
         p.setBrush(QColor(24, 23, 21));
         p.drawRoundedRect(QRectF(left - 2, top - 2, right - left + 4, bottom - top + 4), 4, 4);
     }
+    // A lit switch as the arranger's controller pictures draw it (81 x 50), filling the place.
+    void LitSwitch(double x, double y, double w, double h) const
+    {
+        p.save();
+        p.translate(x, y);
+        p.scale(w / 81.0, h / 50.0);
+        DrawSwitch(p, 81, 50, c, true, true);
+        p.restore();
+    }
     // A dial face with its scale round a knob of the radius.
     void Dial(double x, double y, double r = 22) const
     {
@@ -808,6 +817,10 @@ void SetupPage(const Draw& d)
     d.Label(560, 20, 140, 12, "MASTERING", 9, d.c.Accent);
     Button(d, 612, 47, 650, 69, "EQ", 7);
     Button(d, 672, 47, 710, 69, "COMP", 7);
+    // The two mastering switches draw only while off (over the notes that the instrument runs the
+    // section); the picture shows them lit.
+    d.LitSwitch(612, 47, 38, 23);
+    d.LitSwitch(672, 47, 38, 23);
     Button(d, 517, 129, 564, 155, "ON/OFF");
     d.Field(602, 129, 773, 156);
     d.Dial(608, 204);

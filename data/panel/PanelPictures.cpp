@@ -69,6 +69,34 @@ void DrawFaceFrame(QPainter& painter, const PANEL_RESOURCE& resource, const Pale
                 Qt::AlignRight | Qt::AlignVCenter);
 }
 
+void DrawSwitch(QPainter& painter, int w, int h, const Palette& colours, bool on, bool led)
+{
+    painter.fillRect(QRectF(0, 0, w, h), colours.Section);
+    QRectF body(1.5, 1.5, w - 3, h - 3);
+    QLinearGradient shade(0, 0, 0, h);
+    shade.setColorAt(0, QColor(150, 150, 150));
+    shade.setColorAt(1, QColor(70, 70, 70));
+    painter.setPen(QPen(QColor(20, 20, 20), 1.5));
+    painter.setBrush(shade);
+    double radius = std::min(w, h) * 0.18;
+    painter.drawRoundedRect(body, radius, radius);
+    if (!led)
+        return;
+    QRectF lamp(w * 0.25, h * 0.14, w * 0.5, std::max(3.0, h * 0.16));
+    QColor light = on ? colours.Accent.lighter(130) : QColor(40, 44, 48);
+    if (on) {
+        QRadialGradient glow(lamp.center(), w * 0.35);
+        glow.setColorAt(0, colours.Accent.lighter(150));
+        glow.setColorAt(1, Qt::transparent);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(glow);
+        painter.drawEllipse(lamp.center(), w * 0.35, h * 0.3);
+    }
+    painter.setPen(QPen(QColor(15, 15, 15), 1));
+    painter.setBrush(light);
+    painter.drawRoundedRect(lamp, 2, 2);
+}
+
 namespace {
 
 // A small deterministic generator, so that every picture looks the same on every run.
@@ -172,34 +200,6 @@ void DrawMixerFace(QPainter& painter, const PANEL_RESOURCE& resource, const Pale
         painter.setPen(QPen(colours.Frame, 1.5));
         painter.drawRoundedRect(QRectF(cx - 26, 678, 52, 34), 4, 4);
     }
-}
-
-void DrawSwitch(QPainter& painter, int w, int h, const Palette& colours, bool on, bool led)
-{
-    painter.fillRect(QRectF(0, 0, w, h), colours.Section);
-    QRectF body(1.5, 1.5, w - 3, h - 3);
-    QLinearGradient shade(0, 0, 0, h);
-    shade.setColorAt(0, QColor(150, 150, 150));
-    shade.setColorAt(1, QColor(70, 70, 70));
-    painter.setPen(QPen(QColor(20, 20, 20), 1.5));
-    painter.setBrush(shade);
-    double radius = std::min(w, h) * 0.18;
-    painter.drawRoundedRect(body, radius, radius);
-    if (!led)
-        return;
-    QRectF lamp(w * 0.25, h * 0.14, w * 0.5, std::max(3.0, h * 0.16));
-    QColor light = on ? colours.Accent.lighter(130) : QColor(40, 44, 48);
-    if (on) {
-        QRadialGradient glow(lamp.center(), w * 0.35);
-        glow.setColorAt(0, colours.Accent.lighter(150));
-        glow.setColorAt(1, Qt::transparent);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(glow);
-        painter.drawEllipse(lamp.center(), w * 0.35, h * 0.3);
-    }
-    painter.setPen(QPen(QColor(15, 15, 15), 1));
-    painter.setBrush(light);
-    painter.drawRoundedRect(lamp, 2, 2);
 }
 
 void DrawFaderCap(QPainter& painter, int w, int h, bool vertical)

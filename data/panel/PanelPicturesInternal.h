@@ -31,6 +31,8 @@ void DrawCaption(QPainter& painter, const QRectF& box, const char* text, double 
 void DrawFaceBase(QPainter& painter, const Palette& colours, double stripHeight);
 // The panel face with its title strip, the caption and brand in it.
 void DrawFaceFrame(QPainter& painter, const PANEL_RESOURCE& resource, const Palette& colours);
+// A switch of w x h as the controller pictures show it: its body, and with led its lamp, lit or not.
+void DrawSwitch(QPainter& painter, int w, int h, const Palette& colours, bool on, bool led);
 
 // An arranger page in units of 1200 x 800 (the painter scaled to the picture), laid out under the
 // controls its page places.

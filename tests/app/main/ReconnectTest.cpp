@@ -2,7 +2,8 @@
 // "Instrument" is connected in the mode of its settings dialog (the current one too), with its
 // panels, part rows and message; after Global Settings OK the parts keep their MIDI channels. With
 // a controller enabled, switching the arranger (menu or Global Settings) keeps the controller's
-// port, names the chosen arranger on the panes' tabs and asks nothing when nothing is wrong.
+// port, names the chosen arranger on the panes' tabs and asks nothing when nothing is wrong; with
+// the arranger's cable pulled and plugged in again, "Connect" connects it and keeps the controller.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -156,6 +157,22 @@ protected:
             ClickDlgItem(dialog, IDOK);
         });
         Frame()->OnCmdMsg(ID_GLOBAL_SETTINGS);
+    }
+
+    // The arranger's cable pulled (its ports close) and plugged in again, then "Connect PC and
+    // Instruments via MIDI/USB" from the menu; the boxes are those of the command.
+    void ConnectAfterReplug()
+    {
+        ASSERT_TRUE(VirtualMidi::Unplug("QL-4m"));
+        const DWORD deadline = timeGetTime() + 10000;
+        while (QL().ArePortsOpen(true, true) && timeGetTime() < deadline) {
+            Settle();
+            QThread::msleep(5);
+        }
+        ASSERT_FALSE(App().AreAllInstrumentsConnected());
+        m_QL.OpenVirtual("QL-4m");
+        m_Vexa.Boxes().Clear();
+        Command(ID_MIDI_CONNECT);
     }
 
     CInstrumentPeer m_Ctrl;
@@ -345,6 +362,37 @@ TEST_F(ReconnectControllerTest, SwitchingTheArrangerKeepsTheControllerAndNamesTh
     }
 }
 
+// The arranger's cable pulled and plugged in again, then "Connect PC and Instruments via MIDI/USB":
+// the arranger is connected again, the controller's port stays open once, and no box tells of a
+// port already open.
+TEST_F(ReconnectControllerTest, ConnectOpensWhatIsClosedAndKeepsTheControllersPort)
+{
+    CController* controller = App().FindController(kController);
+    ASSERT_NE(nullptr, controller);
+    ASSERT_TRUE(controller->ArePortsOpen(false, true));
+    ASSERT_TRUE(QL().ArePortsOpen(true, true));
+
+    ASSERT_NO_FATAL_FAILURE(ConnectAfterReplug());
+    ASSERT_TRUE(controller->ArePortsOpen(false, true));
+    EXPECT_EQ(0, m_Vexa.World().Modals().Unanswered());
+    for (const std::string& text : BoxTexts())
+        EXPECT_EQ(std::string::npos, text.find("already open")) << text;
+    EXPECT_TRUE(BoxTexts().empty()) << m_Vexa.Boxes().LastText();
+    EXPECT_TRUE(QL().ArePortsOpen(true, true));
+    EXPECT_TRUE(controller->ArePortsOpen(false, true));
+    EXPECT_TRUE(App().AreAllInstrumentsConnected());
+    EXPECT_EQ(0, App().CountClosedPorts());
+    EXPECT_EQ(-1, App().m_FrameTitle.Find("BLOCKED")) << App().m_FrameTitle.GetString();
+    EXPECT_TRUE(NoteReaches(m_QL));
+    // The arranger's tab has the lines of its connection.
+    COutputWnd* messages = Frame()->GetOutputWnd();
+    EXPECT_GT(messages->GetTab(1)->m_LineCount, 0);
+    messages->GetTabControl()->setCurrentIndex(1);
+    m_App->ShowOutputPane(true, 0);
+    Settle();
+    GrabWindow(Frame(), "connect-after-replug");
+}
+
 // A controller's device that another program holds open is still told when the arranger is
 // switched: its port is tried again and the box says so, once.
 TEST_F(ReconnectHeldPortTest, APortHeldElsewhereStillGetsItsMessage)
@@ -363,6 +411,24 @@ TEST_F(ReconnectHeldPortTest, APortHeldElsewhereStillGetsItsMessage)
         }
     }
     EXPECT_EQ(1u, held);
+    EXPECT_FALSE(App().FindController(INSTRUMENT_CONTROLLER_2)->ArePortsOpen(false, true));
+    EXPECT_TRUE(App().FindController(kController)->ArePortsOpen(false, true));
+}
+
+// So is it when "Connect" connects the arranger again after its cable was pulled.
+TEST_F(ReconnectHeldPortTest, ConnectStillTellsOfAPortHeldElsewhere)
+{
+    ASSERT_FALSE(App().FindController(INSTRUMENT_CONTROLLER_2)->ArePortsOpen(false, true));
+    ASSERT_NO_FATAL_FAILURE(ConnectAfterReplug());
+    std::vector<std::string> held;
+    for (const std::string& text : BoxTexts()) {
+        EXPECT_EQ(std::string::npos, text.find("already open")) << text;
+        if (text.find("\"Held\"") != std::string::npos)
+            held.push_back(text);
+    }
+    ASSERT_EQ(1u, held.size()) << m_Vexa.Boxes().LastText();
+    EXPECT_NE(std::string::npos, held[0].find("already\nbeen assigned to another application")) << held[0];
+    EXPECT_TRUE(QL().ArePortsOpen(true, true));
     EXPECT_FALSE(App().FindController(INSTRUMENT_CONTROLLER_2)->ArePortsOpen(false, true));
     EXPECT_TRUE(App().FindController(kController)->ArePortsOpen(false, true));
 }

@@ -267,14 +267,14 @@ void CArrangerPages::ArrangerMixerStripsLayout(CInstrumentQL* arranger, CMiruvoV
             DetailFont(knob);
             knob->SetVisible(1);
         }
-        // Receive.
+        // Receive: both states show their image, lit while the part receives.
         if (CPanelSwitch* receive = view->GetSwitch(g + 32)) {
             int entry = PART_PARAMETER_RX_SONG;
             if (subpage == ARRANGER_PAGE_STYLE_MIXER)
                 entry = SongAddressing(arranger) ? PART_PARAMETER_RX_SONG : PART_PARAMETER_RX_STYLE_TONE;
             else if (arranger->m_Parts[g]->m_Kind != PART_KIND_SONG)
                 entry = PART_PARAMETER_RX_STYLE_TONE;
-            receive->SetDrawMode(2, 1);
+            receive->SetDrawMode(0, 1);
             receive->SetGeometry(x + 6, 483, x + 47, 507, x + 6, 482, -1, 42);
             receive->m_Rects[0] = RECT{x + 6, 129, x + 47, 507};
             receive->BindPart7Bit(arranger, g, PANEL_SUBPART_DEFAULT, entry);
@@ -294,7 +294,7 @@ void CArrangerPages::ArrangerMixerStripsLayout(CInstrumentQL* arranger, CMiruvoV
             view->InvalidatePanelRect(StripX(f, -1), 50, StripX(f, -1) + 60, 750);
     }
 
-    // The style parts' receive switches in the last strip's column.
+    // The style parts' receive switches in the last strip's column, lit or unlit as the strips'.
     if (part < 0 && subpage == ARRANGER_PAGE_MIXER) {
         static constexpr int kStyleParts[8] = {9, 1, 0, 2, 4, 6, 7, 8};
         const bool flag = HasStyleVolume(arranger);
@@ -308,7 +308,7 @@ void CArrangerPages::ArrangerMixerStripsLayout(CInstrumentQL* arranger, CMiruvoV
                 continue;
             }
             const int y = 172 + 44 * k;
-            item->SetDrawMode(2, 1);
+            item->SetDrawMode(0, 1);
             item->SetGeometry(x + 6, y, x + 48, y + 24, x + 6, y, -1, 42);
             item->BindPart7Bit(arranger, kStyleParts[k], PANEL_SUBPART_DEFAULT, PART_PARAMETER_RX_STYLE_TONE);
             item->SetValues(127, 0);

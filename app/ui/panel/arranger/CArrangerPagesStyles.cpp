@@ -230,7 +230,8 @@ void CArrangerPages::ArrangerStylesPageLayout(CInstrumentQL* arranger, CMiruvoVi
         if (!item || part >= arranger->m_PartCount)
             continue;
         const POINT& p = kPartSwitches[i];
-        item->SetDrawMode(2, 1);
+        // Lit while the part receives, unlit while not.
+        item->SetDrawMode(0, 1);
         item->SetGeometry(p.x, p.y, p.x + 42, p.y + 34, p.x, p.y, -1, 42);
         item->BindPart7Bit(arranger, part, PANEL_SUBPART_DEFAULT, PART_PARAMETER_RX_STYLE_TONE, 127);
         item->SetValues(127, 0);
