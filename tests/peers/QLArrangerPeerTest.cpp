@@ -746,7 +746,9 @@ TEST(QLPeerThreads, MessagesRepliesAndReadersAtOnce)
         s.join();
     done = true;
     reader.join();
-    for (int i = 0; i < 1000 && names.load() < 40; ++i)
+    // The names and the replies to the status requests go out on the peer's own thread: both are
+    // waited for.
+    for (int i = 0; i < 1000 && (names.load() < 40 || statuses.load() < kRounds); ++i)
         std::this_thread::sleep_for(milliseconds(10));
     EXPECT_EQ(40, names.load());
     EXPECT_GE(statuses.load(), kRounds);
