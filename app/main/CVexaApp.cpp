@@ -628,7 +628,7 @@ void CVexaApp::GetDisplayScale(float* x, float* y)
         *y = m_App.m_DpiScaleY;
 }
 
-bool CVexaApp::QueryDiscardChanges(bool performanceListManager, bool songAndStyle, bool arrangerLists)
+bool CVexaApp::AskDiscardChanges(bool performanceListManager, bool songAndStyle, bool arrangerLists)
 {
     return m_App.AskDiscardChanges(performanceListManager, songAndStyle, arrangerLists);
 }

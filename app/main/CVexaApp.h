@@ -82,7 +82,7 @@ public:
     CWorkspaceSettings& GetSettings() override { return m_App.m_Settings; }
     void GetDisplayScale(float* x, float* y) override;
     int GetTaskState() override { return m_App.m_TaskState.load(); }
-    bool QueryDiscardChanges(bool performanceListManager, bool songAndStyle, bool arrangerLists) override;
+    bool AskDiscardChanges(bool performanceListManager, bool songAndStyle, bool arrangerLists) override;
     void PrepareExit() override;
     void UpdateStatusPanes(bool monitor) override;
     bool GetCurrentStyleElement(int* division, int* variation, int* chordType) override;

@@ -50,7 +50,7 @@ public:
     // Asks whether unsaved work (performance lists of the Performance List Manager, song and style,
     // the arrangers' performance lists) may be dropped; false when the user keeps it. Nothing is
     // dropped yet: a close called off afterwards keeps the work, PrepareExit drops it.
-    virtual bool QueryDiscardChanges(bool performanceListManager, bool songAndStyle, bool arrangerLists) = 0;
+    virtual bool AskDiscardChanges(bool performanceListManager, bool songAndStyle, bool arrangerLists) = 0;
     // The shutdown sequence up to the destruction of the main window, the unsaved work dropped.
     virtual void PrepareExit() = 0;
     // Hides the MIDI monitor (true) or the message window (false): auto-hide at its edge, slid in.

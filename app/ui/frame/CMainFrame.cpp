@@ -509,7 +509,7 @@ void CMainFrame::OnClose()
     // First the unsaved work, then the quit question and the floating panes: a No, or a pane put
     // away, keeps everything open; only the exit preparation drops the work.
     CFrameApplication* app = GetFrameApplication();
-    if (app && !app->QueryDiscardChanges(true, true, true))
+    if (app && !app->AskDiscardChanges(true, true, true))
         return;
     LogWrite(LogCategory::Ui, "\n");
     LogWrite(LogCategory::Ui, "Close Main Frame\n");

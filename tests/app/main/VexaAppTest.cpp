@@ -86,7 +86,7 @@ TEST(VexaApplication, TheFrameInterfaceAnswersBeforeStartUp)
     // A total of 0 changes nothing: no window is made.
     app.UpdateProgressDialog(0, 0, false);
     EXPECT_FALSE(app.m_App.m_DlgProgress);
-    EXPECT_TRUE(app.QueryDiscardChanges(true, true, true));
+    EXPECT_TRUE(app.AskDiscardChanges(true, true, true));
     EXPECT_EQ(app.GetMidiThreadId(1, false), 0u);
     int major = -1, minor = -1, build = -1;
     app.GetVersion(&major, &minor, &build);

@@ -92,7 +92,7 @@ void FakeFrameApplication::GetDisplayScale(float* x, float* y)
     *y = m_ScaleY;
 }
 
-bool FakeFrameApplication::QueryDiscardChanges(bool performanceListManager, bool songAndStyle, bool arrangerLists)
+bool FakeFrameApplication::AskDiscardChanges(bool performanceListManager, bool songAndStyle, bool arrangerLists)
 {
     m_Calls.push_back(std::string("discard ") + (performanceListManager ? "1" : "0") + (songAndStyle ? "1" : "0") +
                       (arrangerLists ? "1" : "0"));
