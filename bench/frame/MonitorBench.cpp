@@ -54,7 +54,7 @@ public:
     CWorkspaceSettings& GetSettings() override { return m_Settings; }
     void GetDisplayScale(float* x, float* y) override { *x = *y = 1.0f; }
     int GetTaskState() override { return 1; }
-    bool QueryDiscardChanges(bool, bool, bool) override { return true; }
+    bool AskDiscardChanges(bool, bool, bool) override { return true; }
     void PrepareExit() override {}
     void UpdateStatusPanes(bool) override {}
     bool GetCurrentStyleElement(int*, int*, int*) override { return false; }
