@@ -164,11 +164,14 @@ protected:
     void ConnectAfterReplug()
     {
         ASSERT_TRUE(VirtualMidi::Unplug("QL-4m"));
+        // Both ports are told of the lost device, each on its own thread: wait until both closed.
         const DWORD deadline = timeGetTime() + 10000;
-        while (QL().ArePortsOpen(true, true) && timeGetTime() < deadline) {
+        while ((QL().ArePortsOpen(true, false) || QL().ArePortsOpen(false, true)) && timeGetTime() < deadline) {
             Settle();
             QThread::msleep(5);
         }
+        ASSERT_FALSE(QL().ArePortsOpen(true, false));
+        ASSERT_FALSE(QL().ArePortsOpen(false, true));
         ASSERT_FALSE(App().AreAllInstrumentsConnected());
         m_QL.OpenVirtual("QL-4m");
         m_Vexa.Boxes().Clear();
