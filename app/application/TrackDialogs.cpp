@@ -146,21 +146,13 @@ TRACK_EDITOR_VALUES InitTrackEditor(CMiruvoApp* app, CEditorSong* workspace, con
     values.EventCount = record.m_EventCount;
     CInstrument* instrument = app ? app->FindInstrument(values.InstrumentId) : nullptr;
     if (mode == 0 && instrument && values.Part >= 0 && values.Part < instrument->m_PartCount) {
-        // The sound the sub-part plays now: the key sent, else the one defined.
-        PART_LUT* lut = nullptr;
-        if (instrument->GetPartLuts(&lut, nullptr, nullptr, values.Part, -1) == 0 && lut) {
-            CPartLutLock lock(lut);
-            const int subPart = record.m_SubPart;
-            const SUBPART_LUT* sub = subPart >= 0 && subPart < lut->SubPartCount && lut->SubParts
-                                         ? &lut->SubParts[subPart]
-                                         : &lut->DefaultSubPart;
-            const int key = sub->SentKey > 0 ? sub->SentKey : sub->DefinedKey;
-            if (key >= 0 && key != PATCH_ID_NONE) {
-                values.Patch.Program = static_cast<unsigned char>(key & 0xFF);
-                values.Patch.BankMSB = static_cast<unsigned char>(key >> 8 & 0xFF);
-                values.Patch.BankLSB = static_cast<unsigned char>(key >> 16 & 0xFF);
-                values.Patch.ID = key;
-            }
+        // The sound the sub-part plays now.
+        const SUBPART_SOUND playing = instrument->GetSubPartSound(values.Part, record.m_SubPart);
+        if (playing.Origin != SUBPART_SOUND_NONE) {
+            values.Patch.Program = static_cast<unsigned char>(playing.Key & 0xFF);
+            values.Patch.BankMSB = static_cast<unsigned char>(playing.Key >> 8 & 0xFF);
+            values.Patch.BankLSB = static_cast<unsigned char>(playing.Key >> 16 & 0xFF);
+            values.Patch.ID = playing.Key;
         }
     }
     if (mode == 1) {

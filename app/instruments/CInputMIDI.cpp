@@ -945,12 +945,14 @@ void CInputMIDI::MapProgramToPart(const SHORT_MESSAGE_ROUTE& r, int part, bool t
             return;
         m_LastPerformanceList = r.program;
     }
-    if (result == MAP_PROGRAM_KNOWN) {
-        // A sub-part known for this sound plays its own: the one defined or suggested for it.
+    if (result == MAP_PROGRAM_KNOWN && m_pBound) {
+        // A sub-part known for this sound plays its own.
+        const CInstrumentPart* partObject = Part(part);
         CPartLutLock lock(lut);
-        const std::int32_t sound = SubPartLutSoundKey(PartLutGetSubPart(lut, lut->ActiveSubPart));
-        if (sound >= 0)
-            key = sound;
+        const SUBPART_SOUND sound = m_pBound->GetSubTableSound(lut, PartLutGetSubPart(lut, lut->ActiveSubPart),
+                                                               partObject ? partObject->m_Kind : PART_KIND_UNSET);
+        if (sound.Origin != SUBPART_SOUND_NONE)
+            key = sound.Key;
     }
     if (thruActive || result == MAP_PROGRAM_KNOWN || result == MAP_PROGRAM_NEW)
         SendPartKey(part, key, r.source);

@@ -170,15 +170,17 @@ void CInputMIDI::SendPartSound(int channel, int part, int subPart, int programOr
         const SUBPART_LUT* sub = chosen ? &lut->SubParts[subPart] : &lut->DefaultSubPart;
         const BYTE msb = sub->DefinedValues[PART_PARAMETER_BANK_MSB];
         const BYTE lsb = sub->DefinedValues[PART_PARAMETER_BANK_LSB];
-        if (isKey) {
+        if (isKey)
             key = programOrKey & 0xFFFFFF;
-        } else if (msb > 127 || lsb > 127) {
-            // Without a bank the program names no sound: the sub-part plays the sound defined for
-            // it, else the one suggested, which stays a suggestion.
-            key = SubPartLutSoundKey(sub);
-            define = false;
-        } else {
+        else if (msb > 127 || lsb > 127)
+            key = LUT_KEY_NONE;  // without a bank the program names no sound
+        else
             key = (programOrKey & 0xFF) | msb << 8 | lsb << 16;
+        // A sound the instrument lacks (of those it lists) is one to map, not one chosen: the
+        // sub-part plays its own, and a suggestion stays a suggestion.
+        if (key < 0 || (instrument->m_SoundCount > 0 && !instrument->HasSoundOfKey(key))) {
+            key = instrument->GetSubTableSound(lut, sub, partObject ? partObject->m_Kind : PART_KIND_UNSET).Key;
+            define = false;
         }
     }
     if (key < 0)
@@ -223,7 +225,7 @@ void CInputMIDI::SendPartKey(int part, int key, WPARAM source)
         // The output thread builds the 11-byte data set: address part, LSB, MSB; value the program.
         DWORD packed = static_cast<DWORD>(part & 0xFF) << 24 | static_cast<DWORD>(patch.BankLSB) << 16 |
                        static_cast<DWORD>(patch.BankMSB) << 8 | patch.Program;
-        SendToDestination(TM_OUT_LONG_MESSAGE, source | OUT_MESSAGE_DATA_SET_11 | OUT_MESSAGE_DATA_SET_14 | 14,
+        SendToDestination(TM_OUT_LONG_MESSAGE, source | OUT_MESSAGE_PART_SOUND | 14,
                           static_cast<LPARAM>(packed));
     }
     CPartLutLock lock(lut);

@@ -83,6 +83,18 @@ struct INSTRUMENT_REF {
 void InstrumentRefClear(INSTRUMENT_REF* ref);
 void InstrumentRefSet(INSTRUMENT_REF* ref, CInstrumentApplication* app, int id);
 
+// Where the sound a sub-part plays comes from (SUBPART_SOUND::Origin).
+constexpr int SUBPART_SOUND_NONE = 0;
+constexpr int SUBPART_SOUND_DEFINED = 1;
+constexpr int SUBPART_SOUND_SUGGESTED = 2;
+constexpr int SUBPART_SOUND_RECEIVED = 3;
+constexpr int SUBPART_SOUND_CHANNEL_DEFAULT = 4;
+
+struct SUBPART_SOUND {
+    std::int32_t Key = -1;  // packed patch key; -1 none
+    int Origin = SUBPART_SOUND_NONE;
+};
+
 class CInstrument {
 public:
     CInstrument();
@@ -236,6 +248,11 @@ public:
     void InjectInputMessage(bool muteNotes, const CEventMIDI* event, int* channel);
     void SendLoopProbe(int probe, CInstrumentApplication* app);
     void RequestVersionInfo(CInstrumentApplication* app);
+    // The message that gives a part a sound, in the form the instrument takes: the arranger's sound
+    // data set F0 41 dev 42 12 <part> <LSB> <MSB> <program> sum F7, the sound module's own data set of
+    // the part's bank MSB, bank LSB and program (address 18 00 2p 06). False for an instrument that
+    // takes neither, or a part it lacks.
+    bool BuildPartSoundMessage(int part, BYTE msb, BYTE lsb, BYTE program, MIDI_MESSAGE* message) const;
 
     // Part-parameter messages. bytes: three values (bank MSB, program, bank LSB) or none.
     int SendPartParameter(int part, int subPart, int entry, int value, const int* bytes,
@@ -272,8 +289,28 @@ public:
     SOUND_TYPE* FindSound(const BYTE* patch, bool exact);
     SOUND_TYPE* FindSoundByKey(int key, bool exact);
     SOUND_TYPE* FindSoundByPatch(const MIDI_PATCH_TYPE* patch, bool exact);
-    // The sound of the sub-part's defined key, else of its received key (not exact).
-    SOUND_TYPE* FindPartSound(int part, int subPart);
+    // The sound a part's sub-part plays and its views name, with where it comes from: the sound
+    // defined for it, else the one suggested, else the one it received where the instrument has
+    // that sound, else the default of the part's channel. A sub-part the part lacks (-1): the active
+    // one, else the part's own table, where a received sound comes before the table's default
+    // one. Takes the table's lock.
+    SUBPART_SOUND GetSubPartSound(int part, int subPart);
+    // The same for a table whose lock the caller holds: sub is one of lut's sub-parts or its
+    // default one; partKind the part's kind, which names the channel entry.
+    SUBPART_SOUND GetSubTableSound(const PART_LUT* lut, const SUBPART_LUT* sub, int partKind);
+    // What a channel (0 to 15) plays while nothing else is known: the instrument's standard drum set
+    // on channel 10, its General MIDI program 0 on any other; LUT_KEY_NONE without sounds.
+    std::int32_t ChannelDefaultSoundKey(int channel);
+    // The instrument's drum set of a General MIDI drum program: its sound of bank 120 (a look-up
+    // table may give a melodic sound of another bank for it), else its first drum set of that
+    // program, else its standard drum set (program 0), else its first; none without drum sets.
+    SOUND_TYPE* FindDrumSet(int program);
+    // Whether the key names a sound of the instrument: one of its program and bank MSB (the QL-4m
+    // finds its sounds of another LSB too).
+    bool HasSoundOfKey(int key);
+    // The sound of GetSubPartSound, found not exactly (a melodic part is not named after a drum set
+    // that only shares the program), and its key; none when the sub-part names no sound.
+    SOUND_TYPE* FindPartSound(int part, int subPart, int* key = nullptr);
     // The sound of exactly these bytes (QL-4m: LSB 4 of the MSB in its place); none for a byte
     // outside 0 to 127.
     SOUND_TYPE* FindSoundEntry(int program, int bankMSB, int bankLSB);

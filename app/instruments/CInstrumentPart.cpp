@@ -433,48 +433,15 @@ SOUND_TYPE* CInstrumentPart::GetSoundName(int subPart, int* key) const
     PART_LUT* lut = GetPartLut();
     if (!lut || !m_pOwner)
         return nullptr;
-    int definedKey, receivedKey, soundKey;
-    BYTE definedFlag, receivedFlag;
+    int count;
     {
         CPartLutLock lock(lut);
-        const SUBPART_LUT* sub = nullptr;
-        if (lut->SubPartCount <= 0)
-            sub = &lut->DefaultSubPart;
-        else if (subPart >= 0 && subPart < lut->SubPartCount)
-            sub = &lut->SubParts[subPart];
-        else if (subPart < 0 && lut->ActiveSubPart >= 0 && lut->ActiveSubPart < lut->SubPartCount)
-            sub = &lut->SubParts[lut->ActiveSubPart];
-        if (!sub)
-            return nullptr;
-        definedKey = sub->DefinedKey;
-        receivedKey = sub->ReceivedKey;
-        soundKey = SubPartLutSoundKey(sub);
-        definedFlag = sub->DefinedFlags[PART_PARAMETER_PROGRAM];
-        receivedFlag = sub->ReceivedFlags[PART_PARAMETER_PROGRAM];
+        count = lut->SubPartCount;
     }
-    int chosen;
-    SOUND_TYPE* sound;
-    if (definedFlag == 1) {
-        chosen = definedKey;
-        sound = m_pOwner->FindSoundByKey(chosen, false);
-    } else if (definedKey < 0 && soundKey >= 0) {
-        // The suggested sound, which the sub-part plays until one is chosen.
-        chosen = soundKey;
-        sound = m_pOwner->FindSoundByKey(chosen, false);
-    } else if (receivedFlag == 1) {
-        chosen = receivedKey;
-        sound = m_pOwner->FindSoundByKey(chosen, false);
-    } else {
-        chosen = definedKey;
-        sound = m_pOwner->FindSoundByKey(chosen, false);
-        if (!sound) {
-            chosen = receivedKey;
-            sound = m_pOwner->FindSoundByKey(chosen, false);
-        }
-    }
-    if (key)
-        *key = sound ? chosen : -1;
-    return sound;
+    // A sub-part the part lacks names nothing.
+    if (count > 0 && subPart >= count)
+        return nullptr;
+    return m_pOwner->FindPartSound(m_Index, count > 0 ? subPart : -1, key);
 }
 
 int CInstrumentPart::FindSubstitution(CSubstituteList* song, int instrumentId, int partIndex, int subPart)

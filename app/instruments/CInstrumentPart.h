@@ -97,6 +97,8 @@ public:
     int GetControllerValue(int entry, int subPart, int* definedFlag, bool received) const;
     void SetControllerValue(int entry, int subPart, int value, bool mark);
     int AdaptControllerValue(int entry, int subPart, int value);
+    // The sound the sub-part plays (the instrument's answer, found not exactly) and its key; none
+    // for a sub-part the part lacks.
     SOUND_TYPE* GetSoundName(int subPart, int* key) const;
     int FindSubstitution(CSubstituteList* song, int instrumentId, int partIndex, int subPart);
     int StepBackInSoundList(SOUND_TYPE** sounds, int count, int start, int n) const;

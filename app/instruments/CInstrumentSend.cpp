@@ -6,6 +6,7 @@
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/COutputMIDI.h"
+#include "app/instruments/MessageTables.h"
 #include "app/shared/ThreadMessages.h"
 #include "platform/base/Log.h"
 #include "platform/midi/MidiTypes.h"
@@ -28,6 +29,31 @@ struct Claimed {
 };
 
 } // namespace
+
+bool CInstrument::BuildPartSoundMessage(int part, BYTE msb, BYTE lsb, BYTE program, MIDI_MESSAGE* message) const
+{
+    if (!message || part < 0 || part >= m_PartCount)
+        return false;
+    const BYTE maker = static_cast<BYTE>(m_MakerId & 0x7F);
+    const BYTE device = static_cast<BYTE>(m_DeviceId & 0x7F);
+    msb &= 0x7F;
+    lsb &= 0x7F;
+    program &= 0x7F;
+    if (IsArrangerQL()) {
+        const BYTE built[11] = {0xF0, maker, device, 0x42, 0x12, static_cast<BYTE>(part), lsb, msb, program, 0, 0xF7};
+        MidiMessageSet(message, built, 11);
+        message->Data[9] = static_cast<BYTE>(ComputeZorvanChecksum(message, 5));
+        return true;
+    }
+    if (m_TypeId == INSTRUMENT_SOUND_MODULE && part < 16) {
+        const BYTE built[16] = {0xF0, maker, device, 0x00, 0x00, static_cast<BYTE>(m_ModelByte & 0x7F), 0x12, 0x18,
+                                0x00, static_cast<BYTE>(0x20 + part), 0x06, msb, lsb, program, 0, 0xF7};
+        MidiMessageSet(message, built, 16);
+        message->Data[14] = static_cast<BYTE>(ComputeZorvanChecksum(message, 7));
+        return true;
+    }
+    return false;
+}
 
 void CInstrument::SendMessage(MIDI_MESSAGE* message, int checksumStart, int part, int subPart, int partKind)
 {

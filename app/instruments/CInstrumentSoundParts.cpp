@@ -3,12 +3,14 @@
 #include "app/instruments/CArrangerModel.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentPart.h"
+#include "app/instruments/CSubstitute.h"
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SoundModule.h"
 
 namespace {
 
 constexpr int kFavoriteFilter = 4;
+constexpr int kGmBankMsb = 121;  // the General MIDI sounds of a GM2 instrument
 
 // The defined and received key of a part's sub-table; false without one.
 bool ReadPartKeys(const CInstrumentPart* part, int subPart, int* definedKey, int* receivedKey)
@@ -25,16 +27,134 @@ bool ReadPartKeys(const CInstrumentPart* part, int subPart, int* definedKey, int
     return true;
 }
 
+SUBPART_SOUND Sound(std::int32_t key, int origin)
+{
+    SUBPART_SOUND sound;
+    if (key >= 0) {
+        sound.Key = key & 0xFFFFFF;
+        sound.Origin = origin;
+    }
+    return sound;
+}
+
 } // namespace
 
-SOUND_TYPE* CInstrument::FindPartSound(int part, int subPart)
+SOUND_TYPE* CInstrument::FindDrumSet(int program)
+{
+    if (m_MelodicCount >= m_SoundCount)
+        return nullptr;
+    SOUND_TYPE* sound = FindSoundEntry(program, GM_DRUM_BANK_MSB, 0);
+    if (sound && sound->Patch.BankMSB == GM_DRUM_BANK_MSB)
+        return sound;
+    SOUND_TYPE* standard = nullptr;
+    for (int k = m_MelodicCount; k < m_SoundCount; ++k) {
+        SOUND_TYPE* drums = GetSound(k);
+        if (drums && drums->Patch.Program == program)
+            return drums;
+        if (drums && !standard && drums->Patch.Program == 0)
+            standard = drums;
+    }
+    if (program != 0) {
+        if (SOUND_TYPE* kit = FindSoundEntry(0, GM_DRUM_BANK_MSB, 0); kit && kit->Patch.BankMSB == GM_DRUM_BANK_MSB)
+            return kit;
+    }
+    return standard ? standard : GetSound(m_MelodicCount);
+}
+
+std::int32_t CInstrument::ChannelDefaultSoundKey(int channel)
+{
+    const SOUND_TYPE* sound = nullptr;
+    if (channel == GM_DRUM_CHANNEL)
+        sound = FindDrumSet(0);
+    if (!sound)
+        sound = FindSoundEntry(0, kGmBankMsb, 0);
+    if (!sound)
+        sound = FindSoundEntry(0, 0, 0);
+    if (!sound) {
+        const BYTE piano[3] = {0, 0, 0};
+        sound = FindSound(piano, false);
+    }
+    if (!sound)
+        sound = GetSound(0);
+    return sound ? sound->Patch.ID & 0xFFFFFF : LUT_KEY_NONE;
+}
+
+SUBPART_SOUND CInstrument::GetSubTableSound(const PART_LUT* lut, const SUBPART_LUT* sub, int partKind)
+{
+    if (!lut || !sub)
+        return {};
+    if (sub != &lut->DefaultSubPart) {
+        // A sub-part: its own sound, else its suggestion, else what it received.
+        if (sub->DefinedKey >= 0)
+            return Sound(sub->DefinedKey, SUBPART_SOUND_DEFINED);
+        if (sub->ReservedKey >= 0)
+            return Sound(sub->ReservedKey, SUBPART_SOUND_SUGGESTED);
+        if (sub->ReceivedKey >= 0 && FindSoundByKey(sub->ReceivedKey, true))
+            return Sound(sub->ReceivedKey, SUBPART_SOUND_RECEIVED);
+    } else {
+        // The part's own table: a sound chosen for it, else the one the instrument reported, else
+        // the table's default one.
+        const bool chosen = sub->DefinedFlags[PART_PARAMETER_PROGRAM] == 1;
+        if (chosen && sub->DefinedKey >= 0)
+            return Sound(sub->DefinedKey, SUBPART_SOUND_DEFINED);
+        if (sub->DefinedKey < 0 && sub->ReservedKey >= 0)
+            return Sound(sub->ReservedKey, SUBPART_SOUND_SUGGESTED);
+        const bool received = sub->ReceivedFlags[PART_PARAMETER_PROGRAM] == 1;
+        if (received && sub->ReceivedKey >= 0 && FindSoundByKey(sub->ReceivedKey, false))
+            return Sound(sub->ReceivedKey, SUBPART_SOUND_RECEIVED);
+        if (sub->DefinedKey >= 0 && FindSoundByKey(sub->DefinedKey, false))
+            return Sound(sub->DefinedKey, SUBPART_SOUND_DEFINED);
+        if (sub->ReceivedKey >= 0 && FindSoundByKey(sub->ReceivedKey, false))
+            return Sound(sub->ReceivedKey, SUBPART_SOUND_RECEIVED);
+    }
+    const int entry = CInstrumentPart::RxChannelEntry(partKind);
+    const int channel = entry >= 0 ? lut->DefaultSubPart.DefinedValues[entry] : -1;
+    return Sound(ChannelDefaultSoundKey(channel), SUBPART_SOUND_CHANNEL_DEFAULT);
+}
+
+SUBPART_SOUND CInstrument::GetSubPartSound(int part, int subPart)
 {
     if (!PartExists(part))
+        return {};
+    const CInstrumentPart* partObject = m_Parts[part];
+    const PART_LUT* lut = partObject->GetPartLut();
+    if (!lut)
+        return {};
+    CPartLutLock lock(lut);
+    return GetSubTableSound(lut, PartLutGetSubPart(lut, subPart), partObject->m_Kind);
+}
+
+bool CInstrument::HasSoundOfKey(int key)
+{
+    if (key < 0)
+        return false;
+    const SOUND_TYPE* sound = FindSoundByKey(key, false);
+    return sound && sound->Patch.Program == (key & 0xFF) && sound->Patch.BankMSB == (key >> 8 & 0xFF);
+}
+
+SOUND_TYPE* CInstrument::FindPartSound(int part, int subPart, int* key)
+{
+    if (key)
+        *key = LUT_KEY_NONE;
+    const SUBPART_SOUND playing = GetSubPartSound(part, subPart);
+    if (playing.Origin == SUBPART_SOUND_NONE)
         return nullptr;
-    int definedKey = LUT_KEY_NONE, receivedKey = LUT_KEY_NONE;
-    if (!ReadPartKeys(m_Parts[part], subPart, &definedKey, &receivedKey))
-        return nullptr;
-    return FindSoundByKey(definedKey >= 0 ? definedKey : receivedKey, false);
+    SOUND_TYPE* sound = FindSoundByKey(playing.Key, false);
+    if (sound && !FindSoundByKey(playing.Key, true)) {
+        bool drumPart = false;
+        if (const PART_LUT* lut = m_Parts[part]->GetPartLut()) {
+            CPartLutLock lock(lut);
+            drumPart = lut->DrumFlag != 0;
+        }
+        bool drumSet = false;
+        for (int k = m_MelodicCount; k < m_SoundCount && !drumSet; ++k)
+            drumSet = m_Sounds[k] == sound;
+        if (drumSet && !drumPart)
+            sound = nullptr;
+    }
+    if (key && sound)
+        *key = playing.Key;
+    return sound;
 }
 
 int CInstrument::CountPartsOnBoard(int board, int* firstPart)

@@ -461,7 +461,14 @@ void COutputMIDI::OnLongMessage(WPARAM wParam, LPARAM lParam)
         DWORD value = static_cast<DWORD>(lParam) & 0x7F7F7F7F;
         MIDI_MESSAGE message;
         BYTE* d = message.Data;
-        if (flags & OUT_MESSAGE_DATA_SET_11) {
+        if ((flags & OUT_MESSAGE_PART_SOUND) == OUT_MESSAGE_PART_SOUND) {
+            if (!instrument->BuildPartSoundMessage(static_cast<int>(value >> 24), static_cast<BYTE>(value >> 8),
+                                                   static_cast<BYTE>(value >> 16), static_cast<BYTE>(value), &message)) {
+                LogWrite(LogCategory::Midi, "MIDI OUT %d: the sound of part %d has no message here; not sent",
+                         m_InstrumentId, static_cast<int>(value >> 24) + 1);
+                return;
+            }
+        } else if (flags & OUT_MESSAGE_DATA_SET_11) {
             const BYTE built[11] = {0xF0,
                                     static_cast<BYTE>(instrument->m_MakerId),
                                     static_cast<BYTE>(instrument->m_DeviceId),

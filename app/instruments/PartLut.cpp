@@ -145,15 +145,6 @@ void SubPartLutGetPatch(const SUBPART_LUT* sub, MIDI_PATCH_TYPE* patch, bool rec
     patch->ID = received ? sub->ReceivedKey : sub->DefinedKey;
 }
 
-std::int32_t SubPartLutSoundKey(const SUBPART_LUT* sub)
-{
-    if (!sub)
-        return LUT_KEY_NONE;
-    if (sub->DefinedKey >= 0)
-        return sub->DefinedKey;
-    return sub->ReservedKey >= 0 ? sub->ReservedKey : LUT_KEY_NONE;
-}
-
 void SubPartLutSetValue(SUBPART_LUT* sub, int entry, const BYTE* received, const BYTE* defined, const BYTE* sent)
 {
     if (!sub)

@@ -82,9 +82,6 @@ void SubPartLutReset(SUBPART_LUT* sub, bool received, bool defined, bool sent);
 void SubPartLutCopy(SUBPART_LUT* target, const SUBPART_LUT* source);
 void SubPartLutAssign(SUBPART_LUT* target, const SUBPART_LUT* source);
 void SubPartLutGetPatch(const SUBPART_LUT* sub, MIDI_PATCH_TYPE* patch, bool received);
-// The key of the sound the sub-part plays: the one defined for it, else the one suggested
-// (ReservedKey); LUT_KEY_NONE when it has neither.
-std::int32_t SubPartLutSoundKey(const SUBPART_LUT* sub);
 // Each value given is stored and its flag set; a received or defined value turns AdaptStatus 1
 // into 2. The entry must lie in 0 to 169.
 void SubPartLutSetValue(SUBPART_LUT* sub, int entry, const BYTE* received, const BYTE* defined, const BYTE* sent);

@@ -70,6 +70,9 @@ constexpr UINT TM_LOG_CLOSE = 0x8053;               // write what came before, c
 constexpr WPARAM OUT_MESSAGE_LENGTH_MASK = 0x000FFFFF;
 constexpr WPARAM OUT_MESSAGE_DATA_SET_11 = 0x00100000;   // build an 11-byte data set from lParam
 constexpr WPARAM OUT_MESSAGE_DATA_SET_14 = 0x00200000;   // build a 14-byte data set from lParam
+// Both: a part's sound (lParam part << 24 | LSB << 16 | MSB << 8 | program), built in the form the
+// output thread's instrument takes.
+constexpr WPARAM OUT_MESSAGE_PART_SOUND = OUT_MESSAGE_DATA_SET_11 | OUT_MESSAGE_DATA_SET_14;
 constexpr WPARAM OUT_MESSAGE_RECEIVED = 0x01000000;      // passed on from a MIDI IN (internal THRU)
 constexpr WPARAM OUT_MESSAGE_PROGRAM_MADE = 0x02000000;  // made by the program, not received
 constexpr WPARAM OUT_MESSAGE_NO_ECHO = 0x40000000;       // a request: echoed only while that is switched on

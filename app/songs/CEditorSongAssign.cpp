@@ -288,11 +288,10 @@ int CEditorSong::InitialAssignment(int styleFlag)
                 PatchSetValues(&s.m_OriginalPatch, patch->m_Program, patch->m_BankMSB, patch->m_BankLSB);
                 PatchDetermineID(&s.m_OriginalPatch);
             }
-            // Channel 10 of a GM or GM2 instrument plays the standard drum set until a program
-            // change says otherwise.
-            if (s.m_OriginalPatch.Program == 0xFF && channel == GM_DRUM_CHANNEL &&
-                (m_OriginalInstrumentId == INSTRUMENT_GM || m_OriginalInstrumentId == INSTRUMENT_GM2)) {
-                PatchSetValues(&s.m_OriginalPatch, 0, 0xFF, 0xFF);
+            // A channel of a General MIDI instrument plays program 0 until a program change says
+            // otherwise: on channel 10 the standard drum set, on the others the first sound.
+            if (s.m_OriginalPatch.Program == 0xFF && channel <= 15 && InstrumentGmLevel(m_OriginalInstrumentId) >= 1) {
+                PatchSetValues(&s.m_OriginalPatch, 0, s.m_OriginalPatch.BankMSB, s.m_OriginalPatch.BankLSB);
                 PatchDetermineID(&s.m_OriginalPatch);
             }
             if (s.m_OriginalPatch.Program != 0xFF)

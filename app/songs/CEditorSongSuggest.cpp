@@ -25,20 +25,13 @@ void LogSound(CSongApplication* app, const char* format, const SOUND_TYPE* sound
     SongReport(app, text);
 }
 
-// The instrument's drum set for a GM drum program: its sound of bank 120 when it has one (a look-up
-// table may give a melodic sound of another bank for it), else its first drum set of that program;
-// none without one.
-SOUND_TYPE* DrumSetFor(CInstrument* instrument, int program)
+// The instrument's drum set of a GM drum program, and whether it is of that very program.
+SOUND_TYPE* DrumSetFor(CInstrument* instrument, int program, bool* exact = nullptr)
 {
-    SOUND_TYPE* sound = instrument->FindSoundEntry(program, GM_DRUM_BANK_MSB, 0);
-    if (sound && sound->Patch.BankMSB == GM_DRUM_BANK_MSB)
-        return sound;
-    for (int k = instrument->m_MelodicCount; k < instrument->m_SoundCount; ++k) {
-        SOUND_TYPE* drums = instrument->GetSound(k);
-        if (drums && drums->Patch.Program == program)
-            return drums;
-    }
-    return nullptr;
+    SOUND_TYPE* kit = instrument->FindDrumSet(program);
+    if (exact)
+        *exact = kit && kit->Patch.Program == program;
+    return kit;
 }
 
 } // namespace
@@ -97,10 +90,11 @@ int CEditorSong::SuggestSubstitutes()
             }
             if (s->m_InstrumentId == s->m_OriginalInstrumentId && programSet) {
                 // On channel 10 a program without a drum bank of its own is one of the drum sets.
+                bool exact = true;
                 candidate = originalMsb == GM_DRUM_BANK_MSB && original.BankMSB != GM_DRUM_BANK_MSB
-                                ? DrumSetFor(assigned, original.Program)
+                                ? DrumSetFor(assigned, original.Program, &exact)
                                 : assigned->FindSoundByPatch(&original, !ql);
-                chosen = candidate != nullptr;
+                chosen = candidate != nullptr && exact;
             }
             // The GM2 definitions do not take the place of a sound already chosen.
             if (level == 2 && programSet && !chosen) {
@@ -153,6 +147,15 @@ int CEditorSong::SuggestSubstitutes()
             s->m_SuggestedSound = suggestion->Patch.ID;
             LogSound(m_pApp, "    => Suggested: Sound Patch: \"%s\" (PC: %03d // CC00: %03d // CC32: %03d) \n",
                      suggestion);
+        }
+        if (!selection && !suggestion && assigned) {
+            // Nothing found: the channel's default sound, which the sub-part plays anyway.
+            suggestion = assigned->FindSoundByKey(assigned->ChannelDefaultSoundKey(s->m_OriginalChannel), true);
+            if (suggestion) {
+                s->m_SuggestedSound = suggestion->Patch.ID;
+                LogSound(m_pApp, "    => Suggested: Sound Patch: \"%s\" (PC: %03d // CC00: %03d // CC32: %03d) \n",
+                         suggestion);
+            }
         }
         if (!selection && !suggestion)
             SongReport(m_pApp, "        => No substitution for this sound patch found}n");

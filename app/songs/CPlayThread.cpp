@@ -47,15 +47,15 @@ bool SubPartHasSound(CInstrument* instrument, int part, int subPart)
 {
     if (!instrument || !instrument->m_Parts || part < 0 || part >= instrument->m_PartCount || !instrument->m_Parts[part])
         return false;
-    PART_LUT* lut = instrument->m_Parts[part]->GetPartLut();
+    const CInstrumentPart* partObject = instrument->m_Parts[part];
+    PART_LUT* lut = partObject->GetPartLut();
     if (!lut)
         return false;
     CPartLutLock lock(lut);
     if (subPart < 0 || subPart >= lut->SubPartCount)
         return false;  // the sub-part is not there, nor its sound
-    // The sound chosen for it, or the one suggested, which it plays as well.
-    const std::int32_t key = SubPartLutSoundKey(&lut->SubParts[subPart]);
-    return key >= 0 && (key & 0xFF) != 0xFF;
+    const SUBPART_SOUND sound = instrument->GetSubTableSound(lut, &lut->SubParts[subPart], partObject->m_Kind);
+    return sound.Origin != SUBPART_SOUND_NONE && (sound.Key & 0xFF) <= 127;
 }
 
 } // namespace

@@ -205,6 +205,12 @@ int CQLArrangerPeer::OwnByte(BYTE a1, BYTE a2, BYTE a3, BYTE a4) const
     return it == m_OwnMemory.end() ? -1 : it->second;
 }
 
+QLToneSound CQLArrangerPeer::PartSound(int part) const
+{
+    std::lock_guard<std::mutex> lock(PeerLock());
+    return part >= 0 && part < kParts ? m_PartSounds[static_cast<size_t>(part)] : QLToneSound{};
+}
+
 int CQLArrangerPeer::PerformancePartByte(int channelPart, BYTE offset) const
 {
     if (channelPart < 0 || channelPart > 15)
@@ -244,6 +250,16 @@ std::vector<std::string> CQLArrangerPeer::MemoryLines() const
         lines.push_back(Hex("gs", key, 3, value));
     for (const auto& [key, value] : m_OwnMemory)
         lines.push_back(Hex("own", key, 4, value));
+    for (int p = 0; p < kParts; ++p) {
+        const QLToneSound& sound = m_PartSounds[static_cast<size_t>(p)];
+        if (sound.program < 0)
+            continue;
+        char line[32];
+        std::snprintf(line, sizeof(line), "sound %02X %02X %02X %02X", static_cast<unsigned>(p),
+                      static_cast<unsigned>(sound.msb), static_cast<unsigned>(sound.lsb),
+                      static_cast<unsigned>(sound.program));
+        lines.push_back(line);
+    }
     for (size_t t = 0; t < m_Arranger.size(); ++t) {
         if (!m_ArrangerCount[t])
             continue;
@@ -265,6 +281,11 @@ void CQLArrangerPeer::WriteGs(const BYTE* address, const BYTE* data, size_t leng
     if (address[0] == 0x40 && address[1] == 0x00 && address[2] == 0x7F && length >= 1 && data[0] == 0x00) {
         ++m_GsResets;
         std::erase_if(m_GsMemory, [](const auto& entry) { return entry.first >> 14 == 0x40; });
+        std::fill(m_PartSounds.begin(), m_PartSounds.begin() + kSongParts, QLToneSound{});
+        return;
+    }
+    if (address[0] < kParts && length == 1) {
+        m_PartSounds[address[0]] = {address[2], address[1], data[0]};
         return;
     }
     DWORD key = GsKey(address);

@@ -18,6 +18,8 @@
 //     2 (part switches), 20 (performance: d3 LSB, d4 program) and 3 (commands by d0: 0 status
 //     reply, 1 to 4 variation with fill-in auto d1, 5 intro off, 6 ending off, 8 bass inversion d1,
 //     9 arranger mode d1, 12 sync d1, 13 tempo d1 * 128 + d2) also change the state.
+//   Sound data sets (F0 41 dev 42 12 part LSB MSB program): the sound of part 0 to 23 (a first
+//     address byte below the GS blocks); a GS reset forgets those of the song parts 0 to 15.
 //   Multi-byte data go to consecutive addresses (seven bits a byte, carried into the next).
 //
 // Messages on channels (0-based, as the settings say)
@@ -137,6 +139,9 @@ struct QLReplyFault {
 
 class CQLArrangerPeer : public CInstrumentPeer {
 public:
+    static constexpr int kParts = 24;
+    static constexpr int kSongParts = 16;
+
     explicit CQLArrangerPeer(QLPeerSettings settings = {});
     ~CQLArrangerPeer() override;
 
@@ -162,6 +167,8 @@ public:
     int PartByte(int block, int part, BYTE offset) const;  // block 0x40 or 0x50, as PartAddressByte
     int OwnByte(BYTE a1, BYTE a2, BYTE a3, BYTE a4) const;
     int PerformancePartByte(int channelPart, BYTE offset) const;  // 18 00 (20 + part) offset
+    // The sound the last sound data set gave part 0 to 23; -1 each when none came.
+    QLToneSound PartSound(int part) const;
     // The data after the type byte of the last arranger message of the type (checksum left out);
     // empty when none came.
     std::vector<BYTE> ArrangerData(BYTE type) const;
@@ -187,7 +194,8 @@ public:
     // 8-bit text and a closing zero in 7-bit bytes; at most 120 characters are packed.
     static std::vector<BYTE> PackName(const std::string& name);
 
-    // Every written address, for dumps: "gs a0 a1 a2 v", "own a1 a2 a3 a4 v", "arranger t data".
+    // Every written address, for dumps: "gs a0 a1 a2 v", "own a1 a2 a3 a4 v", "sound p msb lsb
+    // program", "arranger t data".
     std::vector<std::string> MemoryLines() const;
 
 protected:
@@ -223,6 +231,7 @@ private:
     std::vector<std::string> m_Names;
     std::map<DWORD, BYTE> m_GsMemory;   // a0 << 14 | a1 << 7 | a2
     std::map<DWORD, BYTE> m_OwnMemory;  // a1 << 21 | a2 << 14 | a3 << 7 | a4
+    std::array<QLToneSound, kParts> m_PartSounds{};
     std::array<std::vector<BYTE>, 128> m_Arranger;
     std::array<size_t, 128> m_ArrangerCount{};
     std::array<int, 16> m_BankMsb{};

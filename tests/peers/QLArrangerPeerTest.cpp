@@ -134,6 +134,17 @@ TEST_F(QLPeerTest, EveryMessageKindWritesMemoryOrState)
              EXPECT_EQ(0x00, p.GsByte(0x40, 0x00, 0x03));
              EXPECT_EQ(-1, p.GsByte(0x40, 0x00, 0x04));
          }},
+        {"sound data set of song part 3, style part 9 and tone part 16",
+         {Gs({0x03, 0x00, 0x08, 0x19}), Gs({0x09, 0x00, 0x78, 0x00}), Gs({0x10, 0x04, 0x00, 0x05})},
+         [](const CQLArrangerPeer& p) {
+             const QLToneSound part3 = p.PartSound(3);
+             EXPECT_EQ((std::array<int, 3>{part3.msb, part3.lsb, part3.program}), (std::array<int, 3>{8, 0, 25}));
+             EXPECT_EQ(p.PartSound(9).msb, 0x78);
+             EXPECT_EQ(p.PartSound(16).lsb, 4);
+             EXPECT_EQ(p.PartSound(16).program, 5);
+             EXPECT_EQ(p.PartSound(4).program, -1);
+             EXPECT_EQ(-1, p.GsByte(0x03, 0x00, 0x08));
+         }},
         {"part status sound", {Own({0x18, 0x00, 0x2A, 0x06, 0x05, 0x06, 0x07})},
          [](const CQLArrangerPeer& p) {
              EXPECT_EQ(5, p.PerformancePartByte(10, 0x06));
@@ -230,8 +241,12 @@ TEST_F(QLPeerTest, AGsResetEmptiesTheSongPartsOnly)
     Feed(*peer, Gs({0x40, 0x11, 0x02, 0x00}));
     Feed(*peer, Gs({0x40, 0x00, 0x04, 0x7F}));
     Feed(*peer, Gs({0x50, 0x14, 0x02, 0x03}));
+    Feed(*peer, Gs({0x02, 0x00, 0x00, 0x30}));
+    Feed(*peer, Gs({0x11, 0x00, 0x00, 0x30}));
     Feed(*peer, Gs({0x40, 0x00, 0x7F, 0x00}));
     EXPECT_EQ(1u, peer->GsResets());
+    EXPECT_EQ(-1, peer->PartSound(2).program);
+    EXPECT_EQ(0x30, peer->PartSound(17).program);
     EXPECT_EQ(-1, peer->PartByte(0x40, 0, 0x02));
     EXPECT_EQ(-1, peer->GsByte(0x40, 0x00, 0x04));
     EXPECT_EQ(3, peer->PartByte(0x50, 16, 0x02));

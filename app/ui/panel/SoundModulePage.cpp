@@ -266,23 +266,12 @@ bool Listed(const SOUND_TYPE* sound, bool drum)
     return sound && (drum || sound->Shown == 1);
 }
 
-// The part's sound: its defined key, else its received key, when it names a sound of the module.
+// The sound the part's sub-part plays (-1: the part's own); none for a sub-part the part lacks.
 const SOUND_TYPE* CurrentSound(CInstrument* module, int part, int subPart)
 {
-    PART_LUT* lut = nullptr;
-    if (!module || module->GetPartLut(&lut, part) != 0 || !lut)
+    if (!module || subPart >= module->GetSubPartCount(part))
         return nullptr;
-    int key;
-    {
-        CPartLutLock lock(lut);
-        const SUBPART_LUT* sub = subPart >= 0 && subPart < lut->SubPartCount && lut->SubParts
-                                     ? &lut->SubParts[subPart]
-                                     : PartLutGetSubPart(lut, subPart);
-        key = SubPartLutSoundKey(sub);
-        if (key < 0)
-            key = sub->ReceivedKey;
-    }
-    return key >= 0 ? module->FindSoundByKey(key, true) : nullptr;
+    return module->FindPartSound(part, subPart);
 }
 
 // The message of a part parameter: the module's own data set where the parameter has one, else a

@@ -40,56 +40,28 @@ CString FamilyAndModel(const CInstrument* instrument)
     return text;
 }
 
-bool IsDrumPart(CInstrument* instrument, int part);
-
-// Whether the sound is one of the instrument's drum sets (they follow its melodic sounds).
-bool IsDrumSet(CInstrument* instrument, const SOUND_TYPE* sound)
-{
-    for (int k = instrument->m_MelodicCount; k < instrument->m_SoundCount; ++k)
-        if (instrument->GetSound(k) == sound)
-            return true;
-    return false;
-}
-
-// The sound text of a part's sub-part (-1: the part's chosen one); empty when none is known and
-// withDefault is off, else "---".
+// The text of the sound a part's sub-part plays (-1: the part's own); empty when the sub-part
+// plays none and withDefault is off, else "---".
 CString PartSoundText(CInstrument* instrument, int part, int subPart, bool withDefault, bool* assigned)
 {
     CString text = withDefault ? "---" : "";
     if (assigned)
         *assigned = false;
-    int defined = -1;
-    int received = -1;
-    // The sound the sub-part plays (defined or suggested) before the one it received.
-    if (!WithSubPartLut(instrument, part, subPart, [&](PART_LUT*, SUBPART_LUT* chosen) {
-            defined = SubPartLutSoundKey(chosen);
-            received = chosen->ReceivedKey;
-        }))
+    if (subPart >= 0 && subPart >= instrument->GetSubPartCount(part))
+        return text;
+    const SUBPART_SOUND playing = instrument->GetSubPartSound(part, subPart);
+    if (playing.Origin == SUBPART_SOUND_NONE)
         return text;
     if (assigned)
-        *assigned = defined >= 0 || received >= 0;
-    const bool useDefined = defined >= 0;
-    const int key = useDefined ? defined : received;
-    if (key < 0)
-        return text;
-    SOUND_TYPE* sound = instrument->FindSoundByKey(key, false);
-    // A melodic part whose patch names no sound of the instrument is not named after a drum set
-    // that only shares the program: its patch numbers are shown instead.
-    if (sound && !IsDrumPart(instrument, part) && IsDrumSet(instrument, sound) && !instrument->FindSoundByKey(key, true))
-        sound = nullptr;
-    if (sound) {
+        *assigned = true;
+    if (SOUND_TYPE* sound = instrument->FindPartSound(part, subPart)) {
         RecordGetName(sound, &text);
         return text;
     }
-    int program = 0xFF;
-    int msb = 0xFF;
-    int lsb = 0xFF;
-    CInstrumentPart* partObject = instrument->m_Parts[part];
-    if (useDefined)
-        partObject->GetDefinedPatch(subPart, &program, &msb, &lsb);
-    else
-        partObject->GetReceivedPatch(subPart, &program, &msb, &lsb);
-    if (program != 0xFF && msb != 0xFF && lsb != 0xFF)
+    const int program = playing.Key & 0xFF;
+    const int msb = playing.Key >> 8 & 0xFF;
+    const int lsb = playing.Key >> 16 & 0xFF;
+    if (program <= 127 && msb <= 127 && lsb <= 127)
         text.Format("PC: %03d  / CC00: %03d / CC32: %03d", program, msb, lsb);
     return text;
 }

@@ -616,21 +616,26 @@ void CTrackView::AddSubTracks(VIEW_NODE& parent, int t, int instrumentId, int pa
         int chosenKey = -1;
         int suggestedKey = -1;
         if (assigned && r.m_SubPart >= 0) {
-            if (!WithSubPartLut(assigned, r.m_PartIndex, r.m_SubPart, [&](PART_LUT*, SUBPART_LUT* chosen) {
-                    chosenKey = chosen->SentKey;
-                    suggestedKey = chosen->ReservedKey;
-                }))
+            if (!WithSubPartLut(assigned, r.m_PartIndex, r.m_SubPart, [](PART_LUT*, SUBPART_LUT*) {}))
                 continue;
             tables = true;
-            if (chosenKey >= 0) {
-                CString name;
-                if (SOUND_TYPE* sound = assigned->FindSoundByKey(chosenKey, false))
-                    RecordGetName(sound, &name);
-                text.Format("%s: %s", prefix.GetString(), name.GetString());
-                image = 18;
-            } else if (suggestedKey >= 0) {
+            // The sound the sub-part plays: chosen, suggested, or one it plays until either is known.
+            const SUBPART_SOUND playing = assigned->GetSubPartSound(r.m_PartIndex, r.m_SubPart);
+            if (playing.Origin == SUBPART_SOUND_DEFINED)
+                chosenKey = playing.Key;
+            else if (playing.Origin == SUBPART_SOUND_SUGGESTED)
+                suggestedKey = playing.Key;
+            if (playing.Origin == SUBPART_SOUND_SUGGESTED) {
                 text.Format("%s: *** No Patch selected yet *** ", prefix.GetString());
                 image = 19;
+            } else if (playing.Origin != SUBPART_SOUND_NONE) {
+                CString name;
+                if (SOUND_TYPE* sound = assigned->FindPartSound(r.m_PartIndex, r.m_SubPart))
+                    RecordGetName(sound, &name);
+                else
+                    name = FormatPatchText(playing.Key);
+                text.Format("%s: %s", prefix.GetString(), name.GetString());
+                image = chosenKey >= 0 ? 18 : 19;
             }
         } else if (!assigned) {
             if (!r.m_OriginalSoundName.IsEmpty())
@@ -656,7 +661,7 @@ void CTrackView::AddSubTracks(VIEW_NODE& parent, int t, int instrumentId, int pa
             CString suggestion;
             if (suggestedKey >= 0) {
                 CString name;
-                if (SOUND_TYPE* sound = assigned->FindSoundByKey(suggestedKey, false))
+                if (SOUND_TYPE* sound = assigned->FindPartSound(r.m_PartIndex, r.m_SubPart))
                     RecordGetName(sound, &name);
                 suggestion.Format("Suggested Patch: %s %s", name.GetString(), FormatPatchText(suggestedKey).GetString());
             } else if (r.m_HasNotes) {

@@ -10,6 +10,7 @@ class BothInstrumentsProgramTest : public ArrangerProgramTest {
 protected:
     int StartMode() const override { return OPERATION_MODE_SONG_EDITOR; }
     void Configure(CWorkspaceSettings& settings) override { VexaWorld::Enable(settings, 0, "Cantara-2"); }
+    bool SendsConfigurationAtStart() const override { return false; }
 
     void SetUp() override
     {

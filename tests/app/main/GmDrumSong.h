@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -77,15 +78,21 @@ inline void LoadGmSong(VexaWorld& vexa, CEditorPlayer& player, const std::string
     ASSERT_EQ(0, player.CreateSong(path.c_str()));
 }
 
-// The sounds the instrument received for a part, in order: the patch (bank MSB, bank LSB,
-// program) of each data set F0 41 10 42 12 <part> <LSB> <MSB> <program> cs F7 that the input
-// thread sends for a part's sound.
+// The sounds the instrument received for a part, in order: the patch (bank MSB, bank LSB, program)
+// of each sound data set the input thread sends for a part, in the form of the arranger
+// (F0 41 10 42 12 <part> <LSB> <MSB> <program> cs F7) or of the sound module (its own data set
+// F0 41 10 00 00 64 12 18 00 <20 + part> 06 <MSB> <LSB> <program> cs F7).
 inline std::vector<std::vector<int>> PartSoundsSent(const std::vector<std::vector<BYTE>>& received, int part)
 {
     std::vector<std::vector<int>> sounds;
-    for (const std::vector<BYTE>& m : received)
+    for (const std::vector<BYTE>& m : received) {
         if (m.size() == 11 && m[0] == 0xF0 && m[1] == 0x41 && m[3] == 0x42 && m[4] == 0x12 && m[5] == part)
             sounds.push_back({m[7], m[6], m[8]});
+        const std::vector<BYTE> module = {0xF0, 0x41, m.size() > 2 ? m[2] : BYTE{0}, 0x00, 0x00, 0x64, 0x12, 0x18, 0x00,
+                                          static_cast<BYTE>(0x20 + part), 0x06};
+        if (m.size() == 16 && std::equal(module.begin(), module.end(), m.begin()))
+            sounds.push_back({m[11], m[12], m[13]});
+    }
     return sounds;
 }
 

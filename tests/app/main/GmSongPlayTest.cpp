@@ -1,8 +1,10 @@
-// General MIDI files shaped like real ones (a conductor track, several named tracks, program changes
-// without bank selects, drums on channel 10 with a program change in GM and without one in GM2),
-// opened for the first time in the running program for the simulated QL-4m and the simulated
-// Cantara-2, and played at once: no question is asked, every note reaches the instrument, and each
-// part receives the sound the Track View names for it, a drum set on channel 10.
+// General MIDI files of the common shapes (program changes without bank selects, no program change
+// at all, drums on channel 10 with and without a program change, a GM2 drum bank, program 63 on
+// channel 10, a conductor and eight tracks whose notes start at once), opened for the first time in
+// the running program on the simulated QL-4m, on the simulated Cantara-2 and on each of them while
+// both are enabled, and played twice at once: no question is asked, every note reaches the
+// instrument, and the instrument's own memory holds, for each track's part, the sound the Part View
+// names for it: a sound of the instrument, a drum set on channel 10.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -17,6 +19,7 @@
 #include "app/ui/views/CViewTree.h"
 #include "app/ui/views/ViewWords.h"
 #include "tests/app/main/ArrangerProgram.h"
+#include "tests/app/main/BothInstrumentsProgram.h"
 #include "tests/app/main/GmDrumSong.h"
 #include "tests/app/main/SoundModuleProgram.h"
 
@@ -27,63 +30,101 @@ struct GM_TRACK {
     int channel;  // 0-based
     int program;  // -1: no program change
     int note;
+    int bankMsb = -1;  // bank selects before the program change; -1: none
+    int bankLsb = -1;
+    int firstTick = 20;  // of the first note; the controllers come at tick 0
 };
 
-// The file's tracks after its conductor track. The drum track's program is set per level.
-std::vector<GM_TRACK> FileTracks(int originalRow)
+struct GM_FILE {
+    const char* name;
+    int row;  // of the original-instrument dialog: GM or GM2
+    std::vector<GM_TRACK> tracks;
+};
+
+std::vector<GM_TRACK> Tracks(int drumProgram, int melodicProgramOffset = 0)
 {
-    return {{"Piano", 0, 0, 60},
-            {"Bass", 1, 33, 40},
-            {"Strings", 2, 48, 67},
-            {"Guitar", 3, 25, 64},
-            {"Drums", kGmDrumChannel, originalRow == kOriginalRowGm ? 0 : -1, 36},
-            {"Brass", 5, 61, 72}};
+    auto program = [melodicProgramOffset](int p) { return melodicProgramOffset < 0 ? -1 : p + melodicProgramOffset; };
+    return {{"Piano", 0, program(0), 60},
+            {"Bass", 1, program(33), 40},
+            {"Strings", 2, program(48), 67},
+            {"Guitar", 3, program(25), 64},
+            {"Drums", kGmDrumChannel, drumProgram, 36},
+            {"Brass", 5, program(61), 72}};
+}
+
+// The files of the common shapes.
+std::vector<GM_FILE> CommonFiles()
+{
+    std::vector<GM_FILE> files = {
+        {"programs-gm1", kOriginalRowGm, Tracks(0)},
+        {"programs-gm2", kOriginalRowGm2, Tracks(-1)},
+        {"no-programs-gm1", kOriginalRowGm, Tracks(-1, -1)},
+        {"no-programs-gm2", kOriginalRowGm2, Tracks(-1, -1)},
+        {"gm2-drum-bank", kOriginalRowGm2, Tracks(0)},
+        {"drum-program-63", kOriginalRowGm, Tracks(63)},
+    };
+    files[4].tracks[4].bankMsb = 120;
+    files[4].tracks[4].bankLsb = 0;
+    // A conductor and eight tracks; the drum track has no program change, and every track starts
+    // with its controllers and a note at tick 0.
+    GM_FILE eight{"eight-tracks", kOriginalRowGm, {}};
+    const int programs[7] = {0, 4, 24, 32, 48, 56, 73};
+    for (int c = 0; c < 7; ++c)
+        eight.tracks.push_back({"Melody", c, programs[c], 55 + 2 * c, -1, -1, 0});
+    eight.tracks.push_back({"Drums", kGmDrumChannel, -1, 36, -1, -1, 0});
+    files.push_back(eight);
+    return files;
 }
 
 constexpr int kNotesPerTrack = 8;
 
 // Writes the file with the project's own writer: the conductor (tempo, metre) in the master track,
-// then one named track per channel with volume, pan, the program change (no bank select) and eight
-// eighth notes. Returns the path.
-std::string WriteRealisticGmFile(VexaWorld& vexa, const char* name, const std::vector<GM_TRACK>& tracks)
+// then one named track per channel with volume, pan, the bank selects and the program change when
+// it has them, and eight short notes. Returns the path.
+std::string WriteGmFile(VexaWorld& vexa, const GM_FILE& wanted)
 {
     CSongMIDI file;
-    file.m_Para.ParaSet(4, 4, 120, 120);
-    for (size_t t = 0; t < tracks.size(); ++t) {
-        const GM_TRACK& wanted = tracks[t];
-        CTrackMIDI& track = file.m_Tracks[t];
-        track.m_Name = wanted.name;
-        CList<CEventMIDI>& events = track.m_EventList;
-        const auto status = [&](int kind) { return static_cast<unsigned char>(kind | wanted.channel); };
-        for (int controller : {7, 10}) {
+    file.m_Para.ParaSet(4, 4, 240, 120);
+    for (size_t t = 0; t < wanted.tracks.size(); ++t) {
+        const GM_TRACK& track = wanted.tracks[t];
+        CTrackMIDI& out = file.m_Tracks[t];
+        out.m_Name = track.name;
+        CList<CEventMIDI>& events = out.m_EventList;
+        const auto status = [&](int kind) { return static_cast<unsigned char>(kind | track.channel); };
+        const auto controller = [&](int number, int value) {
             CEventMIDI cc;
             cc.m_Status = status(0xB0);
-            cc.m_Data1 = static_cast<unsigned char>(controller);
-            cc.m_Data2 = controller == 7 ? 100 : 64;
+            cc.m_Data1 = static_cast<unsigned char>(number);
+            cc.m_Data2 = static_cast<unsigned char>(value);
             events.AddTail(cc);
-        }
-        if (wanted.program >= 0) {
+        };
+        controller(7, 100);
+        controller(10, 64);
+        if (track.bankMsb >= 0)
+            controller(0, track.bankMsb);
+        if (track.bankLsb >= 0)
+            controller(32, track.bankLsb);
+        if (track.program >= 0) {
             CEventMIDI program;
-            program.m_Ticks = 1;
             program.m_Status = status(0xC0);
-            program.m_Data1 = static_cast<unsigned char>(wanted.program);
+            program.m_Data1 = static_cast<unsigned char>(track.program);
             events.AddTail(program);
         }
         for (int k = 0; k < kNotesPerTrack; ++k) {
             CEventMIDI on;
-            on.m_Ticks = 60 * k + 20;
+            on.m_Ticks = 30 * k + track.firstTick;
             on.m_Status = status(0x90);
-            on.m_Data1 = static_cast<unsigned char>(wanted.note + (k % 3));
+            on.m_Data1 = static_cast<unsigned char>(track.note + (k % 3));
             on.m_Data2 = 90;
             events.AddTail(on);
             CEventMIDI off = on;
-            off.m_Ticks += 40;
+            off.m_Ticks += 20;
             off.m_Status = status(0x80);
             off.m_Data2 = 0;
             events.AddTail(off);
         }
     }
-    const std::string base = vexa.World().File(name);
+    const std::string base = vexa.World().File(wanted.name);
     CString path = base.c_str();
     EXPECT_EQ(0, file.Write(&path, 1, false));
     return base + ".mid";
@@ -144,21 +185,26 @@ std::map<int, int> PlayOnce(CVexaApp& app, CInstrument* instrument, CInstrumentP
     return arrived();
 }
 
+// What the simulated instrument holds as a part's sound: bank MSB, bank LSB, program.
+using MemorySound = std::function<std::vector<int>(int part)>;
+
 // Opens each file for the first time on the instrument and presses Play, twice: no box, every note
-// arrives each time, from the opening on the part of each track receives only the sound the views
-// name for it, a sound of the instrument (a drum set on channel 10), and the Part View names that
-// sound for the part's active sub-part.
-void PlayGmFilesAtOnce(VexaWorld& vexa, CVexaApp& app, CInstrument* instrument, CInstrumentPeer& peer,
-                       const std::function<void()>& settle, const char* shot, const std::function<void(const char*)>& grab)
+// arrives each time; the instrument's memory holds, for the part of each track, a sound of the
+// instrument (a drum set on channel 10, none on the others), every sound sent to that part was that
+// one, and the Part View names it for the part's active sub-part.
+void PlayCommonFiles(VexaWorld& vexa, CVexaApp& app, CInstrument* instrument, CInstrumentPeer& peer,
+                     const MemorySound& memory, const std::function<void()>& chooseInstrument,
+                     const std::function<void()>& settle, const char* shot, const std::function<void(const char*)>& grab)
 {
     CEditorPlayer& player = app.m_App.m_EditorPlayer;
-    for (int row : {kOriginalRowGm, kOriginalRowGm2}) {
-        SCOPED_TRACE(row == kOriginalRowGm ? "GM Level 1 file" : "GM Level 2 file");
-        const std::vector<GM_TRACK> tracks = FileTracks(row);
-        const std::string path = WriteRealisticGmFile(vexa, row == kOriginalRowGm ? "Level1" : "Level2", tracks);
+    for (const GM_FILE& file : CommonFiles()) {
+        SCOPED_TRACE(file.name);
+        const std::string path = WriteGmFile(vexa, file);
         vexa.Boxes().Clear();
         peer.ClearTrace();
-        LoadGmSong(vexa, player, path, row);
+        if (chooseInstrument)
+            chooseInstrument();
+        LoadGmSong(vexa, player, path, file.row);
         settle();
         ASSERT_TRUE(OutputSent(instrument->GetOutputThread()));
         settle();
@@ -167,8 +213,8 @@ void PlayGmFilesAtOnce(VexaWorld& vexa, CVexaApp& app, CInstrument* instrument, 
 
         for (int play = 1; play <= 2; ++play) {
             SCOPED_TRACE("play " + std::to_string(play));
-            const std::map<int, int> notes = PlayOnce(app, instrument, peer, tracks, settle);
-            for (const GM_TRACK& t : tracks)
+            const std::map<int, int> notes = PlayOnce(app, instrument, peer, file.tracks, settle);
+            for (const GM_TRACK& t : file.tracks)
                 EXPECT_EQ(notes.count(t.channel) ? notes.at(t.channel) : 0, kNotesPerTrack) << t.name;
         }
         std::vector<std::string> boxes;
@@ -177,31 +223,98 @@ void PlayGmFilesAtOnce(VexaWorld& vexa, CVexaApp& app, CInstrument* instrument, 
         EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
 
         const std::vector<std::vector<BYTE>> received = peer.Received();
-        for (const GM_TRACK& t : tracks) {
-            SCOPED_TRACE(t.name);
+        for (const GM_TRACK& t : file.tracks) {
+            SCOPED_TRACE(std::string(t.name) + " on channel " + std::to_string(t.channel + 1));
             const CSubstitute* s = nullptr;
             for (const CSubstitute& candidate : song->m_Substitutes)
                 if (candidate.m_Track >= 0 && candidate.m_OriginalChannel == t.channel)
                     s = &candidate;
             ASSERT_NE(s, nullptr);
-            // The sound the views name: the selected one, else the suggested one.
-            const int named = s->m_SelectedSound >= 0 ? s->m_SelectedSound : s->m_SuggestedSound;
-            ASSERT_GE(named, 0) << "no sound named for the track";
-            EXPECT_EQ(IsDrumSetOf(instrument, PatchOfKey(named)), t.channel == kGmDrumChannel);
-            const std::vector<std::vector<int>> sounds = PartSoundsSent(received, s->m_PartIndex);
-            ASSERT_FALSE(sounds.empty()) << "no sound reached part " << s->m_PartIndex + 1;
-            for (const std::vector<int>& sound : sounds)
-                EXPECT_EQ(sound, PatchOfKey(named)) << ::testing::PrintToString(sound);
-            CString name;
-            RecordGetName(instrument->FindSoundByKey(named, true), &name);
-            ASSERT_FALSE(name.IsEmpty()) << "the instrument has no sound " << named;
-            const std::string text = SubPartRow(app, instrument->m_TypeId, s->m_PartIndex, s->m_SubPart, settle);
-            EXPECT_NE(text.find(name.GetString()), std::string::npos) << text << " does not name " << name.GetString();
+            const std::vector<int> held = memory(s->m_PartIndex);
+            const SOUND_TYPE* sound = instrument->FindSoundByKey(held[2] | held[0] << 8 | held[1] << 16, true);
+            ASSERT_NE(sound, nullptr) << "part " << s->m_PartIndex + 1 << " holds no sound of the instrument: "
+                                      << ::testing::PrintToString(held);
+            EXPECT_EQ(IsDrumSetOf(instrument, held), t.channel == kGmDrumChannel) << sound->Name;
+            const std::vector<std::vector<int>> sent = PartSoundsSent(received, s->m_PartIndex);
+            EXPECT_FALSE(sent.empty()) << "no sound was sent to part " << s->m_PartIndex + 1;
+            for (const std::vector<int>& one : sent)
+                EXPECT_EQ(one, held) << ::testing::PrintToString(one);
+            const std::string text =
+                SubPartRow(app, instrument->m_TypeId, s->m_PartIndex, instrument->GetActiveSubPart(s->m_PartIndex), settle);
+            EXPECT_NE(text.find(sound->Name), std::string::npos) << text << " does not name " << sound->Name;
             EXPECT_NE(text.find("(active)"), std::string::npos) << text;
         }
         app.GetMainFrame()->GetTrackView()->FillTrackView();
-        grab((std::string(shot) + (row == kOriginalRowGm ? "-gm1" : "-gm2")).c_str());
+        grab((std::string(shot) + "-" + file.name).c_str());
     }
+}
+
+// A GM2 file whose drums choose their kit the GM2 way (bank 120/0, program 0) played once, then
+// "Accept all suggestions": every sub-part's sound becomes the one suggested for it (a drum set
+// for channel 10, not the bank the instrument lacks), and no bank byte ever went out as 127.
+void AcceptAllAfterAGm2DrumBank(VexaWorld& vexa, CVexaApp& app, CInstrument* instrument, CInstrumentPeer& peer,
+                                const MemorySound& memory, const std::function<void()>& settle)
+{
+    const GM_FILE file = CommonFiles()[4];
+    ASSERT_STREQ(file.name, "gm2-drum-bank");
+    CEditorPlayer& player = app.m_App.m_EditorPlayer;
+    peer.ClearTrace();
+    LoadGmSong(vexa, player, WriteGmFile(vexa, file), file.row);
+    settle();
+    PlayOnce(app, instrument, peer, file.tracks, settle);
+    app.GetMainFrame()->OnCmdMsg(ID_ASSIGN_ALL_SUGGESTED);
+    settle();
+    ASSERT_TRUE(OutputSent(instrument->GetOutputThread()));
+    settle();
+    CEditorSong* song = player.GetSong();
+    ASSERT_NE(song, nullptr);
+    for (const CSubstitute& s : song->m_Substitutes) {
+        if (s.m_Track < 0)
+            continue;
+        SCOPED_TRACE("channel " + std::to_string(s.m_OriginalChannel + 1));
+        int program = -1, msb = -1, lsb = -1;
+        instrument->m_Parts[s.m_PartIndex]->GetDefinedPatch(s.m_SubPart, &program, &msb, &lsb);
+        EXPECT_EQ((std::vector<int>{msb, lsb, program}), PatchOfKey(s.m_SuggestedSound));
+        EXPECT_EQ(IsDrumSetOf(instrument, PatchOfKey(s.m_SuggestedSound)), s.m_OriginalChannel == kGmDrumChannel);
+        EXPECT_EQ(memory(s.m_PartIndex), PatchOfKey(s.m_SuggestedSound));
+    }
+    for (const std::vector<BYTE>& m : peer.Received()) {
+        const bool bankSelect = m.size() == 3 && (m[0] & 0xF0) == 0xB0 && (m[1] == 0 || m[1] == 32);
+        EXPECT_FALSE(bankSelect && m[2] == 127) << ::testing::PrintToString(m);
+    }
+    for (int part = 0; part < 16; ++part)
+        for (const std::vector<int>& sound : PartSoundsSent(peer.Received(), part))
+            EXPECT_TRUE(sound[0] != 127 && sound[1] != 127) << "part " << part + 1 << ::testing::PrintToString(sound);
+}
+
+MemorySound ArrangerMemory(CQLArrangerPeer& peer)
+{
+    return [&peer](int part) {
+        const QLToneSound sound = peer.PartSound(part);
+        return std::vector<int>{sound.msb, sound.lsb, sound.program};
+    };
+}
+
+MemorySound ModuleMemory(CCantaraPeer& peer)
+{
+    return [&peer](int part) {
+        return std::vector<int>{peer.PartValue(part, 0x06), peer.PartValue(part, 0x07), peer.PartValue(part, 0x08)};
+    };
+}
+
+// Answers the instrument choice (both instruments enabled) with the instrument of that model.
+std::function<void()> Choose(VexaWorld& vexa, const char* model)
+{
+    return [&vexa, model] {
+        vexa.World().Modals().Push([model](QDialog* window) {
+            auto* combo = qobject_cast<QComboBox*>(FindDlgItem(window, IDC_INSTRUMENT_COMBO));
+            ASSERT_NE(combo, nullptr);
+            for (int i = 0; i < combo->count(); ++i)
+                if (combo->itemText(i).contains(model))
+                    combo->setCurrentIndex(i);
+            ClickDlgItem(window, IDOK);
+        });
+    };
 }
 
 class GmSongOnArranger : public ArrangerProgramTest {
@@ -209,18 +322,42 @@ protected:
     int StartMode() const override { return OPERATION_MODE_SONG_EDITOR; }
 };
 
-TEST_F(GmSongOnArranger, AGmFileOpenedForTheFirstTimePlaysAtOnceWithEveryNoteAndItsSounds)
+TEST_F(GmSongOnArranger, FilesOfEveryCommonShapePlayAtOnceWithEveryNoteAndTheSoundsTheViewsName)
 {
-    PlayGmFilesAtOnce(m_Vexa, *m_App, &QL(), m_QL, [this] { Settle(); }, "gm-play-arranger",
-                      [this](const char* name) { Grab(name); });
+    PlayCommonFiles(m_Vexa, *m_App, &QL(), m_QL, ArrangerMemory(m_QL), nullptr, [this] { Settle(); },
+                    "gm-play-arranger", [this](const char* name) { Grab(name); });
+}
+
+TEST_F(GmSongOnArranger, AcceptingAllSuggestionsAfterAGm2DrumBankDefinesEachSuggestion)
+{
+    AcceptAllAfterAGm2DrumBank(m_Vexa, *m_App, &QL(), m_QL, ArrangerMemory(m_QL), [this] { Settle(); });
 }
 
 class GmSongOnSoundModule : public SoundModuleProgramTest {};
 
-TEST_F(GmSongOnSoundModule, AGmFileOpenedForTheFirstTimePlaysAtOnceWithEveryNoteAndItsSounds)
+TEST_F(GmSongOnSoundModule, AcceptingAllSuggestionsAfterAGm2DrumBankDefinesEachSuggestion)
 {
-    PlayGmFilesAtOnce(m_Vexa, *m_App, &Module(), m_Cantara, [this] { Settle(); }, "gm-play-module",
-                      [this](const char* name) { Grab(name); });
+    AcceptAllAfterAGm2DrumBank(m_Vexa, *m_App, &Module(), m_Cantara, ModuleMemory(m_Cantara), [this] { Settle(); });
+}
+
+TEST_F(GmSongOnSoundModule, FilesOfEveryCommonShapePlayAtOnceWithEveryNoteAndTheSoundsTheViewsName)
+{
+    PlayCommonFiles(m_Vexa, *m_App, &Module(), m_Cantara, ModuleMemory(m_Cantara), nullptr, [this] { Settle(); },
+                    "gm-play-module", [this](const char* name) { Grab(name); });
+}
+
+class GmSongWithBothInstruments : public BothInstrumentsProgramTest {};
+
+TEST_F(GmSongWithBothInstruments, FilesOfEveryCommonShapePlayOnTheModule)
+{
+    PlayCommonFiles(m_Vexa, *m_App, &Module(), m_Cantara, ModuleMemory(m_Cantara), Choose(m_Vexa, "Cantara"),
+                    [this] { Settle(); }, "gm-play-both-module", [this](const char* name) { Grab(name); });
+}
+
+TEST_F(GmSongWithBothInstruments, FilesOfEveryCommonShapePlayOnTheArranger)
+{
+    PlayCommonFiles(m_Vexa, *m_App, &QL(), m_QL, ArrangerMemory(m_QL), Choose(m_Vexa, "QL-4m"), [this] { Settle(); },
+                    "gm-play-both-arranger", [this](const char* name) { Grab(name); });
 }
 
 } // namespace

@@ -155,21 +155,6 @@ protected:
                m_Cantara.PartValue(part, 0x07) == sound->Patch.BankLSB &&
                m_Cantara.PartValue(part, 0x08) == sound->Patch.Program;
     }
-
-    // Whether the part's sound reached the module: in its memory, or as the data set of part, bank
-    // LSB, bank MSB and program that the input thread sends for a part it plays.
-    bool SoundSent(int part, const SOUND_TYPE* sound)
-    {
-        if (ModuleHolds(part, sound))
-            return true;
-        const Bytes played = {0xF0, 0x41, 0x10, 0x42, 0x12, static_cast<BYTE>(part), sound->Patch.BankLSB,
-                              sound->Patch.BankMSB, sound->Patch.Program};
-        for (const Bytes& message : m_Cantara.Received())
-            if (message.size() == 11 && std::equal(played.begin(), played.end(), message.begin()))
-                return true;
-        return false;
-    }
-
 };
 
 } // namespace
@@ -218,7 +203,7 @@ TEST_F(SoundModulePageApp, AChosenSoundReachesTheModule)
 
     m_Cantara.ClearTrace();
     ClickDisplay(view, entry);
-    EXPECT_TRUE(PumpUntil([&] { return SoundSent(kPart, sound); })) << ::testing::PrintToString(m_Cantara.Received());
+    EXPECT_TRUE(PumpUntil([&] { return ModuleHolds(kPart, sound); })) << ::testing::PrintToString(m_Cantara.Received());
     EXPECT_EQ(0u, m_Cantara.WrongChecksums());
     int program = -1, msb = -1, lsb = -1;
     Module().m_Parts[kPart]->GetDefinedPatch(-1, &program, &msb, &lsb);
@@ -260,6 +245,6 @@ TEST_F(SoundModulePageApp, APageOfASubPartTheNextSongLacksGoesBackToItsPart)
     ASSERT_FALSE(ModuleHolds(kPart, sound)) << sound->Name;
     m_Cantara.ClearTrace();
     ClickDisplay(view, entry);
-    EXPECT_TRUE(PumpUntil([&] { return SoundSent(kPart, sound); })) << ::testing::PrintToString(m_Cantara.Received());
+    EXPECT_TRUE(PumpUntil([&] { return ModuleHolds(kPart, sound); })) << ::testing::PrintToString(m_Cantara.Received());
     EXPECT_EQ(0u, m_Cantara.WrongChecksums());
 }

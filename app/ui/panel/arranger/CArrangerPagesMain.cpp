@@ -65,20 +65,12 @@ bool Listed(const SOUND_TYPE* sound, bool drum)
     return sound && (drum || sound->Shown == 1);
 }
 
-// The key of the sub-part's sound: the one it plays (defined or suggested), else its received key.
+// The key of the sound the sub-part plays (-1: the part's own); -1 for a sub-part the part lacks.
 int CurrentKey(CInstrumentQL* arranger, int part, int subPart)
 {
-    PART_LUT* lut = arranger->m_Parts[part]->GetPartLut();
-    if (!lut)
+    if (subPart >= arranger->GetSubPartCount(part))
         return -1;
-    CPartLutLock lock(lut);
-    const SUBPART_LUT* sub = subPart >= 0 ? (subPart < lut->SubPartCount && lut->SubParts ? &lut->SubParts[subPart]
-                                                                                          : nullptr)
-                                          : PartLutGetSubPart(lut, -1);
-    if (!sub)
-        return -1;
-    const int key = SubPartLutSoundKey(sub);
-    return key >= 0 ? key : sub->ReceivedKey;
+    return arranger->GetSubPartSound(part, subPart).Key;
 }
 
 CString PatchText(int program, int msb, int lsb)
@@ -424,22 +416,11 @@ void CArrangerPages::ArrangerPartMainPageDraw(CInstrumentQL* arranger, CMiruvoVi
             Text(dc, view, letter, x - 34, y - 361, 22, 700, RGB(255, 255, 255));
             Text(dc, view, letter, x - 34, y, 22, 700, RGB(255, 255, 255));
             CString upper = "** not selected **";
-            int definedKey = -1;
-            int receivedKey = -1;
-            if (PART_LUT* lut = state.Part->GetPartLut()) {
-                CPartLutLock lock(lut);
-                if (sub < lut->SubPartCount && lut->SubParts) {
-                    definedKey = SubPartLutSoundKey(&lut->SubParts[sub]);
-                    receivedKey = lut->SubParts[sub].ReceivedKey;
-                }
-            }
-            const SOUND_TYPE* sound = definedKey >= 0 ? arranger->FindSoundByKey(definedKey, true) : nullptr;
-            if (!sound && receivedKey >= 0)
-                sound = arranger->FindSoundByKey(receivedKey, false);
-            if (sound)
+            const int key = CurrentKey(arranger, state.Index, sub);
+            if (const SOUND_TYPE* sound = key >= 0 ? arranger->FindPartSound(state.Index, sub) : nullptr)
                 upper = sound->Name;
-            else if (definedKey >= 0)
-                upper = PatchText(definedKey & 0x7F, definedKey >> 8 & 0xFF, definedKey >> 16 & 0xFF);
+            else if (key >= 0)
+                upper = PatchText(key & 0x7F, key >> 8 & 0xFF, key >> 16 & 0xFF);
             Text(dc, view, upper, x, y - 361, 22, 700, ARRANGER_TEXT);
             int program = 0xFF, msb = 0xFF, lsb = 0xFF;
             state.Part->GetReceivedPatch(sub, &program, &msb, &lsb);

@@ -81,7 +81,7 @@ protected:
 
 } // namespace
 
-TEST_F(SoundPartsTest, APartsSoundIsThatOfItsDefinedKeyElseOfItsReceivedKey)
+TEST_F(SoundPartsTest, APartsSoundIsThatOfItsDefinedKeyElseOfItsReceivedKeyElseItsChannelsDefault)
 {
     MakeArrangerWithSounds();
     CInstrumentPart* part = m_Arranger.m_Parts[2];
@@ -91,8 +91,8 @@ TEST_F(SoundPartsTest, APartsSoundIsThatOfItsDefinedKeyElseOfItsReceivedKey)
     EXPECT_EQ(1, IndexOf(m_Arranger, m_Arranger.FindPartSound(2, -1)));
     SetKeys(part, Key(3, 0, 9), -1);  // not exact: the sound of program and MSB
     EXPECT_EQ(3, IndexOf(m_Arranger, m_Arranger.FindPartSound(2, -1)));
-    SetKeys(part, -1, -1);
-    EXPECT_EQ(nullptr, m_Arranger.FindPartSound(2, -1));
+    SetKeys(part, -1, -1);  // nothing known: program 0, the channel's default
+    EXPECT_EQ(0, IndexOf(m_Arranger, m_Arranger.FindPartSound(2, -1)));
     EXPECT_EQ(nullptr, m_Arranger.FindPartSound(-1, -1));
     EXPECT_EQ(nullptr, m_Arranger.FindPartSound(24, -1));
 
@@ -100,6 +100,76 @@ TEST_F(SoundPartsTest, APartsSoundIsThatOfItsDefinedKeyElseOfItsReceivedKey)
     ASSERT_EQ(0, unlinked.AllocateParts(2, &m_App));
     MakeSoundList(unlinked, {{0, 0, 0}});
     EXPECT_EQ(nullptr, unlinked.FindPartSound(0, -1));
+}
+
+// Which sound a sub-part plays has one answer, and every view asks it: the part's sound name (the
+// mixers' strips) and its sound (their SELECTED display, the part pages) are the same sound.
+TEST_F(SoundPartsTest, WhatASubPartPlaysHasOneAnswerThatEveryReaderGives)
+{
+    MakeArranger(m_Arranger);
+    MakeSoundList(m_Arranger, {{0, 0, 0, "Concert Grand"},
+                               {52, 0, 0, "Voice Ooh"},
+                               {53, 0, 0, "Lush Voices"},
+                               {0, 127, 0, "Standard Kit"},
+                               {48, 127, 0, "Orchestra Kit"}},
+                  3);
+    struct Case {
+        const char* what;
+        int channel;
+        int definedKey;
+        bool definedFlag;
+        int suggestedKey;
+        int receivedKey;
+        bool receivedFlag;
+        int origin;
+        const char* plays;  // nullptr: the part names none
+    };
+    const Case cases[] = {
+        {"defined by the input thread, another received", 0, Key(52, 0, 0), false, -1, Key(53, 0, 0), true,
+         SUBPART_SOUND_DEFINED, "Voice Ooh"},
+        {"defined over suggested", 0, Key(52, 0, 0), true, Key(53, 0, 0), -1, false, SUBPART_SOUND_DEFINED,
+         "Voice Ooh"},
+        {"suggested over received", 0, -1, false, Key(53, 0, 0), Key(52, 0, 0), true, SUBPART_SOUND_SUGGESTED,
+         "Lush Voices"},
+        {"received sound of the instrument", 0, -1, false, -1, Key(52, 0, 0), true, SUBPART_SOUND_RECEIVED,
+         "Voice Ooh"},
+        {"received GM2 drum bank the arranger lacks, channel 10", 9, -1, false, -1, Key(0, 120, 0), true,
+         SUBPART_SOUND_CHANNEL_DEFAULT, "Standard Kit"},
+        {"nothing known on channel 10", 9, -1, false, -1, -1, false, SUBPART_SOUND_CHANNEL_DEFAULT, "Standard Kit"},
+        {"nothing known on channel 1", 0, -1, false, -1, -1, false, SUBPART_SOUND_CHANNEL_DEFAULT, "Concert Grand"},
+        {"a program 0 of bank 0/0 is a sound like any other", 0, Key(0, 0, 0), true, Key(52, 0, 0), -1, false,
+         SUBPART_SOUND_DEFINED, "Concert Grand"},
+    };
+    const int partIndex = 4;
+    CInstrumentPart* part = m_Arranger.m_Parts[partIndex];
+    ASSERT_EQ(0, m_Arranger.InitPartSubParts(part, 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            PART_LUT* lut = part->GetPartLut();
+            CPartLutLock lock(lut);
+            lut->DefaultSubPart.DefinedValues[PART_PARAMETER_CHANNEL_SONG] = static_cast<BYTE>(c.channel);
+            lut->ActiveSubPart = 0;
+            SUBPART_LUT* sub = &lut->SubParts[0];
+            SubPartLutClear(sub);
+            sub->DefinedKey = c.definedKey;
+            sub->DefinedFlags[PART_PARAMETER_PROGRAM] = c.definedFlag ? 1 : 0;
+            sub->ReservedKey = c.suggestedKey;
+            sub->ReceivedKey = c.receivedKey;
+            sub->ReceivedFlags[PART_PARAMETER_PROGRAM] = c.receivedFlag ? 1 : 0;
+        }
+        const SUBPART_SOUND playing = m_Arranger.GetSubPartSound(partIndex, 0);
+        EXPECT_EQ(c.origin, playing.Origin);
+        int key = -1;
+        const SOUND_TYPE* named = part->GetSoundName(0, &key);
+        ASSERT_NE(named, nullptr);
+        EXPECT_STREQ(c.plays, named->Name);
+        EXPECT_EQ(key, playing.Key);
+        EXPECT_EQ(named, m_Arranger.FindPartSound(partIndex, 0));
+        EXPECT_EQ(named, m_Arranger.FindPartSound(partIndex, -1));  // the active one
+    }
+    // A sub-part the part lacks names nothing.
+    EXPECT_EQ(nullptr, part->GetSoundName(3, nullptr));
 }
 
 TEST_F(SoundPartsTest, PartsOnABoardAreCountedAndTheFirstIsNamedFromOne)

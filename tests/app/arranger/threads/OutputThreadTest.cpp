@@ -103,6 +103,30 @@ TEST_F(OutputThreadTest, BuildsTheDataSetsOfBits20And21)
     EXPECT_EQ(0u, m_QLPeer->WrongChecksums());
 }
 
+// A part's sound goes out in the form the output's own instrument takes: the arranger's sound data
+// set, the sound module's own data set of the part's bank MSB, bank LSB and program.
+TEST_F(OutputThreadTest, APartSoundIsBuiltInTheFormOfItsInstrument)
+{
+    PrepareModule();
+    const DWORD sound = 0x02007903;  // part 3, LSB 0, MSB 121, program 3
+    ASSERT_TRUE(m_QL.PostToOutput(TM_OUT_LONG_MESSAGE, OUT_MESSAGE_PART_SOUND | OUT_MESSAGE_PROGRAM_MADE | 14, sound));
+    EXPECT_EQ((std::vector<Bytes>{Checked({0xF0, 0x41, 0x10, 0x42, 0x12, 0x02, 0x00, 0x79, 0x03, 0, 0xF7}, 5)}), Out());
+    ASSERT_TRUE(m_Module.PostToOutput(TM_OUT_LONG_MESSAGE, OUT_MESSAGE_PART_SOUND | OUT_MESSAGE_PROGRAM_MADE | 14, sound));
+    SyncOutput(m_Module);
+    EXPECT_EQ((std::vector<Bytes>{Checked({0xF0, 0x41, 0x10, 0x00, 0x00, 0x54, 0x12, 0x18, 0x00, 0x22, 0x06, 0x79, 0x00,
+                                           0x03, 0, 0xF7},
+                                          7)}),
+              m_ModulePeer->Received());
+    // A part the module lacks gets nothing.
+    m_ModulePeer->ClearTrace();
+    ASSERT_TRUE(m_Module.PostToOutput(TM_OUT_LONG_MESSAGE, OUT_MESSAGE_PART_SOUND | OUT_MESSAGE_PROGRAM_MADE | 14,
+                                      0x10007903));
+    SyncOutput(m_Module);
+    EXPECT_TRUE(m_ModulePeer->Received().empty());
+    EXPECT_EQ(0u, m_QLPeer->WrongChecksums());
+    EXPECT_EQ(0u, m_ModulePeer->WrongChecksums());
+}
+
 // After a GS reset the next message waits 50 ms; after GM System On as well.
 TEST_F(OutputThreadTest, PausesAfterAReset)
 {
