@@ -41,8 +41,6 @@ SUBPART_SOUND Sound(std::int32_t key, int origin)
 
 SOUND_TYPE* CInstrument::FindDrumSet(int program)
 {
-    if (m_MelodicCount >= m_SoundCount)
-        return nullptr;
     SOUND_TYPE* sound = FindSoundEntry(program, GM_DRUM_BANK_MSB, 0);
     if (sound && sound->Patch.BankMSB == GM_DRUM_BANK_MSB)
         return sound;
@@ -58,7 +56,9 @@ SOUND_TYPE* CInstrument::FindDrumSet(int program)
         if (SOUND_TYPE* kit = FindSoundEntry(0, GM_DRUM_BANK_MSB, 0); kit && kit->Patch.BankMSB == GM_DRUM_BANK_MSB)
             return kit;
     }
-    return standard ? standard : GetSound(m_MelodicCount);
+    if (standard)
+        return standard;
+    return m_MelodicCount < m_SoundCount ? GetSound(m_MelodicCount) : nullptr;
 }
 
 std::int32_t CInstrument::ChannelDefaultSoundKey(int channel)
@@ -107,8 +107,9 @@ SUBPART_SOUND CInstrument::GetSubTableSound(const PART_LUT* lut, const SUBPART_L
         if (sub->ReceivedKey >= 0 && FindSoundByKey(sub->ReceivedKey, false))
             return Sound(sub->ReceivedKey, SUBPART_SOUND_RECEIVED);
     }
+    // A part that plays a drum bank plays a drum set as channel 10 does.
     const int entry = CInstrumentPart::RxChannelEntry(partKind);
-    const int channel = entry >= 0 ? lut->DefaultSubPart.DefinedValues[entry] : -1;
+    const int channel = lut->DrumFlag ? GM_DRUM_CHANNEL : entry >= 0 ? lut->DefaultSubPart.DefinedValues[entry] : -1;
     return Sound(ChannelDefaultSoundKey(channel), SUBPART_SOUND_CHANNEL_DEFAULT);
 }
 

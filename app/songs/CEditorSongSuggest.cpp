@@ -148,15 +148,6 @@ int CEditorSong::SuggestSubstitutes()
             LogSound(m_pApp, "    => Suggested: Sound Patch: \"%s\" (PC: %03d // CC00: %03d // CC32: %03d) \n",
                      suggestion);
         }
-        if (!selection && !suggestion && assigned) {
-            // Nothing found: the channel's default sound, which the sub-part plays anyway.
-            suggestion = assigned->FindSoundByKey(assigned->ChannelDefaultSoundKey(s->m_OriginalChannel), true);
-            if (suggestion) {
-                s->m_SuggestedSound = suggestion->Patch.ID;
-                LogSound(m_pApp, "    => Suggested: Sound Patch: \"%s\" (PC: %03d // CC00: %03d // CC32: %03d) \n",
-                         suggestion);
-            }
-        }
         if (!selection && !suggestion)
             SongReport(m_pApp, "        => No substitution for this sound patch found}n");
         if (stop)

@@ -143,6 +143,19 @@ std::string SubPartRow(CVexaApp& app, int instrumentId, int part, int subPart, c
     return item ? item->text(0).toStdString() : std::string();
 }
 
+// The texts of a substitute's sub-track row in the Track View and of its suggestion row.
+std::string TrackViewRows(CVexaApp& app, CEditorSong* song, const CSubstitute* s)
+{
+    CTrackView* view = app.GetMainFrame()->GetTrackView();
+    view->FillTrackView();
+    const int index = static_cast<int>(s - song->m_Substitutes.data()) + 1;
+    std::string text;
+    for (int kind : {TRACK_ROW_SUB_TRACK, TRACK_ROW_SUGGESTION})
+        if (QTreeWidgetItem* row = view->GetTree()->FindItem(MakeTrackIndexWord(kind, s->m_Track, index)))
+            text += row->text(0).toStdString() + " | ";
+    return text;
+}
+
 // Presses Play and waits until the expected note-ons of the tracks have reached the instrument (or
 // a bound), then Stop; the note-ons that arrived, per channel.
 std::map<int, int> PlayOnce(CVexaApp& app, CInstrument* instrument, CInstrumentPeer& peer,
@@ -243,6 +256,9 @@ void PlayCommonFiles(VexaWorld& vexa, CVexaApp& app, CInstrument* instrument, CI
                 SubPartRow(app, instrument->m_TypeId, s->m_PartIndex, instrument->GetActiveSubPart(s->m_PartIndex), settle);
             EXPECT_NE(text.find(sound->Name), std::string::npos) << text << " does not name " << sound->Name;
             EXPECT_NE(text.find("(active)"), std::string::npos) << text;
+            // The Track View names it on the sub-track's row, or as its suggestion below it.
+            const std::string track = TrackViewRows(app, song, s);
+            EXPECT_NE(track.find(sound->Name), std::string::npos) << track << " does not name " << sound->Name;
         }
         app.GetMainFrame()->GetTrackView()->FillTrackView();
         grab((std::string(shot) + "-" + file.name).c_str());

@@ -121,8 +121,9 @@ TEST_F(PartViewTest, SubPartsChannelsAndActiveMark)
     EXPECT_EQ(':', part->Text.GetString()[part->Text.GetLength() - 2]) << part->Text.GetString();
     ASSERT_EQ(3u, part->Children.size());
     std::vector<std::string> texts = Texts(part->Children);
-    EXPECT_EQ("Sub-Part A:  - not assigned - ", texts[0]);
-    EXPECT_EQ("Sub-Part B:  - not assigned -  (active)", texts[1]);
+    // Sub-parts without a sound of their own play the default of the part's channel.
+    EXPECT_EQ("Sub-Part A: Concert Grand", texts[0]);
+    EXPECT_EQ("Sub-Part B: Concert Grand (active)", texts[1]);
     EXPECT_EQ(std::string::npos, texts[2].find(" (active)"));
     EXPECT_EQ(MakePartNodeWord(10, 2, INSTRUMENT_QL_4M, PART_NODE_SUB_PART), part->Children.back().Word);
 

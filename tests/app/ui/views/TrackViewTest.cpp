@@ -139,11 +139,12 @@ TEST_F(TrackViewTest, SongRowsTracksSubTracksAndControlTrack)
     m_Song.m_Tracks[1].m_PartIndex = 5;
     m_Song.m_Tracks[0].m_Name = "Grand";
     m_Song.m_Tracks[0].SetChannel(0);
-    // Sub-part A has a chosen sound, B only a suggestion.
+    // Sub-part A has a chosen sound (program 0 of bank 0/0, a sound like any other), B only a
+    // suggestion.
     {
         PART_LUT* lut = Lut(m_Ql, 3);
         CPartLutLock lock(lut);
-        lut->SubParts[0].SentKey = m_Ql.GetSound(0) ? m_Ql.GetSound(0)->Index * 0 + 0 : 0;
+        lut->SubParts[0].DefinedKey = 0;
         lut->SubParts[0].ReservedKey = -1;
         lut->SubParts[1].SentKey = -1;
         lut->SubParts[1].ReservedKey = 0x000102;
@@ -640,9 +641,10 @@ TEST_F(TrackViewTest, AStyleShowsItsEightPartsStyleModulesAndSelectsElements)
     const VIEW_NODE* subTrack = FindNodePrefix(nodes, "10-A: ");
     ASSERT_NE(nullptr, subTrack);
     EXPECT_EQ(MakeTrackIndexWord(TRACK_ROW_SUB_TRACK, 9, 1), subTrack->Word);
-    // Its sub-part has neither a chosen nor a suggested sound, and the sub-track has notes.
-    EXPECT_EQ("10-A: : ** Patch not found/defined **", std::string(subTrack->Text.GetString()));
-    EXPECT_EQ(8, subTrack->Image);
+    // Its sub-part has neither a chosen nor a suggested sound: it plays its channel's default
+    // (this arranger lists no drum set), not chosen.
+    EXPECT_EQ("10-A: : Concert Grand", std::string(subTrack->Text.GetString()));
+    EXPECT_EQ(19, subTrack->Image);
     // Its children: the events, the file data, the style modules.
     EXPECT_EQ(std::vector<std::string>({"No patch in track found!", "MIDI Events: 2",
                                         "Original (as defined in File): Piano", "Style Modules"}),
