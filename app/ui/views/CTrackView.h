@@ -107,7 +107,9 @@ public:
     // Command operations.
     void PlaySolo(int track, int subTrack);
     void SetTrackChannel(int channel);
-    void EditSubstitution(int mode);
+    // The Track Editor on the selection (mode TRACK_EDITOR_MODE_SOUND or _INSTRUMENT) and its
+    // choice applied: true when the song changed.
+    bool EditSubstitution(int mode);
     void ExtractSubTrack();
     // The editors have something to play (the song editor with a song, the style editor with a style).
     bool EditorHasPlayableData() const;
