@@ -211,6 +211,18 @@ protected:
         return texts;
     }
 
+    // The texts of the rows right under the root.
+    std::vector<std::string> RootRows()
+    {
+        View()->FillTrackView();
+        Settle();
+        std::vector<std::string> texts;
+        QTreeWidgetItem* root = View()->GetTree()->topLevelItem(0);
+        for (int i = 0; root && i < root->childCount(); ++i)
+            texts.push_back(root->child(i)->text(0).toStdString());
+        return texts;
+    }
+
     CInstrument& Instrument(int id) { return id == INSTRUMENT_SOUND_MODULE ? Module() : static_cast<CInstrument&>(QL()); }
 };
 
@@ -264,11 +276,17 @@ TEST_F(TrackMoveTest, ATrackMovesBetweenTheInstrumentsAndPlaysWhereItIs)
         EXPECT_TRUE(SubPartKeys(from, kDrumPart).empty());
         EXPECT_EQ(song->m_Tracks[0].m_InstrumentId, INSTRUMENT_SOUND_MODULE);
 
-        // The Track View says where the track is.
+        // The Track View says where the track is; the root names an instrument for all tracks only
+        // while they all play on it.
         const std::vector<std::string> rows = TrackRows(kDrumTrack);
         const std::string assigned = std::string("Assigned: ") + to.m_MakerName.GetString() + " " +
                                      to.m_ModelName.GetString() + ", Part 10";
         EXPECT_NE(std::find(rows.begin(), rows.end(), assigned), rows.end()) << ::testing::PrintToString(rows);
+        const std::vector<std::string> root = RootRows();
+        const bool named = std::any_of(root.begin(), root.end(), [](const std::string& text) {
+            return text.rfind("Assigned: ", 0) == 0;
+        });
+        EXPECT_EQ(named, move.to == INSTRUMENT_SOUND_MODULE) << ::testing::PrintToString(root);
 
         std::map<int, std::map<int, int>> notes = Play();
         EXPECT_EQ(Count(notes[move.to], kGmDrumChannel), kNotesPerChannel);
