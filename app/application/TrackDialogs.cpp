@@ -4,6 +4,7 @@
 
 #include "app/application/CMiruvoApp.h"
 #include "app/instruments/CInstrument.h"
+#include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SoundRecord.h"
 #include "app/songs/CEditorSong.h"
@@ -45,6 +46,26 @@ bool FirstInstrumentWithFreePart(CMiruvoApp* app, CEditorSong* workspace, int ex
         }
     }
     return false;
+}
+
+// The track whose own part counts as free: the record's, unless its sub-track goes to another track.
+int ExceptTrack(const TRACK_EDITOR_VALUES& values)
+{
+    return values.Mode == TRACK_EDITOR_MODE_EXTRACT ? -1 : values.Record.m_Track;
+}
+
+// Whether the record's own part is offered on the instrument: where the record stays on its track.
+bool OwnPartOffered(const TRACK_EDITOR_VALUES& values, const CInstrument* instrument)
+{
+    return values.Mode != TRACK_EDITOR_MODE_EXTRACT && instrument &&
+           instrument->m_TypeId == values.Record.m_InstrumentId;
+}
+
+CString TrackChoiceText(int track)
+{
+    CString text;
+    text.Format("Track %02d", track + 1);
+    return text;
 }
 
 } // namespace
@@ -145,7 +166,7 @@ TRACK_EDITOR_VALUES InitTrackEditor(CMiruvoApp* app, CEditorSong* workspace, con
     values.Part = record.m_PartIndex;
     values.EventCount = record.m_EventCount;
     CInstrument* instrument = app ? app->FindInstrument(values.InstrumentId) : nullptr;
-    if (mode == 0 && instrument && values.Part >= 0 && values.Part < instrument->m_PartCount) {
+    if (mode == TRACK_EDITOR_MODE_SOUND && instrument && values.Part >= 0 && values.Part < instrument->m_PartCount) {
         // The sound the sub-part plays now.
         const SUBPART_SOUND playing = instrument->GetSubPartSound(values.Part, record.m_SubPart);
         if (playing.Origin != SUBPART_SOUND_NONE) {
@@ -155,16 +176,16 @@ TRACK_EDITOR_VALUES InitTrackEditor(CMiruvoApp* app, CEditorSong* workspace, con
             values.Patch.ID = playing.Key;
         }
     }
-    if (mode == 1) {
-        // The first empty track is proposed.
-        std::vector<TRACK_CHOICE> targets = TrackEditorTargetChoices(workspace);
+    if (mode != TRACK_EDITOR_MODE_SOUND) {
+        // An extraction proposes the first empty track; an instrument keeps the track.
+        std::vector<TRACK_CHOICE> targets = TrackEditorTargetChoices(values, workspace);
         if (!targets.empty())
             values.TargetTrack = targets.front().Data;
     }
     int id = -1;
     int part = -1;
     const bool own = instrument && TrackEditorFreePart(values, workspace, instrument) >= 0;
-    if (!own && !FirstInstrumentWithFreePart(app, workspace, mode == 0 ? record.m_Track : -1, &id, &part)) {
+    if (!own && !FirstInstrumentWithFreePart(app, workspace, ExceptTrack(values), &id, &part)) {
         values.Failed = true;
         if (app)
             app->ShowMessageBox(CString(kNoFreePart) +
@@ -180,10 +201,10 @@ int TrackEditorFreePart(const TRACK_EDITOR_VALUES& values, CEditorSong* workspac
         return 0;
     if (values.Part < 0)
         return values.Record.m_PartIndex;
-    const int except = values.Mode == 0 ? values.Record.m_Track : -1;
+    const int except = ExceptTrack(values);
     if (values.Part < instrument->m_PartCount && PartFree(workspace, instrument->m_TypeId, values.Part, except))
         return values.Part;
-    if (values.Mode == 0 && instrument->m_TypeId == values.Record.m_InstrumentId && values.Part == values.Record.m_PartIndex)
+    if (OwnPartOffered(values, instrument) && values.Part == values.Record.m_PartIndex)
         return values.Part;
     return TrackFreePart(workspace, instrument, except);
 }
@@ -193,9 +214,8 @@ std::vector<TRACK_CHOICE> TrackEditorPartChoices(const TRACK_EDITOR_VALUES& valu
 {
     if (!instrument)
         return {};
-    const bool own = values.Mode == 0 && instrument->m_TypeId == values.Record.m_InstrumentId;
-    return TrackPartChoices(workspace, instrument, values.Mode == 0 ? values.Record.m_Track : -1,
-                            own ? values.Record.m_PartIndex : -1);
+    return TrackPartChoices(workspace, instrument, ExceptTrack(values),
+                            OwnPartOffered(values, instrument) ? values.Record.m_PartIndex : -1);
 }
 
 std::vector<TRACK_CHOICE> TrackEditorTargetChoices(CEditorSong* workspace)
@@ -206,11 +226,19 @@ std::vector<TRACK_CHOICE> TrackEditorTargetChoices(CEditorSong* workspace)
     for (int track = 0; track < SONG_TRACKS; ++track) {
         if (workspace->m_Tracks[track].HasEvents())
             continue;
-        CString text;
-        text.Format("Track %02d", track + 1);
-        choices.push_back({text, track});
+        choices.push_back({TrackChoiceText(track), track});
     }
     return choices;
+}
+
+std::vector<TRACK_CHOICE> TrackEditorTargetChoices(const TRACK_EDITOR_VALUES& values, CEditorSong* workspace)
+{
+    if (values.Mode != TRACK_EDITOR_MODE_INSTRUMENT)
+        return TrackEditorTargetChoices(workspace);
+    const int track = values.Record.m_Track;
+    if (track < 0 || track >= SONG_TRACKS)
+        return {};
+    return {{TrackChoiceText(track), track}};
 }
 
 void TrackEditorSoundTexts(TRACK_EDITOR_VALUES* values, CMiruvoApp* app, CString* chosen, CString* original)
@@ -219,9 +247,18 @@ void TrackEditorSoundTexts(TRACK_EDITOR_VALUES* values, CMiruvoApp* app, CString
         return;
     CInstrument* instrument = app ? app->FindInstrument(values->InstrumentId) : nullptr;
     if (chosen) {
-        if (values->Mode == 0) {
+        if (values->Mode == TRACK_EDITOR_MODE_SOUND) {
             SOUND_TYPE* sound = instrument ? instrument->FindSoundByPatch(&values->Patch, true) : nullptr;
             values->SoundIndex = sound ? sound->Index : -1;
+            *chosen = sound ? CString(sound->Name) : CString("--- unknown ---");
+        } else if (values->Mode == TRACK_EDITOR_MODE_INSTRUMENT) {
+            // The sound goes with the track: the one its sub-part plays where it is now.
+            const CSubstitute& record = values->Record;
+            CInstrument* own = app ? app->FindInstrument(record.m_InstrumentId) : nullptr;
+            CInstrumentPart* part = own && own->m_Parts && record.m_PartIndex >= 0 && record.m_PartIndex < own->m_PartCount
+                                        ? own->m_Parts[record.m_PartIndex]
+                                        : nullptr;
+            SOUND_TYPE* sound = part ? part->GetSoundName(record.m_SubPart, nullptr) : nullptr;
             *chosen = sound ? CString(sound->Name) : CString("--- unknown ---");
         } else {
             *chosen = "-- unknown --";
@@ -250,7 +287,7 @@ int TrackEditorChangeInstrument(TRACK_EDITOR_VALUES* values, CMiruvoApp* app, CE
     const int oldId = values->Record.m_InstrumentId;
     CInstrument* chosen = app->FindInstrument(instrumentId);
     if (instrumentId != oldId) {
-        const int except = values->Mode == 0 ? values->Record.m_Track : -1;
+        const int except = ExceptTrack(*values);
         if (!chosen || TrackFreePart(workspace, chosen, except) < 0) {
             CString text;
             if (chosen)
@@ -274,7 +311,7 @@ int TrackEditorChangeInstrument(TRACK_EDITOR_VALUES* values, CMiruvoApp* app, CE
                                     MB_OK | MB_ICONEXCLAMATION);
                 return 1;
             }
-            const int newPart = TrackFreePart(workspace, chosen, values->Mode == 0 ? values->Record.m_Track : -1);
+            const int newPart = TrackFreePart(workspace, chosen, except);
             CString text;
             text.Format("%d sub tracks are assigned to part %d of the %s %s.\nDo you want to move all of them to "
                         "part %d of the %s %s?",

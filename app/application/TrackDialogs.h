@@ -52,9 +52,15 @@ int TrackAddResult(const TRACK_ADD_VALUES& values, CString* name, int* instrumen
                    bool* drums);
 
 // ---- "Track Editor" -----------------------------------------------------------------------------
+// What the editor edits: a sub-track's sound and place; a sub-track's place and the empty song
+// track it goes to; a track's (or sub-track's) instrument and part, the track staying where it is.
+constexpr int TRACK_EDITOR_MODE_SOUND = 0;
+constexpr int TRACK_EDITOR_MODE_EXTRACT = 1;
+constexpr int TRACK_EDITOR_MODE_INSTRUMENT = 2;
+
 struct TRACK_EDITOR_VALUES {
     CSubstitute Record;
-    BYTE Mode = 0;  // 0 a sub-track's sound, 1 a track's instrument and target song track
+    BYTE Mode = TRACK_EDITOR_MODE_SOUND;
     std::int16_t InstrumentId = INSTRUMENT_NONE;
     std::int32_t Part = -1;
     MIDI_PATCH_TYPE Patch{0xFF, 0xFF, 0xFF, PATCH_ID_NONE};
@@ -74,7 +80,11 @@ std::vector<TRACK_CHOICE> TrackEditorPartChoices(const TRACK_EDITOR_VALUES& valu
                                                  CInstrument* instrument);
 // The empty tracks of the workspace: "Track %02d" (from 1), data the track.
 std::vector<TRACK_CHOICE> TrackEditorTargetChoices(CEditorSong* workspace);
-// The chosen sound's text (and index); with original also the original's text.
+// The song tracks the editor offers: the record's own track for an instrument, else the empty ones.
+std::vector<TRACK_CHOICE> TrackEditorTargetChoices(const TRACK_EDITOR_VALUES& values, CEditorSong* workspace);
+// The chosen sound's text (and index): for a sound the instrument's sound of the chosen patch, for
+// an instrument the sound the record's sub-part plays (its part's active one for a whole track);
+// with original also the original's text.
 void TrackEditorSoundTexts(TRACK_EDITOR_VALUES* values, CMiruvoApp* app, CString* chosen, CString* original);
 // Another instrument chosen: 0 taken (the part follows); 1 refused (after its message; the combo
 // is to be rebuilt); 2 the user kept the old one.

@@ -198,8 +198,9 @@ int CVexaViewApplication::AssignSubstitute(CEditorSong* song, CSubstitute* oldRe
 {
     if (!song || !oldRecord || !newRecord)
         return -1;
-    // With its refresh flag the song redraws the views.
-    return song->AssignSubstitute(oldRecord, newRecord, &soundIndex, true, true);
+    // With its refresh flag the song redraws the views; an instrument alone is assigned without a
+    // sound.
+    return song->AssignSubstitute(oldRecord, newRecord, soundIndex >= 0 ? &soundIndex : nullptr, true, true);
 }
 
 int CVexaViewApplication::AssignTrack(CEditorSong* song, const char* name, int instrumentId, int part, int track)
@@ -246,12 +247,13 @@ int CVexaViewApplication::RunTrackEditor(CEditorSong* song, CSubstitute* record,
 {
     if (!record || !result)
         return IDCANCEL;
-    // Mode 0 shows the sub-track's original sound, mode 1 (a track to a song track) does not.
-    CDialogTrackEditor dialog(&App(), song, *record, mode != 0, mode, m_pProgram->GetMainFrame());
+    // Only the sound's editing shows the sub-track's original sound and gives a sound.
+    const bool sound = mode == TRACK_EDITOR_MODE_SOUND;
+    CDialogTrackEditor dialog(&App(), song, *record, !sound, mode, m_pProgram->GetMainFrame());
     if (dialog.Failed() || dialog.DoModal() != IDOK)
         return IDCANCEL;
     result->Error = dialog.GetResult(&result->InstrumentId, &result->PartIndex, &result->DestinationTrack,
-                                     mode == 0 ? &result->SoundIndex : nullptr, &result->AddToTable);
+                                     sound ? &result->SoundIndex : nullptr, &result->AddToTable);
     return IDOK;
 }
 

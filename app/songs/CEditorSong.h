@@ -45,6 +45,10 @@ constexpr int LOAD_READ_MODE_ZERO = 35;
 constexpr int COPY_NO_MEMORY = 36;
 // ReadOwnSongFile: the version is not supported (or the file is not a suite song file).
 constexpr int SUITE_SONG_UNSUPPORTED = 836;
+// Results of MovePartAssignment beside 0.
+constexpr int PART_MOVE_NO_NEW_INSTRUMENT = 1;
+constexpr int PART_MOVE_NO_OLD_INSTRUMENT = 2;
+constexpr int PART_MOVE_NO_MEMORY = 3;
 
 class CEditorSong : public CSongMIDI, public CSubstituteList {
 public:
@@ -150,13 +154,17 @@ public:
     // made) or 836 (a substitute without instrument, part or sub-part).
     int ConfigureInstruments(CEditorSong* settings, bool allocate, bool report);
     void ApplySubTrackSettings(CEditorSong* settings);
+    // The same for the substitute of the index.
+    void ApplySubTrackSetting(int index, CEditorSong* settings);
     // The suggested sound of one substitute (or of all: null) becomes its sub-part's sound.
     void ExecuteAssignments(CSubstitute* substitute, bool redraw);
-    // Applies a substitute's instrument, part, sub-part and sound: 0, 34, 36, 38, 39, 213, or the
-    // code of MovePartAssignment.
+    // Applies a substitute's instrument, part, sub-part and sound (without soundIndex the instrument
+    // and part alone): 0, 34, 36, 38, 39, 213, or the code of MovePartAssignment. A new instrument
+    // or part takes the old part's tables, and every substitute and track of the old part goes
+    // with them; the song is modified only when the assignment was made.
     int AssignSubstitute(CSubstitute* old, CSubstitute* substitute, const int* soundIndex, bool log, bool refresh);
-    // Moves a part's sub-part tables to another part: 0, 1 new instrument missing, 2 old one
-    // missing, 3 no memory.
+    // Moves a part's sub-part tables (their received, defined and suggested sounds and the active
+    // sub-part) to another part and frees the old one's: 0 or a PART_MOVE_ code.
     int MovePartAssignment(int oldId, int oldPart, int newId, int newPart);
     bool IsTrackAssignmentValid(int track, int* flag);
     bool IsPartUsed(int instrumentId, int part, int exceptTrack) const;
@@ -208,6 +216,8 @@ public:
 
 private:
     int CountUsedTracks() const;
+    // The substitutes and tracks of the old part are the new part's: the indexes of the substitutes.
+    std::vector<int> FollowPartMove(int oldId, int oldPart, CInstrument* instrument, int newPart);
     // The suite song file at the path as it is named.
     int ReadOwnSongPath(const char* fileName);
     // Writes the song as a Standard MIDI File of format 1 to an open stream: 0, else 1.

@@ -102,6 +102,17 @@ bool IsSoundOf(CInstrument* instrument, int key)
     return instrument && key >= 0 && instrument->FindSoundIndexByKey(key) >= 0;
 }
 
+// The channel a substitute's notes are played on: its track's, else the one of the file.
+int PlayedChannel(const CEditorSong& song, const CSubstitute& s)
+{
+    if (s.m_Track >= 0 && s.m_Track < SONG_TRACKS) {
+        const int channel = song.m_Tracks[s.m_Track].GetChannel();
+        if (channel >= 0 && channel <= 15)
+            return channel;
+    }
+    return s.m_OriginalChannel;
+}
+
 } // namespace
 
 int InstrumentGmLevel(int id)
@@ -449,16 +460,19 @@ int CEditorSong::ConfigureInstruments(CEditorSong* settings, bool allocate, bool
 
 void CEditorSong::ApplySubTrackSettings(CEditorSong* settings)
 {
-    CInstrumentApplication* instruments = SongInstruments(m_pApp);
-    for (int i = 0; i < static_cast<int>(m_Substitutes.size()); ++i) {
-        CEditorTrack* track = GetSubstituteTrack(i);
-        CSubstitute* substitute = GetSubstituteFor(i, settings);
-        if (!track || !substitute || track == &m_ControlTrack)
-            continue;
-        // A sub-track that sets no sound before its notes gets the one its file means.
-        track->SendTrackSetup(substitute->m_InstrumentId, substitute->m_PartIndex, substitute->m_SubPart, true,
-                              instruments, &substitute->m_OriginalPatch);
-    }
+    for (int i = 0; i < static_cast<int>(m_Substitutes.size()); ++i)
+        ApplySubTrackSetting(i, settings);
+}
+
+void CEditorSong::ApplySubTrackSetting(int index, CEditorSong* settings)
+{
+    CEditorTrack* track = GetSubstituteTrack(index);
+    CSubstitute* substitute = GetSubstituteFor(index, settings);
+    if (!track || !substitute || track == &m_ControlTrack)
+        return;
+    // A sub-track that sets no sound before its notes gets the one its file means.
+    track->SendTrackSetup(substitute->m_InstrumentId, substitute->m_PartIndex, substitute->m_SubPart, true,
+                          SongInstruments(m_pApp), &substitute->m_OriginalPatch);
 }
 
 // ---- Suggestions accepted, one substitute applied ----
@@ -561,22 +575,29 @@ int CEditorSong::AssignSubstitute(CSubstitute* old, CSubstitute* s, const int* s
     if (refresh)
         MarkSubstitutePartChanged(s);
     int result = 0;
-    bool moved = false;
+    std::vector<int> moved;
     if (moving) {
         result = MovePartAssignment(old->m_InstrumentId, old->m_PartIndex, s->m_InstrumentId, s->m_PartIndex);
+        if (result != 0)
+            return result;  // nothing moved
+        moved = FollowPartMove(old->m_InstrumentId, old->m_PartIndex, instrument, s->m_PartIndex);
         old->m_InstrumentId = s->m_InstrumentId;
         old->m_pInstrument = instrument;
         old->m_PartIndex = s->m_PartIndex;
-        moved = true;
     }
     CInstrumentPart* part = SongPart(instrument, s->m_PartIndex);
     if (sound)
         s->SetParameterValue(SUBSTITUTE_ENTRY_SOUND, sound->Patch.ID);
     if (part) {
-        instrument->SendPartSubstitutions(this, s, moved, !moved);
-        instrument->SetPartRxChannel(this, s->m_PartIndex, part->GetRxChannel(), s->m_OriginalChannel, instruments);
+        // A part that moved has its tables already; on its own part the sub-part's keys are posted.
+        if (!moving)
+            instrument->SendPartSubstitutions(this, s, false, true);
+        instrument->SetPartRxChannel(this, s->m_PartIndex, part->GetRxChannel(), PlayedChannel(*this, *s), instruments);
     }
-    if (result == 0 && sound && part) {
+    // The moved sub-tracks set up their new part as a loaded song's do.
+    for (int index : moved)
+        ApplySubTrackSetting(index, this);
+    if (sound && part) {
         part->SetDefinedKeyFromSubstitute(s, true, s->m_SubPart);
         if (PART_LUT* lut = part->GetPartLut()) {
             CPartLutLock lock(lut);
@@ -610,46 +631,80 @@ int CEditorSong::MovePartAssignment(int oldId, int oldPart, int newId, int newPa
         return 0;
     CInstrument* fresh = SongFindInstrument(m_pApp, newId);
     if (!fresh)
-        return 1;
+        return PART_MOVE_NO_NEW_INSTRUMENT;
     CInstrument* former = SongFindInstrument(m_pApp, oldId);
     if (!former)
-        return 2;
+        return PART_MOVE_NO_OLD_INSTRUMENT;
     CInstrumentPart* from = SongPart(former, oldPart);
     CInstrumentPart* to = SongPart(fresh, newPart);
     if (!from || !to || !to->GetPartLut() || !from->GetPartLut()) {
         SongBox(m_pApp, "Memory Problems.\nCannot continue!", MB_OK | MB_ICONSTOP);
-        return 3;
+        return PART_MOVE_NO_MEMORY;
     }
     const int count = SongSubPartCount(from);
     if (count > 0 && fresh->InitPartSubParts(to, count) != 0) {
         SongBox(m_pApp, "Memory Problems.\nCannot continue!", MB_OK | MB_ICONSTOP);
-        return 3;
+        return PART_MOVE_NO_MEMORY;
     }
-    std::vector<std::pair<int, int>> keys;  // received, defined per sub-part
+    struct SUB_PART_KEYS {
+        int received;
+        int defined;
+        int suggested;
+    };
+    std::vector<SUB_PART_KEYS> keys;
     int active = -1;
     {
         PART_LUT* lut = from->GetPartLut();
         CPartLutLock lock(lut);
         for (int i = 0; i < lut->SubPartCount && i < count; ++i)
-            keys.emplace_back(lut->SubParts[i].ReceivedKey, lut->SubParts[i].DefinedKey);
+            keys.push_back({lut->SubParts[i].ReceivedKey, lut->SubParts[i].DefinedKey, lut->SubParts[i].ReservedKey});
         active = lut->ActiveSubPart;
     }
     // The keys go to the new part itself (addressed by its index, not by a channel that other parts
-    // of the instrument may share).
+    // of the instrument may share); a key the old sub-part does not have stays unset.
     const WPARAM byPart = 0xFF;
     for (size_t i = 0; i < keys.size(); ++i) {
         const LPARAM sub = static_cast<LPARAM>(newPart & 0xFFF) << 20 | static_cast<LPARAM>(i & 0xFFFF) << 4;
-        fresh->PostToInput(TM_IN_LUT_SET_CC, static_cast<WPARAM>(keys[i].first & 0xFFFFFF) << 8 | byPart, sub);
-        fresh->PostToInput(TM_IN_LUT_SET_CC, static_cast<WPARAM>(keys[i].second & 0xFFFFFF) << 8 | byPart, sub | 1);
+        if (keys[i].received >= 0)
+            fresh->PostToInput(TM_IN_LUT_SET_CC, static_cast<WPARAM>(keys[i].received & 0xFFFFFF) << 8 | byPart,
+                               sub | LUT_COMMAND_RECEIVED_KEY);
+        if (keys[i].defined >= 0)
+            fresh->PostToInput(TM_IN_LUT_SET_CC, static_cast<WPARAM>(keys[i].defined & 0xFFFFFF) << 8 | byPart,
+                               sub | LUT_COMMAND_DEFINED_KEY);
     }
     if (PART_LUT* lut = to->GetPartLut()) {
+        // The suggestion has no table command: it is written in place, as the configuration does.
         CPartLutLock lock(lut);
+        for (int i = 0; i < lut->SubPartCount && i < static_cast<int>(keys.size()); ++i)
+            lut->SubParts[i].ReservedKey = keys[static_cast<size_t>(i)].suggested;
         lut->ActiveSubPart = active;
     }
     from->ResetInputTable();
     fresh->MarkPartChanged(newPart);
     former->MarkPartChanged(oldPart);
     return 0;
+}
+
+std::vector<int> CEditorSong::FollowPartMove(int oldId, int oldPart, CInstrument* instrument, int newPart)
+{
+    std::vector<int> moved;
+    if (!instrument)
+        return moved;
+    const std::int16_t newId = static_cast<std::int16_t>(instrument->m_TypeId);
+    for (size_t i = 0; i < m_Substitutes.size(); ++i) {
+        CSubstitute& s = m_Substitutes[i];
+        if (s.m_InstrumentId != oldId || s.m_PartIndex != oldPart)
+            continue;
+        s.m_InstrumentId = newId;
+        s.m_pInstrument = instrument;
+        s.m_PartIndex = newPart;
+        moved.push_back(static_cast<int>(i));
+    }
+    CInstrumentApplication* instruments = SongInstruments(m_pApp);
+    for (CEditorTrack& track : m_Tracks)
+        if (track.m_InstrumentId == oldId && track.m_PartIndex == oldPart)
+            track.AssignInstrument(newId, newPart, false, instruments);
+    return moved;
 }
 
 // ---- Track assignment ----

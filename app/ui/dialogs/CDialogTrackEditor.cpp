@@ -157,7 +157,7 @@ void CDialogTrackEditor::DoDataExchange(CDataExchange* dx)
 
 void CDialogTrackEditor::ShowModeControls()
 {
-    const bool sound = m_Values.Mode == 0;
+    const bool sound = m_Values.Mode == TRACK_EDITOR_MODE_SOUND;
     for (int id : {IDC_EDITOR_ORIGINAL_GROUP, IDC_EDITOR_ORIGINAL_PC, IDC_EDITOR_ORIGINAL_CC0, IDC_EDITOR_ORIGINAL_CC32,
                    IDC_EDITOR_ORIGINAL_SOUND, IDC_EDITOR_CHOSEN_PC, IDC_EDITOR_CHOSEN_CC0, IDC_EDITOR_CHOSEN_CC32,
                    IDC_EDITOR_SUGGEST, IDC_EDITOR_SAVE_SUBSTITUTION})
@@ -205,7 +205,8 @@ void CDialogTrackEditor::FillParts()
 void CDialogTrackEditor::FillTargets()
 {
     m_Values.TargetTrack = FillTrackChoiceCombo(GetDlgItemAs<CComboBox>(IDC_EDITOR_TARGET_TRACK),
-                                                TrackEditorTargetChoices(m_pWorkspace), m_Values.TargetTrack, true);
+                                                TrackEditorTargetChoices(m_Values, m_pWorkspace), m_Values.TargetTrack,
+                                                true);
 }
 
 void CDialogTrackEditor::OnInstrumentChanged(int instrumentId)

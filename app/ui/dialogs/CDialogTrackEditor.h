@@ -1,6 +1,6 @@
 // "Track Editor" (dialog 539): one sub-track of the loaded song with its original sound, assigned to
-// an instrument, part and sound (mode 0), or a track assigned to an instrument and an empty song
-// track (mode 1).
+// an instrument, part and sound; a sub-track assigned to an instrument and an empty song track; or a
+// track (or sub-track) with the sound it plays, assigned to another instrument and part.
 #pragma once
 
 #include "app/application/TrackDialogs.h"

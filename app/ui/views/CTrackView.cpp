@@ -435,6 +435,8 @@ void CTrackView::BuildTrackNodes(VIEW_NODES* nodes)
         m_pSingleInstrument = FindInstrument(firstEnabled);
     } else {
         m_AssignedCount = 0;
+        if (m_Grouping == 0 && settings && settings->m_TrackViewShowInstruments)
+            CountAssignedInstruments();
     }
 
     CString title;
@@ -537,6 +539,20 @@ void CTrackView::BuildTrackNodes(VIEW_NODES* nodes)
     m_ExpandAll = 0;
 }
 
+void CTrackView::CountAssignedInstruments()
+{
+    // Every substitute counts, before any row is made: the root's line names the one instrument
+    // only while every track plays on it.
+    std::set<int> counted;
+    for (const CSubstitute& s : m_pGeneralSong->m_Substitutes)
+        if (s.m_InstrumentId >= 0 && s.m_InstrumentId <= 3)
+            counted.insert(s.m_InstrumentId);
+    if (counted.empty())
+        return;
+    m_AssignedCount = static_cast<int>(counted.size());
+    m_pSingleInstrument = m_AssignedCount == 1 ? FindInstrument(*counted.begin()) : nullptr;
+}
+
 void CTrackView::AddSubTracks(VIEW_NODE& parent, int t, int instrumentId, int part)
 {
     CViewApplication* app = GetApplication();
@@ -545,12 +561,8 @@ void CTrackView::AddSubTracks(VIEW_NODE& parent, int t, int instrumentId, int pa
     std::vector<CSubstitute>& element = m_pElementSong->m_Substitutes;
 
     if (m_Grouping == 0 && settings && settings->m_TrackViewShowInstruments) {
-        const bool counting = m_AssignedCount == 0;
-        std::set<int> counted;
         for (size_t s = 0; s < general.size(); ++s) {
             const CSubstitute& walked = general[s];
-            if (counting && walked.m_InstrumentId >= 0 && walked.m_InstrumentId <= 3)
-                counted.insert(walked.m_InstrumentId);
             CInstrument* assigned = walked.m_pInstrument ? walked.m_pInstrument : FindInstrument(walked.m_InstrumentId);
             if (walked.m_Track == t && walked.m_SubPart >= 0 && assigned) {
                 if (!m_pSingleInstrument) {
@@ -562,12 +574,6 @@ void CTrackView::AddSubTracks(VIEW_NODE& parent, int t, int instrumentId, int pa
                 }
                 break;
             }
-        }
-        if (counting && !counted.empty()) {
-            m_pSingleInstrument = FindInstrument(*counted.begin());
-            m_AssignedCount = static_cast<int>(counted.size());
-            if (m_AssignedCount > 1)
-                m_pSingleInstrument = nullptr;
         }
     }
 

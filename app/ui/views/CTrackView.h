@@ -107,7 +107,9 @@ public:
     // Command operations.
     void PlaySolo(int track, int subTrack);
     void SetTrackChannel(int channel);
-    void EditSubstitution(int mode);
+    // The Track Editor on the selection (mode TRACK_EDITOR_MODE_SOUND or _INSTRUMENT) and its
+    // choice applied: true when the song changed.
+    bool EditSubstitution(int mode);
     void ExtractSubTrack();
     // The editors have something to play (the song editor with a song, the style editor with a style).
     bool EditorHasPlayableData() const;
@@ -187,6 +189,9 @@ private:
     // Whether the song or style shown is still the one the transport holds.
     bool IsWorkspaceLoaded() const;
     void AddSubTracks(VIEW_NODE& parent, int track, int instrumentId, int part);
+    // With several instruments enabled: the instruments the song's substitutes use, and the single
+    // one when there is one.
+    void CountAssignedInstruments();
     // "Style Modules" under a sub-track row: the style elements in which the substitute has events.
     // The current element's track of the selected style-module row's substitute, or null.
     CEditorTrack* SelectedModuleTrack() const;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/application/CommandRules.h"
+#include "app/application/TrackDialogs.h"
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
@@ -437,9 +438,8 @@ void CTrackView::OnAssignInstrument()
     CViewApplication* app = GetApplication();
     if (!app || !app->HasDialog(ViewDialog::TrackEditor))
         return;
-    EditSubstitution(1);
+    EditSubstitution(TRACK_EDITOR_MODE_INSTRUMENT);
     FillTrackView();
-    app->SetModifiedFlag();
 }
 
 void CTrackView::OnUpdateAssignInstrument(CCmdUI* ui)
@@ -618,11 +618,11 @@ void CTrackView::OnUpdateDisplayEvents(CCmdUI* ui)
 
 // ---- Sub-tracks ---------------------------------------------------------------------------------
 
-void CTrackView::EditSubstitution(int mode)
+bool CTrackView::EditSubstitution(int mode)
 {
     CViewApplication* app = GetApplication();
     if (!app || !m_pElementSong || !m_pGeneralSong)
-        return;
+        return false;
     CSubstitute p;
     if (m_Selection.Kind == TRACK_ROW_SONG_TRACK) {
         p.m_Track = m_Selection.Track;
@@ -635,26 +635,29 @@ void CTrackView::EditSubstitution(int mode)
     } else if (m_Selection.Substitute) {
         p = *m_Selection.Substitute;
     } else {
-        return;
+        return false;
     }
     TRACK_EDITOR_RESULT result;
     if (app->RunTrackEditor(m_pGeneralSong, &p, mode, &result) != IDOK)
-        return;
+        return false;
     CSubstitute q = p;
     q.m_InstrumentId = static_cast<std::int16_t>(result.InstrumentId);
     q.m_PartIndex = result.PartIndex;
     int soundIndex = result.SoundIndex;
     if (result.Error != 0)
-        return;
+        return false;
     SOUND_TYPE* sound = nullptr;
-    if (mode == 1) {
+    if (mode == TRACK_EDITOR_MODE_INSTRUMENT) {
         soundIndex = -1;
+        // The instrument and part the track has already: nothing moves.
+        if (q.m_InstrumentId == p.m_InstrumentId && q.m_PartIndex == p.m_PartIndex)
+            return false;
     } else {
         q.m_pInstrument = FindInstrument(q.m_InstrumentId);
         sound = q.m_pInstrument ? q.m_pInstrument->GetSound(soundIndex) : nullptr;
         q.m_SubPart = p.m_SubPart;
     }
-    if (result.AddToTable == 1 && sound && mode == 0)
+    if (result.AddToTable == 1 && sound && mode == TRACK_EDITOR_MODE_SOUND)
         AddToSubstitutionTable(p, sound, q.m_InstrumentId);
     CInstrumentApplication* instruments = app->Instruments();
     instruments->ReportProgress("Manual Substitution by User started", 0, INSTRUMENT_NONE);
@@ -664,9 +667,12 @@ void CTrackView::EditSubstitution(int mode)
     if (result.AddToTable == 1)
         instruments->ReportProgress("Substitution added to Substitution Table (for auto-substitution)", 0,
                                     INSTRUMENT_NONE);
-    app->SetModifiedFlag();
-    if (assigned != 0)
+    if (assigned == PART_MOVE_NO_MEMORY)
         Message("Data for subtrack assignment lost due to memory problems!");
+    if (assigned != 0)
+        return false;
+    app->SetModifiedFlag();
+    return true;
 }
 
 void CTrackView::AddToSubstitutionTable(const CSubstitute& p, const SOUND_TYPE* sound, int soundInstrumentId)
@@ -695,7 +701,7 @@ void CTrackView::OnSelectSound()
 {
     CViewApplication* app = GetApplication();
     if (app && app->HasDialog(ViewDialog::TrackEditor))
-        EditSubstitution(0);
+        EditSubstitution(TRACK_EDITOR_MODE_SOUND);
 }
 
 void CTrackView::OnUpdateSelectSound(CCmdUI* ui)
@@ -781,7 +787,7 @@ void CTrackView::ExtractSubTrack()
     }
     // 2. The target.
     TRACK_EDITOR_RESULT result;
-    if (app->RunTrackEditor(song, substitute, 1, &result) != IDOK || result.Error != 0)
+    if (app->RunTrackEditor(song, substitute, TRACK_EDITOR_MODE_EXTRACT, &result) != IDOK || result.Error != 0)
         return;
     const int destination = result.DestinationTrack;
     CInstrument* target = FindInstrument(result.InstrumentId);

@@ -3,6 +3,8 @@
 // song track, and the recording settings with every click channel and note.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/application/TrackDialogs.h"
 #include "app/songs/CEditorSong.h"
 #include "platform/base/MessageBox.h"
@@ -122,6 +124,24 @@ TEST_F(TrackDialogsTest, TheEditorProposesAnEmptyTrackAndKeepsTheRecordsPart)
     TrackEditorSoundTexts(&target, &m_App, &chosen, &original);
     EXPECT_EQ("-- unknown --", std::string(chosen));
     EXPECT_EQ("-----", std::string(original));
+
+    // A track's instrument (the Track View's "Assign Instrument ..."): the track stays where it is
+    // and keeps its own part, which is offered first; another track's part is not offered.
+    CSubstitute whole;
+    whole.m_Track = 1;
+    whole.m_InstrumentId = INSTRUMENT_QL_4M;
+    whole.m_PartIndex = 1;
+    TRACK_EDITOR_VALUES instrument = InitTrackEditor(&m_App, &m_Song, whole, true, TRACK_EDITOR_MODE_INSTRUMENT);
+    EXPECT_FALSE(instrument.Failed);
+    EXPECT_EQ(1, instrument.TargetTrack);
+    const std::vector<TRACK_CHOICE> own = TrackEditorTargetChoices(instrument, &m_Song);
+    ASSERT_EQ(1u, own.size());
+    EXPECT_EQ("Track 02", std::string(own.front().Text));
+    EXPECT_EQ(1, TrackEditorFreePart(instrument, &m_Song, ql));
+    parts = TrackEditorPartChoices(instrument, &m_Song, ql);
+    ASSERT_FALSE(parts.empty());
+    EXPECT_EQ(1, parts.front().Data);
+    EXPECT_TRUE(std::none_of(parts.begin(), parts.end(), [](const TRACK_CHOICE& c) { return c.Data == 0; }));
 }
 
 TEST_F(TrackDialogsTest, TheRecordDialogOffersEveryClickChannelAndNote)

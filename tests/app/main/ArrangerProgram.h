@@ -76,9 +76,9 @@ protected:
     virtual int StartMode() const { return 0; }
     // More of the stored settings, before the program starts.
     virtual void Configure(CWorkspaceSettings&) {}
-    // The start ends with the configuration sent to the arranger: only where it is the one
-    // instrument enabled.
-    virtual bool SendsConfigurationAtStart() const { return true; }
+    // Whether the start ends with the question which groups go to the arranger: only while it is
+    // the one instrument enabled.
+    virtual bool AsksSendGroups() const { return true; }
 
     void SetUp() override
     {
@@ -91,7 +91,7 @@ protected:
         });
         CVexaApp& app = m_Vexa.MakeApp("VEXA -logfile -logname \"" + m_Vexa.LogDir() + "\"");
         // The arranger asks which groups to send at the end of the start (dialog 812): all.
-        if (SendsConfigurationAtStart())
+        if (AsksSendGroups())
             m_Vexa.World().Modals().Push([](QDialog* dialog) { ClickDlgItem(dialog, IDOK); });
         ASSERT_TRUE(app.InitInstance());
         m_App = &app;

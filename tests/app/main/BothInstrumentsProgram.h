@@ -10,12 +10,19 @@ class BothInstrumentsProgramTest : public ArrangerProgramTest {
 protected:
     int StartMode() const override { return OPERATION_MODE_SONG_EDITOR; }
     void Configure(CWorkspaceSettings& settings) override { VexaWorld::Enable(settings, 0, "Cantara-2"); }
-    bool SendsConfigurationAtStart() const override { return false; }
+    // With two instruments the start sends no configuration, and asks nothing.
+    bool AsksSendGroups() const override { return false; }
 
     void SetUp() override
     {
         m_Cantara.OpenVirtual("Cantara-2");
         ArrangerProgramTest::SetUp();
+        ASSERT_NE(m_App, nullptr);
+        ASSERT_TRUE(m_App->m_App.m_Settings.IsInstrumentEnabled(INSTRUMENT_SOUND_MODULE));
+        ASSERT_TRUE(m_App->m_App.m_Settings.IsInstrumentEnabled(INSTRUMENT_QL_4M));
+        ASSERT_NE(Module().GetInputThread(), nullptr);
+        ASSERT_NE(QL().GetInputThread(), nullptr);
+        EXPECT_EQ(m_Vexa.World().Modals().Shown(), 0) << ::testing::PrintToString(m_Vexa.World().Modals().Titles());
     }
     void TearDown() override
     {

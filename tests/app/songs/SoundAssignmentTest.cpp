@@ -299,6 +299,92 @@ TEST_F(SoundAssignmentTest, MovingAPartPostsItsSubPartsToTheNewPart)
     EXPECT_EQ(2, song.MovePartAssignment(INSTRUMENT_QL_6, 7, INSTRUMENT_QL_4M, 3));
 }
 
+// A track's instrument and part assigned without a sound (the Track View's "Assign Instrument
+// ..."): the part's sub-parts go to the new part with their received, chosen and suggested sounds
+// (a sound a sub-part has not is not posted as one), every substitute and track of the old part goes
+// with them, and the song is modified; a move that cannot be made changes nothing.
+TEST_F(SoundAssignmentTest, AssigningATracksInstrumentMovesItsSubPartsSubstitutesAndTrack)
+{
+    CEditorSong song(&m_App);
+    BindTrack(song.m_Tracks[2], 2);
+    BindTrack(song.m_Tracks[5], 5);
+    auto substitute = [](int track, int part, int subPart) {
+        CSubstitute s;
+        s.m_Track = track;
+        s.m_SubTrack = subPart;
+        s.m_InstrumentId = INSTRUMENT_QL_4M;
+        s.m_PartIndex = part;
+        s.m_SubPart = subPart;
+        s.m_OriginalChannel = part;
+        return s;
+    };
+    song.m_Substitutes = {substitute(2, 2, 0), substitute(2, 2, 1), substitute(5, 5, 0)};
+    ASSERT_EQ(0, m_Ql.InitPartSubParts(m_Ql.m_Parts[2], 2));
+    {
+        PART_LUT* lut = m_Ql.m_Parts[2]->GetPartLut();
+        CPartLutLock lock(lut);
+        lut->SubParts[0].ReceivedKey = Key(10, 0, 0);
+        lut->SubParts[0].ReservedKey = Key(0, 120, 0);
+        lut->SubParts[1].ReceivedKey = Key(11, 0, 0);
+        lut->SubParts[1].DefinedKey = Key(25, 121, 0);
+        lut->ActiveSubPart = 1;
+    }
+    // The track's row: its instrument and part, no sub-track.
+    CSubstitute track;
+    track.m_Track = 2;
+    track.m_InstrumentId = INSTRUMENT_QL_4M;
+    track.m_PartIndex = 2;
+    CSubstitute chosen = track;
+    chosen.m_PartIndex = 7;
+
+    // An old instrument that is not there: nothing moves, nothing is modified.
+    CSubstitute missing = track;
+    missing.m_InstrumentId = INSTRUMENT_QL_6;
+    song.ResetModifiedFlag();
+    CSubstitute target = chosen;
+    EXPECT_EQ(PART_MOVE_NO_OLD_INSTRUMENT, song.AssignSubstitute(&missing, &target, nullptr, false, false));
+    EXPECT_FALSE(song.GetModifiedFlag());
+    EXPECT_EQ(2, song.m_Tracks[2].m_PartIndex);
+    EXPECT_EQ(2, song.m_Substitutes[0].m_PartIndex);
+
+    m_Threads.inLog->Clear();
+    target = chosen;
+    ASSERT_EQ(0, song.AssignSubstitute(&track, &target, nullptr, false, false));
+    EXPECT_TRUE(song.GetModifiedFlag());
+    ASSERT_TRUE(m_Threads.inLog->WaitFor(3, TM_IN_LUT_SET_CC));
+    std::vector<std::pair<WPARAM, LPARAM>> posts;
+    for (const StandInPost& post : m_Threads.inLog->Posts(TM_IN_LUT_SET_CC))
+        posts.emplace_back(post.wParam, post.lParam);
+    const LPARAM part7 = static_cast<LPARAM>(7) << 20;
+    const std::vector<std::pair<WPARAM, LPARAM>> expected = {
+        {static_cast<WPARAM>(Key(10, 0, 0)) << 8 | 0xFF, part7 | 0 << 4},
+        {static_cast<WPARAM>(Key(11, 0, 0)) << 8 | 0xFF, part7 | 1 << 4},
+        {static_cast<WPARAM>(Key(25, 121, 0)) << 8 | 0xFF, part7 | 1 << 4 | 1},
+    };
+    EXPECT_EQ(expected, posts);
+    {
+        PART_LUT* lut = m_Ql.m_Parts[7]->GetPartLut();
+        CPartLutLock lock(lut);
+        ASSERT_EQ(2, lut->SubPartCount);
+        EXPECT_EQ(Key(0, 120, 0), lut->SubParts[0].ReservedKey);
+        EXPECT_EQ(-1, lut->SubParts[1].ReservedKey);
+        EXPECT_EQ(1, lut->ActiveSubPart);
+    }
+    // Both sub-tracks of track 3 and the track play on part 8 now; track 6 stays.
+    for (int i : {0, 1}) {
+        EXPECT_EQ(7, song.m_Substitutes[static_cast<size_t>(i)].m_PartIndex) << i;
+        EXPECT_EQ(&m_Ql, song.m_Substitutes[static_cast<size_t>(i)].m_pInstrument) << i;
+        EXPECT_EQ(i, song.m_Substitutes[static_cast<size_t>(i)].m_SubPart) << i;
+    }
+    EXPECT_EQ(7, song.m_Tracks[2].m_PartIndex);
+    EXPECT_EQ(m_Ql.m_Parts[7], song.m_Tracks[2].GetPartObject());
+    EXPECT_EQ(5, song.m_Substitutes[2].m_PartIndex);
+    EXPECT_EQ(5, song.m_Tracks[5].m_PartIndex);
+    // Part 8 receives on channel 8: the only question is whether it takes the track's channel.
+    for (const std::string& box : m_App.BoxTexts())
+        EXPECT_EQ(0u, box.rfind("Do you want to set the MIDI Rx channel", 0)) << box;
+}
+
 TEST_F(SoundAssignmentTest, TableCommandWaitsAreBoundedAndKeepServingBoxes)
 {
     const DWORD previous = CInstrument::SetTableWaitBound(200);

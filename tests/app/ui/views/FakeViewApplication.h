@@ -46,7 +46,11 @@ public:
     bool CanOpenControlPanel() override { return false; }
     void OpenControlPanel() override {}
     bool ExecuteAssignments(CEditorSong*, CSubstitute*) override { ++m_Executions; return true; }
-    int AssignSubstitute(CEditorSong*, CSubstitute*, CSubstitute*, int) override { return -1; }
+    int AssignSubstitute(CEditorSong*, CSubstitute* oldRecord, CSubstitute* newRecord, int soundIndex) override
+    {
+        m_Assignments.push_back({*oldRecord, *newRecord, soundIndex});
+        return m_AssignResult;
+    }
     int AssignTrack(CEditorSong*, const char*, int, int, int) override { return 1; }
 
     bool HasDialog(ViewDialog dialog) override { return m_Dialogs.count(dialog) != 0; }
@@ -90,5 +94,13 @@ public:
     };
     std::deque<std::pair<int, TRACK_EDITOR_RESULT>> m_EditorAnswers;
     std::vector<EditorCall> m_EditorCalls;
+    // What AssignSubstitute was asked, and what it answers.
+    struct Assignment {
+        CSubstitute oldRecord;
+        CSubstitute newRecord;
+        int soundIndex;
+    };
+    std::vector<Assignment> m_Assignments;
+    int m_AssignResult = -1;
     std::deque<std::string> m_NameAnswers;  // past the script: cancel
 };

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 
 #include "app/application/CommandRules.h"
+#include "app/application/TrackDialogs.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
 #include "app/songs/CEditorStyle.h"
@@ -466,6 +467,60 @@ TEST_F(TrackViewTest, ExtractingBLowersCAndGivesTheTargetBsTable)
     EXPECT_EQ(INSTRUMENT_QL_4M, m_Song.m_Tracks[5].m_InstrumentId);
     EXPECT_EQ(10, m_Song.m_Tracks[5].m_PartIndex);
     EXPECT_EQ(1, m_App.m_PartPanes);
+}
+
+// "Assign Instrument ..." on a song track: the editor is asked for the track's instrument (its
+// part, no sub-track); the choice of the track's own instrument and part moves nothing; a move that
+// fails is called a memory problem only when it is one; only a move made modifies the song.
+TEST_F(TrackViewTest, AssignInstrumentMovesTheTrackAndReportsOnlyMemoryProblemsAsSuch)
+{
+    AddTrack(0, 1, 9);
+    m_View.UpdateSong(&m_Song, nullptr, nullptr, 5);
+    m_App.m_Dialogs.insert(ViewDialog::TrackEditor);
+    const std::uint64_t row = MakeTrackPartWord(TRACK_ROW_SONG_TRACK, 0, INSTRUMENT_QL_4M, 9);
+    struct Case {
+        const char* name;
+        int part;  // chosen in the editor
+        int result;  // of the assignment
+        bool assigned;
+        bool box;
+        bool modified;
+    };
+    const Case cases[] = {
+        {"its own part", 9, 0, false, false, false},
+        {"no memory", 10, PART_MOVE_NO_MEMORY, true, true, false},
+        {"another failure", 10, 39, true, false, false},
+        {"made", 10, 0, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_App.m_EditorCalls.clear();
+        m_App.m_Assignments.clear();
+        m_App.ClearRecords();
+        TRACK_EDITOR_RESULT result;
+        result.InstrumentId = INSTRUMENT_QL_4M;
+        result.PartIndex = c.part;
+        m_App.m_EditorAnswers.push_back({IDOK, result});
+        m_App.m_AssignResult = c.result;
+        const int modified = m_App.m_Modified;
+        Select(row);
+        m_View.OnCmdMsg(ID_ASSIGN_INSTRUMENT);
+        ASSERT_EQ(1u, m_App.m_EditorCalls.size());
+        EXPECT_EQ(TRACK_EDITOR_MODE_INSTRUMENT, m_App.m_EditorCalls[0].mode);
+        EXPECT_EQ(0, m_App.m_EditorCalls[0].track);
+        EXPECT_EQ(-1, m_App.m_EditorCalls[0].subTrack);
+        ASSERT_EQ(c.assigned ? 1u : 0u, m_App.m_Assignments.size());
+        if (c.assigned) {
+            EXPECT_EQ(9, m_App.m_Assignments[0].oldRecord.m_PartIndex);
+            EXPECT_EQ(10, m_App.m_Assignments[0].newRecord.m_PartIndex);
+            EXPECT_EQ(-1, m_App.m_Assignments[0].soundIndex);
+        }
+        bool memory = false;
+        for (const auto& box : m_App.Boxes())
+            memory = memory || box.text == "Data for subtrack assignment lost due to memory problems!";
+        EXPECT_EQ(c.box, memory);
+        EXPECT_EQ(c.modified, m_App.m_Modified != modified);
+    }
 }
 
 TEST_F(TrackViewTest, ExtractionNeedsAnEmptyTrack)

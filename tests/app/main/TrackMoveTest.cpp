@@ -1,0 +1,319 @@
+// A song track moved between the simulated sound module and the simulated arranger with the Track
+// View's "Assign Instrument ..." in the running program: the Track Editor shows the track's own
+// part, track and sound, the track's sub-part tables go with it, and every note of the track then
+// reaches the instrument it belongs to and none the other; an OK that changes nothing leaves the
+// song unmodified.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QComboBox>
+#include <QThread>
+#include <QTreeWidgetItem>
+
+#include "app/instruments/PartLut.h"
+#include "app/ui/dialogs/EditorDialogIds.h"
+#include "app/ui/views/CViewTree.h"
+#include "app/ui/views/ViewWords.h"
+#include "tests/app/main/BothInstrumentsProgram.h"
+#include "tests/app/main/GmDrumSong.h"
+
+namespace {
+
+constexpr int kDrumTrack = kGmDrumChannel;  // track k of the file plays on channel k
+constexpr int kDrumPart = 9;                // "Part 10" on both instruments
+constexpr int kNotesPerChannel = 4;         // of WriteGmSong
+
+// What the Track Editor showed.
+struct EDITOR_SHOWN {
+    std::string track;
+    std::string part;
+    std::string target;
+    std::string sound;
+    std::string instrument;
+};
+
+std::string ComboText(QDialog* dialog, int id)
+{
+    auto* combo = qobject_cast<QComboBox*>(FindDlgItem(dialog, id));
+    return combo ? combo->currentText().toStdString() : std::string("?");
+}
+
+// Selects the entry of the combo box whose text contains the part; false when there is none.
+bool Choose(QDialog* dialog, int id, const char* part)
+{
+    auto* combo = qobject_cast<QComboBox*>(FindDlgItem(dialog, id));
+    if (!combo)
+        return false;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemText(i).contains(QString::fromLatin1(part))) {
+            combo->setCurrentIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The note-ons per channel that reached a peer since the trace position given.
+std::map<int, int> NoteOns(const CInstrumentPeer& peer, size_t from)
+{
+    std::map<int, int> count;
+    const std::vector<std::vector<BYTE>> received = peer.Received();
+    for (size_t i = from; i < received.size(); ++i) {
+        const std::vector<BYTE>& m = received[i];
+        if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] > 0)
+            ++count[m[0] & 0x0F];
+    }
+    return count;
+}
+
+int Count(const std::map<int, int>& notes, int channel)
+{
+    const auto found = notes.find(channel);
+    return found == notes.end() ? 0 : found->second;
+}
+
+class TrackMoveTest : public BothInstrumentsProgramTest {
+protected:
+    CEditorPlayer& Player() { return m_App->m_App.m_EditorPlayer; }
+    CTrackView* View() { return Frame()->GetTrackView(); }
+    CInstrumentPeer& PeerOf(int id) { return id == INSTRUMENT_SOUND_MODULE ? static_cast<CInstrumentPeer&>(m_Cantara) : m_QL; }
+    void FlushBoth()
+    {
+        Flush();
+        FlushModule();
+    }
+
+    // The GM song with a piano on channel 1 and drums on channel 10, loaded for the sound module.
+    void LoadOnModule()
+    {
+        const std::string path = WriteGmSong(m_Vexa);
+        m_Vexa.World().Modals().Push([](QDialog* window) {
+            EXPECT_EQ(window->windowTitle().toStdString(), "Select Instrument");
+            EXPECT_TRUE(Choose(window, IDC_INSTRUMENT_COMBO, "Cantara"));
+            ClickDlgItem(window, IDOK);
+        });
+        LoadGmSong(m_Vexa, Player(), path, kOriginalRowGm);
+        FlushBoth();
+        ASSERT_NE(Player().GetSong(), nullptr);
+        ASSERT_EQ(Player().GetSong()->m_Tracks[kDrumTrack].m_InstrumentId, INSTRUMENT_SOUND_MODULE);
+        ASSERT_EQ(Player().GetSong()->m_Tracks[kDrumTrack].m_PartIndex, kDrumPart);
+    }
+
+    // Selects the track's row in the Track View as the user does.
+    void SelectTrack(int track)
+    {
+        View()->FillTrackView();
+        Settle();
+        const CEditorTrack& t = Player().GetSong()->m_Tracks[track];
+        QTreeWidgetItem* row =
+            View()->GetTree()->FindItem(MakeTrackPartWord(TRACK_ROW_SONG_TRACK, track, t.m_InstrumentId, t.m_PartIndex));
+        ASSERT_NE(row, nullptr);
+        View()->GetTree()->SelectItem(row);
+        ASSERT_EQ(View()->GetSelection().Kind, TRACK_ROW_SONG_TRACK);
+        ASSERT_EQ(View()->GetSelection().Track, track);
+    }
+
+    // "Assign Instrument ..." on the track: what the editor shows, then the instrument and part
+    // chosen (none: OK as it stands) and OK.
+    EDITOR_SHOWN AssignInstrument(int track, const char* instrument, const char* part, const char* shot)
+    {
+        SelectTrack(track);
+        EDITOR_SHOWN shown;
+        m_Vexa.World().Modals().Push([&](QDialog* dialog) {
+            dialog->adjustSize();
+            shown.track = DlgItemText(dialog, IDC_EDITOR_TRACK);
+            shown.part = ComboText(dialog, IDC_TRACK_PART);
+            shown.target = ComboText(dialog, IDC_EDITOR_TARGET_TRACK);
+            shown.sound = DlgItemText(dialog, IDC_EDITOR_CHOSEN_SOUND);
+            shown.instrument = ComboText(dialog, IDC_TRACK_INSTRUMENT);
+            GrabWindow(dialog, (std::string(shot) + "-before").c_str());
+            if (instrument) {
+                EXPECT_TRUE(Choose(dialog, IDC_TRACK_INSTRUMENT, instrument)) << instrument;
+                EXPECT_TRUE(Choose(dialog, IDC_TRACK_PART, part)) << part;
+                GrabWindow(dialog, (std::string(shot) + "-after").c_str());
+            }
+            ClickDlgItem(dialog, IDOK);
+        });
+        View()->OnCmdMsg(ID_ASSIGN_INSTRUMENT);
+        FlushBoth();
+        return shown;
+    }
+
+    // Plays the song until both tracks' notes have arrived (or a bound), then stops: the note-ons
+    // each instrument received, per channel.
+    std::map<int, std::map<int, int>> Play()
+    {
+        const size_t module = m_Cantara.Received().size();
+        const size_t arranger = m_QL.Received().size();
+        auto total = [&] {
+            int sum = 0;
+            for (const auto& [channel, n] : NoteOns(m_Cantara, module))
+                sum += n;
+            for (const auto& [channel, n] : NoteOns(m_QL, arranger))
+                sum += n;
+            return sum;
+        };
+        View()->OnCmdMsg(ID_PLAY_SONG);
+        const DWORD deadline = timeGetTime() + 20000;
+        while (total() < 2 * kNotesPerChannel && timeGetTime() < deadline) {
+            Settle();
+            QThread::msleep(2);
+        }
+        Player().OnPlayCommand(PLAY_COMMAND_STOP, -1, 0x30000);
+        while (Player().GetPlayThread() && Player().GetPlayThread()->GetPlayState() != PLAY_STATE_IDLE &&
+               timeGetTime() < deadline + 5000) {
+            Settle();
+            QThread::msleep(1);
+        }
+        FlushBoth();
+        return {{INSTRUMENT_SOUND_MODULE, NoteOns(m_Cantara, module)}, {INSTRUMENT_QL_4M, NoteOns(m_QL, arranger)}};
+    }
+
+    // The sound keys of a part's sub-parts: received, defined and suggested.
+    std::vector<std::vector<int>> SubPartKeys(CInstrument& instrument, int part)
+    {
+        std::vector<std::vector<int>> keys;
+        PART_LUT* lut = instrument.m_Parts[part]->GetPartLut();
+        CPartLutLock lock(lut);
+        for (int i = 0; i < lut->SubPartCount; ++i)
+            keys.push_back({lut->SubParts[i].ReceivedKey, lut->SubParts[i].DefinedKey, lut->SubParts[i].ReservedKey});
+        return keys;
+    }
+
+    std::vector<std::string> Boxes()
+    {
+        std::vector<std::string> texts;
+        for (const MessageBoxRequest& box : m_Vexa.Boxes().Shown())
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    // The texts of the track's row and the rows below it.
+    std::vector<std::string> TrackRows(int track)
+    {
+        View()->FillTrackView();
+        Settle();
+        const CEditorTrack& t = Player().GetSong()->m_Tracks[track];
+        QTreeWidgetItem* row =
+            View()->GetTree()->FindItem(MakeTrackPartWord(TRACK_ROW_SONG_TRACK, track, t.m_InstrumentId, t.m_PartIndex));
+        std::vector<std::string> texts;
+        if (!row)
+            return texts;
+        row->setExpanded(true);
+        Settle();
+        texts.push_back(row->text(0).toStdString());
+        for (int i = 0; i < row->childCount(); ++i)
+            texts.push_back(row->child(i)->text(0).toStdString());
+        return texts;
+    }
+
+    // The texts of the rows right under the root.
+    std::vector<std::string> RootRows()
+    {
+        View()->FillTrackView();
+        Settle();
+        std::vector<std::string> texts;
+        QTreeWidgetItem* root = View()->GetTree()->topLevelItem(0);
+        for (int i = 0; root && i < root->childCount(); ++i)
+            texts.push_back(root->child(i)->text(0).toStdString());
+        return texts;
+    }
+
+    CInstrument& Instrument(int id) { return id == INSTRUMENT_SOUND_MODULE ? Module() : static_cast<CInstrument&>(QL()); }
+};
+
+// The drum track goes from the module to the arranger and back; after each move the editor names
+// the track's own part, track and sound, the tables went with the track, and playing sends its
+// notes to its instrument only, while the piano track stays on the module.
+TEST_F(TrackMoveTest, ATrackMovesBetweenTheInstrumentsAndPlaysWhereItIs)
+{
+    LoadOnModule();
+    CEditorSong* song = Player().GetSong();
+    struct Move {
+        int from;
+        int to;
+        const char* toName;
+    };
+    for (const Move& move : {Move{INSTRUMENT_SOUND_MODULE, INSTRUMENT_QL_4M, "QL-4m"},
+                             Move{INSTRUMENT_QL_4M, INSTRUMENT_SOUND_MODULE, "Cantara"}}) {
+        SCOPED_TRACE(std::string("to ") + move.toName);
+        m_Vexa.Boxes().Clear();
+        CInstrument& from = Instrument(move.from);
+        CInstrument& to = Instrument(move.to);
+        const std::vector<std::vector<int>> keys = SubPartKeys(from, kDrumPart);
+        ASSERT_FALSE(keys.empty());
+        int soundKey = -1;
+        SOUND_TYPE* sound = from.m_Parts[kDrumPart]->GetSoundName(-1, &soundKey);
+        ASSERT_NE(sound, nullptr);
+        song->ResetModifiedFlag();
+
+        const EDITOR_SHOWN shown =
+            AssignInstrument(kDrumTrack, move.toName, "Part 10",
+                             move.to == INSTRUMENT_QL_4M ? "track-editor-to-arranger" : "track-editor-to-module");
+        EXPECT_EQ(shown.track, "10");
+        EXPECT_EQ(shown.part, "Part 10");
+        EXPECT_EQ(shown.target, "Track 10");
+        EXPECT_EQ(shown.sound, std::string(sound->Name));
+        EXPECT_NE(shown.instrument.find(from.m_ModelName.GetString()), std::string::npos) << shown.instrument;
+        EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
+        EXPECT_TRUE(song->GetModifiedFlag());
+
+        // The track, its substitutes and its sub-part tables are the new instrument's.
+        EXPECT_EQ(song->m_Tracks[kDrumTrack].m_InstrumentId, move.to);
+        EXPECT_EQ(song->m_Tracks[kDrumTrack].m_PartIndex, kDrumPart);
+        for (const CSubstitute& s : song->m_Substitutes) {
+            if (s.m_Track != kDrumTrack)
+                continue;
+            EXPECT_EQ(s.m_InstrumentId, move.to);
+            EXPECT_EQ(s.m_pInstrument, &to);
+            EXPECT_EQ(s.m_PartIndex, kDrumPart);
+        }
+        EXPECT_EQ(SubPartKeys(to, kDrumPart), keys);
+        EXPECT_TRUE(SubPartKeys(from, kDrumPart).empty());
+        EXPECT_EQ(song->m_Tracks[0].m_InstrumentId, INSTRUMENT_SOUND_MODULE);
+
+        // The Track View says where the track is; the root names an instrument for all tracks only
+        // while they all play on it.
+        const std::vector<std::string> rows = TrackRows(kDrumTrack);
+        const std::string assigned = std::string("Assigned: ") + to.m_MakerName.GetString() + " " +
+                                     to.m_ModelName.GetString() + ", Part 10";
+        EXPECT_NE(std::find(rows.begin(), rows.end(), assigned), rows.end()) << ::testing::PrintToString(rows);
+        const std::vector<std::string> root = RootRows();
+        const bool named = std::any_of(root.begin(), root.end(), [](const std::string& text) {
+            return text.rfind("Assigned: ", 0) == 0;
+        });
+        EXPECT_EQ(named, move.to == INSTRUMENT_SOUND_MODULE) << ::testing::PrintToString(root);
+
+        std::map<int, std::map<int, int>> notes = Play();
+        EXPECT_EQ(Count(notes[move.to], kGmDrumChannel), kNotesPerChannel);
+        EXPECT_EQ(Count(notes[move.from], kGmDrumChannel), 0);
+        EXPECT_EQ(Count(notes[INSTRUMENT_SOUND_MODULE], 0), kNotesPerChannel);
+        EXPECT_EQ(Count(notes[INSTRUMENT_QL_4M], 0), 0);
+        EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
+        View()->ShowPane(TRUE, FALSE, TRUE);
+        View()->raise();
+        Grab(move.to == INSTRUMENT_QL_4M ? "track-moved-to-arranger" : "track-moved-to-module");
+    }
+}
+
+// The editor's OK without another instrument or part moves nothing and leaves the song as it was.
+TEST_F(TrackMoveTest, AnAssignmentThatChangesNothingLeavesTheSongUnmodified)
+{
+    LoadOnModule();
+    CEditorSong* song = Player().GetSong();
+    const std::vector<std::vector<int>> keys = SubPartKeys(Module(), kDrumPart);
+    song->ResetModifiedFlag();
+    m_Vexa.Boxes().Clear();
+    const EDITOR_SHOWN shown = AssignInstrument(kDrumTrack, nullptr, nullptr, "track-editor-unchanged");
+    EXPECT_EQ(shown.part, "Part 10");
+    EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
+    EXPECT_FALSE(song->GetModifiedFlag());
+    EXPECT_EQ(song->m_Tracks[kDrumTrack].m_InstrumentId, INSTRUMENT_SOUND_MODULE);
+    EXPECT_EQ(SubPartKeys(Module(), kDrumPart), keys);
+}
+
+} // namespace
