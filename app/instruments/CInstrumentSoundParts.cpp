@@ -84,10 +84,12 @@ SUBPART_SOUND CInstrument::GetSubTableSound(const PART_LUT* lut, const SUBPART_L
     if (!lut || !sub)
         return {};
     if (sub != &lut->DefaultSubPart) {
-        // A sub-part: its own sound, else its suggestion, else what it received.
-        if (sub->DefinedKey >= 0)
+        // A sub-part: its own sound, else its suggestion, else what it received; a sound the
+        // instrument lacks (of those it lists: one another instrument chose, say) is none of them.
+        const auto listed = [this](std::int32_t key) { return key >= 0 && (m_SoundCount == 0 || HasSoundOfKey(key)); };
+        if (listed(sub->DefinedKey))
             return Sound(sub->DefinedKey, SUBPART_SOUND_DEFINED);
-        if (sub->ReservedKey >= 0)
+        if (listed(sub->ReservedKey))
             return Sound(sub->ReservedKey, SUBPART_SOUND_SUGGESTED);
         if (sub->ReceivedKey >= 0 && FindSoundByKey(sub->ReceivedKey, true))
             return Sound(sub->ReceivedKey, SUBPART_SOUND_RECEIVED);

@@ -223,6 +223,15 @@ protected:
         return texts;
     }
 
+    // The sound the simulated instrument holds for a part: bank MSB, bank LSB, program.
+    std::vector<int> HeldSound(int id, int part)
+    {
+        if (id == INSTRUMENT_SOUND_MODULE)
+            return {m_Cantara.PartValue(part, 0x06), m_Cantara.PartValue(part, 0x07), m_Cantara.PartValue(part, 0x08)};
+        const QLToneSound sound = m_QL.PartSound(part);
+        return {sound.msb, sound.lsb, sound.program};
+    }
+
     CInstrument& Instrument(int id) { return id == INSTRUMENT_SOUND_MODULE ? Module() : static_cast<CInstrument&>(QL()); }
 };
 
@@ -294,6 +303,13 @@ TEST_F(TrackMoveTest, ATrackMovesBetweenTheInstrumentsAndPlaysWhereItIs)
         EXPECT_EQ(Count(notes[INSTRUMENT_SOUND_MODULE], 0), kNotesPerChannel);
         EXPECT_EQ(Count(notes[INSTRUMENT_QL_4M], 0), 0);
         EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
+        // The instrument now holds the sound its views name for the drum part: one of its drum sets.
+        const std::vector<int> held = HeldSound(move.to, kDrumPart);
+        EXPECT_TRUE(IsDrumSetOf(&to, held)) << ::testing::PrintToString(held);
+        int namedKey = -1;
+        const SOUND_TYPE* playing = to.m_Parts[kDrumPart]->GetSoundName(-1, &namedKey);
+        ASSERT_NE(playing, nullptr);
+        EXPECT_EQ(PatchOfKey(namedKey), held) << playing->Name;
         View()->ShowPane(TRUE, FALSE, TRUE);
         View()->raise();
         Grab(move.to == INSTRUMENT_QL_4M ? "track-moved-to-arranger" : "track-moved-to-module");

@@ -139,6 +139,11 @@ TEST_F(SoundPartsTest, WhatASubPartPlaysHasOneAnswerThatEveryReaderGives)
         {"nothing known on channel 1", 0, -1, false, -1, -1, false, SUBPART_SOUND_CHANNEL_DEFAULT, "Concert Grand"},
         {"a program 0 of bank 0/0 is a sound like any other", 0, Key(0, 0, 0), true, Key(52, 0, 0), -1, false,
          SUBPART_SOUND_DEFINED, "Concert Grand"},
+        // Keys another instrument gave (a track moved here): a bank this one lacks is no sound of it.
+        {"defined bank the arranger lacks", 0, Key(0, 120, 0), true, Key(52, 0, 0), -1, false,
+         SUBPART_SOUND_SUGGESTED, "Voice Ooh"},
+        {"suggested bank the arranger lacks, channel 10", 9, -1, false, Key(0, 120, 0), -1, false,
+         SUBPART_SOUND_CHANNEL_DEFAULT, "Standard Kit"},
     };
     const int partIndex = 4;
     CInstrumentPart* part = m_Arranger.m_Parts[partIndex];
