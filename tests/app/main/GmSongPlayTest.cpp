@@ -15,6 +15,7 @@
 
 #include "app/instruments/SoundRecord.h"
 #include "app/shared/OperationMode.h"
+#include "app/ui/dialogs/EditorDialogIds.h"
 #include "app/ui/views/CPartView.h"
 #include "app/ui/views/CViewTree.h"
 #include "app/ui/views/ViewWords.h"
@@ -347,6 +348,33 @@ TEST_F(GmSongOnArranger, FilesOfEveryCommonShapePlayAtOnceWithEveryNoteAndTheSou
 TEST_F(GmSongOnArranger, AcceptingAllSuggestionsAfterAGm2DrumBankDefinesEachSuggestion)
 {
     AcceptAllAfterAGm2DrumBank(m_Vexa, *m_App, &QL(), m_QL, ArrangerMemory(m_QL), [this] { Settle(); });
+}
+
+// The Track Editor of a sub-track (the Track View's "Select Sound") starts from the sound the
+// sub-part plays, program 0 of bank 0/0 too: the arranger's piano that a GM file's program 0 gets.
+TEST_F(GmSongOnArranger, TheTrackEditorStartsFromTheSoundTheSubPartPlays)
+{
+    const GM_FILE file = CommonFiles()[0];
+    LoadGmSong(m_Vexa, m_App->m_App.m_EditorPlayer, WriteGmFile(m_Vexa, file), file.row);
+    Flush();
+    const SOUND_TYPE* playing = QL().FindPartSound(0, 0);
+    ASSERT_NE(playing, nullptr);
+    ASSERT_EQ(playing->Patch.ID & 0xFFFFFF, 0) << playing->Name;  // program 0, bank 0/0
+    CTrackView* tracks = Frame()->GetTrackView();
+    tracks->FillTrackView();
+    Settle();
+    QTreeWidgetItem* row = tracks->GetTree()->FindItem(MakeTrackIndexWord(TRACK_ROW_SUB_TRACK, 0, 1));
+    ASSERT_NE(row, nullptr);
+    tracks->GetTree()->SelectItem(row);
+    std::string shown;
+    m_Vexa.World().Modals().Push([&](QDialog* dialog) {
+        shown = DlgItemText(dialog, IDC_EDITOR_CHOSEN_SOUND);
+        GrabWindow(dialog, "track-editor-piano");
+        ClickDlgItem(dialog, IDCANCEL);
+    });
+    tracks->OnCmdMsg(ID_SELECT_SOUND);
+    Settle();
+    EXPECT_EQ(shown, playing->Name);
 }
 
 class GmSongOnSoundModule : public SoundModuleProgramTest {};

@@ -545,19 +545,19 @@ TEST_F(SoundDialogsApp, AnInteractiveSearchAndTheAssignmentReachBothInstruments)
         m_Cantara.ClearTrace();
         m_QL.ClearTrace();
         ASSERT_EQ(0, song->AssignSubstitute(piano, &chosen, &index, true, true));
-        // The part's sound goes out as the data set of part, bank LSB, bank MSB and program.
+        // The part's sound lands in the instrument's own memory, in the form each takes.
         CInstrumentPeer& peer = c.instrument == INSTRUMENT_SOUND_MODULE ? static_cast<CInstrumentPeer&>(m_Cantara)
                                                                          : static_cast<CInstrumentPeer&>(m_QL);
-        const BYTE part = static_cast<BYTE>(chosen.m_PartIndex);
-        const Bytes expected = {0xF0, 0x41, 0x10, 0x42, 0x12, part, sound->Patch.BankLSB, sound->Patch.BankMSB,
-                                sound->Patch.Program};
-        auto sent = [&] {
-            for (const Bytes& m : peer.Received())
-                if (m.size() == 11 && std::equal(expected.begin(), expected.end(), m.begin()))
-                    return true;
-            return false;
+        const int part = chosen.m_PartIndex;
+        auto held = [&] {
+            if (c.instrument == INSTRUMENT_SOUND_MODULE)
+                return m_Cantara.PartValue(part, 0x06) == sound->Patch.BankMSB &&
+                       m_Cantara.PartValue(part, 0x07) == sound->Patch.BankLSB &&
+                       m_Cantara.PartValue(part, 0x08) == sound->Patch.Program;
+            const QLToneSound own = m_QL.PartSound(part);
+            return own.msb == sound->Patch.BankMSB && own.lsb == sound->Patch.BankLSB && own.program == sound->Patch.Program;
         };
-        EXPECT_TRUE(PumpUntil(sent)) << ::testing::PrintToString(peer.Received());
+        EXPECT_TRUE(PumpUntil(held)) << ::testing::PrintToString(peer.Received());
         EXPECT_EQ(0u, peer.WrongChecksums());
         // The assigned part's table holds the sound as the sub-part's defined key.
         SUBPART_LUT table;

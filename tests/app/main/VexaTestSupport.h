@@ -49,15 +49,19 @@ private:
     std::optional<std::string> m_Old;
 };
 
-// Whether what was handed to the output thread so far has gone out (the thread took a call posted
-// after it, within ten seconds).
+// Whether a thread has taken what was posted to it so far (it took a call posted after it, within
+// ten seconds).
+inline bool ThreadReached(DWORD threadId)
+{
+    CEvent reached{true, false};
+    return threadId && PostThreadCall(threadId, [&reached] { reached.SetEvent(); }) &&
+           WaitForSingleObject(&reached, 10000) == WAIT_OBJECT_0;
+}
+
+// Whether what was handed to the output thread so far has gone out.
 inline bool OutputSent(COutputMIDI* output)
 {
-    if (!output)
-        return false;
-    CEvent sent{true, false};
-    return PostThreadCall(output->m_nThreadID, [&sent] { sent.SetEvent(); }) &&
-           WaitForSingleObject(&sent, 10000) == WAIT_OBJECT_0;
+    return output && ThreadReached(output->m_nThreadID);
 }
 
 class VexaWorld {

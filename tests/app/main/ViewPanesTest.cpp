@@ -15,6 +15,7 @@
 
 #include "app/application/CMiruvoApp.h"
 #include "app/application/OperationModeChanges.h"
+#include "app/instruments/CInputMIDI.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
 #include "app/ui/frame/CMainFrame.h"
@@ -156,6 +157,10 @@ TEST(ViewPanes, TheProgramFillsThePanesAndShowsALoadedSong)
     vexa.World().Modals().PushClick(IDOK);  // the original instrument, if asked
     ASSERT_EQ(0, app.m_App.m_EditorPlayer.CreateSong(path.c_str()));
     Settle();
+    // What the load sent the arranger's parts has gone through its input thread and out.
+    ASSERT_TRUE(ThreadReached(app.m_App.m_ArrangersQL[0].GetInputThread()->m_nThreadID));
+    ASSERT_TRUE(OutputSent(app.m_App.m_ArrangersQL[0].GetOutputThread()));
+    Settle();
     ASSERT_EQ(1, tracks->topLevelItemCount());
     QTreeWidgetItem* root = tracks->topLevelItem(0);
     // The title is the song's file name as the editor set it.
@@ -186,11 +191,19 @@ TEST(ViewPanes, TheProgramFillsThePanesAndShowsALoadedSong)
     EXPECT_EQ("Part 1 (Ch 1): ", Text(songParts->child(0)));
     ASSERT_EQ(1, songParts->child(0)->childCount());
     EXPECT_EQ(0u, Text(songParts->child(0)->child(0)).find("Sub-Part A: "));
+    frame->GetTableView()->FillTableView();  // as its timer does after the load
     QTreeWidgetItem* channel1 = tables->FindItem(CViewTree::ItemWord(tables->topLevelItem(0)->child(0)->child(0)));
     ASSERT_NE(nullptr, channel1);
     EXPECT_EQ(" Part 1 (Channel 1)", Text(channel1));
     ASSERT_EQ(1, channel1->childCount());
-    EXPECT_EQ("Channel 1, Sub-Channel 1", Text(channel1->child(0)));
+    // The sub-channel of the track's sub-part, and the sound sent to it, where its send has been
+    // recorded by now: the one the sub-part plays.
+    const std::string subChannel = Text(channel1->child(0));
+    const SOUND_TYPE* subPartSound = app.m_App.m_ArrangersQL[0].FindPartSound(0, 0);
+    ASSERT_NE(nullptr, subPartSound);
+    EXPECT_TRUE(subChannel == "Channel 1, Sub-Channel 1" ||
+                subChannel == std::string("Channel 1, Sub-Channel 1 => ") + subPartSound->Name)
+        << subChannel;
 
     // What the program offers the Track View's commands: the song's suggestions and freezing,
     // the transport, the name editor and the track dialogs.
@@ -224,8 +237,14 @@ TEST(ViewPanes, TheProgramFillsThePanesAndShowsALoadedSong)
     EXPECT_EQ("1", trackText);
     EXPECT_EQ("A", subTrackText);
     EXPECT_EQ("8", eventsText);
-    // The song gives the track no sound: its patch reads unset.
-    EXPECT_EQ(std::vector<std::string>({"---", "---", "---"}), chosenPatch);
+    // The song gives the track no sound: the editor shows the one its sub-part plays, the General
+    // MIDI program 0 of the arranger.
+    const SUBPART_SOUND playing = app.m_App.m_ArrangersQL[0].GetSubPartSound(0, 0);
+    ASSERT_NE(SUBPART_SOUND_NONE, playing.Origin);
+    EXPECT_EQ(0, playing.Key & 0xFF);
+    EXPECT_EQ(std::vector<std::string>({std::to_string(playing.Key & 0xFF), std::to_string(playing.Key >> 8 & 0xFF),
+                                        std::to_string(playing.Key >> 16 & 0xFF)}),
+              chosenPatch);
     // "Add new Track ...": the third track on a free part of the arranger.
     tracks->SelectItem(root);
     EXPECT_TRUE(Enabled(trackView, ID_ADD_TRACK));

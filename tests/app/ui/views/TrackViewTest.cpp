@@ -148,7 +148,7 @@ TEST_F(TrackViewTest, SongRowsTracksSubTracksAndControlTrack)
         lut->SubParts[0].DefinedKey = 0;
         lut->SubParts[0].ReservedKey = -1;
         lut->SubParts[1].SentKey = -1;
-        lut->SubParts[1].ReservedKey = 0x000102;
+        lut->SubParts[1].ReservedKey = m_Ql.GetSound(1)->Patch.ID;  // a sound of the arranger
     }
     m_View.UpdateSong(&m_Song, nullptr, nullptr, 5);
     VIEW_NODES nodes = Build();
@@ -183,7 +183,10 @@ TEST_F(TrackViewTest, SongRowsTracksSubTracksAndControlTrack)
     // B's children: the suggestion, then its file data.
     ASSERT_GE(b.Children.size(), 2u);
     EXPECT_EQ(0, b.Children.front().Text.Find("Suggested Patch: "));
-    EXPECT_NE(-1, b.Children.front().Text.Find("PC = 002, CC00 = 001, CC32 = 000"));
+    const MIDI_PATCH_TYPE& suggested = m_Ql.GetSound(1)->Patch;
+    CString patchText;
+    patchText.Format("PC = %03d, CC00 = %03d, CC32 = %03d", suggested.Program, suggested.BankMSB, suggested.BankLSB);
+    EXPECT_NE(-1, b.Children.front().Text.Find(patchText)) << b.Children.front().Text.GetString();
     EXPECT_EQ("Original (as defined in File): Piano", std::string(b.Children.back().Text.GetString()));
     EXPECT_EQ("MIDI Ch 1   (2 Events)", std::string(b.Children.back().Children.back().Text.GetString()));
 }
