@@ -1,6 +1,6 @@
 // Operation-mode changes while an instrument's input thread maps what a song plays: the parts'
-// enabled flags, the channel-in-use bytes and the channel-to-parts map are rewritten on the
-// user-interface thread while the input thread reads them. A program change that comes meanwhile
+// enabled flags and roles, the channel-in-use bytes and the channel-to-parts map are rewritten on
+// the user-interface thread while the input thread reads them. A program change that comes meanwhile
 // finds its part as the old or the new mode has it, never a channel that both modes use without
 // its part; and a program without a bank never becomes a part's defined sound.
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/midi/VirtualMidi.h"
 #include "suite/CEventMIDI.h"
 #include "tests/app/arranger/threads/ThreadTestSupport.h"
 
@@ -203,6 +204,41 @@ TEST_F(ModeChangeTest, ModeChangesWhileASongPlays)
             EXPECT_EQ(Key((kRounds - 1) % kPrograms, kUnsetBank, kUnsetBank), state.activeReceived);
         }
     }
+}
+
+// The arranger's own part of a mode change (part roles, channel settings, message modes) while
+// its keys play volumes and program changes into its MIDI IN, which the input thread maps through
+// the parts by their roles. Each change is made, and the parts take the roles of the last mode.
+TEST_F(ModeChangeTest, TheArrangersModeChangeWhileItsKeysPlay)
+{
+    PrepareArranger();
+    SetMode(OPERATION_MODE_STYLES_THRU);
+    ThruOn(m_QL);
+    INSTRUMENT_SETTINGS* record = m_App.m_Settings.GetInstrumentSettings(1);
+    std::atomic<bool> playing{true};
+    std::thread keys([&playing] {
+        for (int round = 0; round < 200; ++round) {
+            for (int channel = 0; channel < 16; ++channel) {
+                const BYTE c = static_cast<BYTE>(channel);
+                const Bytes bytes = {static_cast<BYTE>(0xB0 | c), 0x07, static_cast<BYTE>(round % 100),
+                                     static_cast<BYTE>(0xC0 | c), static_cast<BYTE>(round % 4)};
+                VirtualMidi::Inject("QL-4m", bytes.data(), bytes.size());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        playing.store(false);
+    });
+    int mode = OPERATION_MODE_STYLES_THRU;
+    for (int changes = 0; playing.load() || changes < 4; ++changes) {
+        mode = changes % 2 ? OPERATION_MODE_STYLES_THRU : OPERATION_MODE_SONGS_THRU;
+        SetMode(mode);
+        int requested = mode;
+        EXPECT_EQ(0, m_QL.ConfigureForOperationMode(&requested, true, false, record, &m_App));
+    }
+    keys.join();
+    SyncInput(m_QL);
+    for (int part = 0; part < m_QL.m_PartCount; ++part)
+        EXPECT_EQ(m_QL.PartRoleForMode(mode, part), m_QL.m_Parts[part]->GetKind()) << part;
 }
 
 } // namespace
