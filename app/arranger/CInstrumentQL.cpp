@@ -551,7 +551,7 @@ bool CInstrumentQL::GetPartAddress(int part, const int* role, int* block, int* a
     int slot = MapTonePartToChannelPart(part);
     int channel = slot + 1;  // 1 to 16
     int gsPart = channel <= 9 ? channel : channel == 10 ? 0 : channel - 1;
-    int r = role ? *role : (PartExists(part) ? m_Parts[part]->m_Kind : PART_KIND_SONG);
+    int r = role ? *role : (PartExists(part) ? m_Parts[part]->GetKind() : PART_KIND_SONG);
     int b;
     if (IsTonePart(part, 24, nullptr))
         b = 0x50;
@@ -669,7 +669,7 @@ void CInstrumentQL::MarkPartModified(int part)
         m_Modified.store(1);
     if (IsTonePart(part, m_PartCount, nullptr))
         SetRefreshFlag(QL_REFRESH_TONE_PARTS, true);
-    int role = PartExists(part) ? m_Parts[part]->m_Kind : -1;
+    int role = PartExists(part) ? m_Parts[part]->GetKind() : -1;
     if (role == PART_KIND_SONG)
         m_Modified.store(1);
     else if (role == PART_KIND_TONE)

@@ -26,6 +26,7 @@ int CController::SetId(int id, bool defaultNames)
     }
     static constexpr DWORD kColours[3] = {0xA000A0, 0x500050, 0x301030};
     m_Colours[0] = kColours[number - 1];
+    std::lock_guard<std::mutex> lock(m_ChannelLock);
     for (int channel = 0; channel < 16; ++channel) {
         m_ChannelFlags[channel] = 1;   // THRU on this channel
         m_ChannelInUse[channel] = 0;

@@ -883,8 +883,10 @@ int CInputMIDI::PartsOfMessage(const SHORT_MESSAGE_ROUTE& r, int part, int* part
         if (part >= 0 && part < tables)
             parts[count++] = part;
     } else if (r.channel >= 0) {
+        BYTE row[CHANNEL_PARTS_ROW];
+        instrument->GetChannelParts(r.channel, row);
         for (int k = 0; k < CHANNEL_PARTS_ROW; ++k) {
-            int p = instrument->m_ChannelParts[r.channel][k];
+            int p = row[k];
             if (p >= tables || p >= instrument->m_PartCount)
                 break;
             parts[count++] = p;

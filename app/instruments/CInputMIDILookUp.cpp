@@ -135,12 +135,14 @@ int CInputMIDI::MapReceivedProgram(int channel, int part, PART_LUT* lut, int pro
     MIDI_PATCH_TYPE patch;
     patch.ID = k;
     PatchUnpackID(&patch);
-    if (!instrument->m_ChannelInUse[channel]) {
+    if (!instrument->IsChannelInUse(channel)) {
         {
             CPartLutLock lock(lut);
             lut->ActiveSubPart = -1;
             lut->DefaultSubPart.ReceivedKey = k;
-            lut->DefaultSubPart.DefinedKey = k;
+            // A program without both bank bytes names no sound: the defined one stays.
+            if (msb <= 127 && lsb <= 127)
+                lut->DefaultSubPart.DefinedKey = k;
         }
         instrument->MarkPartSoundChanged(part);
         if (m_pApp)
@@ -279,8 +281,10 @@ int CInputMIDI::CommandForParts(int command, int channel, int part, int subPart,
         return 3;
     int tables = m_PartLutCount.load();
     int result = 3;
+    BYTE row[CHANNEL_PARTS_ROW];
+    instrument->GetChannelParts(channel, row);
     for (int k = 0; k < CHANNEL_PARTS_ROW; ++k) {
-        int p = instrument->m_ChannelParts[channel][k];
+        int p = row[k];
         if (p >= tables || p >= instrument->m_PartCount)
             break;
         result = LutCommand(command, channel, p, subPart, value, data);

@@ -157,7 +157,7 @@ void CInputMIDI::SendPartSound(int channel, int part, int subPart, int programOr
     CInstrument* instrument = m_pBound;
     if (!instrument || part < 0 || part >= m_PartLutCount.load())
         return;
-    if (channel >= 0 && (channel > 15 || !instrument->m_ChannelInUse[channel]))
+    if (channel >= 0 && !instrument->IsChannelInUse(channel))
         return;
     PART_LUT* lut = &m_PartLuts[part];
     CInstrumentPart* partObject = Part(part);

@@ -153,8 +153,16 @@ public:
                          const CWorkspaceSettings* settings);
     int MapPartIndex(int argument, int part);
     int MapSoundIndex(int part, CInstrumentApplication* app);
+    // The channel tables (channel-in-use bytes, channel-to-parts map) are rewritten whole under the
+    // channel lock, which the input thread holds while it reads them: it sees them as they were
+    // before a change or after it, never in between.
     void UpdatePartEnables(int part, int modeKind);
     void BuildChannelPartMap(int channel);
+    // Whether an enabled part receives on the MIDI channel (false outside 0 to 15).
+    bool IsChannelInUse(int channel) const;
+    // The channel's row of the channel-to-parts map, CHANNEL_PARTS_ROW bytes (0xFF after the last
+    // part; all 0xFF outside 0 to 15).
+    void GetChannelParts(int channel, BYTE* row) const;
     void SetPartRxChannel(CSubstituteList* song, int part, int current, int channel, CInstrumentApplication* app);
     int SendPartSubstitutions(CSubstituteList* song, CSubstitute* substitute, bool all, bool second);
     int GetActiveSubPart(int part);
@@ -378,12 +386,12 @@ public:
     MESSAGE_RING* m_ThruRing = nullptr;
     std::int32_t m_ChannelValues[2][16] = {};
     BYTE m_ChannelFlags[16] = {};
-    BYTE m_ChannelInUse[16] = {};
+    BYTE m_ChannelInUse[16] = {};  // written under m_ChannelLock
     MONITOR_STATE_TYPE m_MonitorState{};
     std::int16_t*** m_SoundTable = nullptr;  // [program][bank MSB][bank LSB]; not owned
     std::int16_t* m_SoundRemap = nullptr;
     std::int32_t m_SoundRemapCount = 0;
-    BYTE m_ChannelParts[16][CHANNEL_PARTS_ROW] = {};
+    BYTE m_ChannelParts[16][CHANNEL_PARTS_ROW] = {};  // written under m_ChannelLock
     DWORD m_ConnectTime = 0;
     std::int32_t m_MakerId = 0;
     std::int32_t m_ModelByte = 0;
@@ -410,6 +418,9 @@ protected:
     // line names what did not come.
     bool WaitForThreadGone(CEvent* gone, const char* what);
     bool PartExists(int part) const { return part >= 0 && part < m_PartCount && m_Parts && m_Parts[part]; }
+    // Sets the part's enabled flag by its kind and the mode; its receive channel when enabled, else
+    // -1. The caller holds the channel lock.
+    int EnablePartForMode(int part, int modeKind);
     CInstrumentApplication* AppOrCurrent(CInstrumentApplication* app) const;
     // The model of the application's arranger of this type id; null without an application, for
     // another id or an arranger without a model.
@@ -424,6 +435,9 @@ protected:
     // goes to a thread that has been told to end.
     std::mutex m_ThreadLock;
     mutable std::mutex m_NameLock;
+    // Held while the channel tables are rewritten or read on another thread; taken before a part
+    // table's lock (the writers read the parts' receive channels under it), never after one.
+    mutable std::mutex m_ChannelLock;
     CEvent m_Events[EVENT_COUNT] = {CEvent(true), CEvent(true), CEvent(true), CEvent(true), CEvent(true),
                                     CEvent(true), CEvent(true), CEvent(true), CEvent(true), CEvent(true),
                                     CEvent(true), CEvent(true)};

@@ -488,7 +488,7 @@ void CInstrumentPart::SetRxChannel(int channel, int kind, bool send, bool init, 
     CInstrument* owner = m_pOwner;
     if (!owner)
         return;
-    int k = kind == 4 ? m_Kind : kind;
+    int k = kind == 4 ? GetKind() : kind;
     if (kind == 4 && k == PART_KIND_OTHER)
         return;
     if (k != PART_KIND_SONG && k != PART_KIND_STYLE && k != PART_KIND_TONE) {

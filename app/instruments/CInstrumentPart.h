@@ -129,7 +129,8 @@ public:
     BYTE m_ChannelChanged = 1;
     std::int32_t m_FilterCounts[PART_FILTERS] = {};
     std::int32_t* m_Filters[PART_FILTERS] = {};
-    std::int32_t m_Kind = PART_KIND_UNSET;
+    // Set by the arranger's mode change on the user-interface thread while the input thread reads it.
+    std::atomic<std::int32_t> m_Kind{PART_KIND_UNSET};
     std::int32_t m_Number = 0;
     std::int32_t m_SpareInt = 0;
     std::int32_t m_SubstitutionCache = -1;

@@ -166,14 +166,26 @@ int CInstrument::MapSoundIndex(int part, CInstrumentApplication*)
 
 void CInstrument::UpdatePartEnables(int part, int modeKind)
 {
+    std::lock_guard<std::mutex> lock(m_ChannelLock);
     if (part == -1) {
-        std::memset(m_ChannelInUse, 0, sizeof(m_ChannelInUse));
-        for (int i = 0; i < m_PartCount; ++i)
-            UpdatePartEnables(i, modeKind);
+        BYTE inUse[16] = {};
+        for (int i = 0; i < m_PartCount; ++i) {
+            const int channel = EnablePartForMode(i, modeKind);
+            if (channel >= 0 && channel < 16)
+                inUse[channel] = 1;
+        }
+        std::memcpy(m_ChannelInUse, inUse, sizeof(m_ChannelInUse));
         return;
     }
+    const int channel = EnablePartForMode(part, modeKind);
+    if (channel >= 0 && channel < 16)
+        m_ChannelInUse[channel] = 1;
+}
+
+int CInstrument::EnablePartForMode(int part, int modeKind)
+{
     if (!PartExists(part))
-        return;
+        return -1;
     CInstrumentPart* p = m_Parts[part];
     bool enabled = false;
     if (p->m_Kind == PART_KIND_SONG)
@@ -182,11 +194,7 @@ void CInstrument::UpdatePartEnables(int part, int modeKind)
     else if (p->m_Kind == PART_KIND_STYLE)
         enabled = modeKind == OPERATION_MODE_STYLES_THRU || modeKind == OPERATION_MODE_STYLE_EDITOR;
     p->SetEnabled(enabled);
-    if (enabled) {
-        int channel = p->GetRxChannel();
-        if (channel >= 0 && channel < 16)
-            m_ChannelInUse[channel] = 1;
-    }
+    return enabled ? p->GetRxChannel() : -1;
 }
 
 void CInstrument::BuildChannelPartMap(int channel)
@@ -196,16 +204,36 @@ void CInstrument::BuildChannelPartMap(int channel)
     int first = channel > 15 || channel < 0 ? 0 : channel;
     int last = channel > 15 || channel < 0 ? 15 : channel;
     int parts = m_PartCount < 16 ? m_PartCount : 16;
+    std::lock_guard<std::mutex> lock(m_ChannelLock);
     for (int c = first; c <= last; ++c) {
-        std::memset(m_ChannelParts[c], 0xFF, CHANNEL_PARTS_ROW);
+        BYTE row[CHANNEL_PARTS_ROW];
+        std::memset(row, 0xFF, sizeof(row));
         int n = 0;
         for (int p = 0; p < parts; ++p) {
             if (!PartExists(p) || m_Parts[p]->m_Kind == PART_KIND_OTHER)
                 continue;
             if (m_Parts[p]->GetRxChannel() == c)
-                m_ChannelParts[c][n++] = static_cast<BYTE>(p);
+                row[n++] = static_cast<BYTE>(p);
         }
+        std::memcpy(m_ChannelParts[c], row, sizeof(row));
     }
+}
+
+bool CInstrument::IsChannelInUse(int channel) const
+{
+    if (channel < 0 || channel > 15)
+        return false;
+    std::lock_guard<std::mutex> lock(m_ChannelLock);
+    return m_ChannelInUse[channel] != 0;
+}
+
+void CInstrument::GetChannelParts(int channel, BYTE* row) const
+{
+    std::memset(row, 0xFF, CHANNEL_PARTS_ROW);
+    if (channel < 0 || channel > 15)
+        return;
+    std::lock_guard<std::mutex> lock(m_ChannelLock);
+    std::memcpy(row, m_ChannelParts[channel], CHANNEL_PARTS_ROW);
 }
 
 void CInstrument::SetPartRxChannel(CSubstituteList* song, int part, int current, int channel, CInstrumentApplication* app)

@@ -279,7 +279,7 @@ const SOUND_TYPE* CurrentSound(CInstrument* module, int part, int subPart)
 void MakeMessage(PARAMETER_MESSAGE_TYPE* message, int entry, int part, const CInstrumentPart* partObject)
 {
     ParameterMessageInit(message);
-    if (PartControllerBuildMessage(entry, INSTRUMENT_SOUND_MODULE, part, partObject ? partObject->m_Kind : 0,
+    if (PartControllerBuildMessage(entry, INSTRUMENT_SOUND_MODULE, part, partObject ? partObject->GetKind() : 0,
                                    message) != 0) {
         ParameterMessageInit(message);
         if (entry < 0 || entry > 127)
