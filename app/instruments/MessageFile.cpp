@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <string_view>
 
 #include "app/instruments/MessageTables.h"
@@ -122,6 +121,9 @@ bool IsMetaEventLine(const std::vector<Token>& tokens, bool hexadecimal)
            ParseNumber(tokens[first].text, hexadecimal, &status) && status == 0xFF;
 }
 
+// Bytes of text between two reports of a read's progress.
+constexpr size_t kProgressStep = 64 * 1024;
+
 CString LineText(const char* format, int line, const char* path)
 {
     CString text;
@@ -148,22 +150,36 @@ int MessageFileChecksum(const BYTE* bytes, int length)
 }
 
 MESSAGE_FILE_RESULT ReadMessageFileText(const char* text, size_t size, bool hexadecimal, const char* path,
-                                        int fileIndex, std::vector<MESSAGE_FILE_ENTRY>* entries)
+                                        int fileIndex, CMessageFileStore* store, const MESSAGE_FILE_CALLS& calls)
 {
     MESSAGE_FILE_RESULT result;
     result.opened = true;
-    if (!entries || (!text && size > 0))
+    if (!store || (!text && size > 0))
         return result;
     if (!path)
         path = "";
+    auto refuse = [&](const CString& problem) {
+        if (calls.problem)
+            calls.problem(problem);
+        else
+            result.problems.push_back(problem);
+    };
     std::vector<Token> tokens;
     tokens.reserve(64);
+    BYTE bytes[MESSAGE_FILE_MAX_BYTES];
     size_t at = 0;
+    size_t nextReport = 0;
     int lineNumber = 0;
     while (at < size) {
-        size_t end = at;
-        while (end < size && text[end] != '\n')
-            ++end;
+        if (at >= nextReport && calls.progress) {
+            if (!calls.progress(at, size)) {
+                result.stopped = true;
+                return result;
+            }
+            nextReport = at + kProgressStep;
+        }
+        const char* lineEnd = static_cast<const char*>(std::memchr(text + at, '\n', size - at));
+        const size_t end = lineEnd ? static_cast<size_t>(lineEnd - text) : size;
         std::string_view line(text + at, end - at);
         at = end + 1;
         ++lineNumber;
@@ -177,42 +193,34 @@ MESSAGE_FILE_RESULT ReadMessageFileText(const char* text, size_t size, bool hexa
             continue;
         }
         if (line.size() > static_cast<size_t>(MESSAGE_FILE_MAX_LINE)) {
-            result.problems.push_back(
-                LineText("Line %d in file \"%s\" too long!\nContent will be ignored", lineNumber, path));
+            refuse(LineText("Line %d in file \"%s\" too long!\nContent will be ignored", lineNumber, path));
             continue;
         }
         if (!SplitLine(line, MESSAGE_FILE_MAX_TOKENS, &tokens)) {
             result.anyTokens = true;
-            result.problems.push_back(
-                LineText("Line %d in file \"%s\" has too many MIDI bytes!\nContent will be ignored", lineNumber, path));
+            refuse(LineText("Line %d in file \"%s\" has too many MIDI bytes!\nContent will be ignored", lineNumber,
+                            path));
             continue;
         }
         if (tokens.empty())
             continue;
         result.anyTokens = true;
 
-        MESSAGE_FILE_ENTRY entry;
-        std::memset(&entry, 0, sizeof(entry));
-        entry.varIndex = -1;
-        entry.csIndex = -1;
-        entry.fileIndex = fileIndex;
         size_t first = 0;
+        std::string_view description;
         if (tokens[0].quoted) {
-            std::string_view quoted = tokens[0].text.substr(1);
-            if (!quoted.empty() && quoted.back() == '"')
-                quoted.remove_suffix(1);
-            if (quoted.size() > static_cast<size_t>(MESSAGE_FILE_MAX_DESCRIPTION)) {
+            description = tokens[0].text.substr(1);
+            if (!description.empty() && description.back() == '"')
+                description.remove_suffix(1);
+            if (description.size() > static_cast<size_t>(MESSAGE_FILE_MAX_DESCRIPTION)) {
                 CString problem;
                 problem.Format("Error in line %d in file \"%s\"!\nDescription of message is too long\n(max %d "
                                "characters allowed).\nMessage will be ignored!",
                                lineNumber, path, MESSAGE_FILE_MAX_DESCRIPTION);
-                result.problems.push_back(problem);
+                refuse(problem);
                 continue;
             }
-            std::memcpy(entry.description, quoted.data(), quoted.size());
             first = 1;
-        } else {
-            std::strcpy(entry.description, "No description");
         }
         const int count = static_cast<int>(tokens.size() - first);
         if (count > MESSAGE_FILE_MAX_BYTES) {
@@ -220,76 +228,63 @@ MESSAGE_FILE_RESULT ReadMessageFileText(const char* text, size_t size, bool hexa
             problem.Format("Error in line %d in file \"%s\"!\nMessage contains %d bytes a nd is too long\n(max %d "
                            "bytes allowed).\nMessage will be ignored!",
                            lineNumber, path, count, MESSAGE_FILE_MAX_BYTES);
-            result.problems.push_back(problem);
+            refuse(problem);
             continue;
         }
         bool refused = false;
-        std::vector<int> checksums;
+        int varIndex = -1;
+        int csIndex = -1;
         for (size_t t = first; t < tokens.size() && !refused; ++t) {
             const int index = static_cast<int>(t - first);
             std::string_view token = tokens[t].text;
             if (EqualsNoCase(token, "CS")) {
-                entry.bytes[index] = 0;
-                entry.csIndex = index;
-                checksums.push_back(index);
+                bytes[index] = 0;
+                csIndex = index;
             } else if (EqualsNoCase(token, "VAR")) {
-                entry.bytes[index] = 0;
-                entry.varIndex = index;
-            } else if (tokens[t].quoted || !ParseNumber(token, hexadecimal, &entry.bytes[index])) {
+                bytes[index] = 0;
+                varIndex = index;
+            } else if (tokens[t].quoted || !ParseNumber(token, hexadecimal, &bytes[index])) {
                 CString problem;
                 problem.Format("Error in line %d in file \"%s\"!\n\"%.*s\" is not a number.\nMessage will be "
                                "ignored!",
                                lineNumber, path, static_cast<int>(std::min<size_t>(token.size(), 40)), token.data());
-                result.problems.push_back(problem);
+                refuse(problem);
                 refused = true;
             }
         }
         if (refused)
             continue;
-        entry.byteCount = count;
-        if (!checksums.empty()) {
+        if (csIndex >= 0) {
             // Over the whole message, every CS byte 0 while summing.
-            int sum = MessageFileChecksum(entry.bytes, count);
+            const int sum = MessageFileChecksum(bytes, count);
             if (sum > 0x7F) {
-                result.problems.push_back(LineText(
-                    "Error in line %d in file \"%s\"!\nCannot compute checksum.\nMessage will be ignored!", lineNumber,
-                    path));
+                refuse(LineText("Error in line %d in file \"%s\"!\nCannot compute checksum.\nMessage will be ignored!",
+                                lineNumber, path));
                 continue;
             }
-            for (int index : checksums)
-                entry.bytes[index] = static_cast<BYTE>(sum);
+            for (size_t t = first; t < tokens.size(); ++t)
+                if (EqualsNoCase(tokens[t].text, "CS"))
+                    bytes[t - first] = static_cast<BYTE>(sum);
         }
-        try {
-            entries->push_back(entry);
-        } catch (const std::bad_alloc&) {
-            result.problems.push_back(
-                LineText("Error in line %d in file \"%s\"!\nNot enough memory", lineNumber, path));
+        if (!store->Add(first ? &description : nullptr, bytes, count, varIndex, csIndex, fileIndex)) {
+            refuse(LineText("Error in line %d in file \"%s\"!\nNot enough memory", lineNumber, path));
             result.outOfMemory = true;
             break;
         }
-        ++result.added;
+        if (result.added++ == 0)
+            result.firstMessageLine = lineNumber;
     }
+    if (calls.progress)
+        calls.progress(size, size);
     return result;
 }
 
-MESSAGE_FILE_RESULT ReadMessageFile(const char* path, int fileIndex, std::vector<MESSAGE_FILE_ENTRY>* entries)
+MESSAGE_FILE_RESULT ReadMessageFile(const char* path, int fileIndex, CMessageFileStore* store,
+                                    const MESSAGE_FILE_CALLS& calls)
 {
-    MESSAGE_FILE_RESULT result;
-    FILE* file = path ? FOpenForReading(path) : nullptr;
-    if (!file)
-        return result;
-    std::vector<char> text;
-    char block[65536];
-    bool failed = false;
-    try {
-        for (size_t n; (n = std::fread(block, 1, sizeof(block), file)) > 0;)
-            text.insert(text.end(), block, block + n);
-    } catch (const std::bad_alloc&) {
-        failed = true;
-    }
-    failed = failed || std::ferror(file);
-    std::fclose(file);
-    if (failed)
-        return result;
-    return ReadMessageFileText(text.data(), text.size(), IsHexadecimalMessageFile(path), path, fileIndex, entries);
+    std::vector<unsigned char> text;
+    if (!path || !ReadWholeFile(path, &text))
+        return MESSAGE_FILE_RESULT{};
+    return ReadMessageFileText(reinterpret_cast<const char*>(text.data()), text.size(), IsHexadecimalMessageFile(path),
+                               path, fileIndex, store, calls);
 }

@@ -12,46 +12,48 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "app/instruments/CMessageFileStore.h"
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
-constexpr int MESSAGE_FILE_MAX_BYTES = 200;       // bytes of one message
 constexpr int MESSAGE_FILE_MAX_TOKENS = 510;      // tokens of one line, the description included
 constexpr int MESSAGE_FILE_MAX_LINE = 2041;       // characters of one line, its line feed not counted
-constexpr int MESSAGE_FILE_MAX_DESCRIPTION = 127;
-
-// One message read from a file.
-struct MESSAGE_FILE_ENTRY {
-    char description[MESSAGE_FILE_MAX_DESCRIPTION + 1];  // the quoted text, or "No description"
-    std::int32_t byteCount;                              // 0 to 200
-    BYTE bytes[512];                                     // VAR and CS are rewritten at each send
-    std::int32_t varIndex;                               // -1 none
-    std::int32_t csIndex;                                // -1 none
-    std::int32_t fileIndex;                              // the file in the sender's file list
-};
 
 // What reading one file gave.
 struct MESSAGE_FILE_RESULT {
     bool opened = false;
     bool anyTokens = false;    // false: "No MIDI messages found in file!"
     bool outOfMemory = false;  // reading stopped; what was read before stays
+    bool stopped = false;      // the progress call ended the read; what was read before stays
     int added = 0;
-    // The texts of the boxes for the lines left out, in the order of the lines.
+    int firstMessageLine = 0;  // the line of the first message added
+    // The texts of the boxes for the lines left out, in the order of the lines (when the read has
+    // no call of its own for them).
     std::vector<CString> problems;
+};
+
+// How a read reports on its way: the text of each line left out, in order (without it the texts go
+// into the result); how far it has come in bytes of the file's text, now and then and at the end,
+// and whether it goes on.
+struct MESSAGE_FILE_CALLS {
+    std::function<void(const CString& text)> problem;
+    std::function<bool(size_t done, size_t size)> progress;
 };
 
 // Whether the path names a hexadecimal file (extension "mmh", any case).
 bool IsHexadecimalMessageFile(const char* path);
 
-// Reads the text of a file (size bytes) and appends its messages with fileIndex to *entries. path
-// only names the file in the texts.
+// Reads the text of a file (size bytes) and appends its messages to the store as those of the file
+// fileIndex. path only names the file in the texts.
 MESSAGE_FILE_RESULT ReadMessageFileText(const char* text, size_t size, bool hexadecimal, const char* path,
-                                        int fileIndex, std::vector<MESSAGE_FILE_ENTRY>* entries);
+                                        int fileIndex, CMessageFileStore* store,
+                                        const MESSAGE_FILE_CALLS& calls = {});
 // The same for the file at the path; opened false when it cannot be read.
-MESSAGE_FILE_RESULT ReadMessageFile(const char* path, int fileIndex, std::vector<MESSAGE_FILE_ENTRY>* entries);
+MESSAGE_FILE_RESULT ReadMessageFile(const char* path, int fileIndex, CMessageFileStore* store,
+                                    const MESSAGE_FILE_CALLS& calls = {});
 
 // The maker's checksum of a message whose CS bytes are 0, summed over the whole message; 0 to 127,
 // or above 127 when the message has no form the checksum knows.

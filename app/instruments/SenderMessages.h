@@ -5,9 +5,7 @@
 // one or go out on all sixteen.
 #pragma once
 
-#include <vector>
-
-#include "app/instruments/MessageFile.h"
+#include "app/instruments/CMessageFileStore.h"
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
@@ -42,22 +40,9 @@ struct SENDER_MESSAGE {
     int csIndex = -1;
 };
 
-struct SENDER_MESSAGES {
-    std::vector<SENDER_MESSAGE> messages;
-    // A checksum failed: nothing of the call is previewed or sent; error is the box's text.
-    bool failed = false;
-    CString error;
-};
-
-// The messages of one slot (0 to 5) or of all slots (-1), in order. Disabled slots are skipped, as
-// are choices that name no message. In mode 1 the variable and checksum bytes are written into the
-// entries as well (they keep the values of the last call). fileSelected: per file 1 when selected.
-SENDER_MESSAGES BuildSenderMessages(const MESSAGE_SENDER_SETTINGS& settings, int slot,
-                                    std::vector<MESSAGE_FILE_ENTRY>* entries, const std::vector<BYTE>& fileSelected);
-
-// The preview of one message: a line per byte ("%03d%s\t%02X\t%03d", numbered ones with the
-// message's number first), then the separator line.
-void SenderPreviewLines(const SENDER_MESSAGE& message, std::vector<CString>* lines);
+// The preview line of a message: for line 0 to length - 1 the byte's line ("%03d%s\t%02X\t%03d",
+// numbered ones with the message's number first), for line length the separator.
+CString SenderPreviewLine(const SENDER_MESSAGE& message, int line);
 
 // "CC %2d (%s)": the text of a controller choice, with the controller's full name.
 CString SenderControllerText(int controller);
@@ -65,5 +50,4 @@ CString SenderControllerText(int controller);
 // Whether the slot has something to vary (its slider and value buttons are shown): mode 0 when it
 // is not disabled; mode 1 when its message has a variable byte, or for "every message" when any
 // loaded message has one.
-bool SenderSlotVaries(const MESSAGE_SENDER_SETTINGS& settings, int slot,
-                      const std::vector<MESSAGE_FILE_ENTRY>& entries);
+bool SenderSlotVaries(const MESSAGE_SENDER_SETTINGS& settings, int slot, const CMessageFileStore& store);

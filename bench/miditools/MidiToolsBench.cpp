@@ -1,20 +1,39 @@
 // The MIDI tools' readers and lists at size: a message file of 100,000 lines (descriptions,
 // variable and checksum bytes, comments) read; a track of 100,000 events listed with the texts of
 // one screen of rows; one event appended to the list of a track of 100,000 events.
+//
+// Large message files as the program exports them (10 MiB, decimal, and 2 MiB), from disk:
+//   - ReadLargeMessageFile: read whole as the message sender reads it;
+//   - PlainLineReader: the same file read line by line into a list of its lines, for comparison;
+//   - PlanEveryMessage: the sender's call over every message of such a file on all sixteen
+//     channels, with one screen of its preview.
+// Counters per byte of the file: the bytes the result holds (Held_per_byte, the resident memory it
+// adds; Store_per_byte, what the message store's blocks take) and the resident memory the read
+// adds at its peak (Peak_per_byte). The goal: a read in well under a second that holds a small
+// multiple of the file.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/instruments/CSenderMessages.h"
 #include "app/instruments/MessageFile.h"
 #include "app/songs/CEventListRows.h"
+#include "bench/data/Rss.h"
 #include "suite/CEventMIDI.h"
 #include "suite/CSongPara.h"
 #include "suite/CTrackMIDI.h"
+#include "tests/app/instruments/MessageFileText.h"
+#include "tests/fuzz/QuietLog.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 constexpr int kScreenRows = 40;
+constexpr size_t kMiB = 1024 * 1024;
 
 std::string MessageFileText(int lines)
 {
@@ -36,17 +55,122 @@ std::string MessageFileText(int lines)
 void ReadMessageFileLines(benchmark::State& state)
 {
     const std::string text = MessageFileText(static_cast<int>(state.range(0)));
-    std::vector<MESSAGE_FILE_ENTRY> entries;
-    entries.reserve(static_cast<size_t>(state.range(0)));
+    CMessageFileStore entries;
     for (auto _ : state) {
-        entries.clear();
+        entries.Clear();
         MESSAGE_FILE_RESULT result = ReadMessageFileText(text.data(), text.size(), true, "bench.mmh", 0, &entries);
         benchmark::DoNotOptimize(result.added);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["messages"] = static_cast<double>(entries.size());
+    state.counters["messages"] = static_cast<double>(entries.Count());
 }
 BENCHMARK(ReadMessageFileLines)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A large decimal message file on disk for the benchmarks below, MiB as given.
+class LargeFile {
+public:
+    explicit LargeFile(size_t mebibytes) : m_Folder("bench-message-file")
+    {
+        QuietLog();  // a line for each meta event left out
+        const MESSAGE_FILE_TEXT made = MakeMessageFileText(mebibytes * kMiB, false, false);
+        m_Size = made.text.size();
+        m_Path = m_Folder.File("large.mmd");
+        m_Written = m_Folder.Write("large.mmd", made.text);
+    }
+    const std::string& Path() const { return m_Path; }
+    size_t Size() const { return m_Size; }
+    bool Written() const { return m_Written; }
+
+private:
+    TempFolder m_Folder;
+    std::string m_Path;
+    size_t m_Size = 0;
+    bool m_Written = false;
+};
+
+// The resident memory before a read, with what the heap kept of earlier ones given back.
+double ResidentBefore()
+{
+    malloc_trim(0);
+    const double before = ResidentMiB();
+    ResetPeakResident();
+    return before;
+}
+
+void PerFileByte(benchmark::State& state, const LargeFile& file, double before, double held)
+{
+    const double size = static_cast<double>(file.Size());
+    state.counters["Peak_per_byte"] = (PeakResidentMiB() - before) * kMiB / size;
+    malloc_trim(0);
+    state.counters["Held_per_byte"] = (ResidentMiB() - before) * kMiB / size;
+    if (held > 0)
+        state.counters["Store_per_byte"] = held / size;
+    state.counters["File_MiB"] = size / kMiB;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.Size()));
+}
+
+void ReadLargeMessageFile(benchmark::State& state)
+{
+    const LargeFile file(static_cast<size_t>(state.range(0)));
+    if (!file.Written()) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    CMessageFileStore store;
+    const double before = ResidentBefore();
+    for (auto _ : state) {
+        store.Clear();
+        MESSAGE_FILE_RESULT result = ReadMessageFile(file.Path().c_str(), 0, &store);
+        store.ShrinkToFit();
+        benchmark::DoNotOptimize(result.added);
+    }
+    PerFileByte(state, file, before, static_cast<double>(store.BytesHeld()));
+    state.counters["messages"] = store.Count();
+}
+BENCHMARK(ReadLargeMessageFile)->Arg(10)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void PlainLineReader(benchmark::State& state)
+{
+    const LargeFile file(static_cast<size_t>(state.range(0)));
+    if (!file.Written()) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    std::vector<std::string> lines;
+    const double before = ResidentBefore();
+    for (auto _ : state) {
+        std::vector<std::string>().swap(lines);
+        std::ifstream in(file.Path(), std::ios::binary);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        benchmark::DoNotOptimize(lines.data());
+    }
+    PerFileByte(state, file, before, 0);
+    state.counters["lines"] = static_cast<double>(lines.size());
+}
+BENCHMARK(PlainLineReader)->Arg(10)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void PlanEveryMessage(benchmark::State& state)
+{
+    const LargeFile file(static_cast<size_t>(state.range(0)));
+    CMessageFileStore store;
+    ReadMessageFile(file.Path().c_str(), 0, &store);
+    store.ShrinkToFit();
+    MESSAGE_SENDER_SETTINGS settings;
+    settings.mode = 1;
+    settings.channelMode = SENDER_CHANNEL_ALL;
+    settings.slotChoice[0] = SENDER_CHOICE_ALL;
+    CSenderMessages plan;
+    const double before = ResidentBefore();
+    for (auto _ : state) {
+        plan.Plan(settings, 0, &store, {1});
+        for (size_t line = 0; line < kScreenRows && line < plan.LineCount(); ++line)
+            benchmark::DoNotOptimize(plan.Line(line));
+    }
+    PerFileByte(state, file, before, 0);
+    state.counters["messages"] = static_cast<double>(plan.Count());
+}
+BENCHMARK(PlanEveryMessage)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // Notes with their ends, controllers, programs and data sets, as a recorded song track holds them.
 void FillTrack(CTrackMIDI* track, int events)

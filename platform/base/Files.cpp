@@ -233,6 +233,10 @@ bool ReadWholeFile(const char* path, std::vector<unsigned char>* bytes)
     size_t got;
     bool ok = true;
     try {
+        // Room for the whole file at once, so that the bytes are not copied again and again.
+        struct stat info;
+        if (::fstat(::fileno(file), &info) == 0 && info.st_size > 0)
+            bytes->reserve(bytes->size() + static_cast<size_t>(info.st_size));
         while ((got = std::fread(block, 1, sizeof block, file)) > 0)
             bytes->insert(bytes->end(), block, block + got);
     } catch (const std::bad_alloc&) {

@@ -5,12 +5,15 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/shared/CWorkspaceSettings.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
+#include "app/instruments/MessageFile.h"
+#include "app/ui/dialogs/CSenderChoiceModel.h"
 #include "app/ui/dialogs/DialogCombos.h"
 #include "app/ui/dialogs/MidiDialogIds.h"
 #include "platform/base/Files.h"
@@ -19,6 +22,7 @@
 #include "platform/ui/CEdit.h"
 #include "platform/ui/CListBox.h"
 #include "platform/ui/CSliderCtrl.h"
+#include "platform/thread/UIThread.h"
 #include "platform/ui/UiWait.h"
 #include "suite/MidiNames.h"
 
@@ -26,9 +30,33 @@ namespace {
 
 constexpr int kInstrumentIds[4] = {0, 1, 2, 3};
 constexpr DWORD kAfterMessageMs = 2;
+// A file of this size or more is read with the progress window.
+constexpr size_t kProgressFileSize = 1 << 20;
+constexpr int kPercent = 100;
+// Characters a choice box is wide for, whatever its entries.
+constexpr int kChoiceCharacters = 16;
+// Pixels the dropped list of a choice box is wide at least.
+constexpr int kChoiceListWidth = 280;
 
+// A complaint beyond the first goes to the log, on one line.
+void LogComplaint(const CString& text)
+{
+    CString line = text;
+    line.Replace("\n", " ");
+    LogWrite(LogCategory::Files, "%s", line.GetString());
+}
 
 } // namespace
+
+// A file read on the worker: what it gave, for the dialog to take on the user-interface thread.
+struct CDialogMessageSenderMIDI::FILE_READ {
+    CString path;
+    CMessageFileStore messages;
+    MESSAGE_FILE_RESULT result;
+    CString firstProblem;  // the box's text; every further one went to the log
+    bool progress = false;  // the progress window shows
+    int percent = 0;
+};
 
 CDialogMessageSenderMIDI::CDialogMessageSenderMIDI(CInstrumentApplication* app)
     : CDialog(IDD_MESSAGE_SENDER), m_pApp(app ? app : GetInstrumentApplication())
@@ -37,10 +65,13 @@ CDialogMessageSenderMIDI::CDialogMessageSenderMIDI(CInstrumentApplication* app)
     if (m_pOwnInstrument)
         m_pOwnInstrument->InitGeneralMidi(INSTRUMENT_GM);
     m_pTarget = m_pOwnInstrument;
+    m_pChoiceModel = std::make_unique<CSenderChoiceModel>(&m_Messages, &m_FileSelected, nullptr);
 }
 
 CDialogMessageSenderMIDI::~CDialogMessageSenderMIDI()
 {
+    // A read still running ends at its next step; what it read is dropped.
+    m_Reader.Stop();
     CInstrument::DestroyGM(m_pOwnInstrument);
 }
 
@@ -99,6 +130,21 @@ void CDialogMessageSenderMIDI::BuildDialog()
         auto* choice = AddControl<CComboBox>(IDC_SENDER_CHOICE[s]);
         choice->setMinimumWidth(120);
         choice->setMaximumWidth(160);
+        if (files) {
+            // The six boxes share the entries of the loaded messages, made as they are drawn; a
+            // box is as wide as it is told, not as its longest entry.
+            choice->setModel(m_pChoiceModel.get());
+            choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            choice->setMinimumContentsLength(kChoiceCharacters);
+            // A list that drops below the box, a few entries high: the popup over the box would
+            // measure every entry each time it opens.
+            choice->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+            if (auto* list = qobject_cast<QListView*>(choice->view())) {
+                list->setUniformItemSizes(true);
+                list->setLayoutMode(QListView::Batched);
+                list->setMinimumWidth(kChoiceListWidth);
+            }
+        }
         m_pChoices[s] = choice;
         slots->addWidget(choice, 4, 2 * s, 1, 2);
         QObject::connect(choice, &QComboBox::currentIndexChanged, this, [this, s](int) {
@@ -152,7 +198,7 @@ void CDialogMessageSenderMIDI::BuildDialog()
     side->addWidget(AddControl<QLabel>(IDC_SENDER_PREVIEW_CAPTION, " "));
     m_pPreview = AddControl<CColumnList>(IDC_SENDER_PREVIEW);
     m_pPreview->SetColumns({{"Byte", 160}, {"Hex", 50}, {"Dec", 50}});
-    m_pPreview->SetRows(&m_Preview);
+    m_pPreview->SetRows(&m_PreviewRows);
     m_pPreview->setMinimumSize(300, 150);
     side->addWidget(m_pPreview, 1);
     side->addWidget(AddControl<QCheckBox>(IDC_SENDER_IMMEDIATELY, "Send immediately after variable value is modified"));
@@ -176,6 +222,7 @@ BOOL CDialogMessageSenderMIDI::OnInitDialog()
     FillChoiceBoxes();
     RefreshSlots();
     ShowOrSendMessages(0);
+    EnableFileButtons();
     return TRUE;
 }
 
@@ -248,22 +295,22 @@ void CDialogMessageSenderMIDI::FillFileList()
 void CDialogMessageSenderMIDI::FillChoiceBoxes()
 {
     m_Filling = true;
+    if (m_Settings.mode == 1)
+        m_pChoiceModel->Refresh();
     for (int s = 0; s < SENDER_SLOTS; ++s) {
         CComboBox* box = m_pChoices[s];
+        if (m_Settings.mode == 1) {
+            // The slot's choice, else "Disabled".
+            const int row = m_pChoiceModel->RowOf(m_Settings.slotChoice[s]);
+            box->SetCurSel(row < 0 ? 0 : row);
+            if (row < 0)
+                m_Settings.slotChoice[s] = SENDER_CHOICE_DISABLED;
+            continue;
+        }
         box->ResetContent();
         ComboAddItem(box, "Disabled", SENDER_CHOICE_DISABLED);
-        if (m_Settings.mode == 0) {
-            for (int c = 0; c < 128; ++c)
-                ComboAddItem(box, SenderControllerText(c), c + 1);
-        } else {
-            for (size_t i = 0; i < m_Messages.size(); ++i) {
-                const int file = m_Messages[i].fileIndex;
-                if (file >= 0 && file < static_cast<int>(m_FileSelected.size()) && m_FileSelected[static_cast<size_t>(file)])
-                    ComboAddItem(box, m_Messages[i].description, static_cast<int>(i) + 2);
-            }
-            if (!m_Messages.empty())
-                ComboAddItem(box, "All messages in selected file", SENDER_CHOICE_ALL);
-        }
+        for (int c = 0; c < 128; ++c)
+            ComboAddItem(box, SenderControllerText(c), c + 1);
         // The slot's choice, else "Disabled".
         if (!ComboSelectItem(box, m_Settings.slotChoice[s]))
             m_Settings.slotChoice[s] = SENDER_CHOICE_DISABLED;
@@ -301,7 +348,9 @@ void CDialogMessageSenderMIDI::OnSlotValue(int slot, int value)
 
 void CDialogMessageSenderMIDI::OnChoiceChanged(int slot)
 {
-    m_Settings.slotChoice[slot] = std::max(ComboSelectedItem(m_pChoices[slot], 0), 0);
+    m_Settings.slotChoice[slot] = m_Settings.mode == 1
+                                      ? std::max(m_pChoiceModel->ChoiceAt(m_pChoices[slot]->GetCurSel()), 0)
+                                      : std::max(ComboSelectedItem(m_pChoices[slot], 0), 0);
     m_SelectedSlot = slot;
     RefreshSlots();
     ShowOrSendMessages(1);
@@ -351,9 +400,11 @@ void CDialogMessageSenderMIDI::OnFilesSelected()
 
 void CDialogMessageSenderMIDI::OnClearList()
 {
+    if (m_Reading || m_Sending)
+        return;
     m_FilePaths.clear();
     m_FileSelected.clear();
-    m_Messages.clear();
+    m_Messages.Clear();
     FillFileList();
     FillChoiceBoxes();
     RefreshSlots();
@@ -363,6 +414,8 @@ void CDialogMessageSenderMIDI::OnClearList()
 
 void CDialogMessageSenderMIDI::ReadMessageFile(const char* given)
 {
+    if (m_Reading)
+        return;
     CWorkspaceSettings* settings = m_pApp ? m_pApp->GetWorkspaceSettings() : nullptr;
     CString path = given ? given : "";
     if (path.IsEmpty()) {
@@ -382,32 +435,107 @@ void CDialogMessageSenderMIDI::ReadMessageFile(const char* given)
             m_pApp->SaveSettings();
         }
     }
-    const MESSAGE_FILE_RESULT result =
-        ::ReadMessageFile(path, static_cast<int>(m_FilePaths.size()), &m_Messages);
+    m_Reading = true;
+    EnableFileButtons();
+    auto read = std::make_shared<FILE_READ>();
+    read->path = path;
+    CInstrumentApplication* app = m_pApp;
+    CArrangerJobs* reader = &m_Reader;
+    // On the worker: the texts of the lines left out (the first for the box, the others to the log)
+    // and the progress, shown for a large file by whole per cent; the read ends when the worker does.
+    MESSAGE_FILE_CALLS calls;
+    calls.problem = [read](const CString& text) {
+        if (read->firstProblem.IsEmpty())
+            read->firstProblem = text;
+        else
+            LogComplaint(text);
+    };
+    calls.progress = [read, app, reader](size_t done, size_t size) {
+        if (reader->IsStopping())
+            return false;
+        if (size < kProgressFileSize || !app)
+            return true;
+        if (!read->progress) {
+            read->progress = true;
+            app->ShowProgressDialog(true);
+        }
+        const int percent = static_cast<int>(done * kPercent / size);
+        if (percent > read->percent) {
+            read->percent = percent;
+            app->UpdateProgressDialog(percent, kPercent);
+        }
+        return true;
+    };
+    auto job = [read, calls] {
+        read->result = ::ReadMessageFile(read->path, 0, &read->messages, calls);
+        read->messages.ShrinkToFit();
+    };
+    std::weak_ptr<bool> alive = m_Alive;
+    const bool started = m_Reader.Run(
+        [this, job, read, alive] {
+            job();
+            UIThreadPost([this, read, alive] {
+                if (auto flag = alive.lock(); flag && *flag)
+                    OnFileRead(read);
+            });
+        },
+        "Read message file");
+    if (!started) {
+        // Without a worker the file is read from here.
+        job();
+        OnFileRead(read);
+    }
+}
+
+void CDialogMessageSenderMIDI::OnFileRead(const std::shared_ptr<FILE_READ>& read)
+{
+    m_Reading = false;
+    if (read->progress && m_pApp)
+        m_pApp->ShowProgressDialog(false);
+    const MESSAGE_FILE_RESULT& result = read->result;
+    if (result.stopped)
+        return;
+    const int fileIndex = static_cast<int>(m_FilePaths.size());
+    bool kept = !result.opened || !result.anyTokens || m_Messages.Take(read->messages, fileIndex);
     // One box for the file: its first complaint; every further one goes to the log.
     std::vector<CString> complaints;
     if (!result.opened)
         complaints.emplace_back("Cannot open selected file!");
-    complaints.insert(complaints.end(), result.problems.begin(), result.problems.end());
+    if (!read->firstProblem.IsEmpty())
+        complaints.push_back(read->firstProblem);
+    if (!kept) {
+        // The file's messages found no room beside those loaded before: none of them stays.
+        CString text;
+        text.Format("Error in line %d in file \"%s\"!\nNot enough memory", result.firstMessageLine,
+                    read->path.GetString());
+        complaints.push_back(text);
+    }
     if (!result.opened || !result.anyTokens)
         complaints.emplace_back("No MIDI messages found in file!");
     if (!complaints.empty() && m_pApp)
         m_pApp->ShowMessageBox(complaints.front(), MB_OK | MB_ICONERROR);
-    for (size_t i = 1; i < complaints.size(); ++i) {
-        CString line = complaints[i];
-        line.Replace("\n", " ");
-        LogWrite(LogCategory::Files, "%s", line.GetString());
-    }
-    if (result.opened && result.anyTokens) {
-        m_FilePaths.push_back(path);
+    for (size_t i = 1; i < complaints.size(); ++i)
+        LogComplaint(complaints[i]);
+    if (result.opened && result.anyTokens && kept) {
+        m_FilePaths.push_back(read->path);
         m_FileSelected.push_back(1);
     }
-    if (!GetSafeHwnd())
+    if (!GetSafeHwnd()) {
+        m_pChoiceModel->Refresh();
         return;
+    }
     FillFileList();
     FillChoiceBoxes();
     RefreshSlots();
     ShowOrSendMessages(0);
+    EnableFileButtons();
+}
+
+void CDialogMessageSenderMIDI::EnableFileButtons()
+{
+    for (int id : {IDC_SENDER_ADD_FILE, IDC_SENDER_CLEAR})
+        if (QWidget* button = GetDlgItem(id))
+            button->setEnabled(!m_Reading && !m_Sending);
 }
 
 void CDialogMessageSenderMIDI::ShowOrSendMessages(int kind)
@@ -415,7 +543,8 @@ void CDialogMessageSenderMIDI::ShowOrSendMessages(int kind)
     const bool preview = kind == 1 || kind == 2;
     const bool send = kind == 3 || kind == 4;
     if (kind == 0 || preview) {
-        m_Preview.Clear();
+        m_PreviewMessages.Clear();
+        m_PreviewRows.Reset();
         if (m_pPreview)
             m_pPreview->Reset();
     }
@@ -428,30 +557,28 @@ void CDialogMessageSenderMIDI::ShowOrSendMessages(int kind)
     if (one)
         caption.Format("Message of Parameter %d", m_SelectedSlot + 1);
     SetDlgItemText(IDC_SENDER_PREVIEW_CAPTION, caption);
-    const SENDER_MESSAGES messages = BuildSenderMessages(m_Settings, one ? m_SelectedSlot : -1, &m_Messages, m_FileSelected);
-    if (messages.failed) {
+    CSenderMessages sent;
+    CSenderMessages& messages = preview ? m_PreviewMessages : sent;
+    messages.Plan(m_Settings, one ? m_SelectedSlot : -1, &m_Messages, m_FileSelected);
+    if (preview) {
+        m_PreviewRows.Reset();
+        if (m_pPreview)
+            m_pPreview->Reset();
+    }
+    if (messages.Failed()) {
         if (m_pApp)
-            m_pApp->ShowMessageBox(messages.error, MB_OK | MB_ICONERROR);
+            m_pApp->ShowMessageBox(messages.Error(), MB_OK | MB_ICONERROR);
         if (QWidget* button = GetDlgItem(IDC_SENDER_SEND))
             button->setEnabled(false);
         return;
     }
-    if (preview) {
-        std::vector<CString> lines;
-        for (const SENDER_MESSAGE& message : messages.messages)
-            SenderPreviewLines(message, &lines);
-        for (const CString& line : lines)
-            m_Preview.AddTabbedRow(line);
-        if (m_pPreview)
-            m_pPreview->Reset();
-    }
     if (send)
         Send(messages);
     if (QWidget* button = GetDlgItem(IDC_SENDER_SEND))
-        button->setEnabled(!messages.messages.empty());
+        button->setEnabled(messages.Count() > 0);
 }
 
-void CDialogMessageSenderMIDI::Send(const SENDER_MESSAGES& messages)
+void CDialogMessageSenderMIDI::Send(const CSenderMessages& messages)
 {
     if (m_Sending) {
         // A slider moved while messages go out: its value goes out after them.
@@ -461,7 +588,8 @@ void CDialogMessageSenderMIDI::Send(const SENDER_MESSAGES& messages)
     m_Sending = true;
     for (QWidget* button : findChildren<QAbstractButton*>())
         button->setEnabled(false);
-    for (const SENDER_MESSAGE& message : messages.messages) {
+    for (size_t n = 0; n < messages.Count(); ++n) {
+        const SENDER_MESSAGE message = messages.Message(n);
         if (m_pTarget && m_pTarget->m_OutRecording.load() && m_pApp) {
             CString marker;
             marker.Format(";%s;;;;;;(User Message sent from MIRUVO);;;;;", message.description.GetString());
@@ -481,6 +609,7 @@ void CDialogMessageSenderMIDI::Send(const SENDER_MESSAGES& messages)
     for (QWidget* button : findChildren<QAbstractButton*>())
         button->setEnabled(true);
     m_Sending = false;
+    EnableFileButtons();
     if (m_SendAgain) {
         m_SendAgain = false;
         ShowOrSendMessages(3);

@@ -7,21 +7,30 @@
 //
 // Until an enabled instrument is chosen the target is a General MIDI instrument of the dialog's own,
 // which has no port: nothing is sent. The instrument box always shows the target.
+//
+// A file is read by a worker while the window goes on (a large one with the application's progress
+// window); its messages join the others when it is read, and another file can be added only then.
+// The messages are kept compactly (CMessageFileStore); the choice boxes and the preview make their
+// entries and lines from them when they are drawn.
 #pragma once
 
+#include <memory>
 #include <vector>
 
-#include "app/instruments/MessageFile.h"
+#include "app/arranger/ArrangerJobs.h"
+#include "app/instruments/CMessageFileStore.h"
+#include "app/instruments/CSenderMessages.h"
 #include "app/instruments/SenderMessages.h"
 #include "app/shared/InstrumentIds.h"
+#include "app/ui/dialogs/CSenderPreviewRows.h"
 #include "platform/ui/CColumnList.h"
-#include "platform/ui/CColumnListRows.h"
 #include "platform/ui/CDialog.h"
 
 class CComboBox;
 class CInstrument;
 class CInstrumentApplication;
 class CListBox;
+class CSenderChoiceModel;
 class CSliderCtrl;
 
 class CDialogMessageSenderMIDI : public CDialog {
@@ -35,16 +44,19 @@ public:
     BOOL CreateModeless(int mode, CWnd* owner = nullptr);
     bool HasWindow() const { return GetSafeHwnd() != nullptr; }
 
-    // Reads a message file chosen in the file dialog (or the path given) and adds it to the list.
+    // Reads a message file chosen in the file dialog (or the path given) on the worker and adds it
+    // to the list when it is read; nothing while another file is read.
     void ReadMessageFile(const char* path = nullptr);
+    // Whether a file is being read.
+    bool IsReading() const { return m_Reading; }
     // 0 empties the preview; 1 previews the selected slot, 2 all six; 3 sends the selected slot,
     // 4 all six.
     void ShowOrSendMessages(int kind);
 
     int GetMode() const { return m_Settings.mode; }
     int GetTargetId() const { return m_TargetId; }
-    const std::vector<MESSAGE_FILE_ENTRY>& GetMessages() const { return m_Messages; }
-    const CColumnListTexts& GetPreview() const { return m_Preview; }
+    const CMessageFileStore& GetMessages() const { return m_Messages; }
+    const CColumnListRows& GetPreview() const { return m_PreviewRows; }
     MESSAGE_SENDER_SETTINGS& Settings() { return m_Settings; }
 
 protected:
@@ -66,14 +78,19 @@ private:
     void OnInstrumentChanged();
     void OnFilesSelected();
     void OnClearList();
-    void Send(const SENDER_MESSAGES& messages);
+    struct FILE_READ;
+    // On the user-interface thread when the worker has read the file.
+    void OnFileRead(const std::shared_ptr<FILE_READ>& read);
+    // "Add File ..." and "Clear List" are off while a file is read or messages go out.
+    void EnableFileButtons();
+    void Send(const CSenderMessages& messages);
     void CloseWindow();
 
     CInstrumentApplication* m_pApp;
     MESSAGE_SENDER_SETTINGS m_Settings;
     std::vector<CString> m_FilePaths;
     std::vector<BYTE> m_FileSelected;
-    std::vector<MESSAGE_FILE_ENTRY> m_Messages;
+    CMessageFileStore m_Messages;
     int m_SelectedSlot = -1;
     int m_SendImmediately = 0;
     int m_TargetId = INSTRUMENT_NONE;
@@ -83,8 +100,15 @@ private:
     bool m_Filling = false;
     bool m_Sending = false;
     bool m_SendAgain = false;
+    bool m_Reading = false;
 
-    CColumnListTexts m_Preview;
+    // The reader; the calls it posts back find the dialog only while it lives.
+    CArrangerJobs m_Reader;
+    std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);
+
+    std::unique_ptr<CSenderChoiceModel> m_pChoiceModel;
+    CSenderMessages m_PreviewMessages;
+    CSenderPreviewRows m_PreviewRows{&m_PreviewMessages};
     CColumnList* m_pPreview = nullptr;
     CSliderCtrl* m_pSliders[SENDER_SLOTS] = {};
     CComboBox* m_pChoices[SENDER_SLOTS] = {};

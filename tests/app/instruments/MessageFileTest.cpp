@@ -1,7 +1,7 @@
 // MIDI message files: the lines the reader takes (descriptions, numbers in both files, CS and VAR,
 // BREAK, comments, separators, quotes), the lines it refuses with their texts (limits, checksums,
-// tokens that are no number), meta lines of the exports, and files written by the suite's exporter
-// read back whole.
+// tokens that are no number), meta lines of the exports, files written by the suite's exporter
+// read back whole, and the store that holds the messages of large files compactly.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "app/instruments/MessageFile.h"
+#include "platform/base/Log.h"
 #include "suite/CEventMIDI.h"
 #include "suite/CSongPara.h"
 #include "suite/CTrackMIDI.h"
 #include "suite/Exporter.h"
+#include "tests/app/instruments/MessageFileText.h"
 #include "tests/suite/SuiteTestHelpers.h"
 #include "tests/support/TempFolder.h"
 
@@ -25,10 +27,30 @@ struct Read {
     std::vector<MESSAGE_FILE_ENTRY> entries;
 };
 
+std::vector<MESSAGE_FILE_ENTRY> EntriesOf(const CMessageFileStore& store)
+{
+    std::vector<MESSAGE_FILE_ENTRY> entries;
+    for (int i = 0; i < store.Count(); ++i)
+        entries.push_back(store.Entry(i));
+    return entries;
+}
+
 Read ReadText(const std::string& text, bool hexadecimal)
 {
     Read read;
-    read.result = ReadMessageFileText(text.data(), text.size(), hexadecimal, "f.mmh", 3, &read.entries);
+    CMessageFileStore store;
+    read.result = ReadMessageFileText(text.data(), text.size(), hexadecimal, "f.mmh", 3, &store);
+    read.entries = EntriesOf(store);
+    return read;
+}
+
+// Reads the file at the path as file 0 or 1.
+Read ReadPath(const std::string& path, int fileIndex = 0)
+{
+    Read read;
+    CMessageFileStore store;
+    read.result = ReadMessageFile(path.c_str(), fileIndex, &store);
+    read.entries = EntriesOf(store);
     return read;
 }
 
@@ -184,19 +206,20 @@ TEST(MessageFileTest, FilesByPathAndTheirKind)
     EXPECT_FALSE(IsHexadecimalMessageFile("mmh"));
 
     ASSERT_TRUE(WriteWholeFile(folder.File("m.mmd"), "\"Vol\" 176 7 VAR\r\n144 60 100\r\n"));
-    std::vector<MESSAGE_FILE_ENTRY> entries;
-    MESSAGE_FILE_RESULT result = ReadMessageFile(folder.File("m.mmd").c_str(), 0, &entries);
+    CMessageFileStore store;
+    MESSAGE_FILE_RESULT result = ReadMessageFile(folder.File("m.mmd").c_str(), 0, &store);
     EXPECT_TRUE(result.opened);
     EXPECT_EQ(2, result.added);
+    std::vector<MESSAGE_FILE_ENTRY> entries = EntriesOf(store);
     ASSERT_EQ(2u, entries.size());
     EXPECT_EQ((Bytes{0xB0, 0x07, 0x00}), BytesOf(entries[0]));
     EXPECT_EQ((Bytes{0x90, 0x3C, 0x64}), BytesOf(entries[1]));
 
-    result = ReadMessageFile(folder.File("missing.mmh").c_str(), 1, &entries);
+    result = ReadMessageFile(folder.File("missing.mmh").c_str(), 1, &store);
     EXPECT_FALSE(result.opened);
-    result = ReadMessageFile(folder.Path().c_str(), 1, &entries);  // a folder
+    result = ReadMessageFile(folder.Path().c_str(), 1, &store);  // a folder
     EXPECT_FALSE(result.opened);
-    EXPECT_EQ(2u, entries.size());
+    EXPECT_EQ(2, store.Count());
 }
 
 // Tracks written by the suite's exporter as *.mmd and *.mmh come back message by message: channel
@@ -236,8 +259,9 @@ TEST(MessageFileTest, ExportedTracksReadBack)
         ExporterTrackASCII(&base, mode, -120, -1, -1, -1, -1, &para, &track, mode == EXPORT_MODE_MESSAGES_HEX, false,
                            false, false);
         const std::string path = folder.File(mode == EXPORT_MODE_MESSAGES_HEX ? "track.mmh" : "track.mmd");
-        std::vector<MESSAGE_FILE_ENTRY> entries;
-        MESSAGE_FILE_RESULT result = ReadMessageFile(path.c_str(), 0, &entries);
+        Read read = ReadPath(path);
+        const MESSAGE_FILE_RESULT& result = read.result;
+        const std::vector<MESSAGE_FILE_ENTRY>& entries = read.entries;
         EXPECT_TRUE(result.problems.empty()) << (result.problems.empty() ? "" : result.problems[0].GetString());
         ASSERT_EQ(messages.size(), entries.size());
         for (size_t i = 0; i < messages.size(); ++i)
@@ -249,10 +273,12 @@ TEST(MessageFileTest, ExportedTracksReadBack)
 // track name is left out.
 TEST(MessageFileTest, TheExportersGoldenFilesReadAlike)
 {
-    std::vector<MESSAGE_FILE_ENTRY> decimal;
-    std::vector<MESSAGE_FILE_ENTRY> hexadecimal;
-    MESSAGE_FILE_RESULT d = ReadMessageFile(VEXA_SUITE_FIXTURES "/golden-track.mmd", 0, &decimal);
-    MESSAGE_FILE_RESULT h = ReadMessageFile(VEXA_SUITE_FIXTURES "/golden-track.mmh", 1, &hexadecimal);
+    Read readDecimal = ReadPath(VEXA_SUITE_FIXTURES "/golden-track.mmd", 0);
+    Read readHexadecimal = ReadPath(VEXA_SUITE_FIXTURES "/golden-track.mmh", 1);
+    const MESSAGE_FILE_RESULT& d = readDecimal.result;
+    const MESSAGE_FILE_RESULT& h = readHexadecimal.result;
+    const std::vector<MESSAGE_FILE_ENTRY>& decimal = readDecimal.entries;
+    const std::vector<MESSAGE_FILE_ENTRY>& hexadecimal = readHexadecimal.entries;
     ASSERT_TRUE(d.opened);
     ASSERT_TRUE(h.opened);
     EXPECT_TRUE(d.problems.empty()) << (d.problems.empty() ? "" : d.problems[0].GetString());
@@ -265,4 +291,94 @@ TEST(MessageFileTest, TheExportersGoldenFilesReadAlike)
         EXPECT_EQ(BytesOf(decimal[i]), BytesOf(hexadecimal[i])) << i;
         EXPECT_STREQ(decimal[i].description, hexadecimal[i].description);
     }
+}
+
+// A large file is kept in memory proportional to its size: the program's export form (a comment
+// and an empty line around each message) and the densest file (a one-byte message per two
+// characters), read from disk as the sender reads them, every message as written.
+TEST(MessageFileTest, ALargeFileIsHeldInMemoryProportionalToItsSize)
+{
+    LogCapture log;  // a line for each meta event left out
+    TempFolder folder("message-file-large");
+    const MESSAGE_FILE_TEXT exported = MakeMessageFileText(4u << 20, false);
+    std::string dense;
+    while (dense.size() < (1u << 20))
+        dense += "1\n";
+    struct Case {
+        const char* name;
+        const std::string& text;
+        size_t messages;
+        double bytesPerByte;  // bound of what the store holds per byte of the file
+    };
+    const Case cases[] = {
+        {"exported.mmd", exported.text, exported.count, 1.0},
+        // Per message a record of 8 bytes and its byte.
+        {"dense.mmd", dense, dense.size() / 2, 4.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(folder.Write(c.name, c.text));
+        CMessageFileStore store;
+        MESSAGE_FILE_RESULT result = ReadMessageFile(folder.File(c.name).c_str(), 0, &store);
+        store.ShrinkToFit();
+        EXPECT_TRUE(result.problems.empty());
+        ASSERT_EQ(c.messages, static_cast<size_t>(store.Count()));
+        // ... and the file's run.
+        EXPECT_LE(static_cast<double>(store.BytesHeld()), c.bytesPerByte * static_cast<double>(c.text.size()) + 64);
+    }
+    CMessageFileStore store;
+    ReadMessageFileText(exported.text.data(), exported.text.size(), false, "e.mmd", 0, &store);
+    ASSERT_EQ(exported.messages.size(), static_cast<size_t>(store.Count()));
+    for (size_t i = 0; i < exported.messages.size(); ++i)
+        ASSERT_EQ(exported.messages[i], Bytes(store.Bytes(static_cast<int>(i)), store.Bytes(static_cast<int>(i)) +
+                                                                                  store.ByteCount(static_cast<int>(i))))
+            << i;
+}
+
+// The messages of several files in one store: each keeps its description, bytes, variable and
+// checksum bytes and file; a store taken into another keeps them, under the file it is given.
+TEST(MessageFileTest, TheStoreKeepsEveryPartOfAMessage)
+{
+    const std::string one = " \"Vol\" B0 07 VAR\n90 3C 64\n";
+    CMessageFileStore first;
+    ReadMessageFileText(one.data(), one.size(), true, "a.mmh", 0, &first);
+    const std::string text = " \"GS\" F0 41 10 42 12 40 00 7F 00 CS F7\n\"\" 80 3C 00\n\"BREAK\" 64\n";
+    CMessageFileStore second;
+    ReadMessageFileText(text.data(), text.size(), true, "b.mmh", 7, &second);
+    ASSERT_EQ(3, second.Count());
+    EXPECT_EQ(7, second.FileIndex(2));
+    ASSERT_TRUE(first.Take(second, 1));
+    EXPECT_TRUE(second.Empty());
+    ASSERT_EQ(5, first.Count());
+    struct Expected {
+        const char* description;
+        Bytes bytes;
+        int varIndex;
+        int csIndex;
+        int fileIndex;
+    };
+    const Expected expected[] = {
+        {"Vol", {0xB0, 0x07, 0x00}, 2, -1, 0},
+        {"No description", {0x90, 0x3C, 0x64}, -1, -1, 0},
+        {"GS", {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7}, -1, 9, 1},
+        {"", {0x80, 0x3C, 0x00}, -1, -1, 1},
+        {"BREAK", {0x64}, -1, -1, 1},
+    };
+    for (int i = 0; i < first.Count(); ++i) {
+        SCOPED_TRACE(i);
+        const Expected& e = expected[i];
+        EXPECT_EQ(e.description, std::string(first.Description(i)));
+        EXPECT_EQ(e.bytes, Bytes(first.Bytes(i), first.Bytes(i) + first.ByteCount(i)));
+        EXPECT_EQ(e.varIndex, first.VarIndex(i));
+        EXPECT_EQ(e.csIndex, first.CsIndex(i));
+        EXPECT_EQ(e.fileIndex, first.FileIndex(i));
+        const MESSAGE_FILE_ENTRY entry = first.Entry(i);
+        EXPECT_STREQ(e.description, entry.description);
+        EXPECT_EQ(e.fileIndex, entry.fileIndex);
+    }
+    EXPECT_TRUE(first.AnyVariable());
+    first.Clear();
+    EXPECT_TRUE(first.Empty());
+    EXPECT_FALSE(first.AnyVariable());
+    EXPECT_EQ(0u, first.BytesHeld());
 }

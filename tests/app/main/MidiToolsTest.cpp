@@ -1,9 +1,9 @@
 // The MIDI tools in the running program with the simulated QL-4m arranger on the virtual back-end:
 // the check of the arranger's MIDI settings (its pages, the receive tests, the supervisor in both
 // modes, the offer after a mode change), the connection test, the channel messages, the message
-// sender with message files (the program's own exports among them), the SysEx composer's jobs on
-// the message thread, the event list of a song track and of live MIDI IN, and the conversion of a
-// MIDI file by its channels. Pictures of the windows are written when VEXA_SHOTS_DIR names a folder.
+// sender with message files (the program's own exports and a large file among them), the SysEx
+// composer's jobs on the message thread, the event list of a song track and of live MIDI IN, and
+// the conversion of a MIDI file by its channels. Pictures of the windows are written when VEXA_SHOTS_DIR names a folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +34,7 @@
 #include "app/ui/dialogs/CDialogSysExWQ.h"
 #include "app/ui/dialogs/CEditorEventsMIDI.h"
 #include "app/ui/dialogs/MidiDialogIds.h"
+#include "app/ui/frame/CDialogProgress.h"
 #include "app/ui/frame/CMainFrame.h"
 #include "app/ui/frame/FrameIds.h"
 #include "app/ui/views/CTrackView.h"
@@ -43,6 +44,7 @@
 #include "platform/ui/CComboBox.h"
 #include "platform/ui/UiWait.h"
 #include "suite/CSongMIDI.h"
+#include "tests/app/instruments/MessageFileText.h"
 #include "tests/app/main/VexaTestSupport.h"
 #include "tests/peers/CQLArrangerPeer.h"
 #include "tests/suite/SuiteTestHelpers.h"
@@ -93,6 +95,25 @@ void Pump(int milliseconds)
 {
     PumpUntil([] { return false; }, milliseconds);
 }
+
+// Counts the showings of the application's progress window.
+class ProgressShows : public QObject {
+public:
+    ProgressShows() { QApplication::instance()->installEventFilter(this); }
+    ~ProgressShows() override { QApplication::instance()->removeEventFilter(this); }
+    int Count() const { return m_Count; }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && dynamic_cast<CDialogProgress*>(object))
+            ++m_Count;
+        return false;
+    }
+
+private:
+    int m_Count = 0;
+};
 
 bool Shown(QWidget* window, int id)
 {
@@ -365,7 +386,7 @@ TEST_F(MidiToolsTest, AMessageFileOfBadLinesShowsOneBox)
     Command(ID_MESSAGE_SENDER_FILES);
     CDialogMessageSenderMIDI* sender = m_App->m_App.m_DlgMessageSender[1].get();
     ASSERT_NE(nullptr, sender);
-    ASSERT_TRUE(PumpUntil([&] { return sender->GetMessages().size() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return sender->GetMessages().Count() == 1; }));
     ASSERT_EQ(1u, m_Vexa.Boxes().Count());
     EXPECT_EQ(m_Vexa.Boxes().LastText(),
               "Error in line 1 in file \"" + file + "\"!\n\"Q1\" is not a number.\nMessage will be ignored!");
@@ -411,7 +432,7 @@ TEST_F(MidiToolsTest, TheMessageSenderSendsAFileOfMessages)
     Command(ID_MESSAGE_SENDER_FILES);
     CDialogMessageSenderMIDI* sender = m_App->m_App.m_DlgMessageSender[1].get();
     ASSERT_NE(nullptr, sender);
-    ASSERT_TRUE(PumpUntil([&] { return sender->GetMessages().size() == 5; }));
+    ASSERT_TRUE(PumpUntil([&] { return sender->GetMessages().Count() == 5; }));
     EXPECT_TRUE(m_App->GetCommands()->BuildState().MessageSenderOpen[1]);
     EXPECT_FALSE(m_App->GetCommands()->BuildState().MessageSenderOpen[0]);
     EXPECT_EQ(INSTRUMENT_QL_4M, sender->GetTargetId());
@@ -453,7 +474,7 @@ TEST_F(MidiToolsTest, TheMessageSenderSendsAFileOfMessages)
     Command(ID_MESSAGE_SENDER_FILES);
     Pump(50);
     EXPECT_TRUE(sender->HasWindow());
-    EXPECT_EQ(5u, sender->GetMessages().size());
+    EXPECT_EQ(5, sender->GetMessages().Count());
     EXPECT_EQ(1u, m_Vexa.World().FileDialogs().Requests().size());
 
     // The controller board is the other window.
@@ -506,10 +527,10 @@ TEST_F(MidiToolsTest, TheProgramsMessageFilesReadBackInTheMessageSender)
     Command(ID_MESSAGE_SENDER_FILES);
     CDialogMessageSenderMIDI* sender = m_App->m_App.m_DlgMessageSender[1].get();
     ASSERT_NE(nullptr, sender);
-    ASSERT_TRUE(PumpUntil([&] { return sender->GetMessages().size() == messages.size(); }));
+    ASSERT_TRUE(PumpUntil([&] { return sender->GetMessages().Count() == static_cast<int>(messages.size()); }));
     m_Vexa.World().FileDialogs().PushChoice(m_Vexa.World().File("Song.mmh"));
     ClickDlgItem(sender, IDC_SENDER_ADD_FILE);
-    ASSERT_TRUE(PumpUntil([&] { return sender->GetMessages().size() == 2 * messages.size(); }));
+    ASSERT_TRUE(PumpUntil([&] { return sender->GetMessages().Count() == static_cast<int>(2 * messages.size()); }));
     EXPECT_EQ(0u, m_Vexa.Boxes().Count()) << m_Vexa.Boxes().LastText();
 
     auto* all = dynamic_cast<CComboBox*>(FindDlgItem(sender, IDC_SENDER_CHOICE[0]));
@@ -521,6 +542,48 @@ TEST_F(MidiToolsTest, TheProgramsMessageFilesReadBackInTheMessageSender)
     expected.insert(expected.end(), messages.begin(), messages.end());
     EXPECT_EQ(expected, Received(expected.size()));
     EXPECT_EQ(0u, m_Vexa.Boxes().Count()) << m_Vexa.Boxes().LastText();
+    Command(ID_MESSAGE_SENDER_FILES);
+}
+
+// A large file of the program's export form opened in the message sender: read by the worker with
+// the progress window shown and driven to its end, every message kept (the meta events left out)
+// in less memory than the file takes, and every message sent to the arranger as the file holds it.
+TEST_F(MidiToolsTest, ALargeMessageFileReadsWholeAndSendsWhatItHolds)
+{
+    CountedWaits waits;  // the pause after each message
+    Start(0);
+    const MESSAGE_FILE_TEXT made = MakeMessageFileText(2u << 20, false);
+    const std::string file = m_Vexa.World().File("large.mmd");
+    ASSERT_TRUE(WriteWholeFile(file, made.text));
+    ProgressShows progress;
+    m_Vexa.World().FileDialogs().PushChoice(file);
+    Command(ID_MESSAGE_SENDER_FILES);
+    CDialogMessageSenderMIDI* sender = m_App->m_App.m_DlgMessageSender[1].get();
+    ASSERT_NE(nullptr, sender);
+    ASSERT_TRUE(PumpUntil([&] { return !sender->IsReading() && !sender->GetMessages().Empty(); }, 60000));
+    const CMessageFileStore& messages = sender->GetMessages();
+    ASSERT_EQ(made.messages.size(), static_cast<size_t>(messages.Count()));
+    for (int i = 0; i < messages.Count(); ++i)
+        ASSERT_EQ(made.messages[static_cast<size_t>(i)], Bytes(messages.Bytes(i), messages.Bytes(i) + messages.ByteCount(i)))
+            << i;
+    EXPECT_LE(messages.BytesHeld(), made.text.size());
+    EXPECT_EQ(0u, m_Vexa.Boxes().Count()) << m_Vexa.Boxes().LastText();
+    EXPECT_EQ(1, progress.Count());
+    ASSERT_TRUE(m_App->m_App.m_DlgProgress);
+    EXPECT_EQ(nullptr, m_App->m_App.m_DlgProgress->GetSafeHwnd());
+    EXPECT_EQ(100, m_App->m_App.m_DlgProgress->m_LastPosition);
+
+    auto* all = dynamic_cast<CComboBox*>(FindDlgItem(sender, IDC_SENDER_CHOICE[0]));
+    ASSERT_NE(nullptr, all);
+    ASSERT_EQ(messages.Count() + 2, all->GetCount());  // "Disabled", the messages, every message
+    all->SetCurSel(all->GetCount() - 1);
+    GrabWindow(sender, "message-sender-large");
+    ClickDlgItem(sender, IDC_SENDER_SEND);
+    const std::vector<Bytes> received = Received(made.messages.size(), 60000);
+    ASSERT_EQ(made.messages.size(), received.size());
+    for (size_t i = 0; i < received.size(); ++i)
+        ASSERT_EQ(made.messages[i], received[i]) << i;
+    EXPECT_EQ(0u, m_QL.WrongChecksums());
     Command(ID_MESSAGE_SENDER_FILES);
 }
 
@@ -810,14 +873,15 @@ TEST_F(MidiToolsTest, ConversionKeepsTheChannelsChosen)
             ClickDlgItem(window, IDOK);
         });
         Command(ID_CONVERT_MIDI_TO_CSV);
-        std::vector<MESSAGE_FILE_ENTRY> entries;
+        CMessageFileStore entries;
         MESSAGE_FILE_RESULT result = ReadMessageFile(m_Vexa.World().File("Convert.mmd").c_str(), 0, &entries);
         ASSERT_TRUE(result.opened);
         std::vector<BYTE> statuses;
-        for (const MESSAGE_FILE_ENTRY& entry : entries)
-            statuses.push_back(entry.bytes[0]);
+        for (int i = 0; i < entries.Count(); ++i)
+            statuses.push_back(entries.Bytes(i)[0]);
         EXPECT_EQ(c.statuses, statuses);
         EXPECT_TRUE(std::filesystem::exists(m_Vexa.World().File("Convert.mmh")));
         EXPECT_FALSE(std::filesystem::exists(m_Vexa.World().File("Convert Dec.csv")));
     }
 }
+

@@ -1,11 +1,17 @@
 // The MIDI tools' dialogs driven through their controls against a QL-4m with stand-in MIDI threads:
 // the pages of the MIDI-settings check, the connection test, the supervisor, the message sender, the
 // SysEx composer's progress, and the small dialogs (channel messages, Local Control, key
-// assignment, file reader). The pauses the dialogs take are counted, not waited. With
-// VEXA_SHOTS_DIR set, each dialog is also saved as a picture.
+// assignment, file reader), and the sender's reading of large files. The pauses the dialogs take
+// are counted, not waited. With VEXA_SHOTS_DIR set, each dialog is also saved as a picture.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,12 +34,14 @@
 #include "app/ui/dialogs/CDialogSysExWQ.h"
 #include "app/ui/dialogs/CDialogTestMIDI.h"
 #include "app/ui/dialogs/MidiDialogIds.h"
+#include "platform/thread/UIThread.h"
 #include "platform/ui/CComboBox.h"
 #include "platform/ui/CSliderCtrl.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/UiWait.h"
 #include "suite/PartParameters.h"
 #include "tests/app/instruments/InstrumentTestSupport.h"
+#include "tests/app/instruments/MessageFileText.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UiTestWorld.h"
@@ -70,6 +78,25 @@ bool Shown(QWidget* window, int id)
 {
     QWidget* control = FindDlgItem(window, id);
     return control && control->isVisibleTo(window);
+}
+
+// Serves the windows until the sender has read its file.
+bool WaitRead(CDialogMessageSenderMIDI& sender)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (sender.IsReading() && std::chrono::steady_clock::now() < end) {
+        QApplication::processEvents();
+        PumpUIThread();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return !sender.IsReading();
+}
+
+// Reads the file in the sender and serves the windows until it is read.
+bool ReadInto(CDialogMessageSenderMIDI& sender, const std::string& path)
+{
+    sender.ReadMessageFile(path.c_str());
+    return WaitRead(sender);
 }
 
 class MidiToolsDialogsTest : public InstrumentTest {
@@ -434,8 +461,8 @@ TEST_F(MidiToolsDialogsTest, MessageSenderPreviewsAndSendsFileMessages)
                                       " \"BREAK\" 64\n"));
     CDialogMessageSenderMIDI sender(&m_App);
     ASSERT_TRUE(sender.CreateModeless(1));
-    sender.ReadMessageFile(folder.File("m.mmh").c_str());
-    ASSERT_EQ(3u, sender.GetMessages().size());
+    ASSERT_TRUE(ReadInto(sender, folder.File("m.mmh")));
+    ASSERT_EQ(3, sender.GetMessages().Count());
     // The instrument box shows the target: the enabled QL.
     EXPECT_EQ(INSTRUMENT_QL_4M, sender.GetTargetId());
     std::vector<std::string> choices = ComboTexts(&sender, IDC_SENDER_CHOICE[0]);
@@ -464,6 +491,61 @@ TEST_F(MidiToolsDialogsTest, MessageSenderPreviewsAndSendsFileMessages)
               Sent());
     EXPECT_EQ(100u + 3u * 2u, g_Waited);  // the BREAK's 100 ms and 2 ms after each message
     sender.DestroyWindow();
+}
+
+// A file is read by the worker: the call returns at once while the window goes on, the file
+// buttons rest and no second file is taken meanwhile; a large file drives the progress window to
+// its end, a small one shows none. A sender that goes while a file is read leaves nothing behind.
+TEST_F(MidiToolsDialogsTest, MessageSenderReadsFilesWhileTheWindowGoesOn)
+{
+    LogCapture log;  // a line for each meta event left out
+    TempFolder folder("sender-large");
+    const MESSAGE_FILE_TEXT made = MakeMessageFileText(2u << 20, false, false);
+    ASSERT_TRUE(folder.Write("large.mmd", made.text));
+    ASSERT_TRUE(folder.Write("small.mmh", " \"Vol\" B0;07;VAR;\n"));
+    CDialogMessageSenderMIDI sender(&m_App);
+    ASSERT_TRUE(sender.CreateModeless(1));
+    sender.ReadMessageFile(folder.File("large.mmd").c_str());
+    EXPECT_TRUE(sender.IsReading());
+    EXPECT_TRUE(sender.GetMessages().Empty());
+    EXPECT_FALSE(FindDlgItem(&sender, IDC_SENDER_ADD_FILE)->isEnabled());
+    EXPECT_FALSE(FindDlgItem(&sender, IDC_SENDER_CLEAR)->isEnabled());
+    EXPECT_FALSE(GrabWindow(&sender, "message-sender-reading").isNull());
+    sender.ReadMessageFile(folder.File("small.mmh").c_str());  // refused while the other is read
+    ASSERT_TRUE(WaitRead(sender));
+    ASSERT_EQ(static_cast<int>(made.count), sender.GetMessages().Count());
+    EXPECT_TRUE(FindDlgItem(&sender, IDC_SENDER_ADD_FILE)->isEnabled());
+    EXPECT_TRUE(FindDlgItem(&sender, IDC_SENDER_CLEAR)->isEnabled());
+    std::vector<std::string> progress = m_App.ProgressEvents();
+    ASSERT_GE(progress.size(), 3u);
+    EXPECT_EQ("progress on", progress.front());
+    EXPECT_EQ("progress 100/100", progress[progress.size() - 2]);
+    EXPECT_EQ("progress off", progress.back());
+    int last = 0;
+    for (size_t i = 1; i + 1 < progress.size(); ++i) {
+        int percent = 0;
+        ASSERT_EQ(1, std::sscanf(progress[i].c_str(), "progress %d/100", &percent)) << progress[i];
+        EXPECT_GT(percent, last);
+        last = percent;
+    }
+    const std::vector<std::string> choices = ComboTexts(&sender, IDC_SENDER_CHOICE[0]);
+    ASSERT_EQ(made.count + 2, choices.size());
+    EXPECT_EQ("Disabled", choices.front());
+    EXPECT_EQ("NOTE ON", choices[1]);
+    EXPECT_EQ("All messages in selected file", choices.back());
+
+    ASSERT_TRUE(ReadInto(sender, folder.File("small.mmh")));
+    EXPECT_EQ(static_cast<int>(made.count) + 1, sender.GetMessages().Count());
+    EXPECT_EQ(progress.size(), m_App.ProgressEvents().size());
+    EXPECT_EQ(1, sender.GetMessages().FileIndex(sender.GetMessages().Count() - 1));
+    sender.DestroyWindow();
+
+    auto going = std::make_unique<CDialogMessageSenderMIDI>(&m_App);
+    ASSERT_TRUE(going->CreateModeless(1));
+    going->ReadMessageFile(folder.File("large.mmd").c_str());
+    going.reset();
+    PumpUIThread();
+    QApplication::processEvents();
 }
 
 TEST_F(MidiToolsDialogsTest, MessageSenderControllerBoard)

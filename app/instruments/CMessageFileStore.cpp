@@ -1,0 +1,153 @@
+#include "app/instruments/CMessageFileStore.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace {
+
+// The block's offsets are 32 bits; a message's choice in the sender is its index + 2, an int.
+constexpr size_t kMaxData = std::numeric_limits<std::uint32_t>::max();
+constexpr size_t kMaxMessages = static_cast<size_t>(std::numeric_limits<int>::max() - 2);
+
+} // namespace
+
+bool CMessageFileStore::Add(const std::string_view* description, const BYTE* bytes, int count, int varIndex,
+                            int csIndex, int fileIndex)
+{
+    if (count < 0 || count > MESSAGE_FILE_MAX_BYTES || (count > 0 && !bytes) || varIndex >= count ||
+        csIndex >= count || varIndex < -1 || csIndex < -1)
+        return false;
+    if (description && description->size() > static_cast<size_t>(MESSAGE_FILE_MAX_DESCRIPTION))
+        return false;
+    const size_t text = description ? description->size() : 0;
+    if (m_Data.size() + text + static_cast<size_t>(count) > kMaxData || m_Records.size() >= kMaxMessages)
+        return false;
+    RECORD record;
+    record.at = static_cast<std::uint32_t>(m_Data.size());
+    record.byteCount = static_cast<std::uint8_t>(count);
+    record.descriptionLength = description ? static_cast<std::uint8_t>(text) : kNone;
+    record.varIndex = varIndex < 0 ? kNone : static_cast<std::uint8_t>(varIndex);
+    record.csIndex = csIndex < 0 ? kNone : static_cast<std::uint8_t>(csIndex);
+    const size_t data = m_Data.size();
+    const size_t runs = m_Runs.size();
+    try {
+        if (m_Runs.empty() || m_Runs.back().fileIndex != fileIndex)
+            m_Runs.push_back(FILE_RUN{Count(), fileIndex});
+        if (description)
+            m_Data.insert(m_Data.end(), description->begin(), description->end());
+        m_Data.insert(m_Data.end(), bytes, bytes + count);
+        m_Records.push_back(record);
+    } catch (const std::bad_alloc&) {
+        m_Data.resize(data);
+        m_Runs.resize(runs);
+        return false;
+    }
+    if (varIndex >= 0)
+        ++m_Variables;
+    return true;
+}
+
+bool CMessageFileStore::Take(CMessageFileStore& other, int fileIndex)
+{
+    if (other.Empty()) {
+        other.Clear();
+        return true;
+    }
+    if (Empty()) {
+        try {
+            m_Runs = {FILE_RUN{0, fileIndex}};
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        m_Data = std::move(other.m_Data);
+        m_Records = std::move(other.m_Records);
+        m_Variables = other.m_Variables;
+        other.Clear();
+        return true;
+    }
+    if (m_Data.size() + other.m_Data.size() > kMaxData || m_Records.size() + other.m_Records.size() > kMaxMessages)
+        return false;
+    const size_t data = m_Data.size();
+    const size_t records = m_Records.size();
+    const size_t runs = m_Runs.size();
+    try {
+        if (m_Runs.back().fileIndex != fileIndex)
+            m_Runs.push_back(FILE_RUN{Count(), fileIndex});
+        m_Data.reserve(data + other.m_Data.size());
+        m_Records.reserve(records + other.m_Records.size());
+        m_Data.insert(m_Data.end(), other.m_Data.begin(), other.m_Data.end());
+        for (RECORD record : other.m_Records) {
+            record.at += static_cast<std::uint32_t>(data);
+            m_Records.push_back(record);
+        }
+    } catch (const std::bad_alloc&) {
+        m_Data.resize(data);
+        m_Records.resize(records);
+        m_Runs.resize(runs);
+        return false;
+    }
+    m_Variables += other.m_Variables;
+    other.Clear();
+    return true;
+}
+
+void CMessageFileStore::Clear()
+{
+    // Swapped out, so that the memory goes as well.
+    std::vector<BYTE>().swap(m_Data);
+    std::vector<RECORD>().swap(m_Records);
+    std::vector<FILE_RUN>().swap(m_Runs);
+    m_Variables = 0;
+}
+
+void CMessageFileStore::ShrinkToFit()
+{
+    m_Data.shrink_to_fit();
+    m_Records.shrink_to_fit();
+    m_Runs.shrink_to_fit();
+}
+
+size_t CMessageFileStore::BytesAt(int index) const
+{
+    const RECORD& record = m_Records[static_cast<size_t>(index)];
+    return record.at + (record.descriptionLength == kNone ? 0 : record.descriptionLength);
+}
+
+std::string_view CMessageFileStore::Description(int index) const
+{
+    const RECORD& record = m_Records[static_cast<size_t>(index)];
+    if (record.descriptionLength == kNone)
+        return kNoDescription;
+    return std::string_view(reinterpret_cast<const char*>(m_Data.data()) + record.at, record.descriptionLength);
+}
+
+int CMessageFileStore::FileIndex(int index) const
+{
+    auto after = std::upper_bound(m_Runs.begin(), m_Runs.end(), index,
+                                  [](int i, const FILE_RUN& run) { return i < run.first; });
+    return after == m_Runs.begin() ? -1 : std::prev(after)->fileIndex;
+}
+
+MESSAGE_FILE_ENTRY CMessageFileStore::Entry(int index) const
+{
+    MESSAGE_FILE_ENTRY entry;
+    std::memset(&entry, 0, sizeof(entry));
+    const std::string_view description = Description(index);
+    if (!description.empty())
+        std::memcpy(entry.description, description.data(), description.size());
+    entry.byteCount = ByteCount(index);
+    if (entry.byteCount > 0)
+        std::memcpy(entry.bytes, Bytes(index), static_cast<size_t>(entry.byteCount));
+    entry.varIndex = VarIndex(index);
+    entry.csIndex = CsIndex(index);
+    entry.fileIndex = FileIndex(index);
+    return entry;
+}
+
+size_t CMessageFileStore::BytesHeld() const
+{
+    return m_Data.capacity() * sizeof(BYTE) + m_Records.capacity() * sizeof(RECORD) +
+           m_Runs.capacity() * sizeof(FILE_RUN);
+}
