@@ -20,6 +20,8 @@ bool StartArrangerOnPorts(FakeInstrumentApplication& app, CInstrumentQL& ql, int
     app.m_Devices.Enumerate(false);
     app.m_Settings.m_OperationMode.store(mode);
     ql.m_TypeId = INSTRUMENT_QL_4M;
+    ql.m_MakerName = "Zorvan";
+    ql.m_ModelName = "QL-4m";  // the threads are named after it
     app.m_Instruments[INSTRUMENT_QL_4M] = &ql;
     app.m_Arrangers[INSTRUMENT_QL_4M] = &ql;
     app.m_ActiveArranger.store(&ql);
