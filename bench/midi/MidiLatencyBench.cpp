@@ -83,15 +83,6 @@ struct Road {
     CForwarder* thread;
 };
 
-double Percentile(std::vector<double>& values, double p)
-{
-    if (values.empty())
-        return 0;
-    size_t k = static_cast<size_t>(p * static_cast<double>(values.size() - 1));
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
-    return values[k];
-}
-
 // One message at a time: the latency of the road when idle.
 void BM_ShortMessageLatency(benchmark::State& state)
 {

@@ -16,15 +16,13 @@
 
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/Instruments.h"
-#include "app/midi/AppMidi.h"
-#include "app/shared/CWorkspaceSettings.h"
-#include "app/shared/ThreadMessages.h"
+#include "app/shared/OperationMode.h"
+#include "bench/midi/ArrangerOnPorts.h"
 #include "bench/midi/Arrivals.h"
 #include "platform/base/MessageBox.h"
 #include "platform/midi/Midi.h"
 #include "platform/thread/Thread.h"
 #include "tests/app/instruments/FakeInstrumentApplication.h"
-#include "tests/app/instruments/ThreadHandshake.h"
 
 namespace {
 
@@ -104,49 +102,14 @@ struct Roads {
         VirtualMidi::AttachPeer("Bare Out", bare);
         VirtualMidi::AttachPeer("QL Out", threads);
         forwarder = CWorkerThread::Start<CForwarder>(0, THREAD_PRIORITY_TIME_CRITICAL);
-        ok = forwarder && SetUpArranger();
+        // Internal THRU of what is received.
+        ok = forwarder && StartArrangerOnPorts(app, ql, OPERATION_MODE_STYLES_THRU, "QL In", "QL Out");
     }
     ~Roads()
     {
         ql.StopMidiThreads(true, &app);
         CWorkerThread::Stop(forwarder);
         VirtualMidi::Clear();
-    }
-    bool SetUpArranger()
-    {
-        LongMessageRingsReset();
-        app.Install();
-        app.m_MakeInput = [] { return AfxBeginThread<CInputMIDI>(THREAD_PRIORITY_TIME_CRITICAL); };
-        app.m_MakeOutput = [] { return AfxBeginThread<COutputMIDI>(THREAD_PRIORITY_TIME_CRITICAL); };
-        app.m_Devices.Enumerate(false);
-        ql.m_TypeId = INSTRUMENT_QL_4M;
-        ql.m_ModelName = "QL-4m";
-        ql.m_MakerName = "Zorvan";
-        if (ql.AllocateParts(24, &app) != 0)
-            return false;
-        ql.AssignRings();
-        app.m_Instruments[1] = &ql;
-        app.m_Arrangers[1] = &ql;
-        app.m_ActiveArranger.store(&ql);
-        INSTRUMENT_SETTINGS* record = app.m_Settings.GetInstrumentSettings(1);
-        record->m_Enabled = 1;
-        record->m_MidiInDeviceName = "QL In";
-        record->m_MidiOutDeviceName = "QL Out";
-        ql.StartMidiThreads(&app);
-        if (!InitMidiThreads(ql, 1, true))
-            return false;
-        ql.BindPortThreads(&app);
-        ql.m_InDeviceAvailable.store(1);
-        ql.m_OutDeviceAvailable.store(1);
-        ql.m_ConnectionState.store(CONNECTION_CONNECTED);
-        app.m_Settings.m_OperationMode.store(1);  // internal THRU of what is received
-        if (ql.OpenPorts(true, true, &app, &app.m_Settings, false) != 0)
-            return false;
-        ql.SetMidiThru(&app.m_Settings, false);
-        // The priorities the program gives the threads in a THRU mode (input 12, output 13).
-        ql.PostToInput(TM_IN_PRIORITY, 1, 12);
-        ql.PostToOutput(TM_OUT_CONTROL, 1, 13);
-        return ql.GetInputThread()->GetThruPortCount() == 1;
     }
     static void Inject(const char* input, size_t n)
     {
@@ -167,15 +130,6 @@ Roads& TheRoads()
 {
     static Roads* roads = new Roads;  // the threads run until the process ends
     return *roads;
-}
-
-double Percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    size_t k = static_cast<size_t>(p * static_cast<double>(values.size() - 1));
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
-    return values[k];
 }
 
 struct Figures {

@@ -12,12 +12,10 @@
 // taken into the editor tracks and processed for the first time: sub-tracks, the tracks bound to a
 // QL-4m's parts, sounds suggested); target 5 M events/s.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -31,8 +29,10 @@
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorSong.h"
 #include "app/songs/CPlayThread.h"
+#include "bench/midi/Arrivals.h"
 #include "bench/songs/BenchArranger.h"
-#include "platform/base/Files.h"
+#include "bench/songs/BenchFolder.h"
+#include "bench/songs/DenseSong.h"
 #include "platform/base/MessageBox.h"
 #include "platform/midi/Midi.h"
 #include "platform/thread/Thread.h"
@@ -42,43 +42,6 @@
 namespace {
 
 using Steady = std::chrono::steady_clock;
-
-std::int64_t Now()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now().time_since_epoch()).count();
-}
-
-double Percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    const size_t k = static_cast<size_t>(p * static_cast<double>(values.size() - 1));
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
-    return values[k];
-}
-
-// Notes each message's channel and arrival time.
-class CArrivals : public CVirtualPeer {
-public:
-    explicit CArrivals(size_t capacity) : m_Times(capacity), m_Channels(capacity) {}
-    void OnReceive(const BYTE* data, size_t length) override
-    {
-        const size_t n = m_Count.load(std::memory_order_relaxed);
-        if (n < m_Times.size() && length >= 1) {
-            m_Times[n] = Now();
-            m_Channels[n] = data[0] & 0x0F;
-        }
-        m_Count.store(n + 1, std::memory_order_release);
-    }
-    size_t Count() const { return m_Count.load(std::memory_order_acquire); }
-    std::int64_t Time(size_t n) const { return m_Times[n]; }
-    int Channel(size_t n) const { return m_Channels[n]; }
-
-private:
-    std::vector<std::int64_t> m_Times;
-    std::vector<int> m_Channels;
-    std::atomic<size_t> m_Count{0};
-};
 
 // The instrument's input thread: every message goes on to the virtual output.
 class CForwardingInput : public StandInInput {
@@ -107,23 +70,13 @@ public:
     std::vector<double> m_Lateness;
 
 protected:
-    void OnEvent(WPARAM, LPARAM due) { m_Lateness.push_back(static_cast<double>(Now() - due) / 1000.0); }
+    void OnEvent(WPARAM, LPARAM due) { m_Lateness.push_back(static_cast<double>(BenchNow() - due) / 1000.0); }
     DECLARE_THREAD_MESSAGE_MAP()
 };
 
 BEGIN_THREAD_MESSAGE_MAP(CBareReceiver, CWorkerThread)
     ON_THREAD_MESSAGE(WM_APP + 7, OnEvent)
 END_THREAD_MESSAGE_MAP()
-
-constexpr int kChannels = 16;
-constexpr int kEventsPerTrack = 1250;  // every 8 ms on each channel: 2,000 events a second in all
-constexpr int kTempo = 125;
-constexpr int kResolution = 480;  // 1 tick a millisecond
-
-int TickOf(int channel, int k)
-{
-    return 8 * k + channel % 8;
-}
 
 void BM_PlaybackLateness(benchmark::State& state)
 {
@@ -132,8 +85,8 @@ void BM_PlaybackLateness(benchmark::State& state)
     MidiSetBackend(VirtualMidi::CreateBackend());
     VirtualMidi::AddOutput("Bench Synth");
     VirtualMidi::SetCapture("Bench Synth", false);
-    const size_t total = static_cast<size_t>(kChannels) * kEventsPerTrack;
-    auto arrivals = std::make_shared<CArrivals>(total + 64);
+    const size_t total = kDenseEvents;
+    auto arrivals = std::make_shared<CMessageArrivals>(total + 64);
     VirtualMidi::AttachPeer("Bench Synth", arrivals);
     HMIDIOUT out = nullptr;
     if (midiOutOpen(&out, 0, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
@@ -178,18 +131,12 @@ void BM_PlaybackLateness(benchmark::State& state)
         player.SetMode(5);
         auto* song = new CEditorSong(&app);
         song->Init(&app);
-        song->m_Para.m_Tempo = kTempo;
-        song->m_Para.m_Resolution = kResolution;
-        for (int c = 0; c < kChannels; ++c) {
+        song->m_Para.m_Tempo = kDenseTempo;
+        song->m_Para.m_Resolution = kDenseResolution;
+        for (int c = 0; c < kDenseChannels; ++c) {
             CEditorTrack& track = song->m_Tracks[c];
-            for (int k = 0; k < kEventsPerTrack; ++k) {
-                CEventMIDI e;
-                e.m_Ticks = TickOf(c, k);
-                e.m_Status = static_cast<unsigned char>(k % 2 ? 0x80 : 0x90);
-                e.m_Data1 = static_cast<unsigned char>(36 + (k / 2) % 48);
-                e.m_Data2 = static_cast<unsigned char>(k % 2 ? 0 : 90);
-                track.m_EventList.AddTail(e);
-            }
+            for (int k = 0; k < kDenseEventsPerTrack; ++k)
+                track.m_EventList.AddTail(DenseSongEvent(c, k));
             track.AssignInstrument(INSTRUMENT_QL_4M, c, true, &app);
         }
         player.m_pSong.store(song);
@@ -202,17 +149,9 @@ void BM_PlaybackLateness(benchmark::State& state)
             player.OnPlayCommand(PLAY_COMMAND_STOP, 0, 0);
         }
         const std::int64_t zero = player.GetPlayThread()->GetLoopStart().count();
-        const std::int64_t ticksPerMinute = static_cast<std::int64_t>(kTempo) * kResolution;
-        int seen[kChannels] = {};
-        const size_t got = std::min(arrivals->Count(), total);
-        for (size_t n = 0; n < got; ++n) {
-            const int c = arrivals->Channel(n);
-            if (seen[c] >= kEventsPerTrack)
-                continue;
-            const std::int64_t due = zero + PlayTimeOfTicks(TickOf(c, seen[c]++), ticksPerMinute).count();
-            lateness.push_back(static_cast<double>(arrivals->Time(n) - due) / 1000.0);
-        }
-        if (got < total)
+        const std::int64_t ticksPerMinute = static_cast<std::int64_t>(kDenseTempo) * kDenseResolution;
+        lateness = DenseSongLateness(*arrivals, zero, false, nullptr);
+        if (lateness.size() < total)
             state.SkipWithError("not every event arrived");
 
         // The bare sleep of the same run: like lengths, the lateness of waking.
@@ -227,14 +166,14 @@ void BM_PlaybackLateness(benchmark::State& state)
         // times) and posting it to a woken thread of the input thread's priority.
         {
             std::vector<std::int64_t> times;
-            for (int c = 0; c < kChannels; ++c)
-                for (int k = 0; k < kEventsPerTrack; ++k)
-                    times.push_back(PlayTimeOfTicks(TickOf(c, k), ticksPerMinute).count());
+            for (int c = 0; c < kDenseChannels; ++c)
+                for (int k = 0; k < kDenseEventsPerTrack; ++k)
+                    times.push_back(PlayTimeOfTicks(DenseSongTick(c, k), ticksPerMinute).count());
             std::sort(times.begin(), times.end());
             CBareReceiver* receiver = CWorkerThread::Start<CBareReceiver>(0, THREAD_PRIORITY_TIME_CRITICAL);
             if (receiver) {
                 std::thread sender([&] {
-                    const std::int64_t start = Now() + 10'000'000;
+                    const std::int64_t start = BenchNow() + 10'000'000;
                     for (std::int64_t t : times) {
                         const std::int64_t due = start + t;
                         std::this_thread::sleep_until(Steady::time_point(std::chrono::nanoseconds(due)));
@@ -267,36 +206,18 @@ void BM_PlaybackLateness(benchmark::State& state)
 }
 BENCHMARK(BM_PlaybackLateness)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
-// A folder beside the program for the file, removed at the end.
-class BenchFolder {
-public:
-    BenchFolder() : m_Path(ExecutableDirectory().Str() + "/bench_songs." + std::to_string(::getpid()))
-    {
-        std::filesystem::create_directories(m_Path);
-    }
-    ~BenchFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_Path, ec);
-    }
-    std::string File(const char* name) const { return m_Path + "/" + name; }
-
-private:
-    std::string m_Path;
-};
-
 void BM_LoadMillionEvents(benchmark::State& state)
 {
     SetMessageBoxHandler([](const MessageBoxRequest& r) { return MessageBoxDefaultAnswer(r.type); });
     constexpr int kEvents = 1000000;
-    BenchFolder folder;
+    BenchFolder folder("bench_songs");
     {
         CSongMIDI song;
         song.m_Para.ParaSet(4, 4, 480, 120);
-        for (int t = 0; t < kChannels; ++t) {
+        for (int t = 0; t < kDenseChannels; ++t) {
             CTrackMIDI& track = song.m_Tracks[t];
             track.m_Channel = static_cast<unsigned char>(t);
-            for (int i = 0; i < kEvents / kChannels; ++i) {
+            for (int i = 0; i < kEvents / kDenseChannels; ++i) {
                 CEventMIDI e;
                 e.m_Ticks = i * 10;
                 e.m_Status = static_cast<unsigned char>((i % 3 == 1 ? 0xB0 : i % 3 == 0 ? 0x90 : 0x80) | t);
