@@ -952,7 +952,7 @@ void CInputMIDI::MapProgramToPart(const SHORT_MESSAGE_ROUTE& r, int part, bool t
         const CInstrumentPart* partObject = Part(part);
         CPartLutLock lock(lut);
         const SUBPART_SOUND sound = m_pBound->GetSubTableSound(lut, PartLutGetSubPart(lut, lut->ActiveSubPart),
-                                                               partObject ? partObject->m_Kind : PART_KIND_UNSET);
+                                                               partObject ? partObject->GetKind() : PART_KIND_UNSET);
         if (sound.Origin != SUBPART_SOUND_NONE)
             key = sound.Key;
     }

@@ -179,7 +179,7 @@ void CInputMIDI::SendPartSound(int channel, int part, int subPart, int programOr
         // A sound the instrument lacks (of those it lists) is one to map, not one chosen: the
         // sub-part plays its own, and a suggestion stays a suggestion.
         if (key < 0 || (instrument->m_SoundCount > 0 && !instrument->HasSoundOfKey(key))) {
-            key = instrument->GetSubTableSound(lut, sub, partObject ? partObject->m_Kind : PART_KIND_UNSET).Key;
+            key = instrument->GetSubTableSound(lut, sub, partObject ? partObject->GetKind() : PART_KIND_UNSET).Key;
             define = false;
         }
     }

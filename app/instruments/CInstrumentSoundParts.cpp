@@ -124,7 +124,7 @@ SUBPART_SOUND CInstrument::GetSubPartSound(int part, int subPart)
     if (!lut)
         return {};
     CPartLutLock lock(lut);
-    return GetSubTableSound(lut, PartLutGetSubPart(lut, subPart), partObject->m_Kind);
+    return GetSubTableSound(lut, PartLutGetSubPart(lut, subPart), partObject->GetKind());
 }
 
 bool CInstrument::HasSoundOfKey(int key)

@@ -54,7 +54,7 @@ bool SubPartHasSound(CInstrument* instrument, int part, int subPart)
     CPartLutLock lock(lut);
     if (subPart < 0 || subPart >= lut->SubPartCount)
         return false;  // the sub-part is not there, nor its sound
-    const SUBPART_SOUND sound = instrument->GetSubTableSound(lut, &lut->SubParts[subPart], partObject->m_Kind);
+    const SUBPART_SOUND sound = instrument->GetSubTableSound(lut, &lut->SubParts[subPart], partObject->GetKind());
     return sound.Origin != SUBPART_SOUND_NONE && (sound.Key & 0xFF) <= 127;
 }
 
