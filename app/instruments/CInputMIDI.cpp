@@ -716,7 +716,7 @@ void CInputMIDI::PostToProcessing(WPARAM wParam, LPARAM lParam, bool received)
 bool CInputMIDI::HandToOutput(DWORD target, UINT message, WPARAM wParam, LPARAM lParam)
 {
     // Sent from here, a message passed on wakes one thread (this one) instead of two.
-    if (message == TM_OUT_SHORT_MESSAGE && COutputMIDI::SendShortInPlace(target, wParam, lParam)) {
+    if (COutputMIDI::SendInPlace(target, message, wParam, lParam)) {
         m_ThruInPlace.fetch_add(1, std::memory_order_relaxed);
         return true;
     }

@@ -2,8 +2,8 @@
 // receives its messages (MM_MIM_DATA, MM_MIM_LONGDATA) and those the program plays or makes for a
 // part, hands them to the processing threads, maps them per part through the part look-up tables
 // it keeps, and passes them on through internal THRU to the output threads of its targets. A short
-// message for an output thread that idles is sent from here, in that thread's place
-// (COutputMIDI::SendShortInPlace), so that it wakes one thread, not two; otherwise it is posted.
+// message or a built data set for an output thread that idles is sent from here, in that thread's
+// place (COutputMIDI::SendInPlace), so that it wakes one thread, not two; otherwise it is posted.
 //
 // The class is split by concern: CInputMIDI.cpp (thread, port, THRU, receiving and routing),
 // CInputMIDILookUp.cpp (the part look-up tables: mapping and table commands),
@@ -182,8 +182,9 @@ private:
     // target since the port was last connected (then only logged).
     void ThruProblem(int which, const CString& text);
     void ClosePort();
-    // Hands a message to an output thread: a short one goes out from here while that thread idles
-    // (COutputMIDI::SendShortInPlace), anything else is posted. False when the thread has ended.
+    // Hands a message to an output thread: a short one or a built data set goes out from here while
+    // that thread idles (COutputMIDI::SendInPlace), anything else is posted. False when the thread
+    // has ended.
     bool HandToOutput(DWORD target, UINT message, WPARAM wParam, LPARAM lParam);
     // Hands to THRU target 0 and then 1 (each when set and not the thread skip; with activeOnly,
     // only while its active flag is 1).

@@ -414,14 +414,21 @@ void COutputMIDI::OnShortMessage(WPARAM wParam, LPARAM lParam)
     DispatchShort(static_cast<DWORD>(lParam) & 0x00FFFFFF, length);
 }
 
-bool COutputMIDI::SendShortInPlace(DWORD threadId, WPARAM wParam, LPARAM lParam)
+bool COutputMIDI::SendInPlace(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return RunInPlaceOfIdleThread(threadId, [wParam, lParam](CWinThread* thread) {
+    // A short message, or a data set built from lParam (it names no ring slot).
+    const bool built = message == TM_OUT_LONG_MESSAGE && (wParam & (OUT_MESSAGE_DATA_SET_11 | OUT_MESSAGE_DATA_SET_14));
+    if (message != TM_OUT_SHORT_MESSAGE && !built)
+        return false;
+    return RunInPlaceOfIdleThread(threadId, [message, wParam, lParam](CWinThread* thread) {
         auto* output = dynamic_cast<COutputMIDI*>(thread);
         // A message held behind an open SysEx would need the thread's hold timer.
         if (!output || output->m_SysExOpen)
             return false;
-        output->OnShortMessage(wParam, lParam);
+        if (message == TM_OUT_SHORT_MESSAGE)
+            output->OnShortMessage(wParam, lParam);
+        else
+            output->OnLongMessage(wParam, lParam);
         return true;
     });
 }

@@ -5,7 +5,7 @@
 // arranger's processing thread (or, for an instrument without one, to the MIDI monitor), reports
 // program changes in the editor modes and hands the lines of the optional OUT traffic log to the
 // traffic-log writer. A short message may also be handled on another thread in its place while it
-// idles (SendShortInPlace); then it takes no message until that is done.
+// idles (SendInPlace); then it takes no message until that is done.
 //
 // A SysEx passed on in pieces (a long SysEx arrives in buffers of 256 bytes) stays whole on the
 // wire: while one is open (its first piece went out without F7), other messages but real-time ones
@@ -54,11 +54,11 @@ public:
     std::atomic<DWORD> m_Held{0};           // messages that waited for an open SysEx to end
     std::atomic<DWORD> m_Dropped{0};        // messages dropped (switch off, task state, no port, block)
 
-    // TM_OUT_SHORT_MESSAGE (wParam, lParam) for the output thread threadId, handled on the calling
-    // thread when that thread idles (no message waits, none is being handled) and no SysEx is open
-    // on its wire: the message goes out without waking the output thread, as the thread would send
-    // it. False when it was not handled: the caller posts it.
-    static bool SendShortInPlace(DWORD threadId, WPARAM wParam, LPARAM lParam);
+    // TM_OUT_SHORT_MESSAGE, or TM_OUT_LONG_MESSAGE of a data set built from lParam, for the output
+    // thread threadId, handled on the calling thread when that thread idles (no message waits, none
+    // is being handled) and no SysEx is open on its wire: the message goes out without waking the
+    // output thread, as the thread would send it. False when it was not handled: the caller posts it.
+    static bool SendInPlace(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 
     // The bound of the wait for the rest of an open SysEx (500 ms); returns the previous one.
     static DWORD SetSysExHoldBound(DWORD milliseconds);

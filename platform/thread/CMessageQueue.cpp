@@ -154,9 +154,13 @@ bool CMessageQueue::Lend()
     return true;
 }
 
-void CMessageQueue::EndLend()
+void CMessageQueue::EndLend(bool (*unhandled)(const MSG& msg, void* context), void* context)
 {
+    ThreadPayload none;
     std::lock_guard<std::mutex> lock(m_Lock);
+    // Only messages without a payload: a payload is freed where its handler would have run.
+    while (unhandled && m_Head && !m_Head->payload && unhandled(m_Head->msg, context))
+        TakeHead(nullptr, &none);
     m_Lent = false;
     if (m_Waiting)
         m_Cond.notify_all();

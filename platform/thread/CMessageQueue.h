@@ -65,7 +65,10 @@ public:
     // is queued and the queue is open; from then until EndLend, Get returns nothing, so the caller
     // may do what the owner's handlers do and what is posted meanwhile comes after it.
     bool Lend();
-    void EndLend();
+    // Gives the place back. The messages without payload posted meanwhile that unhandled(message,
+    // context) says the owner does nothing with are dropped first, as the owner would drop them,
+    // so that they do not keep its place from being lent again.
+    void EndLend(bool (*unhandled)(const MSG& msg, void* context) = nullptr, void* context = nullptr);
 
     // Synchronous calls: Submit queues one (false when closed), TakeCall hands the oldest to the
     // owner, Finish answers it, Cancel withdraws one that has not started (true when withdrawn).

@@ -147,6 +147,17 @@ bool CWinThread::DispatchThreadMessage(const MSG& msg)
     return false;
 }
 
+bool CWinThread::HandlesMessage(UINT message) const
+{
+    if (message == WM_QUIT || message == WM_TIMER || message == WM_THREAD_CALL)
+        return true;
+    for (const THREAD_MESSAGE_MAP* map = GetMessageMap(); map; map = map->baseMap ? map->baseMap() : nullptr)
+        for (const THREAD_MESSAGE_ENTRY* entry = map->entries; entry->handler; ++entry)
+            if (entry->message == message)
+                return true;
+    return false;
+}
+
 bool CWinThread::PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     return ::PostThreadMessage(m_nThreadID, message, wParam, lParam);

@@ -87,6 +87,9 @@ public:
     // Runs the handler of the message from this class's table (or its bases'); false when none.
     // WM_TIMER of a thread timer calls the timer's procedure, WM_THREAD_CALL runs the posted call.
     bool DispatchThreadMessage(const MSG& msg);
+    // Whether DispatchThreadMessage does anything with a message of this kind (WM_QUIT ends the
+    // loop; timers and posted calls are handled).
+    bool HandlesMessage(UINT message) const;
 
     bool PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // See PostThreadPayload (ThreadPayload.h).

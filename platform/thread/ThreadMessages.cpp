@@ -148,7 +148,9 @@ bool RunInPlaceOfIdleThread(DWORD threadId, bool (*work)(CWinThread* thread, voi
     }
     // The thread stays in Get, so its object lives until the place is given back.
     bool done = work(lent.thread, context);
-    lent.queue->EndLend();
+    lent.queue->EndLend(
+        [](const MSG& msg, void* thread) { return !static_cast<CWinThread*>(thread)->HandlesMessage(msg.message); },
+        lent.thread);
     return done;
 }
 
