@@ -1,6 +1,7 @@
 #include "platform/gdi/PaintThreads.h"
 
 #include <pthread.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -61,7 +62,8 @@ bool ThreadCanStart(size_t stack)
     pthread_join(thread, nullptr);
     const std::string entry = "/proc/self/task/" + std::to_string(id.load());
     const auto until = std::chrono::steady_clock::now() + kReleaseBound;
-    while (access(entry.c_str(), F_OK) == 0 && std::chrono::steady_clock::now() < until)
+    struct stat status {};
+    while (stat(entry.c_str(), &status) == 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::yield();
     return true;
 }
