@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,7 +89,10 @@ void StartAndEndUnder(const std::function<bool()>& limit, const std::function<vo
                       Outcome outcome)
 {
     VexaWorld vexa;
-    Instruments instruments;
+    // On JACK the instrument is a program on the server; the virtual back-end has none then.
+    std::optional<Instruments> instruments;
+    if (!std::getenv(kJackSetting))
+        instruments.emplace();
     const char* seedProfile = std::getenv(kProfileSetting);
     const char* seedData = std::getenv(kDataSetting);
     const bool fresh = !seedProfile || !seedData;
