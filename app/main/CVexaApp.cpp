@@ -226,13 +226,11 @@ bool CVexaApp::StartUp()
     if (!StartPaintThreads())
         return EndStartup(NoThreadText, "the threads that windows need cannot start");
 
-    // The application pointer, the rings, the run-time state; the playback thread; both MIDI
-    // switches off.
+    // The application pointer, the rings, the run-time state; both MIDI switches off.
     m_App.ResetRunTimeState();
-    if (!m_App.m_EditorPlayer.StartPlayThread(&m_App))
-        return EndStartup(NoThreadText, "the playback thread cannot start");
 
-    // The program's path, the command line, MIRUVO.cfg, the log file and the version.
+    // The program's path, the command line, MIRUVO.cfg, the log file and the version; the log
+    // first, so that it tells of a thread refused from here on.
     if (!m_ProgramPathOverride.empty()) {
         m_App.SetProgramPath(m_ProgramPathOverride.c_str());
     } else {
@@ -245,6 +243,10 @@ bool CVexaApp::StartUp()
     int major, minor, build;
     BuildVersion(&major, &minor, &build);
     m_App.SetFileVersion(major, minor, build);
+
+    // The playback thread, before anything that may post to it.
+    if (!m_App.m_EditorPlayer.StartPlayThread(&m_App))
+        return EndStartup(NoThreadText, "the playback thread cannot start");
 
     // The settings, the panel pictures, the toolbar guard, the title and MIRUVO's callbacks.
     m_App.ReadRegistry();
