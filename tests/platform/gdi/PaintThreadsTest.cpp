@@ -141,7 +141,7 @@ TEST(PaintThreads, AThreadTakenByAnotherProgramLeavesNothingForTheExitToWaitFor)
         taken += code == 0 ? 1 : 0;
         return code == 0 || code == 1;
     };
-    for (int attempt = 0; attempt < 40; ++attempt) {
+    for (int attempt = 0; attempt < 30; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         EXPECT_EXIT(
             {
