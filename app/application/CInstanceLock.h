@@ -19,7 +19,8 @@ public:
     CInstanceLock& operator=(const CInstanceLock&) = delete;
 
     // Locks the file (made, with its folder, when missing) without waiting. Taking it again while
-    // held gives LOCK_TAKEN.
+    // held gives LOCK_TAKEN. A lock got on a file that its holder removed meanwhile (a start that
+    // ended removes the lock file it made) is taken again on the file now at the path.
     Result Take(const std::string& path);
     void Release();
     bool IsTaken() const { return m_Fd >= 0; }

@@ -34,6 +34,7 @@
 
 #include "app/application/CInstanceLock.h"
 #include "app/application/CSoundScan.h"
+#include "app/application/CStartupFiles.h"
 #include "app/application/CTrafficRecorder.h"
 #include "app/application/DisplayJobs.h"
 #include "app/application/RecentFileList.h"
@@ -231,11 +232,12 @@ public:
     // Selects the profile and loads the settings unless REGISTRY_IGNORE; sets m_InitialConfigPending.
     void ReadRegistry();
     // Toolbars Display 0 shows notice 11 (once ticked, never again) and switches the toolbars off;
-    // a start with toolbars stores 2 first (and a start that is abandoned puts the stored value back).
+    // a start with toolbars stores 2 first (and a start that is abandoned puts the profile back).
     void ApplyToolbarGuard();
-    // The lock of the chosen profile, held until the program ends. False, with a box, when another
-    // VEXA holds it: that program owns the profile and the system data files, and this one must end
-    // before it writes anything or opens a port.
+    // The lock of the chosen profile, held until the program ends; the profile's folder and files are
+    // noted first (m_StartupFiles). False, with a box, when another VEXA holds it: that program owns
+    // the profile and the system data files, and this one must end before it writes anything or
+    // opens a port.
     bool TakeProfileLock();
     int AllocateInstruments();
     void AllocateControllers();
@@ -275,7 +277,8 @@ public:
     // threads ended. Always 0.
     int PrepareExit(bool asked);
     // The end of a start-up that cannot go on: threads ended, what they used freed, the log closed;
-    // no file written (what was read may be incomplete), no port left open.
+    // no file written (what was read may be incomplete), what the start changed in the profile's
+    // and the system data's folders put back, no port left open.
     void AbandonStartup();
     // Writes the system data files (unless skipFiles) and closes the log (reopened at once unless
     // exiting); true when every write succeeded. With a list, the paths of the files not written
@@ -378,7 +381,10 @@ public:
     // what they disable stopped and of what they enable started, the settings stored, the
     // connections opened again; an arranger just enabled takes its configuration for the mode.
     void ApplyGlobalSettings(const CWorkspaceSettings& chosen);
-    void CheckMidiDevices();
+    // The device lists anew, with a box for a direction without devices, and the connections of the
+    // enabled instruments and controllers checked. False, with nothing shown, when the MIDI back-end
+    // could not start a thread it needs (JACK's, at its first use).
+    bool CheckMidiDevices();
     int ReadInstrumentConfiguration(int argument);
     void ConvertMidiFile(int kind);
     void ResetInputChannelStates() override;
@@ -753,8 +759,9 @@ public:
     CRecentFileList m_RecentFiles;
     // Held on the profile while this program runs (TakeProfileLock).
     CInstanceLock m_InstanceLock;
-    // The "Toolbars Display" of the profile before the toolbar guard stored 2; -1 when it stored none.
-    int m_ToolbarsDisplayBefore = -1;
+    // What the start may change in the profile's and the system data's folders, put back when the
+    // start ends (AbandonStartup).
+    CStartupFiles m_StartupFiles;
 
     // Further members of start-up, shutdown and the services.
     SUBSTITUTION_TABLE m_SubstitutionTable{};

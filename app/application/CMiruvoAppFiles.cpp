@@ -237,12 +237,22 @@ bool CMiruvoApp::CheckSystemDirectory()
     if (m_Settings.m_SystemDataDirectory.IsEmpty())
         m_Settings.m_SystemDataDirectory = UserDataDirectory();
     CString candidate = m_Settings.m_SystemDataDirectory;
+    // What a start that ends puts back: the folder and its files as they were before the start.
+    auto note = [this](const CString& folder) {
+        if (!m_StartingUp.load())
+            return;
+        m_StartupFiles.NoteFolder(folder);
+        for (const char* name : {kSubstitutionFile, kControllerFile, kFavoritesFile, kUserInstrumentsFile})
+            m_StartupFiles.NoteFile(folder + "/" + name);
+    };
+    note(candidate);
     if (CanCreateTestFile(candidate))
         return true;
 
     for (int attempt = 0;; ++attempt) {
         CString& directory = m_Settings.m_SystemDataDirectory;
         if (!directory.IsEmpty()) {
+            note(directory);
             if (CanCreateTestFile(directory))
                 break;
             CreateDirectoryTree(directory);

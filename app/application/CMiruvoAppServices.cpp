@@ -16,6 +16,7 @@
 #include "app/songs/CEditorStyle.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
+#include "platform/thread/CWinThread.h"
 #include "platform/thread/ThreadPayload.h"
 #include "platform/thread/UIThread.h"
 #include "suite/CSongMIDI.h"
@@ -459,9 +460,15 @@ void CMiruvoApp::ApplyGlobalSettings(const CWorkspaceSettings& chosen)
     }
 }
 
-void CMiruvoApp::CheckMidiDevices()
+bool CMiruvoApp::CheckMidiDevices()
 {
-    m_MidiDevices.Enumerate(true);
+    const unsigned refused = RefusedThreadStarts();
+    m_MidiDevices.Enumerate(false);
+    if (RefusedThreadStarts() != refused) {
+        LogWrite(LogCategory::General, "    The MIDI back-end cannot start the threads it needs\n");
+        return false;
+    }
+    m_MidiDevices.ReportMissing();
     for (int i = 0; i < InstrumentListSize(); ++i) {
         CInstrument* instrument = m_InstrumentList[i];
         if (m_Settings.IsInstrumentEnabled(instrument->m_TypeId))
@@ -475,6 +482,7 @@ void CMiruvoApp::CheckMidiDevices()
         controller->CheckConnection(&m_MidiDevices, &m_Settings, this);
     }
     SaveSettings(false);
+    return true;
 }
 
 int CMiruvoApp::ReadInstrumentConfiguration(int argument)

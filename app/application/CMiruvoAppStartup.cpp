@@ -30,6 +30,16 @@ namespace {
 
 std::atomic<DWORD> g_ThreadReadyBound{7500};
 
+// The folder of a file's path (up to its last separator).
+CString FolderOf(const CString& path)
+{
+    int cut = -1;
+    for (int i = 0; i < path.GetLength(); ++i)
+        if (IsPathSeparator(path[i]))
+            cut = i;
+    return cut > 0 ? path.Left(cut) : CString();
+}
+
 // A line of the one log (MIRUVO's log file in the program, while one is open).
 void Log(const char* text)
 {
@@ -75,7 +85,7 @@ void CMiruvoApp::ResetRunTimeState()
     m_StartTime.store(0);
     m_FileVersion[0] = m_FileVersion[1] = m_FileVersion[2] = 0;
     m_StartingUp.store(1);
-    m_ToolbarsDisplayBefore = -1;
+    m_StartupFiles.Clear();
     m_CsvSeparator = ';';
     m_DpiScaleX = 1.0f;
     m_DpiScaleY = 1.0f;
@@ -154,7 +164,11 @@ bool CMiruvoApp::TakeProfileLock()
     const CString profile = GetProfileFilePath();
     if (profile.IsEmpty())
         return true;
-    switch (m_InstanceLock.Take(std::string(profile.GetString()) + ".instance")) {
+    const CString instance = profile + ".instance";
+    m_StartupFiles.NoteFolder(FolderOf(profile));
+    for (const CString& file : {profile, profile + ".lock", instance})
+        m_StartupFiles.NoteFile(file);
+    switch (m_InstanceLock.Take(instance.GetString())) {
     case CInstanceLock::LOCK_TAKEN:
         return true;
     case CInstanceLock::LOCK_NO_FILE:
@@ -163,6 +177,8 @@ bool CMiruvoApp::TakeProfileLock()
     case CInstanceLock::LOCK_HELD:
         break;
     }
+    // The profile and its folder are the other program's: nothing of them is put back.
+    m_StartupFiles.Clear();
     Log("  VEXA runs already with this profile: this start ends\n");
     ShowMessageBox("VEXA is already running.\n\nOnly one VEXA at a time can work with the same settings and "
                    "MIDI instruments: this second start ends here, and the VEXA that is running keeps its "
@@ -184,7 +200,6 @@ void CMiruvoApp::ApplyToolbarGuard()
         m_Settings.m_Toolbars = 0;
     }
     if (m_Settings.m_Toolbars && m_Settings.m_ToolbarsDisplay != 0) {
-        m_ToolbarsDisplayBefore = m_Settings.m_ToolbarsDisplay;
         m_Settings.m_ToolbarsDisplay = 2;
         SaveSettings(false);
     }
@@ -522,16 +537,10 @@ int CMiruvoApp::PrepareExit(bool asked)
     else if (!QueryDiscardChanges(true, true, true))
         Log("  Unsaved changes were kept by the user, but the program ends: they are dropped\n");
 
+    // The system data files and the window's place in the profile; the files that could not be
+    // written are named while the log is still open, then it closes.
     std::vector<CString> unwritten;
-    WriteSystemDataAndCloseLogs(true, false, &unwritten);
-    m_MidiActive.store(0);
-    m_MidiOutActive.store(0);
-    {
-        std::lock_guard<std::mutex> lock(m_TextLock);
-        m_LogFilePath.Empty();
-        m_LogDirectory.Empty();
-    }
-
+    WriteSystemDataFiles(true, &unwritten);
     WINDOW_RECT rect;
     if (m_pWindows && m_pWindows->GetWindowRect(&rect)) {
         m_Settings.m_WindowRect = rect;
@@ -539,6 +548,14 @@ int CMiruvoApp::PrepareExit(bool asked)
             unwritten.push_back(GetProfileFilePath());
     }
     ReportUnwrittenFiles(unwritten);
+    WriteSystemDataAndCloseLogs(true, true);
+    m_MidiActive.store(0);
+    m_MidiOutActive.store(0);
+    {
+        std::lock_guard<std::mutex> lock(m_TextLock);
+        m_LogFilePath.Empty();
+        m_LogDirectory.Empty();
+    }
     ExitOperationMode(this);
     CloseDisabledDocuments();
     EndThreadsAndFree();
@@ -552,14 +569,11 @@ void CMiruvoApp::AbandonStartup()
     m_MidiActive.store(0);
     m_MidiOutActive.store(0);
     EndThreadsAndFree();
-    // The start ends in order, not in a crash: the toolbar guard's mark of a start under way goes,
-    // and the profile is as it was.
-    if (m_ToolbarsDisplayBefore >= 0) {
-        CString value;
-        value.Format("%d", m_ToolbarsDisplayBefore);
-        WriteProfileString("Settings", "Toolbars Display", value);
-        m_ToolbarsDisplayBefore = -1;
-    }
+    // The start ends in order, not in a crash: what it wrote goes (the toolbar guard's mark of a
+    // start under way too), what it made is removed; the lock file last, while it is still held.
+    if (!m_StartupFiles.Restore())
+        Log("  Not every file that the start changed could be put back\n");
+    m_InstanceLock.Release();
     WriteSystemDataAndCloseLogs(false, true);
 }
 

@@ -155,25 +155,27 @@ void CInstrument::StartMidiThreads(CInstrumentApplication* app)
 {
     if (!app || !IsOwnSettingsEnabled(app->GetWorkspaceSettings()))
         return;
-    if (!IsController() && !GetOutputThread()) {
-        if (COutputMIDI* thread = app->BeginOutputThread()) {
-            app->AttachOutputThread(thread, this);
-        } else {
-            CString text;
-            text.Format("Cannot start a new thread for the MIDI OUT of %s %s", m_MakerName.GetString(),
-                        m_ModelName.GetString());
+    // During start-up a refused thread ends the start, which tells of it once: the text goes to the log.
+    auto refused = [this, app](const char* direction) {
+        CString text;
+        text.Format("Cannot start a new thread for the MIDI %s of %s %s", direction, m_MakerName.GetString(),
+                    m_ModelName.GetString());
+        if (app->IsStartingUp())
+            LogWrite(LogCategory::Thread, "%s", text.GetString());
+        else
             app->ShowMessageBox(text, MB_OK | MB_ICONERROR);
-        }
+    };
+    if (!IsController() && !GetOutputThread()) {
+        if (COutputMIDI* thread = app->BeginOutputThread())
+            app->AttachOutputThread(thread, this);
+        else
+            refused("OUT");
     }
     if (!GetInputThread()) {
-        if (CInputMIDI* thread = app->BeginInputThread()) {
+        if (CInputMIDI* thread = app->BeginInputThread())
             app->AttachInputThread(thread, this, false);
-        } else {
-            CString text;
-            text.Format("Cannot start a new thread for the MIDI IN of %s %s", m_MakerName.GetString(),
-                        m_ModelName.GetString());
-            app->ShowMessageBox(text, MB_OK | MB_ICONERROR);
-        }
+        else
+            refused("IN");
     }
 }
 

@@ -78,8 +78,6 @@
 namespace {
 
 constexpr int kHeaps = 2;
-// What start-up and shutdown take at most, with room to spare: pictures, fonts, thread stacks.
-constexpr size_t kStartupRoom = 256 * 1024 * 1024;
 
 void Log(const char* text)
 {
@@ -204,10 +202,10 @@ bool CVexaApp::PrepareMemory()
     // the threads share two instead.
     mallopt(M_ARENA_MAX, kHeaps);
     // The room is there now: a block of address space as large, taken and given back.
-    void* room = mmap(nullptr, kStartupRoom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* room = mmap(nullptr, StartupRoom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (room == MAP_FAILED)
         return false;
-    munmap(room, kStartupRoom);
+    munmap(room, StartupRoom);
     return true;
 }
 
@@ -228,13 +226,11 @@ bool CVexaApp::StartUp()
     if (!StartPaintThreads())
         return EndStartup(NoThreadText, "the threads that windows need cannot start");
 
-    // The application pointer, the rings, the run-time state; the playback thread; both MIDI
-    // switches off.
+    // The application pointer, the rings, the run-time state; both MIDI switches off.
     m_App.ResetRunTimeState();
-    if (!m_App.m_EditorPlayer.StartPlayThread(&m_App))
-        return EndStartup(NoThreadText, "the playback thread cannot start");
 
-    // The program's path, the command line, MIRUVO.cfg, the log file and the version.
+    // The program's path, the command line, MIRUVO.cfg, the log file and the version; the log
+    // first, so that it tells of a thread refused from here on.
     if (!m_ProgramPathOverride.empty()) {
         m_App.SetProgramPath(m_ProgramPathOverride.c_str());
     } else {
@@ -247,6 +243,10 @@ bool CVexaApp::StartUp()
     int major, minor, build;
     BuildVersion(&major, &minor, &build);
     m_App.SetFileVersion(major, minor, build);
+
+    // The playback thread, before anything that may post to it.
+    if (!m_App.m_EditorPlayer.StartPlayThread(&m_App))
+        return EndStartup(NoThreadText, "the playback thread cannot start");
 
     // The settings, the panel pictures, the toolbar guard, the title and MIRUVO's callbacks.
     m_App.ReadRegistry();
@@ -316,7 +316,8 @@ bool CVexaApp::StartUp()
     m_App.SetOutputPaneAutoHide(m_App.m_AutoHideOutput != 0, 1);
     m_App.ShowBusyDisplay("Check the MIDI devices", BUSY_KEEP_BITMAP);
     m_App.ReportProgress("Check MIDI Devices started ...", TEXT_CLASS_DEVICES, TAB_GENERAL, 0, 0);
-    m_App.CheckMidiDevices();
+    if (!m_App.CheckMidiDevices())
+        return EndStartup(NoThreadText, "the MIDI back-end cannot start its threads");
     CString text;
     text.Format("  ==> %d MIDI OUT Devices found", m_App.m_MidiDevices.GetDeviceCount(CDeviceListMIDI::TYPE_OUT));
     m_App.ReportProgress(text, TEXT_CLASS_DEVICES, TAB_GENERAL, 0, 0);
@@ -365,6 +366,8 @@ bool CVexaApp::StartUp()
     m_App.CompleteStartup();
     if (threadRefused())
         return EndStartup(NoThreadText, "the timers' thread cannot start");
+    // The start runs: what it wrote stays.
+    m_App.m_StartupFiles.Clear();
     m_App.SendSingleInstrumentConfiguration();
     m_App.WritePatchScripts();
     m_ViewApp->FillPanes();

@@ -48,6 +48,9 @@ public:
     // Limits what the threads' heaps take, then whether the address space left holds what start-up
     // needs. main() asks before the program object is made, InitInstance again.
     static bool PrepareMemory();
+    // The address space that start-up and shutdown take at most, with room to spare: pictures,
+    // fonts, thread stacks.
+    static constexpr size_t StartupRoom = 256 * 1024 * 1024;
     static constexpr const char* NoMemoryText =
         "VEXA cannot start: there is not enough memory.\n\nClose other programs and start VEXA again.";
     // A thread that start-up needs could not start (the user's limit on processes, or memory).

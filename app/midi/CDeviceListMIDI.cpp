@@ -31,12 +31,17 @@ int CDeviceListMIDI::Enumerate(bool showMessage)
         m_Out.push_back(Device(false, i));
     for (int i = 0; i < inputs; ++i)
         m_In.push_back(Device(true, i));
+    return showMessage ? ReportMissing() : 0;
+}
+
+int CDeviceListMIDI::ReportMissing() const
+{
     int result = 0;
-    if (showMessage && m_Out.empty()) {
+    if (m_Out.empty()) {
         AfxMessageBox("Cannot find any MIDI OUT devices!");
         result = 1;
     }
-    if (showMessage && m_In.empty()) {
+    if (m_In.empty()) {
         AfxMessageBox("Cannot find any MIDI IN devices!");
         result = 1;
     }

@@ -17,6 +17,8 @@ public:
     // Rebuilds both lists. 0; with showMessage, a direction without any device is reported with a
     // message box and the result is 1.
     int Enumerate(bool showMessage);
+    // The message boxes of Enumerate for the lists as they are: 1 when a direction has no device.
+    int ReportMissing() const;
     // Index of the first device of that name (exact, case-sensitive); -1 when absent or for
     // another type.
     int FindDevice(const char* name, int type) const;

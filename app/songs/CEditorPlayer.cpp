@@ -96,10 +96,10 @@ bool CEditorPlayer::StartPlayThread(CSongApplication* app)
     m_pPlayThread =
         CWorkerThread::Start<CPlayThread>(GetUIThreadId(), THREAD_PRIORITY_NORMAL, CWorkerThread::kReadyBound, app, this);
     if (!m_pPlayThread) {
-        SongBox(app,
-                "Cannot start the thread required for playing styles/songs in Editors.\nPlease close program and "
-                "start it again!",
-                MB_OK | MB_ICONSTOP);
+        // Only start-up starts it, and the start ends then and tells why, once: the text goes to the log.
+        LogWrite(LogCategory::Thread, "%s",
+                 "Cannot start the thread required for playing styles/songs in Editors.\nPlease close program and "
+                 "start it again!");
         return false;
     }
     m_pPlayThread->SetThreadName("Play Song");

@@ -58,7 +58,7 @@ public:
     CEditorPlayer& operator=(const CEditorPlayer&) = delete;
 
     // Thread and state.
-    // Starts the playback thread ("Play Song"); false after a message when it cannot start.
+    // Starts the playback thread ("Play Song"); false, with a line in the log, when it cannot start.
     bool StartPlayThread(CSongApplication* app);
     // Stops playing (and waits for it), closes song and style with their questions, ends the thread.
     void EndPlayThread();

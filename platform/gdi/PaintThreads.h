@@ -3,7 +3,8 @@
 // user) leaves that wait without end. So does the first window on X11 that asks for accessibility:
 // Qt starts its session-bus thread then and waits for it. StartPaintThreads starts both once,
 // before anything is shown, and keeps them for the life of the process: no window or picture starts
-// a thread after it.
+// a thread after it. A start that the system refuses (another program of the user took the thread
+// meanwhile) leaves nothing in the pool that the end of the program would wait for.
 #pragma once
 
 // True when the bus thread (where the platform has one) and the pool's threads run (at least one;

@@ -1,6 +1,8 @@
 #include "platform/midi/CJackClient.h"
 
 #include <jack/midiport.h>
+#include <jack/thread.h>
+#include <pthread.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
@@ -10,10 +12,12 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <system_error>
 
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
 #include "platform/midi/CJackMidiPort.h"
+#include "platform/thread/CWinThread.h"
 #include "platform/thread/ThreadMessages.h"
 #include "platform/thread/ThreadPriority.h"
 #include "platform/thread/ThreadTypes.h"
@@ -29,11 +33,22 @@ void Quiet(const char*)
 
 // JACK prints to the standard error stream (a missing server on every try); the program's log
 // says what matters.
+// libjack starts its threads through this: a thread that the system refuses (no thread left to
+// the user, or no memory for its stack) is counted as every refused start of the program is.
+int CreateJackThread(pthread_t* thread, const pthread_attr_t* attributes, void* (*function)(void*), void* argument)
+{
+    const int result = pthread_create(thread, attributes, function, argument);
+    if (result == EAGAIN || result == ENOMEM)
+        CountRefusedThreadStart();
+    return result;
+}
+
 void SilenceJack()
 {
     static const bool silenced = [] {
         jack_set_error_function(Quiet);
         jack_set_info_function(Quiet);
+        jack_set_thread_creator(CreateJackThread);
         return true;
     }();
     (void)silenced;
@@ -89,6 +104,8 @@ void WaitUntilClientsAreQuiet()
 std::shared_ptr<CJackClient> CJackClient::Open(const std::string& name, bool exactName, std::string* reason)
 {
     SilenceJack();
+    const unsigned refused = RefusedThreadStarts();
+    const char* const noThreads = "the system refuses the threads that the JACK client needs";
     int options = JackNoStartServer | (exactName ? JackUseExactName : 0);
     jack_status_t status = jack_status_t(0);
     CloseStoppedClients();
@@ -100,7 +117,9 @@ std::shared_ptr<CJackClient> CJackClient::Open(const std::string& name, bool exa
     }
     if (!client) {
         if (reason) {
-            if (status & JackNameNotUnique)
+            if (RefusedThreadStarts() != refused)
+                *reason = noThreads;
+            else if (status & JackNameNotUnique)
                 *reason = "another JACK client is named " + name;
             else if (status & (JackServerFailed | JackServerError))
                 *reason = "no JACK server runs";
@@ -123,10 +142,17 @@ std::shared_ptr<CJackClient> CJackClient::Open(const std::string& name, bool exa
     }
     if (activated != 0) {
         if (reason)
-            *reason = "the JACK client cannot be started";
+            *reason = RefusedThreadStarts() != refused ? noThreads : "the JACK client cannot be started";
         return nullptr;  // the destructor closes it
     }
-    self->m_Thread = std::thread([raw = self.get()] { raw->Serve(); });
+    try {
+        self->m_Thread = std::thread([raw = self.get()] { raw->Serve(); });
+    } catch (const std::system_error&) {
+        CountRefusedThreadStart();
+        if (reason)
+            *reason = noThreads;
+        return nullptr;
+    }
     return self;
 }
 

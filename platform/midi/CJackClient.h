@@ -55,7 +55,8 @@ public:
 
     // Opens the client; exactName: fail rather than take a numbered name when the name is taken.
     // Null, with the reason, when no server runs or the client cannot be made. JACK's own messages
-    // are silenced for the process.
+    // are silenced for the process; a thread of libjack's or of the client's that the system refuses
+    // is counted as a refused thread start (RefusedThreadStarts) and is the reason then.
     static std::shared_ptr<CJackClient> Open(const std::string& name, bool exactName, std::string* reason);
     ~CJackClient();
     CJackClient(const CJackClient&) = delete;

@@ -1,10 +1,14 @@
 // The limit on the threads of a user (RLIMIT_NPROC), for tests of what runs short of threads. The
-// limit counts every thread of the process's real user id, and the system does not hold root to
-// it: a test that runs as root starts its child under a user id of its own (UnusedUserId), so that
-// every thread of that user is the child's.
+// limit counts every thread of the process's real user id, also those of other programs that run
+// meanwhile (other tests), and the system does not hold root to it. So the child of a test counts
+// its own threads alone: run by root it takes a user id of its own (UnusedUserId); run by another
+// user it stays that user in a user namespace of its own (kOwnUserNamespace), where the limit
+// counts the threads of the namespace's user, which are the child's.
 #pragma once
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -14,6 +18,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+
+// The user to give a child whose threads are limited: "the same user, in a namespace of its own".
+constexpr uid_t kOwnUserNamespace = static_cast<uid_t>(-2);
 
 // The real user id and the number of threads of each process, from /proc/<pid>/status.
 template <class Visit>
@@ -52,6 +59,17 @@ inline int ThreadsOfUser(uid_t user)
     return count;
 }
 
+// The threads of this process.
+inline int ThreadsOfProcess()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0)
+            return std::atoi(line.c_str() + 8);
+    return 0;
+}
+
 // Limits the threads of this process's user to count (RLIM_INFINITY: back to the hard limit);
 // false when refused.
 inline bool LimitThreads(rlim_t count)
@@ -88,4 +106,61 @@ inline uid_t UnusedUserId()
     while (used.count(candidate) && candidate > first + 1)
         --candidate;
     return candidate;
+}
+
+// The user a child runs as when its threads are limited: an unused one when the test runs as root,
+// else the same user in a user namespace of its own (see EnterOwnUserNamespace).
+inline uid_t ThreadLimitUser()
+{
+    return ::geteuid() == 0 ? UnusedUserId() : kOwnUserNamespace;
+}
+
+// Makes the calling process (it must have one thread only) the same user in a user namespace of its
+// own, whose threads the limit then counts apart from the user's others. Only system calls: it may
+// run between fork and exec. False when the system allows no such namespace.
+inline bool EnterOwnUserNamespace()
+{
+    const uid_t user = ::getuid();
+    const gid_t group = ::getgid();
+    if (::unshare(CLONE_NEWUSER) != 0)
+        return false;
+    // "inside outside 1\n", the same id on both sides.
+    auto line = [](unsigned long id, char* out) {
+        char digits[24];
+        int n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + id % 10);
+            id /= 10;
+        } while (id != 0);
+        int length = 0;
+        for (int side = 0; side < 2; ++side) {
+            for (int i = n - 1; i >= 0; --i)
+                out[length++] = digits[i];
+            out[length++] = ' ';
+        }
+        out[length++] = '1';
+        out[length++] = '\n';
+        return length;
+    };
+    auto write = [](const char* path, const char* text, int length) {
+        const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool written = ::write(fd, text, static_cast<size_t>(length)) == length;
+        ::close(fd);
+        return written;
+    };
+    char text[64];
+    return write("/proc/self/setgroups", "deny", 4) && write("/proc/self/gid_map", text, line(group, text)) &&
+           write("/proc/self/uid_map", text, line(user, text));
+}
+
+// Makes the limit count the threads of this process alone, as for a child (the process must have one
+// thread only); false when it cannot.
+inline bool CountOwnThreadsOnly()
+{
+    if (::geteuid() != 0)
+        return EnterOwnUserNamespace();
+    const uid_t user = UnusedUserId();
+    return ::setresgid(user, user, user) == 0 && ::setresuid(user, user, user) == 0;
 }

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/ThreadLimit.h"
+
 extern char** environ;
 
 class ChildProgram {
@@ -39,8 +41,9 @@ public:
     // Starts argv[0] with the test's environment plus the settings "NAME=value". With a user id
     // (only root may give one) the child runs as that user and group, which need not exist, and
     // still reads and writes every file the test can: the limits of an ordinary user hold for it,
-    // the permissions of the test's folders do not stand in its way. threads limits the threads of
-    // the child's user (RLIMIT_NPROC).
+    // the permissions of the test's folders do not stand in its way. kOwnUserNamespace keeps the
+    // user in a user namespace of its own (ThreadLimit.h). threads limits the threads of the
+    // child's user (RLIMIT_NPROC).
     bool Start(std::vector<std::string> argv, const std::vector<std::string>& settings,
                rlim_t addressSpace = RLIM_INFINITY, uid_t user = 0, rlim_t threads = RLIM_INFINITY)
     {
@@ -74,7 +77,7 @@ public:
             if (getppid() != parent)
                 _exit(125);
             setrlimit(RLIMIT_AS, &limit);
-            if (user != 0 && !BecomeUser(user))
+            if (user == kOwnUserNamespace ? !EnterOwnUserNamespace() : user != 0 && !BecomeUser(user))
                 _exit(kUserRefused);
             if (threads != RLIM_INFINITY) {
                 rlimit own{};

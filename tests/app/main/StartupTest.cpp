@@ -211,7 +211,7 @@ TEST_F(StartupTest, ClosingWritesTheFilesClosesThePortsAndEndsEveryThread)
 
 // Files that cannot be written at exit (here each target replaced by a folder after the start, so
 // that the new version cannot take its place; root writes read-only folders all the same): one box
-// names every one of them, and the exit goes on.
+// names every one of them, so does the log before it closes, and the exit goes on.
 TEST_F(StartupTest, ClosingNamesTheFilesThatCouldNotBeWrittenInOneBox)
 {
     const std::string profile = m_Vexa.World().Profile().File();
@@ -223,7 +223,8 @@ TEST_F(StartupTest, ClosingNamesTheFilesThatCouldNotBeWrittenInOneBox)
         {profile}, {table}, {favorites}, {users}, {profile, users, table, controllers, favorites}};
     for (const std::vector<std::string>& blocked : cases) {
         SCOPED_TRACE(blocked.size() == 1 ? blocked[0] : "all of them");
-        CVexaApp& app = m_Vexa.MakeApp();
+        std::filesystem::remove_all(m_Vexa.LogDir());
+        CVexaApp& app = m_Vexa.MakeApp("VEXA -logfile -logname \"" + m_Vexa.LogDir() + "\"");
         ASSERT_TRUE(app.InitInstance());
         for (const std::string& target : blocked) {
             std::filesystem::remove_all(target);
@@ -244,6 +245,11 @@ TEST_F(StartupTest, ClosingNamesTheFilesThatCouldNotBeWrittenInOneBox)
             if (std::find(blocked.begin(), blocked.end(), file) == blocked.end())
                 EXPECT_EQ(told.find(file), std::string::npos) << file << " was written";
         m_Vexa.EndApp();
+        const std::vector<std::string> logged = m_Vexa.LogFileTexts();
+        const int named = Find(logged, "VEXA could not write these files");
+        EXPECT_GE(named, 0) << "the log does not name the files";
+        for (const std::string& target : blocked)
+            EXPECT_GT(Find(logged, "   " + target, named), named) << target;
         for (const std::string& target : blocked)
             std::filesystem::remove_all(target);
         // The profile of the test again, for the next start.
