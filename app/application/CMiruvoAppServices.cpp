@@ -461,7 +461,8 @@ void CMiruvoApp::ApplyGlobalSettings(const CWorkspaceSettings& chosen)
 
 void CMiruvoApp::CheckMidiDevices()
 {
-    m_MidiDevices.Enumerate(true);
+    // An empty device list is told once, not at every check while it stays empty.
+    m_MidiDevices.Enumerate(true, false);
     for (int i = 0; i < InstrumentListSize(); ++i) {
         CInstrument* instrument = m_InstrumentList[i];
         if (m_Settings.IsInstrumentEnabled(instrument->m_TypeId))

@@ -21,7 +21,7 @@ CDeviceMIDI Device(bool input, int id)
 
 } // namespace
 
-int CDeviceListMIDI::Enumerate(bool showMessage)
+int CDeviceListMIDI::Enumerate(bool showMessage, bool repeat)
 {
     m_Out.clear();
     m_In.clear();
@@ -32,14 +32,21 @@ int CDeviceListMIDI::Enumerate(bool showMessage)
     for (int i = 0; i < inputs; ++i)
         m_In.push_back(Device(true, i));
     int result = 0;
-    if (showMessage && m_Out.empty()) {
-        AfxMessageBox("Cannot find any MIDI OUT devices!");
+    auto report = [&](bool empty, bool* reported, const char* text) {
+        if (!empty) {
+            *reported = false;
+            return;
+        }
+        if (!showMessage)
+            return;
         result = 1;
-    }
-    if (showMessage && m_In.empty()) {
-        AfxMessageBox("Cannot find any MIDI IN devices!");
-        result = 1;
-    }
+        if (*reported && !repeat)
+            return;
+        AfxMessageBox(text);
+        *reported = true;
+    };
+    report(m_Out.empty(), &m_OutReported, "Cannot find any MIDI OUT devices!");
+    report(m_In.empty(), &m_InReported, "Cannot find any MIDI IN devices!");
     return result;
 }
 

@@ -15,8 +15,9 @@ public:
     ~CDeviceListMIDI() = default;
 
     // Rebuilds both lists. 0; with showMessage, a direction without any device is reported with a
-    // message box and the result is 1.
-    int Enumerate(bool showMessage);
+    // message box and the result is 1. Without repeat, a direction reported before is reported
+    // again only after it has had devices since.
+    int Enumerate(bool showMessage, bool repeat = true);
     // Index of the first device of that name (exact, case-sensitive); -1 when absent or for
     // another type.
     int FindDevice(const char* name, int type) const;
@@ -30,4 +31,7 @@ private:
 
     std::vector<CDeviceMIDI> m_Out;
     std::vector<CDeviceMIDI> m_In;
+    // A box told that the direction has no device, and it has had none since.
+    bool m_OutReported = false;
+    bool m_InReported = false;
 };
