@@ -1,7 +1,8 @@
 // The editors' windows in the running program with the simulated QL-4m on the virtual back-end: the
-// play-control panel following a song the playback thread plays (position, tempo, its areas); a
-// track added and recorded from the arranger with the metronome's count-in; the style import of a
-// marked song and the style export by their commands. The panel's three pictures are grabbed.
+// play-control panel following a song the playback thread plays (position, tempo, its areas), its
+// steps by a click and by holding a button; a track added and recorded from the arranger with the
+// metronome's count-in; the style import of a marked song and the style export by their commands.
+// The panel's three pictures are grabbed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QThread>
 #include <QWindow>
@@ -143,6 +145,15 @@ protected:
         const QImage drawn = Panel()->grab().toImage().copy(state);
         return {shown.convertToFormat(QImage::Format_RGB32), drawn.convertToFormat(QImage::Format_RGB32)};
     }
+    // The left button pressed or let go over the centre of an area, as the mouse does it.
+    void Mouse(QEvent::Type type, int area)
+    {
+        const CPoint centre = Panel()->GetArea(area).CenterPoint();
+        const QPointF at(centre.x, centre.y);
+        QMouseEvent event(type, at, Panel()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(Panel(), &event);
+    }
     std::string Field(int id)
     {
         CString text;
@@ -226,6 +237,60 @@ TEST_F(EditorWindowsTest, ThePanelFollowsASongThatPlaysAndItsAreasAct)
     // The command closes the panel again.
     Command(ID_SONG_PLAY_PANEL);
     EXPECT_FALSE(App().IsPlayPanelOpen());
+}
+
+// TEMPO +/- and FWD/BACK: a click, let go before the repeat's first tick, steps once; held down,
+// the step repeats until the button is let go.
+TEST_F(EditorWindowsTest, APanelClickStepsOnceAndHoldingRepeats)
+{
+    Start(5);
+    const std::string path = WriteSong(16, 200);
+    m_Vexa.World().Modals().PushClick(IDOK);  // the original instrument, if asked
+    ASSERT_EQ(0, Player().CreateSong(path.c_str()));
+    Settle();
+    Command(ID_SONG_PLAY_PANEL);
+    ASSERT_TRUE(App().IsPlayPanelOpen());
+    SongPosition.store(0);
+    auto tempo = [this] { return Player().GetSong()->GetTempo(); };
+    auto position = [] { return SongPosition.load(); };
+    struct Case {
+        const char* what;
+        int area;
+        std::function<int()> value;
+        int step;  // of one click; a quarter note (120 ticks) for the position
+    };
+    const Case cases[] = {
+        {"TEMPO +", PANEL_AREA_TEMPO_UP, tempo, 1},
+        {"TEMPO -", PANEL_AREA_TEMPO_DOWN, tempo, -1},
+        {"FWD", PANEL_AREA_FORWARD, position, 120},
+        {"BACK", PANEL_AREA_BACK, position, -120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A click, then longer than the repeat's period with the button up.
+        SongPosition.store(480);
+        const int before = c.value();
+        Mouse(QEvent::MouseButtonPress, c.area);
+        Mouse(QEvent::MouseButtonRelease, c.area);
+        Settle();
+        EXPECT_EQ(before + c.step, c.value());
+        QThread::msleep(400);
+        Settle();
+        EXPECT_EQ(before + c.step, c.value());
+        // Held down: step after step until it is let go, then no more.
+        SongPosition.store(480);
+        const int start = c.value();
+        Mouse(QEvent::MouseButtonPress, c.area);
+        EXPECT_TRUE(Until([&] { return c.value() == start + 3 * c.step; }, 5000));
+        Mouse(QEvent::MouseButtonRelease, c.area);
+        Settle();
+        const int held = c.value();
+        QThread::msleep(400);
+        Settle();
+        EXPECT_EQ(held, c.value());
+    }
+    EXPECT_EQ(std::to_string(tempo()), Field(IDC_PANEL_TEMPO));
+    Command(ID_SONG_PLAY_PANEL);
 }
 
 TEST_F(EditorWindowsTest, ATrackAddedAndRecordedFromTheArranger)
