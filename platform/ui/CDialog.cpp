@@ -9,7 +9,6 @@
 #include <QLayout>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QWindow>
 
 #include "platform/ui/CButton.h"
@@ -90,10 +89,7 @@ void CDialog::FitToContents()
         inner->invalidate();
     layout()->invalidate();
     layout()->activate();
-    QSize grown = size().expandedTo(sizeHint()).boundedTo(maximumSize());
-    // No wider or higher than the screen.
-    if (QScreen* shown = screen())
-        grown = grown.boundedTo(shown->availableGeometry().size()).expandedTo(size());
+    const QSize grown = size().expandedTo(sizeHint()).boundedTo(maximumSize());
     if (grown == size())
         return;
     resize(grown);

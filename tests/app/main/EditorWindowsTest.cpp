@@ -45,6 +45,7 @@
 #include "tests/app/main/VexaTestSupport.h"
 #include "tests/peers/CQLArrangerPeer.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/TextFit.h"
 
 namespace {
 
@@ -128,6 +129,15 @@ protected:
         EXPECT_EQ(0, file.Write(&path, 1, false));
         return base + ".mid";
     }
+    // The song editor with a song of 16 bars at tempo 200 loaded.
+    void StartWithSong()
+    {
+        Start(5);
+        const std::string path = WriteSong(16, 200);
+        m_Vexa.World().Modals().PushClick(IDOK);  // the original instrument, if asked
+        ASSERT_EQ(0, Player().CreateSong(path.c_str()));
+        Settle();
+    }
     CDialogPlayControlSong* Panel() { return App().m_DlgPlayControl.get(); }
     void ClickArea(int area)
     {
@@ -171,11 +181,7 @@ protected:
 
 TEST_F(EditorWindowsTest, ThePanelFollowsASongThatPlaysAndItsAreasAct)
 {
-    Start(5);
-    const std::string path = WriteSong(16, 200);
-    m_Vexa.World().Modals().PushClick(IDOK);  // the original instrument, if asked
-    ASSERT_EQ(0, Player().CreateSong(path.c_str()));
-    Settle();
+    StartWithSong();
     // The Track View's command answers what can be played; "Song Control Panel ..." opens it.
     EXPECT_TRUE(GetViewApplication()->CanOpenControlPanel());
     Command(ID_SONG_PLAY_PANEL);
@@ -243,11 +249,7 @@ TEST_F(EditorWindowsTest, ThePanelFollowsASongThatPlaysAndItsAreasAct)
 // the step repeats until the button is let go.
 TEST_F(EditorWindowsTest, APanelClickStepsOnceAndHoldingRepeats)
 {
-    Start(5);
-    const std::string path = WriteSong(16, 200);
-    m_Vexa.World().Modals().PushClick(IDOK);  // the original instrument, if asked
-    ASSERT_EQ(0, Player().CreateSong(path.c_str()));
-    Settle();
+    StartWithSong();
     Command(ID_SONG_PLAY_PANEL);
     ASSERT_TRUE(App().IsPlayPanelOpen());
     SongPosition.store(0);
@@ -464,6 +466,7 @@ TEST_F(EditorWindowsTest, AMarkedSongImportedAsAStyleAndExportedAgain)
         ClickDlgItem(dialog, IDC_IMPORT_CONFIRM);
         dialog->adjustSize();
         GrabWindow(dialog, "style-import");
+        EXPECT_EQ(std::vector<std::string>(), CutTexts(dialog));
         ClickDlgItem(dialog, IDOK);
     });
     ASSERT_EQ(0, Player().LoadStyle((base + ".mid").c_str(), false, false));
