@@ -428,6 +428,12 @@ void CMiruvoApp::OnConnect()
 
 void CMiruvoApp::OnReconnect()
 {
+    // Asked for again: missing devices are told of, and asked about, anew.
+    m_MidiDevices.ForgetReported();
+    for (int i = 0; i < InstrumentListSize(); ++i)
+        m_InstrumentList[i]->m_DevicesDeclined = false;
+    for (int i = 0; i < ControllerListSize(); ++i)
+        m_ControllerList[i]->m_DevicesDeclined = false;
     // Closed, then opened again as the global settings re-open them: probes and THRU included.
     CloseMidiPorts();
     ReopenMidiConnections(false);

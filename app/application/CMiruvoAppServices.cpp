@@ -468,7 +468,8 @@ bool CMiruvoApp::CheckMidiDevices()
         LogWrite(LogCategory::General, "    The MIDI back-end cannot start the threads it needs\n");
         return false;
     }
-    m_MidiDevices.ReportMissing();
+    // An empty device list is told once, not at every check while it stays empty.
+    m_MidiDevices.ReportMissing(false);
     for (int i = 0; i < InstrumentListSize(); ++i) {
         CInstrument* instrument = m_InstrumentList[i];
         if (m_Settings.IsInstrumentEnabled(instrument->m_TypeId))

@@ -201,6 +201,15 @@ int CInstrumentQL::ConfigureForOperationMode(int* requestedMode, bool keepChanne
     if (send) {
         bool queued = RunJob([this, newMode, keepChannels, soundMode, app] {
             RunModeSends(newMode, keepChannels, soundMode, app);
+            // The sends set the parts' channels and receive switches anew: the pages that show
+            // them, drawn already, are drawn again at the display timer's turn.
+            for (int p = 0; p < m_PartCount; ++p) {
+                if (!PartExists(p))
+                    continue;
+                m_Parts[p]->m_Redraw[PART_REDRAW_MAIN_PAGE] = 1;
+                m_Parts[p]->m_Redraw[PART_REDRAW_MISC_PAGE] = 1;
+                MarkPartChanged(p);
+            }
         }, "Configure for operation mode");
         if (!queued)
             LogWrite(LogCategory::Midi, "%s %s: the sends of the new operation mode could not be started",

@@ -108,6 +108,7 @@ int CInstrument::Reset(bool names)
     m_Framing = 0;
     m_Modified.store(0);
     m_ConnectionState.store(CONNECTION_UNCHECKED);
+    m_DevicesDeclined = false;
     m_SpecialBankMsb = -1;
     return 0;
 }
@@ -151,6 +152,8 @@ int CInstrument::InitByType(CInstrumentApplication* app, int type, int argument)
 {
     if (!app)
         return 1;
+    // A start asks anew about devices that the user went on without before.
+    m_DevicesDeclined = false;
     int result;
     switch (type) {
     case INSTRUMENT_SOUND_MODULE:

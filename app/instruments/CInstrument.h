@@ -204,6 +204,9 @@ public:
     // port error; 4 IN port error.
     int OpenPorts(bool openIn, bool openOut, CInstrumentApplication* app, CWorkspaceSettings* settings, bool checkFirst);
     void ClosePorts(bool closeIn, bool closeOut, bool noWait, CInstrumentApplication* app);
+    // Checks the assigned devices against the device lists: connected when both are there, else the
+    // user is asked what to do. Devices the user chose to go on without are not asked about again
+    // while they stay assigned and missing.
     void CheckConnection(CDeviceListMIDI* devices, CWorkspaceSettings* settings, CInstrumentApplication* app);
     bool ChooseMidiDevices(CInstrumentApplication* app);
     void CheckControlledInstruments(CWorkspaceSettings* settings, CInstrumentApplication* app);
@@ -393,6 +396,10 @@ public:
     std::int32_t m_SoundRemapCount = 0;
     BYTE m_ChannelParts[16][CHANNEL_PARTS_ROW] = {};  // written under m_ChannelLock
     DWORD m_ConnectTime = 0;
+    // The MIDI IN and OUT device names the user chose to go on without (user-interface thread).
+    bool m_DevicesDeclined = false;
+    CString m_DeclinedIn;
+    CString m_DeclinedOut;
     std::int32_t m_MakerId = 0;
     std::int32_t m_ModelByte = 0;
     std::int32_t m_DeviceId = 16;

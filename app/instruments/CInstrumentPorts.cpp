@@ -434,7 +434,11 @@ void CInstrument::CheckConnection(CDeviceListMIDI* devices, CWorkspaceSettings* 
             everIn = false;
         if (outFound)
             everOut = true;
+        if (!(inFound && outFound) && m_DevicesDeclined && m_ConnectionState.load() == CONNECTION_WITHOUT &&
+            inName == m_DeclinedIn && outName == m_DeclinedOut)
+            return;
         if (inFound && outFound) {
+            m_DevicesDeclined = false;
             m_InDeviceAvailable.store(1);
             if (!IsController())
                 m_OutDeviceAvailable.store(1);
@@ -492,6 +496,9 @@ void CInstrument::CheckConnection(CDeviceListMIDI* devices, CWorkspaceSettings* 
             if (CInputMIDI* input = GetInputThread())
                 input->m_RecheckTime.store(timeGetTime() + 3600000);
             m_ConnectionState.store(CONNECTION_WITHOUT);
+            m_DevicesDeclined = true;
+            m_DeclinedIn = inName;
+            m_DeclinedOut = outName;
             return;
         }
         if (answer == 3) {

@@ -21,7 +21,7 @@ CDeviceMIDI Device(bool input, int id)
 
 } // namespace
 
-int CDeviceListMIDI::Enumerate(bool showMessage)
+int CDeviceListMIDI::Enumerate(bool showMessage, bool repeat)
 {
     m_Out.clear();
     m_In.clear();
@@ -31,20 +31,28 @@ int CDeviceListMIDI::Enumerate(bool showMessage)
         m_Out.push_back(Device(false, i));
     for (int i = 0; i < inputs; ++i)
         m_In.push_back(Device(true, i));
-    return showMessage ? ReportMissing() : 0;
+    // A direction with devices is reported again once it has none.
+    if (!m_Out.empty())
+        m_OutReported = false;
+    if (!m_In.empty())
+        m_InReported = false;
+    return showMessage ? ReportMissing(repeat) : 0;
 }
 
-int CDeviceListMIDI::ReportMissing() const
+int CDeviceListMIDI::ReportMissing(bool repeat)
 {
     int result = 0;
-    if (m_Out.empty()) {
-        AfxMessageBox("Cannot find any MIDI OUT devices!");
+    auto report = [&](bool empty, bool* reported, const char* text) {
+        if (!empty)
+            return;
         result = 1;
-    }
-    if (m_In.empty()) {
-        AfxMessageBox("Cannot find any MIDI IN devices!");
-        result = 1;
-    }
+        if (*reported && !repeat)
+            return;
+        AfxMessageBox(text);
+        *reported = true;
+    };
+    report(m_Out.empty(), &m_OutReported, "Cannot find any MIDI OUT devices!");
+    report(m_In.empty(), &m_InReported, "Cannot find any MIDI IN devices!");
     return result;
 }
 

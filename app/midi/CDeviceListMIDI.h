@@ -15,10 +15,13 @@ public:
     ~CDeviceListMIDI() = default;
 
     // Rebuilds both lists. 0; with showMessage, a direction without any device is reported with a
-    // message box and the result is 1.
-    int Enumerate(bool showMessage);
+    // message box and the result is 1. Without repeat, a direction reported before is reported
+    // again only after it has had devices since.
+    int Enumerate(bool showMessage, bool repeat = true);
     // The message boxes of Enumerate for the lists as they are: 1 when a direction has no device.
-    int ReportMissing() const;
+    int ReportMissing(bool repeat = true);
+    // The next report tells of a direction without devices even when it told of it before.
+    void ForgetReported() { m_OutReported = m_InReported = false; }
     // Index of the first device of that name (exact, case-sensitive); -1 when absent or for
     // another type.
     int FindDevice(const char* name, int type) const;
@@ -32,4 +35,7 @@ private:
 
     std::vector<CDeviceMIDI> m_Out;
     std::vector<CDeviceMIDI> m_In;
+    // A box told that the direction has no device, and it has had none since.
+    bool m_OutReported = false;
+    bool m_InReported = false;
 };

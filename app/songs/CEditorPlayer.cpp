@@ -257,9 +257,10 @@ void CEditorPlayer::OnPlayCommand(int command, int argument, int senderMark)
         RequestStop(PLAY_STATE_PAUSE, senderMark, argument);
         break;
     case PLAY_COMMAND_TEMPO_REPEAT:
+        // The press steps at once; the timer repeats the step while the button is held.
         m_RepeatCommand = argument == 0 ? 0 : argument > 0 ? 0xF00016 : 0x0F0016;
         if (argument != 0)
-            m_pApp->StartPlayerRepeatTimer(250);
+            OnPlayCommand(PLAY_COMMAND_TEMPO_STEP, argument, senderMark);
         break;
     case PLAY_COMMAND_TEMPO_STEP: {
         int tempo = timing->GetTempo();
@@ -276,7 +277,7 @@ void CEditorPlayer::OnPlayCommand(int command, int argument, int senderMark)
     case PLAY_COMMAND_POSITION_REPEAT:
         m_RepeatCommand = argument == 0 ? 0 : argument > 0 ? 0xF00020 : 0x0F0020;
         if (argument != 0)
-            m_pApp->StartPlayerRepeatTimer(100);
+            OnPlayCommand(PLAY_COMMAND_POSITION_STEP, argument, senderMark);
         break;
     case PLAY_COMMAND_POSITION_STEP: {
         const int position = SongPosition.load();

@@ -7,10 +7,21 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QPixmap>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
 
 #include "platform/gdi/BitmapResources.h"
+#include "platform/gdi/Text1252.h"
 
 #include "platform/ui/CColumnListRows.h"
+
+namespace {
+
+// The rows measured in a list that has no size yet.
+constexpr int kUnlaidRows = 64;
+
+} // namespace
 
 CColumnList::CColumnList(QWidget* parent) : CWndT<QTreeView>(parent), m_Model(this)
 {
@@ -29,6 +40,7 @@ CColumnList::CColumnList(QWidget* parent) : CWndT<QTreeView>(parent), m_Model(th
         if (OnColumnClick)
             OnColumnClick(column);
     });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { FitColumnsSoon(); });
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (OnRowDoubleClick && index.isValid())
             OnRowDoubleClick(index.row());
@@ -99,16 +111,22 @@ void CColumnList::SetImages(const std::vector<UINT>& bitmapIds)
 void CColumnList::SetColumns(std::vector<COLUMN_LIST_COLUMN> columns)
 {
     std::vector<int> widths;
+    const QFontMetrics titles = header()->fontMetrics();
+    // The header's margin around a title, as the style draws it.
+    const int titleMargin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header());
     for (const COLUMN_LIST_COLUMN& column : columns)
-        widths.push_back(column.width);
+        widths.push_back(std::max(column.width, titles.horizontalAdvance(FromWindows1252(column.title.GetString())) +
+                                                    titleMargin));
     m_Model.SetColumns(std::move(columns));
     for (size_t i = 0; i < widths.size(); ++i)
         setColumnWidth(static_cast<int>(i), widths[i]);
+    FitColumnsSoon();
 }
 
 void CColumnList::SetRows(const CColumnListRows* rows)
 {
     m_Model.SetRows(rows);
+    FitColumnsSoon();
 }
 
 void CColumnList::Reset()
@@ -116,11 +134,56 @@ void CColumnList::Reset()
     ++m_Quiet;
     m_Model.Reset();
     --m_Quiet;
+    FitColumnsSoon();
 }
 
 int CColumnList::Append()
 {
-    return m_Model.Append();
+    const int added = m_Model.Append();
+    if (added > 0)
+        FitColumnsSoon();
+    return added;
+}
+
+void CColumnList::resizeEvent(QResizeEvent* event)
+{
+    CWndT<QTreeView>::resizeEvent(event);
+    FitColumnsSoon();
+}
+
+void CColumnList::FitColumnsSoon()
+{
+    if (m_FitPending)
+        return;
+    m_FitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_FitPending = false;
+        FitColumns();
+    });
+}
+
+void CColumnList::FitColumns()
+{
+    const int rows = m_Model.KnownRows();
+    if (rows == 0)
+        return;
+    // The rows in sight; a list not laid out yet shows a screen from its first row.
+    const QModelIndex top = indexAt(QPoint(0, 0));
+    const int first = top.isValid() ? top.row() : 0;
+    const QModelIndex bottom = indexAt(QPoint(0, viewport()->height() - 1));
+    const int last = bottom.isValid() ? bottom.row() : std::min(rows - 1, first + kUnlaidRows - 1);
+    // Each cell as the list's delegate sizes it: its text, its image and their margins.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    for (int column = 0; column < m_Model.columnCount(); ++column) {
+        int widest = columnWidth(column);
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex cell = m_Model.index(row, column);
+            widest = std::max(widest, itemDelegateForIndex(cell)->sizeHint(option, cell).width());
+        }
+        if (widest > columnWidth(column))
+            setColumnWidth(column, widest);
+    }
 }
 
 CString CColumnList::GetItemText(int row, int column) const

@@ -1,7 +1,8 @@
 // A list of rows in columns with a header (the system's report-style list view), over a
 // CColumnListModel. The owner keeps the rows (CColumnListRows) and tells the list when they changed;
 // the list draws only the rows in sight, so it holds tens of thousands of rows at no cost. Whole
-// rows are selected, one at a time or, with SetMultipleSelection, several (Shift and Ctrl).
+// rows are selected, one at a time or, with SetMultipleSelection, several (Shift and Ctrl). A column
+// is at least as wide as its title, and grows to hold the texts of the rows that come into sight.
 //
 //   list->SetColumns({{"Status", 60}, {"Data", 120}});
 //   list->SetRows(&m_Rows);         // the owner's rows
@@ -53,7 +54,15 @@ public:
     std::function<void(int column)> OnColumnClick;
     std::function<void(int row)> OnRowDoubleClick;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Widens the columns to the texts of the rows in sight, once the events now queued have run.
+    void FitColumnsSoon();
+    void FitColumns();
+
     CColumnListModel m_Model;
     int m_Quiet = 0;  // selection changes made by the program
+    bool m_FitPending = false;
 };

@@ -1,5 +1,8 @@
 #include "platform/ui/CComboBox.h"
 
+#include <algorithm>
+
+#include <QEvent>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -8,6 +11,61 @@
 
 CComboBox::CComboBox(QWidget* parent) : CWndT<QComboBox>(parent)
 {
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // The widest entry is measured again after the entries changed.
+    auto changed = [this] { m_Widest = -1; };
+    QObject::connect(model(), &QAbstractItemModel::rowsInserted, this, changed);
+    QObject::connect(model(), &QAbstractItemModel::rowsRemoved, this, changed);
+    QObject::connect(model(), &QAbstractItemModel::dataChanged, this, changed);
+    QObject::connect(model(), &QAbstractItemModel::modelReset, this, changed);
+}
+
+void CComboBox::changeEvent(QEvent* event)
+{
+    CWndT<QComboBox>::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_Widest = -1;
+}
+
+int CComboBox::WidestEntry() const
+{
+    if (m_Widest >= 0)
+        return m_Widest;
+    int widest = 0;
+    if (m_pDelegate) {
+        // The entries as their owner draws them.
+        QStyleOptionViewItem item;
+        item.initFrom(view());
+        for (int i = 0; i < count(); ++i)
+            widest = std::max(widest, m_pDelegate->sizeHint(item, model()->index(i, modelColumn())).width());
+    } else {
+        // As the box draws its text: a text wider than its room is cut.
+        const QFontMetrics metrics = fontMetrics();
+        for (int i = 0; i < count(); ++i)
+            widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
+    }
+    m_Widest = widest;
+    return widest;
+}
+
+QSize CComboBox::sizeHint() const
+{
+    const QSize hint = CWndT<QComboBox>::sizeHint();
+    if (sizeAdjustPolicy() != QComboBox::AdjustToContents || count() == 0)
+        return hint;
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QSize box =
+        style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(WidestEntry(), hint.height()), this);
+    return QSize(std::max(hint.width(), box.width()), hint.height());
+}
+
+QSize CComboBox::minimumSizeHint() const
+{
+    QSize minimum = CWndT<QComboBox>::minimumSizeHint();
+    if (sizeAdjustPolicy() == QComboBox::AdjustToContents)
+        minimum.setWidth(std::max(minimum.width(), sizeHint().width()));
+    return minimum;
 }
 
 void CComboBox::ModifyStyle(DWORD remove, DWORD add)
@@ -29,6 +87,8 @@ void CComboBox::ApplyStyle()
         delete m_pDelegate;
         m_pDelegate = nullptr;
     }
+    m_Widest = -1;
+    updateGeometry();
     update();
 }
 

@@ -80,10 +80,22 @@ CStatic* CDialog::AddPicture(int id, UINT bitmapId)
 
 void CDialog::FitToContents()
 {
-    if (layout())
-        layout()->activate();
-    adjustSize();
-    CenterWindow(m_pParentWnd);
+    if (!layout())
+        return;
+    // The controls of a window not shown yet do not tell their layouts that their sizes changed.
+    for (QWidget* control : findChildren<QWidget*>())
+        control->updateGeometry();
+    for (QLayout* inner : findChildren<QLayout*>())
+        inner->invalidate();
+    layout()->invalidate();
+    layout()->activate();
+    const QSize grown = size().expandedTo(sizeHint()).boundedTo(maximumSize());
+    if (grown == size())
+        return;
+    resize(grown);
+    // A window on the screen stays where the user sees it.
+    if (!isVisible())
+        CenterWindow(m_pParentWnd);
 }
 
 void CDialog::Build(CWnd* parent)
@@ -96,7 +108,10 @@ void CDialog::Build(CWnd* parent)
     m_nResult = -1;
     BuildDialog();
     MarkCreated(false);
-    FitToContents();
+    if (layout())
+        layout()->activate();
+    adjustSize();
+    CenterWindow(m_pParentWnd);
 }
 
 INT_PTR CDialog::DoModal()
@@ -106,6 +121,7 @@ INT_PTR CDialog::DoModal()
     m_bModal = true;
     Build(nullptr);
     OnInitDialog();
+    FitToContents();
     int result;
     if (m_bEnded) {
         result = m_nResult;
@@ -127,8 +143,10 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
     Build(parent);
     KeepAboveParent();
     OnInitDialog();
-    if (m_hWnd && !m_bEnded)
+    if (m_hWnd && !m_bEnded) {
+        FitToContents();
         show();
+    }
     return m_hWnd != nullptr;
 }
 

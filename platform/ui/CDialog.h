@@ -1,6 +1,7 @@
 // The dialog base: a QDialog whose controls the derived class builds in code (BuildDialog, the
 // dialog resource as Qt layouts), with numeric control ids, data exchange, the command table and
-// modal (DoModal) or modeless (Create) use.
+// modal (DoModal) or modeless (Create) use. The window is sized to its controls when it is built
+// and grows to hold what OnInitDialog put in them.
 //
 // Buttons send their id as a command: the command table first, then IDOK runs OnOK (exchange and
 // end with IDOK) and IDCANCEL OnCancel (end with IDCANCEL). Enter sends the default button's id
@@ -59,8 +60,9 @@ protected:
     CButton* AddButton(int id, const char* text, bool isDefault = false);
     // A static that shows the bitmap resource; it shows nothing when the id names none.
     CStatic* AddPicture(int id, UINT bitmapId);
-    // Sizes the window to its controls again (boxes filled by OnInitDialog) and centres it as at
-    // creation.
+    // Lets the window grow to hold its controls as they are now (boxes filled since it was sized);
+    // it never shrinks, and a window not shown yet is centred again as at creation. DoModal and
+    // Create run it after OnInitDialog.
     void FitToContents();
 
 private:

@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "platform/gdi/Text1252.h"
 #include "platform/ui/CAutoHideBar.h"
@@ -204,6 +205,15 @@ private:
 CDockablePane::CDockablePane()
 {
     QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget* oldFocus, QWidget* newFocus) { OnFocusChanged(oldFocus, newFocus); });
+    // A floating pane is a window of its own: the window system does not tie it to the frame's
+    // window, so that minimising it leaves the frame where it is.
+    QObject::connect(this, &QDockWidget::topLevelChanged, this, [this](bool floating) {
+        if (!floating)
+            return;
+        winId();
+        if (QWindow* window = windowHandle())
+            window->setTransientParent(nullptr);
+    });
 }
 
 CDockablePane::~CDockablePane()

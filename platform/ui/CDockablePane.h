@@ -3,7 +3,7 @@
 // frame (CAutoHideBar) slides it out over the frame's other contents and in again. Sliding out one
 // pane slides in the others of the same edge; a pane that is slid out slides in again when the
 // keyboard focus leaves it. The pane's close requests go to the frame (OnCloseDockingPane), which
-// decides whether it closes.
+// decides whether it closes. A floating pane is a window of its own, minimised apart from the frame.
 #pragma once
 
 #include <QDockWidget>

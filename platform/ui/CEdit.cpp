@@ -2,8 +2,23 @@
 
 #include <algorithm>
 
+#include <QEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+namespace {
+
+// The line edit's own margin on each side of its text.
+constexpr int kTextMargin = 2;
+
+} // namespace
+
 CEdit::CEdit(QWidget* parent) : CWndT<QLineEdit>(parent)
 {
+    QObject::connect(this, &QLineEdit::textChanged, this, [this] {
+        if (isReadOnly())
+            updateGeometry();
+    });
 }
 
 void CEdit::SetLimitText(UINT limit)
@@ -19,4 +34,36 @@ void CEdit::SetSel(int start, int end)
         deselect();
     else
         setSelection(start, std::max(0, end - start));
+}
+
+int CEdit::TextWidth() const
+{
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QMargins margins = textMargins();
+    const QSize contents(fontMetrics().horizontalAdvance(text()) + margins.left() + margins.right() + 2 * kTextMargin,
+                         fontMetrics().height());
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, this).width();
+}
+
+QSize CEdit::sizeHint() const
+{
+    QSize hint = CWndT<QLineEdit>::sizeHint();
+    hint.setWidth(std::max(hint.width(), TextWidth()));
+    return hint;
+}
+
+QSize CEdit::minimumSizeHint() const
+{
+    QSize minimum = CWndT<QLineEdit>::minimumSizeHint();
+    if (isReadOnly())
+        minimum.setWidth(std::max(minimum.width(), TextWidth()));
+    return minimum;
+}
+
+void CEdit::changeEvent(QEvent* event)
+{
+    CWndT<QLineEdit>::changeEvent(event);
+    if (event->type() == QEvent::ReadOnlyChange)
+        updateGeometry();
 }

@@ -32,9 +32,6 @@ void CDialogKeyAssignment::BuildDialog()
     m_pKeys = AddControl<CComboBox>(IDC_KEY_KEY);
     m_pOperations = AddControl<CComboBox>(IDC_KEY_OPERATION);
     m_pKeys->setMaxVisibleItems(20);
-    // As wide as the longest entry once the boxes are filled.
-    m_pKeys->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    m_pOperations->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_pKeys->installEventFilter(this);
     m_pKeys->view()->installEventFilter(this);
     form->addRow(QStringLiteral("Key:"), m_pKeys);
@@ -47,13 +44,6 @@ void CDialogKeyAssignment::BuildDialog()
     layout->addLayout(buttons);
     QObject::connect(m_pKeys, &QComboBox::currentIndexChanged, this, [this](int) { TakeSelections(); });
     QObject::connect(m_pOperations, &QComboBox::currentIndexChanged, this, [this](int) { TakeSelections(); });
-}
-
-BOOL CDialogKeyAssignment::OnInitDialog()
-{
-    const BOOL result = CDialog::OnInitDialog();
-    FitToContents();
-    return result;
 }
 
 bool CDialogKeyAssignment::eventFilter(QObject* watched, QEvent* event)

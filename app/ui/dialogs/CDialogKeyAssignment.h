@@ -21,7 +21,6 @@ public:
 
 protected:
     void BuildDialog() override;
-    BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -33,8 +35,6 @@ constexpr DWORD kAfterMessageMs = 2;
 // A file of this size or more is read with the progress window.
 constexpr size_t kProgressFileSize = 1 << 20;
 constexpr int kPercent = 100;
-// Characters a choice box is wide for, whatever its entries.
-constexpr int kChoiceCharacters = 16;
 // Pixels the dropped list of a choice box is wide at least.
 constexpr int kChoiceListWidth = 280;
 
@@ -103,15 +103,19 @@ void CDialogMessageSenderMIDI::BuildDialog()
     SetWindowText(files ? "MIDI Controllers" : "Controllers for MIDI CC Messages");
     auto* layout = new QHBoxLayout(this);
 
-    // The six slots.
+    // The six sliders side by side, each under its slot's number, and below them the six choice
+    // boxes, one to a row after the number of their slot: as wide as their longest entry.
     auto* slots = new QGridLayout;
     for (int s = 0; s < SENDER_SLOTS; ++s) {
+        CString number;
+        number.Format("%d", s + 1);
+        slots->addWidget(AddControl<QLabel>(IDC_SENDER_NUMBER + s, number), 0, 2 * s, 1, 2, Qt::AlignHCenter);
         auto* value = AddControl<CEdit>(IDC_SENDER_VALUE[s]);
         value->setReadOnly(true);
         value->setAlignment(Qt::AlignCenter);
         value->setMaximumWidth(60);
-        slots->addWidget(value, 0, 2 * s, 1, 2, Qt::AlignHCenter);
-        slots->addWidget(AddButton(IDC_SENDER_PLUS + s, "+"), 1, 2 * s, 1, 2, Qt::AlignHCenter);
+        slots->addWidget(value, 1, 2 * s, 1, 2, Qt::AlignHCenter);
+        slots->addWidget(AddButton(IDC_SENDER_PLUS + s, "+"), 2, 2 * s, 1, 2, Qt::AlignHCenter);
         auto* slider = AddControl<CSliderCtrl>(IDC_SENDER_SLIDER[s]);
         slider->SetRange(0, 127);
         slider->SetTicFreq(16);
@@ -124,18 +128,24 @@ void CDialogMessageSenderMIDI::BuildDialog()
         labels->addWidget(AddControl<QLabel>(IDC_SENDER_LABEL + 3 * s + 1, "40"));
         labels->addStretch(1);
         labels->addWidget(AddControl<QLabel>(IDC_SENDER_LABEL + 3 * s + 2, "00"));
-        slots->addLayout(labels, 2, 2 * s);
-        slots->addWidget(slider, 2, 2 * s + 1);
-        slots->addWidget(AddButton(IDC_SENDER_MINUS + s, "-"), 3, 2 * s, 1, 2, Qt::AlignHCenter);
+        slots->addLayout(labels, 3, 2 * s);
+        slots->addWidget(slider, 3, 2 * s + 1);
+        slots->addWidget(AddButton(IDC_SENDER_MINUS + s, "-"), 4, 2 * s, 1, 2, Qt::AlignHCenter);
+    }
+    // The sliders stay together at the left.
+    slots->setColumnStretch(2 * SENDER_SLOTS, 1);
+    auto* choices = new QGridLayout;
+    for (int s = 0; s < SENDER_SLOTS; ++s) {
+        CString number;
+        number.Format("%d", s + 1);
+        choices->addWidget(AddControl<QLabel>(IDC_SENDER_NUMBER + SENDER_SLOTS + s, number), s, 0);
         auto* choice = AddControl<CComboBox>(IDC_SENDER_CHOICE[s]);
-        choice->setMinimumWidth(120);
-        choice->setMaximumWidth(160);
         if (files) {
-            // The six boxes share the entries of the loaded messages, made as they are drawn; a
-            // box is as wide as it is told, not as its longest entry.
+            // The six boxes share the entries of the loaded messages, made as they are drawn; the
+            // boxes are made as wide as the widest of them when files come (FitChoiceWidths), not
+            // by measuring every entry at each layout.
             choice->setModel(m_pChoiceModel.get());
             choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-            choice->setMinimumContentsLength(kChoiceCharacters);
             // A list that drops below the box, a few entries high: the popup over the box would
             // measure every entry each time it opens.
             choice->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
@@ -146,13 +156,18 @@ void CDialogMessageSenderMIDI::BuildDialog()
             }
         }
         m_pChoices[s] = choice;
-        slots->addWidget(choice, 4, 2 * s, 1, 2);
+        choices->addWidget(choice, s, 1);
         QObject::connect(choice, &QComboBox::currentIndexChanged, this, [this, s](int) {
             if (!m_Filling)
                 OnChoiceChanged(s);
         });
     }
-    layout->addLayout(slots);
+    choices->setColumnStretch(1, 1);
+    auto* left = new QVBoxLayout;
+    left->addLayout(slots);
+    left->addLayout(choices);
+    left->addStretch(1);
+    layout->addLayout(left);
 
     // Channel, instrument, files and preview.
     auto* side = new QVBoxLayout;
@@ -292,11 +307,27 @@ void CDialogMessageSenderMIDI::FillFileList()
     m_Filling = false;
 }
 
+void CDialogMessageSenderMIDI::FitChoiceWidths()
+{
+    for (CComboBox* box : m_pChoices) {
+        if (!box)
+            continue;
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        const int widest = m_pChoiceModel->WidestText(box->fontMetrics());
+        const QSize size =
+            box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, box->sizeHint().height()), box);
+        box->setMinimumWidth(size.width());
+    }
+}
+
 void CDialogMessageSenderMIDI::FillChoiceBoxes()
 {
     m_Filling = true;
-    if (m_Settings.mode == 1)
+    if (m_Settings.mode == 1) {
         m_pChoiceModel->Refresh();
+        FitChoiceWidths();
+    }
     for (int s = 0; s < SENDER_SLOTS; ++s) {
         CComboBox* box = m_pChoices[s];
         if (m_Settings.mode == 1) {
@@ -316,6 +347,8 @@ void CDialogMessageSenderMIDI::FillChoiceBoxes()
             m_Settings.slotChoice[s] = SENDER_CHOICE_DISABLED;
     }
     m_Filling = false;
+    // The window grows with the entries of the files added.
+    FitToContents();
 }
 
 void CDialogMessageSenderMIDI::RefreshSlots()
@@ -327,8 +360,9 @@ void CDialogMessageSenderMIDI::RefreshSlots()
         SetDlgItemText(IDC_SENDER_VALUE[s], text);
         m_pSliders[s]->SetPos(127 - value);
         const bool varies = SenderSlotVaries(m_Settings, s, m_Messages);
-        for (int id : {IDC_SENDER_VALUE[s], IDC_SENDER_PLUS + s, IDC_SENDER_MINUS + s, IDC_SENDER_SLIDER[s],
-                       IDC_SENDER_LABEL + 3 * s, IDC_SENDER_LABEL + 3 * s + 1, IDC_SENDER_LABEL + 3 * s + 2})
+        for (int id : {IDC_SENDER_NUMBER + s, IDC_SENDER_VALUE[s], IDC_SENDER_PLUS + s, IDC_SENDER_MINUS + s,
+                       IDC_SENDER_SLIDER[s], IDC_SENDER_LABEL + 3 * s, IDC_SENDER_LABEL + 3 * s + 1,
+                       IDC_SENDER_LABEL + 3 * s + 2})
             if (QWidget* control = GetDlgItem(id))
                 control->setVisible(varies);
     }

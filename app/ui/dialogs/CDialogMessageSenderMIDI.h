@@ -68,6 +68,8 @@ protected:
 
 private:
     void FillChoiceBoxes();
+    // The choice boxes of the loaded messages as wide as their widest entry.
+    void FitChoiceWidths();
     void FillFileList();
     void FillInstruments();
     void FillChannels();

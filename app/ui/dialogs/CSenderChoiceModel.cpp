@@ -15,6 +15,8 @@ constexpr std::string_view kDisabled = "Disabled";
 constexpr std::string_view kAllMessages = "All messages in selected file";
 // Messages are choices from 2 on.
 constexpr int kFirstMessageChoice = 2;
+// The longest entries (by characters) whose widths decide a box's width.
+constexpr size_t kMeasured = 32;
 
 } // namespace
 
@@ -49,6 +51,30 @@ void CSenderChoiceModel::Refresh()
 int CSenderChoiceModel::MessageRows() const
 {
     return m_Shown.empty() ? 0 : m_Shown.back().row + m_Shown.back().count - 1;
+}
+
+int CSenderChoiceModel::WidestText(const QFontMetrics& metrics) const
+{
+    // The longest entries, longest first.
+    std::vector<std::string_view> longest;
+    const auto take = [&longest](std::string_view text) {
+        if (longest.size() >= kMeasured && text.size() <= longest.back().size())
+            return;
+        const auto longer = [](std::string_view a, std::string_view b) { return a.size() > b.size(); };
+        longest.insert(std::upper_bound(longest.begin(), longest.end(), text, longer), text);
+        if (longest.size() > kMeasured)
+            longest.pop_back();
+    };
+    take(kDisabled);
+    if (m_AnyMessage)
+        take(kAllMessages);
+    for (const SHOWN_RUN& run : m_Shown)
+        for (int i = run.first; i < run.first + run.count; ++i)
+            take(m_pStore->Description(i));
+    int widest = 0;
+    for (std::string_view text : longest)
+        widest = std::max(widest, metrics.horizontalAdvance(FromWindows1252(text)));
+    return widest;
 }
 
 int CSenderChoiceModel::rowCount(const QModelIndex& parent) const

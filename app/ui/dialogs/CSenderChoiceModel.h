@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QAbstractListModel>
+#include <QFontMetrics>
 
 #include "platform/base/Types.h"
 
@@ -23,6 +24,8 @@ public:
     int RowOf(int choice) const;
     // The choice of a row; -1 for no row.
     int ChoiceAt(int row) const;
+    // The width of the widest entry in these metrics: the longest entries measured, not all of them.
+    int WidestText(const QFontMetrics& metrics) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -81,6 +81,9 @@ constexpr int IDC_SENDER_CLEAR = 1200;
 constexpr int IDC_SENDER_IMMEDIATELY = 1278;
 // The scale labels ("7F", "40", "00") of slot s: IDC_SENDER_LABEL + 3 s + 0 to 2.
 constexpr int IDC_SENDER_LABEL = 1930;
+// The number of slot s over its slider: IDC_SENDER_NUMBER + s; before its choice box:
+// IDC_SENDER_NUMBER + 6 + s.
+constexpr int IDC_SENDER_NUMBER = 1960;
 constexpr int IDC_SENDER_GROUP = 1920;
 constexpr int IDC_SENDER_FILES_CAPTION = 1921;
 

@@ -1,7 +1,18 @@
 #include "app/ui/frame/CIconComboBox.h"
 
+#include <algorithm>
+
 #include "platform/gdi/CDC.h"
+#include "platform/gdi/Text1252.h"
 #include "platform/ui/SystemMetrics.h"
+
+namespace {
+
+// Where the two text columns of an entry start, right of the left margin.
+constexpr int kFirstColumn = 30;
+constexpr int kSecondColumn = 124;
+
+} // namespace
 
 CIconComboBox::CIconComboBox(QWidget* parent) : CComboBox(parent)
 {
@@ -49,10 +60,10 @@ void CIconComboBox::DrawItem(LPDRAWITEMSTRUCT item)
     int y = (rect.top + rect.bottom - height) / 2;
     int x0 = (GetDialogBaseUnits() & 0xFFFF) / 4;
     CString first = entry.Left(15);
-    dc->ExtTextOut(x0 + 30, y, ETO_OPAQUE | ETO_CLIPPED, &rect, first, first.GetLength());
+    dc->ExtTextOut(x0 + kFirstColumn, y, ETO_OPAQUE | ETO_CLIPPED, &rect, first, first.GetLength());
     if (entry.GetLength() > 16) {
         CString second = entry.Mid(16);
-        dc->ExtTextOut(x0 + 124, y, ETO_CLIPPED, &rect, second, second.GetLength());
+        dc->ExtTextOut(x0 + kSecondColumn, y, ETO_CLIPPED, &rect, second, second.GetLength());
     }
     dc->SetTextColor(oldText);
     dc->SetBkColor(oldBack);
@@ -67,4 +78,14 @@ void CIconComboBox::DrawItem(LPDRAWITEMSTRUCT item)
 void CIconComboBox::MeasureItem(LPMEASUREITEMSTRUCT item)
 {
     item->itemHeight = 24;
+    // The width DrawItem draws the entry in, with the icon's margin on the right as well.
+    CString entry;
+    if (GetLBText(static_cast<int>(item->itemID), entry) < 0)
+        return;
+    const int x0 = (GetDialogBaseUnits() & 0xFFFF) / 4;
+    const QFontMetrics metrics = fontMetrics();
+    int width = x0 + kFirstColumn + metrics.horizontalAdvance(FromWindows1252(entry.Left(15).GetString()));
+    if (entry.GetLength() > 16)
+        width = std::max(width, x0 + kSecondColumn + metrics.horizontalAdvance(FromWindows1252(entry.Mid(16).GetString())));
+    item->itemWidth = static_cast<UINT>(width + x0);
 }

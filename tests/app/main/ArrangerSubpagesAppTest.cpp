@@ -1,8 +1,9 @@
 // The arranger's instrument subpages in the started program against the simulated arranger, for
-// the QL-4m, the QL-3 and the QL-6: the style control, the styles and performance pages and the setup page send what
-// the arranger stores; Auto Fill In survives the arranger's status reply; the arranger's own
-// selection and status show on the open pages after a tick of the display timer, without a click;
-// the monitor names the arranger's style and performance channels and its styles.
+// the QL-4m, the QL-3 and the QL-6: the style control, the styles and performance pages and the
+// setup page send what the arranger stores; Auto Fill In survives the arranger's status reply; the
+// arranger's own selection and status show on the open pages after a tick of the display timer,
+// without a click; a variation chosen after an intro reaches the arranger; the monitor names the
+// arranger's style and performance channels and its styles.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -313,6 +314,30 @@ TEST_P(ArrangerSubpagesAppTest, AListChangedOnThePageIsAskedAboutAtExit)
     EXPECT_EQ("Do you really want to quit?", shown[2].text);
     EXPECT_EQ(TASK_CLOSING, m_App->m_App.m_TaskState.load());
     m_App = nullptr;  // the close prepared the exit
+}
+
+// On the tone parts' mixer a variation chosen after an intro was armed goes to the arranger as any
+// variation does, its program twice; the intro stays armed and leads into that variation.
+TEST_P(ArrangerSubpagesAppTest, AVariationAfterAnIntroReachesTheArranger)
+{
+    CInstrumentQL& ql = QL();
+    const BYTE change = static_cast<BYTE>(0xC0 | ql.m_Control.m_StyleChannel);
+    CMiruvoView* main = Open(ARRANGER_PAGE_MIXER);
+    ASSERT_NE(nullptr, main);
+    Flush();
+    auto count = [](const std::vector<Bytes>& messages, const Bytes& want) {
+        return std::count(messages.begin(), messages.end(), want);
+    };
+    PanelClick(main, 390, 234);  // Intro 1
+    EXPECT_EQ(1, count(Flush(), {change, 66}));
+    ASSERT_TRUE(m_Peer->State().intro);
+    PanelClick(main, 509, 129);  // Variation 3
+    const std::vector<Bytes> sent = Flush();
+    EXPECT_EQ(2, count(sent, {change, 8}));
+    EXPECT_EQ(2, m_Peer->State().variation);
+    EXPECT_TRUE(m_Peer->State().intro);
+    EXPECT_EQ(2, ql.m_Control.m_Variation);
+    EXPECT_EQ(1, ql.m_Control.m_IntroArmed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ArrangerSubpagesAppTest, ::testing::Values(QLModel::QL4m, QLModel::QL3, QLModel::QL6),

@@ -1,8 +1,8 @@
 // The device dialogs in the running program with the simulated sound module and arranger on the
 // virtual back-end: the first connection of an instrument on a device that is not there, an
 // arranger that comes back on another port, the Part View's connection dialog, the part
-// initialisation reaching the module, the online monitor's device choice, the list of all devices
-// and the user-defined instruments' command with its Cancel. Pictures of the windows are written
+// initialisation reaching the module, the online monitor's device choice, the list of all devices,
+// the user-defined instruments' command with its Cancel and a first start without any port. Pictures of the windows are written
 // when VEXA_SHOTS_DIR names a folder.
 #include <gtest/gtest.h>
 
@@ -459,4 +459,37 @@ TEST_F(DeviceChoiceTest, TheExpansionSlotDialogShowsTheBoardsInUseAndPreselectsA
     EXPECT_EQ(-1, panels->m_ExpansionSlotDialog(&module, 12));
     for (int s = 0; s < 4; ++s)
         SoundModuleData().Slots[s] = -1;
+}
+
+// Without any MIDI port on the system a first start tells that there is no device and asks how the
+// instrument is connected once, though the settings run of the first start checks the devices
+// again after its OK.
+TEST_F(DeviceChoiceTest, WithoutAnyPortTheFirstStartTellsAndAsksOnce)
+{
+    std::vector<std::string> windows;
+    for (int i = 0; i < 4; ++i)
+        m_Vexa.World().Modals().Push([&windows](QDialog* window) {
+            windows.push_back(window->windowTitle().toStdString());
+            if (window->windowTitle() == "Global Settings")
+                ClickDlgItem(window, IDOK);
+            else
+                ClickDlgItem(window, IDC_BUTTON_RIGHT);  // "not connected"
+        });
+    Start();
+    EXPECT_EQ((std::vector<std::string>{"Connection between instrument and PC", "Global Settings"}), windows);
+    std::vector<std::string> boxes;
+    for (const MessageBoxRequest& box : m_Vexa.Boxes().Shown())
+        boxes.push_back(box.text);
+    EXPECT_EQ((std::vector<std::string>{"Cannot find any MIDI OUT devices!", "Cannot find any MIDI IN devices!"}), boxes);
+    EXPECT_FALSE(Model().m_InitialConfigPending);
+
+    // "Re-Connect all MIDI Links" asked for: the missing devices are told of and asked about again.
+    windows.clear();
+    m_Vexa.Boxes().Clear();
+    Model().OnReconnect();
+    EXPECT_EQ((std::vector<std::string>{"Connection between instrument and PC"}), windows);
+    boxes.clear();
+    for (const MessageBoxRequest& box : m_Vexa.Boxes().Shown())
+        boxes.push_back(box.text);
+    EXPECT_EQ((std::vector<std::string>{"Cannot find any MIDI OUT devices!", "Cannot find any MIDI IN devices!"}), boxes);
 }

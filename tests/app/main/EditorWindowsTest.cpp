@@ -1,7 +1,8 @@
 // The editors' windows in the running program with the simulated QL-4m on the virtual back-end: the
-// play-control panel following a song the playback thread plays (position, tempo, its areas); a
-// track added and recorded from the arranger with the metronome's count-in; the style import of a
-// marked song and the style export by their commands. The panel's three pictures are grabbed.
+// play-control panel following a song the playback thread plays (position, tempo, its areas), its
+// steps by a click and by holding a button; a track added and recorded from the arranger with the
+// metronome's count-in; the style import of a marked song and the style export by their commands.
+// The panel's three pictures are grabbed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QThread>
 #include <QWindow>
@@ -43,6 +45,7 @@
 #include "tests/app/main/VexaTestSupport.h"
 #include "tests/peers/CQLArrangerPeer.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/TextFit.h"
 
 namespace {
 
@@ -126,6 +129,15 @@ protected:
         EXPECT_EQ(0, file.Write(&path, 1, false));
         return base + ".mid";
     }
+    // The song editor with a song of 16 bars at tempo 200 loaded.
+    void StartWithSong()
+    {
+        Start(5);
+        const std::string path = WriteSong(16, 200);
+        m_Vexa.World().Modals().PushClick(IDOK);  // the original instrument, if asked
+        ASSERT_EQ(0, Player().CreateSong(path.c_str()));
+        Settle();
+    }
     CDialogPlayControlSong* Panel() { return App().m_DlgPlayControl.get(); }
     void ClickArea(int area)
     {
@@ -142,6 +154,15 @@ protected:
         const QImage shown = Panel()->screen()->grabWindow(Panel()->winId()).toImage().copy(state);
         const QImage drawn = Panel()->grab().toImage().copy(state);
         return {shown.convertToFormat(QImage::Format_RGB32), drawn.convertToFormat(QImage::Format_RGB32)};
+    }
+    // The left button pressed or let go over the centre of an area, as the mouse does it.
+    void Mouse(QEvent::Type type, int area)
+    {
+        const CPoint centre = Panel()->GetArea(area).CenterPoint();
+        const QPointF at(centre.x, centre.y);
+        QMouseEvent event(type, at, Panel()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(Panel(), &event);
     }
     std::string Field(int id)
     {
@@ -160,11 +181,7 @@ protected:
 
 TEST_F(EditorWindowsTest, ThePanelFollowsASongThatPlaysAndItsAreasAct)
 {
-    Start(5);
-    const std::string path = WriteSong(16, 200);
-    m_Vexa.World().Modals().PushClick(IDOK);  // the original instrument, if asked
-    ASSERT_EQ(0, Player().CreateSong(path.c_str()));
-    Settle();
+    StartWithSong();
     // The Track View's command answers what can be played; "Song Control Panel ..." opens it.
     EXPECT_TRUE(GetViewApplication()->CanOpenControlPanel());
     Command(ID_SONG_PLAY_PANEL);
@@ -226,6 +243,56 @@ TEST_F(EditorWindowsTest, ThePanelFollowsASongThatPlaysAndItsAreasAct)
     // The command closes the panel again.
     Command(ID_SONG_PLAY_PANEL);
     EXPECT_FALSE(App().IsPlayPanelOpen());
+}
+
+// TEMPO +/- and FWD/BACK: a click, let go before the repeat's first tick, steps once; held down,
+// the step repeats until the button is let go.
+TEST_F(EditorWindowsTest, APanelClickStepsOnceAndHoldingRepeats)
+{
+    StartWithSong();
+    Command(ID_SONG_PLAY_PANEL);
+    ASSERT_TRUE(App().IsPlayPanelOpen());
+    SongPosition.store(0);
+    auto tempo = [this] { return Player().GetSong()->GetTempo(); };
+    auto position = [] { return SongPosition.load(); };
+    struct Case {
+        const char* what;
+        int area;
+        std::function<int()> value;
+        int step;  // of one click; a quarter note (120 ticks) for the position
+    };
+    const Case cases[] = {
+        {"TEMPO +", PANEL_AREA_TEMPO_UP, tempo, 1},
+        {"TEMPO -", PANEL_AREA_TEMPO_DOWN, tempo, -1},
+        {"FWD", PANEL_AREA_FORWARD, position, 120},
+        {"BACK", PANEL_AREA_BACK, position, -120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A click, then longer than the repeat's period with the button up.
+        SongPosition.store(480);
+        const int before = c.value();
+        Mouse(QEvent::MouseButtonPress, c.area);
+        Mouse(QEvent::MouseButtonRelease, c.area);
+        Settle();
+        EXPECT_EQ(before + c.step, c.value());
+        QThread::msleep(400);
+        Settle();
+        EXPECT_EQ(before + c.step, c.value());
+        // Held down: step after step until it is let go, then no more.
+        SongPosition.store(480);
+        const int start = c.value();
+        Mouse(QEvent::MouseButtonPress, c.area);
+        EXPECT_TRUE(Until([&] { return c.value() == start + 3 * c.step; }, 5000));
+        Mouse(QEvent::MouseButtonRelease, c.area);
+        Settle();
+        const int held = c.value();
+        QThread::msleep(400);
+        Settle();
+        EXPECT_EQ(held, c.value());
+    }
+    EXPECT_EQ(std::to_string(tempo()), Field(IDC_PANEL_TEMPO));
+    Command(ID_SONG_PLAY_PANEL);
 }
 
 TEST_F(EditorWindowsTest, ATrackAddedAndRecordedFromTheArranger)
@@ -399,6 +466,7 @@ TEST_F(EditorWindowsTest, AMarkedSongImportedAsAStyleAndExportedAgain)
         ClickDlgItem(dialog, IDC_IMPORT_CONFIRM);
         dialog->adjustSize();
         GrabWindow(dialog, "style-import");
+        EXPECT_EQ(std::vector<std::string>(), CutTexts(dialog));
         ClickDlgItem(dialog, IDOK);
     });
     ASSERT_EQ(0, Player().LoadStyle((base + ".mid").c_str(), false, false));

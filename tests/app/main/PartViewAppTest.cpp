@@ -1,6 +1,7 @@
 // The Part View of the started program follows the parts: tone sounds the arranger reports, a sound
 // and a channel chosen on a part's Main page show in the part's row once the display timer has run,
-// as a rebuild of the pane would show them.
+// as a rebuild of the pane would show them; made to float, it is minimised apart from the main
+// window.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QThread>
 #include <QTreeWidgetItem>
+#include <QWindow>
 
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
@@ -153,4 +155,28 @@ TEST_F(PartViewAppTest, ThePartRowsFollowTheArrangerAndThePanel)
         << Row(kBass) << ", not " << shown;
     EXPECT_EQ(Row(kBass), RebuiltRow(kBass));
     GrabWindow(Frame()->GetPartView(), "part-view-channel");
+}
+
+// The Part View made to float is a window of its own: minimised, it goes alone and the main window
+// stays; docked again it is in the main window.
+TEST_F(PartViewAppTest, TheFloatingPartViewIsMinimisedAlone)
+{
+    CPartView* pane = Frame()->GetPartView();
+    ASSERT_TRUE(Frame()->isVisible());
+    pane->setFloating(true);
+    pane->ShowPane(TRUE, FALSE, FALSE);
+    Settle();
+    ASSERT_TRUE(pane->IsFloating());
+    ASSERT_NE(nullptr, pane->windowHandle());
+    EXPECT_EQ(nullptr, pane->windowHandle()->transientParent());
+    pane->showMinimized();
+    Settle();
+    EXPECT_TRUE(pane->isMinimized());
+    EXPECT_TRUE(Frame()->isVisible());
+    EXPECT_FALSE(Frame()->isMinimized());
+    pane->showNormal();
+    pane->setFloating(false);
+    Settle();
+    EXPECT_TRUE(pane->IsDocked());
+    EXPECT_TRUE(PaneShown(pane));
 }

@@ -20,6 +20,7 @@
 #include "tests/peers/CCantaraPeer.h"
 #include "tests/peers/CQLArrangerPeer.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/TextFit.h"
 
 namespace {
 
@@ -82,6 +83,8 @@ TEST(Shots, TheStartedWindowTheBusyDisplayAndTheDirectoryDialog)
 
     vexa.World().Modals().Push([](QDialog* dialog) {
         Shoot(dialog, "vexa-system-directory");
+        // The proposed folder shows whole.
+        EXPECT_EQ(std::vector<std::string>(), CutTexts(dialog));
         dialog->reject();
     });
     CString proposal = (vexa.World().File("data") + "/MIRUVO/VEXA/").c_str();

@@ -68,6 +68,7 @@
 #include "tests/peers/CQLArrangerPeer.h"
 #include "tests/stylelib/StyleFileBuilder.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/TextFit.h"
 
 namespace {
 
@@ -626,6 +627,7 @@ TEST_F(SoundDialogsApp, TheLookUpTableDialogFollowsTheInputThread)
     ASSERT_TRUE(m_QL.Send({0xB0, 0x07, 0x64}));
     ASSERT_TRUE(PumpUntil([&] { return HasRowOf(dialog, 7); }));
     GrabWindow(&dialog, "vexa-look-up-table");
+    EXPECT_EQ(std::vector<std::string>(), CutTexts(&dialog));
     for (const LUT_ROW& row : dialog.GetRows())
         if (row.Entry == 7)
             EXPECT_STREQ("100", row.Received);
@@ -709,6 +711,7 @@ TEST_F(SoundDialogsApp, TheCommandsOpenTheirDialogs)
         auto* models = qobject_cast<QComboBox*>(FindDlgItem(window, IDC_SELECTION_MODEL));
         EXPECT_EQ(QStringLiteral("Rack"), models->itemText(models->count() - 1));
         GrabWindow(window, "vexa-sound-selection");
+        EXPECT_EQ(std::vector<std::string>(), CutTexts(window));
         model.m_UserInstruments[0]->m_Name = "Changed";
         ClickDlgItem(window, IDCANCEL);
     });

@@ -74,6 +74,7 @@ TEST_F(TransportTest, PositionStepsGoByQuartersOrTwentyTicks)
     }
 }
 
+// The press steps at once; each tick of the timer steps again until the button is let go.
 TEST_F(TransportTest, AutoRepeatStepsUntilTheButtonIsReleased)
 {
     InstallSong();
@@ -81,18 +82,24 @@ TEST_F(TransportTest, AutoRepeatStepsUntilTheButtonIsReleased)
     m_Player.OnPlayCommand(PLAY_COMMAND_POSITION_REPEAT, 1, 0);
     EXPECT_EQ(0xF00020, m_Player.m_RepeatCommand);
     EXPECT_EQ(100, m_App.m_RepeatTimers.back());
+    EXPECT_EQ(120, SongPosition.load());
     m_Player.OnPlayCommand(PLAY_COMMAND_REPEAT_TICK, m_Player.m_RepeatCommand, 0x60000);
     m_Player.OnPlayCommand(PLAY_COMMAND_REPEAT_TICK, m_Player.m_RepeatCommand, 0x60000);
-    EXPECT_EQ(240, SongPosition.load());
+    EXPECT_EQ(360, SongPosition.load());
     m_Player.OnPlayCommand(PLAY_COMMAND_POSITION_REPEAT, 0, 0);
     EXPECT_EQ(0, m_Player.m_RepeatCommand);
     m_Player.OnPlayCommand(PLAY_COMMAND_REPEAT_TICK, m_Player.m_RepeatCommand, 0x60000);
-    EXPECT_EQ(240, SongPosition.load());
+    EXPECT_EQ(360, SongPosition.load());
 
     m_Player.OnPlayCommand(PLAY_COMMAND_TEMPO_REPEAT, -1, 0);
     EXPECT_EQ(0x0F0016, m_Player.m_RepeatCommand);
-    m_Player.OnPlayCommand(PLAY_COMMAND_REPEAT_TICK, m_Player.m_RepeatCommand, 0x60000);
+    EXPECT_EQ(250, m_App.m_RepeatTimers.back());
     EXPECT_EQ(59, m_Player.GetSong()->GetTempo());
+    m_Player.OnPlayCommand(PLAY_COMMAND_REPEAT_TICK, m_Player.m_RepeatCommand, 0x60000);
+    EXPECT_EQ(58, m_Player.GetSong()->GetTempo());
+    m_Player.OnPlayCommand(PLAY_COMMAND_TEMPO_REPEAT, 0, 0);
+    m_Player.OnPlayCommand(PLAY_COMMAND_REPEAT_TICK, m_Player.m_RepeatCommand, 0x60000);
+    EXPECT_EQ(58, m_Player.GetSong()->GetTempo());
 }
 
 TEST_F(TransportTest, CommandsNeedTheThreadASongAndAnEditorMode)

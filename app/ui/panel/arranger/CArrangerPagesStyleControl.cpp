@@ -312,11 +312,7 @@ int CArrangerPages::ArrangerMainPageMouse(CInstrumentQL* arranger, CMiruvoView* 
     }
     if (action == PANEL_ACTION_SWITCH) {
         if (index >= kVariationSwitch && index < kVariationSwitch + 4) {
-            {
-                auto data = arranger->LockData();
-                if (c.m_IntroArmed == 1 || c.m_EndingArmed == 1)
-                    return 0;
-            }
+            // Also while an intro or ending is armed: the variation it leads to.
             arranger->SendArrangerCommand(view, kVariationCodes[index - kVariationSwitch], app);
         } else if (index >= kIntroSwitch && index < kEndingSwitch + 4) {
             const int i = (index - kIntroSwitch) % 4;

@@ -119,10 +119,14 @@ TEST_F(ArrangerSubpagesTest, kMainControls)
     EXPECT_EQ(1, m_Arranger.m_Control.m_SyncStartStop);
     EXPECT_EQ(0u, m_QLPeer->Refused());
 
-    // While the ending is armed a variation switch sends nothing; the intro switch does.
+    // While the ending is armed a variation switch still sends its variation, twice as always; the
+    // ending stays armed.
     ASSERT_EQ(1, m_Arranger.m_Control.m_EndingArmed);
     Click(view, 422 + 20, 120);
-    EXPECT_TRUE(Sent().empty());
+    const std::vector<Bytes> variation = Sent();
+    EXPECT_EQ(2, std::count(variation.begin(), variation.end(), Hex(program(1)))) << Dump(variation);
+    EXPECT_EQ(1, m_Arranger.m_Control.m_EndingArmed);
+    EXPECT_EQ(1, m_QLPeer->State().variation);
 
     // The tempo hot spot steps while held; the release ends it.
     const int tempo = m_Arranger.m_Control.m_Tempo;
