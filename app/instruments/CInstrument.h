@@ -304,7 +304,8 @@ public:
     // defined for it, else the one suggested, else the one it received where the instrument has
     // that sound, else the default of the part's channel (a drum set where the part plays a drum
     // bank). A sub-part the part lacks (-1): the active one, else the part's own table, where a
-    // received sound comes before the table's default one. Takes the table's lock.
+    // received sound comes before the table's default one and nothing known is none. Takes the
+    // table's lock.
     SUBPART_SOUND GetSubPartSound(int part, int subPart);
     // The same for a table whose lock the caller holds: sub is one of lut's sub-parts or its
     // default one; partKind the part's kind, which names the channel entry.

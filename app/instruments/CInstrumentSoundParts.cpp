@@ -108,6 +108,8 @@ SUBPART_SOUND CInstrument::GetSubTableSound(const PART_LUT* lut, const SUBPART_L
             return Sound(sub->DefinedKey, SUBPART_SOUND_DEFINED);
         if (sub->ReceivedKey >= 0 && FindSoundByKey(sub->ReceivedKey, false))
             return Sound(sub->ReceivedKey, SUBPART_SOUND_RECEIVED);
+        // Nothing known of the part's sound: the instrument plays what it had, which it never told.
+        return {};
     }
     // A part that plays a drum bank plays a drum set as channel 10 does.
     const int entry = CInstrumentPart::RxChannelEntry(partKind);

@@ -80,9 +80,9 @@ TEST_F(DialogTextsTest, TheMessageSendersChoiceBoxesShowTheirEntriesWhole)
     Command(ID_MESSAGE_SENDER_FILES);
     CDialogMessageSenderMIDI* sender = m_App->m_App.m_DlgMessageSender[1].get();
     ASSERT_NE(nullptr, sender);
-    for (int i = 0; i < 50 && sender->GetMessages().size() < 2; ++i)
+    for (int i = 0; i < 50 && sender->GetMessages().Count() < 2; ++i)
         Settle();
-    ASSERT_EQ(2u, sender->GetMessages().size());
+    ASSERT_EQ(2, sender->GetMessages().Count());
     Choose(sender, IDC_SENDER_CHOICE[0], "All messages in selected file");
     Choose(sender, IDC_SENDER_CHOICE[1], "SYS EX (GS Mode) Song Part  1: Part Level");
     EXPECT_EQ(Texts(), CutTextsShot(sender, "message-sender-whole"));
@@ -92,9 +92,9 @@ TEST_F(DialogTextsTest, TheMessageSendersChoiceBoxesShowTheirEntriesWhole)
                                        "240;65;16;66;18;64;31;1;VAR;CS;247;\n"));
     m_Vexa.World().FileDialogs().PushChoice(second);
     ClickDlgItem(sender, IDC_SENDER_ADD_FILE);
-    for (int i = 0; i < 50 && sender->GetMessages().size() < 3; ++i)
+    for (int i = 0; i < 50 && sender->GetMessages().Count() < 3; ++i)
         Settle();
-    ASSERT_EQ(3u, sender->GetMessages().size());
+    ASSERT_EQ(3, sender->GetMessages().Count());
     Choose(sender, IDC_SENDER_CHOICE[5], "SYS EX (GS Mode) Song Part 16: Vibrato Rate of the Upper Part");
     EXPECT_EQ(Texts(), CutTextsShot(sender, "message-sender-added"));
     Command(ID_MESSAGE_SENDER_FILES);

@@ -325,7 +325,7 @@ TEST_F(InstrumentTest, SubstitutionsOfASongGoToTheInputThread)
     EXPECT_EQ(2, ql.SendPartSubstitutions(&song, &far, false, false));
 }
 
-TEST_F(InstrumentTest, TheSoundOfAPartComesFromItsDefinedOrReceivedKeyElseItsChannelsDefault)
+TEST_F(InstrumentTest, TheSoundOfAPartComesFromItsDefinedOrReceivedKey)
 {
     CInstrument gm2;
     gm2.InitGeneralMidi(INSTRUMENT_GM2);
@@ -335,9 +335,8 @@ TEST_F(InstrumentTest, TheSoundOfAPartComesFromItsDefinedOrReceivedKeyElseItsCha
     CInstrumentPart* part = gm2.m_Parts[0];
     part->SetPartLut(&lut);
     int key = 0;
-    // Nothing known: the General MIDI program 0 that a channel plays by default.
-    ASSERT_NE(nullptr, part->GetSoundName(-1, &key));
-    EXPECT_EQ(0 | 121 << 8, key);
+    EXPECT_EQ(nullptr, part->GetSoundName(-1, &key));
+    EXPECT_EQ(-1, key);
     part->SetReceivedPatch(40, 121, 1, -1);
     ASSERT_NE(nullptr, part->GetSoundName(-1, &key));
     EXPECT_STREQ("Violin (slow attack)", part->GetSoundName(-1, &key)->Name);

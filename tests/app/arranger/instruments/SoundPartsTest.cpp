@@ -81,7 +81,7 @@ protected:
 
 } // namespace
 
-TEST_F(SoundPartsTest, APartsSoundIsThatOfItsDefinedKeyElseOfItsReceivedKeyElseItsChannelsDefault)
+TEST_F(SoundPartsTest, APartsSoundIsThatOfItsDefinedKeyElseOfItsReceivedKey)
 {
     MakeArrangerWithSounds();
     CInstrumentPart* part = m_Arranger.m_Parts[2];
@@ -91,8 +91,8 @@ TEST_F(SoundPartsTest, APartsSoundIsThatOfItsDefinedKeyElseOfItsReceivedKeyElseI
     EXPECT_EQ(1, IndexOf(m_Arranger, m_Arranger.FindPartSound(2, -1)));
     SetKeys(part, Key(3, 0, 9), -1);  // not exact: the sound of program and MSB
     EXPECT_EQ(3, IndexOf(m_Arranger, m_Arranger.FindPartSound(2, -1)));
-    SetKeys(part, -1, -1);  // nothing known: program 0, the channel's default
-    EXPECT_EQ(0, IndexOf(m_Arranger, m_Arranger.FindPartSound(2, -1)));
+    SetKeys(part, -1, -1);
+    EXPECT_EQ(nullptr, m_Arranger.FindPartSound(2, -1));
     EXPECT_EQ(nullptr, m_Arranger.FindPartSound(-1, -1));
     EXPECT_EQ(nullptr, m_Arranger.FindPartSound(24, -1));
 
@@ -122,7 +122,7 @@ TEST_F(SoundPartsTest, WhatASubPartPlaysHasOneAnswerThatEveryReaderGives)
         int receivedKey;
         bool receivedFlag;
         int origin;
-        const char* plays;  // nullptr: the part names none
+        const char* plays;
     };
     const Case cases[] = {
         {"defined by the input thread, another received", 0, Key(52, 0, 0), false, -1, Key(53, 0, 0), true,
