@@ -162,8 +162,13 @@ int CInputMIDI::MapReceivedProgram(int channel, int part, PART_LUT* lut, int pro
         if (channel == performance2 && msb == 122 && !played)
             return MAP_PROGRAM_LIST;
     }
+    // Look-up, growth and fill under one hold of the lock: a reset from another thread in between
+    // would leave the index pointing past the tables.
     int count;
     bool known = false;
+    bool full = false;
+    bool failed = false;
+    int index = -1;
     {
         CPartLutLock lock(lut);
         int active = lut->ActiveSubPart;
@@ -185,6 +190,24 @@ int CInputMIDI::MapReceivedProgram(int channel, int part, PART_LUT* lut, int pro
             }
         }
         count = lut->SubPartCount;
+        if (!known) {
+            if (count >= INPUT_MAX_SUB_PARTS) {
+                // A part takes at most so many sounds; a further one plays without a table of its own.
+                full = true;
+                lut->ActiveSubPart = -1;
+                lut->DefaultSubPart.ReceivedKey = k;
+            } else if (PartLutAddSubPartHeld(lut, false) != 0) {
+                failed = true;
+            } else {
+                index = lut->SubPartCount - 1;
+                lut->ActiveSubPart = index;
+                lut->DrumFlag = drumFlag;
+                SUBPART_LUT* added = &lut->SubParts[index];
+                SubPartLutCopy(added, &lut->DefaultSubPart);
+                SubPartLutSetPatches(&lut->DefaultSubPart, &patch, 1, nullptr, 0, nullptr, 0);
+                SubPartLutSetPatches(added, &patch, 1, &patch, 1, nullptr, 0);
+            }
+        }
     }
     if (known) {
         instrument->MarkPartSoundChanged(part);
@@ -192,37 +215,22 @@ int CInputMIDI::MapReceivedProgram(int channel, int part, PART_LUT* lut, int pro
             m_pApp->SetPartPaneDirty();
         return MAP_PROGRAM_KNOWN;
     }
-    if (count >= INPUT_MAX_SUB_PARTS) {
-        // A part takes at most so many sounds; a further one plays without a table of its own.
+    if (full) {
         if (part >= 0 && part < INSTRUMENT_MAX_PARTS && !m_SubPartCapLogged[part]) {
             m_SubPartCapLogged[part] = true;
             LogWrite(LogCategory::Midi,
                      "%s: part %d has %d sound tables, the most it keeps; further sounds get none",
                      instrument->m_ModelName.GetString(), part + 1, count);
         }
-        CPartLutLock lock(lut);
-        lut->ActiveSubPart = -1;
-        lut->DefaultSubPart.ReceivedKey = k;
         return MAP_PROGRAM_NO_TABLE;
     }
-    if (PartLutAddSubPart(lut, false) != 0) {
+    if (failed) {
         CString text;
         text.Format("Memory problems with %s.\nNot enough memory available for Look-Up Table\nfor sound patches of "
                     "Part %d.\n(Requested size of table: %d)",
                     instrument->m_ModelName.GetString(), part + 1, count);
         Box(text);
         return MAP_PROGRAM_UNCHANGED;
-    }
-    int index;
-    {
-        CPartLutLock lock(lut);
-        index = lut->SubPartCount - 1;
-        lut->ActiveSubPart = index;
-        lut->DrumFlag = drumFlag;
-        SUBPART_LUT* added = &lut->SubParts[index];
-        SubPartLutCopy(added, &lut->DefaultSubPart);
-        SubPartLutSetPatches(&lut->DefaultSubPart, &patch, 1, nullptr, 0, nullptr, 0);
-        SubPartLutSetPatches(added, &patch, 1, &patch, 1, nullptr, 0);
     }
     ReportPartChanged(index, static_cast<LPARAM>(part & 0xFFFF) | PART_CHANGED_NEW_SUB_PART);
     return MAP_PROGRAM_NEW;

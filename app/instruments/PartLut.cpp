@@ -270,6 +270,11 @@ int PartLutAddSubPart(PART_LUT* lut, bool clear)
     if (!lut)
         return 1;
     CPartLutLock lock(lut);
+    return PartLutAddSubPartHeld(lut, clear);
+}
+
+int PartLutAddSubPartHeld(PART_LUT* lut, bool clear)
+{
     size_t count = static_cast<size_t>(lut->SubPartCount) + 1;
     auto* grown = static_cast<SUBPART_LUT*>(std::realloc(lut->SubParts, sizeof(SUBPART_LUT) * count));
     if (!grown) {

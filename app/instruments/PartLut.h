@@ -102,8 +102,10 @@ int PartLutInit(PART_LUT* lut, bool received, bool defined, bool sent);
 int PartLutInitDefaults(PART_LUT* lut, int skipMask, BYTE drumFlag, const CInstrumentPart* part, bool received,
                         bool defined, CInstrumentApplication* app);
 int PartLutAllocSubParts(PART_LUT* lut, int count);
-// The new sub-table is the last one; its index is SubPartCount - 1.
+// The new sub-table is the last one; its index is SubPartCount - 1. A failed growth frees every
+// sub-table. PartLutAddSubPartHeld: the same where the caller holds the table's lock.
 int PartLutAddSubPart(PART_LUT* lut, bool clear);
+int PartLutAddSubPartHeld(PART_LUT* lut, bool clear);
 int PartLutRemoveSubPart(PART_LUT* lut, int index);
 int PartLutFreeSubParts(PART_LUT* lut);
 int PartLutFree(PART_LUT* lut);
