@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include <QApplication>
 #include <QEvent>
@@ -114,6 +117,20 @@ protected:
         for (int i = 0; i < 5; ++i) {
             PumpUIThread();
             QApplication::processEvents();
+        }
+    }
+    // Settles until the condition holds or the time is up: for what workers and threads finish in
+    // their own time, however loaded the machine.
+    bool SettleUntil(const std::function<bool()>& condition, int milliseconds = 30000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        for (;;) {
+            Settle();
+            if (condition())
+                return true;
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
     void Command(UINT id)

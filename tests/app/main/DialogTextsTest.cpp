@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
-#include <QThread>
 
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/COnlineMonitorMIDI.h"
@@ -80,8 +79,7 @@ TEST_F(DialogTextsTest, TheMessageSendersChoiceBoxesShowTheirEntriesWhole)
     Command(ID_MESSAGE_SENDER_FILES);
     CDialogMessageSenderMIDI* sender = m_App->m_App.m_DlgMessageSender[1].get();
     ASSERT_NE(nullptr, sender);
-    for (int i = 0; i < 50 && sender->GetMessages().Count() < 2; ++i)
-        Settle();
+    SettleUntil([&] { return sender->GetMessages().Count() >= 2; });
     ASSERT_EQ(2, sender->GetMessages().Count());
     Choose(sender, IDC_SENDER_CHOICE[0], "All messages in selected file");
     Choose(sender, IDC_SENDER_CHOICE[1], "SYS EX (GS Mode) Song Part  1: Part Level");
@@ -92,8 +90,7 @@ TEST_F(DialogTextsTest, TheMessageSendersChoiceBoxesShowTheirEntriesWhole)
                                        "240;65;16;66;18;64;31;1;VAR;CS;247;\n"));
     m_Vexa.World().FileDialogs().PushChoice(second);
     ClickDlgItem(sender, IDC_SENDER_ADD_FILE);
-    for (int i = 0; i < 50 && sender->GetMessages().Count() < 3; ++i)
-        Settle();
+    SettleUntil([&] { return sender->GetMessages().Count() >= 3; });
     ASSERT_EQ(3, sender->GetMessages().Count());
     Choose(sender, IDC_SENDER_CHOICE[5], "SYS EX (GS Mode) Song Part 16: Vibrato Rate of the Upper Part");
     EXPECT_EQ(Texts(), CutTextsShot(sender, "message-sender-added"));
@@ -125,10 +122,7 @@ TEST_F(DialogTextsTest, TheOnlineMonitorShowsItsCellsWhole)
         ASSERT_TRUE(m_QL.Send({0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7}));
         ASSERT_TRUE(m_QL.Send({0xB0, 0x7B, 0x00}));
         ASSERT_TRUE(m_QL.Send({0xF2, 0x10, 0x01}));
-        for (int i = 0; i < 200 && editor->GetRows().RowCount() < 3; ++i) {
-            Settle();
-            QThread::msleep(5);
-        }
+        SettleUntil([&] { return editor->GetRows().RowCount() >= 3; });
         listed = editor->GetRows().RowCount() == 3;
         cut = CutTextsShot(window, "online-monitor-whole");
         ClickDlgItem(window, IDOK);
