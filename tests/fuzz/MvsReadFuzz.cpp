@@ -38,19 +38,34 @@ bool HasInnerF7(const CTrackMIDI& track)
     return false;
 }
 
+bool IsNameEvent(const CEventMIDI& e)
+{
+    return e.m_Status == 0xFF && e.m_Data2 == 0x03;
+}
+
+// The same name and the same events besides the name's: the writer writes a track's name once at
+// its start (none for an empty one), wherever the events that made it stood.
 bool SameEvents(const CTrackMIDI& a, const CTrackMIDI& b)
 {
-    if (a.m_EventList.GetCount() != b.m_EventList.GetCount())
+    if (a.m_Name != b.m_Name)
         return false;
     POSITION pa = a.m_EventList.GetHeadPosition();
     POSITION pb = b.m_EventList.GetHeadPosition();
-    while (pa && pb) {
-        const CEventMIDI& x = a.m_EventList.GetNext(pa);
-        const CEventMIDI& y = b.m_EventList.GetNext(pb);
-        if (x.m_Ticks != y.m_Ticks || x.m_Status != y.m_Status || x.m_Data1 != y.m_Data1 || x.m_Data2 != y.m_Data2)
+    for (;;) {
+        const CEventMIDI* x = nullptr;
+        const CEventMIDI* y = nullptr;
+        while (pa && !x)
+            if (const CEventMIDI& e = a.m_EventList.GetNext(pa); !IsNameEvent(e))
+                x = &e;
+        while (pb && !y)
+            if (const CEventMIDI& e = b.m_EventList.GetNext(pb); !IsNameEvent(e))
+                y = &e;
+        if (!x || !y)
+            return !x && !y;
+        if (x->m_Ticks != y->m_Ticks || x->m_Status != y->m_Status || x->m_Data1 != y->m_Data1 ||
+            x->m_Data2 != y->m_Data2)
             return false;
     }
-    return true;
 }
 
 } // namespace
