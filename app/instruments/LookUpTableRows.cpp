@@ -40,9 +40,16 @@ CString SoundName(CInstrument* instrument, int key)
     return name;
 }
 
+// A half holds a value when its flag is set and the value is not the unset byte (a track without
+// bank select receives its banks as unset).
+bool HoldsValue(BYTE flag, BYTE value)
+{
+    return flag != 0 && value != LUT_UNSET;
+}
+
 CString ValueText(CInstrument* instrument, int entry, BYTE flag, BYTE value, bool hexadecimal)
 {
-    if (!flag)
+    if (!HoldsValue(flag, value))
         return "---";
     CString text;
     if (hexadecimal)
@@ -150,9 +157,9 @@ void BuildLookUpTableRows(const SUBPART_LUT* sub, CInstrument* instrument, bool 
     patch.Sent = SoundName(instrument, sub->SentKey);
     patch.Colour = LookUpTableRowColour(LUT_ROW_SOUND_PATCH, false, false);
     for (int entry : LUT_ROW_ORDER) {
-        const bool received = sub->ReceivedFlags[entry] != 0;
-        const bool defined = sub->DefinedFlags[entry] != 0;
-        const bool sent = sub->SentFlags[entry] != 0;
+        const bool received = HoldsValue(sub->ReceivedFlags[entry], sub->ReceivedValues[entry]);
+        const bool defined = HoldsValue(sub->DefinedFlags[entry], sub->DefinedValues[entry]);
+        const bool sent = HoldsValue(sub->SentFlags[entry], sub->SentValues[entry]);
         if (!(received || defined || sent) || Controller4Parts[entry].Kept != 1)
             continue;
         LUT_ROW& row = rows->emplace_back();
@@ -211,7 +218,7 @@ void BuildLookUpTableHalf(const SUBPART_LUT* sub, CInstrument* instrument, int h
     line.Format("Sound Patch\t%s", SoundName(instrument, key).GetString());
     lines->push_back(line);
     for (int entry : LUT_ROW_ORDER) {
-        if (!flags[entry] || Controller4Parts[entry].Kept != 1)
+        if (!HoldsValue(flags[entry], values[entry]) || Controller4Parts[entry].Kept != 1)
             continue;
         line.Format("%s\t%s", Controller4Parts[entry].Name,
                     ValueText(instrument, entry, flags[entry], values[entry], hexadecimal).GetString());

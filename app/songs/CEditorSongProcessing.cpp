@@ -187,18 +187,25 @@ int CEditorSong::ReconstructOriginal(CEditorTrack* track)
                 failure = 15;
                 break;
             }
-            if (state == SUBSTITUTE_SOUND_SUGGESTED || state == SUBSTITUTE_SOUND_SELECTED)
+            // The writer stores the sub-part's own sound with the state "selected" (bit 1 of the
+            // state; bit 0 shares the mute flag): such a sound comes back as the user's choice.
+            const bool stored = (key & 0xFF) != 0xFF;
+            const bool chosen = stored && (state & SUBSTITUTE_SOUND_SELECTED) != 0;
+            if (chosen) {
+                s.m_SelectedSound = key;
                 s.m_SuggestedSound = key;
+            } else if (state == SUBSTITUTE_SOUND_SUGGESTED) {
+                s.m_SuggestedSound = key;
+            }
             text.Format("    => Assigned to Instrument: %s", instrument->m_ModelName.GetString());
             SongReport(m_pApp, text);
-            if (state == SUBSTITUTE_SOUND_NONE) {
+            if (!stored) {
                 SongReport(m_pApp, "    => No sound patch assigned");
             } else {
                 CString name = "Unknown";
                 if (SOUND_TYPE* sound = instrument->FindSoundByKey(key, true))
                     RecordGetName(sound, &name);
-                text.Format("    => %s Sound: %s", state == SUBSTITUTE_SOUND_SUGGESTED ? "Suggested" : "Selected",
-                            name.GetString());
+                text.Format("    => %s Sound: %s", chosen ? "Selected" : "Suggested", name.GetString());
                 SongReport(m_pApp, text);
             }
             if (!SongInstrumentEnabled(m_pApp, s.m_InstrumentId)) {

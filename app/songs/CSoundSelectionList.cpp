@@ -37,6 +37,30 @@ CString InstrumentName(CSongApplication* app, int id)
     return CString();
 }
 
+// A patch byte that is not sent (no bank select): shown as nothing.
+constexpr int kUnsetPatchByte = 0xFF;
+
+CString PatchByteText(int value)
+{
+    CString text;
+    if (value != kUnsetPatchByte)
+        text.Format("%03d", value);
+    return text;
+}
+
+// "MSB: %03d,  LSB: %03d" of a bank without name; an unset byte is left out.
+CString BankText(int msb, int lsb)
+{
+    CString text;
+    if (msb != kUnsetPatchByte && lsb != kUnsetPatchByte)
+        text.Format("MSB: %03d,  LSB: %03d", msb, lsb);
+    else if (msb != kUnsetPatchByte)
+        text.Format("MSB: %03d", msb);
+    else if (lsb != kUnsetPatchByte)
+        text.Format("LSB: %03d", lsb);
+    return text;
+}
+
 } // namespace
 
 CSoundSelectionList::CSoundSelectionList(CSongApplication* app)
@@ -76,7 +100,7 @@ std::vector<SOUND_SELECTION_BANK> CSoundSelectionList::GetBanks() const
         SOUND_SELECTION_BANK entry;
         entry.Value = bank->m_Patch.BankMSB << 8 | bank->m_Patch.BankLSB << 16;
         if (bank->m_Name.IsEmpty())
-            entry.Text.Format("MSB: %03d,  LSB: %03d", bank->m_Patch.BankMSB, bank->m_Patch.BankLSB);
+            entry.Text = BankText(bank->m_Patch.BankMSB, bank->m_Patch.BankLSB);
         else
             entry.Text = bank->m_Name;
         banks.push_back(entry);
@@ -223,17 +247,17 @@ CString CSoundSelectionList::CellText(int row, int column) const
             if ((bank.Value >> 8 & 0xFF) == r.Sound.Patch.BankMSB && (bank.Value >> 16 & 0xFF) == r.Sound.Patch.BankLSB)
                 text = bank.Text;
         if (text.IsEmpty())
-            text.Format("MSB: %03d,  LSB: %03d", r.Sound.Patch.BankMSB, r.Sound.Patch.BankLSB);
+            text = BankText(r.Sound.Patch.BankMSB, r.Sound.Patch.BankLSB);
         break;
     }
     case 3:
         text.Format("%03d", r.Sound.Patch.Program + (m_Filter.Numbering == 1 ? 1 : 0));
         break;
     case 4:
-        text.Format("%03d", r.Sound.Patch.BankMSB);
+        text = PatchByteText(r.Sound.Patch.BankMSB);
         break;
     case 5:
-        text.Format("%03d", r.Sound.Patch.BankLSB);
+        text = PatchByteText(r.Sound.Patch.BankLSB);
         break;
     case 6:
         if (r.TargetInstrument != INSTRUMENT_NONE)

@@ -105,6 +105,7 @@ CPartView::CPartView()
     SetContent(m_pContent);
     m_wndTree.SetImages(LoadViewImages(IDB_PART_VIEW_IMAGES));
     m_wndTree.OnSelectionChanged = [this](QTreeWidgetItem* item) {
+        m_MenuNode = false;
         if (item && m_bSelectionTracking)
             OpenSelectedItem(TRUE);
     };
@@ -329,9 +330,13 @@ void CPartView::ShowContextMenu(QTreeWidgetItem* item, QPoint global)
 {
     m_MenuInstrumentId = INSTRUMENT_NONE;
     m_MenuKind = -1;
+    // The menu's commands act on the row clicked, whatever the tree selects meanwhile.
+    m_MenuNode = item != nullptr;
+    m_MenuWord = 0;
     UINT menuId = IDR_PART_VIEW_INSTRUMENT;
     if (item) {
-        const PART_NODE_FIELDS fields = DecodePartNodeWord(static_cast<DWORD>(CViewTree::ItemWord(item)));
+        m_MenuWord = static_cast<DWORD>(CViewTree::ItemWord(item));
+        const PART_NODE_FIELDS fields = DecodePartNodeWord(m_MenuWord);
         m_MenuInstrumentId = static_cast<std::int16_t>(fields.InstrumentId);
         m_MenuKind = fields.Kind;
         menuId = PartViewMenuForKind(fields.Kind);
@@ -345,6 +350,10 @@ void CPartView::ShowContextMenu(QTreeWidgetItem* item, QPoint global)
 
 bool CPartView::CommandNode(DWORD* word) const
 {
+    if (m_MenuNode) {
+        *word = m_MenuWord;
+        return true;
+    }
     if (QTreeWidgetItem* item = m_wndTree.SelectedItem()) {
         *word = static_cast<DWORD>(CViewTree::ItemWord(item));
         return true;

@@ -65,8 +65,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The node the commands act on: the selected one, else the remembered id and kind. False when
-    // there is none (or its id is INSTRUMENT_NONE).
+    // The node the commands act on: the row right-clicked for the last menu until the user selects
+    // a row, else the selected one, else the remembered id and kind. False when there is none (or
+    // its id is INSTRUMENT_NONE).
     bool CommandNode(DWORD* word) const;
     CInstrument* CommandInstrument(int* part, int* subPart, int* kind) const;
     void AdjustLayout();
@@ -78,6 +79,9 @@ private:
     BYTE m_bToolBar = 0;
     std::int16_t m_MenuInstrumentId = INSTRUMENT_NONE;
     int m_MenuKind = -1;
+    // The word of the row right-clicked for the last menu (m_MenuNode: there is one).
+    DWORD m_MenuWord = 0;
+    bool m_MenuNode = false;
     QPointer<QMenu> m_pMenu;
 
     DECLARE_MESSAGE_MAP()

@@ -560,6 +560,8 @@ void CTrackView::AddSubTracks(VIEW_NODE& parent, int t, int instrumentId, int pa
     std::vector<CSubstitute>& general = m_pGeneralSong->m_Substitutes;
     std::vector<CSubstitute>& element = m_pElementSong->m_Substitutes;
 
+    // The assignment line made from the substitutes: the track's own line does not repeat it.
+    CString assignedLine;
     if (m_Grouping == 0 && settings && settings->m_TrackViewShowInstruments) {
         for (size_t s = 0; s < general.size(); ++s) {
             const CSubstitute& walked = general[s];
@@ -571,6 +573,7 @@ void CTrackView::AddSubTracks(VIEW_NODE& parent, int t, int instrumentId, int pa
                                 assigned->m_ModelName.GetString(), walked.m_PartIndex + 1);
                     parent.Add(text, InstrumentImage(assigned->m_TypeId),
                                MakeTrackIndexWord(TRACK_ROW_ASSIGNMENT, t, static_cast<int>(s) + 1));
+                    assignedLine = text;
                 }
                 break;
             }
@@ -594,7 +597,8 @@ void CTrackView::AddSubTracks(VIEW_NODE& parent, int t, int instrumentId, int pa
                             track->m_PartIndex + 1);
             else
                 text.Format("Assigned: Instrument %d, Part %d", track->m_InstrumentId, track->m_PartIndex + 1);
-            parent.Add(text, InstrumentImage(track->m_InstrumentId), MakeTrackIndexWord(TRACK_ROW_ASSIGNMENT, t, 0));
+            if (text != assignedLine)
+                parent.Add(text, InstrumentImage(track->m_InstrumentId), MakeTrackIndexWord(TRACK_ROW_ASSIGNMENT, t, 0));
         }
     }
 
@@ -816,9 +820,11 @@ void CTrackView::ShowContextMenu(QTreeWidgetItem* item, QPoint global)
     ResetSelection();
     if (!item)
         return;
+    // Selecting updates the part windows, which may rebuild the tree: the row's word is kept.
+    const std::uint64_t word = CViewTree::ItemWord(item);
     if (m_wndTree.SelectedItem() != item)
         m_wndTree.SelectItem(item);
-    const UINT menuId = DecodeSelection(CViewTree::ItemWord(item));
+    const UINT menuId = DecodeSelection(word);
     if (!menuId)
         return;
     if (m_pMenu)

@@ -4,6 +4,7 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QPersistentModelIndex>
 
 #include "platform/gdi/Text1252.h"
 
@@ -218,8 +219,14 @@ void CViewTree::contextMenuEvent(QContextMenuEvent* event)
         return;
     }
     QTreeWidgetItem* item = itemAt(event->pos());
-    if (item && !item->isSelected())
+    if (item && !item->isSelected()) {
+        // Selecting may open windows that rebuild the tree: the row is found again by its word.
+        const QPersistentModelIndex index(indexFromItem(item));
+        const std::uint64_t word = ItemWord(item);
         setCurrentItem(item);
+        if (!index.isValid())
+            item = FindItem(word);
+    }
     setFocus();
     OnContextMenu(item, event->globalPos());
 }

@@ -221,6 +221,9 @@ TEST_F(ProcessingDataTest, ATwoTrackSongIsStoredAndReconstructed)
     EXPECT_EQ(0, loaded.m_Substitutes[0].m_Track);
     EXPECT_EQ(INSTRUMENT_QL_4M, loaded.m_Substitutes[0].m_InstrumentId);
     EXPECT_EQ(Key(33, 0, 0), loaded.m_Substitutes[0].m_SuggestedSound);
+    // The sub-part's own sound comes back as chosen; a sub-part without one chooses nothing.
+    EXPECT_EQ(Key(33, 0, 0), loaded.m_Substitutes[0].m_SelectedSound);
+    EXPECT_LT(loaded.m_Substitutes[1].m_SelectedSound, 0);
     EXPECT_EQ(100, loaded.m_Substitutes[0].m_Values[7]);
     EXPECT_EQ(64, loaded.m_Substitutes[0].m_Values[131]);
     EXPECT_EQ(1, loaded.m_Substitutes[1].m_Track);
