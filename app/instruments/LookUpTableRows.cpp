@@ -63,8 +63,8 @@ CString AdaptText(CInstrument* instrument, const SUBPART_LUT& sub, int entry, bo
 {
     if (sub.SentFlags[entry] != 1)
         return "not required";
-    const bool received = sub.ReceivedFlags[entry] == 1;
-    const bool defined = sub.DefinedFlags[entry] == 1;
+    const bool received = sub.ReceivedFlags[entry] == 1 && sub.ReceivedValues[entry] != LUT_UNSET;
+    const bool defined = sub.DefinedFlags[entry] == 1 && sub.DefinedValues[entry] != LUT_UNSET;
     CString text;
     if (received && defined) {
         switch (sub.AdaptStatus[entry]) {

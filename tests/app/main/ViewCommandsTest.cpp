@@ -193,6 +193,8 @@ TEST_F(ViewCommandsTest, ThePartViewMenuShowsTheTableOfTheSubPartClicked)
             EXPECT_FALSE(HoldsUnsetByte(row.Received)) << row.Type.GetString() << ": " << row.Received.GetString();
             EXPECT_FALSE(HoldsUnsetByte(row.Defined)) << row.Type.GetString() << ": " << row.Defined.GetString();
             EXPECT_FALSE(HoldsUnsetByte(row.Sent)) << row.Type.GetString() << ": " << row.Sent.GetString();
+            if (row.Received == "---")
+                EXPECT_STRNE(row.Adapt.GetString(), "received via MIDI") << row.Type.GetString();
         }
         if (part == 0 || part == kDrumPart) {
             Table()->resize(760, 520);
