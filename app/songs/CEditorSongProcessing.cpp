@@ -189,7 +189,7 @@ int CEditorSong::ReconstructOriginal(CEditorTrack* track)
             }
             // The writer stores the sub-part's own sound with the state "selected" (bit 1 of the
             // state; bit 0 shares the mute flag): such a sound comes back as the user's choice.
-            const bool stored = (key & 0xFF) != 0xFF;
+            const bool stored = (key & 0xFF) != LUT_UNSET;
             const bool chosen = stored && (state & SUBSTITUTE_SOUND_SELECTED) != 0;
             if (chosen) {
                 s.m_SelectedSound = key;
