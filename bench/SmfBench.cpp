@@ -1,8 +1,10 @@
 // Writes and reads a format-1 Standard MIDI File of 1,000,000 short events (16 channel tracks of
 // notes and controllers, and the master track). Reports events per second each way, the file's
-// bytes per event and, after reading, the heap per event (glibc's mallinfo2).
+// bytes per event and, after reading, the heap per event (glibc's mallinfo2) and the page faults
+// of one read (getrusage of the reading thread: minor and major).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,6 +18,15 @@ namespace {
 
 constexpr int kEvents = 1000000;
 constexpr int kTracks = 16;
+
+// Minor and major page faults of the calling thread so far.
+void PageFaults(double* minor, double* major)
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    *minor = static_cast<double>(usage.ru_minflt);
+    *major = static_cast<double>(usage.ru_majflt);
+}
 
 size_t HeapInUse()
 {
@@ -107,15 +118,25 @@ void BM_ReadSmf(benchmark::State& state)
             state.SkipWithError("write failed");
     }
     double bytesPerEvent = 0;
+    double minorFaults = 0;
+    double majorFaults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto song = std::make_unique<CSongMIDI>();
         const size_t before = HeapInUse();
+        double minorBefore = 0;
+        double majorBefore = 0;
+        PageFaults(&minorBefore, &majorBefore);
         state.ResumeTiming();
 
         int result = song->Read(&base, 0, 0, false, 1);
 
         state.PauseTiming();
+        double minorAfter = 0;
+        double majorAfter = 0;
+        PageFaults(&minorAfter, &majorAfter);
+        minorFaults += minorAfter - minorBefore;
+        majorFaults += majorAfter - majorBefore;
         bytesPerEvent = static_cast<double>(HeapInUse() - before) / kEvents;
         if (result != 0 || CountEvents(*song) != kEvents)
             state.SkipWithError("read failed");
@@ -124,6 +145,8 @@ void BM_ReadSmf(benchmark::State& state)
     }
     state.counters["events/s"] = benchmark::Counter(kEvents, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["heap bytes/event"] = bytesPerEvent;
+    state.counters["minor faults/read"] = benchmark::Counter(minorFaults, benchmark::Counter::kAvgIterations);
+    state.counters["major faults/read"] = benchmark::Counter(majorFaults, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ReadSmf)->Unit(benchmark::kMillisecond)->UseRealTime();
 

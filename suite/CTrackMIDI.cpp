@@ -5,6 +5,10 @@
 
 namespace {
 
+// The event list's blocks grow with it up to this many events: a long track (a file read) takes
+// few large blocks, a short one small ones.
+constexpr int kEventBlockMax = 1 << 16;
+
 // At equal ticks, whether an event of status next may stand behind one of status prev.
 bool MayFollow(unsigned char next, unsigned char prev)
 {
@@ -29,7 +33,7 @@ bool EndsNote(const CEventMIDI& event, unsigned char note)
 
 CTrackMIDI::CTrackMIDI()
     : m_Index(0), m_Reference(-1), m_CachedPos(nullptr), m_StyleLength(-1), m_StyleSize(-1), m_BarStates{},
-      m_PatchList(10), m_EventList(10), m_Modified(0), m_Channel(TRACK_CHANNEL_UNDEFINED)
+      m_PatchList(10), m_EventList(10, kEventBlockMax), m_Modified(0), m_Channel(TRACK_CHANNEL_UNDEFINED)
 {
 }
 

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/base/BlockMemory.h"
 #include "platform/base/Files.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/MidiBytes.h"
@@ -22,6 +23,9 @@ namespace {
 
 constexpr int kNumberMaxBytes = 4;
 constexpr size_t kReadStep = 16384;
+constexpr size_t kBytesPerEvent = 4;  // of a short event with a 1-byte delta and its status
+// A file's bytes: a large file is read into huge pages where the system gives them.
+using FileBytes = std::vector<unsigned char, BlockAllocator<unsigned char>>;
 constexpr int kMaster = -1;  // routing targets beside the channel tracks 0-31
 constexpr int kSuite = -2;
 constexpr int kSlots = SONG_TRACKS + 2;  // per-track bookkeeping: channel tracks, master, suite
@@ -57,7 +61,7 @@ uint32_t BigEndian32(const unsigned char* b)
 
 // Appends up to length bytes of the stream to bytes; fewer when the stream ends first. Memory
 // follows what the stream holds, not what the length claims.
-void ReadStream(FILE* file, size_t length, std::vector<unsigned char>& bytes)
+void ReadStream(FILE* file, size_t length, FileBytes& bytes)
 {
     struct stat st;
     const long at = std::ftell(file);
@@ -226,6 +230,10 @@ int ChunkReader::Store(int target, CEventMIDI& event)
         m_Touched[slot] = true;
         m_RunTail[slot] = list.GetTailPosition();
         m_RunTailTicks[slot] = list.IsEmpty() ? INT_MIN : list.GetTail().m_Ticks;
+        // The chunk's own track: room for the rest of the chunk in one block (what stays unused is
+        // not touched; without the memory the list grows as it goes).
+        if (target == m_Index)
+            list.Reserve(static_cast<int>(std::min<size_t>((m_Size - m_Pos) / kBytesPerEvent, INT_MAX)));
     }
     if (event.m_Ticks < m_RunTailTicks[slot])
         m_Unsorted[slot] = true;
@@ -515,7 +523,7 @@ public:
 
 private:
     FILE* m_File;
-    std::vector<unsigned char> m_Body;
+    FileBytes m_Body;
 };
 
 // One chunk: its header (a chunk other than "MTrk" is skipped with a message), then its events into
@@ -834,7 +842,7 @@ int CSongMIDI::Read(CString* path, int mode, long offset, bool log, int progress
             result = SMF_READ_NOT_OPENED;
         } else {
             m_FileName = RemovePath(&base);
-            std::vector<unsigned char> bytes;
+            FileBytes bytes;
             if (offset < 1 || std::fseek(file, offset, SEEK_SET) == 0) {  // else: no bytes, the header check says so
                 try {
                     ReadStream(file, SIZE_MAX, bytes);

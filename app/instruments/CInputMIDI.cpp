@@ -783,6 +783,11 @@ void CInputMIDI::ProcessShortMessage(DWORD message, int status, int row, int val
         KeepBank(r);
     RunShortAction(r.action);
 
+    // A message passed on as it is goes out before the processing thread is woken for it.
+    const bool plainOut = r.route == ShortRoute::Plain && r.plainThru && !r.injected;
+    if (plainOut)
+        PostThru(TM_OUT_SHORT_MESSAGE, r.source | static_cast<WPARAM>(r.length), static_cast<LPARAM>(r.message),
+                 r.received);
     if (r.forward && !r.injected)
         PostToProcessing(ProcMessageWParam(m_InstrumentId, r.length, r.marker), static_cast<LPARAM>(r.message),
                          r.received);
@@ -793,11 +798,7 @@ void CInputMIDI::ProcessShortMessage(DWORD message, int status, int row, int val
     switch (r.route) {
     case ShortRoute::None:
     case ShortRoute::BankSelect:
-        return;
     case ShortRoute::Plain:
-        if (r.plainThru && !r.injected)
-            PostThru(TM_OUT_SHORT_MESSAGE, r.source | static_cast<WPARAM>(r.length), static_cast<LPARAM>(r.message),
-                     r.received);
         return;
     case ShortRoute::Key:
         RunKeyOperation(r.message, m_pMonitorState ? m_pMonitorState->keyOperation[r.data1] : 0, r.source);

@@ -1,5 +1,9 @@
 // Doubly linked list with POSITION handles. A position stays valid while other nodes are added
-// or removed; nodes come from blocks of blockSize nodes and are reused after removal.
+// or removed; nodes come from blocks of blockSize nodes and are reused after removal. With a
+// maxBlockSize above blockSize the blocks grow with the list: a new block holds as many nodes as
+// the list has so far (blockSize at least, maxBlockSize at most, more when a large block is
+// rounded up to whole huge pages), so a long list takes few large blocks. A block's nodes are
+// taken in order as they are needed: memory the list does not use yet is not touched.
 #pragma once
 
 #include <cassert>
@@ -7,12 +11,16 @@
 #include <new>
 #include <utility>
 
+#include "platform/base/BlockMemory.h"
 #include "platform/base/Types.h"
 
 template <class TYPE, class ARG_TYPE = const TYPE&>
 class CList {
 public:
-    explicit CList(int blockSize = 10) : m_nBlockSize(blockSize > 0 ? blockSize : 10) {}
+    explicit CList(int blockSize = 10, int maxBlockSize = 0)
+        : m_nBlockSize(blockSize > 0 ? blockSize : 10), m_nMaxBlockSize(maxBlockSize)
+    {
+    }
     CList(const CList&) = delete;
     CList& operator=(const CList&) = delete;
     ~CList() { RemoveAll(); }
@@ -80,12 +88,31 @@ public:
         }
         m_pNodeHead = m_pNodeTail = nullptr;
         m_pNodeFree = nullptr;
+        m_pFresh = nullptr;
+        m_nFresh = 0;
         m_nCount = 0;
+        m_nAllocated = 0;
         while (m_pBlocks) {
             Block* next = m_pBlocks->next;
-            std::free(m_pBlocks);
+            BlockFree(m_pBlocks);
             m_pBlocks = next;
         }
+    }
+
+    // Makes room for count elements more than the list holds, in one block when the nodes in hand
+    // do not suffice; for a list whose length is known (roughly) before it is filled. False when
+    // there is no memory for it (the list stays as it was).
+    bool Reserve(int count)
+    {
+        const int inHand = m_nAllocated - m_nCount;
+        if (count <= inHand)
+            return true;
+        try {
+            AddBlock(count - inHand > NextBlockSize() ? count - inHand : NextBlockSize());
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
     }
 
     // First node at or after start (from the head when null) whose element equals value.
@@ -119,30 +146,54 @@ private:
     static Node* ToNode(POSITION pos) { assert(pos); return reinterpret_cast<Node*>(pos); }
     static POSITION ToPos(Node* node) { return reinterpret_cast<POSITION>(node); }
 
+    static constexpr size_t kBlockHead = (sizeof(Block) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
+
     static Node* NodeAt(Block* block, int i)
     {
-        constexpr size_t head = (sizeof(Block) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
-        return reinterpret_cast<Node*>(reinterpret_cast<char*>(block) + head + sizeof(Node) * static_cast<size_t>(i));
+        return reinterpret_cast<Node*>(reinterpret_cast<char*>(block) + kBlockHead +
+                                       sizeof(Node) * static_cast<size_t>(i));
+    }
+
+    // The nodes of the next block.
+    int NextBlockSize() const
+    {
+        if (m_nMaxBlockSize <= m_nBlockSize)
+            return m_nBlockSize;
+        return m_nAllocated < m_nBlockSize ? m_nBlockSize : m_nAllocated < m_nMaxBlockSize ? m_nAllocated : m_nMaxBlockSize;
+    }
+
+    // A new block of at least nodes nodes becomes the one new nodes are taken from; what was left
+    // of the previous one goes to the free list.
+    void AddBlock(int nodes)
+    {
+        static_assert(alignof(Node) <= alignof(std::max_align_t));
+        size_t usable = 0;
+        auto* block = static_cast<Block*>(BlockAllocate(kBlockHead + sizeof(Node) * static_cast<size_t>(nodes), &usable));
+        if (!block)
+            throw std::bad_alloc();
+        block->next = m_pBlocks;
+        m_pBlocks = block;
+        for (; m_nFresh > 0; --m_nFresh) {
+            Node* n = m_pFresh++;
+            n->next = m_pNodeFree;
+            m_pNodeFree = n;
+        }
+        m_pFresh = NodeAt(block, 0);
+        m_nFresh = static_cast<int>((usable - kBlockHead) / sizeof(Node));
+        m_nAllocated += m_nFresh;
     }
 
     Node* NewNode(Node* prev, Node* next)
     {
-        if (!m_pNodeFree) {
-            static_assert(alignof(Node) <= alignof(std::max_align_t));
-            constexpr size_t head = (sizeof(Block) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
-            auto* block = static_cast<Block*>(std::malloc(head + sizeof(Node) * static_cast<size_t>(m_nBlockSize)));
-            if (!block)
-                throw std::bad_alloc();
-            block->next = m_pBlocks;
-            m_pBlocks = block;
-            for (int i = m_nBlockSize - 1; i >= 0; --i) {
-                Node* n = NodeAt(block, i);
-                n->next = m_pNodeFree;
-                m_pNodeFree = n;
-            }
-        }
         Node* n = m_pNodeFree;
-        m_pNodeFree = n->next;
+        if (n) {
+            m_pNodeFree = n->next;
+        } else {
+            if (m_nFresh == 0)
+                AddBlock(NextBlockSize());
+            n = m_pFresh++;
+            --m_nFresh;
+        }
         n->prev = prev;
         n->next = next;
         return n;
@@ -183,6 +234,10 @@ public:
 
 private:
     Node* m_pNodeFree = nullptr;
+    Node* m_pFresh = nullptr;  // the newest block's nodes not taken yet
+    int m_nFresh = 0;
     Block* m_pBlocks = nullptr;
     int m_nBlockSize;
+    int m_nMaxBlockSize;
+    int m_nAllocated = 0;  // nodes in the blocks
 };

@@ -53,7 +53,8 @@ bool CMessageQueue::Append(UINT message, WPARAM wParam, LPARAM lParam, ThreadPay
             m_Head = node;
         m_Tail = node;
         bool wasIdle = m_Count.fetch_add(1, std::memory_order_relaxed) == 0 && !m_CallHead;
-        if (m_Waiting)
+        // While the place is lent the owner takes nothing: EndLend wakes it.
+        if (m_Waiting && !m_Lent)
             m_Cond.notify_one();
         if (wasIdle) {
             wake = m_Wake;
@@ -136,7 +137,9 @@ bool CMessageQueue::Get(MSG* msg, DWORD timeout, ThreadPayload* payload)
                 ClockWaitUntil(lock, m_Cond, deadline, [this] { return !m_Lent && (m_Closed || m_Head || m_Quit); });
             if (!woken) {
                 // A lent place comes back before the owner goes on.
+                ++m_AwaitingReturn;
                 m_Cond.wait(lock, [this] { return !m_Lent; });
+                --m_AwaitingReturn;
                 --m_Waiting;
                 return leave(false);
             }
@@ -162,7 +165,8 @@ void CMessageQueue::EndLend(bool (*unhandled)(const MSG& msg, void* context), vo
     while (unhandled && m_Head && !m_Head->payload && unhandled(m_Head->msg, context))
         TakeHead(nullptr, &none);
     m_Lent = false;
-    if (m_Waiting)
+    // The owner is woken only when it has something to do or waits for its place.
+    if (m_Waiting && (m_Head || m_Quit || m_Closed || m_AwaitingReturn))
         m_Cond.notify_all();
 }
 

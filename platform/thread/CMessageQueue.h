@@ -108,6 +108,7 @@ private:
     CallRequest* m_CallHead = nullptr;
     CallRequest* m_CallTail = nullptr;
     int m_Waiting = 0;
+    int m_AwaitingReturn = 0;  // owners whose Get timed out while the place was lent
     std::atomic<bool> m_OwnerIdle{false};  // the owner is in Get (cleared under the lock)
     bool m_Lent = false;
     bool m_Closed = false;

@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -58,6 +59,7 @@ CWinThread::~CWinThread()
         state.queue = state.own.get();
         state.id = state.ownId;
     }
+    delete m_Handled.load();
 }
 
 const THREAD_MESSAGE_MAP* CWinThread::GetThisMessageMap()
@@ -147,15 +149,27 @@ bool CWinThread::DispatchThreadMessage(const MSG& msg)
     return false;
 }
 
+const std::vector<UINT>& CWinThread::HandledMessages() const
+{
+    if (const std::vector<UINT>* handled = m_Handled.load(std::memory_order_acquire))
+        return *handled;
+    auto built = std::make_unique<std::vector<UINT>>();
+    for (const THREAD_MESSAGE_MAP* map = GetMessageMap(); map; map = map->baseMap ? map->baseMap() : nullptr)
+        for (const THREAD_MESSAGE_ENTRY* entry = map->entries; entry->handler; ++entry)
+            built->push_back(entry->message);
+    std::sort(built->begin(), built->end());
+    const std::vector<UINT>* expected = nullptr;
+    if (m_Handled.compare_exchange_strong(expected, built.get(), std::memory_order_acq_rel))
+        return *built.release();
+    return *expected;  // another thread's list came first
+}
+
 bool CWinThread::HandlesMessage(UINT message) const
 {
     if (message == WM_QUIT || message == WM_TIMER || message == WM_THREAD_CALL)
         return true;
-    for (const THREAD_MESSAGE_MAP* map = GetMessageMap(); map; map = map->baseMap ? map->baseMap() : nullptr)
-        for (const THREAD_MESSAGE_ENTRY* entry = map->entries; entry->handler; ++entry)
-            if (entry->message == message)
-                return true;
-    return false;
+    const std::vector<UINT>& handled = HandledMessages();
+    return std::binary_search(handled.begin(), handled.end(), message);
 }
 
 bool CWinThread::PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam)

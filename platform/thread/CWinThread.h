@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/thread/CEvent.h"
 #include "platform/thread/CMessageQueue.h"
@@ -88,7 +89,7 @@ public:
     // WM_TIMER of a thread timer calls the timer's procedure, WM_THREAD_CALL runs the posted call.
     bool DispatchThreadMessage(const MSG& msg);
     // Whether DispatchThreadMessage does anything with a message of this kind (WM_QUIT ends the
-    // loop; timers and posted calls are handled).
+    // loop; timers and posted calls are handled). The table's ids are gathered once per object.
     bool HandlesMessage(UINT message) const;
 
     bool PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -131,8 +132,11 @@ private:
     static void ThreadMain(CWinThread* thread);
     void ApplyPriority();
     void ApplyName();
+    // The ids of the class's table and its bases', sorted; built on first use.
+    const std::vector<UINT>& HandledMessages() const;
 
     CMessageQueue m_Queue;
+    mutable std::atomic<const std::vector<UINT>*> m_Handled{nullptr};
     std::atomic<int> m_Priority{THREAD_PRIORITY_NORMAL};
     std::atomic<int> m_Tid{0};  // the system's id while the thread runs
     std::string m_Name;  // whole; the system keeps its first 15 characters

@@ -145,6 +145,31 @@ TEST(MidiFileRead, RunningStatusRepeatsTheLastStatusByteWhateverItWas)
     EXPECT_EQ(Describe(song.m_Tracks[9]), (Lines{"0:99 24 64", "16:99 26 64", "32:89 26 00", "32:C9 05 00", "32:C9 06 00"}));
 }
 
+// A track of events shorter than the room the reader sets aside for a chunk: it grows past that
+// room, and every event is there in its order.
+TEST(MidiFileRead, LongTrackOfTwoByteEventsIsReadWhole)
+{
+    constexpr int kChanges = 300000;
+    Bytes events = {0x00, 0xC1, 0x00};
+    for (int i = 1; i < kChanges; ++i) {
+        events.push_back(0x01);                                // one tick later
+        events.push_back(static_cast<unsigned char>(i % 128));  // running program change
+    }
+    SongFile file(Cat({Header(1, 2, 96), Track(Meter()), Track(events)}));
+    ScriptedMessageBoxes boxes;
+    CSongMIDI song;
+    ASSERT_EQ(file.Read(song), SMF_READ_OK);
+    const CList<CEventMIDI>& list = song.m_Tracks[1].m_EventList;
+    ASSERT_EQ(kChanges, list.GetCount());
+    int i = 0;
+    for (POSITION pos = list.GetHeadPosition(); pos; ++i) {
+        const CEventMIDI& e = list.GetNext(pos);
+        ASSERT_EQ(i, e.m_Ticks);
+        ASSERT_EQ(0xC1, e.m_Status);
+        ASSERT_EQ(i % 128, e.m_Data1);
+    }
+}
+
 TEST(MidiFileRead, SysExPacketsFormOneMessageAtTheTimeOfItsFirstPacket)
 {
     Bytes events = Cat({Meter(),

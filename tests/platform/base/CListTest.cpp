@@ -71,3 +71,51 @@ TEST(CList, DestroysEveryElementOnce)
     }
     EXPECT_EQ(counter.use_count(), 1);
 }
+
+// Growing blocks (up to blocks of huge pages) and reserved room: the nodes of every block, those
+// taken fresh, those reused and those left over when a reserve opens a new block, hold their
+// elements apart.
+TEST(CList, GrowingBlocksAndReservesKeepEveryElement)
+{
+    struct Case {
+        int blockSize;
+        int maxBlockSize;
+        int reserveFirst;  // before filling (0: none)
+        int reserveLater;  // after a third is filled (0: none)
+    };
+    const Case cases[] = {
+        {10, 0, 0, 0},                   // fixed blocks
+        {10, 1 << 16, 0, 0},             // blocks that grow to several MB
+        {10, 1 << 16, 300000, 0},        // one block of huge pages, larger than needed
+        {10, 1 << 16, 1000, 200000},     // the first block's rest goes to the free list
+        {4, 8, 50, 7},                   // a reserve smaller than the next block
+    };
+    constexpr int kCount = 200000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.blockSize << "/" << c.maxBlockSize << "/" << c.reserveFirst << "/"
+                                        << c.reserveLater);
+        CList<long long> list(c.blockSize, c.maxBlockSize);
+        for (int round = 0; round < 2; ++round) {  // the second after the list gave its blocks back
+            if (c.reserveFirst)
+                ASSERT_TRUE(list.Reserve(c.reserveFirst));
+            std::vector<POSITION> positions;
+            for (int i = 0; i < kCount; ++i) {
+                if (i == kCount / 3 && c.reserveLater)
+                    ASSERT_TRUE(list.Reserve(c.reserveLater));
+                positions.push_back(list.AddTail(i));
+            }
+            for (int i = 0; i < kCount; i += 2)
+                list.RemoveAt(positions[i]);
+            for (int i = 1; i < kCount; i += 2)
+                list.InsertBefore(positions[i], -i);  // reused nodes
+            ASSERT_EQ(kCount, list.GetCount());
+            long long expected = 1;
+            for (POSITION pos = list.GetHeadPosition(); pos; expected += 2) {
+                ASSERT_EQ(-expected, list.GetNext(pos));
+                ASSERT_EQ(expected, list.GetNext(pos));
+            }
+            while (!list.IsEmpty())
+                list.RemoveHead();
+        }
+    }
+}

@@ -382,6 +382,32 @@ TEST(Thread, AnIdleThreadLendsItsPlaceAndWhatIsPostedMeanwhileComesAfterTheWork)
     delete t;
 }
 
+TEST(Thread, MessagesWithoutAHandlerPostedDuringALendAreDroppedWhenThePlaceComesBack)
+{
+    constexpr UINT kNoHandler = WM_APP + 50;
+    auto* t = new CDerived;
+    t->m_bAutoDelete = false;
+    const DWORD id = t->m_nThreadID;
+    ASSERT_TRUE(t->CreateThread());
+    // Only messages nothing handles: none is left, so the place can be lent again at once.
+    ASSERT_TRUE(RunOnceIdle(id, [id](CWinThread*) {
+        return PostThreadMessage(id, kNoHandler, 1, 0) && PostThreadMessage(id, kNoHandler, 2, 0);
+    }));
+    EXPECT_TRUE(RunInPlaceOfIdleThread(id, [](CWinThread*) { return true; }));
+    // One of the base's table stays, and so does everything behind it.
+    ASSERT_TRUE(RunOnceIdle(id, [id](CWinThread*) {
+        return PostThreadMessage(id, kNoHandler, 3, 0) && PostThreadMessage(id, TM_A, 4, 0) &&
+               PostThreadMessage(id, kNoHandler, 5, 0) && PostThreadMessage(id, TM_B, 6, 0);
+    }));
+    StopAndWait(t);
+    ASSERT_EQ(2u, t->seen.size());
+    EXPECT_EQ(TM_A, t->seen[0].message);
+    EXPECT_EQ(4u, t->seen[0].w);
+    EXPECT_EQ(TM_B + 100, t->seen[1].message);
+    EXPECT_EQ(6u, t->seen[1].w);
+    delete t;
+}
+
 TEST(Thread, OnlyAnIdleThreadLendsItsPlace)
 {
     int runs = 0;
