@@ -801,6 +801,25 @@ TEST_F(TrackViewTest, QuestionsAndRefusalsOfTheTrackCommands)
     m_View.OnCmdMsg(ID_ASSIGN_SUGGESTED);
     EXPECT_EQ("No Sound / Patch suggested for this Sub-Track.\nNo assignment possible!", m_App.Boxes().back().text);
     EXPECT_EQ(0, m_App.m_Executions);
+    // A suggestion the arranger lacks (one made for another instrument, say) is none either: the
+    // message, nothing sent or assigned.
+    constexpr int kLacking = 0x7D7E7F;
+    ASSERT_FALSE(m_Ql.HasSoundOfKey(kLacking));
+    {
+        PART_LUT* lut = Lut(m_Ql, 3);
+        CPartLutLock lock(lut);
+        lut->SubParts[0].ReservedKey = kLacking;
+    }
+    const size_t boxes = m_App.Boxes().size();
+    m_View.OnCmdMsg(ID_ASSIGN_SUGGESTED);
+    ASSERT_EQ(boxes + 1, m_App.Boxes().size());
+    EXPECT_EQ("No Sound / Patch suggested for this Sub-Track.\nNo assignment possible!", m_App.Boxes().back().text);
+    EXPECT_EQ(0, m_App.m_Executions);
+    {
+        PART_LUT* lut = Lut(m_Ql, 3);
+        CPartLutLock lock(lut);
+        EXPECT_EQ(-1, lut->SubParts[0].SentKey);
+    }
     // With a suggestion it becomes the chosen sound and the assignment runs.
     {
         PART_LUT* lut = Lut(m_Ql, 3);
