@@ -820,18 +820,19 @@ TEST_F(TrackViewTest, QuestionsAndRefusalsOfTheTrackCommands)
         CPartLutLock lock(lut);
         EXPECT_EQ(-1, lut->SubParts[0].SentKey);
     }
-    // With a suggestion it becomes the chosen sound and the assignment runs.
+    // With a suggestion of the arranger it becomes the chosen sound and the assignment runs.
+    const int suggested = static_cast<int>(m_Ql.GetSound(1)->Patch.ID & 0xFFFFFF);
     {
         PART_LUT* lut = Lut(m_Ql, 3);
         CPartLutLock lock(lut);
-        lut->SubParts[0].ReservedKey = 0x000107;
+        lut->SubParts[0].ReservedKey = suggested;
     }
     m_View.OnCmdMsg(ID_ASSIGN_SUGGESTED);
     EXPECT_EQ(1, m_App.m_Executions);
     {
         PART_LUT* lut = Lut(m_Ql, 3);
         CPartLutLock lock(lut);
-        EXPECT_EQ(0x000107, lut->SubParts[0].SentKey);
+        EXPECT_EQ(suggested, lut->SubParts[0].SentKey);
     }
 
     // "Delete all MIDI Events in Sub-Track" answered Yes: B's events and its substitute go.
