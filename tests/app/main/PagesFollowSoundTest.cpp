@@ -101,16 +101,19 @@ TEST_F(SongPartPages, TheSoundListAndItsCategoryFollowTheSoundTheSubPartPlays)
         EXPECT_EQ(playing->Category, part->m_Filters[kCategorySelector][0] & 0xFFFF);
         int listed = 0;
         bool current = false;
+        std::vector<std::string> others;  // listed sounds of another category
         for (int i = 0; i < kListDisplays; ++i) {
             const int key = page->GetDisplay(kFirstListDisplay + i)->GetValue();
             if (key < 0)
                 continue;
             const SOUND_TYPE* sound = QL().FindSoundByKey(key, true);
             ASSERT_NE(nullptr, sound);
-            EXPECT_EQ(playing->Category, sound->Category) << NameOf(sound);
+            if (sound->Category != playing->Category)
+                others.push_back(NameOf(sound));
             current = current || sound == playing;
             ++listed;
         }
+        EXPECT_TRUE(others.empty()) << "not of the category of " << NameOf(playing) << ": " << ::testing::PrintToString(others);
         EXPECT_GT(listed, 0);
         if (listed < kListDisplays)  // the whole category shows: the playing sound among it
             EXPECT_TRUE(current) << NameOf(playing);
