@@ -439,6 +439,8 @@ void CInstrumentQL::InitPart(CInstrumentPart* part, int number, CInstrumentAppli
     // Filter mode 4 compares with the seventh filter's first entry.
     if (part->m_Filters[6] && part->m_FilterCounts[6] > 0)
         part->m_Filters[6][0] = 0;
+    // The list starts with the category of the part's sound, whatever it plays.
+    part->m_FollowCategory = 1;
 }
 
 void CInstrumentQL::InitPartMapRecord(CInstrumentPart* part, PART_LUT* lut, int keep, int drumFlag, int,

@@ -118,19 +118,13 @@ int CPerformanceList::AddFromCurrentConfiguration(int index, CInstrumentQL* inst
             }
             styleText += ".STL";
         }
-        // Each part's performance patch: the sound of its default defined key (style parts with bit
-        // 7 of the bank MSB), or unset.
+        // Each part's performance patch: the sound it plays (style parts with bit 7 of the bank
+        // MSB), or unset.
         for (int p = 0; p < instrument->m_PartCount; ++p) {
             CInstrumentPart* part = instrument->m_Parts[p];
             if (!part)
                 continue;
-            int key = -1;
-            if (PART_LUT* lut = part->GetPartLut()) {
-                CPartLutLock lock(lut);
-                key = lut->DefaultSubPart.DefinedKey;
-            }
-            SOUND_TYPE* sound = key >= 0 ? instrument->FindSoundByKey(key, false) : nullptr;
-            if (sound) {
+            if (const SOUND_TYPE* sound = instrument->FindPartSound(p, -1)) {
                 part->m_Patch[0] = sound->Patch.BankMSB;
                 part->m_Patch[1] = sound->Patch.BankLSB;
                 part->m_Patch[2] = sound->Patch.Program;

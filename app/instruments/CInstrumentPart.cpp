@@ -582,10 +582,11 @@ bool CInstrumentPart::SendSettings(CInstrumentApplication* app, FILE* report, CI
     }
     InstrumentPause(20);
     if (ql) {
+        // The sound the active sub-part plays, as the instrument names it.
         int key;
         {
             CPartLutLock lock(lut);
-            key = PartLutGetSubPart(lut, -1)->DefinedKey;
+            key = inst->GetSubTableSound(lut, PartLutGetSubPart(lut, -1), m_Kind).Key;
         }
         ql->SetPartSound(this, key, app);
         InstrumentPause(20);
@@ -736,7 +737,8 @@ int CInstrumentPart::SendSubstitutions(CSubstituteList* song, const int* oldChan
     if (!song)
         return 0;
     for (const CSubstitute& substitute : song->m_Substitutes) {
-        if (substitute.m_PartIndex != m_Index)
+        // Another instrument's part of the same number is not this one.
+        if (substitute.m_PartIndex != m_Index || substitute.m_InstrumentId != m_pOwner->m_TypeId)
             continue;
         if (!(subPart < 0 || subPart == substitute.m_SubPart || all))
             continue;

@@ -6,26 +6,12 @@
 #include "app/instruments/CSubstitute.h"
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SoundModule.h"
+#include "app/instruments/SuggestedSound.h"
 
 namespace {
 
 constexpr int kFavoriteFilter = 4;
 constexpr int kGmBankMsb = 121;  // the General MIDI sounds of a GM2 instrument
-
-// The defined and received key of a part's sub-table; false without one.
-bool ReadPartKeys(const CInstrumentPart* part, int subPart, int* definedKey, int* receivedKey)
-{
-    PART_LUT* lut = part ? part->GetPartLut() : nullptr;
-    if (!lut)
-        return false;
-    CPartLutLock lock(lut);
-    const SUBPART_LUT* sub = PartLutGetSubPart(lut, subPart);
-    if (!sub)
-        return false;
-    *definedKey = sub->DefinedKey;
-    *receivedKey = sub->ReceivedKey;
-    return true;
-}
 
 SUBPART_SOUND Sound(std::int32_t key, int origin)
 {
@@ -38,6 +24,13 @@ SUBPART_SOUND Sound(std::int32_t key, int origin)
 }
 
 } // namespace
+
+std::int32_t SuggestedSoundKey(CInstrument* instrument, const SUBPART_LUT* sub)
+{
+    const bool listed = instrument && sub && sub->ReservedKey >= 0 &&
+                        (instrument->m_SoundCount == 0 || instrument->HasSoundOfKey(sub->ReservedKey));
+    return listed ? sub->ReservedKey : LUT_KEY_NONE;
+}
 
 SOUND_TYPE* CInstrument::FindDrumSet(int program)
 {
@@ -89,8 +82,8 @@ SUBPART_SOUND CInstrument::GetSubTableSound(const PART_LUT* lut, const SUBPART_L
         const auto listed = [this](std::int32_t key) { return key >= 0 && (m_SoundCount == 0 || HasSoundOfKey(key)); };
         if (listed(sub->DefinedKey))
             return Sound(sub->DefinedKey, SUBPART_SOUND_DEFINED);
-        if (listed(sub->ReservedKey))
-            return Sound(sub->ReservedKey, SUBPART_SOUND_SUGGESTED);
+        if (const std::int32_t suggested = SuggestedSoundKey(this, sub); suggested >= 0)
+            return Sound(suggested, SUBPART_SOUND_SUGGESTED);
         if (sub->ReceivedKey >= 0 && FindSoundByKey(sub->ReceivedKey, true))
             return Sound(sub->ReceivedKey, SUBPART_SOUND_RECEIVED);
     } else {
@@ -170,10 +163,7 @@ int CInstrument::CountPartsOnBoard(int board, int* firstPart)
     for (int part = 0; part < m_PartCount; ++part) {
         if (!m_Parts || !m_Parts[part])
             continue;
-        int definedKey = LUT_KEY_NONE, receivedKey = LUT_KEY_NONE;
-        const SOUND_TYPE* sound = nullptr;
-        if (ReadPartKeys(m_Parts[part], -1, &definedKey, &receivedKey))
-            sound = FindSoundByKey(definedKey, true);
+        const SOUND_TYPE* sound = FindPartSound(part, -1);
         const int soundBoard = sound ? SoundGetBoardIndex(sound) : -1;
         if (soundBoard != board)
             continue;

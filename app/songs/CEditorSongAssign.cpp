@@ -13,6 +13,7 @@
 #include "app/instruments/CSoundBox.h"
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SoundRecord.h"
+#include "app/instruments/SuggestedSound.h"
 #include "app/shared/ThreadMessages.h"
 #include "app/songs/CSongApplication.h"
 #include "app/songs/SongsInternal.h"
@@ -498,7 +499,8 @@ void CEditorSong::ExecuteAssignments(CSubstitute* only, bool redraw)
             CPartLutLock lock(lut);
             if (SUBPART_LUT* sub = SubTable(part, s.m_SubPart, nullptr)) {
                 table = true;
-                reserved = sub->ReservedKey;
+                // A suggestion the instrument lacks (made for another instrument) is none.
+                reserved = SuggestedSoundKey(instrument, sub);
                 defined = sub->DefinedKey;
             }
         }

@@ -329,22 +329,17 @@ void ApplyPerformanceListChannel(const MENU_CONTEXT& c, const MENU_RULE&, int it
     ArrangerSetPerformanceChannels(c.Arranger, -1, item - 1);
 }
 
-// The favourite rank (1 to the part's count of ranks) of the part's sound: stored, written out,
-// and the sound shown or hidden by the part's favourite filter.
+// The favourite rank (1 to the part's count of ranks) of the sound the page names for the part (the
+// one it plays; none for a part with sub-parts shown as a whole): stored, written out, and the sound
+// shown or hidden by the part's favourite filter.
 void ApplyFavoriteRank(const MENU_CONTEXT& c, const MENU_RULE&, int item)
 {
     CInstrumentPart* part = c.PartObject;
     if (!part || !c.Instrument || item < 1 || item > part->m_FilterCounts[kFavoriteFilter])
         return;
-    int key = -1;
-    if (PART_LUT* lut = part->GetPartLut()) {
-        CPartLutLock lock(lut);
-        if (const SUBPART_LUT* sub = PartLutGetSubPart(lut, c.SubPart))
-            key = sub->DefinedKey;
-    }
-    if (key < 0)
+    if (c.SubPart < 0 && c.Instrument->GetSubPartCount(c.Part) > 0)
         return;
-    SOUND_TYPE* sound = c.Instrument->FindSoundByKey(key, true);
+    SOUND_TYPE* sound = c.Instrument->FindPartSound(c.Part, c.SubPart);
     if (!sound || !SoundSetFavoriteRank(sound, item))
         return;
     if (CPanelWindows* windows = c.View->GetWindows(); windows && windows->m_WriteFavorites)

@@ -313,7 +313,8 @@ void PlaceSetting(CPanelDisplay* display, const RECT& r, int fontHeight, CInstru
     }
 }
 
-// A knob of a part value (a Controller4Parts entry), its value text under it.
+// A knob of a part value (a Controller4Parts entry), its value text under it; "---" while the value
+// is not known.
 void PlaceKnob(CPanelKnob* knob, POINT c, int radius, CInstrument* module, int part,
                const CInstrumentPart* partObject, int table, int entry)
 {
@@ -326,6 +327,7 @@ void PlaceKnob(CPanelKnob* knob, POINT c, int radius, CInstrument* module, int p
     knob->SetValueTextMode(1, 0);
     knob->SetTextRect(c.x - 44, c.y + radius + 4, c.x + 44, c.y + radius + 22, c.x - 12, c.y + radius + 4);
     knob->SetFont(205, 218, 230, 255, 255, 255, 15);
+    knob->SetUnsetShown(1);
     PARAMETER_MESSAGE_TYPE message;
     MakeMessage(&message, entry, part, partObject);
     knob->CopyMessage(&message);
@@ -555,7 +557,6 @@ int LayoutMixerPage(CMiruvoView* view, CInstrument* module)
             CPanelKnob* knob = view->GetKnob(part * kMixerStripKnobs + row);
             PlaceKnob(knob, POINT{centre, kMixerKnobY[row]}, kMixerKnobRadius, module, part, partObject,
                       PANEL_SUBPART_DEFAULT, kKnobs[kMixerKnobRows[row]].Entry);
-            knob->SetUnsetShown(1);
         }
         CPanelSwitch* choice = view->GetSwitch(kFirstPartChoice + part);
         choice->SetDrawMode(0, 1);

@@ -12,6 +12,7 @@
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SoundRecord.h"
 #include "app/instruments/SubstitutionTable.h"
+#include "app/instruments/SuggestedSound.h"
 #include "app/shared/CWorkspaceSettings.h"
 #include "app/shared/OperationMode.h"
 #include "app/shared/ThreadMessages.h"
@@ -721,7 +722,8 @@ void CTrackView::OnAssignSuggested()
         return;
     int suggested = -1;
     if (!WithSubPartLut(instrument, substitute->m_PartIndex, substitute->m_SubPart, [&](PART_LUT*, SUBPART_LUT* chosen) {
-            suggested = chosen->ReservedKey;
+            // A suggestion the instrument lacks (one made for another instrument) is none.
+            suggested = SuggestedSoundKey(instrument, chosen);
             if (suggested >= 0)
                 chosen->SentKey = suggested;
         }))

@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QComboBox>
@@ -36,17 +37,17 @@ constexpr int kOriginalRowGm = 0;
 constexpr int kOriginalRowGm2 = 1;
 constexpr int kGmDrumChannel = 9;  // MIDI channel 10
 
-// A GM file: program 0 and notes on each channel, track k on channel k; by default channel 1 (a
-// piano) and channel 10 (drums). The path.
-inline std::string WriteGmSong(VexaWorld& vexa, std::initializer_list<int> channels = {0, kGmDrumChannel})
+// A GM file of the channel and program pairs: the program change and four notes, track k on
+// channel k, written as the file of that name. The path.
+inline std::string WriteGmVoices(VexaWorld& vexa, const std::vector<std::pair<int, int>>& voices, const char* name)
 {
     CSongMIDI file;
     file.m_Para.ParaSet(4, 4, 120, 120);
-    for (int channel : channels) {
+    for (const auto& [channel, programNumber] : voices) {
         CList<CEventMIDI>& events = file.m_Tracks[channel].m_EventList;
         CEventMIDI program;
         program.m_Status = static_cast<unsigned char>(0xC0 | channel);
-        program.m_Data1 = 0;
+        program.m_Data1 = static_cast<unsigned char>(programNumber);
         events.AddTail(program);
         for (int k = 0; k < 4; ++k) {
             CEventMIDI on;
@@ -62,10 +63,20 @@ inline std::string WriteGmSong(VexaWorld& vexa, std::initializer_list<int> chann
             events.AddTail(off);
         }
     }
-    const std::string base = vexa.World().File("General");
+    const std::string base = vexa.World().File(name);
     CString path = base.c_str();
     EXPECT_EQ(0, file.Write(&path, 1, false));
     return base + ".mid";
+}
+
+// A GM file: program 0 and notes on each channel, track k on channel k; by default channel 1 (a
+// piano) and channel 10 (drums). The path.
+inline std::string WriteGmSong(VexaWorld& vexa, std::initializer_list<int> channels = {0, kGmDrumChannel})
+{
+    std::vector<std::pair<int, int>> voices;
+    for (int channel : channels)
+        voices.emplace_back(channel, 0);
+    return WriteGmVoices(vexa, voices, "General");
 }
 
 // Loads the song, made for the original instrument of this row of the dialog.

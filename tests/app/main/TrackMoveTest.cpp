@@ -316,6 +316,49 @@ TEST_F(TrackMoveTest, ATrackMovesBetweenTheInstrumentsAndPlaysWhereItIs)
     }
 }
 
+// After the drum track moved to the arranger its sub-part still holds the module's suggestion, a
+// sound the arranger lacks: "Assign suggested" on the sub-track says there is none and neither
+// defines nor sends it.
+TEST_F(TrackMoveTest, ASuggestionTheNewInstrumentLacksIsNotAssigned)
+{
+    LoadOnModule();
+    AssignInstrument(kDrumTrack, "QL-4m", "Part 10", "track-editor-suggestion-to-arranger");
+    CEditorSong* song = Player().GetSong();
+    const CSubstitute* drums = nullptr;
+    for (const CSubstitute& s : song->m_Substitutes)
+        if (s.m_Track == kDrumTrack)
+            drums = &s;
+    ASSERT_NE(drums, nullptr);
+    ASSERT_EQ(drums->m_InstrumentId, INSTRUMENT_QL_4M);
+    const std::vector<std::vector<int>> before = SubPartKeys(QL(), kDrumPart);
+    ASSERT_GT(before.size(), static_cast<size_t>(drums->m_SubPart));
+    const int suggested = before[static_cast<size_t>(drums->m_SubPart)][2];
+    ASSERT_GE(suggested, 0);
+    ASSERT_FALSE(QL().HasSoundOfKey(suggested));
+    ASSERT_NE(SUBPART_SOUND_SUGGESTED, QL().GetSubPartSound(kDrumPart, drums->m_SubPart).Origin);
+
+    View()->FillTrackView();
+    Settle();
+    const int index = static_cast<int>(drums - song->m_Substitutes.data()) + 1;
+    QTreeWidgetItem* row = View()->GetTree()->FindItem(MakeTrackIndexWord(TRACK_ROW_SUB_TRACK, kDrumTrack, index));
+    ASSERT_NE(row, nullptr);
+    View()->GetTree()->SelectItem(row);
+    m_Vexa.Boxes().Clear();
+    View()->OnCmdMsg(ID_ASSIGN_SUGGESTED);
+    FlushBoth();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"No Sound / Patch suggested for this Sub-Track.\nNo assignment possible!"});
+    EXPECT_EQ(SubPartKeys(QL(), kDrumPart), before);
+    {
+        PART_LUT* lut = QL().m_Parts[kDrumPart]->GetPartLut();
+        CPartLutLock lock(lut);
+        EXPECT_NE(lut->SubParts[drums->m_SubPart].SentKey, suggested);
+    }
+    // Nor does accepting all suggestions define it.
+    Frame()->OnCmdMsg(ID_ASSIGN_ALL_SUGGESTED);
+    FlushBoth();
+    EXPECT_EQ(SubPartKeys(QL(), kDrumPart), before);
+}
+
 // The editor's OK without another instrument or part moves nothing and leaves the song as it was.
 TEST_F(TrackMoveTest, AnAssignmentThatChangesNothingLeavesTheSongUnmodified)
 {

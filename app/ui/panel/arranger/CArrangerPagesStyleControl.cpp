@@ -55,17 +55,13 @@ bool PlaysStyles(const CMiruvoView* view)
     return mode == OPERATION_MODE_STYLES_INSTRUMENT || mode == OPERATION_MODE_STYLES_THRU;
 }
 
-// The defined sound key of a part's default table, -1 for none.
-int DefinedKey(CInstrumentQL* arranger, int part)
+// The key of the sound a tone part plays (the instrument's answer, as its strip names it), -1 for
+// none.
+int PlayingKey(CInstrumentQL* arranger, int part)
 {
-    if (part < 0 || part >= arranger->m_PartCount || !arranger->m_Parts || !arranger->m_Parts[part])
-        return -1;
-    PART_LUT* lut = arranger->m_Parts[part]->GetPartLut();
-    if (!lut)
-        return -1;
-    CPartLutLock lock(lut);
-    const SUBPART_LUT* sub = PartLutGetSubPart(lut, PANEL_SUBPART_DEFAULT);
-    return sub ? sub->DefinedKey : -1;
+    int key = -1;
+    arranger->FindPartSound(part, -1, &key);
+    return key;
 }
 
 void StateSwitch(CPanelSwitch* item, int x, int y, int right, int bottom, int code, const RECT& redraw)
@@ -185,7 +181,7 @@ void CArrangerPages::ArrangerMainPageLayout(CInstrumentQL* arranger, CMiruvoView
             continue;
         display->SetDisplayType(48);
         display->SetRange(-1, 2147483647);
-        display->SetValue(DefinedKey(arranger, kToneParts[i]));
+        display->SetValue(PlayingKey(arranger, kToneParts[i]));
         display->SetArea(28, y, 172, bottom);
         display->SetTextPosition(28 + 15, y + 1);
         display->SetFont(100, 150, 255, 245, 245, 0, 14);
@@ -214,7 +210,7 @@ void CArrangerPages::ArrangerMainPageDraw(CInstrumentQL* arranger, CMiruvoView* 
     }
     for (int i = 0; i < 6; ++i) {
         if (CPanelDisplay* display = view->GetDisplay(kToneDisplays[i]))
-            display->SetValue(DefinedKey(arranger, kToneParts[i]));
+            display->SetValue(PlayingKey(arranger, kToneParts[i]));
     }
     if (!shown) {
         if (CPanelDisplay* style = view->GetDisplay(kStyleDisplay))

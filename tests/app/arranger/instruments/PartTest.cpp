@@ -325,6 +325,35 @@ TEST_F(InstrumentTest, SubstitutionsOfASongGoToTheInputThread)
     EXPECT_EQ(2, ql.SendPartSubstitutions(&song, &far, false, false));
 }
 
+// A song's substitute on another instrument's part of the same number is not the part's: only the
+// part's own sub-part keys are posted to it.
+TEST_F(InstrumentTest, SubstitutionsOfAnotherInstrumentsPartOfTheSameNumberAreNotPosted)
+{
+    CInstrumentQL ql;
+    MakeArranger(ql);
+    CSubstituteList song;
+    CSubstitute module;
+    module.m_InstrumentId = INSTRUMENT_SOUND_MODULE;
+    module.m_PartIndex = 4;
+    module.m_SubPart = 0;
+    PatchSetValues(&module.m_OriginalPatch, 20, 0, 0);
+    module.m_SelectedSound = 0x405733;
+    song.m_Substitutes.push_back(module);
+    CSubstitute own = module;
+    own.m_InstrumentId = static_cast<std::int16_t>(ql.m_TypeId);
+    own.m_SubPart = 1;
+    PatchSetValues(&own.m_OriginalPatch, 10, 0, 0);
+    own.m_SelectedSound = 0x000512;
+    song.m_Substitutes.push_back(own);
+    EXPECT_EQ(0, ql.m_Parts[4]->SendSubstitutions(&song, nullptr, false, -1));
+    ASSERT_TRUE(m_Threads.inLog->WaitFor(2, TM_IN_LUT_SET_CC));
+    const auto sounds = m_Threads.inLog->Posts(TM_IN_LUT_SET_CC);
+    EXPECT_EQ(static_cast<WPARAM>(10) << 8 | 4, sounds[0].wParam);
+    EXPECT_EQ(1 << 4, sounds[0].lParam);
+    EXPECT_EQ(static_cast<WPARAM>(0x000512) << 8 | 4, sounds[1].wParam);
+    EXPECT_EQ(1 << 4 | 1, sounds[1].lParam);
+}
+
 TEST_F(InstrumentTest, TheSoundOfAPartComesFromItsDefinedOrReceivedKey)
 {
     CInstrument gm2;

@@ -177,21 +177,30 @@ TEST_F(SoundPartsTest, WhatASubPartPlaysHasOneAnswerThatEveryReaderGives)
     EXPECT_EQ(nullptr, part->GetSoundName(3, nullptr));
 }
 
+// A part counts on the board of the sound it plays and its views name (FindPartSound): its defined
+// sound, found not exactly, else the sound it received.
 TEST_F(SoundPartsTest, PartsOnABoardAreCountedAndTheFirstIsNamedFromOne)
 {
     MakeArrangerWithSounds();
     SetKeys(m_Arranger.m_Parts[3], Key(0, 0, 0), -1);
     SetKeys(m_Arranger.m_Parts[7], Key(1, 0, 0), -1);
     SetKeys(m_Arranger.m_Parts[5], Key(2, 8, 0), -1);
-    SetKeys(m_Arranger.m_Parts[9], Key(2, 8, 5), Key(2, 8, 0));  // exact: no sound, received key not asked
+    SetKeys(m_Arranger.m_Parts[9], Key(2, 8, 5), Key(0, 0, 0));  // not exact: Tine
+    SetKeys(m_Arranger.m_Parts[11], -1, Key(3, 0, 0));            // received: Clavi
+    SetKeys(m_Arranger.m_Parts[12], Key(7, 0, 0), Key(9, 0, 0));  // neither is a sound
+    for (int part : {9, 11, 5})
+        ASSERT_NE(nullptr, m_Arranger.FindPartSound(part, -1)) << part;
+    EXPECT_EQ(nullptr, m_Arranger.FindPartSound(12, -1));
     int first = -7;
     EXPECT_EQ(2, m_Arranger.CountPartsOnBoard(10, &first));
     EXPECT_EQ(4, first);
-    EXPECT_EQ(1, m_Arranger.CountPartsOnBoard(11, &first));
+    EXPECT_EQ(2, m_Arranger.CountPartsOnBoard(11, &first));
     EXPECT_EQ(6, first);
-    EXPECT_EQ(0, m_Arranger.CountPartsOnBoard(12, &first));
+    EXPECT_EQ(1, m_Arranger.CountPartsOnBoard(12, &first));
+    EXPECT_EQ(12, first);
+    EXPECT_EQ(0, m_Arranger.CountPartsOnBoard(13, &first));
     EXPECT_EQ(0, first);
-    EXPECT_EQ(21, m_Arranger.CountPartsOnBoard(-1, &first));  // parts without a sound
+    EXPECT_EQ(19, m_Arranger.CountPartsOnBoard(-1, &first));  // parts without a sound
     EXPECT_EQ(1, first);
     EXPECT_EQ(2, m_Arranger.CountPartsOnBoard(10, nullptr));
 }

@@ -87,6 +87,22 @@ TEST_F(PerformanceRecords, TheCurrentSetUpGoesToTheTailOfAListOfFour)
     EXPECT_EQ("New Performance", std::string(m_App.Take(m_App.m_NameRequests).at(0).name.GetString()));
 }
 
+// Each part's performance patch is the sound it plays: a tone part that reported its sound and has
+// none chosen records that one.
+TEST_F(PerformanceRecords, EachPartRecordsTheSoundItPlays)
+{
+    CInstrumentPart* part = m_QL.m_Parts[16];
+    const SOUND_TYPE* sound = m_QL.GetSound(5);
+    ASSERT_NE(nullptr, sound);
+    part->SetReceivedSound(-1, true, false, sound->Patch.Program, sound->Patch.BankMSB, sound->Patch.BankLSB, nullptr,
+                           nullptr);
+    ASSERT_EQ(sound, m_QL.FindPartSound(16, -1));
+    ASSERT_EQ(0, List().AddFromCurrentConfiguration(0, &m_QL, false, &m_App));
+    EXPECT_EQ(sound->Patch.BankMSB, part->m_Patch[0]);
+    EXPECT_EQ(sound->Patch.BankLSB, part->m_Patch[1]);
+    EXPECT_EQ(sound->Patch.Program, part->m_Patch[2]);
+}
+
 TEST_F(PerformanceRecords, APerformanceLoadedGivesTheModelItsValues)
 {
     List().SetFieldText(List().GetWorkRecord(), "", PERFORMANCE_FIELD_NAME);

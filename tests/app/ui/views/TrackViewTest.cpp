@@ -801,18 +801,38 @@ TEST_F(TrackViewTest, QuestionsAndRefusalsOfTheTrackCommands)
     m_View.OnCmdMsg(ID_ASSIGN_SUGGESTED);
     EXPECT_EQ("No Sound / Patch suggested for this Sub-Track.\nNo assignment possible!", m_App.Boxes().back().text);
     EXPECT_EQ(0, m_App.m_Executions);
-    // With a suggestion it becomes the chosen sound and the assignment runs.
+    // A suggestion the arranger lacks (one made for another instrument, say) is none either: the
+    // message, nothing sent or assigned.
+    constexpr int kLacking = 0x7D7E7F;
+    ASSERT_FALSE(m_Ql.HasSoundOfKey(kLacking));
     {
         PART_LUT* lut = Lut(m_Ql, 3);
         CPartLutLock lock(lut);
-        lut->SubParts[0].ReservedKey = 0x000107;
+        lut->SubParts[0].ReservedKey = kLacking;
+    }
+    const size_t boxes = m_App.Boxes().size();
+    m_View.OnCmdMsg(ID_ASSIGN_SUGGESTED);
+    ASSERT_EQ(boxes + 1, m_App.Boxes().size());
+    EXPECT_EQ("No Sound / Patch suggested for this Sub-Track.\nNo assignment possible!", m_App.Boxes().back().text);
+    EXPECT_EQ(0, m_App.m_Executions);
+    {
+        PART_LUT* lut = Lut(m_Ql, 3);
+        CPartLutLock lock(lut);
+        EXPECT_EQ(-1, lut->SubParts[0].SentKey);
+    }
+    // With a suggestion of the arranger it becomes the chosen sound and the assignment runs.
+    const int suggested = static_cast<int>(m_Ql.GetSound(1)->Patch.ID & 0xFFFFFF);
+    {
+        PART_LUT* lut = Lut(m_Ql, 3);
+        CPartLutLock lock(lut);
+        lut->SubParts[0].ReservedKey = suggested;
     }
     m_View.OnCmdMsg(ID_ASSIGN_SUGGESTED);
     EXPECT_EQ(1, m_App.m_Executions);
     {
         PART_LUT* lut = Lut(m_Ql, 3);
         CPartLutLock lock(lut);
-        EXPECT_EQ(0x000107, lut->SubParts[0].SentKey);
+        EXPECT_EQ(suggested, lut->SubParts[0].SentKey);
     }
 
     // "Delete all MIDI Events in Sub-Track" answered Yes: B's events and its substitute go.
