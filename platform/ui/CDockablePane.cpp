@@ -323,9 +323,6 @@ void CDockablePane::SetAutoHideMode(BOOL on, Qt::DockWidgetArea edge)
             setWidget(m_pContent);
         m_pFrame->addDockWidget(edge, this);
         show();
-        // Docked again, it opens as wide (or high) as it slid out.
-        const bool vertical = edge == Qt::LeftDockWidgetArea || edge == Qt::RightDockWidgetArea;
-        m_pFrame->resizeDocks({this}, {m_AutoHideExtent}, vertical ? Qt::Horizontal : Qt::Vertical);
     }
     NotifyVisibility();
 }

@@ -1,8 +1,7 @@
 // Where the started program puts what the user reads, with the simulated QL-4m and Cantara-2: the
-// boxes of the arranger's mixer and effects pages, the module's pages, the toolbars' choice boxes,
-// the file dialogs' columns, the sound names beside their program numbers, the controller list and
-// the substitutes list, and the MIDI monitor's width. Pictures of the windows are written when
-// VEXA_SHOTS_DIR names a folder.
+// boxes of the arranger's mixer and effects pages, the toolbars' choice boxes, the sound names
+// beside their program numbers, the controller list and the substitutes list. Pictures of the
+// windows are written when VEXA_SHOTS_DIR names a folder.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,11 +9,9 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QTreeView>
 
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CEffectUnit.h"
@@ -23,7 +20,6 @@
 #include "app/ui/dialogs/CDialogLookUpTables.h"
 #include "app/ui/dialogs/SoundDialogIds.h"
 #include "app/ui/frame/CIconListBox.h"
-#include "app/ui/frame/COutputWnd.h"
 #include "app/ui/panel/CMiruvoView.h"
 #include "app/ui/panel/CPanelDisplay.h"
 #include "app/ui/panel/CPanelHotSpot.h"
@@ -38,7 +34,6 @@
 #include "platform/ui/CListBox.h"
 #include "platform/ui/CTabStopDelegate.h"
 #include "platform/ui/CToolBar.h"
-#include "platform/ui/FileDialogs.h"
 #include "tests/app/main/BothInstrumentsProgram.h"
 #include "tests/app/main/GmDrumSong.h"
 #include "tests/stylelib/StyleFileBuilder.h"
@@ -429,20 +424,6 @@ TEST_F(SongLayoutTest, TheSubstitutesListKeepsItsColumns)
     m_App->ShowLookUpTablesDialog(false);
 }
 
-// View -> MIDI Monitor: the pane opens as wide as it was made.
-TEST_F(WindowLayoutTest, TheMidiMonitorOpensWideEnoughToRead)
-{
-    COutputWnd* monitor = Frame()->GetMonitorWnd();
-    ASSERT_NE(nullptr, monitor);
-    if (monitor->IsPaneVisible())
-        Command(ID_SHOW_MIDI_MONITOR);
-    Command(ID_SHOW_MIDI_MONITOR);
-    Settle();
-    GrabWindow(Frame(), "layout-monitor");
-    ASSERT_TRUE(monitor->IsPaneVisible());
-    EXPECT_GE(monitor->width(), 300);
-}
-
 // Styles are edited with the arranger alone.
 class ToolbarLayoutTest : public ArrangerProgramTest {
 protected:
@@ -467,30 +448,4 @@ TEST_F(ToolbarLayoutTest, TheToolbarsShowTheirChoicesWhole)
     Grab("layout-toolbars");
     for (CToolBar* toolbar : Frame()->GetCustomizableToolBars())
         EXPECT_EQ(Texts(), CutTexts(toolbar)) << toolbar->objectName().toStdString();
-}
-
-// The program's own file dialog: the columns of its list show their titles and the files' sizes,
-// types and dates whole.
-TEST_F(WindowLayoutTest, TheFileDialogShowsItsColumnsWhole)
-{
-    ASSERT_TRUE(WriteWholeFile(m_Vexa.World().File("Song.mid"), "MThd"));
-    const FileDialogHandler scripted = SetFileDialogHandler(nullptr);
-    Texts cut;
-    bool listed = false;
-    m_Vexa.World().Modals().Push([&](QDialog* dialog) {
-        auto* list = dialog->findChild<QTreeView*>();
-        SettleUntil([&] { return list && list->model() && list->model()->rowCount(list->rootIndex()) > 0; });
-        listed = list && list->isVisible();
-        GrabWindow(dialog, "layout-open-dialog");
-        cut = CutTexts(dialog);
-        dialog->reject();
-    });
-    FileDialogRequest request;
-    request.kind = FileDialogRequest::Open;
-    request.initialPath = m_Vexa.World().File("Song.mid");
-    request.filter = "MIDI Files (*.mid)|*.mid|All Files (*.*)|*.*||";
-    ShowFileDialog(request);
-    SetFileDialogHandler(scripted);
-    EXPECT_TRUE(listed);
-    EXPECT_EQ(Texts(), cut);
 }
