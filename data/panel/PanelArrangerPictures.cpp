@@ -417,9 +417,10 @@ void PartMiscPage(const Draw& d, bool drums)
 
 // ---- Effects ------------------------------------------------------------------------------------------------
 
-void MfxBox(const Draw& d, double x, double y, const char* title, double height = 180)
+// An MFX box laid out at (x, y): its frame from x + 8 to x + 225, round its controls.
+void MfxBox(const Draw& d, double x, double y, const char* title, double height = 172)
 {
-    d.Section(x, y, 238, height, title);
+    d.Section(x + 8, y, 217, height, title);
     d.Well(x + 11, y + 57, x + 51, y + 84);
     d.Label(x + 5, y + 86, 52, 12, "ON/OFF", 9, d.c.Text.darker(120));
     static const char* const kNames[3] = {"LEVEL", "CHORUS", "REVERB"};
@@ -439,10 +440,11 @@ void ReverbChorus(const Draw& d, double x, double y, double step, const char* re
     x += 10;
     for (int i = 0; i < 2; ++i) {
         const double bx = x + i * step;
-        d.Section(bx - 10, y, 238, 180, i == 0 ? reverb : chorus);
+        // The frame from bx - 8 to bx + 209, round the box's controls.
+        d.Section(bx - 8, y, 217, 180, i == 0 ? reverb : chorus);
         d.Well(bx, y + 45, bx + 40, y + 68);
         d.Label(bx - 6, y + 70, 52, 12, "ON/OFF", 9, d.c.Text.darker(120));
-        d.Field(bx + 64, y + 42, bx + 203, y + 73);
+        d.Field(bx + 64, y + 42, bx + 207, y + 73);
         d.Dial(bx + 95, y + 122);
         d.Dial(bx + 170, y + 122);
         d.Field(bx + 69, y + 148, bx + 124, y + 172);
@@ -544,9 +546,10 @@ void MixerPage(const Draw& d, const char* title, int firstStrip, bool effectsTon
             d.Well(x + 6, 172 + 44 * k, x + 48, 196 + 44 * k);
             d.Label(x, 198 + 44 * k, 57, 10, kStyleParts[k], 7, d.c.Text.darker(110));
         }
+        // Between the tone list and the strips: the MFX boxes side by side, reverb and chorus below.
         for (int k = 0; k < 2; ++k)
-            MfxBox(d, 154 + 230 * k, 399, k == 0 ? "MFX 1" : "MFX 2");
-        ReverbChorus(d, 154, 568, 230, "TONE REVERB", "TONE CHORUS");
+            MfxBox(d, 174 + 223 * k, 382, k == 0 ? "MFX 1" : "MFX 2");
+        ReverbChorus(d, 180, 566, 223, "TONE REVERB", "TONE CHORUS");
     }
     if (effectsStyle) {
         MfxBox(d, 292, 212, "MFX A");

@@ -53,11 +53,14 @@ QSize CComboBox::sizeHint() const
     const QSize hint = CWndT<QComboBox>::sizeHint();
     if (sizeAdjustPolicy() != QComboBox::AdjustToContents || count() == 0)
         return hint;
+    // What the frame and the arrow take beside the text area, as the style places that area.
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    const QSize box =
-        style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(WidestEntry(), hint.height()), this);
-    return QSize(std::max(hint.width(), box.width()), hint.height());
+    constexpr int kProbe = 200;
+    option.rect = QRect(0, 0, kProbe, hint.height());
+    const int beside =
+        kProbe - style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width();
+    return QSize(std::max(hint.width(), WidestEntry() + beside), hint.height());
 }
 
 QSize CComboBox::minimumSizeHint() const

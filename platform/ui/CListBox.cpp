@@ -1,5 +1,7 @@
 #include "platform/ui/CListBox.h"
 
+#include <algorithm>
+
 #include "platform/gdi/Text1252.h"
 #include "platform/ui/COwnerDrawDelegate.h"
 #include "platform/ui/CTabStopDelegate.h"
@@ -91,12 +93,39 @@ BOOL CListBox::SetTabStops(int count, const int* stops)
     std::vector<int> units;
     for (int i = 0; i < count && stops; ++i)
         units.push_back(stops[i]);
+    m_TabStops = units;
     auto* previous = m_pTabStops;
     m_pTabStops = new CTabStopDelegate(this, std::move(units));
     if (!m_pDelegate)
         setItemDelegate(m_pTabStops);
     delete previous;
     return TRUE;
+}
+
+void CListBox::SetTabStopsFor(int firstUnits, const std::vector<std::vector<QString>>& columns)
+{
+    // Pixels between a column's widest text and the next column.
+    constexpr int kGap = 10;
+    const QFontMetrics metrics = fontMetrics();
+    const int average = std::max(1, metrics.averageCharWidth());
+    std::vector<int> stops;
+    if (firstUnits > 0)
+        stops.push_back(firstUnits);
+    int pixels = firstUnits * average / 4;
+    for (size_t c = 0; c + 1 < columns.size(); ++c) {
+        int widest = 0;
+        for (const QString& text : columns[c])
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        // Rounded up, so that the stop lies past the column's texts.
+        stops.push_back(((pixels + widest + kGap) * 4 + average - 1) / average);
+        pixels = stops.back() * average / 4;
+    }
+    SetTabStops(static_cast<int>(stops.size()), stops.data());
+}
+
+int CListBox::TabStopPixels(int n) const
+{
+    return CTabStopDelegate::StopPixels(m_TabStops, n, fontMetrics().averageCharWidth());
 }
 
 int CListBox::SortedPosition(const CString& text) const

@@ -46,6 +46,12 @@ public:
     int GetSel(int index) const;
     // Tab stops in dialog units for entries with tabs (LBS_USETABSTOPS); TRUE.
     BOOL SetTabStops(int count, const int* stops);
+    // Tab stops for columns of texts: the first column starts at the first stop (dialog units, 0:
+    // at the entry's start), and each next column past the widest text of the one before it.
+    void SetTabStopsFor(int firstUnits, const std::vector<std::vector<QString>>& columns);
+    // The left edge in pixels, from the start of an entry's text, of the part after tab n (0 the
+    // first tab), by the stops set and the list's font.
+    int TabStopPixels(int n) const;
 
     virtual void DrawItem(LPDRAWITEMSTRUCT /*item*/) {}
     virtual void MeasureItem(LPMEASUREITEMSTRUCT /*item*/) {}
@@ -60,4 +66,5 @@ private:
     DWORD m_Style = 0;
     COwnerDrawDelegate* m_pDelegate = nullptr;
     CTabStopDelegate* m_pTabStops = nullptr;
+    std::vector<int> m_TabStops;  // dialog units
 };

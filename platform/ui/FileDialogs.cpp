@@ -3,6 +3,8 @@
 #include <mutex>
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 
 #include "platform/gdi/Text1252.h"
 #include "platform/thread/UIThread.h"
@@ -49,6 +51,16 @@ FileDialogAnswer RunQtDialog(const FileDialogRequest& request)
         filters << FromWindows1252(f);
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
+
+    // The list's size, type and date columns as wide as their texts; the name takes the rest.
+    if (auto* list = dialog.findChild<QTreeView*>()) {
+        QHeaderView* header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(760, 440)));
 
     FileDialogAnswer answer;
     if (RunModalDialog(&dialog, request.owner) != QDialog::Accepted)

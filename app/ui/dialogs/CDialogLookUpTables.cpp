@@ -16,12 +16,13 @@
 #include "app/ui/dialogs/SoundDialogBitmaps.h"
 #include "app/ui/dialogs/SoundDialogIds.h"
 #include "app/ui/frame/CIconListBox.h"
+#include "platform/gdi/Text1252.h"
 #include "platform/ui/CComboBox.h"
+#include "suite/PartParameters.h"
 
 namespace {
 
 constexpr int kEntryIcon = 7;
-
 } // namespace
 
 CDialogLookUpTables::CDialogLookUpTables(CSongApplication* app) : CDialog(IDD_LOOK_UP_TABLES), m_pApp(app) {}
@@ -62,8 +63,6 @@ void CDialogLookUpTables::BuildDialog()
     m_pHalf = AddControl<CComboBox>(IDC_LUTS_HALF);
     grid->addWidget(m_pInstruments, 1, 0);
     grid->addWidget(m_pHalf, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Track - Subtrack    Ch    Part  Sub"), this), 2, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Parameter           Value"), this), 2, 1);
     m_pFirst = AddControl<CIconListBox>(IDC_LUTS_FIRST);
     m_pSecond = AddControl<CIconListBox>(IDC_LUTS_SECOND);
     for (CIconListBox* list : {m_pFirst, m_pSecond}) {
@@ -71,6 +70,19 @@ void CDialogLookUpTables::BuildDialog()
         list->m_pImageList = &m_Images;
         list->setMinimumSize(260, 320);
     }
+    // The first list's entries begin with a tab: track and sub-track, channel, part, sub-part.
+    m_pFirst->SetTabStopsFor(2, {{QStringLiteral("Track - Subtrack"), QStringLiteral("99-W ")},
+                                 {QStringLiteral("Ch"), QStringLiteral("99")},
+                                 {QStringLiteral("Part"), QStringLiteral("99")},
+                                 {QStringLiteral("Sub"), QStringLiteral("W")}});
+    // The second's: the parameter's name, its value.
+    std::vector<QString> names = {QStringLiteral("Parameter"), QStringLiteral("Sound Patch")};
+    for (const PART_PARAMETER_TYPE& parameter : Controller4Parts)
+        if (parameter.Kept == 1 && parameter.Name[0])
+            names.push_back(FromWindows1252(parameter.Name));
+    m_pSecond->SetTabStopsFor(0, {names, {QStringLiteral("Value")}});
+    grid->addWidget(new CColumnTitles(m_pFirst, {{"Track - Subtrack", 1}, {"Ch", 2}, {"Part", 3}, {"Sub", 4}}, this), 2, 0);
+    grid->addWidget(new CColumnTitles(m_pSecond, {{"Parameter", 0}, {"Value", 1}}, this), 2, 1);
     grid->addWidget(m_pFirst, 3, 0);
     grid->addWidget(m_pSecond, 3, 1);
     layout->addLayout(grid, 1);
@@ -133,6 +145,7 @@ void CDialogLookUpTables::FillFirst()
     BuildSubstituteRows(Substitutes(), m_InstrumentId, &m_Rows);
     for (const SUBSTITUTE_ROW& row : m_Rows)
         m_pFirst->AddItem(row.Text, kEntryIcon, 0, static_cast<DWORD>(row.Position));
+    m_pFirst->FitWidthToEntries();
     m_pSecond->ResetContent();
 }
 
@@ -153,6 +166,7 @@ void CDialogLookUpTables::FillSecond()
         BuildLookUpTableHalf(&sub, substitute.m_pInstrument, m_Half, false, &lines);
     for (const CString& line : lines)
         m_pSecond->AddItem(line, m_Half, 0, 0);
+    m_pSecond->FitWidthToEntries();
 }
 
 void CDialogLookUpTables::Refresh()

@@ -194,6 +194,8 @@ void CDialogMessageSenderMIDI::BuildDialog()
     m_pFiles = AddControl<CListBox>(IDC_SENDER_FILES);
     m_pFiles->setSelectionMode(files ? QAbstractItemView::MultiSelection : QAbstractItemView::NoSelection);
     m_pFiles->setMinimumSize(300, 120);
+    // The controllers' names in one column after their numbers.
+    m_pFiles->SetTabStopsFor(0, {{QStringLiteral("Controller 127")}, {}});
     groupLayout->addWidget(m_pFiles);
     QObject::connect(m_pFiles, &QListWidget::itemSelectionChanged, this, [this] {
         if (!m_Filling)

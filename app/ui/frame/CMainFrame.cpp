@@ -218,9 +218,10 @@ CComboBox* CMainFrame::MakeCombo(UINT id, int width, int dropHeight)
     auto* combo = new CComboBox;
     combo->setObjectName(QStringLiteral("Combo%1").arg(id));
     CWnd::SetControlId(combo, static_cast<int>(id));
-    combo->setFixedWidth(width);
+    // At least the width given; wider when its longest entry needs it.
+    combo->setMinimumWidth(width);
+    combo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     combo->setMaxVisibleItems(dropHeight);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setToolTip(QString::fromLatin1(FrameCommandText(id)));
     combo->MarkCreated(true);
     // A choice of the user is the combo's command (the application handles it).

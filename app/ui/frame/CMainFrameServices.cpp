@@ -2,6 +2,8 @@
 // toolbar combos and the document tabs.
 #include "app/ui/frame/CMainFrame.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -42,6 +44,12 @@ void Empty(CComboBox* combo)
     combo->ResetContent();
     combo->setEnabled(false);
     combo->SetCurSel(-1);
+}
+
+// A toolbar box as wide as its longest entry needs, never narrower than it was made.
+void FitToEntries(CComboBox* combo)
+{
+    combo->setMinimumWidth(std::max(combo->minimumWidth(), combo->sizeHint().width()));
 }
 
 void SelectData(CComboBox* combo, int data)
@@ -225,6 +233,7 @@ void CMainFrame::RefreshModeCombo()
         combo->SetItemData(index, static_cast<DWORD_PTR>(mode));
     }
     SelectData(combo, app->GetOperationMode());
+    FitToEntries(combo);
     combo->update();
 }
 
@@ -263,6 +272,7 @@ void CMainFrame::FillStyleCombo(UINT id)
                 combo->SetItemData(combo->AddString(entry.text), static_cast<DWORD_PTR>(entry.data));
             SelectData(combo, chordType);
         }
+        FitToEntries(combo);
     }
     if (m_wndToolBarStyles)
         m_wndToolBarStyles->update();

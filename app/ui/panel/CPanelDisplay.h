@@ -31,6 +31,8 @@ public:
     const RECT& GetSecondRect() const { return m_SecondRect; }
     const RECT& GetThirdRect() const { return m_ThirdRect; }
     void SetTextPosition(int x, int y);
+    // Where the value's text starts (panel units).
+    int GetTextX() const { return m_TextX; }
     // The hit area's left and top: the anchor for dragging the display.
     void GetTextPosition(int* x, int* y) const;
     void SetRange(int minimum, int maximum);

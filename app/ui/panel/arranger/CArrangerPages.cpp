@@ -223,6 +223,30 @@ void CArrangerPages::Text(CDC* dc, const CMiruvoView* view, const CString& text,
     PanelDrawText(dc, Font(height, weight, z), colour, x, y, z, text);
 }
 
+void CArrangerPages::TextInRoom(CDC* dc, const CMiruvoView* view, const CString& text, int x, int y, int height,
+                                int weight, COLORREF colour, int room)
+{
+    if (!dc || !view || text.IsEmpty())
+        return;
+    const double z = view->GetZoom();
+    const int pixels = PanelScale(room, z);
+    auto width = [dc](CFont* font, const CString& shown) {
+        CFont* previous = dc->SelectObject(font);
+        const int extent = dc->GetTextExtent(shown).cx;
+        dc->SelectObject(previous);
+        return extent;
+    };
+    int fitted = height;
+    while (fitted > height * 3 / 4 && width(Font(fitted, weight, z), text) > pixels)
+        --fitted;
+    CFont* font = Font(fitted, weight, z);
+    CString shown = text;
+    for (int keep = text.GetLength() - 1; keep > 0 && width(font, shown) > pixels; --keep)
+        shown = text.Left(keep) + "...";
+    // The smaller font stands on the same baseline.
+    PanelDrawText(dc, font, colour, x, y + (height - fitted) * 3 / 4, z, shown);
+}
+
 void CArrangerPages::Picture(CDC* dc, const CMiruvoView* view, int module, int x, int y, int width, int height)
 {
     if (!dc || !view)

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "app/arranger/ArrangerPages.h"
 #include "platform/base/CString.h"
@@ -196,10 +197,17 @@ public:
     static CPanelWindows* WindowsOf(const CMiruvoView* view);
     static int OperationModeOf(const CMiruvoView* view);
 
+    // The places of the effect blocks a subpage covers because the arranger lacks them.
+    static std::vector<PANEL_RECT> ArrangerEffectsCovers(CInstrumentQL* arranger, int subpage);
+
     // Drawing at the view's zoom, in panel units.
     static CFont* Font(int height, int weight, double zoom, int width = 0, int escapement = 0);
     static void Text(CDC* dc, const CMiruvoView* view, const CString& text, int x, int y, int height, int weight,
                      COLORREF colour);
+    // The same within a width (panel units) before the next text: smaller down to three quarters
+    // of the height, and beyond that cut with "...".
+    static void TextInRoom(CDC* dc, const CMiruvoView* view, const CString& text, int x, int y, int height, int weight,
+                           COLORREF colour, int room);
     static void Picture(CDC* dc, const CMiruvoView* view, int module, int x, int y, int width, int height);
     static void Cover(CDC* dc, const CMiruvoView* view, int x, int y, int width, int height);
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CInstrumentApplication.h"
@@ -16,6 +17,8 @@
 namespace {
 
 constexpr int kBoxFont = 22;
+// The effect type names are longer than the values: a smaller font shows them whole.
+constexpr int kTypeFont = 18;
 // The slots of the MFX blocks in the shared control arrays: MFX 1, MFX 2, (none), MFX A, B, C.
 constexpr int kSlotKeys[6] = {QL_CODE_MFX_1, QL_CODE_MFX_2, 0, QL_CODE_MFX_A, QL_CODE_MFX_B, QL_CODE_MFX_C};
 
@@ -30,6 +33,11 @@ int SlotOf(int key)
 void BoxFont(CPanelDisplay* display)
 {
     display->SetFont(100, 150, 255, 245, 245, 0, kBoxFont);
+}
+
+void TypeFont(CPanelDisplay* display)
+{
+    display->SetFont(100, 150, 255, 245, 245, 0, kTypeFont);
 }
 
 void BoxFont(CPanelKnob* knob)
@@ -137,6 +145,33 @@ struct MFX_BOX {
     int Y;
 };
 
+// The frame each box is drawn in, round its controls: an MFX box laid out at (x, y), a reverb or
+// chorus box whose controls start at bx.
+constexpr int kMfxFrameLeft = 8;
+constexpr int kMfxFrameRight = 225;
+constexpr int kMfxFrameHeight = 172;
+constexpr int kEffectFrameLeft = -8;
+constexpr int kEffectFrameRight = 209;
+constexpr int kEffectFrameHeight = 180;
+// The MFX columns of the effects page reach down to the page's foot.
+constexpr int kColumnHeight = 450;
+
+PANEL_RECT MfxFrame(int x, int y, int height = kMfxFrameHeight)
+{
+    return PANEL_RECT{x + kMfxFrameLeft, y, x + kMfxFrameRight, y + height};
+}
+
+// Where the boxes of the subpages lie: the tone mixer's MFX boxes side by side between the tone
+// list and the strips, its reverb and chorus below them; the style mixer's MFX A over MFX C, MFX
+// B left of C; the effects page in columns.
+constexpr MFX_BOX kToneMixerMfx[2] = {{QL_CODE_MFX_1, 174, 382}, {QL_CODE_MFX_2, 397, 382}};
+constexpr int kToneMixerEffectsX = 180;
+constexpr int kToneMixerEffectsY = 566;
+constexpr int kToneMixerEffectsStep = 223;
+constexpr MFX_BOX kStyleMixerMfx[3] = {{QL_CODE_MFX_A, 292, 212}, {QL_CODE_MFX_B, 43, 386}, {QL_CODE_MFX_C, 292, 386}};
+constexpr MFX_BOX kEffectsToneMfx[2] = {{QL_CODE_MFX_1, 22, 290}, {QL_CODE_MFX_2, 253, 290}};
+constexpr MFX_BOX kEffectsStyleMfx[3] = {{QL_CODE_MFX_A, 490, 290}, {QL_CODE_MFX_B, 721, 290}, {QL_CODE_MFX_C, 952, 290}};
+
 } // namespace
 
 // ---- Boxes ------------------------------------------------------------------------------------------
@@ -150,13 +185,14 @@ void CArrangerPages::ArrangerMfxBoxLayout(CInstrumentQL* arranger, int x, int y,
         return;
     if (count == 1)
         offset = 0;
-    StoreRect(arranger, view, key, PANEL_RECT{x, y, x + 238, y + 180});
+    StoreRect(arranger, view, key,
+              MfxFrame(x, y, view->GetPart() == ARRANGER_PAGE_EFFECTS ? kColumnHeight : kMfxFrameHeight));
 
     if (CPanelDisplay* type = view->GetDisplay(displayBase + offset)) {
         type->SetMenuCode(MfxSlotCode(key));
         type->SetDisplayType(42);
-        BoxFont(type);
-        type->SetTextPosition(x + 72, y + 128);
+        TypeFont(type);
+        type->SetTextPosition(x + 72, y + 130);
         type->BindEffect(arranger, key, PANEL_EFFECT_TYPE);
         type->SetValueTextMode(1, 1);
         const PARAMETER_MESSAGE_TYPE message = TypeMessage(arranger, key, 376, 0);
@@ -228,7 +264,8 @@ void CArrangerPages::ArrangerReverbChorusLayout(CInstrumentQL* arranger, int x, 
         const int bx = x + i * step;
         const int key = tone ? (reverb ? QL_CODE_TONE_REVERB : QL_CODE_TONE_CHORUS)
                              : (reverb ? QL_CODE_SONG_REVERB : QL_CODE_SONG_CHORUS);
-        StoreRect(arranger, view, key, PANEL_RECT{bx - 10, y, bx + 228, y + 180});
+        StoreRect(arranger, view, key,
+                  PANEL_RECT{bx + kEffectFrameLeft, y, bx + kEffectFrameRight, y + kEffectFrameHeight});
 
         if (CPanelSwitch* item = view->GetSwitch(switchBase + i)) {
             item->SetDrawMode(0, 1);
@@ -253,10 +290,10 @@ void CArrangerPages::ArrangerReverbChorusLayout(CInstrumentQL* arranger, int x, 
                                    : (reverb ? PANEL_MENU_CODE_SONG_REVERB_TYPE : PANEL_MENU_CODE_SONG_CHORUS_TYPE));
             type->SetDisplayType(tone ? (reverb ? 73 : 74) : (reverb ? 75 : 76));
             type->BindEffect(arranger, key, PANEL_EFFECT_TYPE);
-            BoxFont(type);
-            type->SetTextPosition(bx + 70, y + 46);
+            TypeFont(type);
+            type->SetTextPosition(bx + 70, y + 48);
             type->SetValueTextMode(1, 1);
-            type->SetArea(bx + 66, y + 44, bx + 201, y + 71);
+            type->SetArea(bx + 66, y + 44, bx + 206, y + 71);
             type->SetSecondRect(bx + 60, y + 74, bx + 205, y + 175);
             // Each type display addresses its own block's type.
             if (tone)
@@ -310,22 +347,19 @@ void CArrangerPages::ArrangerEffectsSectionLayout(CInstrumentQL* arranger, CMiru
     };
     switch (view->GetPart()) {
     case ARRANGER_PAGE_MIXER:
-        boxes({MFX_BOX{QL_CODE_MFX_1, 154, 399}, MFX_BOX{QL_CODE_MFX_2, 384, 399}, MFX_BOX{0, 0, 0}}, tones, 65, 96,
-              0, 64);
-        ArrangerReverbChorusLayout(arranger, 154, 568, 230, true, 70, 71, 114, 6, view);
+        boxes({kToneMixerMfx[0], kToneMixerMfx[1], MFX_BOX{0, 0, 0}}, tones, 65, 96, 0, 64);
+        ArrangerReverbChorusLayout(arranger, kToneMixerEffectsX, kToneMixerEffectsY, kToneMixerEffectsStep, true, 70,
+                                   71, 114, 6, view);
         break;
     case ARRANGER_PAGE_STYLE_MIXER:
     case ARRANGER_PAGE_SONG_MIXER:
-        boxes({MFX_BOX{QL_CODE_MFX_A, 292, 212}, MFX_BOX{QL_CODE_MFX_B, 43, 386}, MFX_BOX{QL_CODE_MFX_C, 292, 386}},
-              styles, 65, 96, 0, 64);
+        boxes({kStyleMixerMfx[0], kStyleMixerMfx[1], kStyleMixerMfx[2]}, styles, 65, 96, 0, 64);
         ArrangerReverbChorusLayout(arranger, 43, 560, 249, false, 70, 73, 118, 8, view);
         break;
     case ARRANGER_PAGE_EFFECTS: {
-        boxes({MFX_BOX{QL_CODE_MFX_1, 22, 290}, MFX_BOX{QL_CODE_MFX_2, 253, 290}, MFX_BOX{0, 0, 0}}, tones, 0, 0, 0,
-              0);
+        boxes({kEffectsToneMfx[0], kEffectsToneMfx[1], MFX_BOX{0, 0, 0}}, tones, 0, 0, 0, 0);
         ArrangerReverbChorusLayout(arranger, 25, 101, 232, true, 6, 60, 42, 6, view);
-        boxes({MFX_BOX{QL_CODE_MFX_A, 490, 290}, MFX_BOX{QL_CODE_MFX_B, 721, 290}, MFX_BOX{QL_CODE_MFX_C, 952, 290}},
-              styles, 0, 0, 0, 0);
+        boxes({kEffectsStyleMfx[0], kEffectsStyleMfx[1], kEffectsStyleMfx[2]}, styles, 0, 0, 0, 0);
         ArrangerReverbChorusLayout(arranger, 492, 101, 232, false, 8, 62, 46, 8, view);
         if (CPanelDisplay* channel = view->GetDisplay(64)) {
             channel->SetArea(291, 28, 339, 52);
@@ -351,32 +385,16 @@ void CArrangerPages::ArrangerEffectsSectionDraw(CInstrumentQL* arranger, CMiruvo
     if (!arranger || !dc || view->GetViewKind() != VIEW_KIND_INSTRUMENT_PAGE)
         return;
     const int subpage = view->GetPart();
-    const bool oneTone = arranger->m_ToneMfxCount == 1;
-    const bool fewStyles = arranger->m_SongMfxCount < 3;
+    for (const PANEL_RECT& cover : ArrangerEffectsCovers(arranger, subpage))
+        Cover(dc, view, cover.left, cover.top, cover.right - cover.left, cover.bottom - cover.top);
     int reverbKnob = -1;
     int chorusKnob = -1;
-    switch (subpage) {
-    case ARRANGER_PAGE_MIXER:
-        if (oneTone)
-            Cover(dc, view, 376, 397, 229, 170);
+    if (subpage == ARRANGER_PAGE_MIXER) {
         reverbKnob = 115;
         chorusKnob = 117;
-        break;
-    case ARRANGER_PAGE_STYLE_MIXER:
-    case ARRANGER_PAGE_SONG_MIXER:
-        if (fewStyles)
-            Cover(dc, view, 290, 384, 229, 170);
-        break;
-    case ARRANGER_PAGE_EFFECTS:
-        if (oneTone)
-            Cover(dc, view, 251, 286, 231, 455);
-        if (fewStyles)
-            Cover(dc, view, 950, 286, 231, 455);
+    } else if (subpage == ARRANGER_PAGE_EFFECTS) {
         reverbKnob = 43;
         chorusKnob = 45;
-        break;
-    default:
-        break;
     }
     if (CPanelKnob* knob = reverbKnob >= 0 ? view->GetKnob(reverbKnob) : nullptr) {
         if (MirroredIndex(arranger, QL_CODE_TONE_REVERB, 1) >= 0) {
@@ -395,6 +413,35 @@ void CArrangerPages::ArrangerEffectsSectionDraw(CInstrumentQL* arranger, CMiruvo
             knob->BindEffect(arranger, QL_CODE_TONE_CHORUS, PANEL_EFFECT_MIRROR_B);
         }
     }
+}
+
+std::vector<PANEL_RECT> CArrangerPages::ArrangerEffectsCovers(CInstrumentQL* arranger, int subpage)
+{
+    std::vector<PANEL_RECT> covers;
+    if (!arranger)
+        return covers;
+    const bool oneTone = arranger->m_ToneMfxCount == 1;
+    const bool fewStyles = arranger->m_SongMfxCount < 3;
+    switch (subpage) {
+    case ARRANGER_PAGE_MIXER:
+        if (oneTone)
+            covers.push_back(MfxFrame(kToneMixerMfx[1].X, kToneMixerMfx[1].Y));
+        break;
+    case ARRANGER_PAGE_STYLE_MIXER:
+    case ARRANGER_PAGE_SONG_MIXER:
+        if (fewStyles)
+            covers.push_back(MfxFrame(kStyleMixerMfx[2].X, kStyleMixerMfx[2].Y));
+        break;
+    case ARRANGER_PAGE_EFFECTS:
+        if (oneTone)
+            covers.push_back(MfxFrame(kEffectsToneMfx[1].X, kEffectsToneMfx[1].Y, kColumnHeight));
+        if (fewStyles)
+            covers.push_back(MfxFrame(kEffectsStyleMfx[2].X, kEffectsStyleMfx[2].Y, kColumnHeight));
+        break;
+    default:
+        break;
+    }
+    return covers;
 }
 
 // ---- Effect routine -------------------------------------------------------------------------------------

@@ -21,6 +21,8 @@ namespace {
 
 constexpr int kScreen = 35;
 constexpr int kFirstListDisplay = 15;
+// A name of the list ends this much (panel units) right of its start: before its program number.
+constexpr int kNameRoom = 139 - 6;
 constexpr int kMfxDisplay = 70;
 constexpr int kFirstButton = 4;
 constexpr int kButtonsPerRow = 14;
@@ -444,7 +446,8 @@ void CArrangerPages::ArrangerPartMainPageDraw(CInstrumentQL* arranger, CMiruvoVi
             if (selected)
                 view->m_SelectedDisplay10 = kFirstListDisplay + i;
             const COLORREF colour = selected ? RGB(255, 255, 255) : ARRANGER_TEXT;
-            Text(dc, view, sound->Name, x - 139, y - 10, 22, 700, colour);
+            // The name ends before its program number.
+            TextInRoom(dc, view, sound->Name, x - 139, y - 10, 22, 700, colour, kNameRoom);
             CString program;
             program.Format("PC: %03d", sound->Patch.Program);
             Text(dc, view, program, x, y - 10, 12, 400, colour);

@@ -403,7 +403,8 @@ void CArrangerPages::ArrangerPartStripDraw(CInstrumentQL* arranger, CDC* dc, CMi
             PartValue(arranger, state.Index, state.SubPart, PART_PARAMETER_PROGRAM, 0, &defined);
             CString text;
             RecordGetName(sound, &text);
-            Text(dc, view, text, 448, 31, 22, 700, defined ? ARRANGER_TEXT : ARRANGER_DARK_TEXT);
+            // The name ends before the program number.
+            TextInRoom(dc, view, text, 448, 31, 22, 700, defined ? ARRANGER_TEXT : ARRANGER_DARK_TEXT, 630 - 448 - 6);
             if (soundName)
                 *soundName = text;
             CString grade;
