@@ -398,9 +398,6 @@ int CInstrument::SelectPartSound(CInstrumentPart* partObject, int part, int subP
         return 0;
     p->SetDefinedPatch(found.Program, found.BankMSB, found.BankLSB, subPart);
     p->m_Redraw[PART_REDRAW_SOUND] = 1;
-    // The Part View names the part's defined sound.
-    if (app)
-        app->SetPartPaneDirty();
     return 1;
 }
 
