@@ -485,6 +485,9 @@ public:
     int UpdateBlockedTitle();
     void ResetLookUpTables();
     void OnPortStatus(WPARAM wParam, LPARAM lParam);
+    // The MIDI server the ports were on stopped: the log, the message window and a box say so once,
+    // until a port opens again.
+    void TellMidiServerStopped();
     void OnMidiLoopDetected(WPARAM wParam, LPARAM lParam);
     void OnThruPortCount(WPARAM wParam, LPARAM lParam);
     void OnConnect();
@@ -806,6 +809,7 @@ public:
     BYTE m_AutoHideOutput = 0;
     BYTE m_ProgressShown = 0;
     std::atomic<BYTE> m_PartPaneDirty{0};
+    bool m_MidiServerStopTold = false;  // user-interface thread
     // Bit 0 the track pane, bit 1 the table pane.
     std::atomic<BYTE> m_TrackTablePanesDirty{0};
     // The table position the look-up-table dialog shows at the display timer's next table job

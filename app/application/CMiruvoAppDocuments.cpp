@@ -8,6 +8,7 @@
 #include "app/application/AppWindows.h"
 #include "app/application/CMiruvoApp.h"
 #include "app/arranger/ArrangerPages.h"
+#include "app/instruments/CInstrumentPart.h"
 #include "app/shared/OperationMode.h"
 #include "app/shared/TaskState.h"
 #include "app/songs/CEditorStyle.h"
@@ -39,6 +40,26 @@ bool Matches(const PANEL_PAGE_TYPE& page, int id, int kind, int part, int subPar
 {
     return page.InstrumentId == id && page.ViewKind == kind && page.Page == part &&
            (subPart == -1 || page.SubPart == subPart);
+}
+
+// Whether a part page of an arranger's part fits the mode's Part View: a tone part while the mode has
+// the arranger's tone parts, a style part in the modes of the style parts, a song part in the modes
+// of the song parts. A part that the mode leaves unused is left to the page table.
+bool PartPageFitsPartView(CInstrument* arranger, int mode, int part, CWorkspaceSettings* settings,
+                          CInstrumentApplication* app)
+{
+    if (!IsValidOperationMode(mode) || part < 0 || part >= arranger->m_PartCount || !arranger->m_Parts ||
+        !arranger->m_Parts[part])
+        return false;
+    const int kind = arranger->m_Parts[part]->GetKind();
+    if (kind == PART_KIND_OTHER)
+        return true;
+    if (kind == PART_KIND_TONE)
+        return OperationModeTable[mode].ToneParts && arranger->IsArrangerModeActive(settings, app);
+    if (arranger->IsStylePart(part) && (mode == OPERATION_MODE_STYLES_THRU || mode == OPERATION_MODE_STYLE_EDITOR))
+        return true;
+    return kind == PART_KIND_SONG && (mode == OPERATION_MODE_SONGS_THRU || mode == OPERATION_MODE_SONG_EDITOR ||
+                                      mode == OPERATION_MODE_SOUND_MODULE);
 }
 
 } // namespace
@@ -114,7 +135,11 @@ void CMiruvoApp::UpdateAllDisplays(int id, bool openInstrumentView)
         if (page.ViewKind == VIEW_KIND_INSTRUMENT)
             wanted = openInstrumentView;
         else if (IsPartViewKind(page.ViewKind))
-            wanted = instrument->HasPageForMode(&page, page.Page, this);
+            // An arranger's part that plays in the mode but that its Part View does not list (the
+            // parts the instrument controls itself) gives its place to the mode's first part.
+            wanted = instrument->HasPageForMode(&page, page.Page, this) &&
+                     (!instrument->IsArrangerQL() ||
+                      PartPageFitsPartView(instrument, GetOperationMode(), page.Page, &m_Settings, this));
         else if (page.ViewKind == VIEW_KIND_INSTRUMENT_PAGE)
             wanted = instrument->SupportsFeature(&m_Settings, page.Page);
         if (logging)

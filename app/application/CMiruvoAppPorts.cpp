@@ -10,6 +10,7 @@
 #include "app/instruments/COutputMIDI.h"
 #include "app/instruments/InstrumentPause.h"
 #include "app/instruments/ParameterMessage.h"
+#include "app/shared/ThreadMessages.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
@@ -344,11 +345,32 @@ void CMiruvoApp::ResetLookUpTables()
         m_InstrumentList[i]->ClearReceivedValues();
 }
 
+void CMiruvoApp::TellMidiServerStopped()
+{
+    if (m_MidiServerStopTold || m_TaskState.load() == TASK_CLOSING)
+        return;
+    m_MidiServerStopTold = true;
+    const char* line = "The JACK server has stopped: the MIDI links to the instruments are blocked. Start the server "
+                       "again, then choose \"Re-Connect all MIDI Links between PC and Instruments\" (Shift+F12).";
+    LogWrite(LogCategory::General, "%s\n", line);
+    if (m_pWindows && m_pWindows->HasMainWindow())
+        m_pWindows->AddMessageLine(line, TEXT_CLASS_DEVICES, TAB_GENERAL, 0, 1);
+    ShowMessageBox("The JACK server has stopped.\nThe MIDI links to the instruments are blocked.\n\nStart the JACK "
+                   "server again, then choose\n\"Re-Connect all MIDI Links between PC and Instruments\" (Shift+F12)\n"
+                   "in the menu \"MIDI\".",
+                   MB_OK | MB_ICONWARNING);
+}
+
 void CMiruvoApp::OnPortStatus(WPARAM wParam, LPARAM lParam)
 {
     // A port closed (also because its device went) shows in the title in any task state.
-    if ((lParam & 0x30) == 0x20)
+    if ((lParam & 0x30) == 0x20) {
         UpdateBlockedTitle();
+        if (lParam & PORT_STATUS_SERVER_STOPPED)
+            TellMidiServerStopped();
+    } else if ((lParam & 0x30) == 0x10 && !(lParam & 0x80)) {
+        m_MidiServerStopTold = false;
+    }
     int state = m_TaskState.load();
     if (state != 0 && state != 6)
         return;

@@ -456,7 +456,7 @@ void CInstrumentQL::ForwardToneParameter(int channel, int, int, int* patchBytes,
             continue;
         CInstrumentPart* part = m_Parts[p];
         // Tone parts that the editor modes leave unused (role 3) take nothing.
-        if (part->GetRxChannel() != channel || part->m_Kind == PART_KIND_OTHER)
+        if (part->m_Kind == PART_KIND_OTHER || part->GetRxChannel() != channel)
             continue;
         int value;
         const int* bytes = nullptr;

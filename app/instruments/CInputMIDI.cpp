@@ -21,6 +21,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
 #include "platform/midi/MidiApi.h"
+#include "platform/midi/MidiBackend.h"
 #include "platform/thread/ThreadMessages.h"
 #include "suite/PartParameters.h"
 
@@ -437,15 +438,18 @@ void CInputMIDI::OnDisconnect(WPARAM, LPARAM)
     SetInstrumentEvent(EVENT_PORT_CLOSED);
 }
 
-void CInputMIDI::OnPortGone(WPARAM wParam, LPARAM)
+void CInputMIDI::OnPortGone(WPARAM wParam, LPARAM lParam)
 {
     if (!m_Port.port || wParam != reinterpret_cast<WPARAM>(m_Port.port->handle))
         return;  // the close of a port closed before
-    LogWrite(LogCategory::Midi, "MIDI IN \"%s\": the device is gone; the port is closed", m_DeviceName.GetString());
+    const bool serverStopped = lParam == MIDI_CLOSE_SERVER_STOPPED;
+    LogWrite(LogCategory::Midi, "MIDI IN \"%s\": %s; the port is closed", m_DeviceName.GetString(),
+             serverStopped ? kMidiServerStopped : "the device is gone");
     ClosePort();
     if (m_pBound) {
         m_pBound->m_InPortOpen.store(0);
-        PostUi(TM_UI_PORT_STATUS, static_cast<WPARAM>(m_InstrumentId), PORT_STATUS_IN_CLOSED);
+        PostUi(TM_UI_PORT_STATUS, static_cast<WPARAM>(m_InstrumentId),
+               PORT_STATUS_IN_CLOSED | (serverStopped ? PORT_STATUS_SERVER_STOPPED : 0));
     }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/base/MessageBox.h"
 #include "platform/base/MidiBytes.h"
 #include "platform/midi/MidiApi.h"
+#include "platform/midi/MidiBackend.h"
 #include "platform/thread/ThreadMessages.h"
 #include "platform/thread/ThreadTimers.h"
 
@@ -311,16 +312,19 @@ void COutputMIDI::OnDisconnect(WPARAM, LPARAM)
     SetInstrumentEvent(EVENT_PORT_CLOSED);
 }
 
-void COutputMIDI::OnPortGone(WPARAM wParam, LPARAM)
+void COutputMIDI::OnPortGone(WPARAM wParam, LPARAM lParam)
 {
     if (!m_Port.port || wParam != reinterpret_cast<WPARAM>(m_Port.port->handle))
         return;  // the close of a port closed before
-    LogWrite(LogCategory::Midi, "MIDI OUT \"%s\": the device is gone; the port is closed",
-             m_pSettings ? m_pSettings->m_MidiOutDeviceName.GetString() : "");
+    const bool serverStopped = lParam == MIDI_CLOSE_SERVER_STOPPED;
+    LogWrite(LogCategory::Midi, "MIDI OUT \"%s\": %s; the port is closed",
+             m_pSettings ? m_pSettings->m_MidiOutDeviceName.GetString() : "",
+             serverStopped ? kMidiServerStopped : "the device is gone");
     ClosePort();
     if (m_pBound) {
         m_pBound->m_OutPortOpen.store(0);
-        PostUi(TM_UI_PORT_STATUS, static_cast<WPARAM>(m_InstrumentId), PORT_STATUS_OUT_CLOSED);
+        PostUi(TM_UI_PORT_STATUS, static_cast<WPARAM>(m_InstrumentId),
+               PORT_STATUS_OUT_CLOSED | (serverStopped ? PORT_STATUS_SERVER_STOPPED : 0));
     }
 }
 

@@ -215,6 +215,7 @@ constexpr LPARAM PORT_STATUS_IN_FAILED = 0x91;
 constexpr LPARAM PORT_STATUS_OUT_FAILED = 0x92;
 constexpr LPARAM PORT_STATUS_IN_CLOSED = 0x21;   // the device of the open IN port went
 constexpr LPARAM PORT_STATUS_OUT_CLOSED = 0x22;
+constexpr LPARAM PORT_STATUS_SERVER_STOPPED = 0x100;  // with a closed port: the MIDI server it was on stopped
 
 // Whether a thread message's value is a thread priority. The operation modes post the levels 3 to
 // 5 and 12 to 14: between highest and time-critical, they run the thread with real-time scheduling

@@ -17,6 +17,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
 #include "platform/midi/CJackMidiPort.h"
+#include "platform/midi/MidiBackend.h"
 #include "platform/thread/CWinThread.h"
 #include "platform/thread/ThreadMessages.h"
 #include "platform/thread/ThreadPriority.h"
@@ -409,7 +410,7 @@ bool CJackClient::Evaluate()
             continue;
         const char* reason = nullptr;
         if (stopped)
-            reason = "the JACK server has stopped";
+            reason = kMidiServerStopped;
         else if (!jack_port_by_name(m_Client, port->Target().c_str()))
             reason = "the port is gone";
         else if (jack_port_connected_to(port->m_Port, port->Target().c_str()))
@@ -500,7 +501,7 @@ std::unique_ptr<CJackMidiPort> CJackClient::AddPort(const std::string& shortName
     {
         std::shared_lock<std::shared_mutex> lock(m_HandleLock);
         if (m_Closed || Stopped())
-            return fail("the JACK server has stopped");
+            return fail(kMidiServerStopped);
         std::lock_guard<std::mutex> serial(g_Requests);
         handle = jack_port_register(m_Client, shortName.c_str(), JACK_DEFAULT_MIDI_TYPE,
                                     input ? JackPortIsInput : JackPortIsOutput, 0);

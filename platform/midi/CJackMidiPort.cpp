@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/midi/CJackClient.h"
+#include "platform/midi/MidiBackend.h"
 
 CJackMidiPort::CJackMidiPort(std::shared_ptr<CJackClient> client, jack_port_t* port, bool input, std::string target,
                              IJackMidiReceiver* receiver)
@@ -34,7 +35,7 @@ bool CJackMidiPort::Send(const BYTE* data, size_t length, const char** reason)
         std::shared_lock<std::shared_mutex> handle(m_Client->m_HandleLock);
         std::lock_guard<std::mutex> lock(m_SendLock);
         if (m_Client->m_Closed || m_Client->Stopped()) {
-            why = "the JACK server has stopped";
+            why = kMidiServerStopped;
         } else {
             // Stamped and queued under the lock; the process callback never writes an event before
             // one queued ahead of it, whatever their stamps.

@@ -51,7 +51,7 @@ void CMidiInPort::OnMidiInput(const BYTE* data, size_t length, DWORD time)
         Parse(data[i]);
 }
 
-void CMidiInPort::OnMidiDeviceLost(const char*)
+void CMidiInPort::OnMidiDeviceLost(const char* reason)
 {
     {
         std::lock_guard<std::mutex> lock(m_Lock);
@@ -59,7 +59,7 @@ void CMidiInPort::OnMidiDeviceLost(const char*)
             return;
         m_Lost = true;
     }
-    Post(MM_MIM_CLOSE, 0);
+    Post(MM_MIM_CLOSE, MidiCloseCause(reason));
 }
 
 void CMidiInPort::Parse(BYTE b)

@@ -138,10 +138,10 @@ MMRESULT CMidiOutPort::Reset()
     return sent ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
 }
 
-void CMidiOutPort::OnMidiDeviceLost(const char*)
+void CMidiOutPort::OnMidiDeviceLost(const char* reason)
 {
     if (!m_Lost.exchange(true))
-        Post(MM_MOM_CLOSE, 0);
+        Post(MM_MOM_CLOSE, MidiCloseCause(reason));
 }
 
 MMRESULT CMidiOutPort::Close()

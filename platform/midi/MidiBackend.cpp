@@ -64,6 +64,13 @@ std::unique_ptr<IMidiBackend> MidiCreateBackend(const char* name, std::string* r
     return backend;
 }
 
+const char* const kMidiServerStopped = "the JACK server has stopped";
+
+LPARAM MidiCloseCause(const char* reason)
+{
+    return reason && std::strcmp(reason, kMidiServerStopped) == 0 ? MIDI_CLOSE_SERVER_STOPPED : MIDI_CLOSE_DEVICE_LOST;
+}
+
 IMidiBackend& MidiBackend()
 {
     std::lock_guard<std::mutex> lock(g_Lock);

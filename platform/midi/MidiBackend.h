@@ -18,6 +18,11 @@ enum class MidiOp {
 // Told, on a thread of the back-end and once, when the device of an open port is lost underneath
 // (its port gone, the connection to it removed by another program, the MIDI service stopped). The
 // port stays open until it is closed; its sends fail from then on.
+// The reason a back-end gives when the server that its ports are on stopped.
+extern const char* const kMidiServerStopped;
+// The close notification's cause (MIDI_CLOSE_*) of a lost device's reason.
+LPARAM MidiCloseCause(const char* reason);
+
 class IMidiPortEvents {
 public:
     virtual ~IMidiPortEvents() = default;

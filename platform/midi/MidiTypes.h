@@ -44,6 +44,10 @@ constexpr UINT MM_MIM_LONGERROR = 0x3C6;
 constexpr UINT MM_MOM_OPEN = 0x3C7;
 constexpr UINT MM_MOM_CLOSE = 0x3C8;
 constexpr UINT MM_MOM_DONE = 0x3C9;
+// lParam of MM_MIM_CLOSE and MM_MOM_CLOSE: 0 for a port that was closed; for one whose device was
+// lost underneath, why.
+constexpr LPARAM MIDI_CLOSE_DEVICE_LOST = 1;     // the device, or the connection to it, went
+constexpr LPARAM MIDI_CLOSE_SERVER_STOPPED = 2;  // the MIDI server that the port was on stopped
 
 // Header flags.
 constexpr DWORD MHDR_DONE = 0x00000001;

@@ -1102,7 +1102,9 @@ int SoundModulePageMouse(CInstrument* module, int controlKind, int viewKind, int
             module->ShowPartInViews(part, value, false, view, app);
         } else if (const SOUND_TYPE* sound = module->GetSound(value)) {
             const int key = static_cast<int>(sound->Patch.ID);
-            module->SelectPartSound(partObject, part, subPart, &key, nullptr, true, 1, app);
+            // The Part View names the sound stored for the part.
+            if (module->SelectPartSound(partObject, part, subPart, &key, nullptr, true, 1, app) == 1 && app)
+                app->SetPartPaneDirty();
             if (view)
                 InvalidateList(view);
         }

@@ -410,7 +410,7 @@ TEST_F(JackLoop, TheProcessCallbackAllocatesNothing)
 }
 
 // The device goes in three ways; each time sends fail with the reason, the port's owner is told
-// (MM_MOM_CLOSE, MM_MIM_CLOSE) and one log line says why.
+// (MM_MOM_CLOSE, MM_MIM_CLOSE, with the cause) and one log line says why.
 TEST_F(JackLoop, APortThatIsGoneFailsItsSendsAndTellsItsOwner)
 {
     LogCapture log;
@@ -419,6 +419,7 @@ TEST_F(JackLoop, APortThatIsGoneFailsItsSendsAndTellsItsOwner)
     MSG msg;
     ASSERT_TRUE(Next(&msg, MM_MOM_CLOSE));
     EXPECT_EQ(reinterpret_cast<WPARAM>(m_Out), msg.wParam);
+    EXPECT_EQ(MIDI_CLOSE_DEVICE_LOST, msg.lParam);
     EXPECT_EQ(MMSYSERR_ERROR, midiOutShortMsg(m_Out, 0x64409A));
     EXPECT_EQ(MMSYSERR_ERROR, SendLong({0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}));
     std::vector<std::string> lines = log.Texts(LogCategory::Midi);
@@ -460,7 +461,9 @@ TEST_F(JackLoop, AStoppedServerFailsTheSendsAndAServerAgainOffersTheDevicesAgain
     JackTestEnvironment::Server().Stop();
     MSG msg;
     ASSERT_TRUE(Next(&msg, MM_MOM_CLOSE));
+    EXPECT_EQ(MIDI_CLOSE_SERVER_STOPPED, msg.lParam);
     ASSERT_TRUE(Next(&msg, MM_MIM_CLOSE));
+    EXPECT_EQ(MIDI_CLOSE_SERVER_STOPPED, msg.lParam);
     EXPECT_EQ(MMSYSERR_ERROR, midiOutShortMsg(m_Out, 0x64409A));
     bool said = false;
     for (const std::string& line : log.Texts(LogCategory::Midi))

@@ -499,7 +499,9 @@ void CArrangerPages::ArrangerPartMainPageDraw(CInstrumentQL* arranger, CMiruvoVi
         bool visible = !state.Unselected;
         if (visible) {
             const int modeIndex = OperationModeOf(view);
-            const int channel = state.Part->GetRxChannel();
+            // A part that the mode leaves unused receives on no channel: its page, still open while
+            // the mode changes, is painted without one.
+            const int channel = state.Part->GetKind() == PART_KIND_OTHER ? -1 : state.Part->GetRxChannel();
             if (IsValidOperationMode(modeIndex) && channel >= 0 && channel < 16) {
                 const OPERATION_MODE_TYPE& row = OperationModeTable[modeIndex];
                 const BYTE flags = arranger->m_ChannelFlags[channel];
