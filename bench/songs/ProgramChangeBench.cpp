@@ -8,7 +8,9 @@
 // up as after loading: a sub-part for each sound of a track, with its received key and the sound
 // suggested for it. It is played in two variants in the same run: the notes alone, and the same
 // notes with 10,000 program changes, one just before each note-on on its tick, each choosing the
-// next of its track's four sounds. The input thread maps each program change through the part's
+// next of its track's four sounds. The two are played in turns, four times each, the one first that came
+// second the round before, so that both meet the same load on a busy machine; each variant's
+// figures pool its four plays. The input thread maps each program change through the part's
 // tables to the known sub-part of that sound and sends the sub-part's sound to the arranger as a
 // data set; the note behind it goes through THRU as in the first variant.
 //
@@ -52,6 +54,7 @@ constexpr size_t kProgramChanges = kDenseNoteOns;  // one before each note-on
 static_assert(kProgramChanges == 10000);
 constexpr size_t kCapacity = 4 * kDenseEvents;  // notes, data sets and the ends of playing
 constexpr DWORD kDrainBound = 10000;
+constexpr int kRounds = 4;  // plays of each variant, taken in turns
 
 // Sound i of a track: four melodic programs, on the drum channel four drum sets.
 int ProgramOf(int channel, int sound)
@@ -138,6 +141,7 @@ struct Variant {
     double inPlaceShare = 0;       // of the messages passed on, those the input thread sent itself
     int subParts = 0;              // of the song parts after loading
     int subPartsWithSound = 0;     // of them, with a sound of their own (defined or suggested)
+    int plays = 0;                 // pooled into these figures
 };
 
 // The song parts' sub-parts as the load left them.
@@ -218,6 +222,19 @@ std::string PlaySong(World& world, const std::string& path, Variant* v)
     return "";
 }
 
+// Adds one play's figures to those of the plays before it.
+void Pool(Variant* into, const Variant& play)
+{
+    const double plays = static_cast<double>(into->plays);
+    into->lateness.insert(into->lateness.end(), play.lateness.begin(), play.lateness.end());
+    into->mismatched += play.mismatched;
+    into->soundsSent = play.soundsSent;
+    into->inPlaceShare = (into->inPlaceShare * plays + play.inPlaceShare) / (plays + 1);
+    into->subParts = play.subParts;
+    into->subPartsWithSound = play.subPartsWithSound;
+    ++into->plays;
+}
+
 void Report(benchmark::State& state, const char* prefix, const Variant& v)
 {
     const std::string p = prefix;
@@ -249,9 +266,19 @@ void BM_ProgramChangeLateness(benchmark::State& state)
         for (auto _ : state) {
             notes = Variant();
             programs = Variant();
-            error = PlaySong(world, notesFile + ".mid", &notes);
-            if (error.empty())
-                error = PlaySong(world, programsFile + ".mid", &programs);
+            for (int round = 0; round < kRounds && error.empty(); ++round) {
+                // Each round plays both songs, the one first that came second the round before.
+                const bool notesFirst = round % 2 == 0;
+                Variant first;
+                Variant second;
+                error = PlaySong(world, (notesFirst ? notesFile : programsFile) + ".mid", &first);
+                if (error.empty())
+                    error = PlaySong(world, (notesFirst ? programsFile : notesFile) + ".mid", &second);
+                if (error.empty()) {
+                    Pool(&notes, notesFirst ? first : second);
+                    Pool(&programs, notesFirst ? second : first);
+                }
+            }
             if (!error.empty())
                 break;
         }
@@ -269,6 +296,7 @@ void BM_ProgramChangeLateness(benchmark::State& state)
     if (notesP99 > 0)
         state.counters["x_p99"] = Percentile(programs.lateness, 0.99) / notesP99;
     state.counters["note_ons"] = static_cast<double>(programs.lateness.size());
+    state.counters["rounds"] = kRounds;
     state.counters["program_changes"] = static_cast<double>(kProgramChanges);
     state.counters["sounds_sent"] = static_cast<double>(programs.soundsSent);
     state.counters["sub_parts"] = programs.subParts;
