@@ -70,22 +70,16 @@ struct CountedWaits {
     UiWaitFunction previous;
 };
 
-// Runs the windows and the user-interface thread's calls until the condition holds or the time is up;
-// the longest the event loop stood still meanwhile goes to *longestStall.
-bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 10000, int* longestStall = nullptr)
+// Runs the windows and the user-interface thread's calls until the condition holds or the time is up.
+bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 10000)
 {
     const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
-    auto last = Clock::now();
     for (;;) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
         PumpUIThread();
-        const auto now = Clock::now();
-        if (longestStall)
-            *longestStall = std::max(*longestStall, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count()));
-        last = now;
         if (condition())
             return true;
-        if (now > end)
+        if (Clock::now() > end)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -603,14 +597,20 @@ protected:
         SetField(m_Composer, IDC_SYSEX_STOP[row], stop);
         SetField(m_Composer, IDC_SYSEX_INCREMENT[row], increment);
     }
-    // Sends and waits until the job ended; the longest stand-still of the windows meanwhile.
+    // Sends and waits until the job ended; the turns the windows took while it still ran (none when
+    // the job ran in one go on the user-interface thread).
     int SendAndWait(int milliseconds = 30000)
     {
         ClickDlgItem(m_Composer, IDC_SYSEX_SEND);
-        int stall = 0;
-        EXPECT_TRUE(PumpUntil([&] { return !m_Composer->IsRunning(); }, milliseconds, &stall));
+        int turnsWhileRunning = 0;
+        EXPECT_TRUE(PumpUntil([&] {
+            if (!m_Composer->IsRunning())
+                return true;
+            ++turnsWhileRunning;
+            return false;
+        }, milliseconds));
         Pump(50);
-        return stall;
+        return turnsWhileRunning;
     }
     CDialogSysExWQ* m_Composer = nullptr;
 };
@@ -642,7 +642,7 @@ TEST_F(ComposerTest, OneMessageAndAScanRunOnTheMessageThread)
     Row(3, "00", "0F", "01");
     SetField(m_Composer, IDC_SYSEX_PAUSE, "20");
     GrabWindow(m_Composer, "sysex-composer-scan");
-    const int stall = SendAndWait();
+    const int turnsWhileRunning = SendAndWait();
     std::vector<Bytes> scan = Received(16);
     ASSERT_EQ(16u, scan.size());
     for (int i = 0; i < 16; ++i)
@@ -653,7 +653,8 @@ TEST_F(ComposerTest, OneMessageAndAScanRunOnTheMessageThread)
     EXPECT_EQ(RGB(0, 0, 255), colour);
     EXPECT_EQ(100, m_Composer->GetPercent());
     EXPECT_TRUE(Shown(m_Composer, IDC_SYSEX_SEND));
-    EXPECT_LT(stall, 500);
+    // The scan lasts at least 16 pauses of 20 ms on its own thread: the windows took turns meanwhile.
+    EXPECT_GE(turnsWhileRunning, 2);
     GrabWindow(m_Composer, "sysex-composer-done");
 }
 
