@@ -86,6 +86,7 @@ void CMiruvoApp::ResetRunTimeState()
     m_FileVersion[0] = m_FileVersion[1] = m_FileVersion[2] = 0;
     m_StartingUp.store(1);
     m_StartupFiles.Clear();
+    m_ExitLeftFilesUnwritten = false;
     m_CsvSeparator = ';';
     m_DpiScaleX = 1.0f;
     m_DpiScaleY = 1.0f;
@@ -548,6 +549,7 @@ int CMiruvoApp::PrepareExit(bool asked)
             unwritten.push_back(GetProfileFilePath());
     }
     ReportUnwrittenFiles(unwritten);
+    m_ExitLeftFilesUnwritten = !unwritten.empty();
     WriteSystemDataAndCloseLogs(true, true);
     m_MidiActive.store(0);
     m_MidiOutActive.store(0);
