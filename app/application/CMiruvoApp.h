@@ -276,6 +276,8 @@ public:
     // decline is logged but ends the program all the same, with files written, ports closed and
     // threads ended. Always 0.
     int PrepareExit(bool asked);
+    // Whether the last shutdown left a file unwritten (the profile or a system data file).
+    bool ExitLeftFilesUnwritten() const { return m_ExitLeftFilesUnwritten; }
     // The end of a start-up that cannot go on: threads ended, what they used freed, the log closed;
     // no file written (what was read may be incomplete), what the start changed in the profile's
     // and the system data's folders put back, no port left open.
@@ -765,6 +767,8 @@ public:
     // What the start may change in the profile's and the system data's folders, put back when the
     // start ends (AbandonStartup).
     CStartupFiles m_StartupFiles;
+    // Set by PrepareExit when a file could not be written.
+    bool m_ExitLeftFilesUnwritten = false;
 
     // Further members of start-up, shutdown and the services.
     SUBSTITUTION_TABLE m_SubstitutionTable{};

@@ -86,6 +86,7 @@ void CMiruvoApp::ResetRunTimeState()
     m_FileVersion[0] = m_FileVersion[1] = m_FileVersion[2] = 0;
     m_StartingUp.store(1);
     m_StartupFiles.Clear();
+    m_ExitLeftFilesUnwritten = false;
     m_CsvSeparator = ';';
     m_DpiScaleX = 1.0f;
     m_DpiScaleY = 1.0f;
@@ -165,14 +166,22 @@ bool CMiruvoApp::TakeProfileLock()
     if (profile.IsEmpty())
         return true;
     const CString instance = profile + ".instance";
+    const CString saveLock = profile + ".lock";
+    // Which of them the start makes; the profile itself is watched from here on: what the start
+    // writes of it, and only that, is put back when the start ends.
     m_StartupFiles.NoteFolder(FolderOf(profile));
-    for (const CString& file : {profile, profile + ".lock", instance})
-        m_StartupFiles.NoteFile(file);
+    const bool instanceThere = FileExists(instance);
+    const bool saveLockThere = FileExists(saveLock);
     switch (m_InstanceLock.Take(instance.GetString())) {
     case CInstanceLock::LOCK_TAKEN:
+        m_StartupFiles.NoteLockFile(instance, instanceThere);
+        m_StartupFiles.NoteLockFile(saveLock, saveLockThere);
+        m_StartupFiles.NoteFile(profile);
         return true;
     case CInstanceLock::LOCK_NO_FILE:
+        // Another VEXA may write the profile meanwhile: a write of its own is not put back over it.
         Log("  The profile's instance lock cannot be made: another VEXA on this profile goes unnoticed\n");
+        m_StartupFiles.NoteFile(profile);
         return true;
     case CInstanceLock::LOCK_HELD:
         break;
@@ -548,6 +557,7 @@ int CMiruvoApp::PrepareExit(bool asked)
             unwritten.push_back(GetProfileFilePath());
     }
     ReportUnwrittenFiles(unwritten);
+    m_ExitLeftFilesUnwritten = !unwritten.empty();
     WriteSystemDataAndCloseLogs(true, true);
     m_MidiActive.store(0);
     m_MidiOutActive.store(0);

@@ -8,10 +8,36 @@
 namespace {
 
 // The block's offsets are 32 bits; a message's choice in the sender is its index + 2, an int.
-constexpr size_t kMaxData = std::numeric_limits<std::uint32_t>::max();
+constexpr size_t kMaxData = CMessageFileStore::kMostBytes;
+static_assert(kMaxData == std::numeric_limits<std::uint32_t>::max());
 constexpr size_t kMaxMessages = static_cast<size_t>(std::numeric_limits<int>::max() - 2);
 
 } // namespace
+
+void CMessageFileStore::RecordBlocks::push_back(const RECORD& record)
+{
+    if (m_Size == capacity())
+        m_Blocks.push_back(std::make_unique<RECORD[]>(kBlock));
+    m_Blocks[m_Size / kBlock][m_Size % kBlock] = record;
+    ++m_Size;
+}
+
+void CMessageFileStore::RecordBlocks::Shorten(size_t count)
+{
+    m_Size = std::min(m_Size, count);
+}
+
+void CMessageFileStore::RecordBlocks::clear()
+{
+    std::vector<std::unique_ptr<RECORD[]>>().swap(m_Blocks);
+    m_Size = 0;
+}
+
+void CMessageFileStore::RecordBlocks::shrink_to_fit()
+{
+    m_Blocks.resize((m_Size + kBlock - 1) / kBlock);
+    m_Blocks.shrink_to_fit();
+}
 
 bool CMessageFileStore::Add(const std::string_view* description, const BYTE* bytes, int count, int varIndex,
                             int csIndex, int fileIndex)
@@ -76,15 +102,15 @@ bool CMessageFileStore::Take(CMessageFileStore& other, int fileIndex)
         if (m_Runs.back().fileIndex != fileIndex)
             m_Runs.push_back(FILE_RUN{Count(), fileIndex});
         m_Data.reserve(data + other.m_Data.size());
-        m_Records.reserve(records + other.m_Records.size());
         m_Data.insert(m_Data.end(), other.m_Data.begin(), other.m_Data.end());
-        for (RECORD record : other.m_Records) {
+        for (size_t i = 0; i < other.m_Records.size(); ++i) {
+            RECORD record = other.m_Records[i];
             record.at += static_cast<std::uint32_t>(data);
             m_Records.push_back(record);
         }
     } catch (const std::bad_alloc&) {
         m_Data.resize(data);
-        m_Records.resize(records);
+        m_Records.Shorten(records);
         m_Runs.resize(runs);
         return false;
     }
@@ -97,7 +123,7 @@ void CMessageFileStore::Clear()
 {
     // Swapped out, so that the memory goes as well.
     std::vector<BYTE>().swap(m_Data);
-    std::vector<RECORD>().swap(m_Records);
+    m_Records.clear();
     std::vector<FILE_RUN>().swap(m_Runs);
     m_Variables = 0;
 }

@@ -1,12 +1,14 @@
 // The messages read from message files, kept compactly: one block holds each message's
 // description and bytes one after the other, a record of 8 bytes per message tells where they lie,
-// how many bytes there are and where the variable and checksum bytes stand, and the files are runs
+// how many bytes there are and where the variable and checksum bytes stand (the records in blocks
+// of a fixed size, so that growing copies none), and the files are runs
 // of messages. What it holds stays within a small multiple of the files' sizes: every byte kept
 // came from a character of a file, every record from a line.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +29,8 @@ struct MESSAGE_FILE_ENTRY {
 
 class CMessageFileStore {
 public:
+    // The most bytes (descriptions and messages) it holds.
+    static constexpr size_t kMostBytes = 0xFFFFFFFFu;
     // The description of a message whose line had none.
     static constexpr std::string_view kNoDescription = "No description";
 
@@ -81,11 +85,33 @@ private:
     };
     static_assert(sizeof(RECORD) == 8);
 
+    // The records in blocks of a fixed size: growing moves none of them, so that a store that grows
+    // takes no more than its records and one block (a vector that doubles takes three times its
+    // records while it moves them).
+    class RecordBlocks {
+    public:
+        size_t size() const { return m_Size; }
+        bool empty() const { return m_Size == 0; }
+        const RECORD& operator[](size_t index) const { return m_Blocks[index / kBlock][index % kBlock]; }
+        // Throws std::bad_alloc, with nothing added, when no block can be had.
+        void push_back(const RECORD& record);
+        // Drops the records from count on.
+        void Shorten(size_t count);
+        void clear();
+        size_t capacity() const { return m_Blocks.size() * kBlock; }
+        void shrink_to_fit();
+
+    private:
+        static constexpr size_t kBlock = 4096;
+        std::vector<std::unique_ptr<RECORD[]>> m_Blocks;
+        size_t m_Size = 0;
+    };
+
     static int Position(std::uint8_t index) { return index == kNone ? -1 : index; }
     size_t BytesAt(int index) const;
 
     std::vector<BYTE> m_Data;
-    std::vector<RECORD> m_Records;
+    RecordBlocks m_Records;
     std::vector<FILE_RUN> m_Runs;
     int m_Variables = 0;
 };

@@ -21,10 +21,14 @@
 
 constexpr int MESSAGE_FILE_MAX_TOKENS = 510;      // tokens of one line, the description included
 constexpr int MESSAGE_FILE_MAX_LINE = 2041;       // characters of one line, its line feed not counted
+// The largest file that is read: what the message store can hold (its block's offsets are 32 bits).
+constexpr unsigned long long MESSAGE_FILE_MAX_SIZE = CMessageFileStore::kMostBytes;
 
 // What reading one file gave.
 struct MESSAGE_FILE_RESULT {
     bool opened = false;
+    bool tooLarge = false;     // larger than MESSAGE_FILE_MAX_SIZE: nothing read
+    unsigned long long size = 0;  // the size of a file too large
     bool anyTokens = false;    // false: "No MIDI messages found in file!"
     bool outOfMemory = false;  // reading stopped; what was read before stays
     bool stopped = false;      // the progress call ended the read; what was read before stays
@@ -51,7 +55,8 @@ bool IsHexadecimalMessageFile(const char* path);
 MESSAGE_FILE_RESULT ReadMessageFileText(const char* text, size_t size, bool hexadecimal, const char* path,
                                         int fileIndex, CMessageFileStore* store,
                                         const MESSAGE_FILE_CALLS& calls = {});
-// The same for the file at the path; opened false when it cannot be read.
+// The same for the file at the path, read piece by piece: of a line no more is kept than a line may
+// hold. opened false when it cannot be read; a file larger than MESSAGE_FILE_MAX_SIZE is not read.
 MESSAGE_FILE_RESULT ReadMessageFile(const char* path, int fileIndex, CMessageFileStore* store,
                                     const MESSAGE_FILE_CALLS& calls = {});
 

@@ -457,6 +457,9 @@ int CVexaApp::ExitInstance()
     SetInstrumentApplication(nullptr);
     RemoveCallbacks();
     RemoveLogSink();
+    // Settings that could not be written are lost: the exit is no success.
+    if (m_RunResult == 0 && m_App.ExitLeftFilesUnwritten())
+        m_RunResult = EXIT_FAILURE;
     return m_RunResult;
 }
 

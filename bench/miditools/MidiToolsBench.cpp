@@ -3,7 +3,7 @@
 // one screen of rows; one event appended to the list of a track of 100,000 events.
 //
 // Large message files as the program exports them (10 MiB, decimal, and 2 MiB), from disk:
-//   - ReadLargeMessageFile: read whole as the message sender reads it;
+//   - ReadLargeMessageFile: read as the message sender reads it;
 //   - PlainLineReader: the same file read line by line into a list of its lines, for comparison;
 //   - PlanEveryMessage: the sender's call over every message of such a file on all sixteen
 //     channels, with one screen of its preview.
@@ -11,10 +11,14 @@
 // adds; Store_per_byte, what the message store's blocks take) and the resident memory the read
 // adds at its peak (Peak_per_byte). The goal: a read in well under a second that holds a small
 // multiple of the file.
+//
+// The shapes that held most: ReadZeroByteLine, one line of zero bytes (1 GiB); ReadOneByteMessages,
+// a file of one-byte messages (10 MiB).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -128,6 +132,56 @@ void ReadLargeMessageFile(benchmark::State& state)
     state.counters["messages"] = store.Count();
 }
 BENCHMARK(ReadLargeMessageFile)->Arg(10)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The two shapes that held most before a line was bounded as it is read: a file of one line of
+// zero bytes (sparse, MiB as given) and a file of one-byte messages ("1" and a line feed, MiB as
+// given), read as the sender reads them. Peak_per_byte: the resident memory the read adds at its
+// peak per byte of the file.
+void ReadShapedMessageFile(benchmark::State& state, bool zeros)
+{
+    QuietLog();
+    TempFolder folder("bench-message-shape");
+    const std::string path = folder.File("shape.mmd");
+    const size_t size = static_cast<size_t>(state.range(0)) * kMiB;
+    {
+        std::ofstream out(path, std::ios::binary);
+        if (zeros) {
+            out.seekp(static_cast<std::streamoff>(size - 1));
+            out.put('\n');
+        } else {
+            std::string lines;
+            for (size_t i = 0; i < kMiB / 2; ++i)
+                lines += "1\n";
+            for (size_t i = 0; i < size / kMiB; ++i)
+                out << lines;
+        }
+        if (!out.good()) {
+            state.SkipWithError("cannot write the file");
+            return;
+        }
+    }
+    CMessageFileStore store;
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.Clear();
+        const double before = ResidentBefore();
+        state.ResumeTiming();
+        MESSAGE_FILE_RESULT result = ReadMessageFile(path.c_str(), 0, &store);
+        store.ShrinkToFit();
+        peak = std::max(peak, PeakResidentMiB() - before);
+        benchmark::DoNotOptimize(result.added);
+    }
+    state.counters["Peak_per_byte"] = peak * kMiB / static_cast<double>(size);
+    state.counters["Peak_MiB"] = peak;
+    state.counters["File_MiB"] = static_cast<double>(size) / kMiB;
+    state.counters["messages"] = store.Count();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+void ReadZeroByteLine(benchmark::State& state) { ReadShapedMessageFile(state, true); }
+void ReadOneByteMessages(benchmark::State& state) { ReadShapedMessageFile(state, false); }
+BENCHMARK(ReadZeroByteLine)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ReadOneByteMessages)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void PlainLineReader(benchmark::State& state)
 {

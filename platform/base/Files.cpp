@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <shared_mutex>
 #include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -20,6 +21,9 @@ std::string Native(const char* path)
 constexpr size_t kNameMax = 255;   // bytes of one name on the usual file systems
 constexpr int kTempSlots = 8;      // saves of one target that may run at once
 constexpr int kLinkHops = 40;
+
+std::shared_mutex g_ObserverLock;
+FileReplaceObserver* g_Observer = nullptr;
 
 int RefusedKind(mode_t mode)
 {
@@ -265,6 +269,22 @@ AtomicFile::~AtomicFile()
     Abandon();
 }
 
+std::string FollowedPath(const char* path)
+{
+    std::string resolved;
+    if (!path || !FollowLinks(path, resolved))
+        return path ? path : "";
+    return resolved;
+}
+
+FileReplaceObserver* SetFileReplaceObserver(FileReplaceObserver* observer)
+{
+    std::unique_lock<std::shared_mutex> lock(g_ObserverLock);
+    FileReplaceObserver* previous = g_Observer;
+    g_Observer = observer;
+    return previous;
+}
+
 bool AtomicFile::Open(const char* targetPath)
 {
     Abandon();
@@ -360,8 +380,16 @@ bool AtomicFile::Commit(Sync sync)
     ok = ok && (sync == Sync::Unsynced || ::fsync(fd) == 0);
     ok = std::fclose(m_Stream) == 0 && ok;  // the lock stays with m_LockFd
     m_Stream = nullptr;
-    if (ok)
+    if (ok) {
+        std::shared_lock<std::shared_mutex> observing(g_ObserverLock);
+        if (g_Observer)
+            g_Observer->Replacing(m_Target);
         ok = ::rename(m_Temp.c_str(), m_Target.c_str()) == 0;
+        const int renamed = errno;
+        if (ok && g_Observer)
+            g_Observer->Replaced(m_Target);
+        errno = renamed;
+    }
     int error = errno;
     if (!ok)
         ::unlink(m_Temp.c_str());

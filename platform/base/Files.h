@@ -39,6 +39,24 @@ bool ReadWholeFile(const char* path, std::vector<unsigned char>* bytes);
 // several threads never interleave; false when it cannot be opened or not all was written.
 bool AppendWholeText(const char* path, const std::string& text);
 
+// The path as AtomicFile replaces it: the symbolic links of its last part followed (the path
+// itself when they cannot be).
+std::string FollowedPath(const char* path);
+
+// Told of every replacement an AtomicFile makes, on the thread that commits: Replacing before the
+// new file takes the target's place (the target as FollowedPath gives it), Replaced once it did.
+class FileReplaceObserver {
+public:
+    virtual void Replacing(const std::string& target) = 0;
+    virtual void Replaced(const std::string& target) = 0;
+
+protected:
+    ~FileReplaceObserver() = default;
+};
+// Installs the observer (null: none) and returns the one before; a call that is under way ends
+// first.
+FileReplaceObserver* SetFileReplaceObserver(FileReplaceObserver* observer);
+
 // Writes a file through a temporary file in the target's folder that replaces the target only
 // when Commit succeeds; a failed or abandoned write leaves the previous file as it was.
 //

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -21,8 +22,9 @@
 
 #include "platform/base/Log.h"
 
-// Qt's hooks for debugging tools: the constructor of every QObject calls the function in entry 3
-// (entry 1 holds the number of entries).
+// Qt's hooks for debugging tools: entry 0 holds the table's version, entry 1 the number of
+// entries, entry 2 the version of the Qt library; the constructor of every QObject calls the
+// function in entry 3, its destructor the one in entry 4.
 extern Q_DECL_IMPORT quintptr qtHookData[];
 
 namespace {
@@ -33,8 +35,16 @@ constexpr unsigned kPaintThreadStack = 512 * 1024;
 constexpr auto kStartBound = std::chrono::seconds(10);
 // How long the system may take to let an ended thread go: microseconds, or a moment on a busy machine.
 constexpr auto kReleaseBound = std::chrono::seconds(1);
+constexpr size_t kHookVersion = 0;
 constexpr size_t kHookCount = 1;
+constexpr size_t kHookQtVersion = 2;
 constexpr size_t kHookObjectMade = 3;
+constexpr size_t kHookObjectGone = 4;
+// The table's layout above is that of version 3.
+constexpr quintptr kKnownHookVersion = 3;
+// The Qt series whose pool was checked: it keeps the object of a thread that the system refused,
+// and that thread's own loop, run once, ends it as an idle thread.
+constexpr quintptr kCheckedQtSeries = QT_VERSION_CHECK(6, 4, 0) >> 8;
 
 // Whether a thread with a stack of this size (0: the system's default) can start now: a thread that
 // runs nothing. The thread counts against the user's limit until the system has let it go, some
@@ -113,19 +123,66 @@ private:
     bool m_Released = false;
 };
 
-// The QObject that the constructor of a QObject made on this thread handed to the hook first,
-// while watched.
+// The first QObject made on this thread while watched, as long as it lives.
 thread_local bool t_Watching = false;
 thread_local QObject* t_Made = nullptr;
-quintptr g_PreviousHook = 0;
+// The hooks that were in the table before, called from ours.
+std::atomic<quintptr> g_PreviousMade{0};
+std::atomic<quintptr> g_PreviousGone{0};
+
+using ObjectHook = void (*)(QObject*);
 
 void OnObjectMade(QObject* object)
 {
     if (t_Watching && !t_Made)
         t_Made = object;
-    if (g_PreviousHook)
-        reinterpret_cast<void (*)(QObject*)>(g_PreviousHook)(object);
+    if (const quintptr previous = g_PreviousMade.load())
+        reinterpret_cast<ObjectHook>(previous)(object);
 }
+
+void OnObjectGone(QObject* object)
+{
+    if (t_Made == object)
+        t_Made = nullptr;
+    if (const quintptr previous = g_PreviousGone.load())
+        reinterpret_cast<ObjectHook>(previous)(object);
+}
+
+// Whether the hook table is the one whose layout is used here, in a Qt whose pool was checked.
+bool HooksCanBeUsed()
+{
+    return qtHookData[kHookVersion] == kKnownHookVersion && qtHookData[kHookCount] > kHookObjectGone &&
+           (qtHookData[kHookQtVersion] >> 8) == kCheckedQtSeries;
+}
+
+// The table's entries are read by the constructors and destructors of every thread: written and
+// read back whole. Ours goes in only where the entry holds what it held before, and comes out only
+// while it is still ours: a tool that put its own in meanwhile keeps it.
+class HookEntry {
+public:
+    HookEntry(size_t index, ObjectHook hook, std::atomic<quintptr>* previous)
+        : m_Entry(qtHookData[index]), m_Hook(reinterpret_cast<quintptr>(hook)), m_Previous(previous)
+    {
+        quintptr before = m_Entry.load();
+        m_Previous->store(before);
+        m_Set = m_Entry.compare_exchange_strong(before, m_Hook);
+    }
+    ~HookEntry()
+    {
+        quintptr ours = m_Hook;
+        if (m_Set)
+            m_Entry.compare_exchange_strong(ours, m_Previous->load());
+    }
+    HookEntry(const HookEntry&) = delete;
+    HookEntry& operator=(const HookEntry&) = delete;
+    bool IsSet() const { return m_Set; }
+
+private:
+    std::atomic_ref<quintptr> m_Entry;
+    const quintptr m_Hook;
+    std::atomic<quintptr>* const m_Previous;
+    bool m_Set = false;
+};
 
 // QThread::run, which the pool's thread class overrides with its loop, on the calling thread.
 struct LoopAccess : QThread {
@@ -141,22 +198,28 @@ bool StartOne(QThreadPool* pool, const std::shared_ptr<Holder>& holder)
 {
     const int wanted = holder->Begun() + 1;
     QThread* starter = QThread::currentThread();
-    const bool hooked = qtHookData[kHookCount] > kHookObjectMade;
-    if (hooked) {
-        g_PreviousHook = qtHookData[kHookObjectMade];
-        qtHookData[kHookObjectMade] = reinterpret_cast<quintptr>(&OnObjectMade);
+    QThread* made = nullptr;
+    {
+        // Without a table of the known layout in a checked Qt, nothing is watched: a thread refused
+        // after all leaves the start below to its bound.
+        std::optional<HookEntry> madeHook;
+        std::optional<HookEntry> goneHook;
+        if (HooksCanBeUsed()) {
+            madeHook.emplace(kHookObjectMade, &OnObjectMade, &g_PreviousMade);
+            goneHook.emplace(kHookObjectGone, &OnObjectGone, &g_PreviousGone);
+        }
+        t_Made = nullptr;
+        t_Watching = madeHook && madeHook->IsSet() && goneHook->IsSet();
+        pool->start([holder, starter] {
+            if (QThread::currentThread() != starter)
+                holder->Hold();
+        });
+        // Still alive: its destructor would have taken it back.
+        if (t_Watching)
+            made = qobject_cast<QThread*>(t_Made);
+        t_Watching = false;
+        t_Made = nullptr;
     }
-    t_Made = nullptr;
-    t_Watching = true;
-    pool->start([holder, starter] {
-        if (QThread::currentThread() != starter)
-            holder->Hold();
-    });
-    t_Watching = false;
-    if (hooked)
-        qtHookData[kHookObjectMade] = g_PreviousHook;
-    QThread* made = qobject_cast<QThread*>(t_Made);
-    t_Made = nullptr;
     if (made && !made->isRunning() && !made->isFinished()) {
         const int expiry = pool->expiryTimeout();
         pool->setExpiryTimeout(0);

@@ -537,6 +537,13 @@ void CDialogMessageSenderMIDI::OnFileRead(const std::shared_ptr<FILE_READ>& read
     std::vector<CString> complaints;
     if (!result.opened)
         complaints.emplace_back("Cannot open selected file!");
+    if (result.tooLarge) {
+        CString text;
+        text.Format("File \"%s\" is too large!\n%llu bytes, at most %llu bytes can be read.\nFile will be "
+                    "ignored",
+                    read->path.GetString(), result.size, MESSAGE_FILE_MAX_SIZE);
+        complaints.push_back(text);
+    }
     if (!read->firstProblem.IsEmpty())
         complaints.push_back(read->firstProblem);
     if (!kept) {

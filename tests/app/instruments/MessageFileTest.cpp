@@ -4,11 +4,13 @@
 // read back whole, and the store that holds the messages of large files compactly.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/instruments/MessageFile.h"
+#include "bench/data/Rss.h"
 #include "platform/base/Log.h"
 #include "suite/CEventMIDI.h"
 #include "suite/CSongPara.h"
@@ -333,6 +335,69 @@ TEST(MessageFileTest, ALargeFileIsHeldInMemoryProportionalToItsSize)
         ASSERT_EQ(exported.messages[i], Bytes(store.Bytes(static_cast<int>(i)), store.Bytes(static_cast<int>(i)) +
                                                                                   store.ByteCount(static_cast<int>(i))))
             << i;
+}
+
+// A line longer than any message is refused as it is read: of a 256 MiB line of zero bytes (a
+// sparse file) no more is held than a line may have, and the line after it is read (the whole file
+// was held before). A file larger than the store can hold is refused before it is read.
+TEST(MessageFileTest, ALongLineIsRefusedAsItIsReadAndAFileTooLargeBeforeIt)
+{
+    TempFolder folder("message-file-long");
+    const std::string zeros = folder.File("zeros.mmd");
+    constexpr off_t kLine = off_t{256} << 20;
+    {
+        std::ofstream out(zeros, std::ios::binary);
+        out.seekp(kLine);
+        out << "\n144 60 100\n";
+        ASSERT_TRUE(out.good());
+    }
+    if (!ResetPeakResident())
+        GTEST_SKIP() << "the system cannot reset the peak of resident memory";
+    const double before = PeakResidentMiB();
+    CMessageFileStore store;
+    MESSAGE_FILE_RESULT result = ReadMessageFile(zeros.c_str(), 0, &store);
+    EXPECT_LT(PeakResidentMiB() - before, 32.0) << "the long line was held";
+    ASSERT_EQ(1u, result.problems.size());
+    EXPECT_EQ(0, result.problems[0].Find("Line 1 in file")) << result.problems[0].GetString();
+    EXPECT_NE(-1, result.problems[0].Find("too long!"));
+    ASSERT_EQ(1, store.Count());
+    EXPECT_EQ((Bytes{0x90, 0x3C, 0x64}), Bytes(store.Bytes(0), store.Bytes(0) + store.ByteCount(0)));
+    EXPECT_EQ(2, result.firstMessageLine);
+
+    // A line over two pieces of the read, one of the longest a line may be, one just past it.
+    for (size_t length : {size_t{70000}, size_t{MESSAGE_FILE_MAX_LINE}, size_t{MESSAGE_FILE_MAX_LINE} + 1}) {
+        SCOPED_TRACE(length);
+        std::string text(length, ' ');
+        text.replace(0, 8, "1 2 3 4 ");
+        ASSERT_TRUE(folder.Write("bound.mmd", text + "\n5\n"));
+        CMessageFileStore bound;
+        MESSAGE_FILE_RESULT read = ReadMessageFile(folder.File("bound.mmd").c_str(), 0, &bound);
+        const bool fits = length <= static_cast<size_t>(MESSAGE_FILE_MAX_LINE);
+        EXPECT_EQ(fits ? 0u : 1u, read.problems.size());
+        EXPECT_EQ(fits ? 2 : 1, bound.Count());
+    }
+
+    const std::string large = folder.File("large.mmh");
+    {
+        std::ofstream out(large, std::ios::binary);
+        out << "90 3C 64\n";
+        out.seekp(static_cast<off_t>(MESSAGE_FILE_MAX_SIZE));
+        out << "\n";
+        ASSERT_TRUE(out.good());
+    }
+    int progress = 0;
+    MESSAGE_FILE_CALLS calls;
+    calls.progress = [&progress](size_t, size_t) {
+        ++progress;
+        return true;
+    };
+    CMessageFileStore none;
+    result = ReadMessageFile(large.c_str(), 0, &none, calls);
+    EXPECT_TRUE(result.opened);
+    EXPECT_TRUE(result.tooLarge);
+    EXPECT_EQ(MESSAGE_FILE_MAX_SIZE + 1, result.size);
+    EXPECT_EQ(0, progress) << "the file was read";
+    EXPECT_EQ(0, none.Count());
 }
 
 // The messages of several files in one store: each keeps its description, bytes, variable and

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -390,6 +392,34 @@ TEST_F(MidiToolsTest, AMessageFileOfBadLinesShowsOneBox)
                 return true;
         return false;
     }));
+    Command(ID_MESSAGE_SENDER_FILES);
+}
+
+// A file larger than the sender can hold is refused before it is read, with one box; a line of
+// zero bytes longer than any message is refused as it is read, and the line after it is loaded.
+TEST_F(MidiToolsTest, AMessageFileTooLargeOrWithALineTooLongIsRefusedWithOneBox)
+{
+    Start(0);
+    const std::string huge = m_Vexa.World().File("huge.mmh");
+    const std::string zeros = m_Vexa.World().File("zeros.mmh");
+    for (const auto& [file, size] : {std::pair{huge, MESSAGE_FILE_MAX_SIZE}, std::pair{zeros, 64ull << 20}}) {
+        std::ofstream out(file, std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(size));
+        out << "\n B0 07 64\n";
+        ASSERT_TRUE(out.good());
+    }
+    m_Vexa.World().FileDialogs().PushChoice(huge);
+    Command(ID_MESSAGE_SENDER_FILES);
+    CDialogMessageSenderMIDI* sender = m_App->m_App.m_DlgMessageSender[1].get();
+    ASSERT_NE(nullptr, sender);
+    ASSERT_TRUE(PumpUntil([&] { return m_Vexa.Boxes().Count() == 1; }));
+    EXPECT_EQ(0u, m_Vexa.Boxes().LastText().find("File \"" + huge + "\" is too large!\n")) << m_Vexa.Boxes().LastText();
+    EXPECT_EQ(0, sender->GetMessages().Count());
+
+    sender->ReadMessageFile(zeros.c_str());
+    ASSERT_TRUE(PumpUntil([&] { return sender->GetMessages().Count() == 1; }));
+    ASSERT_EQ(2u, m_Vexa.Boxes().Count());
+    EXPECT_EQ("Line 1 in file \"" + zeros + "\" too long!\nContent will be ignored", m_Vexa.Boxes().LastText());
     Command(ID_MESSAGE_SENDER_FILES);
 }
 

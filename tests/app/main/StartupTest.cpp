@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -207,11 +208,13 @@ TEST_F(StartupTest, ClosingWritesTheFilesClosesThePortsAndEndsEveryThread)
     // The window's place went into the settings.
     EXPECT_EQ(m_Vexa.LoadSettings().m_WindowRect.width, app.GetMainFrame()->geometry().width());
     EXPECT_EQ(m_Vexa.Boxes().Count(), 1u);  // no second question at exit
+    EXPECT_EQ(m_Vexa.EndApp(), 0);
 }
 
 // Files that cannot be written at exit (here each target replaced by a folder after the start, so
 // that the new version cannot take its place; root writes read-only folders all the same): one box
-// names every one of them, so does the log before it closes, and the exit goes on.
+// names every one of them, so does the log before it closes, and the exit goes on, ending with a
+// failure status.
 TEST_F(StartupTest, ClosingNamesTheFilesThatCouldNotBeWrittenInOneBox)
 {
     const std::string profile = m_Vexa.World().Profile().File();
@@ -244,7 +247,8 @@ TEST_F(StartupTest, ClosingNamesTheFilesThatCouldNotBeWrittenInOneBox)
         for (const std::string& file : {profile, users, table, controllers, favorites})
             if (std::find(blocked.begin(), blocked.end(), file) == blocked.end())
                 EXPECT_EQ(told.find(file), std::string::npos) << file << " was written";
-        m_Vexa.EndApp();
+        // Settings were lost: the program does not end with success.
+        EXPECT_EQ(m_Vexa.EndApp(), EXIT_FAILURE);
         const std::vector<std::string> logged = m_Vexa.LogFileTexts();
         const int named = Find(logged, "VEXA could not write these files");
         EXPECT_GE(named, 0) << "the log does not name the files";

@@ -20,6 +20,8 @@
 #include "tests/support/AddressSpace.h"
 #include "tests/support/ThreadLimit.h"
 
+extern Q_DECL_IMPORT quintptr qtHookData[];
+
 namespace {
 
 constexpr int kSide = 600;  // large enough for Qt to fill and convert it in pieces
@@ -84,7 +86,41 @@ private:
     std::thread m_Thread;
 };
 
+// A hook of a debugging tool in the table's entry for made objects: it notes when it is called
+// while the entry holds another hook (one that calls it in turn).
+constexpr size_t kHookVersionEntry = 0;
+constexpr size_t kHookQtVersionEntry = 2;
+constexpr size_t kHookObjectMadeEntry = 3;
+std::atomic<bool> g_EntryWritten{false};
+
+void ToolHook(QObject*)
+{
+    if (qtHookData[kHookObjectMadeEntry] != reinterpret_cast<quintptr>(&ToolHook))
+        g_EntryWritten = true;
+}
+
 } // namespace
+
+// A hook table of a layout or of a Qt that the start does not know is left as it is (it was
+// written whatever its version before): the threads start all the same.
+TEST(PaintThreads, AHookTableItDoesNotKnowIsLeftAlone)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (size_t entry : {kHookVersionEntry, kHookQtVersionEntry}) {
+        SCOPED_TRACE(entry);
+        EXPECT_EXIT(
+            {
+                alarm(60);  // only against a wait without end
+                qtHookData[entry] += 0x100;
+                qtHookData[kHookObjectMadeEntry] = reinterpret_cast<quintptr>(&ToolHook);
+                const bool started = StartPaintThreads();
+                const bool kept = qtHookData[kHookObjectMadeEntry] == reinterpret_cast<quintptr>(&ToolHook);
+                qtHookData[kHookObjectMadeEntry] = 0;
+                std::_Exit(!started ? 2 : (g_EntryWritten || !kept) ? 3 : 0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
 
 // With the painting threads started first, a picture that Qt paints and converts in pieces is
 // finished although no new thread could start; without them the wait for a thread that never
