@@ -305,6 +305,7 @@ TEST_F(PartViewX11Child, TheFloatingPaneIsANormalWindowTransientForNone)
     EXPECT_NE(properties.find("WM_TRANSIENT_FOR:  not found"), std::string::npos) << properties;
     EXPECT_NE(properties.find("_NET_WM_WINDOW_TYPE_NORMAL"), std::string::npos) << properties;
     EXPECT_EQ(properties.find("_NET_WM_WINDOW_TYPE_UTILITY"), std::string::npos) << properties;
+    GrabWindow(pane, "part-view-floating-x11");
     // Docked again, it is in the main window.
     pane->setFloating(false);
     Settle();
