@@ -12,7 +12,9 @@
 #include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
+#include <QGuiApplication>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -20,6 +22,13 @@
 #include "platform/gdi/Text1252.h"
 #include "platform/ui/CAutoHideBar.h"
 #include "platform/ui/CMDIFrameWndEx.h"
+
+namespace {
+
+// How often a pane made to float by a drag looks whether the drag has ended, in milliseconds.
+constexpr int kDragPoll = 50;
+
+} // namespace
 
 // Where an auto-hidden pane shows when it is slid out: a panel over the frame's contents next to
 // the strip of its edge, with the pane's caption, a pin button (auto-hide off) and a close button.
@@ -208,12 +217,37 @@ CDockablePane::CDockablePane()
     // A floating pane is a window of its own: the window system does not tie it to the frame's
     // window, so that minimising it leaves the frame where it is.
     QObject::connect(this, &QDockWidget::topLevelChanged, this, [this](bool floating) {
-        if (!floating)
-            return;
-        winId();
-        if (QWindow* window = windowHandle())
-            window->setTransientParent(nullptr);
+        if (floating)
+            MakeFloatingWindowOwn();
     });
+}
+
+void CDockablePane::MakeFloatingWindowOwn()
+{
+    if (!isFloating() || m_bAutoHide)
+        return;
+    // A drag that made the pane float holds the mouse: the window is made anew once it ends.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        QTimer::singleShot(kDragPoll, this, [this] { MakeFloatingWindowOwn(); });
+        return;
+    }
+    // Qt makes a floating pane a tool window, which the X11 window managers keep with the frame's
+    // window group (transient for it, of the utility type) and minimise with it: a plain window,
+    // with the hints the pane had, is one of its own.
+    const Qt::WindowFlags flags = windowFlags();
+    const bool retype = (flags & Qt::WindowType_Mask) == Qt::Tool;
+    const bool shown = isVisible();
+    const QRect frame = geometry();
+    if (retype)
+        setWindowFlags((flags & ~Qt::WindowType_Mask) | Qt::Window);
+    winId();
+    if (QWindow* window = windowHandle())
+        window->setTransientParent(nullptr);
+    if (retype) {
+        setGeometry(frame);
+        if (shown)
+            show();
+    }
 }
 
 CDockablePane::~CDockablePane()

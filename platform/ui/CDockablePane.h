@@ -68,6 +68,8 @@ private:
     friend class CAutoHidePanel;
     void NotifyVisibility();
     void OnFocusChanged(QWidget* oldFocus, QWidget* newFocus);
+    // Makes the floating pane a window of its own for the window system (see the constructor).
+    void MakeFloatingWindowOwn();
 
     CMDIFrameWndEx* m_pFrame = nullptr;
     UINT m_nPaneId = 0;

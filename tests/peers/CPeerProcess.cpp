@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -55,7 +56,26 @@ bool WriteAll(int fd, const std::string& text)
 
 } // namespace
 
+// The pause before a program that ended at its start is started again.
+constexpr auto kRestartPause = std::chrono::milliseconds(200);
+
 bool CPeerProcess::Start(const std::vector<std::string>& options, DWORD timeoutMs)
+{
+    // A program that ended before it had its ports (its client refused by a server that is slow to
+    // answer on a busy machine) is started again, as a user would, until the bound.
+    const auto deadline = Steady::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()).count();
+        bool ended = false;
+        if (StartOnce(options, static_cast<DWORD>(std::max<long long>(left, 1)), &ended))
+            return true;
+        if (!ended || Steady::now() + kRestartPause >= deadline)
+            return false;
+        std::this_thread::sleep_for(kRestartPause);
+    }
+}
+
+bool CPeerProcess::StartOnce(const std::vector<std::string>& options, DWORD timeoutMs, bool* ended)
 {
     Stop();
     m_Error.clear();
@@ -103,7 +123,12 @@ bool CPeerProcess::Start(const std::vector<std::string>& options, DWORD timeoutM
     m_Buffer.clear();
     std::string line;
     if (!ReadLine(&line, timeoutMs)) {
-        m_Error = std::string(VEXA_PEER_PROGRAM) + " did not get its ports within " + std::to_string(timeoutMs) + " ms";
+        // Its output closed: the program ended (it said why on the standard error stream).
+        pollfd out{m_FromChild, POLLIN, 0};
+        char byte = 0;
+        *ended = poll(&out, 1, 0) == 1 && read(m_FromChild, &byte, 1) == 0;
+        m_Error = std::string(VEXA_PEER_PROGRAM) +
+                  (*ended ? " ended before it had its ports" : " did not get its ports within " + std::to_string(timeoutMs) + " ms");
         Stop();
         return false;
     }

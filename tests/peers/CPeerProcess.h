@@ -28,7 +28,8 @@ public:
     ~CPeerProcess() { Stop(); }
 
     // Starts the program with these options ("--name", "QL", ...) and waits up to timeoutMs for
-    // its ports; false, with the reason in Error(), when they do not come.
+    // its ports, starting it again while it ends without them; false, with the reason in Error(),
+    // when they do not come.
     bool Start(const std::vector<std::string>& options, DWORD timeoutMs = 10000);
     // "quit", then up to 5 s for the end, then SIGKILL.
     void Stop();
@@ -45,6 +46,8 @@ public:
     bool Report(PeerProgramReport* report);
 
 private:
+    // One start; ended: the program ended without its ports (rather than not answering).
+    bool StartOnce(const std::vector<std::string>& options, DWORD timeoutMs, bool* ended);
     bool ReadLine(std::string* line, DWORD timeoutMs);
 
     pid_t m_Pid = 0;

@@ -35,10 +35,15 @@ public:
     ChildProgram(const ChildProgram&) = delete;
     ChildProgram& operator=(const ChildProgram&) = delete;
 
+    // The prefix of the test runner's settings, which a child does not inherit.
+    static constexpr const char* kRunnerPrefix = "GTEST_";
+
     // The exit code of a child that could not take the user id it was to run as.
     static constexpr int kUserRefused = 124;
 
-    // Starts argv[0] with the test's environment plus the settings "NAME=value". With a user id
+    // Starts argv[0] with the test's environment plus the settings "NAME=value", less the test
+    // runner's own settings (GTEST_*): a child runs the one case it is given once, whatever this
+    // run was asked to repeat, shuffle or shard, and writes no report of this run. With a user id
     // (only root may give one) the child runs as that user and group, which need not exist, and
     // still reads and writes every file the test can: the limits of an ordinary user hold for it,
     // the permissions of the test's folders do not stand in its way. kOwnUserNamespace keeps the
@@ -51,7 +56,7 @@ public:
         std::vector<std::string> environment;
         for (char** e = environ; *e; ++e) {
             std::string entry = *e;
-            bool replaced = false;
+            bool replaced = entry.rfind(kRunnerPrefix, 0) == 0;
             for (const std::string& s : settings)
                 replaced = replaced || entry.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0;
             if (!replaced)

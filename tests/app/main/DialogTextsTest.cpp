@@ -114,7 +114,7 @@ TEST_F(DialogTextsTest, TheOnlineMonitorShowsItsCellsWhole)
         return true;
     };
     Texts cut;
-    bool listed = false;
+    std::vector<int> statusesListed;
     m_Vexa.World().Modals().Push([&](QDialog* window) {
         auto* editor = dynamic_cast<CEditorEventsMIDI*>(window);
         ASSERT_NE(nullptr, editor);
@@ -122,13 +122,23 @@ TEST_F(DialogTextsTest, TheOnlineMonitorShowsItsCellsWhole)
         ASSERT_TRUE(m_QL.Send({0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7}));
         ASSERT_TRUE(m_QL.Send({0xB0, 0x7B, 0x00}));
         ASSERT_TRUE(m_QL.Send({0xF2, 0x10, 0x01}));
-        SettleUntil([&] { return editor->GetRows().RowCount() >= 3; });
-        listed = editor->GetRows().RowCount() == 3;
+        // The monitor lists what the instrument sent, each message on a row of its own, in order:
+        // the rows are waited for until the last one shows.
+        const CEventListRows& rows = editor->GetRows();
+        auto statuses = [&rows] {
+            std::vector<int> listed;
+            for (int row = 0; row < rows.RowCount(); ++row)
+                if (const CEventMIDI* event = rows.RowEvent(row))
+                    listed.push_back(event->m_Status);
+            return listed;
+        };
+        SettleUntil([&] { return !statuses().empty() && statuses().back() == 0xF2; });
+        statusesListed = statuses();
         cut = CutTextsShot(window, "online-monitor-whole");
         ClickDlgItem(window, IDOK);
     });
     Command(ID_ONLINE_MONITOR);
-    EXPECT_TRUE(listed);
+    EXPECT_EQ((std::vector<int>{0xF0, 0xB0, 0xF2}), statusesListed);
     EXPECT_EQ(Texts(), cut);
 }
 

@@ -3,8 +3,8 @@
 // channel 10, a conductor and eight tracks whose notes start at once), opened for the first time in
 // the running program on the simulated QL-4m, on the simulated Cantara-2 and on each of them while
 // both are enabled, and played twice at once: no question is asked, every note reaches the
-// instrument, and the instrument's own memory holds, for each track's part, the sound the Part View
-// names for it: a sound of the instrument, a drum set on channel 10.
+// instrument, and the instrument's own memory holds, for each track's part, the track's own sound
+// (from the file's program and banks), which the views name: a drum set on channel 10.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -78,6 +78,27 @@ std::vector<GM_FILE> CommonFiles()
 }
 
 constexpr int kNotesPerTrack = 8;
+
+// The bank of the General MIDI sounds of the instruments: a program alone names the sound of it.
+constexpr int kGmSoundsMsb = 121;
+
+// The sound a track of the file is to play on the instrument, from the file's own bytes alone: on
+// channel 10 the instrument's drum set of the track's program (its standard one without a program);
+// elsewhere, for a GM2 file with bank selects, the instrument's sound of those banks where it has
+// it, else the General MIDI sound of the track's program (program 0 without a program change).
+const SOUND_TYPE* TrackSound(CInstrument* instrument, const GM_FILE& file, const GM_TRACK& t)
+{
+    const int program = t.program < 0 ? 0 : t.program;
+    if (t.channel == kGmDrumChannel)
+        return instrument->FindDrumSet(program);
+    if (file.row == kOriginalRowGm2 && t.program >= 0 && t.bankMsb >= 0) {
+        if (const SOUND_TYPE* own = instrument->FindSoundEntry(program, t.bankMsb, t.bankLsb < 0 ? 0 : t.bankLsb))
+            return own;
+        if (const SOUND_TYPE* own = instrument->FindSoundEntry(program, t.bankMsb, 0))
+            return own;
+    }
+    return instrument->FindSoundEntry(program, kGmSoundsMsb, 0);
+}
 
 // Writes the file with the project's own writer: the conductor (tempo, metre) in the master track,
 // then one named track per channel with volume, pan, the bank selects and the program change when
@@ -203,9 +224,9 @@ std::map<int, int> PlayOnce(CVexaApp& app, CInstrument* instrument, CInstrumentP
 using MemorySound = std::function<std::vector<int>(int part)>;
 
 // Opens each file for the first time on the instrument and presses Play, twice: no box, every note
-// arrives each time; the instrument's memory holds, for the part of each track, a sound of the
-// instrument (a drum set on channel 10, none on the others), every sound sent to that part was that
-// one, and the Part View names it for the part's active sub-part.
+// arrives each time; the instrument's memory holds, for the part of each track, the track's own
+// sound as the file's bytes name it (a drum set on channel 10, none on the others), every sound
+// sent to that part was that one, and the Part View and the Track View name it.
 void PlayCommonFiles(VexaWorld& vexa, CVexaApp& app, CInstrument* instrument, CInstrumentPeer& peer,
                      const MemorySound& memory, const std::function<void()>& chooseInstrument,
                      const std::function<void()>& settle, const char* shot, const std::function<void(const char*)>& grab)
@@ -244,15 +265,25 @@ void PlayCommonFiles(VexaWorld& vexa, CVexaApp& app, CInstrument* instrument, CI
                 if (candidate.m_Track >= 0 && candidate.m_OriginalChannel == t.channel)
                     s = &candidate;
             ASSERT_NE(s, nullptr);
+            // The track's own sound: the one chosen for it, else the one suggested for its program
+            // (the channel's default without a program change).
+            const SOUND_TYPE* sound = TrackSound(instrument, file, t);
+            ASSERT_NE(sound, nullptr) << "the instrument has no sound for the track";
+            const std::vector<int> own = PatchOfKey(sound->Patch.ID);
+            if (t.program >= 0) {
+                const int chosen = s->m_SelectedSound >= 0 ? s->m_SelectedSound : s->m_SuggestedSound;
+                EXPECT_EQ(PatchOfKey(chosen), own) << "suggested instead of " << sound->Name;
+            }
             const std::vector<int> held = memory(s->m_PartIndex);
-            const SOUND_TYPE* sound = instrument->FindSoundByKey(held[2] | held[0] << 8 | held[1] << 16, true);
-            ASSERT_NE(sound, nullptr) << "part " << s->m_PartIndex + 1 << " holds no sound of the instrument: "
-                                      << ::testing::PrintToString(held);
+            EXPECT_EQ(held, own) << "part " << s->m_PartIndex + 1 << " holds " << ::testing::PrintToString(held)
+                                 << ", not " << sound->Name;
+            ASSERT_NE(instrument->FindSoundByKey(held[2] | held[0] << 8 | held[1] << 16, true), nullptr)
+                << "part " << s->m_PartIndex + 1 << " holds no sound of the instrument: " << ::testing::PrintToString(held);
             EXPECT_EQ(IsDrumSetOf(instrument, held), t.channel == kGmDrumChannel) << sound->Name;
             const std::vector<std::vector<int>> sent = PartSoundsSent(received, s->m_PartIndex);
             EXPECT_FALSE(sent.empty()) << "no sound was sent to part " << s->m_PartIndex + 1;
             for (const std::vector<int>& one : sent)
-                EXPECT_EQ(one, held) << ::testing::PrintToString(one);
+                EXPECT_EQ(one, own) << ::testing::PrintToString(one);
             const std::string text =
                 SubPartRow(app, instrument->m_TypeId, s->m_PartIndex, instrument->GetActiveSubPart(s->m_PartIndex), settle);
             EXPECT_NE(text.find(sound->Name), std::string::npos) << text << " does not name " << sound->Name;

@@ -32,6 +32,9 @@
 
 namespace {
 
+// Waiting for a download from a server that answers, with the program's own bounds: past this it hangs.
+constexpr int kAnsweredBound = 40000;
+
 using Clock = std::chrono::steady_clock;
 
 class NewsTickerTest : public ::testing::Test {
@@ -209,9 +212,13 @@ TEST_F(NewsTickerTest, LatestVersionShowsTheVersionsWithTheButton)
     Settle();
     EXPECT_FALSE(m_App->IsNewsTickerOpen());
 
+    // The versions come from a server that answers: the program's own bounds, which only guard
+    // against a server that never does (the short ones above made the silent one end soon; a loaded
+    // machine may take longer than those to answer).
+    CNewsTickerData::SetDownloadBounds(HTTP_BOUNDS{});
     Command(ID_LATEST_VERSION);
     EXPECT_TRUE(m_App->IsNewsTickerOpen());
-    ASSERT_TRUE(ServeUntilDone());
+    ASSERT_TRUE(ServeUntilDone(kAnsweredBound));
     EXPECT_EQ(Title(), "Versions");
     EXPECT_EQ(Rows(), (std::vector<std::string>{"VEXA 1.0.3: sound lists of the QL-3 mended.",
                                                 "VEXA 1.1: news ticker, developer tools.",

@@ -1,14 +1,23 @@
 // The Part View of the started program follows the parts: tone sounds the arranger reports, a sound
 // and a channel chosen on a part's Main page show in the part's row once the display timer has run,
 // as a rebuild of the pane would show them; made to float, it is minimised apart from the main
-// window.
+// window, and on X11 it is a window of its own for the window manager too.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QThread>
 #include <QTreeWidgetItem>
@@ -26,6 +35,7 @@
 #include "app/ui/views/ViewWords.h"
 #include "platform/base/Clock.h"
 #include "tests/app/main/ArrangerProgram.h"
+#include "tests/app/main/ChildProgram.h"
 #include "tests/app/ui/panel/PanelMouse.h"
 
 namespace {
@@ -169,6 +179,8 @@ TEST_F(PartViewAppTest, TheFloatingPartViewIsMinimisedAlone)
     ASSERT_TRUE(pane->IsFloating());
     ASSERT_NE(nullptr, pane->windowHandle());
     EXPECT_EQ(nullptr, pane->windowHandle()->transientParent());
+    EXPECT_EQ(Qt::Window, pane->windowType());
+    GrabWindow(pane, "part-view-floating");
     pane->showMinimized();
     Settle();
     EXPECT_TRUE(pane->isMinimized());
@@ -179,4 +191,154 @@ TEST_F(PartViewAppTest, TheFloatingPartViewIsMinimisedAlone)
     Settle();
     EXPECT_TRUE(pane->IsDocked());
     EXPECT_TRUE(PaneShown(pane));
+}
+
+namespace {
+
+// Set in the environment of the child that runs on the X server of PartViewOnX11.
+constexpr const char* kX11ChildSetting = "VEXA_TEST_X11_CHILD";
+// Bounds against a hang only: of the X server's start, and of the child's run.
+constexpr auto kServerBound = std::chrono::seconds(30);
+constexpr auto kX11ChildBound = std::chrono::seconds(180);
+
+// A program of the PATH, or empty.
+std::string OnPath(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "");
+    std::string folder;
+    while (std::getline(folders, folder, ':'))
+        if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0)
+            return folder + "/" + name;
+    return {};
+}
+
+// A virtual X server (Xvfb) of the test's own, on the first free display it finds.
+class XServer {
+public:
+    ~XServer() { m_Server.Kill(); }
+    // Empty once it runs, else why not.
+    std::string Start()
+    {
+        const std::string program = OnPath("Xvfb");
+        if (program.empty())
+            return "Xvfb is not installed";
+        int ends[2];
+        if (pipe(ends) != 0)
+            return "no pipe";
+        const bool started = m_Server.Start({program, "-displayfd", std::to_string(ends[1]), "-screen", "0",
+                                             "1280x1024x24", "-nolisten", "tcp"},
+                                            {});
+        close(ends[1]);
+        std::string number;
+        const auto until = std::chrono::steady_clock::now() + kServerBound;
+        char c = 0;
+        while (started && std::chrono::steady_clock::now() < until) {
+            pollfd wait{ends[0], POLLIN, 0};
+            if (poll(&wait, 1, 100) <= 0)
+                continue;
+            if (read(ends[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        close(ends[0]);
+        if (!started || number.empty() || c != '\n')
+            return "Xvfb did not start";
+        m_Display = ":" + number;
+        return {};
+    }
+    const std::string& Display() const { return m_Display; }
+
+private:
+    ChildProgram m_Server;
+    std::string m_Display;
+};
+
+// What xprop tells of the window's properties.
+std::string WindowProperties(WId window, const char* properties)
+{
+    const std::string command = "xprop -id " + std::to_string(window) + " " + properties + " 2>&1";
+    std::string text;
+    if (FILE* out = popen(command.c_str(), "r")) {
+        char buffer[512];
+        size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof(buffer), out)) > 0)
+            text.append(buffer, n);
+        pclose(out);
+    }
+    return text;
+}
+
+// The child: the program on the X server, its Part View made to float.
+class PartViewX11Child : public PartViewAppTest {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv(kX11ChildSetting))
+            GTEST_SKIP() << "runs only as the child of PartViewOnX11.TheFloatingPartViewIsAWindowOfItsOwn";
+        // The program's world chose the offscreen windows; the child's are the X server's.
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        PartViewAppTest::SetUp();
+        ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb");
+    }
+};
+
+} // namespace
+
+// What the window manager reads of the floating pane: no window it is transient for (the main
+// window, or the program's group leader, with which the manager minimises its transients) and the
+// type of a normal window, not a utility one.
+TEST_F(PartViewX11Child, TheFloatingPaneIsANormalWindowTransientForNone)
+{
+    CPartView* pane = Frame()->GetPartView();
+    pane->setFloating(true);
+    pane->ShowPane(TRUE, FALSE, FALSE);
+    ASSERT_TRUE(SettleUntil([&] { return pane->IsFloating() && pane->isVisible(); }));
+    const WId window = pane->winId();
+    ASSERT_NE(window, Frame()->winId());
+    std::string properties;
+    // Qt writes the properties as it shows the window and sends them with its next flush.
+    EXPECT_TRUE(SettleUntil([&] {
+        properties = WindowProperties(window, "WM_TRANSIENT_FOR _NET_WM_WINDOW_TYPE");
+        return properties.find("_NET_WM_WINDOW_TYPE(ATOM)") != std::string::npos;
+    })) << properties;
+    EXPECT_NE(properties.find("WM_TRANSIENT_FOR:  not found"), std::string::npos) << properties;
+    EXPECT_NE(properties.find("_NET_WM_WINDOW_TYPE_NORMAL"), std::string::npos) << properties;
+    EXPECT_EQ(properties.find("_NET_WM_WINDOW_TYPE_UTILITY"), std::string::npos) << properties;
+    GrabWindow(pane, "part-view-floating-x11");
+    // Docked again, it is in the main window.
+    pane->setFloating(false);
+    Settle();
+    EXPECT_TRUE(pane->IsDocked());
+    EXPECT_TRUE(PaneShown(pane));
+}
+
+// The floating Part View under X11 (a child of this test on an X server of its own): the window
+// manager is told nothing that ties the pane to the main window.
+TEST(PartViewOnX11, TheFloatingPartViewIsAWindowOfItsOwn)
+{
+    if (std::getenv(kX11ChildSetting))
+        GTEST_SKIP() << "the child runs its own case only";
+    if (OnPath("xprop").empty())
+        GTEST_SKIP() << "xprop is not installed";
+    XServer server;
+    const std::string reason = server.Start();
+    if (!reason.empty())
+        GTEST_SKIP() << "no X server: " << reason;
+    // Qt on X11 talks to the session bus, whose library keeps a buffer to the end.
+    char suppressions[] = "/tmp/vexa-x11-leaks-XXXXXX";
+    const int file = mkstemp(suppressions);
+    ASSERT_GE(file, 0);
+    const std::string leak = "leak:libdbus-1.so\n";
+    ASSERT_EQ(static_cast<ssize_t>(leak.size()), write(file, leak.data(), leak.size()));
+    close(file);
+    ChildProgram child;
+    ASSERT_TRUE(child.Start({"/proc/self/exe", "--gtest_filter=PartViewX11Child.*"},
+                            {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb", std::string(kX11ChildSetting) + "=1",
+                             std::string("LSAN_OPTIONS=suppressions=") + suppressions + ":print_suppressions=0"}));
+    const ChildProgram::End end = child.Wait(kX11ChildBound);
+    unlink(suppressions);
+    ASSERT_TRUE(end.ended) << "the child hangs";
+    EXPECT_TRUE(end.exited) << "the child ended by signal " << end.code;
+    EXPECT_EQ(0, end.exited ? end.code : 0) << "the child's checks failed";
 }

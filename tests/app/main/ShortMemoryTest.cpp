@@ -166,7 +166,7 @@ void StartAndEndUnder(const std::function<bool()>& limit, const std::function<vo
     // A start that ran found its instruments without a word (none missing, no thread refused), and
     // wrote its files whole, as the same program writes them.
     if (!fresh) {
-        EXPECT_TRUE(shown.empty()) << shown.front();
+        EXPECT_TRUE(shown.empty()) << shown.front() << "\nThe log:\n" << ::testing::PrintToString(vexa.LogFileTexts());
         EXPECT_EQ(seeded, FilesIn(vexa.DataDir()));
         CWorkspaceSettings settings = vexa.LoadSettings();
         EXPECT_EQ(1, settings.GetInstrumentSettings(0)->m_Enabled);

@@ -152,7 +152,9 @@ TEST(ViewPanes, TheProgramFillsThePanesAndShowsALoadedSong)
     CViewTree* tracks = frame->GetTrackView()->GetTree();
     EXPECT_EQ(0, tracks->topLevelItemCount());
 
-    // A song loaded in the song editor fills the Track View.
+    // A song loaded in the song editor fills the Track View; the arranger's start-up sends are done
+    // by then, as a user's arranger has them done before the first song.
+    ASSERT_TRUE(app.m_App.m_ArrangersQL[0].WaitForJobs(60000));
     const std::string path = WriteSong(vexa);
     vexa.World().Modals().PushClick(IDOK);  // the original instrument, if asked
     ASSERT_EQ(0, app.m_App.m_EditorPlayer.CreateSong(path.c_str()));
@@ -196,14 +198,12 @@ TEST(ViewPanes, TheProgramFillsThePanesAndShowsALoadedSong)
     ASSERT_NE(nullptr, channel1);
     EXPECT_EQ(" Part 1 (Channel 1)", Text(channel1));
     ASSERT_EQ(1, channel1->childCount());
-    // The sub-channel of the track's sub-part, and the sound sent to it, where its send has been
-    // recorded by now: the one the sub-part plays.
-    const std::string subChannel = Text(channel1->child(0));
+    // The sub-channel of the track's sub-part and the sound sent to it: the load sends each
+    // sub-part the sound its track means before its first note (a track without a program change
+    // means the General MIDI default), and the input thread, reached above, has recorded it.
     const SOUND_TYPE* subPartSound = app.m_App.m_ArrangersQL[0].FindPartSound(0, 0);
     ASSERT_NE(nullptr, subPartSound);
-    EXPECT_TRUE(subChannel == "Channel 1, Sub-Channel 1" ||
-                subChannel == std::string("Channel 1, Sub-Channel 1 => ") + subPartSound->Name)
-        << subChannel;
+    EXPECT_EQ(std::string("Channel 1, Sub-Channel 1 => ") + subPartSound->Name, Text(channel1->child(0)));
 
     // What the program offers the Track View's commands: the song's suggestions and freezing,
     // the transport, the name editor and the track dialogs.
@@ -211,7 +211,7 @@ TEST(ViewPanes, TheProgramFillsThePanesAndShowsALoadedSong)
     EXPECT_TRUE(Enabled(trackView, ID_ASSIGN_ALL_SUGGESTED));
     EXPECT_TRUE(Enabled(trackView, ID_FREEZE_DATA));
     EXPECT_TRUE(Enabled(trackView, ID_PLAY_SONG));
-    tracks->SelectItem(root);
+    tracks->SelectItem(tracks->topLevelItem(0));
     EXPECT_TRUE(Enabled(trackView, ID_EDIT_NAME));
     tracks->SelectItem(tracks->FindItem(MakeTrackIndexWord(TRACK_ROW_SUB_TRACK, 0, 1)));
     EXPECT_EQ(TRACK_ROW_SUB_TRACK, trackView->GetSelection().Kind);
@@ -245,8 +245,9 @@ TEST(ViewPanes, TheProgramFillsThePanesAndShowsALoadedSong)
     EXPECT_EQ(std::vector<std::string>({std::to_string(playing.Key & 0xFF), std::to_string(playing.Key >> 8 & 0xFF),
                                         std::to_string(playing.Key >> 16 & 0xFF)}),
               chosenPatch);
-    // "Add new Track ...": the third track on a free part of the arranger.
-    tracks->SelectItem(root);
+    // "Add new Track ...": the third track on a free part of the arranger. The pane's rows are
+    // looked up again: its timer may have rebuilt them meanwhile.
+    tracks->SelectItem(tracks->topLevelItem(0));
     EXPECT_TRUE(Enabled(trackView, ID_ADD_TRACK));
     std::string addTitle;
     int partsOffered = 0;

@@ -2,16 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 
+#include <QAccessible>
 #include <QPainter>
 #include <QThreadPool>
 
@@ -20,6 +19,7 @@
 #include "tests/support/AddressSpace.h"
 #include "tests/support/ThreadLimit.h"
 
+// Qt's hooks for debugging tools.
 extern Q_DECL_IMPORT quintptr qtHookData[];
 
 namespace {
@@ -37,54 +37,6 @@ QImage PaintedSquare()
     painter.drawEllipse(20, 20, kSide - 40, kSide - 40);
     return image;
 }
-
-// As another program of the same user would: a thread that, once a thread beside the first two
-// appears, starts threads until one starts, and holds that one until Stop. The one thread left to
-// the process goes to the thief as soon as the thread that took it before ends.
-class SlotThief {
-public:
-    explicit SlotThief(int others) : m_Others(others), m_Thread([this] { Run(); }) {}
-    ~SlotThief() { Stop(); }
-    void Stop()
-    {
-        m_Stop = true;
-        if (m_Thread.joinable())
-            m_Thread.join();
-    }
-    bool Took() const { return m_Took; }
-
-private:
-    // The threads of the process, from /proc/self/stat (a read that starts no thread).
-    static int Threads()
-    {
-        std::ifstream stat("/proc/self/stat");
-        std::string field;
-        for (int i = 0; i < 20 && stat >> field; ++i) {
-        }
-        return std::atoi(field.c_str());
-    }
-    void Run()
-    {
-        while (!m_Stop && Threads() <= m_Others)
-            std::this_thread::yield();
-        pthread_t held;
-        while (!m_Stop && !m_Took)
-            m_Took = pthread_create(&held, nullptr, &SlotThief::Hold, this) == 0;
-        if (m_Took)
-            pthread_join(held, nullptr);
-    }
-    static void* Hold(void* self)
-    {
-        while (!static_cast<SlotThief*>(self)->m_Stop)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return nullptr;
-    }
-
-    const int m_Others;
-    std::atomic<bool> m_Stop{false};
-    std::atomic<bool> m_Took{false};
-    std::thread m_Thread;
-};
 
 // A hook of a debugging tool in the table's entry for made objects: it notes when it is called
 // while the entry holds another hook (one that calls it in turn).
@@ -163,43 +115,96 @@ TEST(PaintThreads, WithoutRoomForAnyThreadNothingMayBePainted)
         ::testing::ExitedWithCode(0), "");
 }
 
+// As another program of the same user would at the worst moment: once armed, it takes the one
+// thread left to the process as the next QObject is made on the armed thread. In the start of the
+// painting threads that is the pool's thread object, made after the check that a thread can start
+// and before the start of the thread. Qt calls the hook in entry 3 of its hook table from every
+// QObject's constructor (entry 1 holds the number of entries).
+class SlotTakenAtTheNextObject {
+public:
+    static constexpr size_t kHookCount = 1;
+    static constexpr size_t kHookObjectMade = 3;
+
+    // False when Qt has no hook to take.
+    static bool Install()
+    {
+        if (qtHookData[kHookCount] <= kHookObjectMade)
+            return false;
+        s_Previous = qtHookData[kHookObjectMade];
+        qtHookData[kHookObjectMade] = reinterpret_cast<quintptr>(&Made);
+        return true;
+    }
+    static void Arm()
+    {
+        s_Armed = pthread_self();
+        s_Arming = true;
+    }
+    static bool Took() { return s_Took; }
+    // Lets the taken thread end.
+    static void Stop()
+    {
+        s_Stop = true;
+        if (s_Took)
+            pthread_join(s_Held, nullptr);
+    }
+
+private:
+    static void Made(QObject* object)
+    {
+        if (s_Arming && pthread_equal(pthread_self(), s_Armed)) {
+            s_Arming = false;
+            s_Took = pthread_create(&s_Held, nullptr, &Hold, nullptr) == 0;
+        }
+        if (s_Previous)
+            reinterpret_cast<void (*)(QObject*)>(s_Previous)(object);
+    }
+    static void* Hold(void*)
+    {
+        while (!s_Stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return nullptr;
+    }
+
+    static inline quintptr s_Previous = 0;
+    static inline pthread_t s_Armed{};
+    static inline pthread_t s_Held{};
+    static inline std::atomic<bool> s_Arming{false};
+    static inline std::atomic<bool> s_Took{false};
+    static inline std::atomic<bool> s_Stop{false};
+};
+
 // A thread that another program takes between the check that a thread can start and the start of
 // a painting thread: the start of the painting threads leaves nothing in Qt's pool that the end of
-// the program would wait for (without end before). The thief wins that race now and then, so the
-// start is tried in many children; each child checks that the pool can be emptied, and tells
-// whether the thief took the thread (exit code 0) or not (1).
+// the program would wait for (without end before).
 TEST(PaintThreads, AThreadTakenByAnotherProgramLeavesNothingForTheExitToWaitFor)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    int taken = 0;
-    auto ended = [&taken](int status) {
-        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        taken += code == 0 ? 1 : 0;
-        return code == 0 || code == 1;
-    };
-    for (int attempt = 0; attempt < 30; ++attempt) {
-        SCOPED_TRACE("attempt " + std::to_string(attempt));
-        EXPECT_EXIT(
-            {
-                alarm(60);  // only against a wait without end
-                if (!CountOwnThreadsOnly())
-                    std::_Exit(3);
-                const int alone = ThreadsOfProcess();
-                SlotThief thief(alone + 1);
-                // The thief and one thread more.
-                if (!LimitThreads(alone + 2))
-                    std::_Exit(4);
-                const bool started = StartPaintThreads();
-                const bool took = thief.Took();
-                thief.Stop();
-                if (took && started)
-                    std::_Exit(5);  // the thief's thread was the only one left
-                // What the end of the program waits for: every task of the pool done.
-                if (!QThreadPool::globalInstance()->waitForDone(5000))
-                    std::_Exit(6);
-                std::_Exit(took ? 0 : 1);
-            },
-            ended, "");
-    }
-    EXPECT_GT(taken, 0) << "the thief never took the thread: the case was not tried";
+    EXPECT_EXIT(
+        {
+            alarm(60);  // only against a wait without end
+            if (!CountOwnThreadsOnly())
+                std::_Exit(3);
+            // What the start makes besides the pool's threads is made before: the pool, and
+            // whatever the question for accessibility makes.
+            QThreadPool::globalInstance();
+            QAccessible::isActive();
+            if (!SlotTakenAtTheNextObject::Install())
+                std::_Exit(7);
+            // One thread more: the checks find it free, the other program takes it.
+            if (!LimitThreads(ThreadsOfProcess() + 1))
+                std::_Exit(4);
+            SlotTakenAtTheNextObject::Arm();
+            const bool started = StartPaintThreads();
+            const bool took = SlotTakenAtTheNextObject::Took();
+            SlotTakenAtTheNextObject::Stop();
+            if (!took)
+                std::_Exit(8);  // the case was not tried
+            if (started)
+                std::_Exit(5);  // the taken thread was the only one left
+            // What the end of the program waits for: every task of the pool done.
+            if (!QThreadPool::globalInstance()->waitForDone(5000))
+                std::_Exit(6);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
