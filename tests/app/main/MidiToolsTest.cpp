@@ -26,6 +26,7 @@
 #include "app/main/CAppCommands.h"
 #include "app/main/CVexaApp.h"
 #include "app/instruments/CInputMIDI.h"
+#include "app/instruments/COutputMIDI.h"
 #include "app/shared/TaskState.h"
 #include "app/songs/COnlineMonitorMIDI.h"
 #include "app/songs/CPlayThread.h"
@@ -42,6 +43,8 @@
 #include "app/ui/views/CTrackView.h"
 #include "app/ui/views/ViewIds.h"
 #include "app/ui/views/ViewWords.h"
+#include "platform/thread/CEvent.h"
+#include "platform/thread/ThreadPayload.h"
 #include "platform/thread/UIThread.h"
 #include "platform/ui/CComboBox.h"
 #include "platform/ui/UiWait.h"
@@ -153,6 +156,15 @@ protected:
         m_App = &app;
         ASSERT_TRUE(QL().WaitForJobs(60000));
         Pump(200);
+        // The start's last sends have left the arranger's threads (and so reached the peer) before
+        // the trace starts anew: what the test's own commands send is all it holds.
+        for (CWinThread* thread : {static_cast<CWinThread*>(QL().GetInputThread()),
+                                   static_cast<CWinThread*>(QL().GetOutputThread())}) {
+            ASSERT_NE(nullptr, thread);
+            CEvent handled{true, false};
+            ASSERT_TRUE(PostThreadCall(thread->m_nThreadID, [&handled] { handled.SetEvent(); }));
+            ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(&handled, 10000));
+        }
         m_QL.ClearTrace();
         m_Vexa.Boxes().Clear();
     }
