@@ -82,7 +82,9 @@ TEST_F(JackArrangerTest, AConfigurationReachesTheArrangerProgram)
     ASSERT_TRUE(m_QL.SendConfiguration(QL_SEND_ALL, -1, -1, 0, &m_App, 0, nullptr, false));
     Flush();
     const size_t sent = m_QL.GetOutputThread()->m_SentCount.load();
-    ASSERT_GT(sent, 300u);
+    // The data sets, requests and channel messages of every part; a part with no sound known to
+    // the program is sent none.
+    ASSERT_GT(sent, 250u);
     PeerProgramReport report = WaitForReceived(sent);
     size_t received = 0;
     for (const PeerTraceEntry& e : report.trace)
