@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include "app/ui/panel/CMiruvoView.h"
 #include "app/ui/panel/CPanelWindows.h"
+#include "app/ui/panel/PanelDrawing.h"
 #include "platform/thread/UIThread.h"
 
 // Null when the page cannot be had.
@@ -28,4 +30,16 @@ inline CMiruvoView* OpenPanelPage(CPanelWindows* panels, int instrumentId, int k
         view->viewport()->render(&image);
     }
     return view;
+}
+
+// A press and release of the left button at a panel point of the view, as the mouse gives them.
+inline void ClickPanel(CMiruvoView* view, int x, int y)
+{
+    const CPoint scroll = view->GetScrollPosition();
+    const QPoint at(PanelScale(x, view->GetZoom()) - scroll.x, PanelScale(y, view->GetZoom()) - scroll.y);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(at), view->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &event);
+    }
 }

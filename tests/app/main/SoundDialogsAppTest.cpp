@@ -52,6 +52,7 @@
 #include "app/ui/panel/CPanelSwitch.h"
 #include "app/ui/panel/CPanelWindows.h"
 #include "app/ui/panel/PanelDrawing.h"
+#include "tests/app/main/PanelPage.h"
 #include "app/ui/views/CPartView.h"
 #include "app/ui/views/CTableView.h"
 #include "app/ui/views/CViewTree.h"
@@ -122,17 +123,6 @@ struct NoPauses {
     ~NoPauses() { SetInstrumentPause(previous); }
     InstrumentPauseFunction previous;
 };
-
-void ClickPanel(CMiruvoView* view, int x, int y)
-{
-    const CPoint scroll = view->GetScrollPosition();
-    const QPoint at(PanelScale(x, view->GetZoom()) - scroll.x, PanelScale(y, view->GetZoom()) - scroll.y);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, QPointF(at), view->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(view->viewport(), &event);
-    }
-}
 
 // An effect parameter's value in a data set: four nibbles before the checksum, offset by 32768.
 int NibbleValue(const Bytes& message)

@@ -25,6 +25,7 @@
 #include "app/ui/panel/CPanelDisplay.h"
 #include "app/ui/panel/CPanelWindows.h"
 #include "app/ui/panel/PanelDrawing.h"
+#include "tests/app/main/PanelPage.h"
 #include "platform/thread/UIThread.h"
 #include "platform/ui/CColourTabWidget.h"
 #include "platform/ui/CMDIChildWndEx.h"
@@ -57,18 +58,6 @@ bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 5000)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
-}
-
-// A press and release of the left button at a panel point of the view.
-void ClickPanel(CMiruvoView* view, int x, int y)
-{
-    const CPoint scroll = view->GetScrollPosition();
-    const QPoint at(PanelScale(x, view->GetZoom()) - scroll.x, PanelScale(y, view->GetZoom()) - scroll.y);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, QPointF(at), view->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(view->viewport(), &event);
-    }
 }
 
 void ClickDisplay(CMiruvoView* view, int index)

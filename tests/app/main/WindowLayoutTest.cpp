@@ -28,6 +28,7 @@
 #include "app/ui/panel/CPanelWindows.h"
 #include "app/ui/panel/PanelDrawing.h"
 #include "app/ui/panel/arranger/CArrangerPages.h"
+#include "tests/app/main/PanelPage.h"
 #include "app/ui/dialogs/CDialogMessageSenderMIDI.h"
 #include "app/ui/dialogs/MidiDialogIds.h"
 #include "platform/ui/CComboBox.h"
@@ -268,16 +269,10 @@ bool TextBetween(const QImage& image, double zoom, int left, int right, int top,
     return false;
 }
 
-// A press and release at a point of the page (panel units), as the mouse gives them.
+// A click at a point of the page (panel units); then the page is drawn once.
 void ClickOnPage(CMiruvoView* view, int x, int y)
 {
-    const CPoint scroll = view->GetScrollPosition();
-    const QPoint at(PanelScale(x, view->GetZoom()) - scroll.x, PanelScale(y, view->GetZoom()) - scroll.y);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, QPointF(at), view->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(view->viewport(), &event);
-    }
+    ClickPanel(view, x, y);
     for (int i = 0; i < 5; ++i) {
         PumpUIThread();
         QApplication::processEvents();
