@@ -58,6 +58,8 @@ bool WriteAll(int fd, const std::string& text)
 
 // The pause before a program that ended at its start is started again.
 constexpr auto kRestartPause = std::chrono::milliseconds(200);
+// The program's exit status when it could not open its client or its ports.
+constexpr int kExitWithoutPorts = 1;
 
 bool CPeerProcess::Start(const std::vector<std::string>& options, DWORD timeoutMs)
 {
@@ -123,12 +125,33 @@ bool CPeerProcess::StartOnce(const std::vector<std::string>& options, DWORD time
     m_Buffer.clear();
     std::string line;
     if (!ReadLine(&line, timeoutMs)) {
-        // Its output closed: the program ended (it said why on the standard error stream).
+        // Its output closed: the program ended (it said why on the standard error stream). Only an
+        // end for want of its client or ports (status 1) is worth another start; a refused option
+        // (status 2) is not.
         pollfd out{m_FromChild, POLLIN, 0};
         char byte = 0;
-        *ended = poll(&out, 1, 0) == 1 && read(m_FromChild, &byte, 1) == 0;
-        m_Error = std::string(VEXA_PEER_PROGRAM) +
-                  (*ended ? " ended before it had its ports" : " did not get its ports within " + std::to_string(timeoutMs) + " ms");
+        int status = -1;
+        if (poll(&out, 1, 0) == 1 && read(m_FromChild, &byte, 1) == 0) {
+            for (int i = 0; i < 50 && status < 0; ++i) {
+                int raw = 0;
+                if (waitpid(m_Pid, &raw, WNOHANG) == m_Pid)
+                    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128;
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        *ended = status == kExitWithoutPorts;
+        m_Error = std::string(VEXA_PEER_PROGRAM) + " did not get its ports " +
+                  (status >= 0 ? "(it ended with status " + std::to_string(status) + ")"
+                               : "within " + std::to_string(timeoutMs) + " ms");
+        if (status >= 0) {
+            // Already waited for: nothing left for Stop to wait for.
+            close(m_ToChild);
+            m_ToChild = -1;
+            close(m_FromChild);
+            m_FromChild = -1;
+            m_Pid = 0;
+        }
         Stop();
         return false;
     }
