@@ -16,8 +16,19 @@ constexpr size_t kMaxMessages = static_cast<size_t>(std::numeric_limits<int>::ma
 
 void CMessageFileStore::RecordBlocks::push_back(const RECORD& record)
 {
-    if (m_Size == capacity())
-        m_Blocks.push_back(std::make_unique<RECORD[]>(kBlock));
+    if (m_Size == m_Capacity) {
+        const size_t inLast = m_Capacity % kBlock;
+        auto block = std::make_unique<RECORD[]>(kBlock);
+        if (inLast != 0) {
+            // The last block was cut to its records: it takes a whole block's room again.
+            std::copy_n(m_Blocks.back().get(), inLast, block.get());
+            m_Blocks.back() = std::move(block);
+            m_Capacity += kBlock - inLast;
+        } else {
+            m_Blocks.push_back(std::move(block));
+            m_Capacity += kBlock;
+        }
+    }
     m_Blocks[m_Size / kBlock][m_Size % kBlock] = record;
     ++m_Size;
 }
@@ -31,12 +42,22 @@ void CMessageFileStore::RecordBlocks::clear()
 {
     std::vector<std::unique_ptr<RECORD[]>>().swap(m_Blocks);
     m_Size = 0;
+    m_Capacity = 0;
 }
 
 void CMessageFileStore::RecordBlocks::shrink_to_fit()
 {
     m_Blocks.resize((m_Size + kBlock - 1) / kBlock);
     m_Blocks.shrink_to_fit();
+    m_Capacity = std::min(m_Capacity, m_Blocks.size() * kBlock);
+    // The last block keeps no more room than its records.
+    const size_t inLast = m_Size % kBlock;
+    if (inLast != 0 && m_Capacity > m_Size) {
+        auto block = std::make_unique<RECORD[]>(inLast);
+        std::copy_n(m_Blocks.back().get(), inLast, block.get());
+        m_Blocks.back() = std::move(block);
+        m_Capacity = m_Size;
+    }
 }
 
 bool CMessageFileStore::Add(const std::string_view* description, const BYTE* bytes, int count, int varIndex,

@@ -87,7 +87,7 @@ private:
 
     // The records in blocks of a fixed size: growing moves none of them, so that a store that grows
     // takes no more than its records and one block (a vector that doubles takes three times its
-    // records while it moves them).
+    // records while it moves them); shrink_to_fit cuts the last block to its records.
     class RecordBlocks {
     public:
         size_t size() const { return m_Size; }
@@ -98,13 +98,14 @@ private:
         // Drops the records from count on.
         void Shorten(size_t count);
         void clear();
-        size_t capacity() const { return m_Blocks.size() * kBlock; }
+        size_t capacity() const { return m_Capacity; }
         void shrink_to_fit();
 
     private:
         static constexpr size_t kBlock = 4096;
         std::vector<std::unique_ptr<RECORD[]>> m_Blocks;
         size_t m_Size = 0;
+        size_t m_Capacity = 0;  // a whole block each, but the last one after shrink_to_fit
     };
 
     static int Position(std::uint8_t index) { return index == kNone ? -1 : index; }

@@ -337,6 +337,29 @@ TEST(MessageFileTest, ALargeFileIsHeldInMemoryProportionalToItsSize)
             << i;
 }
 
+// A small store holds no more than its messages once shrunk (its records' last block is cut to
+// them), and grows again past that block and the next without losing a message.
+TEST(MessageFileTest, AShrunkStoreHoldsItsMessagesAndGrowsAgain)
+{
+    CMessageFileStore store;
+    const auto add = [&store](int n) {
+        const BYTE bytes[2] = {0x90, static_cast<BYTE>(n & 0x7F)};
+        return store.Add(nullptr, bytes, 2, -1, -1, 0);
+    };
+    ASSERT_TRUE(add(0));
+    store.ShrinkToFit();
+    // One record of 8 bytes, the message's description and bytes, and the file's run.
+    EXPECT_LE(store.BytesHeld(), 8u + 64u);
+    for (int n = 1; n < 10000; ++n)
+        ASSERT_TRUE(add(n)) << n;
+    store.ShrinkToFit();
+    ASSERT_EQ(10000, store.Count());
+    for (int n = 0; n < store.Count(); ++n) {
+        ASSERT_EQ(2, store.ByteCount(n)) << n;
+        ASSERT_EQ(n & 0x7F, store.Bytes(n)[1]) << n;
+    }
+}
+
 // A line longer than any message is refused as it is read: of a 256 MiB line of zero bytes (a
 // sparse file) no more is held than a line may have, and the line after it is read (the whole file
 // was held before). A file larger than the store can hold is refused before it is read.
