@@ -2,6 +2,9 @@
 // performance list that performance-based styles need.
 #include "app/arranger/CArrangerControl.h"
 
+#include <atomic>
+#include <cstdint>
+
 #include "app/arranger/CArrangerApplication.h"
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CInstrumentApplication.h"
@@ -32,16 +35,14 @@ void CArrangerControl::SelectStyle(STYLE_TYPE* style, CInstrumentQL* instrument,
         auto data = instrument->LockData();
         m_PreviousKind = m_SelectedKind;
         m_PreviousIndex = m_SelectedIndex;
+        // The pages read the selection without the lock, whole.
+        kind = style ? style->Kind : STYLE_KIND_EXTERNAL;
+        std::atomic_ref<std::int32_t>(m_SelectedIndex).store(style ? style->ListIndex : -1, std::memory_order_relaxed);
+        std::atomic_ref<std::int32_t>(m_SelectedKind).store(kind, std::memory_order_relaxed);
         if (style) {
-            m_SelectedIndex = style->ListIndex;
-            m_SelectedKind = style->Kind;
             program = style->Program;
             bankLSB = style->BankLSB;
-        } else {
-            m_SelectedIndex = -1;
-            m_SelectedKind = STYLE_KIND_EXTERNAL;
         }
-        kind = m_SelectedKind;
     }
     // A selection the arranger itself reported (evaluated on its processing thread) needs no
     // notice: the arranger plays that style already.
