@@ -193,12 +193,15 @@ void OnTick(void* window, UINT message, UINT_PTR id, DWORD)
 
 TEST(Timer, ATimerWithoutWindowRunsItsProcedureOnTheThreadsLoop)
 {
+    constexpr UINT kPeriod = 50;
     g_Ticks = 0;
     std::thread owner([] {
-        UINT_PTR id = SetTimer(nullptr, 0, 5, OnTick);
+        // A period long beside the drain below, so that no tick falls due while it runs, even on a
+        // busy machine.
+        UINT_PTR id = SetTimer(nullptr, 0, kPeriod, OnTick);
         ASSERT_NE(0u, id);
-        // Nothing is pumped for a while: only one WM_TIMER waits.
-        Sleep(60);
+        // Nothing is pumped for ten periods: only one WM_TIMER waits.
+        Sleep(10 * kPeriod);
         MSG msg;
         int queued = 0;
         while (PeekMessage(&msg, PM_REMOVE)) {
