@@ -161,6 +161,8 @@ TEST_F(SongPartPages, APartsSettingsSendTheSoundItsActiveSubPartPlays)
     ASSERT_NE(nullptr, playing);
     m_QL.ClearTrace();
     QL().SendConfiguration(QL_SEND_SONG_SETTINGS, s->m_PartIndex, -1, 0, &m_App->m_App, 0, nullptr, true);
+    // The send runs as the arranger's job: waited for until the part's sound has come (or the bound).
+    SettleUntil([&] { return !PartSoundsSent(m_QL.Received(), s->m_PartIndex).empty(); });
     Flush();
     const std::vector<int> patch = {playing->Patch.BankMSB, playing->Patch.BankLSB, playing->Patch.Program};
     EXPECT_EQ(PartSoundsSent(m_QL.Received(), s->m_PartIndex), std::vector<std::vector<int>>{patch})
