@@ -140,30 +140,36 @@ struct Figures {
 };
 Figures g_Bare;
 
-// One message at a time, n of them: the latencies of the road when idle, in microseconds.
-std::vector<double> Latencies(const char* input, CArrivals& arrivals, size_t count)
-{
-    std::vector<double> latencies;
-    latencies.reserve(count);
-    arrivals.Reset();
-    for (size_t n = 0; n < count; ++n) {
-        std::int64_t start = BenchNow();
-        Roads::Inject(input, n);
-        auto deadline = Clock::now() + std::chrono::seconds(5);
-        while (arrivals.Count() <= n && Clock::now() < deadline) {
-        }
-        if (arrivals.Count() <= n)
-            break;
-        latencies.push_back(static_cast<double>(arrivals.Time(n) - start) / 1000.0);
-    }
-    return latencies;
-}
-
 // A road's MIDI IN and the peer at its MIDI OUT.
 struct Road {
     const char* input;
     CArrivals* arrivals;
 };
+
+// One message at a time, to the roads in turn, count to each: the latencies of the roads when
+// idle, in microseconds, per road.
+std::vector<std::vector<double>> Latencies(const std::vector<Road>& roads, size_t count)
+{
+    std::vector<std::vector<double>> latencies(roads.size());
+    for (size_t r = 0; r < roads.size(); ++r) {
+        latencies[r].reserve(count);
+        roads[r].arrivals->Reset();
+    }
+    for (size_t n = 0; n < count; ++n) {
+        for (size_t r = 0; r < roads.size(); ++r) {
+            CArrivals& arrivals = *roads[r].arrivals;
+            std::int64_t start = BenchNow();
+            Roads::Inject(roads[r].input, n);
+            auto deadline = Clock::now() + std::chrono::seconds(5);
+            while (arrivals.Count() <= n && Clock::now() < deadline) {
+            }
+            if (arrivals.Count() <= n)
+                return latencies;
+            latencies[r].push_back(static_cast<double>(arrivals.Time(n) - start) / 1000.0);
+        }
+    }
+    return latencies;
+}
 
 // At a player's pace: a message every millisecond (the injector sleeps between them, so the
 // threads sleep too), to the roads in turn, count to each; the latencies in microseconds, per road.
@@ -220,7 +226,7 @@ void BM_BareApiRoad(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        std::vector<double> latencies = Latencies("Bare In", *roads.bare, kLatencyCount);
+        std::vector<double> latencies = Latencies({{"Bare In", roads.bare.get()}}, kLatencyCount)[0];
         g_Bare.median = Percentile(latencies, 0.5);
         g_Bare.p999 = Percentile(latencies, 0.999);
         Throughput("Bare In", *roads.bare, kThroughputCount, &g_Bare.perSecond, &g_Bare.lost);
@@ -241,7 +247,7 @@ void BM_InputThruOutputThreads(benchmark::State& state)
     }
     Figures road;
     for (auto _ : state) {
-        std::vector<double> latencies = Latencies("QL In", *roads.threads, kLatencyCount);
+        std::vector<double> latencies = Latencies({{"QL In", roads.threads.get()}}, kLatencyCount)[0];
         road.median = Percentile(latencies, 0.5);
         road.p999 = Percentile(latencies, 0.999);
         Throughput("QL In", *roads.threads, kThroughputCount, &road.perSecond, &road.lost);
@@ -255,6 +261,29 @@ void BM_InputThruOutputThreads(benchmark::State& state)
     state.counters["added_p99.9_us"] = road.p999 - g_Bare.p999;
 }
 BENCHMARK(BM_InputThruOutputThreads)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Both roads back to back, a message to each in turn: both see the same load of the machine,
+// which the two runs above, one after the other, may not.
+void BM_BothRoadsInTurn(benchmark::State& state)
+{
+    Roads& roads = TheRoads();
+    if (!roads.ok) {
+        state.SkipWithError("the roads did not start");
+        return;
+    }
+    std::vector<std::vector<double>> latencies;
+    for (auto _ : state)
+        latencies = Latencies({{"Bare In", roads.bare.get()}, {"QL In", roads.threads.get()}}, kLatencyCount);
+    const double bare = Percentile(latencies[0], 0.5);
+    const double threads = Percentile(latencies[1], 0.5);
+    state.counters["bare_median_us"] = bare;
+    state.counters["threads_median_us"] = threads;
+    state.counters["bare_p99.9_us"] = Percentile(latencies[0], 0.999);
+    state.counters["threads_p99.9_us"] = Percentile(latencies[1], 0.999);
+    if (bare > 0)
+        state.counters["x_bare_median"] = threads / bare;
+}
+BENCHMARK(BM_BothRoadsInTurn)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 constexpr size_t kPacedCount = 5000;
 Figures g_BarePaced;

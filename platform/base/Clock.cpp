@@ -51,10 +51,12 @@ public:
 SystemClock g_SystemClock;
 std::atomic<IClock*> g_Clock{&g_SystemClock};
 
-// Reads of the installed clock are counted, so that a clock that leaves can wait until no thread
+// Reads of an installed clock are counted, so that a clock that leaves can wait until no thread
 // uses it any more. Each read counts itself in the slot of the current epoch; a clock that leaves
 // uninstalls itself, starts a new epoch and waits until the slot of the old one is empty. Reads
 // that start meanwhile count in the other slot and find the clock that is installed now.
+// The system clock never leaves: a read that finds it installed is not counted, so that the
+// threads that read the time for every message do not share a counter.
 std::atomic<unsigned> g_Epoch{0};
 std::atomic<int> g_Reads[2];
 std::mutex g_DrainLock;  // one leaving clock at a time
@@ -63,6 +65,9 @@ class ClockRead {
 public:
     ClockRead()
     {
+        m_Clock = g_Clock.load();
+        if (m_Clock == &g_SystemClock)
+            return;
         for (;;) {
             m_Slot = g_Epoch.load() & 1;
             g_Reads[m_Slot].fetch_add(1);
@@ -72,14 +77,19 @@ public:
         }
         m_Clock = g_Clock.load();
     }
-    ~ClockRead() { g_Reads[m_Slot].fetch_sub(1); }
+    ~ClockRead()
+    {
+        if (m_Slot != kUncounted)
+            g_Reads[m_Slot].fetch_sub(1);
+    }
     ClockRead(const ClockRead&) = delete;
     ClockRead& operator=(const ClockRead&) = delete;
     IClock* operator->() const { return m_Clock; }
     IClock* Get() const { return m_Clock; }
 
 private:
-    unsigned m_Slot;
+    static constexpr unsigned kUncounted = 2;
+    unsigned m_Slot = kUncounted;
     IClock* m_Clock;
 };
 

@@ -8,6 +8,16 @@
 namespace {
 constexpr size_t kBlock = 256;  // nodes per pool block
 constexpr int kSpinMicroseconds = 20;
+constexpr int kLockTries = 100;
+
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 }
 
 CMessageQueue::CMessageQueue() = default;
@@ -108,7 +118,14 @@ bool CMessageQueue::Get(MSG* msg, DWORD timeout, ThreadPayload* payload)
     }
     ThreadPayload dropped;  // freed after the lock is released
     ThreadPayload* into = payload ? payload : &dropped;
-    std::unique_lock<std::mutex> lock(m_Lock);
+    std::unique_lock<std::mutex> lock(m_Lock, std::defer_lock);
+    // A message seen while spinning was counted under the lock its poster still holds: the lock
+    // is tried a few times before the thread sleeps on it and its poster has to wake it.
+    if (m_Count.load(std::memory_order_relaxed) != 0)
+        for (int tries = 0; tries < kLockTries && !lock.try_lock(); ++tries)
+            CpuRelax();
+    if (!lock.owns_lock())
+        lock.lock();
     auto leave = [this](bool result) {
         m_OwnerIdle.store(false, std::memory_order_relaxed);
         return result;

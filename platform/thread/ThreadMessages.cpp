@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/thread/CWinThread.h"
+#include "platform/thread/ReadMostlyLock.h"
 #include "platform/thread/ThreadPayload.h"
 #include "platform/thread/ThreadState.h"
 
@@ -16,7 +17,7 @@ struct Registered {
 };
 
 struct Registry {
-    std::shared_mutex lock;
+    CReadMostlyLock lock;  // read for every message posted
     std::unordered_map<DWORD, Registered> queues;
     std::atomic<DWORD> nextId{1};
 };
@@ -53,14 +54,14 @@ DWORD NewThreadId()
 void Register(DWORD id, CMessageQueue* queue, CWinThread* thread)
 {
     Registry& r = TheRegistry();
-    std::unique_lock<std::shared_mutex> lock(r.lock);
+    std::unique_lock<CReadMostlyLock> lock(r.lock);
     r.queues[id] = Registered{queue, thread};
 }
 
 void Unregister(DWORD id)
 {
     Registry& r = TheRegistry();
-    std::unique_lock<std::shared_mutex> lock(r.lock);
+    std::unique_lock<CReadMostlyLock> lock(r.lock);
     r.queues.erase(id);
 }
 
@@ -89,7 +90,7 @@ DWORD GetCurrentThreadId()
 bool PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Registry& r = TheRegistry();
-    std::shared_lock<std::shared_mutex> lock(r.lock);
+    std::shared_lock<CReadMostlyLock> lock(r.lock);
     auto it = r.queues.find(threadId);
     if (it == r.queues.end())
         return false;
@@ -99,7 +100,7 @@ bool PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
 bool PostThreadMessageAt(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam, DWORD time)
 {
     Registry& r = TheRegistry();
-    std::shared_lock<std::shared_mutex> lock(r.lock);
+    std::shared_lock<CReadMostlyLock> lock(r.lock);
     auto it = r.queues.find(threadId);
     if (it == r.queues.end())
         return false;
@@ -110,7 +111,7 @@ bool PostThreadPayload(DWORD threadId, UINT message, WPARAM wParam, ThreadPayloa
 {
     // A payload that is not posted is freed on return, after the registry's lock is released.
     Registry& r = TheRegistry();
-    std::shared_lock<std::shared_mutex> lock(r.lock);
+    std::shared_lock<CReadMostlyLock> lock(r.lock);
     auto it = r.queues.find(threadId);
     if (it == r.queues.end())
         return false;
@@ -140,7 +141,7 @@ bool RunInPlaceOfIdleThread(DWORD threadId, bool (*work)(CWinThread* thread, voi
     Registered lent{nullptr, nullptr};
     {
         Registry& r = TheRegistry();
-        std::shared_lock<std::shared_mutex> lock(r.lock);
+        std::shared_lock<CReadMostlyLock> lock(r.lock);
         auto it = r.queues.find(threadId);
         if (it == r.queues.end() || !it->second.thread || !it->second.queue->Lend())
             return false;
@@ -177,7 +178,7 @@ CScopedOrigin::~CScopedOrigin()
 bool ThreadExists(DWORD threadId)
 {
     Registry& r = TheRegistry();
-    std::shared_lock<std::shared_mutex> lock(r.lock);
+    std::shared_lock<CReadMostlyLock> lock(r.lock);
     return r.queues.count(threadId) != 0;
 }
 
