@@ -90,6 +90,11 @@ void NoteClientChange()
     g_ClientChange.store(NowUs());
 }
 
+// How long an open asks a server again that fails to answer (a busy one), and the pause between
+// the tries.
+constexpr std::int64_t kBusyServerBoundUs = 5000000;
+constexpr int kBusyServerPauseUs = 50000;
+
 void WaitUntilClientsAreQuiet()
 {
     for (int i = 0; i < 20; ++i) {
@@ -102,6 +107,19 @@ void WaitUntilClientsAreQuiet()
 
 } // namespace
 
+jack_client_t* JackOpenAskingAgain(const std::function<jack_client_t*(jack_status_t*)>& open, jack_status_t* status,
+                                   std::int64_t boundUs, const std::function<bool()>& stop)
+{
+    const std::int64_t started = NowUs();
+    for (;;) {
+        *status = jack_status_t(0);
+        jack_client_t* client = open(status);
+        if (client || !(*status & JackServerError) || stop() || NowUs() - started >= boundUs)
+            return client;
+        Pause(kBusyServerPauseUs);
+    }
+}
+
 std::shared_ptr<CJackClient> CJackClient::Open(const std::string& name, bool exactName, std::string* reason)
 {
     SilenceJack();
@@ -109,20 +127,24 @@ std::shared_ptr<CJackClient> CJackClient::Open(const std::string& name, bool exa
     const char* const noThreads = "the system refuses the threads that the JACK client needs";
     int options = JackNoStartServer | (exactName ? JackUseExactName : 0);
     jack_status_t status = jack_status_t(0);
-    CloseStoppedClients();
-    jack_client_t* client = nullptr;
-    {
+    auto open = [&](jack_status_t* tried) {
+        CloseStoppedClients();
         std::lock_guard<std::mutex> lock(g_Requests);
-        client = jack_client_open(name.c_str(), static_cast<jack_options_t>(options), &status);
+        jack_client_t* opened = jack_client_open(name.c_str(), static_cast<jack_options_t>(options), tried);
         NoteClientChange();
-    }
+        return opened;
+    };
+    jack_client_t* client =
+        JackOpenAskingAgain(open, &status, kBusyServerBoundUs, [refused] { return RefusedThreadStarts() != refused; });
     if (!client) {
         if (reason) {
             if (RefusedThreadStarts() != refused)
                 *reason = noThreads;
             else if (status & JackNameNotUnique)
                 *reason = "another JACK client is named " + name;
-            else if (status & (JackServerFailed | JackServerError))
+            else if (status & JackServerError)
+                *reason = "the JACK server does not answer";
+            else if (status & JackServerFailed)
                 *reason = "no JACK server runs";
             else
                 *reason = "the JACK server refused the client (status 0x" + std::to_string(status) + ")";

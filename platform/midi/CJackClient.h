@@ -49,6 +49,12 @@ public:
     virtual void OnJackPortLost(const char* /*reason*/) {}
 };
 
+// jack_client_open through open: asked again while a server is there but fails to answer (a busy
+// one: status JackServerError) until boundUs have passed; at once without a server (JackServerFailed
+// alone) or when stop() says so (a thread was refused). The client, or null with the last status.
+jack_client_t* JackOpenAskingAgain(const std::function<jack_client_t*(jack_status_t*)>& open, jack_status_t* status,
+                                   std::int64_t boundUs, const std::function<bool()>& stop);
+
 class CJackClient : public std::enable_shared_from_this<CJackClient> {
 public:
     static constexpr size_t kMaxPorts = 64;

@@ -11,5 +11,6 @@
 
 #include "platform/midi/MidiBackend.h"
 
-// Null, with the reason ("no JACK server runs"), when no server can be reached.
+// Null, with the reason ("no JACK server runs", "the JACK server does not answer"), when no server
+// can be reached.
 std::unique_ptr<IMidiBackend> CreateJackMidiBackend(std::string* reason = nullptr);

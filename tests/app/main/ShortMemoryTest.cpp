@@ -81,6 +81,15 @@ enum class Outcome {
     Ends     // ends cleanly: the limit leaves too little
 };
 
+// The program's log, a line each.
+std::string WholeLog(const VexaWorld& vexa)
+{
+    std::string log;
+    for (const std::string& line : vexa.LogFileTexts())
+        log += line + "\n";
+    return log;
+}
+
 // The child's part: the program on the seeded files (or on none), started and ended under the
 // limit; then, with the limit lifted, the files and the end are checked. A start that ended was told
 // why with one message (in a box when anything could be painted; every other text only in the log)
@@ -166,7 +175,7 @@ void StartAndEndUnder(const std::function<bool()>& limit, const std::function<vo
     // A start that ran found its instruments without a word (none missing, no thread refused), and
     // wrote its files whole, as the same program writes them.
     if (!fresh) {
-        EXPECT_TRUE(shown.empty()) << shown.front() << "\nThe log:\n" << ::testing::PrintToString(vexa.LogFileTexts());
+        EXPECT_TRUE(shown.empty()) << shown.front() << "\nThe log:\n" << WholeLog(vexa);
         EXPECT_EQ(seeded, FilesIn(vexa.DataDir()));
         CWorkspaceSettings settings = vexa.LoadSettings();
         EXPECT_EQ(1, settings.GetInstrumentSettings(0)->m_Enabled);

@@ -583,3 +583,50 @@ TEST(JackMidiBackend, WithoutAServerTheReasonSaysSo)
     EXPECT_EQ("no JACK server runs", reason);
     setenv("JACK_DEFAULT_SERVER", saved.c_str(), 1);
 }
+
+// A server that is there but fails to answer (a busy one) is asked again within the bound; without
+// a server, or once a thread was refused, the open gives up at once.
+TEST(JackClient, AnOpenAsksABusyServerAgainWithinItsBound)
+{
+    constexpr jack_status_t kNoServer = static_cast<jack_status_t>(JackFailure | JackServerFailed);
+    constexpr jack_status_t kBusy =
+        static_cast<jack_status_t>(JackFailure | JackInvalidOption | JackServerFailed | JackServerError);
+    int handle = 0;
+    jack_client_t* const opened = reinterpret_cast<jack_client_t*>(&handle);  // never used as a client
+    struct Case {
+        const char* name;
+        int failures;           // tries that fail before one opens (-1: every one fails)
+        jack_status_t failure;  // the status of a failed try
+        bool threadRefused;
+        std::int64_t boundUs;
+        bool opens;
+        int tries;  // -1: more than one
+    };
+    const Case cases[] = {
+        {"a busy server answers the third time", 2, kBusy, false, 5000000, true, 3},
+        {"no server", -1, kNoServer, false, 5000000, false, 1},
+        {"a thread refused", -1, kBusy, true, 5000000, false, 1},
+        {"a server that never answers", -1, kBusy, false, 200000, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int tries = 0;
+        auto open = [&](jack_status_t* status) -> jack_client_t* {
+            if (c.failures >= 0 && tries++ >= c.failures)
+                return opened;
+            if (c.failures < 0)
+                ++tries;
+            *status = c.failure;
+            return nullptr;
+        };
+        jack_status_t status = jack_status_t(0);
+        jack_client_t* client = JackOpenAskingAgain(open, &status, c.boundUs, [&] { return c.threadRefused; });
+        EXPECT_EQ(c.opens, client == opened);
+        if (c.tries >= 0)
+            EXPECT_EQ(c.tries, tries);
+        else
+            EXPECT_GT(tries, 1);
+        if (!c.opens)
+            EXPECT_EQ(c.failure, status);
+    }
+}
