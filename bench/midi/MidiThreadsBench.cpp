@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -146,18 +147,25 @@ struct Road {
     CArrivals* arrivals;
 };
 
-// One message at a time, to the roads in turn, count to each: the latencies of the roads when
-// idle, in microseconds, per road.
-std::vector<std::vector<double>> Latencies(const std::vector<Road>& roads, size_t count)
+// One message at a time, to the roads in turn, count to each; the latencies in microseconds, per
+// road. Back to back (paced false): the next message as soon as the last has arrived, the road
+// idle between them. At a player's pace (paced true): a message every millisecond (the injector
+// sleeps between them, so the threads sleep too).
+std::vector<std::vector<double>> Latencies(const std::vector<Road>& roads, size_t count, bool paced)
 {
     std::vector<std::vector<double>> latencies(roads.size());
     for (size_t r = 0; r < roads.size(); ++r) {
         latencies[r].reserve(count);
         roads[r].arrivals->Reset();
     }
+    auto next = Clock::now();
     for (size_t n = 0; n < count; ++n) {
         for (size_t r = 0; r < roads.size(); ++r) {
             CArrivals& arrivals = *roads[r].arrivals;
+            if (paced) {
+                next += std::chrono::milliseconds(1);
+                std::this_thread::sleep_until(next);
+            }
             std::int64_t start = BenchNow();
             Roads::Inject(roads[r].input, n);
             auto deadline = Clock::now() + std::chrono::seconds(5);
@@ -171,32 +179,18 @@ std::vector<std::vector<double>> Latencies(const std::vector<Road>& roads, size_
     return latencies;
 }
 
-// At a player's pace: a message every millisecond (the injector sleeps between them, so the
-// threads sleep too), to the roads in turn, count to each; the latencies in microseconds, per road.
-std::vector<std::vector<double>> PacedLatencies(const std::vector<Road>& roads, size_t count)
+// Both roads' figures of a run that took them in turn; tail is the percentile also reported.
+void ReportInTurn(benchmark::State& state, const std::vector<std::vector<double>>& latencies, double tail,
+                  const std::string& tailName)
 {
-    std::vector<std::vector<double>> latencies(roads.size());
-    for (size_t r = 0; r < roads.size(); ++r) {
-        latencies[r].reserve(count);
-        roads[r].arrivals->Reset();
-    }
-    auto next = Clock::now();
-    for (size_t n = 0; n < count; ++n) {
-        for (size_t r = 0; r < roads.size(); ++r) {
-            CArrivals& arrivals = *roads[r].arrivals;
-            next += std::chrono::milliseconds(1);
-            std::this_thread::sleep_until(next);
-            std::int64_t start = BenchNow();
-            Roads::Inject(roads[r].input, n);
-            auto deadline = Clock::now() + std::chrono::seconds(5);
-            while (arrivals.Count() <= n && Clock::now() < deadline) {
-            }
-            if (arrivals.Count() <= n)
-                return latencies;
-            latencies[r].push_back(static_cast<double>(arrivals.Time(n) - start) / 1000.0);
-        }
-    }
-    return latencies;
+    const double bare = Percentile(latencies[0], 0.5);
+    const double threads = Percentile(latencies[1], 0.5);
+    state.counters["bare_median_us"] = bare;
+    state.counters["threads_median_us"] = threads;
+    state.counters["bare_" + tailName + "_us"] = Percentile(latencies[0], tail);
+    state.counters["threads_" + tailName + "_us"] = Percentile(latencies[1], tail);
+    if (bare > 0)
+        state.counters["x_bare_median"] = threads / bare;
 }
 
 // As fast as the injector can: messages per second, and how many were lost.
@@ -226,7 +220,7 @@ void BM_BareApiRoad(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        std::vector<double> latencies = Latencies({{"Bare In", roads.bare.get()}}, kLatencyCount)[0];
+        std::vector<double> latencies = Latencies({{"Bare In", roads.bare.get()}}, kLatencyCount, false)[0];
         g_Bare.median = Percentile(latencies, 0.5);
         g_Bare.p999 = Percentile(latencies, 0.999);
         Throughput("Bare In", *roads.bare, kThroughputCount, &g_Bare.perSecond, &g_Bare.lost);
@@ -247,7 +241,7 @@ void BM_InputThruOutputThreads(benchmark::State& state)
     }
     Figures road;
     for (auto _ : state) {
-        std::vector<double> latencies = Latencies({{"QL In", roads.threads.get()}}, kLatencyCount)[0];
+        std::vector<double> latencies = Latencies({{"QL In", roads.threads.get()}}, kLatencyCount, false)[0];
         road.median = Percentile(latencies, 0.5);
         road.p999 = Percentile(latencies, 0.999);
         Throughput("QL In", *roads.threads, kThroughputCount, &road.perSecond, &road.lost);
@@ -273,15 +267,8 @@ void BM_BothRoadsInTurn(benchmark::State& state)
     }
     std::vector<std::vector<double>> latencies;
     for (auto _ : state)
-        latencies = Latencies({{"Bare In", roads.bare.get()}, {"QL In", roads.threads.get()}}, kLatencyCount);
-    const double bare = Percentile(latencies[0], 0.5);
-    const double threads = Percentile(latencies[1], 0.5);
-    state.counters["bare_median_us"] = bare;
-    state.counters["threads_median_us"] = threads;
-    state.counters["bare_p99.9_us"] = Percentile(latencies[0], 0.999);
-    state.counters["threads_p99.9_us"] = Percentile(latencies[1], 0.999);
-    if (bare > 0)
-        state.counters["x_bare_median"] = threads / bare;
+        latencies = Latencies({{"Bare In", roads.bare.get()}, {"QL In", roads.threads.get()}}, kLatencyCount, false);
+    ReportInTurn(state, latencies, 0.999, "p99.9");
 }
 BENCHMARK(BM_BothRoadsInTurn)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -297,7 +284,7 @@ void BM_BareApiRoadPaced(benchmark::State& state)
     }
     std::vector<double> latencies;
     for (auto _ : state)
-        latencies = PacedLatencies({{"Bare In", roads.bare.get()}}, kPacedCount)[0];
+        latencies = Latencies({{"Bare In", roads.bare.get()}}, kPacedCount, true)[0];
     g_BarePaced.median = Percentile(latencies, 0.5);
     g_BarePaced.p999 = Percentile(latencies, 0.999);
     state.counters["median_us"] = g_BarePaced.median;
@@ -318,7 +305,7 @@ void BM_InputThruOutputThreadsPaced(benchmark::State& state)
     CInputMIDI* input = roads.ql.GetInputThread();
     const DWORD inPlaceBefore = input->m_ThruInPlace.load();
     for (auto _ : state)
-        latencies = PacedLatencies({{"QL In", roads.threads.get()}}, kPacedCount)[0];
+        latencies = Latencies({{"QL In", roads.threads.get()}}, kPacedCount, true)[0];
     state.counters["in_place_share"] =
         static_cast<double>(input->m_ThruInPlace.load() - inPlaceBefore) / static_cast<double>(kPacedCount);
     const double median = Percentile(latencies, 0.5);
@@ -341,15 +328,8 @@ void BM_BothRoadsPacedInTurn(benchmark::State& state)
     }
     std::vector<std::vector<double>> latencies;
     for (auto _ : state)
-        latencies = PacedLatencies({{"Bare In", roads.bare.get()}, {"QL In", roads.threads.get()}}, kPacedCount / 2);
-    const double bare = Percentile(latencies[0], 0.5);
-    const double threads = Percentile(latencies[1], 0.5);
-    state.counters["bare_median_us"] = bare;
-    state.counters["threads_median_us"] = threads;
-    state.counters["bare_p99_us"] = Percentile(latencies[0], 0.99);
-    state.counters["threads_p99_us"] = Percentile(latencies[1], 0.99);
-    if (bare > 0)
-        state.counters["x_bare_median"] = threads / bare;
+        latencies = Latencies({{"Bare In", roads.bare.get()}, {"QL In", roads.threads.get()}}, kPacedCount / 2, true);
+    ReportInTurn(state, latencies, 0.99, "p99");
 }
 BENCHMARK(BM_BothRoadsPacedInTurn)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
