@@ -363,7 +363,14 @@ void CPlayThread::RunLoop(CEditorSong* played, int start, int filter, int usedTr
         const int limit = position < INT_MAX ? position + 1 : INT_MAX;
         int pending = 0;
         int nextTick = TRACK_NOTHING_DUE;
-        if (!played->SendDueEvents(&limit, &filter, &usedTrackCount, &pending, &nextTick))
+        bool playing;
+        {
+            // A tick's events are all queued before the input threads that take them wake: a thread
+            // woken for the first one could take the player's processor before it posts the rest.
+            CPostBatch batch;
+            playing = played->SendDueEvents(&limit, &filter, &usedTrackCount, &pending, &nextTick);
+        }
+        if (!playing)
             break;
         nextEventAt = nextTick >= TRACK_NOTHING_DUE
                           ? kNever

@@ -43,7 +43,8 @@ CMessageQueue::Node* CMessageQueue::NewNode()
     return node;
 }
 
-bool CMessageQueue::Append(UINT message, WPARAM wParam, LPARAM lParam, ThreadPayload* payload, DWORD now)
+bool CMessageQueue::Append(UINT message, WPARAM wParam, LPARAM lParam, ThreadPayload* payload, DWORD now,
+                           bool wakeOwner)
 {
     WakeFunction wake = nullptr;
     void* context = nullptr;
@@ -64,7 +65,7 @@ bool CMessageQueue::Append(UINT message, WPARAM wParam, LPARAM lParam, ThreadPay
         m_Tail = node;
         bool wasIdle = m_Count.fetch_add(1, std::memory_order_relaxed) == 0 && !m_CallHead;
         // While the place is lent the owner takes nothing: EndLend wakes it.
-        if (m_Waiting && !m_Lent)
+        if (wakeOwner && m_Waiting && !m_Lent)
             m_Cond.notify_one();
         if (wasIdle) {
             wake = m_Wake;
@@ -76,19 +77,19 @@ bool CMessageQueue::Append(UINT message, WPARAM wParam, LPARAM lParam, ThreadPay
     return true;
 }
 
-bool CMessageQueue::Post(UINT message, WPARAM wParam, LPARAM lParam)
+bool CMessageQueue::Post(UINT message, WPARAM wParam, LPARAM lParam, bool wakeOwner)
 {
-    return Append(message, wParam, lParam, nullptr, timeGetTime());
+    return Append(message, wParam, lParam, nullptr, timeGetTime(), wakeOwner);
 }
 
-bool CMessageQueue::PostAt(UINT message, WPARAM wParam, LPARAM lParam, DWORD time)
+bool CMessageQueue::PostAt(UINT message, WPARAM wParam, LPARAM lParam, DWORD time, bool wakeOwner)
 {
-    return Append(message, wParam, lParam, nullptr, time);
+    return Append(message, wParam, lParam, nullptr, time, wakeOwner);
 }
 
-bool CMessageQueue::Post(UINT message, WPARAM wParam, ThreadPayload& payload)
+bool CMessageQueue::Post(UINT message, WPARAM wParam, ThreadPayload& payload, bool wakeOwner)
 {
-    return Append(message, wParam, reinterpret_cast<LPARAM>(payload.Get()), &payload, timeGetTime());
+    return Append(message, wParam, reinterpret_cast<LPARAM>(payload.Get()), &payload, timeGetTime(), wakeOwner);
 }
 
 void CMessageQueue::TakeHead(MSG* msg, ThreadPayload* payload)

@@ -31,13 +31,14 @@ public:
     CMessageQueue(const CMessageQueue&) = delete;
     CMessageQueue& operator=(const CMessageQueue&) = delete;
 
-    // Appends a message; false when the queue is closed.
-    bool Post(UINT message, WPARAM wParam, LPARAM lParam);
+    // Appends a message; false when the queue is closed. Without wakeOwner an owner asleep in Get
+    // is left asleep until Notify.
+    bool Post(UINT message, WPARAM wParam, LPARAM lParam, bool wakeOwner = true);
     // The same with the time the message carries (MSG::time) given instead of now.
-    bool PostAt(UINT message, WPARAM wParam, LPARAM lParam, DWORD time);
+    bool PostAt(UINT message, WPARAM wParam, LPARAM lParam, DWORD time, bool wakeOwner = true);
     // Appends a message that carries payload (its lParam is the payload's address). The queue takes
     // the payload only when it returns true; otherwise the caller still holds it.
-    bool Post(UINT message, WPARAM wParam, ThreadPayload& payload);
+    bool Post(UINT message, WPARAM wParam, ThreadPayload& payload, bool wakeOwner = true);
     // Takes the oldest message, waiting up to timeout ms of the installed clock (INFINITE: as long as
     // it takes; this is the idle wait of a message loop). After Quit, WM_QUIT comes once the queue is
     // empty. False on time-out or when the queue is closed. The message's payload moves to *payload;
@@ -92,7 +93,7 @@ private:
         Node* next;
     };
     Node* NewNode();  // under the lock
-    bool Append(UINT message, WPARAM wParam, LPARAM lParam, ThreadPayload* payload, DWORD time);
+    bool Append(UINT message, WPARAM wParam, LPARAM lParam, ThreadPayload* payload, DWORD time, bool wakeOwner);
     // Unlinks the head (there is one) into *msg and *payload.
     void TakeHead(MSG* msg, ThreadPayload* payload);
 

@@ -1,5 +1,6 @@
 #include "platform/thread/ThreadMessages.h"
 
+#include <iterator>
 #include <shared_mutex>
 #include <unordered_map>
 
@@ -26,6 +27,29 @@ Registry& TheRegistry()
 {
     static Registry* registry = new Registry;  // lives to the very end of the process
     return *registry;
+}
+
+// The threads whose wake a batch of posts of the calling thread leaves to its end.
+struct PostBatch {
+    int depth = 0;
+    size_t count = 0;
+    DWORD ids[16];
+};
+thread_local PostBatch t_Batch;
+
+// Whether a post to threadId leaves the wake of its thread to the end of the batch.
+bool WakeLater(DWORD threadId)
+{
+    PostBatch& batch = t_Batch;
+    if (batch.depth == 0)
+        return false;
+    for (size_t i = 0; i < batch.count; ++i)
+        if (batch.ids[i] == threadId)
+            return true;
+    if (batch.count == std::size(batch.ids))
+        return false;
+    batch.ids[batch.count++] = threadId;
+    return true;
 }
 
 } // namespace
@@ -94,7 +118,7 @@ bool PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
     auto it = r.queues.find(threadId);
     if (it == r.queues.end())
         return false;
-    return it->second.queue->Post(message, wParam, lParam);
+    return it->second.queue->Post(message, wParam, lParam, !WakeLater(threadId));
 }
 
 bool PostThreadMessageAt(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam, DWORD time)
@@ -104,7 +128,7 @@ bool PostThreadMessageAt(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPa
     auto it = r.queues.find(threadId);
     if (it == r.queues.end())
         return false;
-    return it->second.queue->PostAt(message, wParam, lParam, time);
+    return it->second.queue->PostAt(message, wParam, lParam, time, !WakeLater(threadId));
 }
 
 bool PostThreadPayload(DWORD threadId, UINT message, WPARAM wParam, ThreadPayload payload)
@@ -115,7 +139,7 @@ bool PostThreadPayload(DWORD threadId, UINT message, WPARAM wParam, ThreadPayloa
     auto it = r.queues.find(threadId);
     if (it == r.queues.end())
         return false;
-    return it->second.queue->Post(message, wParam, payload);
+    return it->second.queue->Post(message, wParam, payload, !WakeLater(threadId));
 }
 
 bool PostThreadText(DWORD threadId, UINT message, WPARAM wParam, const CString& text)
@@ -134,6 +158,26 @@ void* TakeThreadPayload(LPARAM lParam, const std::type_info& type)
 bool PostThreadCall(DWORD threadId, std::function<void()> call)
 {
     return PostThreadPayload(threadId, WM_THREAD_CALL, 0, std::make_unique<std::function<void()>>(std::move(call)));
+}
+
+CPostBatch::CPostBatch()
+{
+    ++t_Batch.depth;
+}
+
+CPostBatch::~CPostBatch()
+{
+    PostBatch& batch = t_Batch;
+    if (--batch.depth > 0)
+        return;
+    Registry& r = TheRegistry();
+    std::shared_lock<CReadMostlyLock> lock(r.lock);
+    for (size_t i = 0; i < batch.count; ++i) {
+        auto it = r.queues.find(batch.ids[i]);
+        if (it != r.queues.end())
+            it->second.queue->Notify();
+    }
+    batch.count = 0;
 }
 
 bool RunInPlaceOfIdleThread(DWORD threadId, bool (*work)(CWinThread* thread, void* context), void* context)

@@ -36,6 +36,17 @@ void PostQuitMessage(int exitCode);
 // posted call.
 bool DispatchMessage(const MSG* msg);
 
+// While it lives, the messages the calling thread posts wake their threads only at its end: a
+// thread that posts several messages at once (the due events of a played song's tick) has them all
+// queued before a thread that takes them runs, maybe on its processor.
+class CPostBatch {
+public:
+    CPostBatch();
+    ~CPostBatch();
+    CPostBatch(const CPostBatch&) = delete;
+    CPostBatch& operator=(const CPostBatch&) = delete;
+};
+
 // Runs work(thread, context) on the calling thread in the place of the thread threadId while that
 // thread idles: it waits for a message and none is queued. Until work returns the thread takes no
 // message, so work may do what the thread's own handlers do, and what is posted meanwhile comes

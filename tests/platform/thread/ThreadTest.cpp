@@ -167,6 +167,53 @@ TEST(Thread, MessagesPostedBeforeTheLoopArriveInOrder)
     delete t;
 }
 
+// A batch leaves the wakes of the threads it posted to until its end: every message still arrives,
+// in order, to sleeping threads, with batches inside batches and more threads than a batch notes.
+TEST(Thread, PostsOfABatchWakeTheirSleepingThreadsAtItsEnd)
+{
+    constexpr int kThreads = 20;
+    constexpr int kRounds = 5;
+    std::vector<CRecorder*> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        auto* t = new CRecorder;
+        t->m_bAutoDelete = false;
+        ASSERT_TRUE(t->CreateThread());
+        threads.push_back(t);
+    }
+    auto count = [](CRecorder* t) {
+        std::lock_guard<std::mutex> lock(t->m);
+        return t->seen.size();
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        // The threads have gone to sleep (past the spin of their wait) before the batch posts.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        {
+            CPostBatch outer;
+            for (CRecorder* t : threads)
+                ASSERT_TRUE(PostThreadMessage(t->m_nThreadID, TM_A, static_cast<WPARAM>(round), 0));
+            CPostBatch inner;
+            for (CRecorder* t : threads)
+                ASSERT_TRUE(PostThreadMessage(t->m_nThreadID, TM_B, static_cast<WPARAM>(round), 0));
+        }
+        const size_t expected = static_cast<size_t>(2 * (round + 1));
+        for (CRecorder* t : threads) {
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (count(t) < expected && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_EQ(expected, count(t)) << "round " << round;
+        }
+    }
+    for (CRecorder* t : threads) {
+        StopAndWait(t);
+        ASSERT_EQ(static_cast<size_t>(2 * kRounds), t->seen.size());
+        for (size_t i = 0; i < t->seen.size(); ++i) {
+            EXPECT_EQ(i % 2 ? TM_B : TM_A, t->seen[i].message);
+            EXPECT_EQ(i / 2, t->seen[i].w);
+        }
+        delete t;
+    }
+}
+
 TEST(Thread, PostsFromSeveralThreadsKeepEachPostersOrderAndLoseNothing)
 {
     auto* t = new CRecorder;
