@@ -24,9 +24,11 @@ protected:
         EXPECT_TRUE(m_Server.Start());
         EXPECT_TRUE(m_Server.File("/news.txt", "news.txt"));
         EXPECT_TRUE(m_Server.File("/versions.txt", "versions.txt"));
+        // Ample for the local server on a busy machine, within ServeUntilDone's wait; a test that
+        // waits for a silent server takes the short bounds.
         HTTP_BOUNDS bounds;
-        bounds.ConnectMs = 1000;
-        bounds.WholeMs = 1500;
+        bounds.ConnectMs = 5000;
+        bounds.WholeMs = 8000;
         m_Bounds = CNewsTickerData::SetDownloadBounds(bounds);
         m_App.m_Settings.m_NewsMode = 1;
         m_App.m_Settings.m_NewsUpdateLast = 20240301;
@@ -36,6 +38,14 @@ protected:
     {
         m_App.StopNewsThread();
         CNewsTickerData::SetDownloadBounds(m_Bounds);
+    }
+    // Bounds that a silent or dripping server passes soon.
+    static void ShortBounds()
+    {
+        HTTP_BOUNDS bounds;
+        bounds.ConnectMs = 1000;
+        bounds.WholeMs = 1500;
+        CNewsTickerData::SetDownloadBounds(bounds);
     }
     void SetAddresses(const std::string& news, const std::string& versions = "/versions.txt")
     {
@@ -152,6 +162,7 @@ TEST_F(NewsThreadTest, RequestsWhileOtherTasksRun)
 {
     m_Server.ServeFaults("/news.txt");
     SetAddresses("/silent");
+    ShortBounds();
     m_App.StartNewsCheck(false, false, false);
     CUpdateCheckThread* running = m_App.m_pNewsThread;
     ASSERT_NE(running, nullptr);
@@ -212,9 +223,15 @@ TEST_F(NewsThreadTest, FaultyAnswersEndWithTheirStageAndReason)
         {"a 450-character address", m_Server.Url(longPath), NEWS_STAGE_ITEMS, ""},
         {"UTF-16", m_Server.Url("/utf16"), NEWS_STAGE_UNREADABLE, "zero byte"},
     };
+    const HTTP_BOUNDS ample = CNewsTickerData::SetDownloadBounds(HTTP_BOUNDS{});
+    CNewsTickerData::SetDownloadBounds(ample);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_Windows.news.clear();
+        if (std::string(c.reason) == "in time")
+            ShortBounds();
+        else
+            CNewsTickerData::SetDownloadBounds(ample);
         WriteProfileString("Settings", "News URL", c.url.c_str());
         m_App.StartNewsCheck(false, false, false);
         ASSERT_NE(m_App.m_pNewsThread, nullptr);
