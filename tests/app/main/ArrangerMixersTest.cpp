@@ -145,11 +145,26 @@ TEST_F(SyncSwitchesTest, TheSyncSwitchOnDrawsLit)
             SCOPED_TRACE(page.name);
             CMiruvoView* view = OpenPage(VIEW_KIND_INSTRUMENT_PAGE, page.subpage);
             ASSERT_NE(nullptr, view);
-            const QImage shot = Shot(view);
+            // The page takes the new state when its refresh comes: it is waited for.
+            QImage shot;
+            QImage lit;
+            QImage unlit;
+            auto showsTheState = [&] {
+                return (StateImage(shot, view, page.sync) == lit) == (sync == kSyncStart) &&
+                       (StateImage(shot, view, page.syncStop) == lit) == (sync == kSyncStartStop);
+            };
+            const DWORD shown = timeGetTime() + 10000;
+            for (;;) {
+                Settle();
+                shot = Shot(view);
+                lit = StateImage(shot, view, page.variation);
+                unlit = StateImage(shot, view, page.variation + 1);
+                if (showsTheState() || timeGetTime() >= shown)
+                    break;
+                QThread::msleep(5);
+            }
             if (sync == kSyncStartStop)
                 GrabWindow(view->viewport(), (std::string("sync-start-stop-") + page.name).c_str());
-            const QImage lit = StateImage(shot, view, page.variation);
-            const QImage unlit = StateImage(shot, view, page.variation + 1);
             ASSERT_FALSE(lit.isNull());
             ASSERT_NE(lit, unlit);
             EXPECT_EQ(StateImage(shot, view, page.sync) == lit, sync == kSyncStart);
