@@ -19,6 +19,9 @@
 // the program changes played, and the share of the messages passed on that the input thread sent
 // in the output thread's place. Target: the song with the program changes within 1.3 times the song
 // without them (x_median and x_p99 at most 1.3).
+//
+// A second case plays the song without program changes in both variants, the same way: its ratios
+// show how far two plays of one song differ on this machine under its load.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -245,12 +248,13 @@ void Report(benchmark::State& state, const char* prefix, const Variant& v)
     state.counters[p + "_in_place_share"] = v.inPlaceShare;
 }
 
-void BM_ProgramChangeLateness(benchmark::State& state)
+// The notes alone against the song with the program changes, or against the notes alone again.
+void MeasureLateness(benchmark::State& state, bool programChanges)
 {
     BenchFolder folder("bench_program_changes");
     const std::string notesFile = folder.File("notes");
-    const std::string programsFile = folder.File("programs");
-    if (!WriteSong(notesFile, false) || !WriteSong(programsFile, true)) {
+    const std::string programsFile = folder.File(programChanges ? "programs" : "notes_again");
+    if (!WriteSong(notesFile, false) || !WriteSong(programsFile, programChanges)) {
         state.SkipWithError("the song files were not written");
         return;
     }
@@ -297,12 +301,22 @@ void BM_ProgramChangeLateness(benchmark::State& state)
         state.counters["x_p99"] = Percentile(programs.lateness, 0.99) / notesP99;
     state.counters["note_ons"] = static_cast<double>(programs.lateness.size());
     state.counters["rounds"] = kRounds;
-    state.counters["program_changes"] = static_cast<double>(kProgramChanges);
+    state.counters["program_changes"] = programChanges ? static_cast<double>(kProgramChanges) : 0;
     state.counters["sounds_sent"] = static_cast<double>(programs.soundsSent);
     state.counters["sub_parts"] = programs.subParts;
     state.counters["sub_parts_with_sound"] = programs.subPartsWithSound;
 }
+void BM_ProgramChangeLateness(benchmark::State& state)
+{
+    MeasureLateness(state, true);
+}
 BENCHMARK(BM_ProgramChangeLateness)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+void BM_NotesAgainstNotes(benchmark::State& state)
+{
+    MeasureLateness(state, false);
+}
+BENCHMARK(BM_NotesAgainstNotes)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 } // namespace
 
