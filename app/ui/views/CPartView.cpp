@@ -105,7 +105,9 @@ CPartView::CPartView()
     SetContent(m_pContent);
     m_wndTree.SetImages(LoadViewImages(IDB_PART_VIEW_IMAGES));
     m_wndTree.OnSelectionChanged = [this](QTreeWidgetItem* item) {
-        m_MenuNode = false;
+        // An open menu keeps the row it was opened on; afterwards commands act on the selection.
+        if (!m_pMenu || !m_pMenu->isVisible())
+            m_MenuNode = false;
         if (item && m_bSelectionTracking)
             OpenSelectedItem(TRUE);
     };

@@ -173,9 +173,17 @@ TEST_F(ViewCommandsTest, ThePartViewMenuShowsTheTableOfTheSubPartClicked)
         QMenu* menu = MenuOfRow(pane, CPartView::MakeItemData(part, 0, INSTRUMENT_SOUND_MODULE, PART_NODE_SUB_PART, nullptr));
         QAction* show = MenuAction(menu, "Show Substitution Table ...");
         ASSERT_NE(show, nullptr);
-        // The display timer rebuilds the pane while the menu is open.
+        // The display timer rebuilds the pane while the menu is open, and the selection moves to
+        // another part (the part that plays, a selection put back).
         pane->FillPartView();
         Settle();
+        const int other = part == kDrumPart ? 0 : kDrumPart;
+        QTreeWidgetItem* otherRow = pane->GetTree()->FindItem(
+            CPartView::MakeItemData(other, 0, INSTRUMENT_SOUND_MODULE, PART_NODE_SUB_PART, nullptr));
+        ASSERT_NE(otherRow, nullptr);
+        pane->GetTree()->SelectItem(otherRow);
+        Settle();
+        ASSERT_TRUE(menu->isVisible());
         show->trigger();
         menu->close();
         Settle();
