@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <string>
 #include <system_error>
 
 #include "platform/base/Clock.h"
@@ -32,6 +35,19 @@ void Quiet(const char*)
 {
 }
 
+// What libjack said of the open that the calling thread tries: the reason of a failure names it.
+thread_local std::string t_OpenErrors;
+constexpr size_t kOpenErrorsMost = 240;
+
+void NoteOpenError(const char* text)
+{
+    if (!text || t_OpenErrors.size() >= kOpenErrorsMost)
+        return;
+    if (!t_OpenErrors.empty())
+        t_OpenErrors += "; ";
+    t_OpenErrors.append(text, std::min(std::strlen(text), kOpenErrorsMost - t_OpenErrors.size()));
+}
+
 // JACK prints to the standard error stream (a missing server on every try); the program's log
 // says what matters.
 // libjack starts its threads through this: a thread that the system refuses (no thread left to
@@ -47,7 +63,7 @@ int CreateJackThread(pthread_t* thread, const pthread_attr_t* attributes, void* 
 void SilenceJack()
 {
     static const bool silenced = [] {
-        jack_set_error_function(Quiet);
+        jack_set_error_function(NoteOpenError);
         jack_set_info_function(Quiet);
         jack_set_thread_creator(CreateJackThread);
         return true;
@@ -120,16 +136,33 @@ jack_client_t* JackOpenAskingAgain(const std::function<jack_client_t*(jack_statu
     }
 }
 
+std::string JackOpenFailure(jack_status_t status, bool threadRefused, const std::string& name,
+                            const std::string& libjackWords)
+{
+    if (threadRefused)
+        return kJackNoThreads;
+    if (status & JackNameNotUnique)
+        return "another JACK client is named " + name;
+    if ((status & JackServerFailed) && !(status & JackServerError))
+        return "no JACK server runs";
+    // A server that is there but failed the open: libjack's own words say why.
+    char code[16];
+    std::snprintf(code, sizeof(code), "0x%x", static_cast<unsigned>(status));
+    return std::string(status & JackServerError ? "the JACK server does not answer"
+                                                : "the JACK server refused the client") +
+           " (status " + code + (libjackWords.empty() ? "" : "; libjack: " + libjackWords) + ")";
+}
+
 std::shared_ptr<CJackClient> CJackClient::Open(const std::string& name, bool exactName, std::string* reason)
 {
     SilenceJack();
     const unsigned refused = RefusedThreadStarts();
-    const char* const noThreads = "the system refuses the threads that the JACK client needs";
     int options = JackNoStartServer | (exactName ? JackUseExactName : 0);
     jack_status_t status = jack_status_t(0);
     auto open = [&](jack_status_t* tried) {
         CloseStoppedClients();
         std::lock_guard<std::mutex> lock(g_Requests);
+        t_OpenErrors.clear();
         jack_client_t* opened = jack_client_open(name.c_str(), static_cast<jack_options_t>(options), tried);
         NoteClientChange();
         return opened;
@@ -137,18 +170,8 @@ std::shared_ptr<CJackClient> CJackClient::Open(const std::string& name, bool exa
     jack_client_t* client =
         JackOpenAskingAgain(open, &status, kBusyServerBoundUs, [refused] { return RefusedThreadStarts() != refused; });
     if (!client) {
-        if (reason) {
-            if (RefusedThreadStarts() != refused)
-                *reason = noThreads;
-            else if (status & JackNameNotUnique)
-                *reason = "another JACK client is named " + name;
-            else if (status & JackServerError)
-                *reason = "the JACK server does not answer";
-            else if (status & JackServerFailed)
-                *reason = "no JACK server runs";
-            else
-                *reason = "the JACK server refused the client (status 0x" + std::to_string(status) + ")";
-        }
+        if (reason)
+            *reason = JackOpenFailure(status, RefusedThreadStarts() != refused, name, t_OpenErrors);
         return nullptr;
     }
     std::shared_ptr<CJackClient> self(new CJackClient(client));
@@ -165,7 +188,7 @@ std::shared_ptr<CJackClient> CJackClient::Open(const std::string& name, bool exa
     }
     if (activated != 0) {
         if (reason)
-            *reason = RefusedThreadStarts() != refused ? noThreads : "the JACK client cannot be started";
+            *reason = RefusedThreadStarts() != refused ? kJackNoThreads : "the JACK client cannot be started";
         return nullptr;  // the destructor closes it
     }
     try {
@@ -173,7 +196,7 @@ std::shared_ptr<CJackClient> CJackClient::Open(const std::string& name, bool exa
     } catch (const std::system_error&) {
         CountRefusedThreadStart();
         if (reason)
-            *reason = noThreads;
+            *reason = kJackNoThreads;
         return nullptr;
     }
     return self;

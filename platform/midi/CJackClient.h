@@ -55,6 +55,12 @@ public:
 jack_client_t* JackOpenAskingAgain(const std::function<jack_client_t*(jack_status_t*)>& open, jack_status_t* status,
                                    std::int64_t boundUs, const std::function<bool()>& stop);
 
+// The reason of a failed open: a refused thread, a name taken, no server, or a server that failed
+// the open (its status and what libjack said of it).
+inline constexpr const char* kJackNoThreads = "the system refuses the threads that the JACK client needs";
+std::string JackOpenFailure(jack_status_t status, bool threadRefused, const std::string& name,
+                            const std::string& libjackWords);
+
 class CJackClient : public std::enable_shared_from_this<CJackClient> {
 public:
     static constexpr size_t kMaxPorts = 64;

@@ -584,6 +584,32 @@ TEST(JackMidiBackend, WithoutAServerTheReasonSaysSo)
     setenv("JACK_DEFAULT_SERVER", saved.c_str(), 1);
 }
 
+// The reason of a failed open names its cause; a server that failed the open is told with its
+// status in hexadecimal and what libjack said, never as a server that is not there.
+TEST(JackClient, AFailedOpenSaysWhy)
+{
+    constexpr auto kStatus = [](int bits) { return static_cast<jack_status_t>(bits); };
+    struct Case {
+        jack_status_t status;
+        bool threadRefused;
+        const char* words;
+        std::string reason;
+    } const cases[] = {
+        {kStatus(JackFailure | JackServerError), true, "Cannot start channel", kJackNoThreads},
+        {kStatus(JackFailure | JackNameNotUnique), false, "", "another JACK client is named VEXA"},
+        {kStatus(JackFailure | JackServerFailed), false, "Cannot connect to server socket", "no JACK server runs"},
+        {kStatus(JackFailure | JackServerFailed | JackServerError), false, "Cannot open VEXA client",
+         "the JACK server does not answer (status 0x31; libjack: Cannot open VEXA client)"},
+        {kStatus(JackFailure | JackServerError), false, "", "the JACK server does not answer (status 0x21)"},
+        {kStatus(JackFailure | JackShmFailure), false, "Cannot open shm",
+         "the JACK server refused the client (status 0x201; libjack: Cannot open shm)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        EXPECT_EQ(c.reason, JackOpenFailure(c.status, c.threadRefused, "VEXA", c.words));
+    }
+}
+
 // A server that is there but fails to answer (a busy one) is asked again within the bound; without
 // a server, or once a thread was refused, the open gives up at once.
 TEST(JackClient, AnOpenAsksABusyServerAgainWithinItsBound)
