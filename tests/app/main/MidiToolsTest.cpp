@@ -616,9 +616,13 @@ TEST_F(MidiToolsTest, ALargeMessageFileReadsWholeAndSendsWhatItHolds)
     GrabWindow(sender, "message-sender-large");
     ClickDlgItem(sender, IDC_SENDER_SEND);
     const std::vector<Bytes> received = Received(made.messages.size(), 60000);
-    ASSERT_EQ(made.messages.size(), received.size());
-    for (size_t i = 0; i < received.size(); ++i)
+    for (size_t i = 0; i < std::min(received.size(), made.messages.size()); ++i)
         ASSERT_EQ(made.messages[i], received[i]) << i;
+    ASSERT_EQ(made.messages.size(), received.size())
+        << "after the file's messages: "
+        << ::testing::PrintToString(std::vector<Bytes>(received.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                           received.size(), made.messages.size())),
+                                                       received.end()));
     EXPECT_EQ(0u, m_QL.WrongChecksums());
     Command(ID_MESSAGE_SENDER_FILES);
 }
