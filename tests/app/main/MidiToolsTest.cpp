@@ -588,6 +588,9 @@ TEST_F(MidiToolsTest, ALargeMessageFileReadsWholeAndSendsWhatItHolds)
 {
     CountedWaits waits;  // the pause after each message
     Start(0);
+    // The arranger's connection check asks the arranger whenever nothing went out for seconds: a
+    // machine that holds the send that long gets its request between the file's messages.
+    QL().m_ConnectionCheck = 0;
     const MESSAGE_FILE_TEXT made = MakeMessageFileText(2u << 20, false);
     const std::string file = m_Vexa.World().File("large.mmd");
     ASSERT_TRUE(WriteWholeFile(file, made.text));
