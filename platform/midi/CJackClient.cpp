@@ -35,17 +35,19 @@ void Quiet(const char*)
 {
 }
 
-// What libjack said of the open that the calling thread tries: the reason of a failure names it.
-thread_local std::string t_OpenErrors;
+// What libjack says while the calling thread opens a client goes here (the reason of a failure names
+// it); what it says on its own threads, the process thread among them, is dropped.
+thread_local std::string* t_OpenErrors __attribute__((tls_model("initial-exec"))) = nullptr;
 constexpr size_t kOpenErrorsMost = 240;
 
 void NoteOpenError(const char* text)
 {
-    if (!text || t_OpenErrors.size() >= kOpenErrorsMost)
+    std::string* words = t_OpenErrors;
+    if (!words || !text || words->size() >= kOpenErrorsMost)
         return;
-    if (!t_OpenErrors.empty())
-        t_OpenErrors += "; ";
-    t_OpenErrors.append(text, std::min(std::strlen(text), kOpenErrorsMost - t_OpenErrors.size()));
+    if (!words->empty())
+        *words += "; ";
+    words->append(text, std::min(std::strlen(text), kOpenErrorsMost - words->size()));
 }
 
 // JACK prints to the standard error stream (a missing server on every try); the program's log
@@ -159,11 +161,14 @@ std::shared_ptr<CJackClient> CJackClient::Open(const std::string& name, bool exa
     const unsigned refused = RefusedThreadStarts();
     int options = JackNoStartServer | (exactName ? JackUseExactName : 0);
     jack_status_t status = jack_status_t(0);
+    std::string libjackWords;  // of the last try
     auto open = [&](jack_status_t* tried) {
         CloseStoppedClients();
         std::lock_guard<std::mutex> lock(g_Requests);
-        t_OpenErrors.clear();
+        libjackWords.clear();
+        t_OpenErrors = &libjackWords;
         jack_client_t* opened = jack_client_open(name.c_str(), static_cast<jack_options_t>(options), tried);
+        t_OpenErrors = nullptr;
         NoteClientChange();
         return opened;
     };
@@ -171,7 +176,7 @@ std::shared_ptr<CJackClient> CJackClient::Open(const std::string& name, bool exa
         JackOpenAskingAgain(open, &status, kBusyServerBoundUs, [refused] { return RefusedThreadStarts() != refused; });
     if (!client) {
         if (reason)
-            *reason = JackOpenFailure(status, RefusedThreadStarts() != refused, name, t_OpenErrors);
+            *reason = JackOpenFailure(status, RefusedThreadStarts() != refused, name, libjackWords);
         return nullptr;
     }
     std::shared_ptr<CJackClient> self(new CJackClient(client));
