@@ -6,6 +6,9 @@
 // threads' road reports what it adds to it and how many messages went out from the input thread.
 #include <benchmark/benchmark.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -23,6 +26,7 @@
 #include "platform/base/MessageBox.h"
 #include "platform/midi/Midi.h"
 #include "platform/thread/Thread.h"
+#include "platform/thread/ThreadPayload.h"
 #include "tests/app/instruments/FakeInstrumentApplication.h"
 
 namespace {
@@ -271,6 +275,113 @@ void BM_BothRoadsInTurn(benchmark::State& state)
     ReportInTurn(state, latencies, 0.999, "p99.9");
 }
 BENCHMARK(BM_BothRoadsInTurn)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Binds the calling thread to the processors of the set.
+bool BindTo(const cpu_set_t& cpus)
+{
+    return pthread_setaffinity_np(pthread_self(), sizeof(cpus), &cpus) == 0;
+}
+
+// Binds another thread through a call posted to it.
+bool BindThread(DWORD threadId, const cpu_set_t& cpus)
+{
+    struct Bound {
+        CEvent done{true, false};
+        std::atomic<bool> ok{false};
+    };
+    auto bound = std::make_shared<Bound>();
+    if (!PostThreadCall(threadId, [bound, cpus] {
+            bound->ok = BindTo(cpus);
+            bound->done.SetEvent();
+        }))
+        return false;
+    return WaitForSingleObject(&bound->done, 5000) == WAIT_OBJECT_0 && bound->ok.load();
+}
+
+cpu_set_t OneProcessor(int cpu)
+{
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    CPU_SET(cpu, &cpus);
+    return cpus;
+}
+
+// Both roads back to back on the same two processors: the injector on the first one allowed, each
+// road's threads on a second one, in turn for every other processor. How fast a message goes from one
+// processor to another depends on the pair (on a virtual machine, on the host's cores under them),
+// and where the system places the threads of each road differs from run to run; bound to the same
+// pair, the two roads differ only by what their threads do. The roads take blocks of messages in
+// turn, so that both meet the same load. Reported per pair (x_cpuN: the injector's processor and
+// processor N), the worst and best of the pairs, and the bare road's median on the fastest and the
+// slowest pair.
+void BM_BothRoadsOnTheSameProcessors(benchmark::State& state)
+{
+    Roads& roads = TheRoads();
+    if (!roads.ok) {
+        state.SkipWithError("the roads did not start");
+        return;
+    }
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) {
+        state.SkipWithError("the processors allowed are not known");
+        return;
+    }
+    std::vector<int> processors;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            processors.push_back(cpu);
+    if (processors.size() < 2) {
+        state.SkipWithError("two processors are needed");
+        return;
+    }
+    const std::vector<DWORD> roadThreads = {roads.forwarder->m_nThreadID, roads.ql.GetInputThread()->m_nThreadID,
+                                            roads.ql.GetOutputThread()->m_nThreadID};
+    auto bindRoads = [&roadThreads](const cpu_set_t& cpus) {
+        bool ok = true;
+        for (DWORD id : roadThreads)
+            ok = BindThread(id, cpus) && ok;
+        return ok;
+    };
+    constexpr size_t kBlock = 500;
+    constexpr size_t kBlocks = 10;
+    std::vector<double> ratios;
+    std::vector<double> bareMedians;
+    bool bound = BindTo(OneProcessor(processors[0]));
+    for (auto _ : state) {
+        for (size_t i = 1; i < processors.size() && bound; ++i) {
+            bound = bindRoads(OneProcessor(processors[i]));
+            std::vector<double> bare;
+            std::vector<double> threads;
+            for (size_t block = 0; block < kBlocks && bound; ++block) {
+                std::vector<double> b = Latencies({{"Bare In", roads.bare.get()}}, kBlock, false)[0];
+                std::vector<double> t = Latencies({{"QL In", roads.threads.get()}}, kBlock, false)[0];
+                bare.insert(bare.end(), b.begin(), b.end());
+                threads.insert(threads.end(), t.begin(), t.end());
+            }
+            const double bareMedian = Percentile(bare, 0.5);
+            if (bareMedian > 0 && threads.size() == kBlock * kBlocks) {
+                ratios.push_back(Percentile(threads, 0.5) / bareMedian);
+                bareMedians.push_back(bareMedian);
+                state.counters["x_cpu" + std::to_string(processors[i])] = ratios.back();
+            }
+        }
+    }
+    // Back to every processor allowed, for the cases after this one.
+    const bool unbound = bindRoads(allowed) && BindTo(allowed);
+    if (!bound || !unbound) {
+        state.SkipWithError("a thread could not be bound to a processor");
+        return;
+    }
+    if (ratios.empty()) {
+        state.SkipWithError("no pair of processors was measured");
+        return;
+    }
+    state.counters["x_worst"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["x_best"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["bare_median_us_fastest"] = *std::min_element(bareMedians.begin(), bareMedians.end());
+    state.counters["bare_median_us_slowest"] = *std::max_element(bareMedians.begin(), bareMedians.end());
+}
+BENCHMARK(BM_BothRoadsOnTheSameProcessors)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 constexpr size_t kPacedCount = 5000;
 Figures g_BarePaced;
