@@ -16,8 +16,8 @@ void CPlayPacing::Woke(ClockTime target, ClockTime woke)
     m_Late = std::max(late, m_Late - m_Late / 64);
 }
 
-void CPlayPacing::Spun(ClockTime previous, ClockTime now)
+void CPlayPacing::Spun(ClockTime previous, ClockTime now, bool lostProcessor)
 {
-    if (previous.count() >= 0 && now - previous > kPreempted)
+    if (lostProcessor && previous.count() >= 0 && now - previous > kPreempted)
         m_LoadedUntil = now + kLoadedFor;
 }

@@ -2,8 +2,10 @@
 // spins the rest, so that the event goes out on time. The margin follows how late the sleeps wake
 // (the largest lateness seen lately, a little more, at most half a millisecond), so that a thread
 // that wakes on time hardly spins. When the machine is loaded, seen as a pass of the spin that took
-// longer than a wake-up would (the thread lost its processor), spinning only loses more: for a
-// while the loop sleeps right up to the event and does not yield.
+// longer than a wake-up would because the thread lost its processor to another thread, spinning
+// only loses more: for a while the loop sleeps right up to the event and does not yield. A long
+// pass without such a loss (the whole machine paused, as a virtual machine's host may hold it) is
+// no load that sleeping would avoid.
 #pragma once
 
 #include "platform/base/Clock.h"
@@ -20,8 +22,9 @@ public:
     bool Loaded(ClockTime now) const { return now < m_LoadedUntil; }
     // A sleep meant to end at target ended at woke.
     void Woke(ClockTime target, ClockTime woke);
-    // Two passes of the spin read the clock at previous and now (previous negative: the first pass).
-    void Spun(ClockTime previous, ClockTime now);
+    // Two passes of the spin read the clock at previous and now (previous negative: the first pass);
+    // lostProcessor: the thread lost its processor to another thread between them.
+    void Spun(ClockTime previous, ClockTime now, bool lostProcessor);
 
 private:
     ClockTime m_Late{kMaxSpin};  // the lateness of the sleeps, decaying

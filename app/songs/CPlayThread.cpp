@@ -21,6 +21,7 @@
 #include "app/songs/SongsInternal.h"
 #include "platform/base/MessageBox.h"
 #include "platform/thread/ThreadMessages.h"
+#include "platform/thread/ThreadPriority.h"
 #include "platform/thread/UIThread.h"
 
 
@@ -320,6 +321,7 @@ void CPlayThread::RunLoop(CEditorSong* played, int start, int filter, int usedTr
     ClockTime nextClickAt = m_pClickInstrument ? PlayTimeOfTicks(m_NextClickTick - start, ticksPerMinute) : kNever;
     ClockTime reportAt(0);
     ClockTime lastRead(-1);
+    std::uint64_t lastSwitches = 0;  // the thread's involuntary switches at lastRead
     int stillReadings = 0;
     int beat = m_ClicksPerBar;
     CPlayPacing pacing;
@@ -345,8 +347,10 @@ void CPlayThread::RunLoop(CEditorSong* played, int start, int filter, int usedTr
                 continue;
             }
         } else {
-            pacing.Spun(lastRead, now);
+            const std::uint64_t switches = ThreadInvoluntarySwitches();
+            pacing.Spun(lastRead, now, switches != lastSwitches);
             lastRead = now;
+            lastSwitches = switches;
             stillReadings = 0;
         }
         // While spinning on a free machine the thread gives its processor to any other that is ready

@@ -107,3 +107,11 @@ void ThreadAllowRealTime(bool allowed)
 {
     g_Allowed.store(allowed ? 1 : 0);
 }
+
+std::uint64_t ThreadInvoluntarySwitches()
+{
+    rusage usage{};
+    if (getrusage(RUSAGE_THREAD, &usage) != 0)
+        return 0;
+    return static_cast<std::uint64_t>(usage.ru_nivcsw);
+}

@@ -7,6 +7,8 @@
 // time), the usual slack again below.
 #pragma once
 
+#include <cstdint>
+
 // The real-time priority a priority value asks for (0: none, the thread is time-shared).
 int ThreadRealTimePriority(int priority);
 // The nice value of a time-shared priority value.
@@ -16,3 +18,7 @@ bool ThreadApplyPriority(int tid, int priority);
 // Switches real-time scheduling off (false) or on for later calls (from the environment:
 // VEXA_REALTIME=0 switches it off).
 void ThreadAllowRealTime(bool allowed);
+// How often the calling thread lost its processor to another thread of this machine while it could
+// run (the system's involuntary context switches); 0 where the system does not tell. A pause of the
+// whole machine, such as a virtual machine held by its host, is not counted.
+std::uint64_t ThreadInvoluntarySwitches();

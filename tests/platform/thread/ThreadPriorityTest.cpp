@@ -6,6 +6,9 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -153,6 +156,46 @@ TEST(ThreadPriority, SwitchedOffEveryThreadStaysTimeShared)
     EXPECT_EQ(THREAD_PRIORITY_TIME_CRITICAL, thread->GetThreadPriority());
     End(thread);
     ThreadAllowRealTime(true);
+}
+
+// Two threads that want one processor take it from each other: each loses it involuntarily. A
+// thread that only sleeps gives it up of its own accord, which is not counted.
+TEST(ThreadPriority, InvoluntarySwitchesCountOnlyAProcessorLostToAnotherThread)
+{
+    cpu_set_t allowed;
+    ASSERT_EQ(0, sched_getaffinity(0, sizeof(allowed), &allowed));
+    int cpu = 0;
+    while (!CPU_ISSET(cpu, &allowed))
+        ++cpu;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    constexpr std::uint64_t kSleeps = 50;
+
+    std::uint64_t lost[2] = {};
+    auto spinner = [&](int i) {
+        pthread_setaffinity_np(pthread_self(), sizeof(one), &one);
+        const std::uint64_t before = ThreadInvoluntarySwitches();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        lost[i] = ThreadInvoluntarySwitches() - before;
+    };
+    std::uint64_t sleeperLost = kSleeps;
+    std::thread sleeper([&] {
+        const std::uint64_t before = ThreadInvoluntarySwitches();
+        for (std::uint64_t i = 0; i < kSleeps; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sleeperLost = ThreadInvoluntarySwitches() - before;
+    });
+    std::thread a(spinner, 0);
+    std::thread b(spinner, 1);
+    a.join();
+    b.join();
+    sleeper.join();
+    EXPECT_GT(lost[0] + lost[1], 0u) << "two threads spun on processor " << cpu;
+    // Counted, each sleep would be one; a busy machine may take its processor now and then.
+    EXPECT_LT(sleeperLost, kSleeps / 2);
 }
 
 } // namespace
