@@ -137,6 +137,15 @@ Roads& TheRoads()
     return *roads;
 }
 
+// Whether the roads run; the case is skipped when they did not start.
+bool RoadsStarted(benchmark::State& state)
+{
+    if (TheRoads().ok)
+        return true;
+    state.SkipWithError("the roads did not start");
+    return false;
+}
+
 struct Figures {
     double median = 0;
     double p999 = 0;
@@ -218,11 +227,9 @@ constexpr size_t kThroughputCount = 200000;
 
 void BM_BareApiRoad(benchmark::State& state)
 {
-    Roads& roads = TheRoads();
-    if (!roads.ok) {
-        state.SkipWithError("the roads did not start");
+    if (!RoadsStarted(state))
         return;
-    }
+    Roads& roads = TheRoads();
     for (auto _ : state) {
         std::vector<double> latencies = Latencies({{"Bare In", roads.bare.get()}}, kLatencyCount, false)[0];
         g_Bare.median = Percentile(latencies, 0.5);
@@ -238,11 +245,9 @@ BENCHMARK(BM_BareApiRoad)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillis
 
 void BM_InputThruOutputThreads(benchmark::State& state)
 {
-    Roads& roads = TheRoads();
-    if (!roads.ok) {
-        state.SkipWithError("the roads did not start");
+    if (!RoadsStarted(state))
         return;
-    }
+    Roads& roads = TheRoads();
     Figures road;
     for (auto _ : state) {
         std::vector<double> latencies = Latencies({{"QL In", roads.threads.get()}}, kLatencyCount, false)[0];
@@ -264,11 +269,9 @@ BENCHMARK(BM_InputThruOutputThreads)->Iterations(1)->UseRealTime()->Unit(benchma
 // which the two runs above, one after the other, may not.
 void BM_BothRoadsInTurn(benchmark::State& state)
 {
-    Roads& roads = TheRoads();
-    if (!roads.ok) {
-        state.SkipWithError("the roads did not start");
+    if (!RoadsStarted(state))
         return;
-    }
+    Roads& roads = TheRoads();
     std::vector<std::vector<double>> latencies;
     for (auto _ : state)
         latencies = Latencies({{"Bare In", roads.bare.get()}, {"QL In", roads.threads.get()}}, kLatencyCount, false);
@@ -316,11 +319,9 @@ cpu_set_t OneProcessor(int cpu)
 // slowest pair.
 void BM_BothRoadsOnTheSameProcessors(benchmark::State& state)
 {
-    Roads& roads = TheRoads();
-    if (!roads.ok) {
-        state.SkipWithError("the roads did not start");
+    if (!RoadsStarted(state))
         return;
-    }
+    Roads& roads = TheRoads();
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) {
         state.SkipWithError("the processors allowed are not known");
@@ -388,11 +389,9 @@ Figures g_BarePaced;
 
 void BM_BareApiRoadPaced(benchmark::State& state)
 {
-    Roads& roads = TheRoads();
-    if (!roads.ok) {
-        state.SkipWithError("the roads did not start");
+    if (!RoadsStarted(state))
         return;
-    }
+    Roads& roads = TheRoads();
     std::vector<double> latencies;
     for (auto _ : state)
         latencies = Latencies({{"Bare In", roads.bare.get()}}, kPacedCount, true)[0];
@@ -407,11 +406,9 @@ BENCHMARK(BM_BareApiRoadPaced)->Iterations(1)->UseRealTime()->Unit(benchmark::kM
 // Goal: the threads' road at a player's pace within 1.5 times the bare road's median.
 void BM_InputThruOutputThreadsPaced(benchmark::State& state)
 {
-    Roads& roads = TheRoads();
-    if (!roads.ok) {
-        state.SkipWithError("the roads did not start");
+    if (!RoadsStarted(state))
         return;
-    }
+    Roads& roads = TheRoads();
     std::vector<double> latencies;
     CInputMIDI* input = roads.ql.GetInputThread();
     const DWORD inPlaceBefore = input->m_ThruInPlace.load();
@@ -432,11 +429,9 @@ BENCHMARK(BM_InputThruOutputThreadsPaced)->Iterations(1)->UseRealTime()->Unit(be
 // machine, which the two runs above, one after the other, may not.
 void BM_BothRoadsPacedInTurn(benchmark::State& state)
 {
-    Roads& roads = TheRoads();
-    if (!roads.ok) {
-        state.SkipWithError("the roads did not start");
+    if (!RoadsStarted(state))
         return;
-    }
+    Roads& roads = TheRoads();
     std::vector<std::vector<double>> latencies;
     for (auto _ : state)
         latencies = Latencies({{"Bare In", roads.bare.get()}, {"QL In", roads.threads.get()}}, kPacedCount / 2, true);
