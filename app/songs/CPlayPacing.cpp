@@ -18,6 +18,13 @@ void CPlayPacing::Woke(ClockTime target, ClockTime woke)
 
 void CPlayPacing::Spun(ClockTime previous, ClockTime now, bool lostProcessor)
 {
-    if (lostProcessor && previous.count() >= 0 && now - previous > kPreempted)
+    if (!lostProcessor || previous.count() < 0 || now - previous <= kPreempted)
+        return;
+    if (m_LossCount == kLossesLoaded)
+        std::move(m_Losses + 1, m_Losses + kLossesLoaded, m_Losses);
+    else
+        ++m_LossCount;
+    m_Losses[m_LossCount - 1] = now;
+    if (m_LossCount == kLossesLoaded && now - m_Losses[0] <= kLossWindow)
         m_LoadedUntil = now + kLoadedFor;
 }

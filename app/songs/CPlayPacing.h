@@ -1,11 +1,11 @@
 // How the playback loop waits for its next event: it sleeps until a margin before the event and
 // spins the rest, so that the event goes out on time. The margin follows how late the sleeps wake
 // (the largest lateness seen lately, a little more, at most half a millisecond), so that a thread
-// that wakes on time hardly spins. When the machine is loaded, seen as a pass of the spin that took
-// longer than a wake-up would because the thread lost its processor to another thread, spinning
-// only loses more: for a while the loop sleeps right up to the event and does not yield. A long
-// pass without such a loss (the whole machine paused, as a virtual machine's host may hold it) is
-// no load that sleeping would avoid.
+// that wakes on time hardly spins. When the machine is loaded, seen as passes of the spin that took
+// longer than a wake-up would because the thread lost its processor to another thread, several
+// within a second, spinning only loses more: for a while the loop sleeps right up to the event and
+// does not yield. One such pass (another thread ran once) is no load, nor is a long pass without
+// such a loss (the whole machine paused, as a virtual machine's host may hold it).
 #pragma once
 
 #include "platform/base/Clock.h"
@@ -14,8 +14,10 @@ class CPlayPacing {
 public:
     static constexpr ClockTime kMaxSpin{500'000};      // the margin is at most 0.5 ms
     static constexpr ClockTime kMinSpin{30'000};       // and at least 30 us
-    static constexpr ClockTime kPreempted{200'000};    // a spin pass this long: the thread lost its processor
-    static constexpr ClockTime kLoadedFor{2'000'000'000};  // the loaded state lasts 2 s after that
+    static constexpr ClockTime kPreempted{200'000};    // a spin pass this long that lost the processor
+    static constexpr int kLossesLoaded = 3;              // so many of them
+    static constexpr ClockTime kLossWindow{1'000'000'000};  // within 1 s: the machine is loaded
+    static constexpr ClockTime kLoadedFor{2'000'000'000};   // for 2 s after the last of them
 
     // The margin before a due time at which the loop stops sleeping (0 while loaded).
     ClockTime SpinAhead(ClockTime now) const;
@@ -29,4 +31,6 @@ public:
 private:
     ClockTime m_Late{kMaxSpin};  // the lateness of the sleeps, decaying
     ClockTime m_LoadedUntil{0};
+    ClockTime m_Losses[kLossesLoaded]{};  // when the last passes that lost the processor ended, oldest first
+    int m_LossCount{0};
 };

@@ -1,7 +1,10 @@
 // The playback loop's pacing: the spin margin follows how late its sleeps wake, within its bounds,
-// and a spin pass that lost the processor to another thread makes the loop sleep right up to its
-// events for a while; a long pass without such a loss (the whole machine paused) does not.
+// and spin passes that lost the processor to another thread several times within a second make the
+// loop sleep right up to its events for a while; a single such pass (another thread ran once), or a
+// long pass without such a loss (the whole machine paused), does not.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "app/songs/CPlayPacing.h"
 
@@ -44,7 +47,16 @@ TEST(PlayPacing, OneLateWakeWidensTheMarginAtOnceAndItNarrowsSlowly)
     EXPECT_EQ(Us(30), pacing.SpinAhead(now));
 }
 
-TEST(PlayPacing, ASpinPassThatLostTheProcessorMeansSleepingUpToTheEventForAWhile)
+// Long passes of the spin, each lostProcessor, ending at the given times (microseconds).
+void SpinLongPasses(CPlayPacing* pacing, const std::vector<long long>& endsUs, bool lostProcessor, long long passUs)
+{
+    for (long long end : endsUs) {
+        pacing->Spun(ClockTime(-1), Us(end - passUs), lostProcessor);  // the first pass after a sleep
+        pacing->Spun(Us(end - passUs), Us(end), lostProcessor);
+    }
+}
+
+TEST(PlayPacing, PassesThatLostTheProcessorSeveralTimesWithinASecondMeanSleepingUpToTheEventForAWhile)
 {
     CPlayPacing pacing;
     const ClockTime start = Us(5'000'000);
@@ -54,8 +66,11 @@ TEST(PlayPacing, ASpinPassThatLostTheProcessorMeansSleepingUpToTheEventForAWhile
     EXPECT_FALSE(pacing.Loaded(start + Us(150)));
     EXPECT_GT(pacing.SpinAhead(start), ClockTime(0));
 
-    const ClockTime late = start + Us(1000);
-    pacing.Spun(start + Us(150), late, true);  // 850 us between two passes
+    // 850 us between two passes, three times within a second.
+    SpinLongPasses(&pacing, {5'010'000, 5'400'000}, true, 850);
+    EXPECT_FALSE(pacing.Loaded(Us(5'400'000)));
+    SpinLongPasses(&pacing, {5'900'000}, true, 850);
+    const ClockTime late = Us(5'900'000);
     EXPECT_TRUE(pacing.Loaded(late));
     EXPECT_EQ(ClockTime(0), pacing.SpinAhead(late));
     EXPECT_TRUE(pacing.Loaded(late + CPlayPacing::kLoadedFor - Us(1)));
@@ -63,20 +78,31 @@ TEST(PlayPacing, ASpinPassThatLostTheProcessorMeansSleepingUpToTheEventForAWhile
     EXPECT_GT(pacing.SpinAhead(late + CPlayPacing::kLoadedFor), ClockTime(0));
 }
 
-TEST(PlayPacing, OnlyALongPassThatLostTheProcessorToAnotherThreadCountsAsLoad)
+TEST(PlayPacing, OnlyLongPassesThatLostTheProcessorToAnotherThreadOftenCountAsLoad)
 {
     struct Row {
+        const char* what;
+        std::vector<long long> endsUs;  // when each long pass ended
         long long passUs;
         bool lostProcessor;
-        bool loaded;
+        bool loaded;  // after the last pass
     };
-    for (Row row : {Row{850, true, true}, Row{850, false, false}, Row{5000, false, false}, Row{150, true, false}}) {
+    const Row rows[] = {
+        {"three losses within a second", {1'000'000, 1'300'000, 1'990'000}, 850, true, true},
+        {"three whole-machine pauses", {1'000'000, 1'300'000, 1'990'000}, 850, false, false},
+        {"long pauses of the whole machine", {1'000'000, 1'001'000, 1'002'000, 1'003'000}, 5000, false, false},
+        {"short passes with losses", {1'000'000, 1'001'000, 1'002'000, 1'003'000}, 150, true, false},
+        {"one loss", {1'000'000}, 5000, true, false},
+        {"two losses", {1'000'000, 1'000'900}, 850, true, false},
+        {"three losses over more than a second", {1'000'000, 1'600'000, 2'100'000}, 850, true, false},
+        {"the last three of four within a second", {1'000'000, 2'500'000, 2'800'000, 3'400'000}, 850, true, true},
+    };
+    for (const Row& row : rows) {
         CPlayPacing pacing;
-        const ClockTime start = Us(5'000'000);
-        pacing.Spun(ClockTime(-1), start, row.lostProcessor);
-        pacing.Spun(start, start + Us(row.passUs), row.lostProcessor);
-        EXPECT_EQ(row.loaded, pacing.Loaded(start + Us(row.passUs))) << row.passUs << " " << row.lostProcessor;
-        EXPECT_EQ(row.loaded, pacing.SpinAhead(start + Us(row.passUs)) == ClockTime(0)) << row.passUs;
+        SpinLongPasses(&pacing, row.endsUs, row.lostProcessor, row.passUs);
+        const ClockTime last = Us(row.endsUs.back());
+        EXPECT_EQ(row.loaded, pacing.Loaded(last)) << row.what;
+        EXPECT_EQ(row.loaded, pacing.SpinAhead(last) == ClockTime(0)) << row.what;
     }
 }
 
