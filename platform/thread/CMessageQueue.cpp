@@ -48,6 +48,7 @@ bool CMessageQueue::Append(UINT message, WPARAM wParam, LPARAM lParam, ThreadPay
 {
     WakeFunction wake = nullptr;
     void* context = nullptr;
+    bool notify = false;
     const std::optional<std::uint32_t> origin = CurrentOrigin();  // the poster's
     {
         std::lock_guard<std::mutex> lock(m_Lock);
@@ -65,13 +66,16 @@ bool CMessageQueue::Append(UINT message, WPARAM wParam, LPARAM lParam, ThreadPay
         m_Tail = node;
         bool wasIdle = m_Count.fetch_add(1, std::memory_order_relaxed) == 0 && !m_CallHead;
         // While the place is lent the owner takes nothing: EndLend wakes it.
-        if (wakeOwner && m_Waiting && !m_Lent)
-            m_Cond.notify_one();
+        notify = wakeOwner && m_Waiting && !m_Lent;
         if (wasIdle) {
             wake = m_Wake;
             context = m_WakeContext;
         }
     }
+    // Woken after the lock is released: an owner woken while the poster still holds it (a thread
+    // of higher priority on the poster's processor) would at once wait for the lock again.
+    if (notify)
+        m_Cond.notify_one();
     if (wake)
         wake(context);
     return true;
@@ -349,5 +353,12 @@ bool CMessageQueue::WaitActivity(const std::function<bool()>& ready, ClockTime d
 void CMessageQueue::Notify()
 {
     std::lock_guard<std::mutex> lock(m_Lock);
+    m_Cond.notify_all();
+}
+
+void CMessageQueue::WakeForPosts()
+{
+    // The lock orders this after an owner that is about to wait.
+    { std::lock_guard<std::mutex> lock(m_Lock); }
     m_Cond.notify_all();
 }

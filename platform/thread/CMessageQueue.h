@@ -32,7 +32,8 @@ public:
     CMessageQueue& operator=(const CMessageQueue&) = delete;
 
     // Appends a message; false when the queue is closed. Without wakeOwner an owner asleep in Get
-    // is left asleep until Notify.
+    // is left asleep until WakeForPosts (or Notify). The owner is woken after the queue's lock is
+    // released, so the caller keeps the queue alive until the post returns (the registry does).
     bool Post(UINT message, WPARAM wParam, LPARAM lParam, bool wakeOwner = true);
     // The same with the time the message carries (MSG::time) given instead of now.
     bool PostAt(UINT message, WPARAM wParam, LPARAM lParam, DWORD time, bool wakeOwner = true);
@@ -84,7 +85,11 @@ public:
     // deadline (installed clock) passes. True when ready() or a call is pending. Notify wakes such a
     // wait.
     bool WaitActivity(const std::function<bool()>& ready, ClockTime deadline);
+    // Wakes under the lock: a waiter that returns may end the queue's thread and the queue with it.
     void Notify();
+    // Wakes the owner for what was posted without waking it. The wake follows the lock's release,
+    // so the caller keeps the queue alive (as a poster does by holding the registry).
+    void WakeForPosts();
 
 private:
     struct Node {

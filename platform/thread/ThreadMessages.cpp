@@ -175,7 +175,7 @@ CPostBatch::~CPostBatch()
     for (size_t i = 0; i < batch.count; ++i) {
         auto it = r.queues.find(batch.ids[i]);
         if (it != r.queues.end())
-            it->second.queue->Notify();
+            it->second.queue->WakeForPosts();
     }
     batch.count = 0;
 }

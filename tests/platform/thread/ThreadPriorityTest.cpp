@@ -5,6 +5,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -158,15 +159,22 @@ TEST(ThreadPriority, SwitchedOffEveryThreadStaysTimeShared)
     ThreadAllowRealTime(true);
 }
 
+// The first processor this process may run on.
+int FirstProcessor()
+{
+    cpu_set_t allowed;
+    EXPECT_EQ(0, sched_getaffinity(0, sizeof(allowed), &allowed));
+    int cpu = 0;
+    while (cpu < CPU_SETSIZE - 1 && !CPU_ISSET(cpu, &allowed))
+        ++cpu;
+    return cpu;
+}
+
 // Two threads that want one processor take it from each other: each loses it involuntarily. A
 // thread that only sleeps gives it up of its own accord, which is not counted.
 TEST(ThreadPriority, InvoluntarySwitchesCountOnlyAProcessorLostToAnotherThread)
 {
-    cpu_set_t allowed;
-    ASSERT_EQ(0, sched_getaffinity(0, sizeof(allowed), &allowed));
-    int cpu = 0;
-    while (!CPU_ISSET(cpu, &allowed))
-        ++cpu;
+    const int cpu = FirstProcessor();
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(cpu, &one);
@@ -196,6 +204,59 @@ TEST(ThreadPriority, InvoluntarySwitchesCountOnlyAProcessorLostToAnotherThread)
     EXPECT_GT(lost[0] + lost[1], 0u) << "two threads spun on processor " << cpu;
     // Counted, each sleep would be one; a busy machine may take its processor now and then.
     EXPECT_LT(sleeperLost, kSleeps / 2);
+}
+
+// A real-time thread on its poster's processor runs at once when a post wakes it, or the end of a
+// batch of posts. Woken while the poster still held the queue's lock, it would sleep again at once
+// until the poster let go: two sleeps for each post where one does.
+TEST(ThreadPriority, ARealTimeThreadOnItsPostersProcessorSleepsOnceForEachPost)
+{
+    if (!RealTimePermitted())
+        GTEST_SKIP() << "real-time scheduling is not permitted here";
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(FirstProcessor(), &one);
+    for (bool batched : {false, true}) {
+        CWinThread* thread = Started();
+        thread->SetThreadPriority(THREAD_PRIORITY_TIME_CRITICAL);
+        ASSERT_EQ(SCHED_FIFO, Inside(thread).policy);
+        CEvent pinned{true, false};
+        ASSERT_TRUE(PostThreadCall(thread->m_nThreadID, [&] {
+            pthread_setaffinity_np(pthread_self(), sizeof(one), &one);
+            pinned.SetEvent();
+        }));
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(&pinned, 10000));
+
+        constexpr int kPosts = 40;
+        std::vector<long> sleeps(kPosts + 1, -1);  // the thread's own switches when each call ran
+        CEvent last{true, false};
+        std::thread poster([&] {
+            pthread_setaffinity_np(pthread_self(), sizeof(one), &one);
+            for (int i = 0; i <= kPosts; ++i) {
+                // Long enough for the thread to have stopped waiting actively and to sleep.
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                auto call = [&sleeps, &last, i] {
+                    rusage usage{};
+                    getrusage(RUSAGE_THREAD, &usage);
+                    sleeps[i] = usage.ru_nvcsw;
+                    if (i == kPosts)
+                        last.SetEvent();
+                };
+                if (batched) {
+                    CPostBatch batch;
+                    PostThreadCall(thread->m_nThreadID, call);
+                } else {
+                    PostThreadCall(thread->m_nThreadID, call);
+                }
+            }
+        });
+        poster.join();
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(&last, 10000)) << batched;
+        ASSERT_GE(sleeps[0], 0);
+        // One sleep between two posts; now and then a second (another wait of the thread's own).
+        EXPECT_LE(sleeps[kPosts] - sleeps[0], kPosts + kPosts / 4) << (batched ? "in a batch" : "one by one");
+        End(thread);
+    }
 }
 
 } // namespace
