@@ -159,25 +159,24 @@ TEST(ThreadPriority, SwitchedOffEveryThreadStaysTimeShared)
     ThreadAllowRealTime(true);
 }
 
-// The first processor this process may run on.
-int FirstProcessor()
+// The first processor this process may run on, alone in *one.
+void FirstProcessorOnly(cpu_set_t* one)
 {
     cpu_set_t allowed;
-    EXPECT_EQ(0, sched_getaffinity(0, sizeof(allowed), &allowed));
+    ASSERT_EQ(0, sched_getaffinity(0, sizeof(allowed), &allowed));
     int cpu = 0;
-    while (cpu < CPU_SETSIZE - 1 && !CPU_ISSET(cpu, &allowed))
+    while (!CPU_ISSET(cpu, &allowed))
         ++cpu;
-    return cpu;
+    CPU_ZERO(one);
+    CPU_SET(cpu, one);
 }
 
 // Two threads that want one processor take it from each other: each loses it involuntarily. A
 // thread that only sleeps gives it up of its own accord, which is not counted.
 TEST(ThreadPriority, InvoluntarySwitchesCountOnlyAProcessorLostToAnotherThread)
 {
-    const int cpu = FirstProcessor();
     cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
+    ASSERT_NO_FATAL_FAILURE(FirstProcessorOnly(&one));
     constexpr std::uint64_t kSleeps = 50;
 
     std::uint64_t lost[2] = {};
@@ -201,7 +200,7 @@ TEST(ThreadPriority, InvoluntarySwitchesCountOnlyAProcessorLostToAnotherThread)
     a.join();
     b.join();
     sleeper.join();
-    EXPECT_GT(lost[0] + lost[1], 0u) << "two threads spun on processor " << cpu;
+    EXPECT_GT(lost[0] + lost[1], 0u) << "two threads spun on one processor";
     // Counted, each sleep would be one; a busy machine may take its processor now and then.
     EXPECT_LT(sleeperLost, kSleeps / 2);
 }
@@ -214,8 +213,7 @@ TEST(ThreadPriority, ARealTimeThreadOnItsPostersProcessorSleepsOnceForEachPost)
     if (!RealTimePermitted())
         GTEST_SKIP() << "real-time scheduling is not permitted here";
     cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(FirstProcessor(), &one);
+    ASSERT_NO_FATAL_FAILURE(FirstProcessorOnly(&one));
     for (bool batched : {false, true}) {
         CWinThread* thread = Started();
         thread->SetThreadPriority(THREAD_PRIORITY_TIME_CRITICAL);
