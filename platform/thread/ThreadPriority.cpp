@@ -21,6 +21,21 @@
 
 namespace {
 
+// The kernel's scheduling attributes, as sched_getattr and sched_setattr take them (their first
+// version).
+struct SchedAttr {
+    std::uint32_t size;
+    std::uint32_t policy;
+    std::uint64_t flags;
+    std::int32_t nice;
+    std::uint32_t priority;
+    std::uint64_t runtime;  // for a time-shared thread its slice in ns, 0 for the usual one
+    std::uint64_t deadline;
+    std::uint64_t period;
+};
+constexpr std::uint64_t kSchedResetOnForkFlag = 0x01;  // SCHED_FLAG_RESET_ON_FORK
+constexpr std::uint64_t kShortSlice = 100'000;        // ns: the shortest the kernel grants
+
 std::atomic<int> g_Allowed{-1};  // -1: from the environment on first use
 std::atomic<bool> g_RefusalLogged{false};
 
@@ -42,6 +57,24 @@ int RealTimeLimit()
     if (getrlimit(RLIMIT_RTPRIO, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return 99;
     return static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 99));
+}
+
+// A time-shared thread of highest priority or above asks for a short slice: woken, it takes its
+// processor from a thread of normal priority at once instead of after the rest of that thread's
+// slice (up to 3 ms). Below highest the usual slice again. A kernel without slices of its own for
+// time-shared threads keeps the usual one.
+void ApplySlice(int tid, int priority)
+{
+    SchedAttr attr{};
+    if (syscall(SYS_sched_getattr, tid, &attr, sizeof attr, 0) != 0 || attr.policy != SCHED_OTHER)
+        return;
+    attr.size = sizeof attr;
+    attr.flags &= kSchedResetOnForkFlag;
+    attr.priority = 0;
+    attr.runtime = priority >= THREAD_PRIORITY_HIGHEST ? kShortSlice : 0;
+    attr.deadline = 0;
+    attr.period = 0;
+    syscall(SYS_sched_setattr, tid, &attr, 0);  // a refusal is no error: the usual slice stays
 }
 
 } // namespace
@@ -100,6 +133,7 @@ bool ThreadApplyPriority(int tid, int priority)
             sched_setscheduler(tid, SCHED_OTHER | SCHED_RESET_ON_FORK, &param);
     }
     setpriority(PRIO_PROCESS, static_cast<id_t>(tid), ThreadNiceValue(priority));  // a refusal is no error
+    ApplySlice(tid, priority);
     return false;
 }
 

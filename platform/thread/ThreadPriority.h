@@ -4,7 +4,9 @@
 // (RLIMIT_RTPRIO, as the audio group grants it). Where real-time scheduling is refused, such a
 // thread stays time-shared (nice -10 or -15 where the user may set it), and one log line says so.
 // A thread that sets highest or above for itself gets 1 us of timer slack (its timed waits end on
-// time), the usual slack again below.
+// time), the usual slack again below. A time-shared thread of highest priority or above gets the
+// shortest slice the kernel grants (0.1 ms), so that it runs at once when woken; below, the usual
+// slice.
 #pragma once
 
 #include <cstdint>

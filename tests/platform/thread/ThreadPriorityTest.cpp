@@ -6,10 +6,13 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/utsname.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,6 +158,73 @@ TEST(ThreadPriority, SwitchedOffEveryThreadStaysTimeShared)
     thread->SetThreadPriority(THREAD_PRIORITY_TIME_CRITICAL);
     EXPECT_EQ(SCHED_OTHER, Inside(thread).policy);
     EXPECT_EQ(THREAD_PRIORITY_TIME_CRITICAL, thread->GetThreadPriority());
+    End(thread);
+    ThreadAllowRealTime(true);
+}
+
+// The calling thread's slice in ns as the system shows it; 0 where it shows none.
+std::uint64_t ShownSlice()
+{
+    std::ifstream in("/proc/thread-self/sched");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("se.slice", 0) == 0 && line.find(':') != std::string::npos)
+            return std::stoull(line.substr(line.find(':') + 1));
+    return 0;
+}
+
+// Whether the kernel gives a time-shared thread a slice of its own (from 6.12 on).
+bool SlicesOfTheirOwn()
+{
+    utsname name{};
+    int major = 0;
+    int minor = 0;
+    return uname(&name) == 0 && std::sscanf(name.release, "%d.%d", &major, &minor) == 2 &&
+           (major > 6 || (major == 6 && minor >= 12));
+}
+
+// The slice of the thread as it sees itself.
+std::uint64_t SliceInside(CWinThread* thread)
+{
+    std::uint64_t slice = 0;
+    CEvent done{true, false};
+    EXPECT_TRUE(PostThreadCall(thread->m_nThreadID, [&] {
+        slice = ShownSlice();
+        done.SetEvent();
+    }));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(&done, 10000));
+    return slice;
+}
+
+// A time-shared thread of highest priority or above asks for the shortest slice, so that woken it
+// need not wait out the slice of a thread of normal priority; below highest the usual slice again.
+TEST(ThreadPriority, TimeSharedThreadsOfHighestPriorityAndAboveGetAShortSlice)
+{
+    constexpr std::uint64_t kShort = 100'000;
+    if (!SlicesOfTheirOwn() || ShownSlice() == 0)
+        GTEST_SKIP() << "the kernel gives no slices of their own or does not show them";
+    const std::uint64_t usual = ShownSlice();
+    ASSERT_NE(kShort, usual);
+    ThreadAllowRealTime(false);  // time-critical time-shared too
+    CWinThread* thread = Started();
+    struct Row {
+        int priority;
+        std::uint64_t slice;
+    };
+    for (Row row : {Row{THREAD_PRIORITY_HIGHEST, kShort}, Row{THREAD_PRIORITY_NORMAL, usual},
+                    Row{THREAD_PRIORITY_TIME_CRITICAL, kShort}, Row{THREAD_PRIORITY_LOWEST, usual},
+                    Row{THREAD_PRIORITY_ABOVE_NORMAL, usual}}) {
+        thread->SetThreadPriority(row.priority);
+        EXPECT_EQ(SCHED_OTHER, Inside(thread).policy) << row.priority;
+        EXPECT_EQ(row.slice, SliceInside(thread)) << row.priority;
+    }
+    // Set by the thread for itself, as the play thread does.
+    CEvent set{true, false};
+    ASSERT_TRUE(PostThreadCall(thread->m_nThreadID, [&] {
+        thread->SetThreadPriority(THREAD_PRIORITY_HIGHEST);
+        set.SetEvent();
+    }));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(&set, 10000));
+    EXPECT_EQ(kShort, SliceInside(thread));
     End(thread);
     ThreadAllowRealTime(true);
 }
