@@ -46,17 +46,24 @@ Scheduling Current()
     return seen;
 }
 
-// The scheduling of the thread as it sees itself.
-Scheduling Inside(CWinThread* thread)
+// What read() gives on the thread: how the thread sees itself.
+template <typename Read>
+auto ReadInside(CWinThread* thread, Read read)
 {
-    Scheduling seen;
+    decltype(read()) seen{};
     CEvent done{true, false};
     EXPECT_TRUE(PostThreadCall(thread->m_nThreadID, [&] {
-        seen = Current();
+        seen = read();
         done.SetEvent();
     }));
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(&done, 10000));
     return seen;
+}
+
+// The scheduling of the thread as it sees itself.
+Scheduling Inside(CWinThread* thread)
+{
+    return ReadInside(thread, Current);
 }
 
 // Whether this process may have real-time scheduling at all (a probe thread asks).
@@ -182,19 +189,6 @@ bool SlicesOfTheirOwn()
            (major > 6 || (major == 6 && minor >= 12));
 }
 
-// The slice of the thread as it sees itself.
-std::uint64_t SliceInside(CWinThread* thread)
-{
-    std::uint64_t slice = 0;
-    CEvent done{true, false};
-    EXPECT_TRUE(PostThreadCall(thread->m_nThreadID, [&] {
-        slice = ShownSlice();
-        done.SetEvent();
-    }));
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(&done, 10000));
-    return slice;
-}
-
 // A time-shared thread of highest priority or above asks for the shortest slice, so that woken it
 // need not wait out the slice of a thread of normal priority; below highest the usual slice again.
 TEST(ThreadPriority, TimeSharedThreadsOfHighestPriorityAndAboveGetAShortSlice)
@@ -215,7 +209,7 @@ TEST(ThreadPriority, TimeSharedThreadsOfHighestPriorityAndAboveGetAShortSlice)
                     Row{THREAD_PRIORITY_ABOVE_NORMAL, usual}}) {
         thread->SetThreadPriority(row.priority);
         EXPECT_EQ(SCHED_OTHER, Inside(thread).policy) << row.priority;
-        EXPECT_EQ(row.slice, SliceInside(thread)) << row.priority;
+        EXPECT_EQ(row.slice, ReadInside(thread, ShownSlice)) << row.priority;
     }
     // Set by the thread for itself, as the play thread does.
     CEvent set{true, false};
@@ -224,7 +218,7 @@ TEST(ThreadPriority, TimeSharedThreadsOfHighestPriorityAndAboveGetAShortSlice)
         set.SetEvent();
     }));
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(&set, 10000));
-    EXPECT_EQ(kShort, SliceInside(thread));
+    EXPECT_EQ(kShort, ReadInside(thread, ShownSlice));
     End(thread);
     ThreadAllowRealTime(true);
 }
