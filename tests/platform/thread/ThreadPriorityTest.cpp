@@ -9,6 +9,7 @@
 #include <sys/utsname.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +29,8 @@ class CIdle : public CWinThread {};
 struct Scheduling {
     int policy = -1;
     int priority = -1;
+    int nice = 99;
+    bool resetOnFork = false;  // threads it starts are time-shared at nice 0
 };
 
 #ifndef SCHED_RESET_ON_FORK
@@ -40,9 +43,15 @@ Scheduling Current()
 {
     Scheduling seen;
     sched_param param{};
-    seen.policy = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
+    const int policy = sched_getscheduler(0);
+    seen.policy = policy & ~SCHED_RESET_ON_FORK;
+    seen.resetOnFork = (policy & SCHED_RESET_ON_FORK) != 0;
     sched_getparam(0, &param);
     seen.priority = param.sched_priority;
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);  // the calling thread's
+    if (errno == 0)
+        seen.nice = nice;
     return seen;
 }
 
@@ -77,6 +86,30 @@ bool RealTimePermitted()
     });
     probe.join();
     return permitted;
+}
+
+// The lowest nice value this process may give a thread (-20 where it may raise priorities at will;
+// else what its nice limit allows, at least 0 down to its own).
+int LowestPermittedNice()
+{
+    static const int lowest = [] {
+        int found = 0;
+        std::thread probe([&] {
+            for (found = -20; found < 0; ++found)
+                if (setpriority(PRIO_PROCESS, 0, found) == 0)
+                    break;
+        });
+        probe.join();
+        return found;
+    }();
+    return lowest;
+}
+
+// The nice value a thread at nice previous has after asking for wanted: a lower value than the
+// process may set is refused, and the thread keeps its own.
+int NiceAfter(int previous, int wanted)
+{
+    return wanted >= previous || wanted >= LowestPermittedNice() ? wanted : previous;
 }
 
 class Lines : public ILogSink {
@@ -133,6 +166,7 @@ TEST(ThreadPriority, LevelsAboveHighestRunRealTimeWherePermittedAndTimeSharedBel
     if (permitted) {
         EXPECT_EQ(SCHED_FIFO, seen.policy);
         EXPECT_EQ(13, seen.priority);
+        EXPECT_TRUE(seen.resetOnFork);
         // A thread it starts is time-shared.
         Scheduling child;
         CEvent done{true, false};
@@ -153,7 +187,12 @@ TEST(ThreadPriority, LevelsAboveHighestRunRealTimeWherePermittedAndTimeSharedBel
     if (permitted)
         EXPECT_EQ(15, Inside(thread).priority);
     thread->SetThreadPriority(THREAD_PRIORITY_LOWEST);
-    EXPECT_EQ(SCHED_OTHER, Inside(thread).policy);
+    const Scheduling low = Inside(thread);
+    EXPECT_EQ(SCHED_OTHER, low.policy);
+    EXPECT_EQ(ThreadNiceValue(THREAD_PRIORITY_LOWEST), low.nice);
+    // Time-shared again, threads it starts are still time-shared at nice 0.
+    if (permitted)
+        EXPECT_TRUE(low.resetOnFork);
     End(thread);
     SetLogSink(previous);
 }
@@ -162,8 +201,11 @@ TEST(ThreadPriority, SwitchedOffEveryThreadStaysTimeShared)
 {
     ThreadAllowRealTime(false);
     CWinThread* thread = Started();
+    const int nice = Inside(thread).nice;
     thread->SetThreadPriority(THREAD_PRIORITY_TIME_CRITICAL);
-    EXPECT_EQ(SCHED_OTHER, Inside(thread).policy);
+    const Scheduling seen = Inside(thread);
+    EXPECT_EQ(SCHED_OTHER, seen.policy);
+    EXPECT_EQ(NiceAfter(nice, ThreadNiceValue(THREAD_PRIORITY_TIME_CRITICAL)), seen.nice);
     EXPECT_EQ(THREAD_PRIORITY_TIME_CRITICAL, thread->GetThreadPriority());
     End(thread);
     ThreadAllowRealTime(true);
@@ -200,6 +242,13 @@ TEST(ThreadPriority, TimeSharedThreadsOfHighestPriorityAndAboveGetAShortSlice)
     ASSERT_NE(kShort, usual);
     ThreadAllowRealTime(false);  // time-critical time-shared too
     CWinThread* thread = Started();
+    // Threads it starts time-shared at nice 0, as for a thread that ran real-time before: the slice
+    // leaves that as it leaves the nice value.
+    ASSERT_TRUE(ReadInside(thread, [] {
+        sched_param param{};
+        return sched_setscheduler(0, SCHED_OTHER | SCHED_RESET_ON_FORK, &param) == 0;
+    }));
+    int nice = Inside(thread).nice;
     struct Row {
         int priority;
         std::uint64_t slice;
@@ -208,7 +257,11 @@ TEST(ThreadPriority, TimeSharedThreadsOfHighestPriorityAndAboveGetAShortSlice)
                     Row{THREAD_PRIORITY_TIME_CRITICAL, kShort}, Row{THREAD_PRIORITY_LOWEST, usual},
                     Row{THREAD_PRIORITY_ABOVE_NORMAL, usual}}) {
         thread->SetThreadPriority(row.priority);
-        EXPECT_EQ(SCHED_OTHER, Inside(thread).policy) << row.priority;
+        const Scheduling seen = Inside(thread);
+        nice = NiceAfter(nice, ThreadNiceValue(row.priority));
+        EXPECT_EQ(SCHED_OTHER, seen.policy) << row.priority;
+        EXPECT_EQ(nice, seen.nice) << row.priority;
+        EXPECT_TRUE(seen.resetOnFork) << row.priority;
         EXPECT_EQ(row.slice, ReadInside(thread, ShownSlice)) << row.priority;
     }
     // Set by the thread for itself, as the play thread does.
@@ -219,6 +272,9 @@ TEST(ThreadPriority, TimeSharedThreadsOfHighestPriorityAndAboveGetAShortSlice)
     }));
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(&set, 10000));
     EXPECT_EQ(kShort, ReadInside(thread, ShownSlice));
+    const Scheduling self = Inside(thread);
+    EXPECT_EQ(NiceAfter(nice, ThreadNiceValue(THREAD_PRIORITY_HIGHEST)), self.nice);
+    EXPECT_TRUE(self.resetOnFork);
     End(thread);
     ThreadAllowRealTime(true);
 }
@@ -289,7 +345,7 @@ TEST(ThreadPriority, ARealTimeThreadOnItsPostersProcessorSleepsOnceForEachPost)
         }));
         ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(&pinned, 10000));
 
-        constexpr int kPosts = 40;
+        static constexpr int kPosts = 40;  // static: the nested call names it without a capture
         std::vector<long> sleeps(kPosts + 1, -1);  // the thread's own switches when each call ran
         CEvent last{true, false};
         std::thread poster([&] {
