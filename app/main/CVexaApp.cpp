@@ -1,7 +1,6 @@
 #include "app/main/CVexaApp.h"
 
 #include <malloc.h>
-#include <sys/mman.h>
 
 #include <clocale>
 #include <cstdio>
@@ -16,6 +15,7 @@
 
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/COutputMIDI.h"
+#include "app/main/AddressSpaceRoom.h"
 #include "app/main/CAppCommands.h"
 #include "app/main/CDialogSystemDirectory.h"
 #include "app/main/CVexaViewApplication.h"
@@ -201,12 +201,7 @@ bool CVexaApp::PrepareMemory()
     // Every thread that allocates would get a heap of its own, each holding 64 MB of address space:
     // the threads share two instead.
     mallopt(M_ARENA_MAX, kHeaps);
-    // The room is there now: a block of address space as large, taken and given back.
-    void* room = mmap(nullptr, StartupRoom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (room == MAP_FAILED)
-        return false;
-    munmap(room, StartupRoom);
-    return true;
+    return AddressSpaceRoom(StartupRoom);
 }
 
 bool CVexaApp::StartUp()

@@ -1,10 +1,34 @@
 // VEXA: the one application object, made here on the main thread, runs start-up, the event loop
 // and shutdown.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
+#include "app/main/AddressSpaceRoom.h"
 #include "app/main/CVexaApp.h"
+
+namespace {
+
+// Runs before any library is initialised (the program's pre-initialisation): libraries that
+// allocate as they are loaded would abort or hang short of memory, so the room start-up needs is
+// there first, or the program ends with its refusal.
+void CheckRoomBeforeLibraries(int, char**, char**)
+{
+    if (AddressSpaceRoom(CVexaApp::StartupRoom))
+        return;
+    const char* text = CVexaApp::NoMemoryText;
+    if (write(STDERR_FILENO, text, std::strlen(text)) >= 0)
+        (void)!write(STDERR_FILENO, "\n", 1);
+    _exit(EXIT_FAILURE);
+}
+
+__attribute__((section(".preinit_array"), used)) void (*g_CheckRoomBeforeLibraries)(int, char**, char**) =
+    CheckRoomBeforeLibraries;
+
+} // namespace
 
 int main(int argc, char** argv)
 {

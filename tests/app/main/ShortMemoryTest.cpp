@@ -280,6 +280,47 @@ TEST(ShortMemory, StartUpUnderLimitsRunsOrEndsCleanly)
     }
 }
 
+// The program itself under a limit on its whole address space too small for start-up: nothing runs
+// before its memory check that could fail to allocate (a library's initialisation as it is
+// loaded among them), so it ends with its refusal and a failure, having written no file; under
+// the smallest limits the system cannot even load it.
+TEST(ShortMemory, TheProgramUnderATooSmallLimitEndsWithItsRefusal)
+{
+    if (!AddressSpaceCanBeLimited())
+        GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+    SeededStart seed;
+    const std::vector<std::string> owned{seed.World().World().Profile().Path(), seed.World().DataDir()};
+    auto files = [&] {
+        std::map<std::string, std::string> all;
+        for (const std::string& folder : owned)
+            for (const auto& [name, bytes] : FilesIn(folder))
+                all[folder + "/" + name] = bytes;
+        return all;
+    };
+    const std::map<std::string, std::string> before = files();
+    ASSERT_FALSE(before.empty());
+
+    constexpr rlim_t kMegabyte = 1024 * 1024;
+    constexpr int kLoaderFailed = 127;  // the system's loader, or exec, ran short: no code of the program ran
+    int refused = 0;
+    for (rlim_t limit = 40 * kMegabyte; limit <= 240 * kMegabyte; limit += 4 * kMegabyte) {
+        SCOPED_TRACE(std::to_string(limit / kMegabyte) + " MB of address space");
+        ChildProgram child;
+        ASSERT_TRUE(child.Start({VEXA_PROGRAM},
+                                {"VEXA_PROFILE_DIR=" + seed.World().World().Profile().Path(),
+                                 "XDG_DATA_HOME=" + seed.World().World().File("data"), "VEXA_MIDI_BACKEND=virtual",
+                                 "QT_QPA_PLATFORM=offscreen"},
+                                limit));
+        const ChildProgram::End end = child.Wait(kChildBound);
+        ASSERT_TRUE(end.ended) << "the program hangs";
+        ASSERT_TRUE(end.exited) << "the program ended by signal " << end.code;
+        EXPECT_TRUE(end.code == EXIT_FAILURE || end.code == kLoaderFailed) << "exit code " << end.code;
+        refused += end.code == EXIT_FAILURE ? 1 : 0;
+    }
+    EXPECT_GT(refused, 0) << "no limit of the range let the program start";
+    EXPECT_TRUE(before == files()) << "a file was written";
+}
+
 TEST(ThreadLimit, StartUpUnderLimitsEndsCleanly)
 {
     const uid_t user = ThreadLimitUser();
