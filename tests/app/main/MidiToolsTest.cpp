@@ -646,20 +646,33 @@ protected:
         SetField(m_Composer, IDC_SYSEX_STOP[row], stop);
         SetField(m_Composer, IDC_SYSEX_INCREMENT[row], increment);
     }
-    // Sends and waits until the job ended; the turns the windows took while it still ran (none when
-    // the job ran in one go on the user-interface thread).
-    int SendAndWait(int milliseconds = 30000)
+    // How the windows went on while a job ran: the turns they took (none when the job ran in one go
+    // on the user-interface thread), the longest time between two turns, from the send to the end,
+    // and that whole time.
+    struct Turns {
+        int count = 0;
+        Clock::duration longestGap{};
+        Clock::duration whole{};
+    };
+    // Sends and waits until the job ended.
+    Turns SendAndWait(int milliseconds = 30000)
     {
+        Turns turns;
+        const auto sent = Clock::now();
+        auto last = sent;
         ClickDlgItem(m_Composer, IDC_SYSEX_SEND);
-        int turnsWhileRunning = 0;
         EXPECT_TRUE(PumpUntil([&] {
+            const auto now = Clock::now();
+            turns.longestGap = std::max(turns.longestGap, now - last);
+            last = now;
             if (!m_Composer->IsRunning())
                 return true;
-            ++turnsWhileRunning;
+            ++turns.count;
             return false;
         }, milliseconds));
+        turns.whole = last - sent;
         Pump(50);
-        return turnsWhileRunning;
+        return turns;
     }
     CDialogSysExWQ* m_Composer = nullptr;
 };
@@ -689,9 +702,9 @@ TEST_F(ComposerTest, OneMessageAndAScanRunOnTheMessageThread)
     for (int r = 0; r < 5; ++r)
         Row(r, "10", "10", "00");
     Row(3, "00", "0F", "01");
-    SetField(m_Composer, IDC_SYSEX_PAUSE, "20");
+    SetField(m_Composer, IDC_SYSEX_PAUSE, "50");
     GrabWindow(m_Composer, "sysex-composer-scan");
-    const int turnsWhileRunning = SendAndWait();
+    const Turns turns = SendAndWait();
     std::vector<Bytes> scan = Received(16);
     ASSERT_EQ(16u, scan.size());
     for (int i = 0; i < 16; ++i)
@@ -702,8 +715,15 @@ TEST_F(ComposerTest, OneMessageAndAScanRunOnTheMessageThread)
     EXPECT_EQ(RGB(0, 0, 255), colour);
     EXPECT_EQ(100, m_Composer->GetPercent());
     EXPECT_TRUE(Shown(m_Composer, IDC_SYSEX_SEND));
-    // The scan lasts at least 16 pauses of 20 ms on its own thread: the windows took turns meanwhile.
-    EXPECT_GE(turnsWhileRunning, 2);
+    // The scan lasts at least 16 pauses of 50 ms on its own thread: the windows took turns meanwhile,
+    // and none waited for half of it (a loaded machine holds them up now and then, for a fraction of
+    // that; windows held up by the scan wait for all of it).
+    using std::chrono::milliseconds;
+    EXPECT_GE(turns.whole, milliseconds(16 * 50));
+    EXPECT_GE(turns.count, 2);
+    EXPECT_LT(turns.longestGap, turns.whole / 2)
+        << "the longest wait of the windows " << std::chrono::duration_cast<milliseconds>(turns.longestGap).count()
+        << " ms, the scan " << std::chrono::duration_cast<milliseconds>(turns.whole).count() << " ms";
     GrabWindow(m_Composer, "sysex-composer-done");
 }
 
