@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "app/application/Maker.h"
 #include "app/shared/ThreadMessages.h"
 #include "platform/base/Log.h"
 #include "platform/base/Windows1252.h"
@@ -139,7 +140,9 @@ int CNewsTickerData::Download()
 {
     m_Text.Empty();
     m_Reason.Empty();
-    if (m_Url.IsEmpty()) {
+    // The maker's built-in addresses name a reserved example host that no server answers: nothing
+    // is asked for them, as for no address.
+    if (m_Url.IsEmpty() || m_Url == kMakerNewsAddress || m_Url == kMakerVersionsAddress) {
         m_Reason = "no address is set";
         return NEWS_DOWNLOAD_NOT_HTTP;
     }

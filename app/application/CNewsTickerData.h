@@ -81,7 +81,8 @@ public:
     // The whole fetch: stage 1, download (on failure stage 2), stage 3, parse (on failure stage 5),
     // stage 4 and the evaluation. Returns the number of new items.
     int Fetch();
-    // The address into m_Text: NEWS_DOWNLOAD_OK or a failure, with m_Reason.
+    // The address into m_Text: NEWS_DOWNLOAD_OK or a failure, with m_Reason. No address, or one of
+    // the maker's built-in ones, is not asked for.
     int Download();
     // m_Text into m_Items: NEWS_PARSE_OK, _EMPTY or _NO_FRAME, with m_Reason.
     int Parse();

@@ -1,6 +1,8 @@
 // The maker of VEXA, as the About box, the information boxes and the news ticker name it, and the
 // addresses of its news list, versions list and newest program on its web server (each can be set
-// in the profile, section "Settings": "News URL", "Versions URL", "Download URL").
+// in the profile, section "Settings": "News URL", "Versions URL", "Download URL"). The host is a
+// reserved example name that no server answers: the news and versions lists are fetched only from
+// an address the user set.
 #pragma once
 
 constexpr const char* kMakerName = "Ostrix";

@@ -9,6 +9,7 @@
 
 #include "app/application/CNewsTickerData.h"
 #include "app/application/CUpdateCheckThread.h"
+#include "app/application/Maker.h"
 #include "platform/profile/Profile.h"
 #include "tests/app/application/AppTestSupport.h"
 #include "tests/support/LocalHttpServer.h"
@@ -219,7 +220,9 @@ TEST_F(NewsThreadTest, FaultyAnswersEndWithTheirStageAndReason)
         {"not HTTP", m_Server.Url("/garbage"), NEWS_STAGE_FAILED, "transfer failed"},
         {"not an http address", "ftp://127.0.0.1/news.txt", NEWS_STAGE_FAILED, "not an http or https address"},
         {"no address", "", NEWS_STAGE_FAILED, "no address"},
-        {"another host", "https://www.ostrix.example/vexa/news.txt", NEWS_STAGE_FAILED, "loopback"},
+        {"another host", "https://news.elsewhere.example/news.txt", NEWS_STAGE_FAILED, "loopback"},
+        // Not even asked (the loopback switch would have refused it).
+        {"the built-in address", kMakerNewsAddress, NEWS_STAGE_FAILED, "no address is set"},
         {"a 450-character address", m_Server.Url(longPath), NEWS_STAGE_ITEMS, ""},
         {"UTF-16", m_Server.Url("/utf16"), NEWS_STAGE_UNREADABLE, "zero byte"},
     };

@@ -65,15 +65,19 @@ protected:
             settings.m_NewsMode = 1;
             settings.m_NewsUpdateLast = 20240301;
         });
-        SetAddress("News URL", "/news.txt");
-        SetAddress("Versions URL", "/versions.txt");
-        SetAddress("Download URL", "/VEXA.zip");
-        CVexaApp& app = m_Vexa.MakeApp();
+        if (m_OwnAddresses) {
+            SetAddress("News URL", "/news.txt");
+            SetAddress("Versions URL", "/versions.txt");
+            SetAddress("Download URL", "/VEXA.zip");
+        }
+        CVexaApp& app = m_Vexa.MakeApp("VEXA -logfile -logname \"" + m_Vexa.LogDir() + "\"");
         ASSERT_TRUE(app.InitInstance());
         m_App = &app;
-        // The automatic check of the start is the test's to run.
-        KillTimer(nullptr, app.m_App.m_NewsTimer);
-        app.m_App.m_NewsTimer = 0;
+        if (m_OwnAddresses) {
+            // The automatic check of the start is the test's to run.
+            KillTimer(nullptr, app.m_App.m_NewsTimer);
+            app.m_App.m_NewsTimer = 0;
+        }
         Settle();
     }
     void TearDown() override
@@ -114,6 +118,7 @@ protected:
         Settle();
     }
     CNewsTickerDisplay* Ticker() { return m_App->m_App.m_NewsTicker.get(); }
+    bool m_OwnAddresses = true;  // the local server's addresses in the profile; else the built-in ones
     std::vector<std::string> Rows()
     {
         std::vector<std::string> rows;
@@ -265,6 +270,47 @@ TEST_F(NewsTickerTest, TheAutomaticCheckOpensTheTickerForNewItems)
     m_App->m_App.OnNewsTimer();
     ASSERT_TRUE(ServeUntilDone());
     EXPECT_FALSE(m_App->IsNewsTickerOpen());
+}
+
+// The program with the built-in addresses, which name a reserved example host.
+class BuiltInNewsAddressTest : public NewsTickerTest {
+protected:
+    BuiltInNewsAddressTest() { m_OwnAddresses = false; }
+};
+
+// Nothing is asked for the built-in addresses: neither by the automatic check of the start nor by
+// the commands, whose ticker says that no address is set. The net layer, which refuses every host
+// but the loopback in the tests and logs the refusal, is never reached.
+TEST_F(BuiltInNewsAddressTest, NoCheckAsksForThem)
+{
+    // The automatic check, 4 s after the start.
+    auto until = Clock::now() + std::chrono::seconds(30);
+    while (m_App->m_App.m_NewsTimer && Clock::now() < until) {
+        Settle();
+        QThread::msleep(10);
+    }
+    ASSERT_EQ(0u, m_App->m_App.m_NewsTimer) << "the automatic check did not run";
+    ASSERT_TRUE(ServeUntilDone());
+    EXPECT_FALSE(m_App->IsNewsTickerOpen());
+    for (UINT command : {ID_NEWS_TICKER, ID_LATEST_VERSION}) {
+        SCOPED_TRACE(command);
+        Command(command);
+        ASSERT_TRUE(ServeUntilDone());
+        ASSERT_TRUE(m_App->IsNewsTickerOpen());
+        EXPECT_EQ(Rows(), (std::vector<std::string>{"Connecting to the news server ....",
+                                                    "Connection to news server not possible.",
+                                                    "(no address is set)"}));
+        EXPECT_FALSE(ButtonShown());
+        Ticker()->OnCommand(IDOK);
+        Settle();
+    }
+    m_Vexa.EndApp();
+    bool checked = false;
+    for (const std::string& line : m_Vexa.LogFileTexts()) {
+        checked = checked || line.find("News download of") != std::string::npos;
+        EXPECT_EQ(std::string::npos, line.find("only the loopback may be reached")) << line;
+    }
+    EXPECT_TRUE(checked) << "no check was logged";
 }
 
 // The exit while a download hangs: the program ends well within the download's own 30 s.
