@@ -78,8 +78,9 @@ bool FolderSwapsNames(const std::string& folder)
 
 } // namespace
 
-// Each file: what was there when noted, what the start did, what another program did after it,
-// and what a start that ends leaves there.
+// Each file: what was there when noted, what the start did, what another program did after it (or
+// while the start puts it back, between its comparison and the put-back), and what a start that
+// ends leaves there.
 TEST(StartupPutBack, OnlyWhatTheStartWroteIsPutBackAndNeverOverAnotherProgramsWrite)
 {
     struct Case {
@@ -88,6 +89,7 @@ TEST(StartupPutBack, OnlyWhatTheStartWroteIsPutBackAndNeverOverAnotherProgramsWr
         const char* start;   // what the start wrote (null: nothing)
         const char* other;   // what another program wrote after it (null: nothing)
         const char* after;   // null: no file
+        bool during = false; // the other program wrote while the start puts the file back
     };
     const Case cases[] = {
         {"written by the start", "old", "ours", nullptr, "old"},
@@ -98,10 +100,18 @@ TEST(StartupPutBack, OnlyWhatTheStartWroteIsPutBackAndNeverOverAnotherProgramsWr
         {"made by another program", nullptr, nullptr, "theirs", "theirs"},
         {"made by the start, then saved by another program", nullptr, "ours", "theirs", "theirs"},
         {"left alone", "old", nullptr, nullptr, "old"},
+        {"saved by another program while the start puts it back", "old", "ours", "theirs", "theirs", true},
+        {"made by the start, saved by another program while it is put back", nullptr, "ours", "theirs", "theirs",
+         true},
     };
     TempFolder folder("startup-put-back");
+    const bool swaps = FolderSwapsNames(folder.Path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.during && c.before && !swaps) {
+            std::printf("Skipped: the file system of %s cannot swap two names in one step\n", folder.Path().c_str());
+            continue;
+        }
         const std::string path = folder.File("file.ini");
         std::filesystem::remove(path);
         if (c.before)
@@ -113,9 +123,17 @@ TEST(StartupPutBack, OnlyWhatTheStartWroteIsPutBackAndNeverOverAnotherProgramsWr
             if (std::string(c.name) == "written twice by the start")
                 ASSERT_TRUE(WriteAsTheStart(path, std::string(c.start) + " again"));
         }
-        if (c.other)
+        if (c.other && !c.during)
             WriteAsAnotherProgram(path, c.other);
+        int hooked = 0;
+        files.SetPutBackHook([&](const std::string& target) {
+            ++hooked;
+            EXPECT_EQ(path, target);
+            if (c.during)
+                WriteAsAnotherProgram(path, c.other);
+        });
         EXPECT_TRUE(files.Restore());
+        EXPECT_EQ(c.start && !(c.other && !c.during) ? 1 : 0, hooked) << "put back or not";
         EXPECT_EQ(c.after != nullptr, std::filesystem::exists(path));
         if (c.after)
             EXPECT_EQ(c.after, Text(path));
@@ -163,40 +181,6 @@ TEST(StartupPutBack, ALargeFileIsPutBackWithoutHoldingItsBytes)
     EXPECT_LT(PeakResidentMiB() - before, 10.0) << "the file's bytes were held";
     EXPECT_TRUE(files.Restore());
     EXPECT_TRUE(Text(path) == large);
-}
-
-// Another program saves the file between the start's comparison and its put-back: its save stays,
-// and nothing of the start is left beside it.
-TEST(StartupPutBack, ASaveOfAnotherProgramDuringThePutBackStays)
-{
-    struct Case {
-        const char* name;
-        const char* before;  // null: no file
-    };
-    const Case cases[] = {{"replaced by the start", "old"}, {"made by the start", nullptr}};
-    TempFolder folder("startup-put-back-race");
-    if (!FolderSwapsNames(folder.Path()))
-        GTEST_SKIP() << "the file system of " << folder.Path() << " cannot swap two names in one step";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = folder.File("file.ini");
-        std::filesystem::remove(path);
-        if (c.before)
-            ASSERT_TRUE(WriteWholeFile(path, c.before));
-        CStartupFiles files;
-        files.NoteFile(path.c_str());
-        ASSERT_TRUE(WriteAsTheStart(path, "ours"));
-        int hooked = 0;
-        files.SetPutBackHook([&](const std::string& target) {
-            ++hooked;
-            EXPECT_EQ(path, target);
-            WriteAsAnotherProgram(path, "theirs");
-        });
-        EXPECT_TRUE(files.Restore());
-        EXPECT_EQ(1, hooked);
-        EXPECT_EQ("theirs", Text(path));
-        EXPECT_EQ(std::vector<std::string>{"file.ini"}, Entries(folder.Path()));
-    }
 }
 
 // The lock files stay, held, until the profile is back: a second start finds the profile taken
