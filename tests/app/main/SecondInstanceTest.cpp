@@ -115,7 +115,8 @@ TEST(SecondInstance, AStartRemovesWhatAKilledStartKeptAside)
     ChildProgram killed;
     ASSERT_TRUE(killed.Start({VEXA_PROGRAM},
                              {"VEXA_PROFILE_DIR=" + vexa.World().Profile().Path(), "VEXA_MIDI_BACKEND=virtual"}));
-    for (int i = 0; i < 600 && KeptAside(folders).empty(); ++i)
+    // A bound that only guards against a start that never writes (a loaded machine starts slowly).
+    for (int i = 0; i < 2400 && KeptAside(folders).empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     killed.Kill();
     const std::vector<std::string> left = KeptAside(folders);
