@@ -8,6 +8,19 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+
+namespace {
+
+CInstanceLock::TakeHook g_TakeHook;
+
+} // namespace
+
+CInstanceLock::TakeHook CInstanceLock::SetTakeHook(TakeHook hook)
+{
+    std::swap(hook, g_TakeHook);
+    return hook;
+}
 
 CInstanceLock::~CInstanceLock()
 {
@@ -18,6 +31,8 @@ CInstanceLock::Result CInstanceLock::Take(const std::string& path)
 {
     if (m_Fd >= 0)
         return LOCK_TAKEN;
+    if (g_TakeHook)
+        g_TakeHook(path);
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     // A program that ends may remove the lock file it made while it holds it: a lock taken on a file

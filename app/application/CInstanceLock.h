@@ -3,6 +3,7 @@
 // the same profile finds it held, even after the first one ended without cleaning up.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class CInstanceLock {
@@ -24,6 +25,11 @@ public:
     Result Take(const std::string& path);
     void Release();
     bool IsTaken() const { return m_Fd >= 0; }
+
+    // For tests: runs with the path before every Take that is not already held, so that a test
+    // can act at that point (another program ending); returns the hook it replaces.
+    using TakeHook = std::function<void(const std::string& path)>;
+    static TakeHook SetTakeHook(TakeHook hook);
 
 private:
     int m_Fd = -1;

@@ -234,8 +234,8 @@ public:
     // Toolbars Display 0 shows notice 11 (once ticked, never again) and switches the toolbars off;
     // a start with toolbars stores 2 first (and a start that is abandoned puts the profile back).
     void ApplyToolbarGuard();
-    // The lock of the chosen profile, held until the program ends; the profile's folder and files are
-    // noted first (m_StartupFiles). False, with a box, when another VEXA holds it: that program owns
+    // Selects the profile and takes its lock, held until the program ends, before the settings are
+    // read; the profile's folder and files are noted first (m_StartupFiles). False, with a box, when another VEXA holds it: that program owns
     // the profile and the system data files, and this one must end before it writes anything or
     // opens a port.
     bool TakeProfileLock();

@@ -162,6 +162,7 @@ void CMiruvoApp::ReadRegistry()
 
 bool CMiruvoApp::TakeProfileLock()
 {
+    SelectRegistryProfile();
     const CString profile = GetProfileFilePath();
     if (profile.IsEmpty())
         return true;

@@ -1,16 +1,19 @@
 // What a start may change in the user's folders before it is sure to run: the profile with its
 // lock files, the system data files and the folders that hold them. A noted file is watched while
 // the start runs: before the start first replaces it, what was there is kept (a second name for the
-// file, no copy of its bytes where the folder allows one). A start that ends puts back what it
+// file, ".<name>.start-<pid>", no copy of its bytes where the folder allows one), under a shared
+// lock (flock) that the start holds until the name goes. A start that ends puts back what it
 // changed itself: a file it replaced as it was before (removed when there was none), unless another
-// program has written it since; a lock file it made removed; a folder made meanwhile removed once
-// it is empty again (what else is in it, such as the log, stays). A file the start never wrote is
-// left as it is.
+// program has written it since; then the lock files it made are removed, the instance lock last; a
+// folder made meanwhile is removed once it is empty again (what else is in it, such as the log,
+// stays). A file the start never wrote is left as it is. Noting a file removes the second names of
+// it that no process holds: those of starts that were killed.
 #pragma once
 
 #include <sys/types.h>
 
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -35,6 +38,10 @@ public:
     bool Restore();
     void Clear();
 
+    // For tests: runs with the path of each file that Restore is about to put back, after it was
+    // found as the start left it; kept by Clear.
+    void SetPutBackHook(std::function<void(const std::string& path)> hook) { m_PutBackHook = std::move(hook); }
+
 private:
     // Which file stands at a path: none, or its device, inode, size and change times.
     struct IDENTITY {
@@ -45,6 +52,8 @@ private:
         timespec modified{};
         timespec changed{};
         bool operator==(const IDENTITY& other) const;
+        // The same file, its change time aside (a rename sets it).
+        bool SameFile(const IDENTITY& other) const;
     };
     static IDENTITY IdentityOf(const std::string& path);
 
@@ -56,6 +65,7 @@ private:
         IDENTITY wrote;         // what the start's last write left at the path
         bool wasThere = false;  // a file stood there before the start's first write
         std::string kept;       // the second name of that file ("" none)
+        int keptLock = -1;      // holds the shared lock on it
         bool inMemory = false;  // its bytes are held instead (no second name could be made)
         std::vector<unsigned char> bytes;
     };
@@ -65,8 +75,10 @@ private:
     FILE_NOTE* Find(const std::string& path);
     void Watch();
     bool PutBack(FILE_NOTE& file);
-    void DropKept();
+    bool RemoveLockFile(const FILE_NOTE& file);
+    static void DropKept(FILE_NOTE& file);
 
+    std::function<void(const std::string& path)> m_PutBackHook;
     std::mutex m_Lock;
     bool m_Watching = false;
     std::vector<FILE_NOTE> m_Files;

@@ -243,10 +243,11 @@ bool CVexaApp::StartUp()
     if (!m_App.m_EditorPlayer.StartPlayThread(&m_App))
         return EndStartup(NoThreadText, "the playback thread cannot start");
 
-    // The settings, the panel pictures, the toolbar guard, the title and MIRUVO's callbacks.
-    m_App.ReadRegistry();
+    // The profile held, then the settings (so that no other VEXA on the profile saves after they
+    // were read), the panel pictures, the toolbar guard, the title and MIRUVO's callbacks.
     if (!m_App.TakeProfileLock())
         return AbortStartup();
+    m_App.ReadRegistry();
     for (int i = 0; i < 47; ++i)
         m_App.m_PanelModules[i] = &PanelModules[i];
     Log("Further bitmaps for the Panel loaded\n");

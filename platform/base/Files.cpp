@@ -103,9 +103,9 @@ bool LockNewTemp(int fd)
     return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
 }
 
-// Removes a temporary file that no save holds (one a killed save left). True when the name is
-// free afterwards.
-bool RemoveStaleTemp(const std::string& path)
+} // namespace
+
+bool RemoveUnheldFile(const std::string& path)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
@@ -117,8 +117,6 @@ bool RemoveStaleTemp(const std::string& path)
     ::close(fd);
     return removed;
 }
-
-} // namespace
 
 DirResult CreateDirectoryOne(const char* path)
 {
@@ -341,7 +339,7 @@ bool AtomicFile::Open(const char* targetPath)
                 m_Temp = temp;
             } else if (errno != EEXIST) {
                 return false;
-            } else if (!RemoveStaleTemp(temp)) {
+            } else if (!RemoveUnheldFile(temp)) {
                 break;  // in use by another save
             }
         }
@@ -351,7 +349,7 @@ bool AtomicFile::Open(const char* targetPath)
         return false;
     }
     for (int other = slot; other < kTempSlots; ++other)
-        RemoveStaleTemp(TempPath(folder, name, other));
+        RemoveUnheldFile(TempPath(folder, name, other));
 
     m_LockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     m_Stream = m_LockFd >= 0 ? ::fdopen(fd, "wb") : nullptr;

@@ -39,6 +39,10 @@ bool ReadWholeFile(const char* path, std::vector<unsigned char>* bytes);
 // several threads never interleave; false when it cannot be opened or not all was written.
 bool AppendWholeText(const char* path, const std::string& text);
 
+// Removes the regular file at the path when no process holds a lock (flock) on it: one that its
+// holder, killed, left behind. True when the name is free afterwards.
+bool RemoveUnheldFile(const std::string& path);
+
 // The path as AtomicFile replaces it: the symbolic links of its last part followed (the path
 // itself when they cannot be).
 std::string FollowedPath(const char* path);
