@@ -1,12 +1,17 @@
 // Writes and reads a format-1 Standard MIDI File of 1,000,000 short events (16 channel tracks of
 // notes and controllers, and the master track). Reports events per second each way, the file's
-// bytes per event and, after reading, the heap per event (glibc's mallinfo2) and the page faults
-// of one read (getrusage of the reading thread: minor and major).
+// bytes per event and, after reading, the heap per event (glibc's mallinfo2), the page faults of one
+// read (getrusage of the reading thread: minor and major) and the process's peak resident memory
+// during a read (VmHWM, reset before the read through /proc/self/clear_refs).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,6 +31,35 @@ void PageFaults(double* minor, double* major)
     getrusage(RUSAGE_THREAD, &usage);
     *minor = static_cast<double>(usage.ru_minflt);
     *major = static_cast<double>(usage.ru_majflt);
+}
+
+// Starts a new peak of the process's resident memory at what it holds now; false when the system
+// does not allow it.
+bool ResetResidentPeak()
+{
+    FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f)
+        return false;
+    const bool ok = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && ok;
+}
+
+// A line of /proc/self/status in KiB ("VmHWM:", "VmRSS:"), in MiB; 0 when it is not there.
+double StatusMiB(const char* key)
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    double kib = 0;
+    const size_t n = std::strlen(key);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, key, n) == 0) {
+            kib = std::strtod(line + n, nullptr);
+            break;
+        }
+    std::fclose(f);
+    return kib / 1024;
 }
 
 size_t HeapInUse()
@@ -120,12 +154,17 @@ void BM_ReadSmf(benchmark::State& state)
     double bytesPerEvent = 0;
     double minorFaults = 0;
     double majorFaults = 0;
+    double peak = 0;
+    double peakRise = 0;
+    bool peakKnown = true;
     for (auto _ : state) {
         state.PauseTiming();
         auto song = std::make_unique<CSongMIDI>();
         const size_t before = HeapInUse();
         double minorBefore = 0;
         double majorBefore = 0;
+        peakKnown = ResetResidentPeak() && peakKnown;
+        const double residentBefore = StatusMiB("VmRSS:");
         PageFaults(&minorBefore, &majorBefore);
         state.ResumeTiming();
 
@@ -137,6 +176,9 @@ void BM_ReadSmf(benchmark::State& state)
         PageFaults(&minorAfter, &majorAfter);
         minorFaults += minorAfter - minorBefore;
         majorFaults += majorAfter - majorBefore;
+        const double hwm = StatusMiB("VmHWM:");
+        peak = std::max(peak, hwm);
+        peakRise = std::max(peakRise, hwm - residentBefore);
         bytesPerEvent = static_cast<double>(HeapInUse() - before) / kEvents;
         if (result != 0 || CountEvents(*song) != kEvents)
             state.SkipWithError("read failed");
@@ -147,6 +189,10 @@ void BM_ReadSmf(benchmark::State& state)
     state.counters["heap bytes/event"] = bytesPerEvent;
     state.counters["minor faults/read"] = benchmark::Counter(minorFaults, benchmark::Counter::kAvgIterations);
     state.counters["major faults/read"] = benchmark::Counter(majorFaults, benchmark::Counter::kAvgIterations);
+    if (peakKnown) {
+        state.counters["peak MiB"] = peak;
+        state.counters["peak rise MiB"] = peakRise;
+    }
 }
 BENCHMARK(BM_ReadSmf)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -23,8 +23,9 @@ namespace {
 
 constexpr int kNumberMaxBytes = 4;
 constexpr size_t kReadStep = 16384;
+constexpr uint32_t kHeaderBytes = 14;  // "MThd", its length, format, tracks and division
 constexpr size_t kBytesPerEvent = 4;  // of a short event with a 1-byte delta and its status
-// A file's bytes: a large file is read into huge pages where the system gives them.
+// Bytes of a file: a large body is read into huge pages where the system gives them.
 using FileBytes = std::vector<unsigned char, BlockAllocator<unsigned char>>;
 constexpr int kMaster = -1;  // routing targets beside the channel tracks 0-31
 constexpr int kSuite = -2;
@@ -135,10 +136,11 @@ void ReportTrackError(FILE* log, int code, int index)
 class ChunkReader {
 public:
     // body holds available bytes of the chunk's length (fewer when the source ends first).
+    // The tracks' new nodes come from arena when it is given.
     ChunkReader(CSongMIDI& song, const unsigned char* body, size_t available, uint32_t length, int index,
-                bool allToMaster, bool byChannel, int progressFactor, FILE* log)
+                bool allToMaster, bool byChannel, int progressFactor, FILE* log, BlockArena* arena)
         : m_Song(song), m_Body(body), m_Size(std::min<size_t>(available, length)), m_Length(length), m_Index(index),
-          m_AllToMaster(allToMaster), m_ByChannel(byChannel), m_Log(log)
+          m_AllToMaster(allToMaster), m_ByChannel(byChannel), m_Log(log), m_Arena(arena)
     {
         long long range = static_cast<long long>(length) * progressFactor;
         m_Range = range > INT_MAX ? INT_MAX : range > 0 ? static_cast<int>(range) : 0;
@@ -173,6 +175,7 @@ private:
     bool m_AllToMaster;
     bool m_ByChannel;
     FILE* m_Log;
+    BlockArena* m_Arena;
     int m_Range = 0;
     int m_LastPercent = -1;
 
@@ -230,10 +233,7 @@ int ChunkReader::Store(int target, CEventMIDI& event)
         m_Touched[slot] = true;
         m_RunTail[slot] = list.GetTailPosition();
         m_RunTailTicks[slot] = list.IsEmpty() ? INT_MIN : list.GetTail().m_Ticks;
-        // The chunk's own track: room for the rest of the chunk in one block (what stays unused is
-        // not touched; without the memory the list grows as it goes).
-        if (target == m_Index)
-            list.Reserve(static_cast<int>(std::min<size_t>((m_Size - m_Pos) / kBytesPerEvent, INT_MAX)));
+        list.FillFrom(m_Arena);
     }
     if (event.m_Ticks < m_RunTailTicks[slot])
         m_Unsorted[slot] = true;
@@ -463,22 +463,35 @@ int ChunkReader::Run()
 
 namespace {
 
-// Where the chunks come from: the bytes of a file in memory, or a stream (CSongMIDI::ReadTrack).
+// Where the header and the chunks come from: bytes in memory, or a file read a chunk at a time.
 class ChunkSource {
 public:
     virtual ~ChunkSource() = default;
+    // Whether the source has no byte left.
+    virtual bool AtEnd() = 0;
+    // Back to the first byte, for another pass; false when the source cannot go back.
+    virtual bool Rewind() = 0;
+    // The bytes from the first to the end.
+    virtual size_t Size() const = 0;
     // The 8 bytes of a chunk header; false when the source ends first.
     virtual bool Head(unsigned char* head) = 0;
     // Passes over a chunk body; false when the source ends first.
     virtual bool Skip(uint32_t length) = 0;
-    // A chunk body of up to length bytes (*available of them, fewer when the source ends first).
+    // Up to length bytes (*available of them, fewer when the source ends first), valid until the
+    // next call.
     virtual const unsigned char* Body(uint32_t length, size_t* available) = 0;
 };
 
 class MemorySource : public ChunkSource {
 public:
-    MemorySource(const unsigned char* bytes, size_t size, size_t pos) : m_Bytes(bytes), m_Size(size), m_Pos(pos) {}
-    bool AtEnd() const { return m_Pos >= m_Size; }
+    MemorySource(const unsigned char* bytes, size_t size) : m_Bytes(bytes), m_Size(bytes ? size : 0) {}
+    bool AtEnd() override { return m_Pos >= m_Size; }
+    bool Rewind() override
+    {
+        m_Pos = 0;
+        return true;
+    }
+    size_t Size() const override { return m_Size; }
     bool Head(unsigned char* head) override
     {
         if (m_Size - m_Pos < 8) {
@@ -506,16 +519,31 @@ public:
 private:
     const unsigned char* m_Bytes;
     size_t m_Size;
-    size_t m_Pos;
+    size_t m_Pos = 0;
 };
 
+// A file from its position on; only one body at a time is in memory (the last one read).
 class StreamSource : public ChunkSource {
 public:
-    explicit StreamSource(FILE* file) : m_File(file) {}
+    explicit StreamSource(FILE* file) : m_File(file), m_Start(std::ftell(file)) {}
+    bool AtEnd() override
+    {
+        const int c = std::getc(m_File);
+        return c == EOF || std::ungetc(c, m_File) == EOF;
+    }
+    bool Rewind() override { return m_Start >= 0 && std::fseek(m_File, m_Start, SEEK_SET) == 0; }
+    size_t Size() const override
+    {
+        struct stat st;
+        return m_Start >= 0 && ::fstat(::fileno(m_File), &st) == 0 && st.st_size > m_Start
+                   ? static_cast<size_t>(st.st_size - m_Start)
+                   : 0;
+    }
     bool Head(unsigned char* head) override { return std::fread(head, 1, 8, m_File) == 8; }
     bool Skip(uint32_t length) override { return SkipBody(m_File, length); }
     const unsigned char* Body(uint32_t length, size_t* available) override
     {
+        m_Body.clear();  // its memory serves the next body
         ReadStream(m_File, length, m_Body);
         *available = m_Body.size();
         return m_Body.data();
@@ -523,13 +551,14 @@ public:
 
 private:
     FILE* m_File;
+    long m_Start;
     FileBytes m_Body;
 };
 
 // One chunk: its header (a chunk other than "MTrk" is skipped with a message), then its events into
 // the song's tracks; the log gets the chunk's header, its events and its result.
 int ReadChunk(CSongMIDI& song, ChunkSource& source, int index, bool allToMaster, bool byChannel, int progressFactor,
-              FILE* log)
+              FILE* log, BlockArena* arena)
 {
     if (log)
         std::fprintf(log, "Read Track %d of MIDI File\n", index + 1);
@@ -560,7 +589,8 @@ int ReadChunk(CSongMIDI& song, ChunkSource& source, int index, bool allToMaster,
     try {
         size_t available = 0;
         const unsigned char* body = source.Body(length, &available);
-        error = ChunkReader(song, body, available, length, index, allToMaster, byChannel, progressFactor, log).Run();
+        error = ChunkReader(song, body, available, length, index, allToMaster, byChannel, progressFactor, log, arena)
+                    .Run();
     } catch (const std::bad_alloc&) {
         ReportNoMemory();
         error = SMF_TRACK_NO_MEMORY_SYSEX;
@@ -584,7 +614,7 @@ int CSongMIDI::ReadTrack(FILE* file, int index, bool allToMaster, bool byChannel
     }
     try {
         StreamSource source(file);
-        return ReadChunk(*this, source, index, allToMaster, byChannel, progressFactor, log);
+        return ReadChunk(*this, source, index, allToMaster, byChannel, progressFactor, log, nullptr);
     } catch (const std::bad_alloc&) {
         ReportNoMemory();
         return SMF_TRACK_NO_MEMORY_SYSEX;
@@ -598,18 +628,25 @@ struct ReadPassResult {
     bool Repair;  // mixed channels found and the repair accepted: read again by channel
 };
 
-// One pass over the file's bytes: checks the header ("MThd", length 6, format 0 to 2, a division in
-// ticks per quarter note), reads the announced chunks into the tracks, then gives each track its
-// channel; a track whose events use several channels is read again by channel when the user (or the
-// mode) agrees. fileName, when given, names the file in the log.
-ReadPassResult ReadPass(CSongMIDI& song, const unsigned char* bytes, size_t size, int mode, bool& byChannel,
-                        int progressFactor, FILE* log, const char* fileName)
+// One pass over the source from its first byte: checks the header ("MThd", length 6, format 0 to 2, a
+// division in ticks per quarter note), reads the announced chunks into the tracks, then gives each
+// track its channel; a track whose events use several channels is read again by channel when the
+// user (or the mode) agrees. fileName, when given, names the file in the log.
+ReadPassResult ReadPass(CSongMIDI& song, ChunkSource& source, int mode, bool& byChannel, int progressFactor, FILE* log,
+                        const char* fileName)
 {
     const bool allToMaster = mode == SMF_READ_ALL_TO_MASTER;
     song.DeleteAllTracks(false);
     if (log && fileName)
         std::fprintf(log, "Reading file \"%s\"\n", fileName);
+    // The tracks' nodes, for as many events as the source holds short ones, share one arena.
+    BlockArenaHold arena(std::min(source.Size() / kBytesPerEvent, SIZE_MAX / CList<CEventMIDI>::kNodeBytes) *
+                         CList<CEventMIDI>::kNodeBytes);
 
+    size_t size = 0;
+    const unsigned char* bytes = nullptr;
+    if (source.Rewind())  // else: no bytes, the header check says so
+        bytes = source.Body(kHeaderBytes, &size);
     static const unsigned char expected[8] = {'M', 'T', 'h', 'd', 0, 0, 0, 6};
     for (size_t i = 0; i < 8; ++i) {
         if (i >= size) {
@@ -673,11 +710,11 @@ ReadPassResult ReadPass(CSongMIDI& song, const unsigned char* bytes, size_t size
     if (trackRange > 0)
         ProgressBarUpdate(0, trackRange);
     int code = SMF_READ_OK;
-    MemorySource source(bytes, size, pos);
     for (int i = 0; i < count && !source.AtEnd(); ++i) {  // fewer chunks than announced: what is there counts
         if (log)
             std::fprintf(log, "Reading track %d\n", i + 1);
-        int error = ReadChunk(song, source, i, allToMaster, byChannel, count > 1 ? 0 : progressFactor, log);
+        int error =
+            ReadChunk(song, source, i, allToMaster, byChannel, count > 1 ? 0 : progressFactor, log, arena.Get());
         if (log)
             std::fprintf(log, "Track %d read with error %d\n", i + 1, error);
         if (error != 0) {
@@ -786,18 +823,15 @@ int ReadMeter(CSongMIDI& song, FILE* log)
     return SMF_READ_OK;
 }
 
-// CSongMIDI::ReadMemory, with the file's name for the log when the bytes come from a file.
-int ReadBytes(CSongMIDI& song, const unsigned char* bytes, size_t size, int mode, int progressFactor, FILE* log,
-              const char* fileName)
+// A song from the source's passes; fileName, when given, names the file in the log.
+int ReadSource(CSongMIDI& song, ChunkSource& source, int mode, int progressFactor, FILE* log, const char* fileName)
 {
-    if (!bytes)
-        size = 0;
     int result = SMF_READ_TRACK_FAILED;
     try {
         bool byChannel = false;
         ReadPassResult pass;
         do
-            pass = ReadPass(song, bytes, size, mode, byChannel, progressFactor, log, fileName);
+            pass = ReadPass(song, source, mode, byChannel, progressFactor, log, fileName);
         while (pass.Result == SMF_READ_OK && pass.Repair);
         result = pass.Result;
         if (result == SMF_READ_OK) {
@@ -813,11 +847,23 @@ int ReadBytes(CSongMIDI& song, const unsigned char* bytes, size_t size, int mode
     return result;
 }
 
+// An opened file from offset on (from its start when offset < 1), read a chunk at a time.
+int ReadFile(CSongMIDI& song, FILE* file, long offset, int mode, int progressFactor, FILE* log, const char* fileName)
+{
+    if (offset < 1 || std::fseek(file, offset, SEEK_SET) == 0) {
+        StreamSource source(file);
+        return ReadSource(song, source, mode, progressFactor, log, fileName);
+    }
+    MemorySource none(nullptr, 0);  // the header check says so
+    return ReadSource(song, none, mode, progressFactor, log, fileName);
+}
+
 } // namespace
 
 int CSongMIDI::ReadMemory(const unsigned char* bytes, size_t size, int mode, int progressFactor, FILE* log)
 {
-    return ReadBytes(*this, bytes, size, mode, progressFactor, log, nullptr);
+    MemorySource source(bytes, size);
+    return ReadSource(*this, source, mode, progressFactor, log, nullptr);
 }
 
 int CSongMIDI::Read(CString* path, int mode, long offset, bool log, int progressFactor, CMiruvoApp* /*app*/)
@@ -842,17 +888,13 @@ int CSongMIDI::Read(CString* path, int mode, long offset, bool log, int progress
             result = SMF_READ_NOT_OPENED;
         } else {
             m_FileName = RemovePath(&base);
-            FileBytes bytes;
-            if (offset < 1 || std::fseek(file, offset, SEEK_SET) == 0) {  // else: no bytes, the header check says so
-                try {
-                    ReadStream(file, SIZE_MAX, bytes);
-                } catch (...) {
-                    std::fclose(file);
-                    throw;
-                }
+            try {
+                result = ReadFile(*this, file, offset, mode, progressFactor, logFile, fileName);
+            } catch (...) {
+                std::fclose(file);
+                throw;
             }
             std::fclose(file);
-            result = ReadBytes(*this, bytes.data(), bytes.size(), mode, progressFactor, logFile, fileName);
         }
     } catch (const std::bad_alloc&) {
         ReportNoMemory();

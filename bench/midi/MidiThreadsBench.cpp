@@ -35,6 +35,24 @@ using Clock = std::chrono::steady_clock;
 
 constexpr size_t kCapacity = 1 << 20;
 
+// Arrivals that also note the processor of the thread that sent each message (the road's last
+// thread: the peer is called on it), after the time.
+class CPlacedArrivals : public CArrivals {
+public:
+    explicit CPlacedArrivals(size_t capacity) : CArrivals(capacity), m_Processors(capacity, -1) {}
+    void OnReceive(const BYTE* data, size_t length) override
+    {
+        const size_t n = Count();
+        CArrivals::OnReceive(data, length);
+        if (n < m_Processors.size())
+            m_Processors[n] = sched_getcpu();
+    }
+    int Processor(size_t n) const { return m_Processors[n]; }
+
+private:
+    std::vector<int> m_Processors;
+};
+
 // The bare road: one thread opens both ports and passes every short message on.
 class CForwarder : public CWorkerThread {
 public:
@@ -102,8 +120,8 @@ struct Roads {
             VirtualMidi::AddOutput(name);
             VirtualMidi::SetCapture(name, false);
         }
-        bare = std::make_shared<CArrivals>(kCapacity);
-        threads = std::make_shared<CArrivals>(kCapacity);
+        bare = std::make_shared<CPlacedArrivals>(kCapacity);
+        threads = std::make_shared<CPlacedArrivals>(kCapacity);
         VirtualMidi::AttachPeer("Bare Out", bare);
         VirtualMidi::AttachPeer("QL Out", threads);
         forwarder = CWorkerThread::Start<CForwarder>(0, THREAD_PRIORITY_TIME_CRITICAL);
@@ -125,8 +143,8 @@ struct Roads {
 
     FakeInstrumentApplication app;
     CInstrumentQL ql;
-    std::shared_ptr<CArrivals> bare;
-    std::shared_ptr<CArrivals> threads;
+    std::shared_ptr<CPlacedArrivals> bare;
+    std::shared_ptr<CPlacedArrivals> threads;
     CForwarder* forwarder = nullptr;
     bool ok = false;
 };
@@ -157,16 +175,26 @@ Figures g_Bare;
 // A road's MIDI IN and the peer at its MIDI OUT.
 struct Road {
     const char* input;
-    CArrivals* arrivals;
+    CPlacedArrivals* arrivals;
 };
+
+// Per road and message, the processors of the injector and of the road's last thread.
+struct Placement {
+    int injector;
+    int road;
+};
+using Placements = std::vector<std::vector<Placement>>;
 
 // One message at a time, to the roads in turn, count to each; the latencies in microseconds, per
 // road. Back to back (paced false): the next message as soon as the last has arrived, the road
 // idle between them. At a player's pace (paced true): a message every millisecond (the injector
 // sleeps between them, so the threads sleep too).
-std::vector<std::vector<double>> Latencies(const std::vector<Road>& roads, size_t count, bool paced)
+std::vector<std::vector<double>> Latencies(const std::vector<Road>& roads, size_t count, bool paced,
+                                           Placements* placements = nullptr)
 {
     std::vector<std::vector<double>> latencies(roads.size());
+    if (placements)
+        placements->assign(roads.size(), {});
     for (size_t r = 0; r < roads.size(); ++r) {
         latencies[r].reserve(count);
         roads[r].arrivals->Reset();
@@ -181,15 +209,59 @@ std::vector<std::vector<double>> Latencies(const std::vector<Road>& roads, size_
             }
             std::int64_t start = BenchNow();
             Roads::Inject(roads[r].input, n);
+            const int injector = placements ? sched_getcpu() : -1;
             auto deadline = Clock::now() + std::chrono::seconds(5);
             while (arrivals.Count() <= n && Clock::now() < deadline) {
             }
             if (arrivals.Count() <= n)
                 return latencies;
             latencies[r].push_back(static_cast<double>(arrivals.Time(n) - start) / 1000.0);
+            if (placements)
+                (*placements)[r].push_back({injector, roads[r].arrivals->Processor(n)});
         }
     }
     return latencies;
+}
+
+// Where a road's last thread ran: the share of its messages on the injector's processor (with
+// their median latency), and the pair of processors it had most often (reported as injector * 100
+// + road), with that pair's share and median latency.
+void ReportPlacement(benchmark::State& state, const std::string& road, const std::vector<double>& latencies,
+                     const std::vector<Placement>& placements)
+{
+    constexpr int kProcessors = 64;  // pairs of higher processors are not told apart
+    auto pairOf = [](const Placement& p) {
+        return p.injector >= 0 && p.road >= 0 && p.injector < kProcessors && p.road < kProcessors
+                   ? p.injector * kProcessors + p.road
+                   : -1;
+    };
+    const size_t count = std::min(latencies.size(), placements.size());
+    if (count == 0)
+        return;
+    std::vector<size_t> perPair(kProcessors * kProcessors, 0);
+    int usual = -1;
+    std::vector<double> onInjector;
+    for (size_t n = 0; n < count; ++n) {
+        if (placements[n].injector == placements[n].road)
+            onInjector.push_back(latencies[n]);
+        const int pair = pairOf(placements[n]);
+        if (pair < 0)
+            continue;
+        ++perPair[pair];
+        if (usual < 0 || perPair[pair] > perPair[usual])
+            usual = pair;
+    }
+    std::vector<double> onUsual;
+    for (size_t n = 0; n < count; ++n)
+        if (usual >= 0 && pairOf(placements[n]) == usual)
+            onUsual.push_back(latencies[n]);
+    const double total = static_cast<double>(count);
+    state.counters[road + "_on_injector_cpu_share"] = static_cast<double>(onInjector.size()) / total;
+    state.counters[road + "_on_injector_cpu_median_us"] = Percentile(onInjector, 0.5);
+    if (usual >= 0)
+        state.counters[road + "_usual_pair"] = usual / kProcessors * 100 + usual % kProcessors;
+    state.counters[road + "_usual_pair_share"] = static_cast<double>(onUsual.size()) / total;
+    state.counters[road + "_usual_pair_median_us"] = Percentile(onUsual, 0.5);
 }
 
 // Both roads' figures of a run that took them in turn; tail is the percentile also reported.
@@ -266,16 +338,24 @@ void BM_InputThruOutputThreads(benchmark::State& state)
 BENCHMARK(BM_InputThruOutputThreads)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Both roads back to back, a message to each in turn: both see the same load of the machine,
-// which the two runs above, one after the other, may not.
+// which the two runs above, one after the other, may not. Where the system places each road's
+// threads is its own choice: reported is how often each road's last thread ran on the injector's
+// processor, and the median of each kind.
 void BM_BothRoadsInTurn(benchmark::State& state)
 {
     if (!RoadsStarted(state))
         return;
     Roads& roads = TheRoads();
     std::vector<std::vector<double>> latencies;
+    Placements placements;
     for (auto _ : state)
-        latencies = Latencies({{"Bare In", roads.bare.get()}, {"QL In", roads.threads.get()}}, kLatencyCount, false);
+        latencies = Latencies({{"Bare In", roads.bare.get()}, {"QL In", roads.threads.get()}}, kLatencyCount, false,
+                              &placements);
     ReportInTurn(state, latencies, 0.999, "p99.9");
+    if (latencies.size() == 2 && placements.size() == 2) {
+        ReportPlacement(state, "bare", latencies[0], placements[0]);
+        ReportPlacement(state, "threads", latencies[1], placements[1]);
+    }
 }
 BENCHMARK(BM_BothRoadsInTurn)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -3,7 +3,8 @@
 // maxBlockSize above blockSize the blocks grow with the list: a new block holds as many nodes as
 // the list has so far (blockSize at least, maxBlockSize at most, more when a large block is
 // rounded up to whole huge pages), so a long list takes few large blocks. A block's nodes are
-// taken in order as they are needed: memory the list does not use yet is not touched.
+// taken in order as they are needed: memory the list does not use yet is not touched. A list told
+// to fill from an arena takes its nodes from there, a few at a time, while the arena gives them.
 #pragma once
 
 #include <cassert>
@@ -92,6 +93,10 @@ public:
         m_nFresh = 0;
         m_nCount = 0;
         m_nAllocated = 0;
+        if (m_pArena) {
+            m_pArena->Release();
+            m_pArena = nullptr;
+        }
         while (m_pBlocks) {
             Block* next = m_pBlocks->next;
             BlockFree(m_pBlocks);
@@ -99,20 +104,14 @@ public:
         }
     }
 
-    // Makes room for count elements more than the list holds, in one block when the nodes in hand
-    // do not suffice; for a list whose length is known (roughly) before it is filled. False when
-    // there is no memory for it (the list stays as it was).
-    bool Reserve(int count)
+    // New nodes come from the arena while it gives them; the list holds on to it until the list is
+    // emptied. A list that holds another arena keeps to that one.
+    void FillFrom(BlockArena* arena)
     {
-        const int inHand = m_nAllocated - m_nCount;
-        if (count <= inHand)
-            return true;
-        try {
-            AddBlock(count - inHand > NextBlockSize() ? count - inHand : NextBlockSize());
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        return true;
+        if (m_pArena || !arena)
+            return;
+        arena->Retain();
+        m_pArena = arena;
     }
 
     // First node at or after start (from the head when null) whose element equals value.
@@ -146,6 +145,7 @@ private:
     static Node* ToNode(POSITION pos) { assert(pos); return reinterpret_cast<Node*>(pos); }
     static POSITION ToPos(Node* node) { return reinterpret_cast<POSITION>(node); }
 
+    static constexpr int kArenaNodes = 64;  // taken from an arena at a time
     static constexpr size_t kBlockHead = (sizeof(Block) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
 
     static Node* NodeAt(Block* block, int i)
@@ -162,22 +162,25 @@ private:
         return m_nAllocated < m_nBlockSize ? m_nBlockSize : m_nAllocated < m_nMaxBlockSize ? m_nAllocated : m_nMaxBlockSize;
     }
 
-    // A new block of at least nodes nodes becomes the one new nodes are taken from; what was left
-    // of the previous one goes to the free list.
+    // A new block becomes the one new nodes are taken from: kArenaNodes nodes of the arena while it
+    // gives them, else a block of the list's own of at least nodes nodes.
     void AddBlock(int nodes)
     {
         static_assert(alignof(Node) <= alignof(std::max_align_t));
+        if (m_pArena) {
+            if (void* taken = m_pArena->Take(sizeof(Node) * kArenaNodes)) {
+                m_pFresh = static_cast<Node*>(taken);
+                m_nFresh = kArenaNodes;
+                m_nAllocated += kArenaNodes;
+                return;
+            }
+        }
         size_t usable = 0;
         auto* block = static_cast<Block*>(BlockAllocate(kBlockHead + sizeof(Node) * static_cast<size_t>(nodes), &usable));
         if (!block)
             throw std::bad_alloc();
         block->next = m_pBlocks;
         m_pBlocks = block;
-        for (; m_nFresh > 0; --m_nFresh) {
-            Node* n = m_pFresh++;
-            n->next = m_pNodeFree;
-            m_pNodeFree = n;
-        }
         m_pFresh = NodeAt(block, 0);
         m_nFresh = static_cast<int>((usable - kBlockHead) / sizeof(Node));
         m_nAllocated += m_nFresh;
@@ -227,6 +230,8 @@ private:
     }
 
 public:
+    static constexpr size_t kNodeBytes = sizeof(Node);  // of an element, for an arena's expected size
+
     // Read directly by the song workspace (head, tail and count of the event list).
     Node* m_pNodeHead = nullptr;
     Node* m_pNodeTail = nullptr;
@@ -240,4 +245,5 @@ private:
     int m_nBlockSize;
     int m_nMaxBlockSize;
     int m_nAllocated = 0;  // nodes in the blocks
+    BlockArena* m_pArena = nullptr;
 };

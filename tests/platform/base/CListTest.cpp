@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/base/Base.h"
@@ -72,38 +73,46 @@ TEST(CList, DestroysEveryElementOnce)
     EXPECT_EQ(counter.use_count(), 1);
 }
 
-// Growing blocks (up to blocks of huge pages) and reserved room: the nodes of every block, those
-// taken fresh, those reused and those left over when a reserve opens a new block, hold their
-// elements apart.
-TEST(CList, GrowingBlocksAndReservesKeepEveryElement)
+// Growing blocks (up to blocks of huge pages) and nodes from an arena that two lists fill in turn
+// (one region larger than needed, many small regions, an arena whose creator lets go half way): the
+// nodes of every block, those taken fresh, those reused, hold their elements apart; a list emptied
+// first leaves the arena's memory to the other, which still holds its elements.
+TEST(CList, GrowingBlocksAndArenasKeepEveryElement)
 {
     struct Case {
         int blockSize;
         int maxBlockSize;
-        int reserveFirst;  // before filling (0: none)
-        int reserveLater;  // after a third is filled (0: none)
+        size_t arenaBytes;  // the arena's expected size (0: none)
+        bool letGoHalfWay;  // the arena's creator lets go when half the elements are in
     };
     const Case cases[] = {
-        {10, 0, 0, 0},                   // fixed blocks
-        {10, 1 << 16, 0, 0},             // blocks that grow to several MB
-        {10, 1 << 16, 300000, 0},        // one block of huge pages, larger than needed
-        {10, 1 << 16, 1000, 200000},     // the first block's rest goes to the free list
-        {4, 8, 50, 7},                   // a reserve smaller than the next block
+        {10, 0, 0, false},               // fixed blocks
+        {10, 1 << 16, 0, false},         // blocks that grow to several MB
+        {10, 1 << 16, 64 << 20, false},  // one region of huge pages, larger than needed
+        {10, 1 << 16, 4096, false},      // regions as large as all before them
+        {4, 8, 1 << 20, true},           // the lists' own blocks once the arena gives no more
     };
     constexpr int kCount = 200000;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.blockSize << "/" << c.maxBlockSize << "/" << c.reserveFirst << "/"
-                                        << c.reserveLater);
+        SCOPED_TRACE(testing::Message() << c.blockSize << "/" << c.maxBlockSize << "/" << c.arenaBytes << "/"
+                                        << c.letGoHalfWay);
         CList<long long> list(c.blockSize, c.maxBlockSize);
-        for (int round = 0; round < 2; ++round) {  // the second after the list gave its blocks back
-            if (c.reserveFirst)
-                ASSERT_TRUE(list.Reserve(c.reserveFirst));
+        CList<long long> other(c.blockSize, c.maxBlockSize);
+        for (int round = 0; round < 2; ++round) {  // the second after the lists gave their memory back
+            std::optional<BlockArenaHold> arena;
+            if (c.arenaBytes) {
+                arena.emplace(c.arenaBytes);
+                list.FillFrom(arena->Get());
+                other.FillFrom(arena->Get());
+            }
             std::vector<POSITION> positions;
             for (int i = 0; i < kCount; ++i) {
-                if (i == kCount / 3 && c.reserveLater)
-                    ASSERT_TRUE(list.Reserve(c.reserveLater));
+                if (i == kCount / 2 && c.letGoHalfWay)
+                    arena.reset();
                 positions.push_back(list.AddTail(i));
+                other.AddTail(-i);
             }
+            arena.reset();  // the lists outlive the creator's hold
             for (int i = 0; i < kCount; i += 2)
                 list.RemoveAt(positions[i]);
             for (int i = 1; i < kCount; i += 2)
@@ -116,6 +125,12 @@ TEST(CList, GrowingBlocksAndReservesKeepEveryElement)
             }
             while (!list.IsEmpty())
                 list.RemoveHead();
+            ASSERT_EQ(kCount, other.GetCount());
+            expected = 0;
+            for (POSITION pos = other.GetHeadPosition(); pos; ++expected)
+                ASSERT_EQ(-expected, other.GetNext(pos));
+            while (!other.IsEmpty())
+                other.RemoveTail();
         }
     }
 }
