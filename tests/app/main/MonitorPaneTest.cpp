@@ -3,6 +3,7 @@
 // and received from the instruments, slid out or not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -109,15 +110,20 @@ protected:
 
     COutputWnd* Monitor() { return Frame()->GetMonitorWnd(); }
     QToolButton* SideTab() { return Frame()->GetAutoHideBar(Monitor()->GetAutoHideEdge())->GetButton(Monitor()); }
-    // A click on the monitor's tab at the frame's edge, and the slide's end.
+    // A click on the monitor's tab at the frame's edge, and the end of its slide.
     void ClickSideTab()
     {
         QToolButton* tab = SideTab();
         ASSERT_NE(tab, nullptr);
         tab->click();
+        // The slide's time run out at once: the animation timer of a program started after another
+        // in the same test process does not always tick.
         auto* slide = Monitor()->GetContent()->parentWidget()->findChild<QPropertyAnimation*>();
         ASSERT_NE(slide, nullptr);
-        ASSERT_TRUE(SettleUntil([slide] { return slide->state() == QAbstractAnimation::Stopped; }));
+        if (slide->state() == QAbstractAnimation::Running)
+            slide->setCurrentTime(slide->totalDuration());
+        Settle();
+        ASSERT_EQ(slide->state(), QAbstractAnimation::Stopped);
     }
     void SlideIn()
     {
@@ -209,22 +215,28 @@ TEST_F(MonitorTrafficTest, AHiddenMonitorListsEverythingSentAndReceivedWhileMoni
         for (int i = 0; i < 20; ++i)
             ASSERT_TRUE(c.peer->Send({0x90, static_cast<BYTE>(48 + i), static_cast<BYTE>(i % 2 ? 100 : 0)}));
         ASSERT_FALSE(Frame()->IsOutputPaneVisible(1));
-        ASSERT_TRUE(SettleUntil([&] {
-            const std::vector<PeerTraceEntry> trace = c.peer->Trace();
-            return Listed(tab, 1).size() >= Of(trace, PeerDirection::Received).size() &&
-                   Listed(tab, 0).size() >= Of(trace, PeerDirection::Sent).size();
-        }, 10000)) << Listed(tab, 1).size() << " sent and " << Listed(tab, 0).size() << " received listed";
+        ASSERT_TRUE(c.peer->WaitForTrace(20, PeerDirection::Sent));
+        // What the instrument got and sent meanwhile is listed in a run, in order (the program's own
+        // traffic of the moments before and after around it).
         const std::vector<PeerTraceEntry> trace = c.peer->Trace();
-        EXPECT_EQ(Listed(tab, 1), Of(trace, PeerDirection::Received));
-        EXPECT_EQ(Listed(tab, 0), Of(trace, PeerDirection::Sent));
+        const std::vector<Bytes> got = Of(trace, PeerDirection::Received);
+        const std::vector<Bytes> sent = Of(trace, PeerDirection::Sent);
+        ASSERT_TRUE(SettleUntil([&] { return Listed(tab, 1).size() >= got.size() && Listed(tab, 0).size() >= sent.size(); },
+                                10000))
+            << Listed(tab, 1).size() << " of " << got.size() << " sent and " << Listed(tab, 0).size() << " of "
+            << sent.size() << " received listed";
+        const std::vector<Bytes> listedOut = Listed(tab, 1);
+        const std::vector<Bytes> listedIn = Listed(tab, 0);
+        EXPECT_NE(std::search(listedOut.begin(), listedOut.end(), got.begin(), got.end()), listedOut.end());
+        EXPECT_NE(std::search(listedIn.begin(), listedIn.end(), sent.begin(), sent.end()), listedIn.end());
         const int rows = tab->GetModel()->rowCount();
         EXPECT_GE(rows, 48 + 20);
 
         // Opened by its tab at the edge: every row there, the last in sight.
         ClickSideTab();
         ASSERT_TRUE(Frame()->IsOutputPaneVisible(1));
-        EXPECT_EQ(tab->GetModel()->rowCount(), rows);
-        const QRect last = tab->visualRect(tab->GetModel()->index(rows - 1, 0));
+        EXPECT_GE(tab->GetModel()->rowCount(), rows);  // and what came since
+        const QRect last = tab->visualRect(tab->GetModel()->index(tab->GetModel()->rowCount() - 1, 0));
         EXPECT_TRUE(tab->viewport()->rect().intersects(last)) << last.y() << " of " << tab->viewport()->height();
         GrabWindow(Frame(), c.id == INSTRUMENT_QL_4M ? "monitor-listed-ql4m" : "monitor-listed-cantara2");
 
