@@ -217,9 +217,11 @@ void CProcessZorvanQL::HandleTaken()
 
 void CProcessZorvanQL::HandleReceived(const Taken& taken)
 {
-    CInstrumentQL* instrument = m_pInstrument;
     const bool controlNoEcho = (taken.wParam & PROC_MESSAGE_CONTROL_NO_ECHO) != 0;
-    if (instrument->m_MonitorState.monitorIn.load() && !controlNoEcho)
+    // Listed on the tab of the instrument that sent it while that instrument's MIDI IN switch is
+    // on; a controller's own processing thread lists what it sends.
+    CInstrument* sender = IsControllerId(taken.sender) ? nullptr : m_pApp->FindInstrument(taken.sender);
+    if (sender && sender->m_MonitorState.monitorIn.load() && !controlNoEcho)
         m_pApp->AddMonitorEvent(taken.sender, taken.bytes, taken.length, 0);
     // Into the recording of the instrument that received it (the online monitor's own input thread:
     // the General MIDI instrument's); a controller records in its own processing thread.

@@ -433,8 +433,9 @@ bool CPerformanceTransfer::OnCommand(UINT command)
     case ID_PERFORMANCE_NEW_QL4M:
     case ID_PERFORMANCE_NEW_QL6: {
         const int model = command == ID_PERFORMANCE_NEW_QL3 ? 2 : command == ID_PERFORMANCE_NEW_QL4M ? 1 : 3;
+        // The box on the file format the QL-3 shares with the QL-4m names the QL-3.
         if (command == ID_PERFORMANCE_NEW_QL3)
-            app->ShowNotice(8, 1, INSTRUMENT_NONE);
+            app->ShowNotice(8, 1, INSTRUMENT_QL_3);
         // The model changes with the manager's list only: a list kept (cancelled) keeps its model.
         if (NewPerformanceList(model, true) != 0) {
             RefreshOpenManager();

@@ -90,8 +90,12 @@ public:
         QRect strip = bar->isVisible() ? bar->geometry() : QRect();
         bool vertical = edge == Qt::LeftDockWidgetArea || edge == Qt::RightDockWidgetArea;
         QSize minimum = m_pPane->minimumSize();
+        // The content's own need, with the panel's frame and margins around it.
+        const QMargins margins = contentsMargins() + layout()->contentsMargins();
+        const int need = m_pPane->SlideOutNeed(vertical);
+        const int needed = need > 0 ? need + (vertical ? margins.left() + margins.right() : margins.top() + margins.bottom()) : 0;
         int limit = vertical ? std::max(120, m_pFrame->width() * 2 / 3) : std::max(80, m_pFrame->height() * 2 / 3);
-        int extent = std::clamp(std::max(m_pPane->m_AutoHideExtent, vertical ? minimum.width() : minimum.height()), 80, limit);
+        int extent = std::clamp(std::max({m_pPane->m_AutoHideExtent, vertical ? minimum.width() : minimum.height(), needed}), 80, limit);
         switch (edge) {
         case Qt::RightDockWidgetArea: {
             int right = strip.isValid() ? strip.left() : m_pFrame->width();
@@ -181,6 +185,8 @@ protected:
         case Qt::BottomDockWidgetArea: extent = m_DragExtent - moved.y(); break;
         default: extent = m_DragExtent + moved.x(); break;
         }
+        // The width the user leaves is the width of the next slide; what the frame's size cut
+        // off is not.
         m_pPane->m_AutoHideExtent = std::max(extent, 80);
         setGeometry(TargetRect());
     }
@@ -189,16 +195,6 @@ protected:
         if (!m_Dragging)
             QFrame::mouseReleaseEvent(event);
         m_Dragging = false;
-    }
-
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QFrame::resizeEvent(event);
-        // The width the user leaves is the width of the next slide.
-        bool vertical = m_pPane->GetAutoHideEdge() == Qt::LeftDockWidgetArea || m_pPane->GetAutoHideEdge() == Qt::RightDockWidgetArea;
-        bool animating = m_pPane->m_pAnimation && m_pPane->m_pAnimation->state() == QAbstractAnimation::Running;
-        if (!animating && m_pPane->IsSlidOut())
-            m_pPane->m_AutoHideExtent = vertical ? width() : height();
     }
 
 private:

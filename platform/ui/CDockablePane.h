@@ -58,6 +58,10 @@ public:
 protected:
     // Called when IsPaneVisible changes.
     virtual void OnPaneVisibilityChanged(bool /*visible*/) {}
+    // What the content needs when slid out: its width at the left or right edge (vertical), its
+    // height at the top or bottom; 0 nothing of its own. The panel opens at least that large, as
+    // far as the frame has room.
+    virtual int SlideOutNeed(bool /*vertical*/) const { return 0; }
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QStyle>
 
 #include "app/midi/MidiPortTypes.h"
 #include "app/shared/CWorkspaceSettings.h"
@@ -264,6 +265,18 @@ void COutputTab::Redraw()
 {
     m_pModel->SetColourMode(m_ColourMode);
     viewport()->update();
+}
+
+int COutputTab::ColumnsWidth() const
+{
+    const std::vector<COutputRowModel::Column>& columns = m_pModel->GetColumns();
+    if (columns.empty())
+        return 0;
+    // The last column stretches over the rest: its own width counts.
+    int width = columns.back().width;
+    for (size_t i = 0; i + 1 < columns.size(); ++i)
+        width += header()->sectionSize(static_cast<int>(i));
+    return width + 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
 }
 
 void COutputTab::keyPressEvent(QKeyEvent* event)

@@ -55,6 +55,9 @@ public:
     void ExportDisplay(int kind);
     // Repaints the rows in the current colour mode.
     void Redraw();
+    // The width that shows every column whole (the last at its own width), with the list's frame
+    // and its vertical scroll bar; 0 without columns.
+    int ColumnsWidth() const;
 
     // The context menu of the tab (182 or 185) with its items' states; for the tab's right click.
     std::unique_ptr<QMenu> CreateContextMenu();

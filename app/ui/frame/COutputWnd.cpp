@@ -206,8 +206,9 @@ COutputTab* COutputWnd::GetActiveMonitorTab() const
 
 void COutputWnd::AddMonitorEvent(int instrumentId, const BYTE* bytes, int length, DWORD /*reserved*/, int direction)
 {
-    // What a hidden pane or a filtered reply costs: a few atomic reads.
-    if (GetKind() != 1 || !m_bVisible.load(std::memory_order_relaxed) || !bytes || length <= 0)
+    // Shown or not, the pane lists what its tabs' switches let through; a filtered reply costs a
+    // few atomic reads.
+    if (GetKind() != 1 || !bytes || length <= 0)
         return;
     if (!m_bShowStatusReplies.load(std::memory_order_relaxed) && IsStatusDataReply(bytes, length))
         return;
@@ -298,7 +299,31 @@ void COutputWnd::AddMessageLine(const char* text, int category, int instrumentId
 
 void COutputWnd::OnPaneVisibilityChanged(bool visible)
 {
-    m_bVisible.store(visible);
+    // Rows added while the pane was away: the auto-scrolling tabs show their last one.
+    if (!visible)
+        return;
+    for (int i = 0; i < GetTabCount(); ++i) {
+        COutputTab* tab = m_Tabs[static_cast<size_t>(i)];
+        if (tab->m_bInUse && tab->m_bAutoScroll == 1)
+            tab->scrollToBottom();
+    }
+}
+
+int COutputWnd::SlideOutNeed(bool vertical) const
+{
+    // The monitor slides out wide enough for the columns of its tabs.
+    if (!vertical || GetKind() != 1 || !m_pLayout)
+        return 0;
+    int widest = 0;
+    for (int i = 0; i < GetTabCount(); ++i) {
+        const COutputTab* tab = m_Tabs[static_cast<size_t>(i)];
+        if (tab->m_bInUse)
+            widest = std::max(widest, tab->ColumnsWidth());
+    }
+    if (widest == 0)
+        return 0;
+    const QMargins margins = m_pLayout->contentsMargins();
+    return widest + margins.left() + margins.right();
 }
 
 void COutputWnd::AdjustLayout()

@@ -2,9 +2,12 @@
 // pane with up to five tabs, each a COutputTab bound to one instrument id; the monitor has its
 // toolbar (661).
 //
-// Threads: AddMonitorEvent may be called from any thread. It tests the pane's visibility and the
-// status-reply filter on atomic flags, takes the time from the clock on the calling thread, copies
-// the bytes into the pane's inbox and, when the inbox was empty, posts one call to the
+// The monitor lists every event of its tabs' instruments, shown or not (the processing threads send
+// only while a tab's MIDI IN or MIDI OUT switch is on).
+//
+// Threads: AddMonitorEvent may be called from any thread. It tests the status-reply filter on an
+// atomic flag, takes the time from the clock on the calling thread, copies the bytes into the
+// pane's inbox and, when the inbox was empty, posts one call to the
 // user-interface thread, which takes the whole inbox and adds the rows. No caller waits for the
 // user-interface thread. AddMessageLine off the user-interface thread posts its line the same way.
 // Everything else runs on the user-interface thread.
@@ -65,6 +68,7 @@ public:
 
 protected:
     void OnPaneVisibilityChanged(bool visible) override;
+    int SlideOutNeed(bool vertical) const override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -104,7 +108,6 @@ private:
     void StoreFloatingRect();
 
     std::atomic<int> m_Kind{0};
-    std::atomic<bool> m_bVisible{false};
     std::atomic<bool> m_bShowStatusReplies{true};
     QWidget* m_pBody = nullptr;
     QVBoxLayout* m_pLayout = nullptr;

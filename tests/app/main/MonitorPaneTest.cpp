@@ -1,15 +1,33 @@
-// The MIDI monitor of the started program slides out at a readable width and is sized on its inner
-// edge.
+// The MIDI monitor of the started program slides out at a readable width, wide enough for its
+// columns, and is sized on its inner edge; while its switches are on it lists every message sent to
+// and received from the instruments, slid out or not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <QApplication>
+#include <QComboBox>
 #include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QToolButton>
 
 #include "app/main/CVexaApp.h"
+#include "app/ui/dialogs/CDialogMessageSenderMIDI.h"
+#include "app/ui/dialogs/MidiDialogIds.h"
 #include "app/ui/frame/CMainFrame.h"
+#include "app/ui/frame/COutputTab.h"
 #include "app/ui/frame/COutputWnd.h"
+#include "app/ui/frame/FrameIds.h"
 #include "platform/thread/UIThread.h"
+#include "platform/ui/CAutoHideBar.h"
+#include "platform/ui/CColourTabWidget.h"
+#include "tests/app/main/BothInstrumentsProgram.h"
 #include "tests/app/main/VexaTestSupport.h"
+#include "tests/support/Screenshot.h"
+#include "tests/support/TextFit.h"
 
 namespace {
 
@@ -75,4 +93,178 @@ TEST(MonitorPane, SlidOutItIsReadableAndItsInnerEdgeSizesIt)
     Settle();
     EXPECT_GE(panel->width(), 300);
     vexa.EndApp();
+}
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+// Both instruments with their monitor tabs; the monitor slid in, as the program starts.
+class MonitorTrafficTest : public BothInstrumentsProgramTest {
+protected:
+    void Configure(CWorkspaceSettings& settings) override
+    {
+        BothInstrumentsProgramTest::Configure(settings);
+        settings.m_WindowRect = {0, 0, 1600, 1000};
+    }
+
+    COutputWnd* Monitor() { return Frame()->GetMonitorWnd(); }
+    QToolButton* SideTab() { return Frame()->GetAutoHideBar(Monitor()->GetAutoHideEdge())->GetButton(Monitor()); }
+    // A click on the monitor's tab at the frame's edge, and the end of its slide.
+    void ClickSideTab()
+    {
+        QToolButton* tab = SideTab();
+        ASSERT_NE(tab, nullptr);
+        tab->click();
+        // The slide's time run out at once: the animation timer of a program started after another
+        // in the same test process does not always tick.
+        auto* slide = Monitor()->GetContent()->parentWidget()->findChild<QPropertyAnimation*>();
+        ASSERT_NE(slide, nullptr);
+        if (slide->state() == QAbstractAnimation::Running)
+            slide->setCurrentTime(slide->totalDuration());
+        Settle();
+        ASSERT_EQ(slide->state(), QAbstractAnimation::Stopped);
+    }
+    void SlideIn()
+    {
+        if (Monitor()->IsPaneVisible())
+            ClickSideTab();
+        ASSERT_FALSE(Frame()->IsOutputPaneVisible(1));
+    }
+    // The instrument's tab brought to the front, as its tab is clicked.
+    COutputTab* ShowTab(int id)
+    {
+        for (int i = 0; i < Monitor()->GetTabCount(); ++i) {
+            if (Monitor()->GetTab(i)->m_InstrumentId == id) {
+                Monitor()->GetTabControl()->setCurrentIndex(i);
+                Settle();
+                return Monitor()->GetTab(i);
+            }
+        }
+        return nullptr;
+    }
+    // The messages a tab lists in one direction (0 received, 1 sent).
+    static std::vector<Bytes> Listed(COutputTab* tab, int direction)
+    {
+        std::vector<Bytes> listed;
+        const COutputRowModel* rows = tab->GetModel();
+        for (std::size_t i = 0; i < rows->MessageCount(); ++i) {
+            if (rows->Message(i).direction == direction)
+                listed.emplace_back(rows->MessageBytes(i), rows->MessageBytes(i) + rows->Message(i).length);
+        }
+        return listed;
+    }
+    static std::vector<Bytes> Of(const std::vector<PeerTraceEntry>& trace, PeerDirection direction)
+    {
+        std::vector<Bytes> messages;
+        for (const PeerTraceEntry& entry : trace)
+            if (entry.direction == direction)
+                messages.push_back(entry.bytes);
+        return messages;
+    }
+    // The controller board sends controller 10 = 1 on all sixteen channels to the instrument.
+    void SendControllers(const char* model)
+    {
+        Command(ID_MESSAGE_SENDER_CONTROLLERS);
+        CDialogMessageSenderMIDI* board = m_App->m_App.m_DlgMessageSender[0].get();
+        ASSERT_NE(board, nullptr);
+        auto* instruments = qobject_cast<QComboBox*>(FindDlgItem(board, IDC_SENDER_INSTRUMENT));
+        auto* channels = qobject_cast<QComboBox*>(FindDlgItem(board, IDC_SENDER_CHANNEL));
+        auto* slot = qobject_cast<QComboBox*>(FindDlgItem(board, IDC_SENDER_CHOICE[2]));
+        ASSERT_TRUE(instruments && channels && slot);
+        instruments->setCurrentIndex(instruments->findText(QString::fromLatin1(model), Qt::MatchEndsWith));
+        ASSERT_GE(instruments->currentIndex(), 0) << model << " among " << instruments->count() << ": "
+                                                  << instruments->itemText(0).toStdString();
+        channels->setCurrentIndex(channels->findText(QStringLiteral("All Channels")));
+        slot->setCurrentIndex(11);  // controller 10
+        if (board->Settings().slotValue[2] == 0)
+            ClickDlgItem(board, IDC_SENDER_PLUS + 2);
+        ClickDlgItem(board, IDC_SENDER_SEND);
+        Command(ID_MESSAGE_SENDER_CONTROLLERS);
+    }
+};
+
+}  // namespace
+
+// "Monitor MIDI OUT" and "Monitor MIDI IN" ticked on each instrument's tab with the monitor slid
+// in: everything sent to the instrument and everything it sends is listed, in order, and is there
+// when the monitor is opened by its tab at the edge, the last row in sight.
+TEST_F(MonitorTrafficTest, AHiddenMonitorListsEverythingSentAndReceivedWhileMonitoring)
+{
+    struct Case {
+        int id;
+        const char* model;
+        CInstrumentPeer* peer;
+    };
+    const Case cases[] = {{INSTRUMENT_QL_4M, "QL-4m", &m_QL}, {INSTRUMENT_SOUND_MODULE, "Cantara 2", &m_Cantara}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        ASSERT_NO_FATAL_FAILURE(SlideIn());
+        COutputTab* tab = ShowTab(c.id);
+        ASSERT_NE(tab, nullptr);
+        ASSERT_FALSE(tab->m_pMonitorState->monitorOut.load() || tab->m_pMonitorState->monitorIn.load());
+        Command(ID_MONITOR_MIDI_OUT);
+        Command(ID_MONITOR_MIDI_IN);
+        ASSERT_TRUE(tab->m_pMonitorState->monitorOut.load() && tab->m_pMonitorState->monitorIn.load());
+        c.peer->ClearTrace();
+
+        // Three sends of the board, 48 messages; twenty notes played on the instrument.
+        for (int i = 0; i < 3; ++i)
+            ASSERT_NO_FATAL_FAILURE(SendControllers(c.model));
+        ASSERT_TRUE(c.peer->WaitForTrace(48));
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(c.peer->Send({0x90, static_cast<BYTE>(48 + i), static_cast<BYTE>(i % 2 ? 100 : 0)}));
+        ASSERT_FALSE(Frame()->IsOutputPaneVisible(1));
+        ASSERT_TRUE(c.peer->WaitForTrace(20, PeerDirection::Sent));
+        // What the instrument got and sent meanwhile is listed in a run, in order (the program's own
+        // traffic of the moments before and after around it).
+        const std::vector<PeerTraceEntry> trace = c.peer->Trace();
+        const std::vector<Bytes> got = Of(trace, PeerDirection::Received);
+        const std::vector<Bytes> sent = Of(trace, PeerDirection::Sent);
+        ASSERT_TRUE(SettleUntil([&] { return Listed(tab, 1).size() >= got.size() && Listed(tab, 0).size() >= sent.size(); },
+                                10000))
+            << Listed(tab, 1).size() << " of " << got.size() << " sent and " << Listed(tab, 0).size() << " of "
+            << sent.size() << " received listed";
+        const std::vector<Bytes> listedOut = Listed(tab, 1);
+        const std::vector<Bytes> listedIn = Listed(tab, 0);
+        EXPECT_NE(std::search(listedOut.begin(), listedOut.end(), got.begin(), got.end()), listedOut.end());
+        EXPECT_NE(std::search(listedIn.begin(), listedIn.end(), sent.begin(), sent.end()), listedIn.end());
+        const int rows = tab->GetModel()->rowCount();
+        EXPECT_GE(rows, 48 + 20);
+
+        // Opened by its tab at the edge: every row there, the last in sight.
+        ClickSideTab();
+        ASSERT_TRUE(Frame()->IsOutputPaneVisible(1));
+        EXPECT_GE(tab->GetModel()->rowCount(), rows);  // and what came since
+        const QRect last = tab->visualRect(tab->GetModel()->index(tab->GetModel()->rowCount() - 1, 0));
+        EXPECT_TRUE(tab->viewport()->rect().intersects(last)) << last.y() << " of " << tab->viewport()->height();
+        GrabWindow(Frame(), c.id == INSTRUMENT_QL_4M ? "monitor-listed-ql4m" : "monitor-listed-cantara2");
+
+        Command(ID_MONITOR_MIDI_OUT);
+        Command(ID_MONITOR_MIDI_IN);
+    }
+}
+
+// The monitor opened by a click on its tab at the frame's edge is wide enough for all its columns,
+// every caption whole, the first time and the next (after it slid in again).
+TEST_F(MonitorTrafficTest, TheSideTabOpensTheMonitorWideEnoughForItsColumns)
+{
+    ASSERT_NO_FATAL_FAILURE(SlideIn());
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        ClickSideTab();
+        ASSERT_TRUE(Monitor()->IsSlidOut());
+        QWidget* panel = Monitor()->GetContent()->parentWidget();
+        COutputTab* tab = Monitor()->GetActiveMonitorTab();
+        ASSERT_TRUE(panel && tab);
+        ASSERT_GT(tab->GetModel()->columnCount(), 12);
+        EXPECT_EQ(tab->horizontalScrollBar()->maximum(), 0)
+            << "the panel is " << panel->width() << " wide, the list shows " << tab->viewport()->width() << " of "
+            << tab->ColumnsWidth();
+        EXPECT_EQ(CutTexts(panel), std::vector<std::string>());
+        if (opening == 0)
+            GrabWindow(Frame(), "monitor-slid-out");
+        ClickSideTab();
+        ASSERT_FALSE(Monitor()->IsPaneVisible());
+    }
 }

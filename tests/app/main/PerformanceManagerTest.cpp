@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -27,8 +28,10 @@
 #include "app/ui/frame/FrameIds.h"
 #include "platform/base/Clock.h"
 #include "platform/thread/UIThread.h"
+#include "platform/ui/CCommandActions.h"
 #include "platform/ui/CListBox.h"
 #include "tests/app/main/ArrangerProgram.h"
+#include "tests/support/Screenshot.h"
 
 namespace {
 
@@ -428,4 +431,42 @@ TEST_F(PerformanceManagerTest, TheArrangersListSavedIsNotCalledUnsavedAtQuit)
     ASSERT_EQ(1u, m_Vexa.Boxes().Count()) << m_Vexa.Boxes().LastText();
     EXPECT_EQ("Do you really want to quit?", m_Vexa.Boxes().LastText());
     EXPECT_EQ(TASK_CLOSING, App().m_TaskState.load());
+}
+
+// "Zorvan QL 3 ..." of the Performances menu: the box about the file format that the QL 3 shares
+// with the QL-4m names the QL-3 in its title. The manager's list is then one made for the QL-3, and
+// the menu's check mark, which marks the model of that list, moves from QL 4m to QL 3; with the
+// QL-3 not enabled, the program says so instead of opening the manager.
+TEST_F(PerformanceManagerTest, TheQL3FormatBoxNamesTheQL3AndTheMarkFollowsTheListsModel)
+{
+    CAppCommands* commands = m_App->GetCommands();
+    CCommandActions& actions = commands->GetActions();
+    QAction* ql3 = actions.Find(ID_PERFORMANCE_NEW_QL3);
+    QAction* ql4m = actions.Find(ID_PERFORMANCE_NEW_QL4M);
+    ASSERT_TRUE(ql3 && ql4m);
+    ql4m->trigger();
+    Settle();
+    ASSERT_TRUE(App().IsPerformanceListManagerOpen());
+    commands->UpdateActions();
+    EXPECT_TRUE(ql4m->isChecked());
+    EXPECT_FALSE(ql3->isChecked());
+
+    QString title;
+    m_Vexa.World().Modals().Push([&title](QDialog* box) {
+        title = box->windowTitle();
+        GrabWindow(box, "performance-list-format-ql3");
+        ClickDlgItem(box, IDC_BUTTON_CENTRE);  // "Ok"
+    });
+    m_Vexa.Boxes().Clear();
+    ql3->trigger();
+    Settle();
+    EXPECT_EQ(title.toStdString(), "File Format of Performance Lists in Zorvan QL-3");
+    ASSERT_EQ(1u, m_Vexa.Boxes().Count());
+    EXPECT_EQ(m_Vexa.Boxes().LastText(),
+              "The data format of the currently loaded performance\nlist is valid for the Zorvan QL-3.\n"
+              "Currently this instrument is not activated in VEXA.\nPlease activate this instrument and try it again!");
+    commands->UpdateActions();
+    EXPECT_TRUE(ql3->isChecked());
+    EXPECT_FALSE(ql4m->isChecked());
+    EXPECT_EQ(App().m_PerformanceTransfer.GetPerformanceListModel(), 2);
 }

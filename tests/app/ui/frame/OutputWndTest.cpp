@@ -198,14 +198,17 @@ TEST_F(OutputPanes, StatusRepliesFollowShowMessages6E)
     EXPECT_EQ(monitorTab(0).m_LineCount, 6);
 }
 
-TEST_F(OutputPanes, AHiddenMonitorAddsNothingAndUnknownIdsAreDropped)
+TEST_F(OutputPanes, AHiddenMonitorListsAllTheSameAndUnknownIdsAreDropped)
 {
     frame().ShowOutputPane(FALSE, 1);
     ASSERT_FALSE(frame().IsOutputPaneVisible(1));
     Event(1, {0x90, 60, 100});
+    Event(1, {0x80, 60, 0}, 1);
     Pump();
-    EXPECT_EQ(monitorTab(0).m_LineCount, 0);
+    EXPECT_EQ(monitorTab(0).m_LineCount, 2);
+    EXPECT_EQ(monitorTab(0).GetModel()->rowCount(), 2);
     frame().ShowOutputPane(TRUE, 1);
+    EXPECT_EQ(monitorTab(0).GetModel()->rowCount(), 2);
     Event(2, {0x90, 60, 100});  // no tab for the QL-3
     Event(-112, {0x90, 60, 100});
     Event(0, {});                // nothing to show
@@ -214,7 +217,7 @@ TEST_F(OutputPanes, AHiddenMonitorAddsNothingAndUnknownIdsAreDropped)
     int total = 0;
     for (int i = 0; i < monitor().GetTabCount(); ++i)
         total += monitorTab(i).m_LineCount;
-    EXPECT_EQ(total, 1);
+    EXPECT_EQ(total, 3);
     EXPECT_EQ(monitorTab(1).m_LineCount, 1);
     EXPECT_EQ(Row(monitorTab(1), 0)[2], "ACTIVE SENSING");
     // The message window takes no monitor events, the monitor no message lines.
