@@ -25,26 +25,6 @@ constexpr int kMelodyTrack = 0;    // "Melody-1", channel 1
 constexpr int kMelodyProgram = 5;  // the file's program of the melody
 constexpr int kNotes = 4;
 
-std::string ComboText(QDialog* dialog, int id)
-{
-    auto* combo = qobject_cast<QComboBox*>(FindDlgItem(dialog, id));
-    return combo ? combo->currentText().toStdString() : std::string("?");
-}
-
-bool Choose(QDialog* dialog, int id, const char* part)
-{
-    auto* combo = qobject_cast<QComboBox*>(FindDlgItem(dialog, id));
-    if (!combo)
-        return false;
-    for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemText(i).contains(QString::fromLatin1(part))) {
-            combo->setCurrentIndex(i);
-            return true;
-        }
-    }
-    return false;
-}
-
 // A GM file of the shape of a game's music files: track 1 "Melody-1" with program 5 on channel 1,
 // drums on channel 10; four notes each. The path.
 std::string WriteMelodySong(VexaWorld& vexa)

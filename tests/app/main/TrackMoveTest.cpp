@@ -36,27 +36,6 @@ struct EDITOR_SHOWN {
     std::string instrument;
 };
 
-std::string ComboText(QDialog* dialog, int id)
-{
-    auto* combo = qobject_cast<QComboBox*>(FindDlgItem(dialog, id));
-    return combo ? combo->currentText().toStdString() : std::string("?");
-}
-
-// Selects the entry of the combo box whose text contains the part; false when there is none.
-bool Choose(QDialog* dialog, int id, const char* part)
-{
-    auto* combo = qobject_cast<QComboBox*>(FindDlgItem(dialog, id));
-    if (!combo)
-        return false;
-    for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemText(i).contains(QString::fromLatin1(part))) {
-            combo->setCurrentIndex(i);
-            return true;
-        }
-    }
-    return false;
-}
-
 // The note-ons per channel that reached a peer since the trace position given.
 std::map<int, int> NoteOns(const CInstrumentPeer& peer, size_t from)
 {
