@@ -166,8 +166,8 @@ TRACK_EDITOR_VALUES InitTrackEditor(CMiruvoApp* app, CEditorSong* workspace, con
     values.Part = record.m_PartIndex;
     values.EventCount = record.m_EventCount;
     CInstrument* instrument = app ? app->FindInstrument(values.InstrumentId) : nullptr;
-    if (mode == TRACK_EDITOR_MODE_SOUND && instrument && values.Part >= 0 && values.Part < instrument->m_PartCount) {
-        // The sound the sub-part plays now.
+    if (mode != TRACK_EDITOR_MODE_EXTRACT && instrument && values.Part >= 0 && values.Part < instrument->m_PartCount) {
+        // The sound the sub-part (a whole track: its part's active one) plays now.
         const SUBPART_SOUND playing = instrument->GetSubPartSound(values.Part, record.m_SubPart);
         if (playing.Origin != SUBPART_SOUND_NONE) {
             values.Patch.Program = static_cast<unsigned char>(playing.Key & 0xFF);
@@ -247,18 +247,10 @@ void TrackEditorSoundTexts(TRACK_EDITOR_VALUES* values, CMiruvoApp* app, CString
         return;
     CInstrument* instrument = app ? app->FindInstrument(values->InstrumentId) : nullptr;
     if (chosen) {
-        if (values->Mode == TRACK_EDITOR_MODE_SOUND) {
+        if (values->Mode == TRACK_EDITOR_MODE_SOUND || values->Mode == TRACK_EDITOR_MODE_INSTRUMENT) {
+            // The chosen instrument's sound of the chosen patch (for a track: the one it plays now).
             SOUND_TYPE* sound = instrument ? instrument->FindSoundByPatch(&values->Patch, true) : nullptr;
             values->SoundIndex = sound ? sound->Index : -1;
-            *chosen = sound ? CString(sound->Name) : CString("--- unknown ---");
-        } else if (values->Mode == TRACK_EDITOR_MODE_INSTRUMENT) {
-            // The sound goes with the track: the one its sub-part plays where it is now.
-            const CSubstitute& record = values->Record;
-            CInstrument* own = app ? app->FindInstrument(record.m_InstrumentId) : nullptr;
-            CInstrumentPart* part = own && own->m_Parts && record.m_PartIndex >= 0 && record.m_PartIndex < own->m_PartCount
-                                        ? own->m_Parts[record.m_PartIndex]
-                                        : nullptr;
-            SOUND_TYPE* sound = part ? part->GetSoundName(record.m_SubPart, nullptr) : nullptr;
             *chosen = sound ? CString(sound->Name) : CString("--- unknown ---");
         } else {
             *chosen = "-- unknown --";

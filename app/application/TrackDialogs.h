@@ -82,9 +82,9 @@ std::vector<TRACK_CHOICE> TrackEditorPartChoices(const TRACK_EDITOR_VALUES& valu
 std::vector<TRACK_CHOICE> TrackEditorTargetChoices(CEditorSong* workspace);
 // The song tracks the editor offers: the record's own track for an instrument, else the empty ones.
 std::vector<TRACK_CHOICE> TrackEditorTargetChoices(const TRACK_EDITOR_VALUES& values, CEditorSong* workspace);
-// The chosen sound's text (and index): for a sound the instrument's sound of the chosen patch, for
-// an instrument the sound the record's sub-part plays (its part's active one for a whole track);
-// with original also the original's text.
+// The chosen sound's text (and index): the chosen instrument's sound of the chosen patch, which for
+// an instrument is the sound the record's sub-part plays now (its part's active one for a whole
+// track); with original also the original's text.
 void TrackEditorSoundTexts(TRACK_EDITOR_VALUES* values, CMiruvoApp* app, CString* chosen, CString* original);
 // Another instrument chosen: 0 taken (the part follows); 1 refused (after its message; the combo
 // is to be rebuilt); 2 the user kept the old one.

@@ -179,13 +179,13 @@ int CInputMIDI::MapReceivedProgram(int channel, int part, PART_LUT* lut, int pro
                 continue;
             known = true;
             lut->ActiveSubPart = j;
-            if (lut->SubParts[j].ReservedKey >= 0) {
-                MIDI_PATCH_TYPE taken;
-                SubPartLutGetPatch(&lut->SubParts[j], &taken, false);
-                if (CInstrumentPart* p = Part(part)) {
-                    p->m_Patch[0] = taken.BankMSB;
-                    p->m_Patch[1] = taken.BankLSB;
-                    p->m_Patch[2] = taken.Program;
+            // The part's patch becomes the sound the sub-part plays.
+            if (CInstrumentPart* p = Part(part)) {
+                const SUBPART_SOUND playing = instrument->GetSubTableSound(lut, &lut->SubParts[j], p->GetKind());
+                if (playing.Origin != SUBPART_SOUND_NONE) {
+                    p->m_Patch[0] = static_cast<BYTE>(playing.Key >> 8 & 0xFF);
+                    p->m_Patch[1] = static_cast<BYTE>(playing.Key >> 16 & 0xFF);
+                    p->m_Patch[2] = static_cast<BYTE>(playing.Key & 0xFF);
                 }
             }
         }

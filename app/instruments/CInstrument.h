@@ -310,6 +310,10 @@ public:
     // The same for a table whose lock the caller holds: sub is one of lut's sub-parts or its
     // default one; partKind the part's kind, which names the channel entry.
     SUBPART_SOUND GetSubTableSound(const PART_LUT* lut, const SUBPART_LUT* sub, int partKind);
+    // Whether a sound has been chosen for a sub-part whose defined key this is: a program 0 to 127
+    // that the instrument has (any while it lists no sounds); one chosen for another instrument is
+    // none. A chosen sound is what GetSubTableSound answers with.
+    bool IsSoundChosen(std::int32_t definedKey);
     // What a channel (0 to 15) plays while nothing else is known: the instrument's standard drum set
     // on channel 10, its General MIDI program 0 on any other; LUT_KEY_NONE without sounds.
     std::int32_t ChannelDefaultSoundKey(int channel);

@@ -79,8 +79,7 @@ SUBPART_SOUND CInstrument::GetSubTableSound(const PART_LUT* lut, const SUBPART_L
     if (sub != &lut->DefaultSubPart) {
         // A sub-part: its own sound, else its suggestion, else what it received; a sound the
         // instrument lacks (of those it lists: one another instrument chose, say) is none of them.
-        const auto listed = [this](std::int32_t key) { return key >= 0 && (m_SoundCount == 0 || HasSoundOfKey(key)); };
-        if (listed(sub->DefinedKey))
+        if (IsSoundChosen(sub->DefinedKey))
             return Sound(sub->DefinedKey, SUBPART_SOUND_DEFINED);
         if (const std::int32_t suggested = SuggestedSoundKey(this, sub); suggested >= 0)
             return Sound(suggested, SUBPART_SOUND_SUGGESTED);
@@ -108,6 +107,13 @@ SUBPART_SOUND CInstrument::GetSubTableSound(const PART_LUT* lut, const SUBPART_L
     const int entry = CInstrumentPart::RxChannelEntry(partKind);
     const int channel = lut->DrumFlag ? GM_DRUM_CHANNEL : entry >= 0 ? lut->DefaultSubPart.DefinedValues[entry] : -1;
     return Sound(ChannelDefaultSoundKey(channel), SUBPART_SOUND_CHANNEL_DEFAULT);
+}
+
+bool CInstrument::IsSoundChosen(std::int32_t definedKey)
+{
+    if (definedKey < 0 || (definedKey & 0xFF) > 127)
+        return false;
+    return m_SoundCount == 0 || HasSoundOfKey(definedKey);
 }
 
 SUBPART_SOUND CInstrument::GetSubPartSound(int part, int subPart)

@@ -140,6 +140,10 @@ public:
     void BindTracksToSubstitutes(int targetId);
     // A sound suggested (or kept) for every substitute. 0.
     int SuggestSubstitutes();
+    // The same for one substitute on its assigned instrument (its m_SuggestedSound, and its
+    // m_SelectedSound where the table or the original instrument settles it), logged; false when the
+    // search must stop.
+    bool SuggestSound(CSubstitute* substitute);
     // The search for one substitute's sound: 0 (with *soundIndex the chosen sound of the assigned
     // instrument, -1 none), 100 nothing chosen, -3 no free part, -10 (interactive) a list of
     // proposals could not grow. The non-interactive form takes the table's entry; the interactive
@@ -218,6 +222,10 @@ private:
     int CountUsedTracks() const;
     // The substitutes and tracks of the old part are the new part's: the indexes of the substitutes.
     std::vector<int> FollowPartMove(int oldId, int oldPart, CInstrument* instrument, int newPart);
+    // A substitute moved to another instrument whose sub-part's chosen sound (chosenKeys: the old
+    // part's defined keys by sub-part) the new instrument lacks: the song's suggestion on the new
+    // instrument becomes the sub-part's, so that it plays what loading the song there would give.
+    void SuggestOnNewInstrument(CSubstitute* moved, const std::vector<int>& chosenKeys);
     // The suite song file at the path as it is named.
     int ReadOwnSongPath(const char* fileName);
     // Writes the song as a Standard MIDI File of format 1 to an open stream: 0, else 1.

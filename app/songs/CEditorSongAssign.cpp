@@ -493,7 +493,7 @@ void CEditorSong::ExecuteAssignments(CSubstitute* only, bool redraw)
         CInstrumentPart* part = SongPart(instrument, s.m_PartIndex);
         bool done = false;
         int reserved = LUT_KEY_NONE;
-        int defined = LUT_KEY_NONE;
+        bool chosen = false;
         bool table = false;
         if (PART_LUT* lut = part ? part->GetPartLut() : nullptr) {
             CPartLutLock lock(lut);
@@ -501,10 +501,10 @@ void CEditorSong::ExecuteAssignments(CSubstitute* only, bool redraw)
                 table = true;
                 // A suggestion the instrument lacks (made for another instrument) is none.
                 reserved = SuggestedSoundKey(instrument, sub);
-                defined = sub->DefinedKey;
+                chosen = instrument->IsSoundChosen(sub->DefinedKey);
             }
         }
-        if (table && defined < 0) {
+        if (table && !chosen) {
             if (!IsSoundOf(instrument, reserved)) {
                 SongReport(m_pApp, "       ==> No valid sound patch found!");
             } else {
@@ -579,6 +579,15 @@ int CEditorSong::AssignSubstitute(CSubstitute* old, CSubstitute* s, const int* s
     int result = 0;
     std::vector<int> moved;
     if (moving) {
+        // The sounds chosen on the old part, by sub-part.
+        std::vector<int> chosenKeys;
+        CInstrumentPart* from = SongPart(SongFindInstrument(m_pApp, old->m_InstrumentId), old->m_PartIndex);
+        if (PART_LUT* lut = from ? from->GetPartLut() : nullptr) {
+            CPartLutLock lock(lut);
+            for (int i = 0; i < lut->SubPartCount; ++i)
+                chosenKeys.push_back(lut->SubParts[i].DefinedKey);
+        }
+        const bool otherInstrument = old->m_InstrumentId != s->m_InstrumentId;
         result = MovePartAssignment(old->m_InstrumentId, old->m_PartIndex, s->m_InstrumentId, s->m_PartIndex);
         if (result != 0)
             return result;  // nothing moved
@@ -586,6 +595,9 @@ int CEditorSong::AssignSubstitute(CSubstitute* old, CSubstitute* s, const int* s
         old->m_InstrumentId = s->m_InstrumentId;
         old->m_pInstrument = instrument;
         old->m_PartIndex = s->m_PartIndex;
+        if (otherInstrument)
+            for (int index : moved)
+                SuggestOnNewInstrument(&m_Substitutes[static_cast<size_t>(index)], chosenKeys);
     }
     CInstrumentPart* part = SongPart(instrument, s->m_PartIndex);
     if (sound)
@@ -687,6 +699,28 @@ int CEditorSong::MovePartAssignment(int oldId, int oldPart, int newId, int newPa
     return 0;
 }
 
+void CEditorSong::SuggestOnNewInstrument(CSubstitute* moved, const std::vector<int>& chosenKeys)
+{
+    CInstrument* instrument = moved ? SongFindInstrument(m_pApp, moved->m_InstrumentId) : nullptr;
+    CInstrumentPart* part = SongPart(instrument, moved ? moved->m_PartIndex : -1);
+    if (!part)
+        return;
+    const int subPart = moved->m_SubPart;
+    const bool known = subPart >= 0 && subPart < static_cast<int>(chosenKeys.size());
+    if (known && instrument->IsSoundChosen(chosenKeys[static_cast<size_t>(subPart)]))
+        return;  // the new instrument has the chosen sound
+    // The old instrument's suggestion names none of the new one's sounds.
+    moved->m_SuggestedSound = LUT_KEY_NONE;
+    SuggestSound(moved);
+    if (!IsSoundOf(instrument, moved->m_SuggestedSound))
+        return;
+    if (PART_LUT* lut = part->GetPartLut()) {
+        CPartLutLock lock(lut);
+        if (SUBPART_LUT* sub = SubTable(part, subPart, nullptr))
+            sub->ReservedKey = moved->m_SuggestedSound;
+    }
+}
+
 std::vector<int> CEditorSong::FollowPartMove(int oldId, int oldPart, CInstrument* instrument, int newPart)
 {
     std::vector<int> moved;
@@ -729,7 +763,7 @@ bool CEditorSong::IsTrackAssignmentValid(int track, int* flag)
         SUBPART_LUT* sub = SubTable(part, s.m_SubPart, nullptr);
         if (!sub)
             return false;
-        if (s.m_HasNotes == 1 && (sub->DefinedKey < 0 || (sub->DefinedKey & 0xFF) == 0xFF))
+        if (s.m_HasNotes == 1 && !instrument->IsSoundChosen(sub->DefinedKey))
             return false;
     }
     return true;

@@ -131,12 +131,14 @@ int CEditorSong::FreezeSubstitute(CEditorTrack* track, CSubstitute* u, CInstrume
     const bool known = channel < 16;
     const int subPart = u->m_SubPart;
     const int number = subPart + 1;
+    // Only a chosen sound is frozen in; it is the sound the sub-part plays.
     bool sound = false;
+    int chosenKey = LUT_KEY_NONE;
     {
         CPartLutLock lock(lut);
-        if (subPart >= 0 && subPart < lut->SubPartCount) {
-            const int key = lut->SubParts[subPart].DefinedKey;
-            sound = key >= 0 && (key & 0xFF) <= 127;
+        if (subPart >= 0 && subPart < lut->SubPartCount && instrument->IsSoundChosen(lut->SubParts[subPart].DefinedKey)) {
+            sound = true;
+            chosenKey = instrument->GetSubTableSound(lut, &lut->SubParts[subPart], part->GetKind()).Key;
         }
     }
     char letter[2];
@@ -174,10 +176,9 @@ int CEditorSong::FreezeSubstitute(CEditorTrack* track, CSubstitute* u, CInstrume
             }
             if (u->m_SelectedSound == u->m_OriginalPatch.ID)
                 continue;  // the sub-track keeps its sound
-            int program = 0xFF;
-            int msb = 0xFF;
-            int lsb = 0xFF;
-            part->GetDefinedPatch(subPart, &program, &msb, &lsb);
+            const int program = chosenKey & 0xFF;
+            const int msb = chosenKey >> 8 & 0xFF;
+            const int lsb = chosenKey >> 16 & 0xFF;
             if (program <= 127)
                 e.m_Data1 = static_cast<unsigned char>(program);
             // The bank selects go in before the program change at its tick: the program change

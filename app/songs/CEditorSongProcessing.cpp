@@ -96,8 +96,10 @@ int CEditorSong::SaveProcessingData(CEditorTrack* track)
             CPartLutLock lock(lut);
             if (s.m_SubPart >= 0 && s.m_SubPart < lut->SubPartCount) {
                 const SUBPART_LUT& sub = lut->SubParts[s.m_SubPart];
-                sound = sub.DefinedValues[PART_PARAMETER_PROGRAM] <= 127;
-                key = sub.DefinedKey;
+                // A chosen sound is stored as the selection; the one answer names it.
+                sound = instrument->IsSoundChosen(sub.DefinedKey);
+                if (sound)
+                    key = instrument->GetSubTableSound(lut, &sub, part->GetKind()).Key;
                 settingsLength = BuildPartSettings(sub, s.m_InstrumentId, s.m_PartIndex, s.m_SubPart, settings);
                 stored = true;
             }

@@ -38,8 +38,6 @@ SOUND_TYPE* DrumSetFor(CInstrument* instrument, int program, bool* exact = nullp
 
 int CEditorSong::SuggestSubstitutes()
 {
-    CInstrumentApplication* instruments = SongInstruments(m_pApp);
-    SUBSTITUTION_TABLE* table = m_pApp ? m_pApp->GetSubstitutionTable() : nullptr;
     SongReport(m_pApp, "");
     SongReport(m_pApp, "");
     SongReport(m_pApp, "Suggestion of Substitution Patches started ...");
@@ -47,118 +45,123 @@ int CEditorSong::SuggestSubstitutes()
         CSubstitute* s = &m_Substitutes[i];
         if (s->m_Track == SUBSTITUTE_CONTROL_TRACK || s->m_Track == SUBSTITUTE_CONTROL_TRACK_MARK)
             continue;
-        CInstrument* assigned = SongFindInstrument(m_pApp, s->m_InstrumentId);
-        s->m_pInstrument = assigned;
-        const MIDI_PATCH_TYPE& original = s->m_OriginalPatch;
-        const bool programSet = original.Program != 0xFF;
-        const bool ql = assigned && assigned->IsArrangerQL();
-        const int level = InstrumentGmLevel(s->m_OriginalInstrumentId);
-        // The bank of the original sound as a GM or GM2 instrument takes it: channel 10 plays the
-        // drum sets (bank MSB 120) unless a bank MSB other than 0 says otherwise.
-        int originalMsb = original.BankMSB;
-        if (level >= 1 && s->m_OriginalChannel == GM_DRUM_CHANNEL && (originalMsb == 0xFF || originalMsb == 0))
-            originalMsb = GM_DRUM_BANK_MSB;
-
-        // The sub-part's defined key, when the sub-part exists.
-        bool subPart = false;
-        int definedKey = LUT_KEY_NONE;
-        if (assigned && programSet) {
-            CInstrumentPart* part = SongPart(assigned, s->m_PartIndex);
-            if (PART_LUT* lut = part ? part->GetPartLut() : nullptr) {
-                CPartLutLock lock(lut);
-                if (s->m_SubPart >= 0 && s->m_SubPart < lut->SubPartCount) {
-                    subPart = true;
-                    definedKey = lut->SubParts[s->m_SubPart].DefinedKey;
-                }
-            }
-        }
-
-        SOUND_TYPE* selection = nullptr;
-        SOUND_TYPE* suggestion = nullptr;
-        bool searchOn = true;  // steps of the GM definitions and the search may still suggest
-        if (subPart && s->m_SelectedSound >= 0)
-            selection = assigned->FindSoundByKey(definedKey >= 0 ? definedKey : s->m_SelectedSound, true);
-        if (!selection && assigned) {
-            SOUND_TYPE* candidate = nullptr;
-            bool chosen = false;  // the candidate is the selection as well
-            if (table && table->Count > 0 && programSet) {
-                const int target = s->m_InstrumentId;
-                if (SOUND_SUBSTITUTION* entry = SubstitutionTableFind(table, s->m_OriginalInstrumentId, &original, &target)) {
-                    candidate = assigned->GetSound(entry->TargetSound);
-                    chosen = candidate && entry->Suggestion == 0 && entry->TargetInstrument == s->m_InstrumentId;
-                }
-            }
-            if (s->m_InstrumentId == s->m_OriginalInstrumentId && programSet) {
-                // On channel 10 a program without a drum bank of its own is one of the drum sets.
-                bool exact = true;
-                candidate = originalMsb == GM_DRUM_BANK_MSB && original.BankMSB != GM_DRUM_BANK_MSB
-                                ? DrumSetFor(assigned, original.Program, &exact)
-                                : assigned->FindSoundByPatch(&original, !ql);
-                chosen = candidate != nullptr && exact;
-            }
-            // The GM2 definitions do not take the place of a sound already chosen.
-            if (level == 2 && programSet && !chosen) {
-                if (!ql && s->m_InstrumentId != 0) {
-                    candidate = nullptr;
-                } else {
-                    const int lsb = original.BankLSB == 0xFF ? 0 : original.BankLSB;
-                    if (originalMsb == GM_DRUM_BANK_MSB) {
-                        candidate = DrumSetFor(assigned, original.Program);
-                    } else {
-                        candidate = assigned->FindSoundEntry(original.Program, originalMsb, lsb);
-                        if (!candidate)
-                            candidate = assigned->FindSoundEntry(original.Program, originalMsb, 0);
-                    }
-                }
-            }
-            if (candidate) {
-                suggestion = candidate;
-                if (chosen)
-                    selection = candidate;
-                searchOn = false;
-            }
-        }
-        if (searchOn && !suggestion && assigned && (level == 1 || level == 2) && programSet &&
-            (ql || s->m_InstrumentId == 0)) {
-            const bool drums = originalMsb == 111 || originalMsb == 127 || originalMsb == GM_DRUM_BANK_MSB;
-            suggestion = drums ? DrumSetFor(assigned, original.Program) : assigned->FindSoundEntry(original.Program, 121, 0);
-        }
-        bool stop = false;
-        if (searchOn && !suggestion && programSet) {
-            int index = -1;
-            const int result = SuggestSubstitute(m_TargetInstrumentId, s, nullptr, &index, false, nullptr, false);
-            if (result == 0 && index >= 0) {
-                CInstrument* now = SongFindInstrument(m_pApp, s->m_InstrumentId);
-                suggestion = now ? now->GetSound(index) : nullptr;
-            } else if (result < 0) {
-                stop = true;
-            }
-        }
-
-        CString text;
-        text.Format("     Track %02d (Subtrack %02d): %s", s->m_Track + 1, s->m_SubTrack + 1,
-                    s->m_OriginalSoundName.GetString());
-        SongReport(m_pApp, text);
-        if (selection) {
-            s->m_SelectedSound = selection->Patch.ID;
-            LogSound(m_pApp, "    => Selected:  Sound Patch:  \"%s\" (PC: %03d // CC00: %03d // CC32: %03d) \n", selection);
-        }
-        if (suggestion) {
-            s->m_SuggestedSound = suggestion->Patch.ID;
-            LogSound(m_pApp, "    => Suggested: Sound Patch: \"%s\" (PC: %03d // CC00: %03d // CC32: %03d) \n",
-                     suggestion);
-        }
-        if (!selection && !suggestion)
-            SongReport(m_pApp, "        => No substitution for this sound patch found}n");
-        if (stop)
+        if (!SuggestSound(s))
             break;
     }
     SongReport(m_pApp, " \nSuggestion of Substitution Patches completed");
     SongReport(m_pApp, "");
     SongReport(m_pApp, "");
     SetModifiedFlag();
-    (void)instruments;
     return 0;
+}
+
+bool CEditorSong::SuggestSound(CSubstitute* s)
+{
+    SUBSTITUTION_TABLE* table = m_pApp ? m_pApp->GetSubstitutionTable() : nullptr;
+    CInstrument* assigned = SongFindInstrument(m_pApp, s->m_InstrumentId);
+    s->m_pInstrument = assigned;
+    const MIDI_PATCH_TYPE& original = s->m_OriginalPatch;
+    const bool programSet = original.Program != 0xFF;
+    const bool ql = assigned && assigned->IsArrangerQL();
+    const int level = InstrumentGmLevel(s->m_OriginalInstrumentId);
+    // The bank of the original sound as a GM or GM2 instrument takes it: channel 10 plays the
+    // drum sets (bank MSB 120) unless a bank MSB other than 0 says otherwise.
+    int originalMsb = original.BankMSB;
+    if (level >= 1 && s->m_OriginalChannel == GM_DRUM_CHANNEL && (originalMsb == 0xFF || originalMsb == 0))
+        originalMsb = GM_DRUM_BANK_MSB;
+
+    // The sub-part's defined key, when the sub-part exists.
+    bool subPart = false;
+    int definedKey = LUT_KEY_NONE;
+    if (assigned && programSet) {
+        CInstrumentPart* part = SongPart(assigned, s->m_PartIndex);
+        if (PART_LUT* lut = part ? part->GetPartLut() : nullptr) {
+            CPartLutLock lock(lut);
+            if (s->m_SubPart >= 0 && s->m_SubPart < lut->SubPartCount) {
+                subPart = true;
+                definedKey = lut->SubParts[s->m_SubPart].DefinedKey;
+            }
+        }
+    }
+
+    SOUND_TYPE* selection = nullptr;
+    SOUND_TYPE* suggestion = nullptr;
+    bool searchOn = true;  // steps of the GM definitions and the search may still suggest
+    if (subPart && s->m_SelectedSound >= 0)
+        selection = assigned->FindSoundByKey(definedKey >= 0 ? definedKey : s->m_SelectedSound, true);
+    if (!selection && assigned) {
+        SOUND_TYPE* candidate = nullptr;
+        bool chosen = false;  // the candidate is the selection as well
+        if (table && table->Count > 0 && programSet) {
+            const int target = s->m_InstrumentId;
+            if (SOUND_SUBSTITUTION* entry = SubstitutionTableFind(table, s->m_OriginalInstrumentId, &original, &target)) {
+                candidate = assigned->GetSound(entry->TargetSound);
+                chosen = candidate && entry->Suggestion == 0 && entry->TargetInstrument == s->m_InstrumentId;
+            }
+        }
+        if (s->m_InstrumentId == s->m_OriginalInstrumentId && programSet) {
+            // On channel 10 a program without a drum bank of its own is one of the drum sets.
+            bool exact = true;
+            candidate = originalMsb == GM_DRUM_BANK_MSB && original.BankMSB != GM_DRUM_BANK_MSB
+                            ? DrumSetFor(assigned, original.Program, &exact)
+                            : assigned->FindSoundByPatch(&original, !ql);
+            chosen = candidate != nullptr && exact;
+        }
+        // The GM2 definitions do not take the place of a sound already chosen.
+        if (level == 2 && programSet && !chosen) {
+            if (!ql && s->m_InstrumentId != 0) {
+                candidate = nullptr;
+            } else {
+                const int lsb = original.BankLSB == 0xFF ? 0 : original.BankLSB;
+                if (originalMsb == GM_DRUM_BANK_MSB) {
+                    candidate = DrumSetFor(assigned, original.Program);
+                } else {
+                    candidate = assigned->FindSoundEntry(original.Program, originalMsb, lsb);
+                    if (!candidate)
+                        candidate = assigned->FindSoundEntry(original.Program, originalMsb, 0);
+                }
+            }
+        }
+        if (candidate) {
+            suggestion = candidate;
+            if (chosen)
+                selection = candidate;
+            searchOn = false;
+        }
+    }
+    if (searchOn && !suggestion && assigned && (level == 1 || level == 2) && programSet &&
+        (ql || s->m_InstrumentId == 0)) {
+        const bool drums = originalMsb == 111 || originalMsb == 127 || originalMsb == GM_DRUM_BANK_MSB;
+        suggestion = drums ? DrumSetFor(assigned, original.Program) : assigned->FindSoundEntry(original.Program, 121, 0);
+    }
+    bool stop = false;
+    if (searchOn && !suggestion && programSet) {
+        int index = -1;
+        const int result = SuggestSubstitute(m_TargetInstrumentId, s, nullptr, &index, false, nullptr, false);
+        if (result == 0 && index >= 0) {
+            CInstrument* now = SongFindInstrument(m_pApp, s->m_InstrumentId);
+            suggestion = now ? now->GetSound(index) : nullptr;
+        } else if (result < 0) {
+            stop = true;
+        }
+    }
+
+    CString text;
+    text.Format("     Track %02d (Subtrack %02d): %s", s->m_Track + 1, s->m_SubTrack + 1,
+                s->m_OriginalSoundName.GetString());
+    SongReport(m_pApp, text);
+    if (selection) {
+        s->m_SelectedSound = selection->Patch.ID;
+        LogSound(m_pApp, "    => Selected:  Sound Patch:  \"%s\" (PC: %03d // CC00: %03d // CC32: %03d) \n", selection);
+    }
+    if (suggestion) {
+        s->m_SuggestedSound = suggestion->Patch.ID;
+        LogSound(m_pApp, "    => Suggested: Sound Patch: \"%s\" (PC: %03d // CC00: %03d // CC32: %03d) \n",
+                 suggestion);
+    }
+    if (!selection && !suggestion)
+        SongReport(m_pApp, "        => No substitution for this sound patch found}n");
+    return !stop;
 }
 
 int CEditorSong::SuggestSubstitute(int targetId, CSubstitute* substitute, CSubstitute* copy, int* soundIndex,

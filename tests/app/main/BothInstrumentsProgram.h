@@ -3,8 +3,35 @@
 // two instruments.
 #pragma once
 
+#include <string>
+
+#include <QComboBox>
+#include <QDialog>
+
 #include "tests/app/main/ArrangerProgram.h"
 #include "tests/peers/CCantaraPeer.h"
+
+// The text a combo box of the dialog shows; "?" without the box.
+inline std::string ComboText(QDialog* dialog, int id)
+{
+    auto* combo = qobject_cast<QComboBox*>(FindDlgItem(dialog, id));
+    return combo ? combo->currentText().toStdString() : std::string("?");
+}
+
+// Selects the entry of the combo box whose text contains the part; false when there is none.
+inline bool Choose(QDialog* dialog, int id, const char* part)
+{
+    auto* combo = qobject_cast<QComboBox*>(FindDlgItem(dialog, id));
+    if (!combo)
+        return false;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemText(i).contains(QString::fromLatin1(part))) {
+            combo->setCurrentIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
 
 class BothInstrumentsProgramTest : public ArrangerProgramTest {
 protected:

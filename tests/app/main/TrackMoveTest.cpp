@@ -36,27 +36,6 @@ struct EDITOR_SHOWN {
     std::string instrument;
 };
 
-std::string ComboText(QDialog* dialog, int id)
-{
-    auto* combo = qobject_cast<QComboBox*>(FindDlgItem(dialog, id));
-    return combo ? combo->currentText().toStdString() : std::string("?");
-}
-
-// Selects the entry of the combo box whose text contains the part; false when there is none.
-bool Choose(QDialog* dialog, int id, const char* part)
-{
-    auto* combo = qobject_cast<QComboBox*>(FindDlgItem(dialog, id));
-    if (!combo)
-        return false;
-    for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemText(i).contains(QString::fromLatin1(part))) {
-            combo->setCurrentIndex(i);
-            return true;
-        }
-    }
-    return false;
-}
-
 // The note-ons per channel that reached a peer since the trace position given.
 std::map<int, int> NoteOns(const CInstrumentPeer& peer, size_t from)
 {
@@ -281,7 +260,17 @@ TEST_F(TrackMoveTest, ATrackMovesBetweenTheInstrumentsAndPlaysWhereItIs)
             EXPECT_EQ(s.m_pInstrument, &to);
             EXPECT_EQ(s.m_PartIndex, kDrumPart);
         }
-        EXPECT_EQ(SubPartKeys(to, kDrumPart), keys);
+        // The received and chosen sounds go with the track; where no sound is chosen that the new
+        // instrument has, the suggestion is the new instrument's own: one of its drum sets.
+        const std::vector<std::vector<int>> moved = SubPartKeys(to, kDrumPart);
+        ASSERT_EQ(moved.size(), keys.size());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            EXPECT_EQ(moved[i][0], keys[i][0]);
+            EXPECT_EQ(moved[i][1], keys[i][1]);
+            if (to.IsSoundChosen(keys[i][1]))
+                continue;
+            EXPECT_TRUE(IsDrumSetOf(&to, PatchOfKey(moved[i][2]))) << moved[i][2];
+        }
         EXPECT_TRUE(SubPartKeys(from, kDrumPart).empty());
         EXPECT_EQ(song->m_Tracks[0].m_InstrumentId, INSTRUMENT_SOUND_MODULE);
 
@@ -316,12 +305,13 @@ TEST_F(TrackMoveTest, ATrackMovesBetweenTheInstrumentsAndPlaysWhereItIs)
     }
 }
 
-// After the drum track moved to the arranger its sub-part still holds the module's suggestion, a
-// sound the arranger lacks: "Assign suggested" on the sub-track says there is none and neither
-// defines nor sends it.
+// After the drum track moved to the arranger its sub-part holds the module's suggestion again, a
+// sound the arranger lacks (one made for another instrument): "Assign suggested" on the sub-track
+// says there is none and neither defines nor sends it.
 TEST_F(TrackMoveTest, ASuggestionTheNewInstrumentLacksIsNotAssigned)
 {
     LoadOnModule();
+    const std::vector<std::vector<int>> onModule = SubPartKeys(Module(), kDrumPart);
     AssignInstrument(kDrumTrack, "QL-4m", "Part 10", "track-editor-suggestion-to-arranger");
     CEditorSong* song = Player().GetSong();
     const CSubstitute* drums = nullptr;
@@ -330,11 +320,16 @@ TEST_F(TrackMoveTest, ASuggestionTheNewInstrumentLacksIsNotAssigned)
             drums = &s;
     ASSERT_NE(drums, nullptr);
     ASSERT_EQ(drums->m_InstrumentId, INSTRUMENT_QL_4M);
-    const std::vector<std::vector<int>> before = SubPartKeys(QL(), kDrumPart);
-    ASSERT_GT(before.size(), static_cast<size_t>(drums->m_SubPart));
-    const int suggested = before[static_cast<size_t>(drums->m_SubPart)][2];
+    ASSERT_GT(onModule.size(), static_cast<size_t>(drums->m_SubPart));
+    const int suggested = onModule[static_cast<size_t>(drums->m_SubPart)][2];
     ASSERT_GE(suggested, 0);
     ASSERT_FALSE(QL().HasSoundOfKey(suggested));
+    {
+        PART_LUT* lut = QL().m_Parts[kDrumPart]->GetPartLut();
+        CPartLutLock lock(lut);
+        lut->SubParts[drums->m_SubPart].ReservedKey = suggested;
+    }
+    const std::vector<std::vector<int>> before = SubPartKeys(QL(), kDrumPart);
     ASSERT_NE(SUBPART_SOUND_SUGGESTED, QL().GetSubPartSound(kDrumPart, drums->m_SubPart).Origin);
 
     View()->FillTrackView();

@@ -3,6 +3,7 @@
 // part's sub-parts as the input thread sees it.
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <thread>
 
 #include "app/instruments/SubstitutionTable.h"
@@ -484,4 +485,109 @@ TEST_F(SoundAssignmentTest, AssigningASubstituteChecksItsPlaceAndAcceptingKeepsT
     EXPECT_TRUE(has("==> Sound already selected by user!"));
     EXPECT_TRUE(has("Track 5 (sub track A): Assignment done"));
     EXPECT_TRUE(has("Track 5 (sub track B): Assignment not done"));
+}
+
+// "Has a sound been chosen?" and "which sound?" asked of one sub-part in every state it can be in:
+// the assignment icon, the processing data stored with the song, the freeze and "Accept all" each
+// give the instrument's one answer: a sub-part counts as chosen exactly where that answer is its
+// defined sound, a chosen sound is the one stored and frozen, and accepting a suggestion chooses the
+// sound the sub-part plays already.
+TEST_F(SoundAssignmentTest, EveryPlaceGivesTheSubPartsOneSound)
+{
+    constexpr int kOriginalProgram = 20;
+    struct Case {
+        const char* state;
+        int defined;
+        int suggested;
+        bool chosen;
+    };
+    const int none = LUT_KEY_NONE;
+    const Case cases[] = {
+        {"nothing defined", none, none, false},
+        {"a defined key without a program", Key(0xFF, 0, 0), none, false},
+        {"chosen", Key(33, 0, 0), none, true},
+        {"suggested only", none, Key(10, 0, 0), false},
+        {"chosen and suggested", Key(33, 0, 0), Key(10, 0, 0), true},
+        {"chosen for another instrument, suggested", Key(50, 7, 7), Key(10, 0, 0), false},
+        {"chosen for another instrument only", Key(50, 7, 7), none, false},
+        {"suggested for another instrument only", none, Key(50, 7, 7), false},
+    };
+    // Each state on a part and track of its own (4, 5, ...): nothing one leaves behind reaches the
+    // next.
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.state);
+        const int part = 4 + static_cast<int>(i);
+        const int trackIndex = part;
+        ASSERT_EQ(0, m_Ql.InitPartSubParts(m_Ql.m_Parts[part], 1));
+        CEditorSong song(&m_App);
+        CEditorTrack& track = song.m_Tracks[trackIndex];
+        AddEvents(track, {MakeEvent(0, 0xC0 | part, kOriginalProgram), MakeEvent(10, 0x90 | part, 60, 90),
+                          MakeEvent(20, 0x80 | part, 60)});
+        track.SetChannel(part);
+        track.DetermineSubTracks(nullptr, nullptr);
+        BindTrack(track, part);
+        CSubstitute s;
+        s.m_Track = trackIndex;
+        s.m_SubTrack = 0;
+        s.m_OriginalPatch = Patch(kOriginalProgram, 0xFF, 0xFF);
+        s.m_OriginalInstrumentId = INSTRUMENT_QL_4M;
+        s.m_OriginalChannel = part;
+        s.m_InstrumentId = INSTRUMENT_QL_4M;
+        s.m_PartIndex = part;
+        s.m_SubPart = 0;
+        s.m_HasNotes = 1;
+        s.m_SelectedSound = c.defined;
+        song.m_Substitutes = {s};
+        {
+            PART_LUT* lut = m_Ql.m_Parts[part]->GetPartLut();
+            CPartLutLock lock(lut);
+            SUBPART_LUT* sub = &lut->SubParts[0];
+            SubPartLutClear(sub);
+            sub->DefinedKey = c.defined;
+            sub->ReservedKey = c.suggested;
+            lut->ActiveSubPart = 0;
+        }
+        const SUBPART_SOUND answer = m_Ql.GetSubPartSound(part, 0);
+        ASSERT_NE(answer.Origin, SUBPART_SOUND_NONE);
+        EXPECT_EQ(c.chosen, answer.Origin == SUBPART_SOUND_DEFINED);
+        EXPECT_EQ(c.chosen, m_Ql.IsSoundChosen(c.defined));
+
+        // The assignment icon: a track with notes is assigned where its sub-part has a chosen sound.
+        EXPECT_EQ(c.chosen, song.IsTrackAssignmentValid(trackIndex, nullptr));
+
+        // The processing data: the chosen sound is stored as the selection, nothing else is.
+        CEditorTrack data;
+        EXPECT_EQ(0, song.SaveProcessingData(&data));
+        bool found = false;
+        for (POSITION pos = data.m_EventList.GetHeadPosition(); pos;) {
+            const CEventMIDI& e = data.m_EventList.GetNext(pos);
+            if (e.m_Status != 0xF0 || !e.m_DataExtended || e.m_SizeDataExtended < 2 || e.m_DataExtended[1] != 0xD7)
+                continue;
+            found = true;
+            int key = none, state = -1, mute = 0, general = 0;
+            CSubstitute parsed;
+            ASSERT_EQ(0, parsed.ParseRecord(e.m_DataExtended, &key, &state, &mute, &general, &m_App));
+            // No sound stored reads back with its three bytes unset.
+            EXPECT_EQ(c.chosen ? answer.Key : 0xFFFFFF, key & 0xFFFFFF);
+        }
+        EXPECT_TRUE(found);
+
+        // The freeze: the original program change becomes the chosen sound, else stays.
+        ASSERT_EQ(0, song.FreezeSubstitute(&track, &song.m_Substitutes[0], &m_Ql));
+        int program = -1;
+        for (POSITION pos = track.m_EventList.GetHeadPosition(); pos;) {
+            const CEventMIDI& e = track.m_EventList.GetNext(pos);
+            if ((e.m_Status & 0xF0) == 0xC0)
+                program = e.m_Data1;
+        }
+        EXPECT_EQ(c.chosen ? (answer.Key & 0xFF) : kOriginalProgram, program);
+
+        // "Accept all": the sub-part keeps the sound it plays, chosen now where it was suggested.
+        song.ExecuteAssignments(nullptr, false);
+        const SUBPART_SOUND accepted = m_Ql.GetSubPartSound(part, 0);
+        EXPECT_EQ(answer.Key, accepted.Key);
+        const bool suggested = answer.Origin == SUBPART_SOUND_SUGGESTED;
+        EXPECT_EQ(c.chosen || suggested, accepted.Origin == SUBPART_SOUND_DEFINED);
+    }
 }

@@ -357,10 +357,10 @@ void CArrangerPages::ArrangerMixerDetailDraw(CInstrumentQL* arranger, CDC* dc, C
         if (const SOUND_TYPE* found = arranger->FindPartSound(selected, sub)) {
             sound = found->Name;
         } else {
-            int program = 0, msb = 0, lsb = 0;
-            arranger->m_Parts[selected]->GetDefinedPatch(sub, &program, &msb, &lsb);
-            sound.Format("%s - %s - %s", ValueText(program).GetString(), ValueText(msb).GetString(),
-                         ValueText(lsb).GetString());
+            // The sound the part plays, by its bytes (none: each unset).
+            const int key = arranger->GetSubPartSound(selected, sub).Key;
+            sound.Format("%s - %s - %s", ValueText(key & 0xFF).GetString(), ValueText(key >> 8 & 0xFF).GetString(),
+                         ValueText(key >> 16 & 0xFF).GetString());
         }
         volume = PartValue(arranger, selected, -1, 7, -1);
         pan = PartValue(arranger, selected, -1, 10, -1);
@@ -428,12 +428,9 @@ void CArrangerPages::ArrangerMixerStripsDraw(CInstrumentQL* arranger, CMiruvoVie
             sound = partObject->GetSoundName(sub, nullptr);
             if (sound) {
                 name = sound->Name;
-            } else {
-                int program = 0xFF, msb = 0xFF, lsb = 0xFF;
-                partObject->GetDefinedPatch(sub, &program, &msb, &lsb);
-                if (program >= 0 && program <= 127)
-                    name.Format("PC %03d - (Bank %s - %s)", program, ValueText(msb).GetString(),
-                                ValueText(lsb).GetString());
+            } else if (const int key = arranger->GetSubPartSound(g, sub).Key; key >= 0 && (key & 0xFF) <= 127) {
+                name.Format("PC %03d - (Bank %s - %s)", key & 0xFF, ValueText(key >> 8 & 0xFF).GetString(),
+                            ValueText(key >> 16 & 0xFF).GetString());
             }
         } else {
             name = g == kMaster ? "Master Volume" : "Style Volume";

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "tests/app/arranger/threads/ThreadTestSupport.h"
+#include "tests/app/instruments/sounds/SoundTestSupport.h"
 
 namespace {
 
@@ -147,6 +148,50 @@ TEST_F(LookUpTableTest, SubPartsFollowTheSoundsAPartReceives)
     EXPECT_EQ(2, count);
     EXPECT_EQ(0, active);
     EXPECT_EQ(2u, m_App.UiPosts(TM_UI_PART_CHANGED).size());
+}
+
+// A known sound received again: the part's patch becomes the sound its sub-part plays, the
+// instrument's one answer, in whatever state the sub-part is (chosen, only suggested, chosen for
+// another instrument, nothing).
+TEST_F(LookUpTableTest, AKnownSoundSetsThePartsPatchToTheSubPartsSound)
+{
+    MakeSoundList(m_QL, {{10, 0, 0}, {33, 0, 0}, {0, 121, 0}, {5, 16, 2}});
+    auto key = [](int program, int msb, int lsb) { return program | msb << 8 | lsb << 16; };
+    // Sub-part 0 for program 5 (banks 16, 2), sub-part 1 for program 6.
+    Play(m_QL, "QL-4m", {0xB0, 0x00, 0x10, 0xB0, 0x20, 0x02, 0xC0, 0x05, 0xC0, 0x06});
+    int count = 0, active = 0;
+    Counts(0, &count, &active);
+    ASSERT_EQ(2, count);
+    struct Case {
+        const char* state;
+        int defined;
+        int suggested;
+    };
+    const Case cases[] = {
+        {"chosen", key(33, 0, 0), -1},
+        {"suggested only", -1, key(10, 0, 0)},
+        {"chosen for another instrument, suggested", key(50, 7, 7), key(10, 0, 0)},
+        {"chosen and suggested", key(33, 0, 0), key(10, 0, 0)},
+        {"nothing but what it received", -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        Play(m_QL, "QL-4m", {0xC0, 0x06});
+        {
+            PART_LUT* lut = Lut(m_QL, 0);
+            CPartLutLock lock(lut);
+            lut->SubParts[0].DefinedKey = c.defined;
+            lut->SubParts[0].ReservedKey = c.suggested;
+        }
+        Play(m_QL, "QL-4m", {0xC0, 0x05});
+        Counts(0, &count, &active);
+        ASSERT_EQ(0, active);
+        const SUBPART_SOUND playing = m_QL.GetSubPartSound(0, 0);
+        ASSERT_NE(SUBPART_SOUND_NONE, playing.Origin);
+        const BYTE* patch = m_QL.m_Parts[0]->m_Patch;
+        EXPECT_EQ((std::vector<int>{playing.Key >> 8 & 0xFF, playing.Key >> 16 & 0xFF, playing.Key & 0xFF}),
+                  (std::vector<int>{patch[0], patch[1], patch[2]}));
+    }
 }
 
 // A received volume of 100 where the active sub-part defines 80 with adapt status 2 goes out as 80;

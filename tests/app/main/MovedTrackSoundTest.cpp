@@ -1,0 +1,201 @@
+// A General MIDI song loaded for the simulated sound module, its melody track moved to the simulated
+// arranger with the Track View's "Assign Instrument ...": the Track Editor names the arranger's
+// sound of the track's patch, and the moved track plays on the arranger the sound the song suggests
+// there (the one loading the song for the arranger gives), not the arranger's default.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <QComboBox>
+#include <QThread>
+#include <QTreeWidgetItem>
+
+#include "app/instruments/PartLut.h"
+#include "app/ui/dialogs/EditorDialogIds.h"
+#include "app/ui/views/CViewTree.h"
+#include "app/ui/views/ViewWords.h"
+#include "tests/app/main/BothInstrumentsProgram.h"
+#include "tests/app/main/GmDrumSong.h"
+#include "tests/suite/SuiteTestHelpers.h"
+
+namespace {
+
+constexpr int kMelodyTrack = 0;    // "Melody-1", channel 1
+constexpr int kMelodyProgram = 5;  // the file's program of the melody
+constexpr int kNotes = 4;
+
+// A GM file of the shape of a game's music files: track 1 "Melody-1" with program 5 on channel 1,
+// drums on channel 10; four notes each. The path.
+std::string WriteMelodySong(VexaWorld& vexa)
+{
+    CSongMIDI file;
+    file.m_Para.ParaSet(4, 4, 120, 120);
+    for (int channel : {0, kGmDrumChannel}) {
+        CList<CEventMIDI>& events = file.m_Tracks[channel].m_EventList;
+        if (channel == 0)
+            events.AddTail(MakeExtended(0, 0xFF, 0x03, "Melody-1"));
+        events.AddTail(MakeEvent(0, 0xC0 | channel, channel == 0 ? kMelodyProgram : 0));
+        for (int k = 0; k < kNotes; ++k) {
+            const int note = channel == kGmDrumChannel ? 36 : 60;
+            events.AddTail(MakeEvent(120 * k + 10, 0x90 | channel, note, 100));
+            events.AddTail(MakeEvent(120 * k + 70, 0x80 | channel, note, 0));
+        }
+    }
+    const std::string base = vexa.World().File("Melody");
+    CString path = base.c_str();
+    EXPECT_EQ(0, file.Write(&path, 1, false));
+    return base + ".mid";
+}
+
+int NoteOns(const CInstrumentPeer& peer, size_t from, int channel)
+{
+    int count = 0;
+    const std::vector<std::vector<BYTE>> received = peer.Received();
+    for (size_t i = from; i < received.size(); ++i) {
+        const std::vector<BYTE>& m = received[i];
+        if (m.size() == 3 && m[0] == (0x90 | channel) && m[2] > 0)
+            ++count;
+    }
+    return count;
+}
+
+class MovedTrackSoundTest : public BothInstrumentsProgramTest {
+protected:
+    CEditorPlayer& Player() { return m_App->m_App.m_EditorPlayer; }
+    CTrackView* View() { return Frame()->GetTrackView(); }
+    void FlushBoth()
+    {
+        Flush();
+        FlushModule();
+    }
+
+    void Load(const char* instrument)
+    {
+        const std::string path = WriteMelodySong(m_Vexa);
+        m_Vexa.World().Modals().Push([instrument](QDialog* window) {
+            EXPECT_EQ(window->windowTitle().toStdString(), "Select Instrument");
+            EXPECT_TRUE(Choose(window, IDC_INSTRUMENT_COMBO, instrument));
+            ClickDlgItem(window, IDOK);
+        });
+        LoadGmSong(m_Vexa, Player(), path, kOriginalRowGm);
+        FlushBoth();
+        ASSERT_NE(Player().GetSong(), nullptr);
+    }
+
+    const CSubstitute* Melody()
+    {
+        for (const CSubstitute& s : Player().GetSong()->m_Substitutes)
+            if (s.m_Track == kMelodyTrack)
+                return &s;
+        return nullptr;
+    }
+
+    // The sound the simulated arranger holds for a part: bank MSB, bank LSB, program.
+    std::vector<int> HeldOnArranger(int part)
+    {
+        const QLToneSound sound = m_QL.PartSound(part);
+        return {sound.msb, sound.lsb, sound.program};
+    }
+
+    // Plays until the melody's notes arrived at the arranger (or a bound), then stops.
+    int PlayMelodyOnArranger()
+    {
+        const size_t from = m_QL.Received().size();
+        View()->OnCmdMsg(ID_PLAY_SONG);
+        const DWORD deadline = timeGetTime() + 20000;
+        while (NoteOns(m_QL, from, 0) < kNotes && timeGetTime() < deadline) {
+            Settle();
+            QThread::msleep(2);
+        }
+        Player().OnPlayCommand(PLAY_COMMAND_STOP, -1, 0x30000);
+        while (Player().GetPlayThread() && Player().GetPlayThread()->GetPlayState() != PLAY_STATE_IDLE &&
+               timeGetTime() < deadline + 5000) {
+            Settle();
+            QThread::msleep(1);
+        }
+        FlushBoth();
+        return NoteOns(m_QL, from, 0);
+    }
+};
+
+// The melody goes from the module to the arranger: the editor names the module's sound before the
+// switch and the arranger's sound of that patch (it has none: "--- unknown ---") after it; the moved
+// track then plays on the arranger the sound the song suggests there, the sound that loading the
+// song for the arranger gives its track (program 5, not the arranger's program 0), into the
+// arranger's own memory; the module's part no longer names the melody's sound.
+TEST_F(MovedTrackSoundTest, AMovedTrackPlaysItsSoundOnTheNewInstrument)
+{
+    // The same file loaded straight for the arranger: the sound its melody gets there.
+    Load("QL-4m");
+    ASSERT_NE(Melody(), nullptr);
+    const SUBPART_SOUND straight = QL().GetSubPartSound(Melody()->m_PartIndex, Melody()->m_SubPart);
+    ASSERT_NE(straight.Origin, SUBPART_SOUND_NONE);
+    ASSERT_EQ(straight.Key & 0xFF, kMelodyProgram);
+
+    Load("Cantara");
+    const CSubstitute* melody = Melody();
+    ASSERT_NE(melody, nullptr);
+    ASSERT_EQ(melody->m_InstrumentId, INSTRUMENT_SOUND_MODULE);
+    const int modulePart = melody->m_PartIndex;
+    const SOUND_TYPE* moduleSound = Module().FindPartSound(modulePart, melody->m_SubPart);
+    ASSERT_NE(moduleSound, nullptr);
+    ASSERT_EQ(std::string(moduleSound->Name), "Reed EP GM");
+    ASSERT_FALSE(QL().HasSoundOfKey(moduleSound->Patch.ID));
+
+    // Track View, the melody's row, "Assign Instrument ...", the arranger chosen, OK.
+    View()->FillTrackView();
+    Settle();
+    const CEditorTrack& track = Player().GetSong()->m_Tracks[kMelodyTrack];
+    QTreeWidgetItem* row = View()->GetTree()->FindItem(
+        MakeTrackPartWord(TRACK_ROW_SONG_TRACK, kMelodyTrack, track.m_InstrumentId, track.m_PartIndex));
+    ASSERT_NE(row, nullptr);
+    EXPECT_NE(row->text(0).toStdString().find("Melody-1"), std::string::npos) << row->text(0).toStdString();
+    View()->GetTree()->SelectItem(row);
+    std::string before;
+    std::string after;
+    std::string part;
+    m_Vexa.World().Modals().Push([&](QDialog* dialog) {
+        dialog->adjustSize();
+        before = DlgItemText(dialog, IDC_EDITOR_CHOSEN_SOUND);
+        GrabWindow(dialog, "moved-track-editor-before");
+        EXPECT_TRUE(Choose(dialog, IDC_TRACK_INSTRUMENT, "QL-4m"));
+        after = DlgItemText(dialog, IDC_EDITOR_CHOSEN_SOUND);
+        part = ComboText(dialog, IDC_TRACK_PART);
+        GrabWindow(dialog, "moved-track-editor-after");
+        ClickDlgItem(dialog, IDOK);
+    });
+    m_Vexa.Boxes().Clear();
+    View()->OnCmdMsg(ID_ASSIGN_INSTRUMENT);
+    FlushBoth();
+    EXPECT_EQ(before, "Reed EP GM");
+    EXPECT_EQ(after, "--- unknown ---");
+
+    melody = Melody();
+    ASSERT_NE(melody, nullptr);
+    ASSERT_EQ(melody->m_InstrumentId, INSTRUMENT_QL_4M) << part;
+    const int arrangerPart = melody->m_PartIndex;
+    const SUBPART_SOUND moved = QL().GetSubPartSound(arrangerPart, melody->m_SubPart);
+    EXPECT_EQ(moved.Origin, SUBPART_SOUND_SUGGESTED);
+    EXPECT_EQ(moved.Key, straight.Key);
+
+    EXPECT_EQ(PlayMelodyOnArranger(), kNotes);
+    // The arranger's own memory holds the sound of program 5 for the part.
+    EXPECT_EQ(HeldOnArranger(arrangerPart), PatchOfKey(straight.Key));
+    EXPECT_TRUE(m_Vexa.Boxes().Shown().empty());
+
+    // The module's part the melody left names its sound no more.
+    const SOUND_TYPE* left = Module().FindPartSound(modulePart, -1);
+    EXPECT_TRUE(!left || std::string(left->Name) != moduleSound->Name) << left->Name;
+    View()->FillTrackView();
+    Settle();
+    const CEditorTrack& now = Player().GetSong()->m_Tracks[kMelodyTrack];
+    if (QTreeWidgetItem* moved = View()->GetTree()->FindItem(
+            MakeTrackPartWord(TRACK_ROW_SONG_TRACK, kMelodyTrack, now.m_InstrumentId, now.m_PartIndex)))
+        moved->setExpanded(true);
+    View()->ShowPane(TRUE, FALSE, TRUE);
+    View()->raise();
+    Grab("moved-track-view");
+}
+
+} // namespace
