@@ -14,9 +14,9 @@
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SoundRecord.h"
 #include "app/shared/CWorkspaceSettings.h"
+#include "app/shared/OperationMode.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorStyle.h"
-#include "app/shared/OperationMode.h"
 #include "app/ui/views/CViewApplication.h"
 #include "app/ui/views/ViewIds.h"
 #include "app/ui/views/ViewImages.h"
@@ -532,16 +532,19 @@ void CPartView::OnResetSubstitutionTable()
     int part = -1;
     int subPart = -1;
     CInstrument* instrument = CommandInstrument(&part, &subPart, nullptr);
-    if (!ForChosenSubParts(instrument, part, subPart, [](SUBPART_LUT* sub) { SubPartSetDefinedSound(sub, LUT_KEY_NONE); }))
+    auto reset = [](SUBPART_LUT* sub) { SubPartSetDefinedSound(sub, LUT_KEY_NONE); };
+    if (!ForChosenSubParts(instrument, part, subPart, reset))
         return;
     // The song's sub-tracks on these sub-parts play their suggestions again.
     CViewApplication* app = GetApplication();
     CEditorPlayer* player = app->GetEditorPlayer();
-    for (CEditorSong* song : {player ? player->GetSong() : nullptr, player ? static_cast<CEditorSong*>(player->GetStyle()) : nullptr}) {
+    CEditorSong* songs[2] = {player ? player->GetSong() : nullptr, player ? player->GetStyle() : nullptr};
+    for (CEditorSong* song : songs) {
         if (!song)
             continue;
         for (CSubstitute& s : song->m_Substitutes)
-            if (s.m_InstrumentId == instrument->m_TypeId && s.m_PartIndex == part && (subPart < 0 || s.m_SubPart == subPart))
+            if (s.m_InstrumentId == instrument->m_TypeId && s.m_PartIndex == part &&
+                (subPart < 0 || s.m_SubPart == subPart))
                 s.m_SelectedSound = LUT_KEY_NONE;
     }
     app->SetModifiedFlag();
