@@ -12,6 +12,9 @@ bool CMiruvoApp::IsLookUpTableDialogOpen()
 
 void CMiruvoApp::ShowLookUpTableDialog(bool show, int instrumentId, int part, int subPart)
 {
+    // The part asked for here is newer than a position the threads left for the display timer.
+    if (show && instrumentId != INSTRUMENT_NONE)
+        m_PendingTablePosition.store(0);
     if (m_pWindows)
         m_pWindows->ShowLookUpTableDialog(show, instrumentId, part, subPart);
 }

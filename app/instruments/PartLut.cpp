@@ -192,6 +192,23 @@ void SubPartLutClearDefinedFlags(SUBPART_LUT* sub)
         std::memset(sub->DefinedFlags, 0, sizeof(sub->DefinedFlags));
 }
 
+void SubPartSetDefinedSound(SUBPART_LUT* sub, int key)
+{
+    if (!sub)
+        return;
+    sub->DefinedKey = key;
+    const int entries[3] = {PART_PARAMETER_PROGRAM, PART_PARAMETER_BANK_MSB, PART_PARAMETER_BANK_LSB};
+    for (int i = 0; i < 3; ++i) {
+        const BYTE byte = key < 0 ? LUT_UNSET : static_cast<BYTE>(key >> (8 * i));
+        if (byte > 127) {
+            sub->DefinedValues[entries[i]] = LUT_UNSET;
+            sub->DefinedFlags[entries[i]] = 0;
+        } else {
+            SubPartLutSetValue(sub, entries[i], nullptr, &byte, nullptr);
+        }
+    }
+}
+
 void SubPartLutFillDefaults(SUBPART_LUT* sub, int skipMask, BYTE drumFlag, const CInstrumentPart* part, bool received,
                             bool defined, CInstrumentApplication* app)
 {

@@ -88,6 +88,9 @@ void SubPartLutSetValue(SUBPART_LUT* sub, int entry, const BYTE* received, const
 void SubPartLutSetPatches(SUBPART_LUT* sub, const MIDI_PATCH_TYPE* received, BYTE receivedFlag,
                           const MIDI_PATCH_TYPE* defined, BYTE definedFlag, const MIDI_PATCH_TYPE* sent, BYTE sentFlag);
 void SubPartLutClearDefinedFlags(SUBPART_LUT* sub);
+// The sub-part's defined sound (its key and the defined values of bank MSB, bank LSB and program);
+// a byte above 127 stays unset, LUT_KEY_NONE clears them. The caller holds the table's lock.
+void SubPartSetDefinedSound(SUBPART_LUT* sub, int key);
 // Skip-mask bits: 0x10 leaves entry 164, 0x20 165, 0x01 166, 0x02 167, 0x100 168.
 constexpr int LUT_SKIP_RX_SONG = 0x10;
 constexpr int LUT_SKIP_RX_STYLE = 0x20;

@@ -205,7 +205,8 @@ int CEditorSong::InitialAssignment(int styleFlag)
                 MoveTrackData(*lifted[j], into);
             for (POSITION pos = lifted[j]->m_PatchList.GetHeadPosition(); pos;)
                 into.m_PatchList.AddTail(lifted[j]->m_PatchList.GetNext(pos));
-            if (into.m_Name.IsEmpty())
+            // The track that brings the channel's events names it (not a conductor track it joins).
+            if (!lifted[j]->m_Name.IsEmpty())
                 into.m_Name = lifted[j]->m_Name;
             into.m_Channel = static_cast<unsigned char>(channel);
             origin[channel] = j;

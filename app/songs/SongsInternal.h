@@ -70,6 +70,3 @@ int SongSubPartCount(CInstrumentPart* part);
 // with enabledOnly only those the settings enable.
 void SongResetLookUpTables(CSongApplication* app, bool enabledOnly);
 
-// The sub-part's defined sound (its key and the defined values of bank MSB, bank LSB and program);
-// a byte above 127 stays unset. The caller holds the table's lock.
-void SubPartSetDefinedSound(SUBPART_LUT* sub, int key);

@@ -267,7 +267,11 @@ void CDialogLookUpTable::FillSubParts()
     }
     for (size_t s = 0; s < keys.size(); ++s) {
         CString name;
-        if (const SOUND_TYPE* sound = keys[s] >= 0 ? instrument->FindSoundByKey(keys[s], true) : nullptr)
+        // A patch received without bank select names no sound by itself: the sound the sub-part plays.
+        const SOUND_TYPE* sound = keys[s] >= 0 ? instrument->FindSoundByKey(keys[s], true) : nullptr;
+        if (!sound)
+            sound = instrument->FindPartSound(m_Part, static_cast<int>(s));
+        if (sound)
             RecordGetName(sound, &name);
         CString text;
         text.Format("%c: %s", static_cast<char>('A' + static_cast<int>(s % 26)), name.GetString());

@@ -110,8 +110,13 @@ void CDialogPlayControlSong::SetField(int id, int value)
 void CDialogPlayControlSong::SetSong(CEditorSong* song)
 {
     m_pSong = song;
-    if (!song)
+    if (!song) {
+        // The song closed: the panel shows none.
+        Reset();
+        SetTitle(m_Title);
+        UpdatePosition(0);
         return;
+    }
     ShowTempo();
     CSongPara para;
     song->GetParameter(&para);

@@ -27,7 +27,7 @@ public:
     using CDialog::Create;
     BOOL Create(CWnd* owner = nullptr);
     BOOL DestroyWindow() override;
-    // A song (null unbinds): its tempo, resolution and numerator, and the position shown.
+    // A song: its tempo, resolution and numerator, and the position shown; null: none, as Reset.
     void SetSong(CEditorSong* song);
     void SetThread(CPlayThread* thread) { m_pPlayThread = thread; }
     void ShowTempo();

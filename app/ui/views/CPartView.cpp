@@ -1,5 +1,6 @@
 #include "app/ui/views/CPartView.h"
 
+#include <functional>
 #include <utility>
 
 #include <QMenu>
@@ -14,6 +15,8 @@
 #include "app/instruments/SoundRecord.h"
 #include "app/shared/CWorkspaceSettings.h"
 #include "app/shared/OperationMode.h"
+#include "app/songs/CEditorPlayer.h"
+#include "app/songs/CEditorStyle.h"
 #include "app/ui/views/CViewApplication.h"
 #include "app/ui/views/ViewIds.h"
 #include "app/ui/views/ViewImages.h"
@@ -73,6 +76,26 @@ bool IsDrumPart(CInstrument* instrument, int part)
         return false;
     CPartLutLock lock(lut);
     return lut->DrumFlag != 0;
+}
+
+// Calls the function (when given) on each sub-part with a chosen sound among the one clicked
+// (subPart 0 or more) or all of the part's, under the table's lock; true when there was one.
+bool ForChosenSubParts(CInstrument* instrument, int part, int subPart, const std::function<void(SUBPART_LUT*)>& reset)
+{
+    PART_LUT* lut = nullptr;
+    if (!instrument || part < 0 || part >= instrument->m_PartCount || instrument->GetPartLut(&lut, part) != 0 || !lut)
+        return false;
+    CPartLutLock lock(lut);
+    bool found = false;
+    for (int i = 0; i < lut->SubPartCount && lut->SubParts; ++i) {
+        SUBPART_LUT* sub = &lut->SubParts[i];
+        if ((subPart >= 0 && i != subPart) || sub->DefinedKey < 0)
+            continue;
+        found = true;
+        if (reset)
+            reset(sub);
+    }
+    return found;
 }
 
 }  // namespace
@@ -506,13 +529,35 @@ void CPartView::OnUpdateShowSubstitutionTable(CCmdUI* ui)
 
 void CPartView::OnResetSubstitutionTable()
 {
-    // Looks up the instrument and changes nothing.
-    CommandInstrument(nullptr, nullptr, nullptr);
+    int part = -1;
+    int subPart = -1;
+    CInstrument* instrument = CommandInstrument(&part, &subPart, nullptr);
+    auto reset = [](SUBPART_LUT* sub) { SubPartSetDefinedSound(sub, LUT_KEY_NONE); };
+    if (!ForChosenSubParts(instrument, part, subPart, reset))
+        return;
+    // The song's sub-tracks on these sub-parts play their suggestions again.
+    CViewApplication* app = GetApplication();
+    CEditorPlayer* player = app->GetEditorPlayer();
+    CEditorSong* songs[2] = {player ? player->GetSong() : nullptr, player ? player->GetStyle() : nullptr};
+    for (CEditorSong* song : songs) {
+        if (!song)
+            continue;
+        for (CSubstitute& s : song->m_Substitutes)
+            if (s.m_InstrumentId == instrument->m_TypeId && s.m_PartIndex == part &&
+                (subPart < 0 || s.m_SubPart == subPart))
+                s.m_SelectedSound = LUT_KEY_NONE;
+    }
+    app->SetModifiedFlag();
+    app->RedrawViews();
+    app->Instruments()->RefreshLookUpTableDialog();
 }
 
 void CPartView::OnUpdateResetSubstitutionTable(CCmdUI* ui)
 {
-    ui->Enable(FALSE);
+    int part = -1;
+    int subPart = -1;
+    CInstrument* instrument = CommandInstrument(&part, &subPart, nullptr);
+    ui->Enable(ForChosenSubParts(instrument, part, subPart, nullptr));
 }
 
 void CPartView::OnSongMode()

@@ -430,13 +430,15 @@ void CTrackView::BuildTrackNodes(VIEW_NODES* nodes)
                 firstEnabled = id;
         }
     }
+    // The instruments the tracks play on.
+    std::set<int> used;
     if (enabled == 1) {
         m_AssignedCount = 1;
         m_pSingleInstrument = FindInstrument(firstEnabled);
     } else {
         m_AssignedCount = 0;
         if (m_Grouping == 0 && settings && settings->m_TrackViewShowInstruments)
-            CountAssignedInstruments();
+            used = CountAssignedInstruments();
     }
 
     CString title;
@@ -452,12 +454,15 @@ void CTrackView::BuildTrackNodes(VIEW_NODES* nodes)
     root.Word = rootWord;
 
     if (m_Grouping == 0) {
-        if (m_pSingleInstrument) {
-            CString text;
-            text.Format("Assigned: %s %s,", m_pSingleInstrument->m_MakerName.GetString(),
-                        m_pSingleInstrument->m_ModelName.GetString());
-            root.Add(text, InstrumentImage(m_pSingleInstrument->m_TypeId), MakeTrackIndexWord(TRACK_ROW_ASSIGNMENT, TRACK_NONE, 0));
+        if (m_pSingleInstrument)
+            used = {m_pSingleInstrument->m_TypeId};
+        CString text;
+        for (int id : used) {
+            if (CInstrument* instrument = FindInstrument(id))
+                text += (text.IsEmpty() ? "Assigned: " : ", ") + instrument->m_MakerName + " " + instrument->m_ModelName;
         }
+        if (!text.IsEmpty())
+            root.Add(text, InstrumentImage(*used.begin()), MakeTrackIndexWord(TRACK_ROW_ASSIGNMENT, TRACK_NONE, 0));
         const bool showChannel = settings && settings->m_TrackViewShowChannel;
         for (int i = 0; i < count; ++i) {
             const int t = m_pStyle ? PART_INDEX_STYLE[i] : i;
@@ -539,18 +544,19 @@ void CTrackView::BuildTrackNodes(VIEW_NODES* nodes)
     m_ExpandAll = 0;
 }
 
-void CTrackView::CountAssignedInstruments()
+std::set<int> CTrackView::CountAssignedInstruments()
 {
-    // Every substitute counts, before any row is made: the root's line names the one instrument
-    // only while every track plays on it.
+    // Every substitute counts, before any row is made: the single instrument is the one every
+    // track plays on.
     std::set<int> counted;
     for (const CSubstitute& s : m_pGeneralSong->m_Substitutes)
         if (s.m_InstrumentId >= 0 && s.m_InstrumentId <= 3)
             counted.insert(s.m_InstrumentId);
     if (counted.empty())
-        return;
+        return counted;
     m_AssignedCount = static_cast<int>(counted.size());
     m_pSingleInstrument = m_AssignedCount == 1 ? FindInstrument(*counted.begin()) : nullptr;
+    return counted;
 }
 
 void CTrackView::AddSubTracks(VIEW_NODE& parent, int t, int instrumentId, int part)
@@ -618,7 +624,7 @@ void CTrackView::AddSubTracks(VIEW_NODE& parent, int t, int instrumentId, int pa
         char letter[4] = {};
         SubTrackLetter(r.m_SubPart, letter);
         CString prefix;
-        prefix.Format("%d-%s: ", byTrack ? t + 1 : 0, letter);
+        prefix.Format("%d-%s", byTrack ? t + 1 : 0, letter);
         CString text;
         int image = 17;
         CInstrument* assigned = r.m_pInstrument ? r.m_pInstrument : FindInstrument(r.m_InstrumentId);

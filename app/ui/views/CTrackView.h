@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QToolButton>
+#include <set>
 #include <vector>
 
 #include "app/ui/views/CViewTree.h"
@@ -189,9 +190,9 @@ private:
     // Whether the song or style shown is still the one the transport holds.
     bool IsWorkspaceLoaded() const;
     void AddSubTracks(VIEW_NODE& parent, int track, int instrumentId, int part);
-    // With several instruments enabled: the instruments the song's substitutes use, and the single
-    // one when there is one.
-    void CountAssignedInstruments();
+    // With several instruments enabled: the instruments the song's substitutes use (their ids), and
+    // the single one when there is one.
+    std::set<int> CountAssignedInstruments();
     // "Style Modules" under a sub-track row: the style elements in which the substitute has events.
     // The current element's track of the selected style-module row's substitute, or null.
     CEditorTrack* SelectedModuleTrack() const;

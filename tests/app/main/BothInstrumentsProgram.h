@@ -4,10 +4,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <QComboBox>
 #include <QDialog>
+#include <QTreeWidgetItem>
 
+#include "app/ui/frame/CMainFrame.h"
+#include "app/ui/views/CTrackView.h"
+#include "app/ui/views/CViewTree.h"
 #include "tests/app/main/ArrangerProgram.h"
 #include "tests/peers/CCantaraPeer.h"
 
@@ -65,6 +70,19 @@ protected:
         if (COutputMIDI* output = Module().GetOutputThread())
             ASSERT_TRUE(OutputSent(output));
         Settle();
+    }
+
+    // The texts of the rows right under the Track View's root, the pane filled anew.
+    std::vector<std::string> RootRows()
+    {
+        CTrackView* view = Frame()->GetTrackView();
+        view->FillTrackView();
+        Settle();
+        std::vector<std::string> texts;
+        QTreeWidgetItem* root = view->GetTree()->topLevelItem(0);
+        for (int i = 0; root && i < root->childCount(); ++i)
+            texts.push_back(root->child(i)->text(0).toStdString());
+        return texts;
     }
 
     CCantaraPeer m_Cantara;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -190,18 +191,6 @@ protected:
         return texts;
     }
 
-    // The texts of the rows right under the root.
-    std::vector<std::string> RootRows()
-    {
-        View()->FillTrackView();
-        Settle();
-        std::vector<std::string> texts;
-        QTreeWidgetItem* root = View()->GetTree()->topLevelItem(0);
-        for (int i = 0; root && i < root->childCount(); ++i)
-            texts.push_back(root->child(i)->text(0).toStdString());
-        return texts;
-    }
-
     // The sound the simulated instrument holds for a part: bank MSB, bank LSB, program.
     std::vector<int> HeldSound(int id, int part)
     {
@@ -274,17 +263,20 @@ TEST_F(TrackMoveTest, ATrackMovesBetweenTheInstrumentsAndPlaysWhereItIs)
         EXPECT_TRUE(SubPartKeys(from, kDrumPart).empty());
         EXPECT_EQ(song->m_Tracks[0].m_InstrumentId, INSTRUMENT_SOUND_MODULE);
 
-        // The Track View says where the track is; the root names an instrument for all tracks only
-        // while they all play on it.
+        // The Track View says where the track is; the root names the instruments the tracks play on.
         const std::vector<std::string> rows = TrackRows(kDrumTrack);
         const std::string assigned = std::string("Assigned: ") + to.m_MakerName.GetString() + " " +
                                      to.m_ModelName.GetString() + ", Part 10";
         EXPECT_NE(std::find(rows.begin(), rows.end(), assigned), rows.end()) << ::testing::PrintToString(rows);
         const std::vector<std::string> root = RootRows();
-        const bool named = std::any_of(root.begin(), root.end(), [](const std::string& text) {
-            return text.rfind("Assigned: ", 0) == 0;
-        });
-        EXPECT_EQ(named, move.to == INSTRUMENT_SOUND_MODULE) << ::testing::PrintToString(root);
+        std::vector<std::string> named;
+        std::copy_if(root.begin(), root.end(), std::back_inserter(named),
+                     [](const std::string& text) { return text.rfind("Assigned: ", 0) == 0; });
+        std::string inUse = std::string("Assigned: ") + Module().m_MakerName.GetString() + " " +
+                            Module().m_ModelName.GetString();
+        if (move.to == INSTRUMENT_QL_4M)
+            inUse += std::string(", ") + QL().m_MakerName.GetString() + " " + QL().m_ModelName.GetString();
+        EXPECT_EQ(named, std::vector<std::string>{inUse});
 
         std::map<int, std::map<int, int>> notes = Play();
         EXPECT_EQ(Count(notes[move.to], kGmDrumChannel), kNotesPerChannel);

@@ -22,6 +22,7 @@
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SoundRecord.h"
 #include "app/ui/dialogs/CDialogLookUpTable.h"
+#include "app/ui/dialogs/CDialogPlayControlSong.h"
 #include "app/ui/dialogs/CSoundSelection.h"
 #include "app/ui/dialogs/EditorDialogIds.h"
 #include "app/ui/dialogs/SoundDialogIds.h"
@@ -139,6 +140,66 @@ protected:
         }
         return texts;
     }
+    // "Assign Instrument ..." from the menu of the drum track's row, while track 1's row is
+    // selected: the track goes to Part 10 of the arranger. The track the editor showed.
+    void MoveDrumsToArranger(std::string* edited = nullptr)
+    {
+        Tracks()->FillTrackView();
+        Settle();
+        const CEditorTrack& first = Song()->m_Tracks[0];
+        QTreeWidgetItem* other = Tracks()->GetTree()->FindItem(
+            MakeTrackPartWord(TRACK_ROW_SONG_TRACK, 0, first.m_InstrumentId, first.m_PartIndex));
+        ASSERT_NE(other, nullptr);
+        Tracks()->GetTree()->SelectItem(other);
+        Settle();
+        const CEditorTrack& drums = Song()->m_Tracks[kGmDrumChannel];
+        QMenu* menu = MenuOfRow(Tracks(), MakeTrackPartWord(TRACK_ROW_SONG_TRACK, kGmDrumChannel, drums.m_InstrumentId,
+                                                            drums.m_PartIndex));
+        QAction* assign = MenuAction(menu, "Assign Instrument ...");
+        ASSERT_NE(assign, nullptr);
+        m_Vexa.World().Modals().Push([&](QDialog* dialog) {
+            if (edited)
+                *edited = DlgItemText(dialog, IDC_EDITOR_TRACK);
+            EXPECT_TRUE(ChooseEntry(dialog, IDC_TRACK_INSTRUMENT, "QL-4m"));
+            EXPECT_TRUE(ChooseEntry(dialog, IDC_TRACK_PART, "Part 10"));
+            ClickDlgItem(dialog, IDOK);
+        });
+        assign->trigger();
+        menu->close();
+        FlushBoth();
+        ASSERT_EQ(Song()->m_Tracks[kGmDrumChannel].m_InstrumentId, INSTRUMENT_QL_4M);
+    }
+    // The Part View's menu of a part's row (sub-part -1) or of a sub-part's row.
+    QMenu* PartViewMenu(int instrumentId, int part, int subPart)
+    {
+        CPartView* pane = Frame()->GetPartView();
+        pane->FillPartView();
+        Settle();
+        return MenuOfRow(pane, CPartView::MakeItemData(part, subPart, instrumentId,
+                                                       subPart < 0 ? PART_NODE_PART : PART_NODE_SUB_PART, nullptr));
+    }
+    // The display timer's jobs, each once.
+    void DisplayRound()
+    {
+        for (int tick = 0; tick < kDisplayRound; ++tick) {
+            m_App->m_App.OnDisplayTimer();
+            Settle();
+        }
+    }
+    static std::string FullName(CInstrument& instrument)
+    {
+        return std::string(instrument.m_MakerName.GetString()) + " " + instrument.m_ModelName.GetString();
+    }
+    // The defined sound keys of a part's sub-parts.
+    std::vector<int> DefinedKeys(CInstrument& instrument, int part)
+    {
+        std::vector<int> keys;
+        PART_LUT* lut = instrument.m_Parts[part]->GetPartLut();
+        CPartLutLock lock(lut);
+        for (int i = 0; i < lut->SubPartCount; ++i)
+            keys.push_back(lut->SubParts[i].DefinedKey);
+        return keys;
+    }
     // The sound each substitute's sub-part plays as chosen by the user (its defined key).
     std::vector<int> ChosenKeys()
     {
@@ -219,32 +280,9 @@ TEST_F(ViewCommandsTest, AMoveFromTheTrackViewMenuNamesTheTrackOnceAsAssigned)
 {
     LoadOnModule();
     CEditorSong* song = Song();
-    Tracks()->FillTrackView();
-    Settle();
-    const CEditorTrack& first = song->m_Tracks[0];
-    QTreeWidgetItem* other =
-        Tracks()->GetTree()->FindItem(MakeTrackPartWord(TRACK_ROW_SONG_TRACK, 0, first.m_InstrumentId, first.m_PartIndex));
-    ASSERT_NE(other, nullptr);
-    Tracks()->GetTree()->SelectItem(other);
-    Settle();
-
-    const CEditorTrack& drums = song->m_Tracks[kGmDrumChannel];
-    QMenu* menu = MenuOfRow(Tracks(), MakeTrackPartWord(TRACK_ROW_SONG_TRACK, kGmDrumChannel, drums.m_InstrumentId,
-                                                        drums.m_PartIndex));
-    QAction* assign = MenuAction(menu, "Assign Instrument ...");
-    ASSERT_NE(assign, nullptr);
     std::string edited;
-    m_Vexa.World().Modals().Push([&](QDialog* dialog) {
-        edited = DlgItemText(dialog, IDC_EDITOR_TRACK);
-        EXPECT_TRUE(ChooseEntry(dialog, IDC_TRACK_INSTRUMENT, "QL-4m"));
-        EXPECT_TRUE(ChooseEntry(dialog, IDC_TRACK_PART, "Part 10"));
-        ClickDlgItem(dialog, IDOK);
-    });
-    assign->trigger();
-    menu->close();
-    FlushBoth();
+    MoveDrumsToArranger(&edited);
     EXPECT_EQ(edited, "10");
-    ASSERT_EQ(song->m_Tracks[kGmDrumChannel].m_InstrumentId, INSTRUMENT_QL_4M);
     EXPECT_EQ(song->m_Tracks[0].m_InstrumentId, INSTRUMENT_SOUND_MODULE);
 
     for (int track : {0, 1, 2, kGmDrumChannel}) {
@@ -329,4 +367,198 @@ TEST_F(ViewCommandsTest, TheSoundSubstitutionTableShowsNoUnsetBanks)
     EXPECT_EQ(m_Vexa.World().Modals().Shown(), 1);
     EXPECT_GE(rows, 128);
     EXPECT_TRUE(unset.empty()) << unset.size() << ", first: " << unset.front();
+}
+
+// The first "Show Substitution Table ..." of a run, after the song was loaded and a track moved to
+// the other instrument, shows the table of the sub-part right-clicked also once the display timer
+// has run its jobs; its Sub-Part box names the sound of a sub-part without bank select.
+TEST_F(ViewCommandsTest, TheFirstTableOpenedIsTheOneOfTheSubPartClicked)
+{
+    LoadOnModule();
+    MoveDrumsToArranger();
+    ASSERT_FALSE(m_App->IsLookUpTableDialogOpen());
+    constexpr int kPart = 2;  // "Part 03"
+    QMenu* menu = PartViewMenu(INSTRUMENT_SOUND_MODULE, kPart, 0);
+    QAction* show = MenuAction(menu, "Show Substitution Table ...");
+    ASSERT_NE(show, nullptr);
+    show->trigger();
+    menu->close();
+    Settle();
+    DisplayRound();
+    ASSERT_TRUE(m_App->IsLookUpTableDialogOpen());
+    int id = INSTRUMENT_NONE, part = -1, subPart = -1;
+    Table()->GetSelection(&id, &part, &subPart);
+    EXPECT_EQ(id, INSTRUMENT_SOUND_MODULE);
+    EXPECT_EQ(part, kPart);
+    EXPECT_EQ(subPart, 0);
+    EXPECT_EQ(Table()->windowTitle().toStdString(), FullName(Module()) + ": Substitution Table: Part 3");
+    auto* box = qobject_cast<QComboBox*>(FindDlgItem(Table(), IDC_LUT_SUB_PART));
+    ASSERT_NE(box, nullptr);
+    const SOUND_TYPE* sound = Module().FindPartSound(kPart, 0);
+    ASSERT_NE(sound, nullptr);
+    CString name;
+    RecordGetName(sound, &name);
+    EXPECT_EQ(box->currentText().toStdString(), std::string("A: ") + name.GetString());
+    Table()->resize(760, 520);
+    Settle();
+    GrabWindow(Table(), "substitution-table-first-opened");
+    m_App->m_App.ShowLookUpTableDialog(false, INSTRUMENT_NONE, -1, -1);
+}
+
+// "Reset Substitution Table" on a sub-part's row, and on a part's row, gives the sub-parts the
+// song's suggestions back in place of the chosen sounds; it is enabled only where a sound was
+// chosen, and leaves the other parts as they are.
+TEST_F(ViewCommandsTest, ResetSubstitutionTableGivesBackTheSuggestions)
+{
+    LoadOnModule();
+    Command(ID_ASSIGN_ALL_SUGGESTED);
+    FlushBoth();
+    const std::vector<int> chosen = ChosenKeys();
+    ASSERT_EQ(chosen.size(), 4u);
+    auto enabled = [&](int part, int subPart) {
+        QMenu* menu = PartViewMenu(INSTRUMENT_SOUND_MODULE, part, subPart);
+        QAction* reset = MenuAction(menu, "Reset Substitution Table");
+        const bool on = reset && reset->isEnabled();
+        if (menu)
+            menu->close();
+        Settle();
+        return on;
+    };
+    auto reset = [&](int part, int subPart, const char* shot) {
+        QMenu* menu = PartViewMenu(INSTRUMENT_SOUND_MODULE, part, subPart);
+        QAction* action = MenuAction(menu, "Reset Substitution Table");
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled());
+        if (shot)
+            GrabWindow(menu, shot);
+        action->trigger();
+        menu->close();
+        FlushBoth();
+    };
+    // A part without a song track has nothing to reset.
+    EXPECT_FALSE(enabled(4, -1));
+
+    // Sub-Part A of Part 1.
+    reset(0, 0, "part-view-reset-menu");
+    EXPECT_EQ(DefinedKeys(Module(), 0), std::vector<int>{LUT_KEY_NONE});
+    EXPECT_EQ(Module().GetSubPartSound(0, 0).Origin, SUBPART_SOUND_SUGGESTED);
+    EXPECT_EQ(Module().GetSubPartSound(0, 0).Key, chosen[0]);
+    EXPECT_EQ(Song()->m_Substitutes[0].m_SelectedSound, LUT_KEY_NONE);
+    EXPECT_TRUE(Song()->GetModifiedFlag());
+    EXPECT_EQ(DefinedKeys(Module(), 1), std::vector<int>{chosen[1]});
+    EXPECT_FALSE(enabled(0, 0));
+    EXPECT_FALSE(enabled(0, -1));
+    const std::vector<std::string> rows = TrackRows(0);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "1-A: *** No Patch selected yet *** "), rows.end())
+        << ::testing::PrintToString(rows);
+
+    // The whole of Part 2.
+    EXPECT_TRUE(enabled(1, -1));
+    reset(1, -1, nullptr);
+    EXPECT_EQ(DefinedKeys(Module(), 1), std::vector<int>{LUT_KEY_NONE});
+    EXPECT_EQ(DefinedKeys(Module(), 2), std::vector<int>{chosen[2]});
+    EXPECT_FALSE(enabled(1, -1));
+    Frame()->GetPartView()->ShowPane(TRUE, FALSE, TRUE);
+    Frame()->GetPartView()->raise();
+    Grab("part-view-after-reset");
+    Tracks()->ShowPane(TRUE, FALSE, TRUE);
+    Tracks()->raise();
+    Grab("track-view-after-reset");
+}
+
+// The Track View's texts: a sub-track row is "<track>-<letter>: <sound>", and the song's row names
+// the instrument the tracks play on, or both once a track moved to the other.
+TEST_F(ViewCommandsTest, TheTrackViewNamesSubTracksAndInstrumentsInUse)
+{
+    LoadOnModule();
+    Command(ID_ASSIGN_ALL_SUGGESTED);
+    FlushBoth();
+    for (const std::string& row : SubTrackRows()) {
+        EXPECT_EQ(row.find(": :"), std::string::npos) << row;
+        EXPECT_EQ(row.find(": "), row.find('-') + 2) << row;
+    }
+    const std::vector<std::string> before = RootRows();
+    EXPECT_NE(std::find(before.begin(), before.end(), "Assigned: " + FullName(Module())), before.end())
+        << ::testing::PrintToString(before);
+    MoveDrumsToArranger();
+    const std::vector<std::string> after = RootRows();
+    EXPECT_NE(std::find(after.begin(), after.end(), "Assigned: " + FullName(Module()) + ", " + FullName(QL())),
+              after.end())
+        << ::testing::PrintToString(after);
+    Tracks()->ShowPane(TRUE, FALSE, TRUE);
+    Tracks()->raise();
+    Grab("track-view-texts");
+}
+
+namespace {
+
+// A format-1 file: a conductor track (its name and the tempo) and a track named "Piano" on
+// channel 1 with a program change and four notes. The path.
+std::string WriteConductorSong(VexaWorld& vexa)
+{
+    auto name = [](const std::string& text) {
+        std::vector<BYTE> bytes = {0x00, 0xFF, 0x03, static_cast<BYTE>(text.size())};
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        return bytes;
+    };
+    std::vector<BYTE> conductor = name("Conductor");
+    conductor.insert(conductor.end(), {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00});
+    std::vector<BYTE> piano = name("Piano");
+    piano.insert(piano.end(), {0x00, 0xC0, 0x00});
+    for (int k = 0; k < 4; ++k)
+        piano.insert(piano.end(), {0x00, 0x90, 0x3C, 0x64, 0x3C, 0x80, 0x3C, 0x00});
+    piano.insert(piano.end(), {0x00, 0xFF, 0x2F, 0x00});
+    std::string file = std::string("MThd\0\0\0\6\0\1\0\2\0\x78", 14);
+    for (const std::vector<BYTE>* track : {&conductor, &piano}) {
+        const size_t size = track->size();
+        file += "MTrk";
+        for (int shift : {24, 16, 8, 0})
+            file += static_cast<char>(size >> shift & 0xFF);
+        file.append(track->begin(), track->end());
+    }
+    const std::string path = vexa.World().File("Conductor.mid");
+    WriteWholeFile(path, file);
+    return path;
+}
+
+} // namespace
+
+// A track that follows a conductor track keeps its own name.
+TEST_F(ViewCommandsTest, ATrackAfterAConductorTrackKeepsItsName)
+{
+    const std::string path = WriteConductorSong(m_Vexa);
+    PushInstrumentChoice("Cantara");
+    LoadGmSong(m_Vexa, Player(), path, kOriginalRowGm);
+    FlushBoth();
+    ASSERT_NE(Song(), nullptr);
+    const std::vector<std::string> rows = TrackRows(0);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], "Track 1: Piano (MIDI Ch 1)");
+}
+
+// Songs -> Close Song leaves the song control panel without the closed song's title; the Open
+// dialog on the way into Editor Songs starts in the songs folder, as Songs -> Load Song does.
+TEST_F(ViewCommandsTest, ThePanelAndTheOpenDialogFollowTheSongs)
+{
+    LoadOnModule();
+    Command(ID_SONG_PLAY_PANEL);
+    ASSERT_TRUE(m_App->m_App.m_DlgPlayControl && m_App->m_App.m_DlgPlayControl->GetSafeHwnd());
+    CDialogPlayControlSong* panel = m_App->m_App.m_DlgPlayControl.get();
+    EXPECT_EQ(panel->GetTitle().GetString(), std::string("General.mid"));
+    Command(ID_SONG_CLOSE);
+    ASSERT_EQ(Song(), nullptr);
+    ASSERT_TRUE(panel->GetSafeHwnd());
+    EXPECT_EQ(panel->GetTitle().GetString(), std::string("Play Control"));
+    EXPECT_EQ(panel->windowTitle().toStdString(), "Play Control");
+    GrabWindow(panel, "play-panel-after-close");
+
+    Command(ID_SONG_LOAD);
+    Command(ID_MODE_SONGS_THRU);
+    Command(ID_MODE_SONG_EDITOR);
+    const std::vector<FileDialogRequest> asked = m_Vexa.World().FileDialogs().Requests();
+    ASSERT_GE(asked.size(), 2u);
+    const std::string folder = m_App->m_App.m_Settings.m_FolderSongsSMF.GetString();
+    ASSERT_FALSE(folder.empty());
+    for (const FileDialogRequest& request : asked)
+        EXPECT_EQ(request.initialPath.rfind(folder + "/", 0), 0u) << request.initialPath << " not in " << folder;
 }

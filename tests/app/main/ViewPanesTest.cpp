@@ -172,7 +172,7 @@ TEST(ViewPanes, TheProgramFillsThePanesAndShowsALoadedSong)
     for (int i = 0; i < root->childCount(); ++i)
         rows.push_back(Text(root->child(i)));
     // The one enabled instrument, the two tracks on their channels, the control track.
-    EXPECT_EQ(std::vector<std::string>({"Assigned: Zorvan QL-4m,", "Track 1 (MIDI Ch 1)", "Track 2 (MIDI Ch 2)",
+    EXPECT_EQ(std::vector<std::string>({"Assigned: Zorvan QL-4m", "Track 1 (MIDI Ch 1)", "Track 2 (MIDI Ch 2)",
                                         "Control Track"}),
               rows);
     // Each track shows its sub-track, assigned to a part of the arranger.

@@ -159,7 +159,7 @@ TEST_F(TrackViewTest, SongRowsTracksSubTracksAndControlTrack)
     // One enabled instrument: "Assigned: ..." under the root, then tracks 1 and 2, the control track.
     const std::vector<std::string> rows = Texts(root.Children);
     ASSERT_EQ(4u, rows.size());
-    EXPECT_EQ("Assigned: Zorvan QL-4m,", rows[0]);
+    EXPECT_EQ("Assigned: Zorvan QL-4m", rows[0]);
     EXPECT_EQ("Track 1: Grand (MIDI Ch 1)", rows[1]);
     EXPECT_EQ(0u, rows[2].rfind("Track 2 ", 0));
     EXPECT_EQ("Control Track", rows[3]);
@@ -175,10 +175,10 @@ TEST_F(TrackViewTest, SongRowsTracksSubTracksAndControlTrack)
     EXPECT_EQ("Assigned: Zorvan QL-4m, Part 4", children[0]);
     const VIEW_NODE& a = *std::next(track1.Children.begin());
     const VIEW_NODE& b = *std::next(track1.Children.begin(), 2);
-    EXPECT_EQ(0, a.Text.Find("1-A: : "));
+    EXPECT_EQ(0, a.Text.Find("1-A: "));
     EXPECT_EQ(18, a.Image);
     EXPECT_EQ(MakeTrackIndexWord(TRACK_ROW_SUB_TRACK, 0, 1), a.Word);
-    EXPECT_EQ("1-B: : *** No Patch selected yet *** ", std::string(b.Text.GetString()));
+    EXPECT_EQ("1-B: *** No Patch selected yet *** ", std::string(b.Text.GetString()));
     EXPECT_EQ(19, b.Image);
     // B's children: the suggestion, then its file data.
     ASSERT_GE(b.Children.size(), 2u);
@@ -207,9 +207,9 @@ TEST_F(TrackViewTest, SubTracksWithoutInstrumentShowTheirFileSound)
     ASSERT_NE(nullptr, row);
     const std::vector<std::string> texts = Texts(row->Children);
     ASSERT_EQ(3u, texts.size());
-    EXPECT_EQ("5-: : No patch required", texts[0]);
-    EXPECT_EQ("5-: : ** Patch not found/defined **", texts[1]);
-    EXPECT_EQ("5-: : Strings ()", texts[2]);
+    EXPECT_EQ("5-: No patch required", texts[0]);
+    EXPECT_EQ("5-: ** Patch not found/defined **", texts[1]);
+    EXPECT_EQ("5-: Strings ()", texts[2]);
     EXPECT_EQ(18, row->Children.front().Image);
     EXPECT_EQ(8, std::next(row->Children.begin())->Image);
 }
@@ -686,7 +686,7 @@ TEST_F(TrackViewTest, AStyleShowsItsEightPartsStyleModulesAndSelectsElements)
     EXPECT_EQ("Pop8: MAIN 1 - MAJOR", std::string(nodes.front().Text.GetString()));
     std::vector<std::string> rows = Texts(nodes.front().Children);
     ASSERT_EQ(10u, rows.size());  // one instrument, eight parts (with or without events), the control track
-    EXPECT_EQ("Assigned: Zorvan QL-4m,", rows[0]);
+    EXPECT_EQ("Assigned: Zorvan QL-4m", rows[0]);
     const char* names[8] = {"DRUMS", "BASS", "ACC 1", "ACC 2", "ACC 3", "ACC 4", "ACC 5", "ACC 6"};
     const int tracks[8] = {10, 2, 1, 3, 5, 7, 8, 9};
     for (int i = 0; i < 8; ++i)
@@ -701,7 +701,7 @@ TEST_F(TrackViewTest, AStyleShowsItsEightPartsStyleModulesAndSelectsElements)
     EXPECT_EQ(MakeTrackIndexWord(TRACK_ROW_SUB_TRACK, 9, 1), subTrack->Word);
     // Its sub-part has neither a chosen nor a suggested sound: it plays its channel's default
     // (this arranger lists no drum set), not chosen.
-    EXPECT_EQ("10-A: : Concert Grand", std::string(subTrack->Text.GetString()));
+    EXPECT_EQ("10-A: Concert Grand", std::string(subTrack->Text.GetString()));
     EXPECT_EQ(19, subTrack->Image);
     // Its children: the events, the file data, the style modules.
     EXPECT_EQ(std::vector<std::string>({"No patch in track found!", "MIDI Events: 2",
