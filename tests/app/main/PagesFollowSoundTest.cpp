@@ -53,6 +53,22 @@ std::string NameOf(const SOUND_TYPE* sound)
     return name.GetString();
 }
 
+// The sounds the part page lists, in list order.
+std::vector<const SOUND_TYPE*> ListedSounds(CMiruvoView* page, CInstrument& instrument)
+{
+    std::vector<const SOUND_TYPE*> sounds;
+    for (int i = 0; i < kListDisplays; ++i) {
+        const int key = page->GetDisplay(kFirstListDisplay + i)->GetValue();
+        if (key < 0)
+            continue;
+        const SOUND_TYPE* sound = instrument.FindSoundByKey(key, true);
+        EXPECT_NE(nullptr, sound) << key;
+        if (sound)
+            sounds.push_back(sound);
+    }
+    return sounds;
+}
+
 // The QL-4m edits a GM song whose sub-parts play the sounds suggested for them.
 class SongPartPages : public ArrangerProgramTest {
 protected:
@@ -105,12 +121,7 @@ TEST_F(SongPartPages, TheSoundListAndItsCategoryFollowTheSoundTheSubPartPlays)
         int listed = 0;
         bool current = false;
         std::vector<std::string> others;  // listed sounds of another category
-        for (int i = 0; i < kListDisplays; ++i) {
-            const int key = page->GetDisplay(kFirstListDisplay + i)->GetValue();
-            if (key < 0)
-                continue;
-            const SOUND_TYPE* sound = QL().FindSoundByKey(key, true);
-            ASSERT_NE(nullptr, sound);
+        for (const SOUND_TYPE* sound : ListedSounds(page, QL())) {
             if (sound->Category != playing->Category)
                 others.push_back(NameOf(sound));
             current = current || sound == playing;
@@ -254,12 +265,7 @@ TEST_F(ArrangerMainPage, EachCategoryButtonListsTheSoundsOfItsCategory)
         EXPECT_EQ(1, page->GetSwitch(kFirstCategoryButton + b)->IsOn());
         std::vector<std::string> listed;
         std::vector<std::string> others;
-        for (int i = 0; i < kListDisplays; ++i) {
-            const int key = page->GetDisplay(kFirstListDisplay + i)->GetValue();
-            if (key < 0)
-                continue;
-            const SOUND_TYPE* sound = QL().FindSoundByKey(key, true);
-            ASSERT_NE(nullptr, sound);
+        for (const SOUND_TYPE* sound : ListedSounds(page, QL())) {
             listed.push_back(NameOf(sound));
             if (sound->Category != button.category)
                 others.push_back(NameOf(sound));
