@@ -9,25 +9,56 @@
 
 namespace {
 
-// The families of PatchCharts' sound list, as sound categories.
-enum Family : BYTE {
-    PIANO = 1,
-    CHROMATIC = 4,
-    ORGAN = 5,
-    GUITAR = 8,
-    BASS = 11,
-    STRINGS = 13,
-    ENSEMBLE = 14,
-    BRASS = 20,
-    REED = 22,
-    PIPE = 24,
-    LEAD = 25,
-    PAD = 26,
-    SYNTHFX = 27,
-    ETHNIC = 28,
-    PERCUSSIVE = 31,
-    EFFECTS = 32,
+// The families of PatchCharts' sound list in program order: family f holds programs 8 f to 8 f + 7.
+enum Family : int {
+    PIANO,
+    CHROMATIC,
+    ORGAN,
+    GUITAR,
+    BASS,
+    STRINGS,
+    ENSEMBLE,
+    BRASS,
+    REED,
+    PIPE,
+    LEAD,
+    PAD,
+    SYNTHFX,
+    ETHNIC,
+    PERCUSSIVE,
+    EFFECTS,
+    FAMILIES,
 };
+
+// The sound category of each program of a family, as the part page's category buttons sort sounds:
+// pianos, electric pianos, harpsichord and clavinet; organs, then accordions and harmonica; nylon
+// and steel, clean, then distorted guitars; acoustic, electric, then synth basses; solo strings,
+// harp, timpani; string ensembles, voices, the orchestra hit; trumpets, trombone and tuba, horn,
+// brass section, synth brass; saxophones, then double reeds and clarinet.
+constexpr BYTE kFamilyCategories[FAMILIES][8] = {
+    {1, 1, 1, 1, 2, 2, 3, 3},
+    {4, 4, 4, 4, 4, 4, 4, 4},
+    {5, 5, 5, 5, 5, 6, 6, 6},
+    {7, 7, 8, 8, 8, 9, 9, 8},
+    {10, 11, 11, 11, 11, 11, 12, 12},
+    {13, 13, 13, 13, 13, 13, 29, 30},
+    {14, 14, 14, 14, 16, 16, 16, 15},
+    {17, 18, 18, 17, 19, 20, 21, 21},
+    {22, 22, 22, 22, 23, 23, 23, 23},
+    {24, 24, 24, 24, 24, 24, 24, 24},
+    {25, 25, 25, 25, 25, 25, 25, 25},
+    {26, 26, 26, 26, 26, 26, 26, 26},
+    {27, 27, 27, 27, 27, 27, 27, 27},
+    {28, 28, 28, 28, 28, 28, 28, 28},
+    {4, 31, 31, 31, 31, 31, 31, 31},
+    {32, 32, 32, 32, 32, 32, 32, 32},
+};
+
+// The category of a sound of the family; -1 (refused by SoundsFit) for a program outside it.
+constexpr int FamilyCategory(int family, int program)
+{
+    return family == program / 8 ? kFamilyCategories[family][program % 8] : -1;
+}
 
 constexpr BYTE kDrumSet = SOUND_CATEGORY_DRUM_SET;
 
@@ -37,7 +68,7 @@ struct SoundLine {
 };
 
 constexpr SoundLine kSounds4m[] = {
-#define TONE(msb, lsb, program, family, name) {msb, lsb, program, family, 255, name},
+#define TONE(msb, lsb, program, family, name) {msb, lsb, program, FamilyCategory(family, program), 255, name},
 #define KIT(msb, lsb, program, flags, name) {msb, lsb, program, kDrumSet, program, name},
 #include "data/patchcharts/SoundList.inc"
 #undef TONE

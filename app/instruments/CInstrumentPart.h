@@ -121,6 +121,8 @@ public:
     std::atomic<BYTE> m_Redraw[PART_REDRAW_FLAGS] = {};
     PANEL_RECT m_ElementRects[PART_ELEMENT_RECTS];
     std::int32_t m_SoundPage[2] = {};
+    // The sound module's list: the sound it last went to (-1 none).
+    std::int32_t m_ListedSound = -1;
     std::int32_t m_SoundFilterMode = 0;
     // Set once: the category or number selector of the sound filter follows the part's sound
     // when the list is drawn next.

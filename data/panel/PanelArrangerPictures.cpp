@@ -24,9 +24,10 @@ public:
     // A section frame with its title in the top-left corner.
     void Section(double x, double y, double w, double h, const char* title = nullptr) const
     {
-        // Near black, so that a cover the page paints over what does not apply blends in.
+        // The black of the cover patch, so that a cover the page paints over what does not apply
+        // leaves no mark.
         p.setPen(QPen(c.Frame, 1.6));
-        p.setBrush(QColor(13, 12, 11));
+        p.setBrush(QColor(0, 0, 0));
         p.drawRoundedRect(QRectF(x, y, w, h), 7, 7);
         if (title && *title)
             Label(x + 9, y + 3, w - 18, 14, title, 11, c.Accent, Qt::AlignLeft | Qt::AlignVCenter);
@@ -54,12 +55,16 @@ public:
         DrawSwitch(p, 81, 50, c, true, true);
         p.restore();
     }
-    // A dial face with its scale round a knob of the radius.
-    void Dial(double x, double y, double r = 22) const
+    // A dial face round a knob of the radius with its scale; without the scale, a face of the
+    // knob's own size, which a cover of the knob's place takes whole.
+    void Dial(double x, double y, double r = 22, bool scale = true) const
     {
         p.setPen(QPen(c.Dim.lighter(150), 2.2));
         p.setBrush(QColor(30, 29, 27));
-        p.drawEllipse(QPointF(x, y), r + 3, r + 3);
+        const double face = scale ? r + 3 : r;
+        p.drawEllipse(QPointF(x, y), face, face);
+        if (!scale)
+            return;
         p.setPen(QPen(c.Frame, 1.1));
         for (int t = 0; t <= 10; ++t) {
             const double a = (-128.0 + t * 25.6) * 3.14159265 / 180.0;
@@ -132,12 +137,13 @@ public:
     const Palette& c;
 };
 
-// The page's face: the gradient, frame and a title strip that leaves room for the page's header.
+// The page's face: the gradient, frame and a title strip that leaves room for the page's header;
+// the page's caption in the strip's top left corner, above the header's fields.
 void Face(QPainter& painter, const Palette& colours, const char* title)
 {
     DrawFaceBase(painter, colours, 46);
     painter.drawRect(QRectF(16, 60, 1168, 2));
-    DrawCaption(painter, QRectF(20, 2, 300, 12), title, 10, colours.Accent, Qt::AlignLeft | Qt::AlignVCenter);
+    DrawCaption(painter, QRectF(22, 15, 300, 12), title, 10, colours.Accent, Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 // ---- The part strip's controls (both part pages) ---------------------------------------------------------
@@ -275,6 +281,56 @@ void PartMainPage(const Draw& d, bool group, bool drums)
     ControllerSection(d);
 }
 
+// ---- Effect boxes (the effects page, the mixers and the Misc page) --------------------------------------------
+
+// An MFX box laid out at (x, y). A page covers a box its model lacks from x + 8 to x + 225: the frame
+// lies just outside. The part page's box has no on switch and its frame takes the whole place (the
+// page covers its inside when the part has no MFX).
+void MfxBox(const Draw& d, double x, double y, const char* title, double height = 172, bool partPage = false)
+{
+    if (partPage)
+        d.Section(x, y, 238, height, title);
+    else
+        d.Section(x + 5, y - 1.5, 223, height + 3, title);
+    if (!partPage) {
+        d.Well(x + 11, y + 57, x + 51, y + 84);
+        d.Label(x + 5, y + 86, 52, 12, "ON/OFF", 9, d.c.Text.darker(120));
+    }
+    static const char* const kNames[3] = {"LEVEL", "CHORUS", "REVERB"};
+    for (int k = 0; k < 3; ++k) {
+        d.Dial(x + 89 + 51 * k, y + 48);
+        d.Field(x + 69 + 51 * k, y + 76, x + 112 + 51 * k, y + 98);
+        d.Centred(x + 89 + 51 * k, y + 100, kNames[k], 8);
+    }
+    d.Field(x + 67, y + 124, x + 217, y + 154);
+    d.Well(x + 11, y + 127, x + 50, y + 152);
+    d.Label(x + 5, y + 155, 52, 12, "EDIT", 9, d.c.Text.darker(120));
+}
+
+// A reverb (i 0) and a chorus box of a section laid out from x (as the page lays them out). A chorus
+// type without a second level covers that knob with its label and field (the knob's bounds widened
+// to 3 left, 20 up, 9 right and 30 down).
+void ReverbChorus(const Draw& d, double x, double y, double step, const char* reverb, const char* chorus)
+{
+    x += 10;
+    for (int i = 0; i < 2; ++i) {
+        const double bx = x + i * step;
+        // The frame from bx - 8 to bx + 209, round the box's controls.
+        d.Section(bx - 8, y, 217, 180, i == 0 ? reverb : chorus);
+        d.Well(bx, y + 45, bx + 40, y + 68);
+        d.Label(bx - 6, y + 70, 52, 12, "ON/OFF", 9, d.c.Text.darker(120));
+        d.Field(bx + 64, y + 42, bx + 207, y + 73);
+        d.Dial(bx + 95, y + 122, 22, false);
+        d.Dial(bx + 170, y + 122, 22, false);
+        d.Field(bx + 69, y + 148, bx + 124, y + 172);
+        d.Field(bx + 144, y + 148, bx + 199, y + 172);
+        d.Centred(bx + 95, y + 84, "LEVEL", 8);
+        d.Centred(bx + 170, y + 84, i == 0 ? "TIME" : "RATE", 8);
+        d.Well(bx + 2, y + 146, bx + 38, y + 167);
+        d.Label(bx - 4, y + 169, 48, 10, "EDIT", 8, d.c.Text.darker(120));
+    }
+}
+
 // ---- Misc page: the signal flow, the effect sections, the key and velocity ranges --------------------------
 
 void Keyboard(const Draw& d, double left, double right, double top, double bottom)
@@ -313,10 +369,11 @@ void PartMiscPage(const Draw& d, bool drums)
     d.Line(QPointF(305, 151), QPointF(380, 151));
     d.Dial(407, 151);
     d.Centred(407, 114, "DRY", 9);
-    d.Line(QPointF(432, 151), QPointF(529, 151));
-    d.Line(QPointF(529, 151), QPointF(529, 93));
-    d.Arrow(QPointF(529, 93), QPointF(1150, 93));
-    d.Line(QPointF(529, 132), QPointF(576, 132));
+    // The split left of x 529, where the page covers the path it does not take.
+    d.Line(QPointF(432, 151), QPointF(527, 151));
+    d.Line(QPointF(527, 151), QPointF(527, 93));
+    d.Arrow(QPointF(527, 93), QPointF(1150, 93));
+    d.Line(QPointF(527, 132), QPointF(576, 132));
     d.Label(476, 100, 50, 12, "OUT", 9, d.c.Text.darker(120));
     d.Field(477, 113, 519, 139);
     // Sends to chorus and reverb.
@@ -370,91 +427,33 @@ void PartMiscPage(const Draw& d, bool drums)
 
     // The equalizer, the MFX, chorus and reverb sections.
     EqualizerSection(d, 0, 0, 38, 439, false);
-    auto effectBox = [&d](double x, double y, const char* title, bool mfx) {
-        d.Section(x - 10 + (mfx ? 10 : 0), y, 238, 180, title);
-        if (mfx) {
-            for (int k = 0; k < 3; ++k)
-                d.Dial(x + 89 + 51 * k, y + 48);
-            d.Field(x + 67, y + 124, x + 217, y + 154);
-            d.Well(x + 11, y + 127, x + 50, y + 152);
-            d.Label(x + 5, y + 154, 50, 12, "EDIT", 9, d.c.Text.darker(120));
-            static const char* const kNames[3] = {"LEVEL", "CHORUS", "REVERB"};
-            for (int k = 0; k < 3; ++k)
-                d.Centred(x + 89 + 51 * k, y + 100, kNames[k], 8);
-        } else {
-            d.Well(x, y + 45, x + 40, y + 68);
-            d.Label(x - 6, y + 70, 52, 12, "ON/OFF", 9, d.c.Text.darker(120));
-            d.Field(x + 64, y + 42, x + 203, y + 73);
-            d.Dial(x + 95, y + 122);
-            d.Dial(x + 170, y + 122);
-            d.Well(x + 2, y + 146, x + 38, y + 167);
-            d.Label(x - 4, y + 168, 48, 10, "EDIT", 8, d.c.Text.darker(120));
-        }
-    };
-    effectBox(318, 393, "MFX", true);
-    effectBox(574, 377, "CHORUS", false);
-    effectBox(799, 377, "REVERB", false);
+    MfxBox(d, 318, 393, "MFX", 180, true);
+    ReverbChorus(d, 789, 377, -235, "REVERB", "CHORUS");
 
     // The key range over the keyboard and the velocity range.
     d.Section(316, 632, 566, 154, "KEYS");
     static const double kKeyX[4] = {407, 536, 672, 793};
     static const double kKeyText[4] = {354, 486, 727, 849};
     static const char* const kKeys[4] = {"LOWER", "FADE LOWER", "FADE UPPER", "UPPER"};
+    // A tone part's page covers the fade knobs with their labels (450 to 580 and 640 to 770, 643 to
+    // 705).
     for (int k = 0; k < 4; ++k) {
-        d.Dial(kKeyX[k], 675);
+        d.Dial(kKeyX[k], 675, 22, false);
         d.Centred(kKeyText[k], 660, kKeys[k], 8);
     }
     Keyboard(d, 327, 873, 718, 782);
     d.Section(22, 632, 286, 154, "VELOCITY");
     static const double kVelocityX[5] = {55, 115, 167, 219, 271};
     static const char* const kVelocity[5] = {"OFFSET", "LOWER", "FADE L", "FADE U", "UPPER"};
+    // A tone part's page covers the row with its labels (30 to 300, 670 to 755).
     for (int k = 0; k < 5; ++k) {
-        d.Dial(kVelocityX[k], 705);
-        d.Centred(kVelocityX[k], 660, kVelocity[k], 8);
+        d.Dial(kVelocityX[k], 705, 22, false);
+        d.Label(kVelocityX[k] - 25, 670, 50, 10, kVelocity[k], 8, d.c.Text.darker(110));
     }
     ControllerSection(d);
 }
 
 // ---- Effects ------------------------------------------------------------------------------------------------
-
-// An MFX box laid out at (x, y): its frame from x + 8 to x + 225, round its controls.
-void MfxBox(const Draw& d, double x, double y, const char* title, double height = 172)
-{
-    d.Section(x + 8, y, 217, height, title);
-    d.Well(x + 11, y + 57, x + 51, y + 84);
-    d.Label(x + 5, y + 86, 52, 12, "ON/OFF", 9, d.c.Text.darker(120));
-    static const char* const kNames[3] = {"LEVEL", "CHORUS", "REVERB"};
-    for (int k = 0; k < 3; ++k) {
-        d.Dial(x + 89 + 51 * k, y + 48);
-        d.Field(x + 69 + 51 * k, y + 76, x + 112 + 51 * k, y + 98);
-        d.Centred(x + 89 + 51 * k, y + 100, kNames[k], 8);
-    }
-    d.Field(x + 67, y + 124, x + 217, y + 154);
-    d.Well(x + 11, y + 127, x + 50, y + 152);
-    d.Label(x + 5, y + 155, 52, 12, "EDIT", 9, d.c.Text.darker(120));
-}
-
-// A reverb (i 0) and a chorus box of a section laid out from x (as the page lays them out).
-void ReverbChorus(const Draw& d, double x, double y, double step, const char* reverb, const char* chorus)
-{
-    x += 10;
-    for (int i = 0; i < 2; ++i) {
-        const double bx = x + i * step;
-        // The frame from bx - 8 to bx + 209, round the box's controls.
-        d.Section(bx - 8, y, 217, 180, i == 0 ? reverb : chorus);
-        d.Well(bx, y + 45, bx + 40, y + 68);
-        d.Label(bx - 6, y + 70, 52, 12, "ON/OFF", 9, d.c.Text.darker(120));
-        d.Field(bx + 64, y + 42, bx + 207, y + 73);
-        d.Dial(bx + 95, y + 122);
-        d.Dial(bx + 170, y + 122);
-        d.Field(bx + 69, y + 148, bx + 124, y + 172);
-        d.Field(bx + 144, y + 148, bx + 199, y + 172);
-        d.Centred(bx + 95, y + 84, "LEVEL", 8);
-        d.Centred(bx + 170, y + 84, i == 0 ? "TIME" : "RATE", 8);
-        d.Well(bx + 2, y + 146, bx + 38, y + 167);
-        d.Label(bx - 4, y + 169, 48, 10, "EDIT", 8, d.c.Text.darker(120));
-    }
-}
 
 void EffectsPage(const Draw& d)
 {

@@ -206,8 +206,8 @@ bool CMiruvoView::BindPage()
     else
         m_pInstrument->ForwardPageLayout(m_pWindows->GetApplication(), this);
     m_LaidOut = 1;
-    const PANEL_PAGE_TYPE& current = m_pWindows->m_CurrentPage;
-    m_pWindows->ActivateViewTab(m_pInstrument->GetColour(current.ViewKind, current.Page), this);
+    // The view's own page colours its tab, whichever page was opened last.
+    m_pWindows->ActivateViewTab(m_pInstrument->GetColour(m_ViewKind, m_Part), this);
     return true;
 }
 

@@ -274,6 +274,31 @@ const SOUND_TYPE* CurrentSound(CInstrument* module, int part, int subPart)
     return module->FindPartSound(part, subPart);
 }
 
+// The list goes to the screen of the sound the part plays when that sound is not the one it went to
+// last (the page opened, the sound changed elsewhere); a list paged away from the sound stays.
+void FollowPartSound(CInstrument* module, CInstrumentPart* partObject, int part, int subPart, bool drum, int end)
+{
+    const SOUND_TYPE* current = CurrentSound(module, part, subPart);
+    int index = -1;
+    for (int i = 0; current && i <= end && index < 0; ++i)
+        if (module->GetSound(i) == current)
+            index = i;
+    if (index < 0 || index == partObject->m_ListedSound || !Listed(current, drum))
+        return;
+    partObject->m_ListedSound = index;
+    if (index >= partObject->m_SoundPage[0] && index <= partObject->m_SoundPage[1])
+        return;
+    int first = 0;
+    int shown = 0;
+    for (int i = 0; i < index; ++i) {
+        if (Listed(module->GetSound(i), drum) && ++shown == SOUND_MODULE_SCREEN) {
+            first = i + 1;
+            shown = 0;
+        }
+    }
+    partObject->m_SoundPage[0] = first;
+}
+
 // The message of a part parameter: the module's own data set where the parameter has one, else a
 // controller's control change on the part's channel.
 void MakeMessage(PARAMETER_MESSAGE_TYPE* message, int entry, int part, const CInstrumentPart* partObject)
@@ -616,6 +641,7 @@ void DrawPartPage(CDC* dc, CMiruvoView* view)
                             part + 1, subPart, windows ? windows->GetSettings() : nullptr);
     const bool subParts = ListsSubParts(module, part, subPart);
     const SOUND_TYPE* current = subParts ? nullptr : CurrentSound(module, part, subPart);
+    SoundModuleFillSoundList(view);
     draw.Fill(kFace, kFaceColour);
     DrawTitle(draw, current ? label + "   " + current->Name : label);
 
@@ -956,6 +982,7 @@ void SoundModuleFillSoundList(CMiruvoView* view)
         module->ApplySoundFilters(part, subPart);
         const bool drum = IsDrumPart(module, part);
         const int end = RangeEnd(module, part);
+        FollowPartSound(module, partObject, part, subPart, drum, end);
         const int first = std::clamp(partObject->m_SoundPage[0], 0, std::max(0, end));
         int filled = 0;
         int last = first;

@@ -43,6 +43,18 @@ CString FamilyAndModel(const CInstrument* instrument)
     return text;
 }
 
+bool IsDrumPart(CInstrument* instrument, int part)
+{
+    PART_LUT* lut = nullptr;
+    if (instrument->GetPartLut(&lut, part) != 0 || !lut)
+        return false;
+    CPartLutLock lock(lut);
+    return lut->DrumFlag != 0;
+}
+
+// The bank of the module's General MIDI sounds.
+constexpr int kGmBankMsb = 121;
+
 // The text of the sound a part's sub-part plays (-1: the part's own); empty when the sub-part
 // plays none and withDefault is off, else "---".
 CString PartSoundText(CInstrument* instrument, int part, int subPart, bool withDefault, bool* assigned)
@@ -57,25 +69,21 @@ CString PartSoundText(CInstrument* instrument, int part, int subPart, bool withD
         return text;
     if (assigned)
         *assigned = true;
-    if (SOUND_TYPE* sound = instrument->FindPartSound(part, subPart)) {
-        RecordGetName(sound, &text);
-        return text;
-    }
     const int program = playing.Key & 0xFF;
     const int msb = playing.Key >> 8 & 0xFF;
     const int lsb = playing.Key >> 16 & 0xFF;
+    SOUND_TYPE* sound = instrument->FindPartSound(part, subPart);
+    // A bank the module's list lacks (its parts start on one) plays the General MIDI sound of the
+    // program.
+    if (!sound && instrument->m_TypeId == INSTRUMENT_SOUND_MODULE && !IsDrumPart(instrument, part))
+        sound = instrument->FindSoundEntry(program, kGmBankMsb, 0);
+    if (sound) {
+        RecordGetName(sound, &text);
+        return text;
+    }
     if (program <= 127 && msb <= 127 && lsb <= 127)
         text.Format("PC: %03d  / CC00: %03d / CC32: %03d", program, msb, lsb);
     return text;
-}
-
-bool IsDrumPart(CInstrument* instrument, int part)
-{
-    PART_LUT* lut = nullptr;
-    if (instrument->GetPartLut(&lut, part) != 0 || !lut)
-        return false;
-    CPartLutLock lock(lut);
-    return lut->DrumFlag != 0;
 }
 
 // Calls the function (when given) on each sub-part with a chosen sound among the one clicked

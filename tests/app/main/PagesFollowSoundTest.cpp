@@ -6,10 +6,12 @@
 // the module has not told yet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <QImage>
 #include <QMenu>
 
 #include "app/arranger/CInstrumentQL.h"
@@ -22,6 +24,7 @@
 #include "app/ui/panel/CPanelDisplay.h"
 #include "app/ui/panel/CPanelKnob.h"
 #include "app/ui/panel/CPanelSwitch.h"
+#include "app/ui/panel/SoundModulePage.h"
 #include "tests/app/main/ArrangerProgram.h"
 #include "tests/app/main/GmDrumSong.h"
 #include "tests/app/main/SoundModuleProgram.h"
@@ -48,6 +51,22 @@ std::string NameOf(const SOUND_TYPE* sound)
     CString name;
     RecordGetName(sound, &name);
     return name.GetString();
+}
+
+// The sounds the part page lists, in list order.
+std::vector<const SOUND_TYPE*> ListedSounds(CMiruvoView* page, CInstrument& instrument)
+{
+    std::vector<const SOUND_TYPE*> sounds;
+    for (int i = 0; i < kListDisplays; ++i) {
+        const int key = page->GetDisplay(kFirstListDisplay + i)->GetValue();
+        if (key < 0)
+            continue;
+        const SOUND_TYPE* sound = instrument.FindSoundByKey(key, true);
+        EXPECT_NE(nullptr, sound) << key;
+        if (sound)
+            sounds.push_back(sound);
+    }
+    return sounds;
 }
 
 // The QL-4m edits a GM song whose sub-parts play the sounds suggested for them.
@@ -102,12 +121,7 @@ TEST_F(SongPartPages, TheSoundListAndItsCategoryFollowTheSoundTheSubPartPlays)
         int listed = 0;
         bool current = false;
         std::vector<std::string> others;  // listed sounds of another category
-        for (int i = 0; i < kListDisplays; ++i) {
-            const int key = page->GetDisplay(kFirstListDisplay + i)->GetValue();
-            if (key < 0)
-                continue;
-            const SOUND_TYPE* sound = QL().FindSoundByKey(key, true);
-            ASSERT_NE(nullptr, sound);
+        for (const SOUND_TYPE* sound : ListedSounds(page, QL())) {
             if (sound->Category != playing->Category)
                 others.push_back(NameOf(sound));
             current = current || sound == playing;
@@ -213,6 +227,61 @@ TEST_F(ArrangerMainPage, NamesTheSoundEachTonePartPlays)
     GrabWindow(page->parentWidget(), "arranger-main-tone-sounds");
 }
 
+// Each category button of a tone part's page lists the sounds of its category, starting with the
+// arranger's first sound of that kind; a category the arranger has no sound of lists nothing.
+TEST_F(ArrangerMainPage, EachCategoryButtonListsTheSoundsOfItsCategory)
+{
+    struct BUTTON {
+        int category;
+        const char* first;  // null: the arranger has no sound of the category
+    };
+    // The upper row (switches 4 to 17), then the lower row (switches 18 to 31).
+    constexpr BUTTON kButtons[28] = {
+        {1, "Concert Grand"}, {2, "Tine Piano"},    {3, "Harpsichord"},  {4, "Celesta"},
+        {5, "Tonewheel Org"}, {6, "Musette"},       {7, "Nylon Guitar"}, {10, "Upright Bass"},
+        {11, "Finger Bass"},  {12, "Analog Bass"},  {9, "Crunch Guitar"}, {33, nullptr},
+        {35, nullptr},        {28, "Sitar"},        {15, "Orchestra Hit"}, {14, "Full Strings"},
+        {16, "Choir Aah"},    {19, "French Horn"},  {17, "Trumpet"},     {18, "Trombone"},
+        {21, "Synth Brass"},  {22, "Soprano Sax"},  {23, "Oboe"},        {24, "Piccolo"},
+        {25, "Square Lead"},  {26, "Fantasy Pad"},  {27, "Ice Rain"},    {37, nullptr}};
+    constexpr int kColumnX[14] = {9, 70, 130, 190, 251, 311, 371, 432, 492, 552, 613, 673, 733, 794};
+    constexpr int kTonePart = 16;
+    CMiruvoView* page = OpenPage(VIEW_KIND_PART_MAIN, kTonePart);
+    ASSERT_NE(nullptr, page);
+    auto render = [page] {
+        QImage image(page->viewport()->size(), QImage::Format_RGB32);
+        page->viewport()->render(&image);
+    };
+    if (QL().m_Parts[kTonePart]->m_SoundFilterMode != kCategoryList)
+        PanelClick(page, 56, 260);  // the list of one category
+    render();
+    ASSERT_EQ(kCategoryList, QL().m_Parts[kTonePart]->m_SoundFilterMode);
+    for (int b = 0; b < 28; ++b) {
+        const BUTTON& button = kButtons[b];
+        SCOPED_TRACE("category " + std::to_string(button.category));
+        const int x = kColumnX[b % 14];
+        PanelClick(page, x + 51, (b < 14 ? 441 : 529) - 32);
+        render();
+        EXPECT_EQ(1, page->GetSwitch(kFirstCategoryButton + b)->IsOn());
+        std::vector<std::string> listed;
+        std::vector<std::string> others;
+        for (const SOUND_TYPE* sound : ListedSounds(page, QL())) {
+            listed.push_back(NameOf(sound));
+            if (sound->Category != button.category)
+                others.push_back(NameOf(sound));
+        }
+        EXPECT_TRUE(others.empty()) << ::testing::PrintToString(others);
+        if (button.first) {
+            ASSERT_FALSE(listed.empty());
+            EXPECT_EQ(button.first, listed.front());
+        } else {
+            EXPECT_TRUE(listed.empty()) << ::testing::PrintToString(listed);
+        }
+        if (b == 1)
+            GrabWindow(page->parentWidget(), "arranger-part-category-e-piano");
+    }
+}
+
 namespace {
 
 class ModulePartPages : public SoundModuleProgramTest {
@@ -269,4 +338,41 @@ TEST_F(ModulePartPages, ThePartPageAndTheMixerShowAPartsValuesAlike)
             EXPECT_EQ(onPage, onMixer);
         }
     }
+}
+
+// A part's page of the module opens its list where the sound the part plays is, and lights it: the
+// list of a part follows its own sound, not the first screen of every part.
+TEST_F(ModulePartPages, ThePartPageListsAndLightsTheSoundThePartPlays)
+{
+    struct PLAYING {
+        int part;
+        const char* sound;
+    };
+    constexpr PLAYING kPlaying[] = {{0, "Reed EP GM"}, {9, "Standard Kit GM"}};
+    std::vector<std::vector<int>> lists;
+    for (const PLAYING& p : kPlaying) {
+        SCOPED_TRACE(p.sound);
+        int index = -1;
+        for (int i = 0; i < Module().m_SoundCount && index < 0; ++i)
+            if (NameOf(Module().GetSound(i)) == p.sound)
+                index = i;
+        ASSERT_GE(index, 0);
+        const SOUND_TYPE* sound = Module().GetSound(index);
+        // The module reports the part's sound.
+        Module().m_Parts[p.part]->SetReceivedSound(-1, true, false, sound->Patch.Program, sound->Patch.BankMSB,
+                                                   sound->Patch.BankLSB, &Module(), &m_App->m_App);
+        ASSERT_EQ(sound, Module().FindPartSound(p.part, -1));
+
+        CMiruvoView* page = Open(VIEW_KIND_PART_MAIN, p.part);
+        ASSERT_NE(nullptr, page);
+        GrabWindow(page->parentWidget(), ("module-part-page-" + std::to_string(p.part + 1)).c_str());
+        std::vector<int> list;
+        for (int k = 0; k < SOUND_MODULE_SCREEN; ++k)
+            list.push_back(page->GetDisplay(k)->GetValue());
+        EXPECT_NE(std::find(list.begin(), list.end(), index), list.end());
+        ASSERT_GE(page->m_SelectedDisplay10, 0);
+        EXPECT_EQ(index, page->GetDisplay(page->m_SelectedDisplay10)->GetValue());
+        lists.push_back(list);
+    }
+    EXPECT_NE(lists[0], lists[1]);
 }

@@ -4,14 +4,22 @@
 // code finds and redraws its pages.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include <QImage>
+#include <QMouseEvent>
+
+#include "app/arranger/ArrangerPages.h"
 #include "app/arranger/CArrangerApplication.h"
 #include "app/ui/panel/CMiruvoView.h"
 #include "platform/ui/CColourTabWidget.h"
 #include "platform/ui/CMDIFrameWndEx.h"
 #include "tests/app/main/ArrangerProgram.h"
+#include "tests/app/main/PanelPage.h"
 
 namespace {
 
@@ -55,7 +63,59 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     int Tabs() { return Frame()->GetDocumentArea()->count(); }
+    // The colour of every page tab, in tab order (-1 for a tab without one).
+    std::vector<long long> TabColours()
+    {
+        std::vector<long long> colours;
+        CColourTabBar* bar = Frame()->GetDocumentArea()->GetTabBar();
+        for (int i = 0; i < bar->count(); ++i) {
+            COLORREF colour = 0;
+            colours.push_back(bar->GetTabColour(i, &colour) ? static_cast<long long>(colour) : -1);
+        }
+        return colours;
+    }
+    // A click on the tab, as the mouse gives it, and the page it brings to the front drawn.
+    void ClickTab(int index)
+    {
+        CColourTabBar* bar = Frame()->GetDocumentArea()->GetTabBar();
+        const QPoint at = bar->tabRect(index).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(at), bar->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(bar, &event);
+        }
+        Settle();
+        GrabWindow(Frame(), "tab-clicked");
+        Settle();
+    }
 };
+
+// A page of the arranger drawn whole at 100 %, as its window shows it.
+QImage DrawnPage(CMiruvoView* view, const char* name)
+{
+    if (!view)
+        return QImage();
+    view->parentWidget()->resize(PANEL_WIDTH + 60, PANEL_HEIGHT + 60);
+    for (int i = 0; i < 5; ++i) {
+        PumpUIThread();
+        QApplication::processEvents();
+    }
+    GrabWindow(view->parentWidget(), name);
+    QImage image(view->viewport()->size(), QImage::Format_RGB32);
+    view->viewport()->render(&image);
+    return image;
+}
+
+struct PICTURE_POINT {
+    int x, y;
+};
+
+// Two colours a look tells apart (not two rows of the face's gradient).
+bool Distinct(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) > 24 || std::abs(qGreen(a) - qGreen(b)) > 24 ||
+           std::abs(qBlue(a) - qBlue(b)) > 24;
+}
 
 } // namespace
 
@@ -92,6 +152,63 @@ TEST_F(PanelPagesTest, ThePagesFollowTheOperationMode)
     EXPECT_EQ(Tabs(), static_cast<int>(mode5.size()));
     EXPECT_EQ(DocumentOf(4, 8), setup);
     EXPECT_EQ(m_Vexa.Boxes().Count(), 0u);
+}
+
+// Each page's tab keeps the colour of its own page, however often the user goes through the tabs
+// (the last page opened is a part page, whose colour is red).
+TEST_F(PanelPagesTest, EveryTabKeepsTheColourOfItsPage)
+{
+    const std::vector<long long> start = TabColours();
+    ASSERT_EQ(start.size(), 7u);
+    EXPECT_GE(std::set<long long>(start.begin(), start.end()).size(), 4u);
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < Tabs(); ++i) {
+            ClickTab(i);
+            EXPECT_EQ(Frame()->GetDocumentArea()->currentIndex(), i);
+        }
+    EXPECT_EQ(TabColours(), start);
+    Grab("window-tab-colours");
+}
+
+// What a page covers because it does not apply leaves no mark: a cover looks like the section
+// round it; a box the model lacks keeps its frame; the page's caption lies inside the page.
+TEST_F(PanelPagesTest, CoveredPlacesBlendInAndCaptionsStayInside)
+{
+    CPanelWindows* panels = m_App->GetCommands()->GetPanels();
+    struct BLEND {
+        PICTURE_POINT inside;   // in the cover
+        PICTURE_POINT outside;  // next to it, in the same section
+    };
+    // UP 1's Misc page: a tone part has neither a velocity range nor key fades.
+    const QImage misc = DrawnPage(OpenPanelPage(panels, kQL4m, VIEW_KIND_PART_MISC, 16), "arranger-up1-misc");
+    ASSERT_FALSE(misc.isNull());
+    constexpr BLEND kMiscCovers[] = {
+        {{40, 700}, {26, 700}}, {{150, 750}, {150, 760}}, {{455, 690}, {445, 690}}, {{645, 690}, {635, 690}}};
+    for (const BLEND& b : kMiscCovers)
+        EXPECT_EQ(misc.pixel(b.inside.x, b.inside.y), misc.pixel(b.outside.x, b.outside.y))
+            << b.inside.x << ", " << b.inside.y;
+
+    // The QL-4m has one tone MFX: the place of MFX 2 is an empty box with its frame, on the effects
+    // page and on the tone mixer. The frame line lies between the covered inside and the page.
+    struct FRAME {
+        int page;
+        PICTURE_POINT inside, frame, outside;
+    };
+    constexpr FRAME kFrames[] = {{ARRANGER_PAGE_EFFECTS, {370, 736}, {370, 741}, {370, 746}},
+                                 {ARRANGER_PAGE_MIXER, {500, 550}, {500, 555}, {500, 560}}};
+    for (const FRAME& f : kFrames) {
+        SCOPED_TRACE("subpage " + std::to_string(f.page));
+        const QImage page = DrawnPage(OpenPanelPage(panels, kQL4m, VIEW_KIND_INSTRUMENT_PAGE, f.page),
+                                      f.page == ARRANGER_PAGE_EFFECTS ? "arranger-effects" : "arranger-tone-mixer");
+        ASSERT_FALSE(page.isNull());
+        const QRgb frame = page.pixel(f.frame.x, f.frame.y);
+        EXPECT_TRUE(Distinct(frame, page.pixel(f.inside.x, f.inside.y)));
+        EXPECT_TRUE(Distinct(frame, page.pixel(f.outside.x, f.outside.y)));
+        // Above the title strip only the face and the panel's frame: every row one colour.
+        for (int y = 0; y < 14; ++y)
+            for (int x = 20; x < 200; ++x)
+                ASSERT_EQ(page.pixel(x, y), page.pixel(600, y)) << x << ", " << y;
+    }
 }
 
 TEST_F(PanelPagesTest, ChangedSettingsKeepOnlyValidPages)

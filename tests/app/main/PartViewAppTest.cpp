@@ -36,6 +36,7 @@
 #include "platform/base/Clock.h"
 #include "tests/app/main/ArrangerProgram.h"
 #include "tests/app/main/ChildProgram.h"
+#include "tests/app/main/SoundModuleProgram.h"
 #include "tests/app/ui/panel/PanelMouse.h"
 
 namespace {
@@ -341,4 +342,45 @@ TEST(PartViewOnX11, TheFloatingPartViewIsAWindowOfItsOwn)
     ASSERT_TRUE(end.ended) << "the child hangs";
     EXPECT_TRUE(end.exited) << "the child ended by signal " << end.code;
     EXPECT_EQ(0, end.exited ? end.code : 0) << "the child's checks failed";
+}
+
+namespace {
+
+// The Cantara-2 alone.
+class ModulePartView : public SoundModuleProgramTest {
+protected:
+    std::string Row(int part)
+    {
+        CPartView* pane = m_App->GetMainFrame()->GetPartView();
+        const DWORD word = CPartView::MakeItemData(part, -1, INSTRUMENT_SOUND_MODULE, PART_NODE_PART, nullptr);
+        QTreeWidgetItem* item = pane->GetTree()->FindItem(word);
+        return item ? item->text(0).toStdString() : std::string();
+    }
+};
+
+} // namespace
+
+// A module part that holds a patch of a bank the module's list lacks (every part starts on bank 0,
+// LSB 4) is named by the sound the module plays for it, the General MIDI sound of the program.
+TEST_F(ModulePartView, APartOnABankTheListLacksNamesTheSoundItPlays)
+{
+    struct HELD {
+        int part;
+        int program;
+        const char* sound;
+    };
+    constexpr HELD kHeld[] = {{0, 0, "Grand Piano GM"}, {4, 5, "Reed EP GM"}};
+    for (const HELD& h : kHeld) {
+        SCOPED_TRACE(h.sound);
+        // The module reports the part's patch.
+        Module().m_Parts[h.part]->SetReceivedSound(-1, true, false, h.program, 0, 4, &Module(), &m_App->m_App);
+        std::string row;
+        for (int tick = 0; tick < kDisplayRound && row.find(h.sound) == std::string::npos; ++tick) {
+            m_App->m_App.OnDisplayTimer();
+            Settle();
+            row = Row(h.part);
+        }
+        EXPECT_NE(row.find(std::string(": ") + h.sound), std::string::npos) << row;
+        EXPECT_EQ(row.find("PC:"), std::string::npos) << row;
+    }
 }

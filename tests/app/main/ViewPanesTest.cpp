@@ -371,10 +371,12 @@ TEST(ViewPanes, AMelodicPartIsNotNamedAfterADrumSetOfItsProgram)
     const QTreeWidgetItem* songParts = parts->topLevelItem(0)->child(0);
     ASSERT_NE(nullptr, songParts);
     ASSERT_GE(songParts->childCount(), 3);
+    // Each is named by the melodic sound the module plays for it: the General MIDI one of its program.
+    const char* const playing[3] = {"Grand Piano GM", "Tine EP GM", "Celesta GM"};
     for (int part = 0; part < 3; ++part) {
         const std::string row = Text(songParts->child(part));
         EXPECT_EQ(std::string::npos, row.find("Kit")) << row;
-        EXPECT_NE(std::string::npos, row.find(std::string("PC: 00") + std::to_string(programs[part]))) << row;
+        EXPECT_NE(std::string::npos, row.find(std::string(": ") + playing[part])) << row;
     }
 
     app.m_App.PrepareExit(true);

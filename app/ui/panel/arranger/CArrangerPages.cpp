@@ -261,6 +261,13 @@ void CArrangerPages::Cover(CDC* dc, const CMiruvoView* view, int x, int y, int w
     Picture(dc, view, ARRANGER_COVER, x, y, width, height);
 }
 
+void CArrangerPages::CoverKnob(CDC* dc, const CMiruvoView* view, const CPanelKnob* knob)
+{
+    int x = 0, y = 0, width = 0, height = 0;
+    knob->GetBounds(&x, &y, &width, &height);
+    Cover(dc, view, x - 3, y - 20, width + 12, height + 50);
+}
+
 // ---- The grid pages' controls --------------------------------------------------------------------------
 
 namespace {

@@ -30,6 +30,7 @@ class CInstrument;
 class CPerformanceLists;
 class CInstrumentApplication;
 class CInstrumentPart;
+class CPanelKnob;
 class CPanelWindows;
 struct SUBPART_LUT;
 
@@ -210,6 +211,8 @@ public:
                            COLORREF colour, int room);
     static void Picture(CDC* dc, const CMiruvoView* view, int module, int x, int y, int width, int height);
     static void Cover(CDC* dc, const CMiruvoView* view, int x, int y, int width, int height);
+    // The cover over a knob the page hides, with its label above and its value field below.
+    static void CoverKnob(CDC* dc, const CMiruvoView* view, const CPanelKnob* knob);
 
 private:
     int LayoutMainPage(CInstrumentQL* arranger, CMiruvoView* view);

@@ -405,9 +405,7 @@ void CArrangerPages::ArrangerEffectsSectionDraw(CInstrumentQL* arranger, CMiruvo
     if (CPanelKnob* knob = chorusKnob >= 0 ? view->GetKnob(chorusKnob) : nullptr) {
         if (MirroredIndex(arranger, QL_CODE_TONE_CHORUS, 1) < 0) {
             knob->SetVisible(0);
-            int x = 0, y = 0, width = 0, height = 0;
-            knob->GetBounds(&x, &y, &width, &height);
-            Cover(dc, view, x - 3, y - 20, width + 12, height + 50);
+            CoverKnob(dc, view, knob);
         } else {
             knob->SetVisible(1);
             knob->BindEffect(arranger, QL_CODE_TONE_CHORUS, PANEL_EFFECT_MIRROR_B);

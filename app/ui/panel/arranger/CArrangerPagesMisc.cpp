@@ -21,6 +21,8 @@ constexpr int kKeysLower = 145;
 constexpr int kKeysFadeLower = 146;
 constexpr int kKeysFadeUpper = 147;
 constexpr int kKeysUpper = 148;
+// The chorus box's second knob: the reverb and chorus boxes' knobs start at 13, two a box.
+constexpr int kChorusSecondKnob = 16;
 
 void SetBoxFont(CPanelDisplay* display, int height)
 {
@@ -483,6 +485,9 @@ void CArrangerPages::ArrangerPartMiscPageDraw(CInstrumentQL* arranger, CMiruvoVi
     Text(dc, view, soundName, 47, 154, 17, 400, ARRANGER_TEXT);
     if (module == 0)
         Cover(dc, view, 322, 402, 218, 148);
+    // The chorus box's second knob, hidden while the chorus type has no second level.
+    if (CPanelKnob* knob = view->GetKnob(kChorusSecondKnob); knob && MirroredIndex(arranger, state.ChorusKey, 1) < 0)
+        CoverKnob(dc, view, knob);
     if (!state.Unselected && state.Tone) {
         Cover(dc, view, 30, 670, 270, 85);
         Cover(dc, view, 450, 643, 130, 62);
