@@ -77,8 +77,6 @@ public:
     void SetRefreshPartPane(BYTE refresh) { m_RefreshPartPane = refresh; }
     BYTE RefreshesPartPane() const { return m_RefreshPartPane; }
     void SetValueTextMode(BYTE show, BYTE showWhenHighlighted);
-    // With 1, a bound table value that is unset (nothing read or defined yet) reads "---".
-    void SetUnsetShown(BYTE shown) { m_UnsetShown = shown; }
     bool IsValueTextShown() const;
     void SetFont(int red, int green, int blue, int highRed, int highGreen, int highBlue, int height);
     const CFont* GetFont() const { return m_Font.Current(); }
@@ -106,7 +104,7 @@ public:
     void Draw(CDC* dc, CInstrument* instrument, const CMiruvoView* view);
 
 private:
-    // Whether it shows unset values and its bound table value is unset.
+    // A bound table value that holds nothing to show (it reads "---").
     bool IsUnset() const;
 
     RECT m_RedrawRect{};
@@ -117,7 +115,6 @@ private:
     BYTE m_HasSecondRect = 0;
     BYTE m_HasThirdRect = 0;
     BYTE m_RefreshPartPane = 0;
-    BYTE m_UnsetShown = 0;
     BYTE* m_pSecondOverride = nullptr;
     BYTE* m_pOverride = nullptr;
     CPanelValue m_Byte;

@@ -99,8 +99,9 @@ void CPanelFader::DrawFader(CDC* dc, CInstrument* instrument, const CMiruvoView*
     PanelStretchBitmap(dc, PanelController(m_PanelSet, picture), PanelScale(m_CapX - m_HalfWidth, z),
                        PanelScale(m_CapY - m_HalfHeight, z), PanelScale(m_CapWidth, z), PanelScale(m_CapHeight, z));
     if (IsValueTextShown()) {
-        CString text;
-        FormatParameterValue(instrument, m_DisplayType, value, 0, &text);
+        CString text = PANEL_UNSET_TEXT;
+        if (!m_Value.IsUnset())
+            FormatParameterValue(instrument, m_DisplayType, value, 0, &text);
         PanelDrawText(dc, m_Font.Get(z), PanelTextColour(m_NormalColour, m_HighlightColour, m_Highlighted, active),
                       m_TextX, m_TextY, z, text);
     }

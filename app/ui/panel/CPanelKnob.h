@@ -45,9 +45,8 @@ public:
     int GetMessageKind() const { return m_Message.Kind; }
     int GetMessageId() const { return m_Message.Id; }
     void SetValueTextMode(BYTE show, BYTE showWhenHighlighted);
-    // With 1, a bound table value that is unset draws no pointer and reads "---".
-    void SetUnsetShown(BYTE shown) { m_UnsetShown = shown; }
-    bool IsUnset() const { return m_UnsetShown == 1 && m_Value.IsUnset(); }
+    // A bound table value that holds nothing to show draws no pointer and reads "---".
+    bool IsUnset() const { return m_Value.IsUnset(); }
     // The value text as the knob shows it.
     CString GetText(CInstrument* instrument) const;
     bool IsValueTextShown() const;
@@ -91,7 +90,6 @@ private:
     RECT m_ExtraRect{};
     BYTE m_ShowValueText = 0;
     BYTE m_ShowWhenHighlighted = 0;
-    BYTE m_UnsetShown = 0;
     CPanelValue m_Value;
     std::int32_t m_Default = 64;
     std::int32_t m_Minimum = 0;

@@ -328,7 +328,6 @@ void PlaceSetting(CPanelDisplay* display, const RECT& r, int fontHeight, CInstru
     display->SetDisplayType(setting.DisplayType);
     display->SetMenuCode(setting.MenuCode);
     display->SetValueTextMode(1, 0);
-    display->SetUnsetShown(1);
     display->SetFont(205, 218, 230, 255, 255, 255, fontHeight);
     if (row != kChannelSetting) {
         PARAMETER_MESSAGE_TYPE message;
@@ -352,7 +351,6 @@ void PlaceKnob(CPanelKnob* knob, POINT c, int radius, CInstrument* module, int p
     knob->SetValueTextMode(1, 0);
     knob->SetTextRect(c.x - 44, c.y + radius + 4, c.x + 44, c.y + radius + 22, c.x - 12, c.y + radius + 4);
     knob->SetFont(205, 218, 230, 255, 255, 255, 15);
-    knob->SetUnsetShown(1);
     PARAMETER_MESSAGE_TYPE message;
     MakeMessage(&message, entry, part, partObject);
     knob->CopyMessage(&message);
@@ -472,7 +470,6 @@ int LayoutPartPage(CMiruvoView* view, CInstrument* module, int part, int subPart
         display->SetFormatArgument(-1);
         display->SetMenuCode(eq.MenuCode);
         display->SetValueTextMode(1, 0);
-        display->SetUnsetShown(1);
         display->SetFont(205, 218, 230, 255, 255, 255, 16);
         PARAMETER_MESSAGE_TYPE message;
         MakeMessage(&message, eq.Entry, part, partObject);
@@ -571,17 +568,19 @@ int LayoutMixerPage(CMiruvoView* view, CInstrument* module)
     const int chosen = SoundModuleGetMixerPart(SOUND_MODULE_PAGE_MIXER);
     for (int k = 0; k < kFirstPartChoice; ++k)
         view->GetSwitch(k)->SetVisible(0);
+    // A strip shows the table the part plays (its active sub-part, else its own), as the part page
+    // of that sub-part does; the receive channel is the part's.
     for (int part = 0; part < kMixerStrips; ++part) {
         const CInstrumentPart* partObject = PartOf(module, part);
         PlaceSetting(view->GetDisplay(part * kMixerStripDisplays), StripDisplayRect(part, 0), 15, module, part,
                      partObject, PANEL_SUBPART_DEFAULT, kChannelSetting);
         PlaceSetting(view->GetDisplay(part * kMixerStripDisplays + 1), StripDisplayRect(part, 1), 15, module, part,
-                     partObject, PANEL_SUBPART_DEFAULT, kOutputSetting);
+                     partObject, PANEL_SUBPART_ACTIVE, kOutputSetting);
         const int centre = StripLeft(part) + kStripWidth / 2;
         for (int row = 0; row < kMixerStripKnobs; ++row) {
             CPanelKnob* knob = view->GetKnob(part * kMixerStripKnobs + row);
             PlaceKnob(knob, POINT{centre, kMixerKnobY[row]}, kMixerKnobRadius, module, part, partObject,
-                      PANEL_SUBPART_DEFAULT, kKnobs[kMixerKnobRows[row]].Entry);
+                      PANEL_SUBPART_ACTIVE, kKnobs[kMixerKnobRows[row]].Entry);
         }
         CPanelSwitch* choice = view->GetSwitch(kFirstPartChoice + part);
         choice->SetDrawMode(0, 1);

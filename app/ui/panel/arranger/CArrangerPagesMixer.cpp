@@ -262,7 +262,6 @@ void CArrangerPages::ArrangerMixerStripsLayout(CInstrumentQL* arranger, CMiruvoV
             knob->BindPart(arranger, g, table, k.Entry);
             knob->SetMessage(402, block, address, k.Offset, -1, k.Entry);
             knob->SetValueTextMode(0, 1);
-            knob->SetUnsetShown(1);
             knob->SetTextRect(k.Text.left, k.Text.top, k.Text.right, k.Text.bottom, k.TextX, 34);
             DetailFont(knob);
             knob->SetVisible(1);
