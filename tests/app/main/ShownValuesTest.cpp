@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <QComboBox>
-
 #include "app/arranger/ArrangerPages.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
@@ -21,21 +19,6 @@ namespace {
 
 constexpr int kModuleMixerStripKnobs = 4;  // reverb, chorus, pan, volume from the top
 constexpr int kFirstSubPart = 0;
-
-// Selects the combo box entry whose text contains the part; false when there is none.
-bool Choose(QDialog* dialog, int id, const char* part)
-{
-    auto* combo = qobject_cast<QComboBox*>(FindDlgItem(dialog, id));
-    if (!combo)
-        return false;
-    for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemText(i).contains(QString::fromLatin1(part))) {
-            combo->setCurrentIndex(i);
-            return true;
-        }
-    }
-    return false;
-}
 
 // A visible control bound to a table value that is the unset byte, with the text it shows.
 struct SHOWN {
