@@ -1,5 +1,8 @@
 #include "app/songs/SongsInternal.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
@@ -80,9 +83,15 @@ const SONG_FILE_KIND* FindSongFileKind(SongFileDialog dialog, int kind)
 
 CString SongFileProposal(CSongApplication* app, const SONG_FILE_KIND& kind, const char* name)
 {
+    // Without a remembered folder the dialog starts in the home folder, not at the root.
     const CString* folder = RememberedFolder(app, kind);
+    std::string start = folder ? folder->GetString() : "";
+    if (start.empty()) {
+        const char* home = std::getenv("HOME");
+        start = home && *home ? home : ".";
+    }
     CString proposal;
-    proposal.Format("%s/%s.%s", folder ? folder->GetString() : "", name, kind.Extension);
+    proposal.Format("%s/%s.%s", start.c_str(), name, kind.Extension);
     return proposal;
 }
 

@@ -29,6 +29,7 @@
 #include "app/ui/views/CPartView.h"
 #include "app/ui/views/CViewTree.h"
 #include "app/ui/views/ViewWords.h"
+#include "platform/base/Files.h"
 #include "platform/ui/CColumnList.h"
 #include "tests/app/main/BothInstrumentsProgram.h"
 #include "tests/app/main/GmDrumSong.h"
@@ -561,4 +562,21 @@ TEST_F(ViewCommandsTest, ThePanelAndTheOpenDialogFollowTheSongs)
     ASSERT_FALSE(folder.empty());
     for (const FileDialogRequest& request : asked)
         EXPECT_EQ(request.initialPath.rfind(folder + "/", 0), 0u) << request.initialPath << " not in " << folder;
+}
+
+// With no songs folder remembered yet (a first start), the Open dialog on the way into Editor
+// Songs starts in an existing folder, not at the file system's root.
+TEST_F(ViewCommandsTest, WithoutASongsFolderTheOpenDialogDoesNotStartAtTheRoot)
+{
+    m_App->m_App.m_Settings.m_FolderSongsSMF = "";
+    Command(ID_MODE_SONGS_THRU);
+    Command(ID_MODE_SONG_EDITOR);
+    const std::vector<FileDialogRequest> asked = m_Vexa.World().FileDialogs().Requests();
+    ASSERT_FALSE(asked.empty());
+    const std::string path = asked.back().initialPath;
+    const size_t slash = path.rfind('/');
+    ASSERT_NE(slash, std::string::npos) << path;
+    const std::string folder = path.substr(0, slash);
+    EXPECT_FALSE(folder.empty()) << path;
+    EXPECT_TRUE(DirectoryExists(folder.c_str())) << path;
 }
