@@ -241,7 +241,10 @@ public:
     bool TakeProfileLock();
     int AllocateInstruments();
     void AllocateControllers();
-    int CheckMidiThreads(bool instruments, bool controllers, bool quiet);
+    // Initialises the MIDI threads of the enabled instruments (and controllers) and waits until each
+    // reports ready; 0 when all are. With keepReady an input thread that is ready for its instrument
+    // is not initialised again: its part tables (the loaded song's sub-parts and sounds) stay.
+    int CheckMidiThreads(bool instruments, bool controllers, bool quiet, bool keepReady = false);
     // The bound of each wait for a thread to report ready (7500 ms); returns the previous one.
     static DWORD SetThreadReadyBound(DWORD milliseconds);
     void SetPartOwners();
@@ -465,7 +468,8 @@ public:
     // those not open (a port already open stays as it is, no one is asked to open twice).
     int OpenMidiPorts(bool check, bool closedOnly = false);
     int CloseMidiPorts();
-    int ReopenMidiConnections(bool restoreViews);
+    // keepTables: the input threads ready for their instruments keep their part tables (Re-Connect).
+    int ReopenMidiConnections(bool restoreViews, bool keepTables = false);
     // The loop probes (2) and THRU of every instrument and controller after the ports opened: 0, or
     // the first failure.
     int SetMidiThruAfterConnect(int probe);

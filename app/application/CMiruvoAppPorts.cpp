@@ -149,7 +149,7 @@ int CMiruvoApp::SetMidiThruAfterConnect(int probe)
     return 0;
 }
 
-int CMiruvoApp::ReopenMidiConnections(bool restoreViews)
+int CMiruvoApp::ReopenMidiConnections(bool restoreViews, bool keepTables)
 {
     m_MidiActive.store(0);
     m_MidiOutActive.store(0);
@@ -161,7 +161,7 @@ int CMiruvoApp::ReopenMidiConnections(bool restoreViews)
     CheckMidiDevices();
     int result = 0;
     for (;;) {
-        if (CheckMidiThreads(true, true, false) == 0) {
+        if (CheckMidiThreads(true, true, false, keepTables) == 0) {
             ReportProgress("Open MIDI connections", TEXT_CLASS_PLAIN, TAB_GENERAL, 0, 1);
             OpenMidiPorts(false);
             // MIDI on before the loop probes: with MIDI OUT off they would never leave.
@@ -363,8 +363,11 @@ void CMiruvoApp::TellMidiServerStopped()
 
 void CMiruvoApp::OnPortStatus(WPARAM wParam, LPARAM lParam)
 {
-    // A port closed (also because its device went) shows in the title in any task state.
+    // A port closed (also because its device went) shows in the title in any task state; a song
+    // or style playing into a lost MIDI OUT port stops, before any box.
     if ((lParam & 0x30) == 0x20) {
+        if ((lParam & 0xFF) == PORT_STATUS_OUT_CLOSED)
+            m_EditorPlayer.OnOutputPortLost(static_cast<int>(static_cast<std::int32_t>(wParam)));
         UpdateBlockedTitle();
         if (lParam & PORT_STATUS_SERVER_STOPPED)
             TellMidiServerStopped();
@@ -456,9 +459,11 @@ void CMiruvoApp::OnReconnect()
         m_InstrumentList[i]->m_DevicesDeclined = false;
     for (int i = 0; i < ControllerListSize(); ++i)
         m_ControllerList[i]->m_DevicesDeclined = false;
-    // Closed, then opened again as the global settings re-open them: probes and THRU included.
+    // Closed, then opened again as the global settings re-open them: probes and THRU included. The
+    // threads that still serve their instruments keep their part tables: the loaded song keeps its
+    // sub-parts and sounds.
     CloseMidiPorts();
-    ReopenMidiConnections(false);
+    ReopenMidiConnections(false, true);
     UpdateBlockedTitle();
 }
 

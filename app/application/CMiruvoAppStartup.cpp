@@ -314,7 +314,7 @@ void CMiruvoApp::AllocateControllers()
     Log("Initialization of controllers done.\n");
 }
 
-int CMiruvoApp::CheckMidiThreads(bool instruments, bool controllers, bool quiet)
+int CMiruvoApp::CheckMidiThreads(bool instruments, bool controllers, bool quiet, bool keepReady)
 {
     DWORD bound = g_ThreadReadyBound.load();
     auto checkInput = [&](CInstrument* instrument) {
@@ -326,6 +326,9 @@ int CMiruvoApp::CheckMidiThreads(bool instruments, bool controllers, bool quiet)
             text.Format("Threads of %s %s required to receive messages via MIDI/USB! was not successfully "
                         "started.\n\nPlease close the application and start it again.",
                         instrument->m_MakerName.GetString(), instrument->m_ModelName.GetString());
+        } else if (keepReady && InputThreadReady(instrument) && input->GetInstrument() == instrument) {
+            instrument->BindThreads(this);
+            return;
         } else {
             CEvent* ready = instrument->GetEvent(EVENT_INPUT_READY);
             ready->ResetEvent();

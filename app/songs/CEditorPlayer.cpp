@@ -29,6 +29,25 @@ constexpr DWORD kStopSlice = 50;        // ms per wait while the thread stops
 // The application the connect-device callback works with (the one whose transport started).
 CSongApplication* g_CallbackApp = nullptr;
 
+// The sender mark of the stops the transport asks for itself.
+constexpr int kTransportMark = 0x010000;
+
+// Whether a track of the song or style sends to the instrument.
+bool PlaysInto(CEditorSong* document, int instrumentId)
+{
+    if (!document)
+        return false;
+    auto into = [instrumentId](const CEditorTrack& track) {
+        return track.m_pInstrument && track.m_pInstrument->m_TypeId == instrumentId;
+    };
+    if (into(document->m_ControlTrack))
+        return true;
+    for (const CEditorTrack& track : document->m_Tracks)
+        if (into(track))
+            return true;
+    return false;
+}
+
 bool IsEnabled(CSongApplication* app, int id)
 {
     CInstrumentApplication* instruments = app ? app->Instruments() : nullptr;
@@ -126,7 +145,7 @@ bool CEditorPlayer::StopPlayingAndWait()
     CPlayThread* thread = m_pPlayThread;
     if (!thread || thread->GetPlayState() == PLAY_STATE_IDLE)
         return true;
-    RequestStop(PLAY_STATE_STOP, 0x010000, -1);
+    RequestStop(PLAY_STATE_STOP, kTransportMark, -1);
     const ClockTime deadline = ClockDeadline(kThreadWait);
     while (thread->GetPlayState() != PLAY_STATE_IDLE) {
         if (ClockNow() >= deadline) {
@@ -165,7 +184,7 @@ void CEditorPlayer::EndPlayThread()
     const int task = m_pApp ? m_pApp->Instruments()->GetTaskState() : 0;
     if ((task == 2 || thread->GetPlayState() == PLAY_STATE_PLAYING) && (GetSong() || GetStyle()) &&
         (m_State == PLAYER_SONG_EDITOR || m_State == PLAYER_STYLE_EDITOR))
-        RequestStop(PLAY_STATE_STOP, 0x010000, -1);
+        RequestStop(PLAY_STATE_STOP, kTransportMark, -1);
     StopPlayingAndWait();
     CloseSong();
     CloseStyle();
@@ -310,6 +329,16 @@ void CEditorPlayer::OnPlayCommand(int command, int argument, int senderMark)
     default:
         break;
     }
+}
+
+void CEditorPlayer::OnOutputPortLost(int instrumentId)
+{
+    CPlayThread* thread = m_pPlayThread;
+    const int state = thread ? thread->GetPlayState() : PLAY_STATE_IDLE;
+    if (state != PLAY_STATE_PREPARING && state != PLAY_STATE_PLAYING)
+        return;
+    if (PlaysInto(GetSong(), instrumentId) || PlaysInto(GetStyle(), instrumentId))
+        OnPlayCommand(PLAY_COMMAND_STOP, -1, kTransportMark);
 }
 
 void CEditorPlayer::OnPlayStatus(int kind, int value)

@@ -73,6 +73,9 @@ public:
     // Commands and reports.
     void OnPlayCommand(int command, int argument, int senderMark);
     void OnPlayStatus(int kind, int value);
+    // An instrument's MIDI OUT port was lost: while the song or style plays into that instrument,
+    // playing stops as STOP stops it.
+    void OnOutputPortLost(int instrumentId);
     // Every suggested sound of the song becomes its sub-part's sound.
     void AcceptAllSuggestions();
     // Freezing: the song (song editor) or, after the freeze dialog, the style (style editor). Playing

@@ -37,9 +37,11 @@ constexpr int kOriginalRowGm = 0;
 constexpr int kOriginalRowGm2 = 1;
 constexpr int kGmDrumChannel = 9;  // MIDI channel 10
 
-// A GM file of the channel and program pairs: the program change and four notes, track k on
+// A GM file of the channel and program pairs: the program change and four notes (or as many as
+// asked), a quarter apart (or spacing ticks; 120 per quarter, 120 quarters a minute), track k on
 // channel k, written as the file of that name. The path.
-inline std::string WriteGmVoices(VexaWorld& vexa, const std::vector<std::pair<int, int>>& voices, const char* name)
+inline std::string WriteGmVoices(VexaWorld& vexa, const std::vector<std::pair<int, int>>& voices, const char* name,
+                                 int notes = 4, int spacing = 120)
 {
     CSongMIDI file;
     file.m_Para.ParaSet(4, 4, 120, 120);
@@ -49,9 +51,9 @@ inline std::string WriteGmVoices(VexaWorld& vexa, const std::vector<std::pair<in
         program.m_Status = static_cast<unsigned char>(0xC0 | channel);
         program.m_Data1 = static_cast<unsigned char>(programNumber);
         events.AddTail(program);
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < notes; ++k) {
             CEventMIDI on;
-            on.m_Ticks = 120 * k + 10;
+            on.m_Ticks = spacing * k + 10;
             on.m_Status = static_cast<unsigned char>(0x90 | channel);
             on.m_Data1 = static_cast<unsigned char>(channel == kGmDrumChannel ? 36 : 60);
             on.m_Data2 = 100;

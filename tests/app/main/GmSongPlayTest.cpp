@@ -1,16 +1,20 @@
 // General MIDI files of the common shapes (program changes without bank selects, no program change
-// at all, drums on channel 10 with and without a program change, a GM2 drum bank, program 63 on
-// channel 10, a conductor and eight tracks whose notes start at once), opened for the first time in
-// the running program on the simulated QL-4m, on the simulated Cantara-2 and on each of them while
-// both are enabled, and played twice at once: no question is asked, every note reaches the
-// instrument, and the instrument's own memory holds, for each track's part, the track's own sound
-// (from the file's program and banks), which the views name: a drum set on channel 10.
+// at all, drums on channel 10 with and without a program change, a GM2 drum bank, GM2 bank selects
+// on melodic tracks, program 63 on channel 10, a conductor and eight tracks whose notes start at
+// once), opened for the first time in the running program on the simulated QL-4m, on the simulated
+// Cantara-2 and on each of them while both are enabled, played twice at once, then once more after
+// "Re-Connect all MIDI Links": no question is asked, every note reaches the instrument, and the
+// instrument's own memory holds, for each track's part, the track's own sound (from the file's
+// program and banks), which the views name: a drum set on channel 10. While a song plays, losing
+// the ports it plays into stops it as STOP does.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include <QAction>
+#include <QKeySequence>
 #include <QTreeWidgetItem>
 
 #include "app/instruments/SoundRecord.h"
@@ -19,6 +23,7 @@
 #include "app/ui/views/CPartView.h"
 #include "app/ui/views/CViewTree.h"
 #include "app/ui/views/ViewWords.h"
+#include "platform/midi/VirtualMidi.h"
 #include "tests/app/main/ArrangerProgram.h"
 #include "tests/app/main/BothInstrumentsProgram.h"
 #include "tests/app/main/GmDrumSong.h"
@@ -63,9 +68,15 @@ std::vector<GM_FILE> CommonFiles()
         {"no-programs-gm2", kOriginalRowGm2, Tracks(-1, -1)},
         {"gm2-drum-bank", kOriginalRowGm2, Tracks(0)},
         {"drum-program-63", kOriginalRowGm, Tracks(63)},
+        {"gm2-melodic-banks", kOriginalRowGm2, Tracks(0)},
     };
     files[4].tracks[4].bankMsb = 120;
     files[4].tracks[4].bankLsb = 0;
+    // Variations of the GM2 sound set on two melodic tracks: bank 121, LSB 1 and 2.
+    files[6].tracks[1].bankMsb = 121;
+    files[6].tracks[1].bankLsb = 1;
+    files[6].tracks[3].bankMsb = 121;
+    files[6].tracks[3].bankLsb = 2;
     // A conductor and eight tracks; the drum track has no program change, and every track starts
     // with its controllers and a note at tick 0.
     GM_FILE eight{"eight-tracks", kOriginalRowGm, {}};
@@ -82,6 +93,35 @@ constexpr int kNotesPerTrack = 8;
 // The bank of the General MIDI sounds of the instruments: a program alone names the sound of it.
 constexpr int kGmSoundsMsb = 121;
 
+// The drum set (bank MSB, bank LSB, program) each instrument plays for a GM drum program: its own
+// kit of that program where it has one, else its standard kit. The QL-4m's kits are programs 0 to
+// 61 of bank 111/4; the Cantara-2 has the GM2 kits in bank 120/0 and a kit of program 63 in 86/64.
+struct DRUM_KIT {
+    int instrument;
+    int program;
+    std::vector<int> patch;
+    const char* name;
+};
+const DRUM_KIT kDrumKits[] = {
+    {INSTRUMENT_QL_4M, 0, {111, 4, 0}, "Standard Kit"},
+    {INSTRUMENT_QL_4M, 63, {111, 4, 0}, "Standard Kit"},
+    {INSTRUMENT_SOUND_MODULE, 0, {120, 0, 0}, "Standard Kit GM"},
+    {INSTRUMENT_SOUND_MODULE, 63, {86, 64, 63}, "Ballad Kit 4"},
+};
+
+const SOUND_TYPE* DrumKit(CInstrument* instrument, int program)
+{
+    for (const DRUM_KIT& kit : kDrumKits) {
+        if (kit.instrument != instrument->m_TypeId || kit.program != program)
+            continue;
+        const SOUND_TYPE* sound = instrument->FindSoundEntry(kit.patch[2], kit.patch[0], kit.patch[1]);
+        EXPECT_TRUE(sound && std::string(sound->Name) == kit.name) << "the instrument has no " << kit.name;
+        return sound;
+    }
+    ADD_FAILURE() << "no kit in the table for program " << program << " of instrument " << instrument->m_TypeId;
+    return nullptr;
+}
+
 // The sound a track of the file is to play on the instrument, from the file's own bytes alone: on
 // channel 10 the instrument's drum set of the track's program (its standard one without a program);
 // elsewhere, for a GM2 file with bank selects, the instrument's sound of those banks where it has
@@ -90,7 +130,7 @@ const SOUND_TYPE* TrackSound(CInstrument* instrument, const GM_FILE& file, const
 {
     const int program = t.program < 0 ? 0 : t.program;
     if (t.channel == kGmDrumChannel)
-        return instrument->FindDrumSet(program);
+        return DrumKit(instrument, program);
     if (file.row == kOriginalRowGm2 && t.program >= 0 && t.bankMsb >= 0) {
         if (const SOUND_TYPE* own = instrument->FindSoundEntry(program, t.bankMsb, t.bankLsb < 0 ? 0 : t.bankLsb))
             return own;
@@ -102,8 +142,8 @@ const SOUND_TYPE* TrackSound(CInstrument* instrument, const GM_FILE& file, const
 
 // Writes the file with the project's own writer: the conductor (tempo, metre) in the master track,
 // then one named track per channel with volume, pan, the bank selects and the program change when
-// it has them, and eight short notes. Returns the path.
-std::string WriteGmFile(VexaWorld& vexa, const GM_FILE& wanted)
+// it has them, and eight short notes, spacing ticks apart. Returns the path.
+std::string WriteGmFile(VexaWorld& vexa, const GM_FILE& wanted, int spacing = 30)
 {
     CSongMIDI file;
     file.m_Para.ParaSet(4, 4, 240, 120);
@@ -134,7 +174,7 @@ std::string WriteGmFile(VexaWorld& vexa, const GM_FILE& wanted)
         }
         for (int k = 0; k < kNotesPerTrack; ++k) {
             CEventMIDI on;
-            on.m_Ticks = 30 * k + track.firstTick;
+            on.m_Ticks = spacing * k + track.firstTick;
             on.m_Status = status(0x90);
             on.m_Data1 = static_cast<unsigned char>(track.note + (k % 3));
             on.m_Data2 = 90;
@@ -178,6 +218,19 @@ std::string TrackViewRows(CVexaApp& app, CEditorSong* song, const CSubstitute* s
     return text;
 }
 
+// The note-ons the peer received from the message of that index of its trace on, per channel.
+std::map<int, int> NotesReceived(CInstrumentPeer& peer, size_t from = 0)
+{
+    std::map<int, int> count;
+    const std::vector<std::vector<BYTE>> received = peer.Received();
+    for (size_t i = from; i < received.size(); ++i) {
+        const std::vector<BYTE>& m = received[i];
+        if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] > 0)
+            ++count[m[0] & 0x0F];
+    }
+    return count;
+}
+
 // Presses Play and waits until the expected note-ons of the tracks have reached the instrument (or
 // a bound), then Stop; the note-ons that arrived, per channel.
 std::map<int, int> PlayOnce(CVexaApp& app, CInstrument* instrument, CInstrumentPeer& peer,
@@ -185,16 +238,7 @@ std::map<int, int> PlayOnce(CVexaApp& app, CInstrument* instrument, CInstrumentP
 {
     CEditorPlayer& player = app.m_App.m_EditorPlayer;
     const size_t before = peer.Received().size();
-    auto arrived = [&] {
-        std::map<int, int> count;
-        const std::vector<std::vector<BYTE>> received = peer.Received();
-        for (size_t i = before; i < received.size(); ++i) {
-            const std::vector<BYTE>& m = received[i];
-            if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] > 0)
-                ++count[m[0] & 0x0F];
-        }
-        return count;
-    };
+    auto arrived = [&] { return NotesReceived(peer, before); };
     auto total = [](const std::map<int, int>& count) {
         int sum = 0;
         for (const auto& [channel, n] : count)
@@ -218,6 +262,22 @@ std::map<int, int> PlayOnce(CVexaApp& app, CInstrument* instrument, CInstrumentP
     EXPECT_TRUE(OutputSent(instrument->GetOutputThread()));
     settle();
     return arrived();
+}
+
+// "Re-Connect all MIDI Links between PC and Instruments" from the menu (Shift+F12): every enabled
+// instrument is connected again.
+void ReconnectFromMenu(CVexaApp& app, const std::function<void()>& settle)
+{
+    CAppCommands* commands = app.GetCommands();
+    commands->UpdateActions();
+    QAction* action = commands->GetActions().Find(ID_MIDI_RECONNECT);
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->isEnabled());
+    ASSERT_FALSE(action->shortcuts().isEmpty());
+    EXPECT_EQ(action->shortcuts().front(), QKeySequence("Shift+F12"));
+    action->trigger();
+    settle();
+    ASSERT_TRUE(app.m_App.AreAllInstrumentsConnected());
 }
 
 // What the simulated instrument holds as a part's sound: bank MSB, bank LSB, program.
@@ -246,8 +306,11 @@ void PlayCommonFiles(VexaWorld& vexa, CVexaApp& app, CInstrument* instrument, CI
         CEditorSong* song = player.GetSong();
         ASSERT_NE(song, nullptr);
 
-        for (int play = 1; play <= 2; ++play) {
+        // Played twice, then "Re-Connect all MIDI Links" and played again.
+        for (int play = 1; play <= 3; ++play) {
             SCOPED_TRACE("play " + std::to_string(play));
+            if (play == 3)
+                ASSERT_NO_FATAL_FAILURE(ReconnectFromMenu(app, settle));
             const std::map<int, int> notes = PlayOnce(app, instrument, peer, file.tracks, settle);
             for (const GM_TRACK& t : file.tracks)
                 EXPECT_EQ(notes.count(t.channel) ? notes.at(t.channel) : 0, kNotesPerTrack) << t.name;
@@ -433,6 +496,56 @@ TEST_F(GmSongWithBothInstruments, FilesOfEveryCommonShapePlayOnTheArranger)
 {
     PlayCommonFiles(m_Vexa, *m_App, &QL(), m_QL, ArrangerMemory(m_QL), Choose(m_Vexa, "QL-4m"), [this] { Settle(); },
                     "gm-play-both-arranger", [this](const char* name) { Grab(name); });
+}
+
+// Notes 5 s apart: a song that plays on while the test loses its ports.
+constexpr int kLongSpacing = 2400;
+
+// A song plays on the module for a while. Losing the arranger's ports, which the song does not play
+// into, changes nothing; losing the module's ports stops it as STOP does: the play thread idle,
+// the program ready again. Plugged in again and Re-Connect: PLAY plays the song's first notes
+// without a question.
+TEST_F(GmSongWithBothInstruments, LosingThePortsTheSongPlaysIntoStopsIt)
+{
+    CEditorPlayer& player = m_App->m_App.m_EditorPlayer;
+    const GM_FILE file = CommonFiles()[0];
+    Choose(m_Vexa, "Cantara")();
+    LoadGmSong(m_Vexa, player, WriteGmFile(m_Vexa, file, kLongSpacing), file.row);
+    FlushModule();
+    m_Vexa.Boxes().Clear();
+    auto playing = [&] { return player.GetPlayThread() && player.GetPlayThread()->GetPlayState() == PLAY_STATE_PLAYING; };
+    auto stopped = [&] {
+        return player.GetPlayThread() && player.GetPlayThread()->GetPlayState() == PLAY_STATE_IDLE &&
+               m_App->m_App.GetTaskState() == TASK_READY;
+    };
+    auto firstNotes = [&] { return NotesReceived(m_Cantara).size() == file.tracks.size(); };
+
+    m_Cantara.ClearTrace();
+    Frame()->GetTrackView()->OnCmdMsg(ID_PLAY_SONG);
+    ASSERT_TRUE(SettleUntil([&] { return playing() && firstNotes(); })) << ::testing::PrintToString(NotesReceived(m_Cantara));
+
+    ASSERT_TRUE(VirtualMidi::Unplug("QL-4m"));
+    ASSERT_TRUE(SettleUntil([&] { return !QL().ArePortsOpen(true, false) && !QL().ArePortsOpen(false, true); }));
+    SettleUntil([] { return false; }, 300);
+    EXPECT_TRUE(playing()) << "the song stopped although it does not play into the arranger";
+
+    ASSERT_TRUE(VirtualMidi::Unplug("Cantara-2"));
+    EXPECT_TRUE(SettleUntil(stopped)) << "still playing into the lost ports";
+    Grab("gm-play-ports-lost");
+
+    m_Vexa.Boxes().Clear();
+    m_QL.OpenVirtual("QL-4m");
+    m_Cantara.OpenVirtual("Cantara-2");
+    ASSERT_NO_FATAL_FAILURE(ReconnectFromMenu(*m_App, [this] { Settle(); }));
+    m_Cantara.ClearTrace();
+    Frame()->GetTrackView()->OnCmdMsg(ID_PLAY_SONG);
+    EXPECT_TRUE(SettleUntil(firstNotes)) << ::testing::PrintToString(NotesReceived(m_Cantara));
+    player.OnPlayCommand(PLAY_COMMAND_STOP, -1, 0x30000);
+    EXPECT_TRUE(SettleUntil(stopped));
+    std::vector<std::string> boxes;
+    for (const MessageBoxRequest& box : m_Vexa.Boxes().Shown())
+        boxes.push_back(box.text);
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
 }
 
 } // namespace
