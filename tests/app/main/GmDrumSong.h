@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,6 +80,19 @@ inline std::string WriteGmSong(VexaWorld& vexa, std::initializer_list<int> chann
     for (int channel : channels)
         voices.emplace_back(channel, 0);
     return WriteGmVoices(vexa, voices, "General");
+}
+
+// The note-ons per channel that reached a peer since the trace position given.
+inline std::map<int, int> NoteOnsReceived(const CInstrumentPeer& peer, size_t from = 0)
+{
+    std::map<int, int> count;
+    const std::vector<std::vector<BYTE>> received = peer.Received();
+    for (size_t i = from; i < received.size(); ++i) {
+        const std::vector<BYTE>& m = received[i];
+        if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] > 0)
+            ++count[m[0] & 0x0F];
+    }
+    return count;
 }
 
 // Loads the song, made for the original instrument of this row of the dialog.

@@ -218,19 +218,6 @@ std::string TrackViewRows(CVexaApp& app, CEditorSong* song, const CSubstitute* s
     return text;
 }
 
-// The note-ons the peer received from the message of that index of its trace on, per channel.
-std::map<int, int> NotesReceived(CInstrumentPeer& peer, size_t from = 0)
-{
-    std::map<int, int> count;
-    const std::vector<std::vector<BYTE>> received = peer.Received();
-    for (size_t i = from; i < received.size(); ++i) {
-        const std::vector<BYTE>& m = received[i];
-        if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] > 0)
-            ++count[m[0] & 0x0F];
-    }
-    return count;
-}
-
 // Presses Play and waits until the expected note-ons of the tracks have reached the instrument (or
 // a bound), then Stop; the note-ons that arrived, per channel.
 std::map<int, int> PlayOnce(CVexaApp& app, CInstrument* instrument, CInstrumentPeer& peer,
@@ -238,7 +225,7 @@ std::map<int, int> PlayOnce(CVexaApp& app, CInstrument* instrument, CInstrumentP
 {
     CEditorPlayer& player = app.m_App.m_EditorPlayer;
     const size_t before = peer.Received().size();
-    auto arrived = [&] { return NotesReceived(peer, before); };
+    auto arrived = [&] { return NoteOnsReceived(peer, before); };
     auto total = [](const std::map<int, int>& count) {
         int sum = 0;
         for (const auto& [channel, n] : count)
@@ -518,11 +505,11 @@ TEST_F(GmSongWithBothInstruments, LosingThePortsTheSongPlaysIntoStopsIt)
         return player.GetPlayThread() && player.GetPlayThread()->GetPlayState() == PLAY_STATE_IDLE &&
                m_App->m_App.GetTaskState() == TASK_READY;
     };
-    auto firstNotes = [&] { return NotesReceived(m_Cantara).size() == file.tracks.size(); };
+    auto firstNotes = [&] { return NoteOnsReceived(m_Cantara).size() == file.tracks.size(); };
 
     m_Cantara.ClearTrace();
     Frame()->GetTrackView()->OnCmdMsg(ID_PLAY_SONG);
-    ASSERT_TRUE(SettleUntil([&] { return playing() && firstNotes(); })) << ::testing::PrintToString(NotesReceived(m_Cantara));
+    ASSERT_TRUE(SettleUntil([&] { return playing() && firstNotes(); })) << ::testing::PrintToString(NoteOnsReceived(m_Cantara));
 
     ASSERT_TRUE(VirtualMidi::Unplug("QL-4m"));
     ASSERT_TRUE(SettleUntil([&] { return !QL().ArePortsOpen(true, false) && !QL().ArePortsOpen(false, true); }));
@@ -539,7 +526,7 @@ TEST_F(GmSongWithBothInstruments, LosingThePortsTheSongPlaysIntoStopsIt)
     ASSERT_NO_FATAL_FAILURE(ReconnectFromMenu(*m_App, [this] { Settle(); }));
     m_Cantara.ClearTrace();
     Frame()->GetTrackView()->OnCmdMsg(ID_PLAY_SONG);
-    EXPECT_TRUE(SettleUntil(firstNotes)) << ::testing::PrintToString(NotesReceived(m_Cantara));
+    EXPECT_TRUE(SettleUntil(firstNotes)) << ::testing::PrintToString(NoteOnsReceived(m_Cantara));
     player.OnPlayCommand(PLAY_COMMAND_STOP, -1, 0x30000);
     EXPECT_TRUE(SettleUntil(stopped));
     std::vector<std::string> boxes;

@@ -4,6 +4,7 @@
 // there (the one loading the song for the arranger gives), not the arranger's default.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,14 +51,9 @@ std::string WriteMelodySong(VexaWorld& vexa)
 
 int NoteOns(const CInstrumentPeer& peer, size_t from, int channel)
 {
-    int count = 0;
-    const std::vector<std::vector<BYTE>> received = peer.Received();
-    for (size_t i = from; i < received.size(); ++i) {
-        const std::vector<BYTE>& m = received[i];
-        if (m.size() == 3 && m[0] == (0x90 | channel) && m[2] > 0)
-            ++count;
-    }
-    return count;
+    const std::map<int, int> count = NoteOnsReceived(peer, from);
+    const auto found = count.find(channel);
+    return found == count.end() ? 0 : found->second;
 }
 
 class MovedTrackSoundTest : public BothInstrumentsProgramTest {

@@ -37,19 +37,6 @@ struct EDITOR_SHOWN {
     std::string instrument;
 };
 
-// The note-ons per channel that reached a peer since the trace position given.
-std::map<int, int> NoteOns(const CInstrumentPeer& peer, size_t from)
-{
-    std::map<int, int> count;
-    const std::vector<std::vector<BYTE>> received = peer.Received();
-    for (size_t i = from; i < received.size(); ++i) {
-        const std::vector<BYTE>& m = received[i];
-        if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] > 0)
-            ++count[m[0] & 0x0F];
-    }
-    return count;
-}
-
 int Count(const std::map<int, int>& notes, int channel)
 {
     const auto found = notes.find(channel);
@@ -131,9 +118,9 @@ protected:
         const size_t arranger = m_QL.Received().size();
         auto total = [&] {
             int sum = 0;
-            for (const auto& [channel, n] : NoteOns(m_Cantara, module))
+            for (const auto& [channel, n] : NoteOnsReceived(m_Cantara, module))
                 sum += n;
-            for (const auto& [channel, n] : NoteOns(m_QL, arranger))
+            for (const auto& [channel, n] : NoteOnsReceived(m_QL, arranger))
                 sum += n;
             return sum;
         };
@@ -150,7 +137,7 @@ protected:
             QThread::msleep(1);
         }
         FlushBoth();
-        return {{INSTRUMENT_SOUND_MODULE, NoteOns(m_Cantara, module)}, {INSTRUMENT_QL_4M, NoteOns(m_QL, arranger)}};
+        return {{INSTRUMENT_SOUND_MODULE, NoteOnsReceived(m_Cantara, module)}, {INSTRUMENT_QL_4M, NoteOnsReceived(m_QL, arranger)}};
     }
 
     // The sound keys of a part's sub-parts: received, defined and suggested.
