@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/suite/MidiFileTestHelpers.h"
 
@@ -164,12 +165,28 @@ Bytes RichFile()
     return Cat({Header(1, 3, 96), Track(a), Track(b), Chunk("XTRA", {1, 2, 3})});
 }
 
+// The events of each track of a song, as counts.
+std::vector<int> EventCounts(const CSongMIDI& song)
+{
+    std::vector<int> counts;
+    for (const CTrackMIDI& track : song.m_Tracks)
+        counts.push_back(static_cast<int>(track.m_EventList.GetCount()));
+    return counts;
+}
+
 // Runs read with every allocation in turn failing (once, or from then on), until one run meets
 // no failure; each failing run ends with the reader's result and, when the box itself could be
-// shown, the reader's message.
+// shown, the reader's message, unless the reader had a way round the failure (the shared node
+// memory of a read falls back to each list's own): then it read the whole song.
 template <class Read>
 void FailEachAllocation(bool keepFailing, Read read)
 {
+    std::vector<int> whole;
+    {
+        CSongMIDI song;
+        ASSERT_EQ(read(song), SMF_READ_OK);
+        whole = EventCounts(song);
+    }
     for (long n = 0;; ++n) {
         SCOPED_TRACE(testing::Message() << "allocation " << n << (keepFailing ? " and all after" : ""));
         ScriptedMessageBoxes boxes;
@@ -185,6 +202,10 @@ void FailEachAllocation(bool keepFailing, Read read)
             EXPECT_EQ(result, SMF_READ_OK);
             EXPECT_GT(n, 3);
             break;
+        }
+        if (result == SMF_READ_OK) {
+            EXPECT_EQ(EventCounts(song), whole);
+            continue;
         }
         EXPECT_EQ(result, SMF_READ_TRACK_FAILED);
         if (!keepFailing) {
