@@ -315,6 +315,8 @@ TEST(ShortMemory, TheProgramUnderATooSmallLimitEndsWithItsRefusal)
         ASSERT_TRUE(end.ended) << "the program hangs";
         ASSERT_TRUE(end.exited) << "the program ended by signal " << end.code;
         EXPECT_TRUE(end.code == EXIT_FAILURE || end.code == kLoaderFailed) << "exit code " << end.code;
+        // Below some limit the loader fails, above it the program refuses: never the loader again.
+        EXPECT_FALSE(refused > 0 && end.code == kLoaderFailed) << "the loader failed above a refusal";
         refused += end.code == EXIT_FAILURE ? 1 : 0;
     }
     EXPECT_GT(refused, 0) << "no limit of the range let the program start";
