@@ -3,16 +3,21 @@
 // two instruments.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <QComboBox>
 #include <QDialog>
+#include <QThread>
 #include <QTreeWidgetItem>
 
+#include "app/songs/CEditorPlayer.h"
+#include "app/songs/CPlayThread.h"
 #include "app/ui/frame/CMainFrame.h"
 #include "app/ui/views/CTrackView.h"
 #include "app/ui/views/CViewTree.h"
+#include "app/ui/views/ViewIds.h"
 #include "tests/app/main/ArrangerProgram.h"
 #include "tests/peers/CCantaraPeer.h"
 
@@ -63,6 +68,31 @@ protected:
     }
 
     CInstrument& Module() { return m_App->m_App.m_SoundModule; }
+    CEditorPlayer& Player() { return m_App->m_App.m_EditorPlayer; }
+    // The sends of both instruments.
+    void FlushBoth()
+    {
+        Flush();
+        FlushModule();
+    }
+    // Presses Play in the Track View, waits until what should arrive has (or a bound), then Stop,
+    // and waits until the player is idle.
+    void PlayUntil(const std::function<bool()>& arrived)
+    {
+        Frame()->GetTrackView()->OnCmdMsg(ID_PLAY_SONG);
+        const DWORD deadline = timeGetTime() + 20000;
+        while (!arrived() && timeGetTime() < deadline) {
+            Settle();
+            QThread::msleep(2);
+        }
+        Player().OnPlayCommand(PLAY_COMMAND_STOP, -1, 0x30000);
+        while (Player().GetPlayThread() && Player().GetPlayThread()->GetPlayState() != PLAY_STATE_IDLE &&
+               timeGetTime() < deadline + 5000) {
+            Settle();
+            QThread::msleep(1);
+        }
+        FlushBoth();
+    }
     // The module's sends, as the arranger's Flush does for its own.
     void FlushModule()
     {

@@ -58,13 +58,7 @@ int NoteOns(const CInstrumentPeer& peer, size_t from, int channel)
 
 class MovedTrackSoundTest : public BothInstrumentsProgramTest {
 protected:
-    CEditorPlayer& Player() { return m_App->m_App.m_EditorPlayer; }
     CTrackView* View() { return Frame()->GetTrackView(); }
-    void FlushBoth()
-    {
-        Flush();
-        FlushModule();
-    }
 
     void Load(const char* instrument)
     {
@@ -98,19 +92,7 @@ protected:
     int PlayMelodyOnArranger()
     {
         const size_t from = m_QL.Received().size();
-        View()->OnCmdMsg(ID_PLAY_SONG);
-        const DWORD deadline = timeGetTime() + 20000;
-        while (NoteOns(m_QL, from, 0) < kNotes && timeGetTime() < deadline) {
-            Settle();
-            QThread::msleep(2);
-        }
-        Player().OnPlayCommand(PLAY_COMMAND_STOP, -1, 0x30000);
-        while (Player().GetPlayThread() && Player().GetPlayThread()->GetPlayState() != PLAY_STATE_IDLE &&
-               timeGetTime() < deadline + 5000) {
-            Settle();
-            QThread::msleep(1);
-        }
-        FlushBoth();
+        PlayUntil([&] { return NoteOns(m_QL, from, 0) >= kNotes; });
         return NoteOns(m_QL, from, 0);
     }
 };

@@ -28,7 +28,6 @@ struct SHOWN {
 
 class ShownValuesTest : public BothInstrumentsProgramTest {
 protected:
-    CEditorPlayer& Player() { return m_App->m_App.m_EditorPlayer; }
 
     // The GM song (piano on channel 1, drums on channel 10), loaded for the instrument named.
     void Load(const char* instrument)

@@ -45,14 +45,8 @@ int Count(const std::map<int, int>& notes, int channel)
 
 class TrackMoveTest : public BothInstrumentsProgramTest {
 protected:
-    CEditorPlayer& Player() { return m_App->m_App.m_EditorPlayer; }
     CTrackView* View() { return Frame()->GetTrackView(); }
     CInstrumentPeer& PeerOf(int id) { return id == INSTRUMENT_SOUND_MODULE ? static_cast<CInstrumentPeer&>(m_Cantara) : m_QL; }
-    void FlushBoth()
-    {
-        Flush();
-        FlushModule();
-    }
 
     // The GM song with a piano on channel 1 and drums on channel 10, loaded for the sound module.
     void LoadOnModule()
@@ -124,19 +118,7 @@ protected:
                 sum += n;
             return sum;
         };
-        View()->OnCmdMsg(ID_PLAY_SONG);
-        const DWORD deadline = timeGetTime() + 20000;
-        while (total() < 2 * kNotesPerChannel && timeGetTime() < deadline) {
-            Settle();
-            QThread::msleep(2);
-        }
-        Player().OnPlayCommand(PLAY_COMMAND_STOP, -1, 0x30000);
-        while (Player().GetPlayThread() && Player().GetPlayThread()->GetPlayState() != PLAY_STATE_IDLE &&
-               timeGetTime() < deadline + 5000) {
-            Settle();
-            QThread::msleep(1);
-        }
-        FlushBoth();
+        PlayUntil([&] { return total() >= 2 * kNotesPerChannel; });
         return {{INSTRUMENT_SOUND_MODULE, NoteOnsReceived(m_Cantara, module)}, {INSTRUMENT_QL_4M, NoteOnsReceived(m_QL, arranger)}};
     }
 

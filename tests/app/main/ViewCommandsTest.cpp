@@ -74,15 +74,9 @@ bool HoldsUnsetByte(const CString& text)
 
 class ViewCommandsTest : public BothInstrumentsProgramTest {
 protected:
-    CEditorPlayer& Player() { return m_App->m_App.m_EditorPlayer; }
     CEditorSong* Song() { return Player().GetSong(); }
     CTrackView* Tracks() { return Frame()->GetTrackView(); }
     CDialogLookUpTable* Table() { return m_App->m_App.m_DlgLookUpTable.get(); }
-    void FlushBoth()
-    {
-        Flush();
-        FlushModule();
-    }
     void PushInstrumentChoice(const char* model)
     {
         m_Vexa.World().Modals().Push([model](QDialog* window) {
