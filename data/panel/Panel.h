@@ -36,3 +36,9 @@ extern PANEL_API CONTROLLER_BITMAPS_TYPE PanelControllers[2];
 extern PANEL_API MODULES_BITMAPS_TYPE PanelModules[47];
 // One record per bank of the sound module's bank table.
 extern PANEL_API SOUND_BANK_BITMAPS_TYPE PanelSoundBanks[33];
+
+// The captions the arrangers' pictures put over the knobs of the effect boxes: an MFX box's three
+// knobs from left to right, and the two knobs of a reverb box and of a chorus box.
+inline constexpr const char* PANEL_MFX_KNOB_CAPTIONS[3] = {"LEVEL", "REVERB", "CHORUS"};
+inline constexpr const char* PANEL_REVERB_KNOB_CAPTIONS[2] = {"LEVEL", "TIME"};
+inline constexpr const char* PANEL_CHORUS_KNOB_CAPTIONS[2] = {"LEVEL", "DEPTH"};

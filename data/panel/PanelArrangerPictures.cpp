@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "data/panel/Panel.h"
 #include "data/panel/PanelPicturesInternal.h"
 
 namespace {
@@ -296,11 +297,10 @@ void MfxBox(const Draw& d, double x, double y, const char* title, double height 
         d.Well(x + 11, y + 57, x + 51, y + 84);
         d.Label(x + 5, y + 86, 52, 12, "ON/OFF", 9, d.c.Text.darker(120));
     }
-    static const char* const kNames[3] = {"LEVEL", "CHORUS", "REVERB"};
     for (int k = 0; k < 3; ++k) {
         d.Dial(x + 89 + 51 * k, y + 48);
         d.Field(x + 69 + 51 * k, y + 76, x + 112 + 51 * k, y + 98);
-        d.Centred(x + 89 + 51 * k, y + 100, kNames[k], 8);
+        d.Centred(x + 89 + 51 * k, y + 100, PANEL_MFX_KNOB_CAPTIONS[k], 8);
     }
     d.Field(x + 67, y + 124, x + 217, y + 154);
     d.Well(x + 11, y + 127, x + 50, y + 152);
@@ -324,8 +324,9 @@ void ReverbChorus(const Draw& d, double x, double y, double step, const char* re
         d.Dial(bx + 170, y + 122, 22, false);
         d.Field(bx + 69, y + 148, bx + 124, y + 172);
         d.Field(bx + 144, y + 148, bx + 199, y + 172);
-        d.Centred(bx + 95, y + 84, "LEVEL", 8);
-        d.Centred(bx + 170, y + 84, i == 0 ? "TIME" : "RATE", 8);
+        const char* const* captions = i == 0 ? PANEL_REVERB_KNOB_CAPTIONS : PANEL_CHORUS_KNOB_CAPTIONS;
+        d.Centred(bx + 95, y + 84, captions[0], 8);
+        d.Centred(bx + 170, y + 84, captions[1], 8);
         d.Well(bx + 2, y + 146, bx + 38, y + 167);
         d.Label(bx - 4, y + 169, 48, 10, "EDIT", 8, d.c.Text.darker(120));
     }
