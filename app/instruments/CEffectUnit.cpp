@@ -92,6 +92,11 @@ void CEffectUnit::MarkAllChanged(CArrangerModel* arranger)
         arranger->MarkEffectPagesChanged();
 }
 
+int CEffectUnit::ReverbParameterOffset() const
+{
+    return m_Type >= EFFECT_FIRST_HALL_REVERB ? 4 : 0;
+}
+
 int CEffectUnit::GetTypeInfo(CArrangerModel* arranger, int* kind, int* offset) const
 {
     int effect = GetEffectKind();
@@ -105,7 +110,7 @@ int CEffectUnit::GetTypeInfo(CArrangerModel* arranger, int* kind, int* offset) c
     if (kind)
         *kind = k;
     if (offset)
-        *offset = (k == 1 && m_Type > 3) ? 4 : 0;
+        *offset = k == 1 ? ReverbParameterOffset() : 0;
     return arranger ? arranger->GetEffectTypeParameterCount(effect, m_Type) : 0;
 }
 
@@ -117,7 +122,7 @@ int CEffectUnit::GetParameterAddress(int n, int* messageKind) const
     int address;
     int lastDirect;
     if (effect == EFFECT_KIND_REVERB) {
-        address = n == 0 ? 1 : (m_Type <= 4 ? 4 * n - 1 : 4 * n + 3);
+        address = n == 0 ? 1 : 4 * n - 1 + ReverbParameterOffset();
         lastDirect = 0;
     } else if (effect == EFFECT_KIND_CHORUS) {
         address = n == 0 ? 1 : (n == 1 ? 3 : 4 * n - 4);

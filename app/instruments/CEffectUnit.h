@@ -24,6 +24,9 @@ constexpr int EFFECT_CONTROLS = 9;
 // The kind of the unit's second message: what effect it is.
 constexpr int EFFECT_KIND_REVERB = 6;
 constexpr int EFFECT_KIND_CHORUS = 4;
+// The first of a reverb's hall types (Hall 1): from it on the type's parameters lie four bytes
+// further in the effect block.
+constexpr int EFFECT_FIRST_HALL_REVERB = 4;
 
 class CEffectUnit {
 public:
@@ -43,12 +46,15 @@ public:
     // All controls need redrawing, and the arranger's pages that show effects.
     void MarkAllChanged(CArrangerModel* arranger);
     // The parameter count of the unit's current type; kind out 3 MFX, 1 reverb, 2 chorus, -1 for the
-    // two further arranger kinds; offset out 4 for reverb types above 3, else 0.
+    // two further arranger kinds; offset out 4 for the reverb's hall types, else 0.
     int GetTypeInfo(CArrangerModel* arranger, int* kind, int* offset) const;
     // The address offset of parameter n (-1 outside 0 to 39) and the message kind (376 or 375).
     int GetParameterAddress(int n, int* messageKind) const;
     // 6 reverb, 4 chorus, 120 and 122 further arranger effects, anything else MFX.
     int GetEffectKind() const { return m_Messages[1].Kind; }
+    // Where a reverb's parameters from 1 on start beyond those of its room types: 4 for the hall
+    // types, else 0.
+    int ReverbParameterOffset() const;
 
     BYTE m_Valid = 1;
     CString m_Name;

@@ -34,6 +34,9 @@ struct PARAMETER {
 };
 constexpr PARAMETER kMfxParameters[3] = {{"LEVEL", 0, 0x01}, {"CHORUS", 1, 0x02}, {"REVERB", 2, 0x03}};
 constexpr PARAMETER kToneReverbParameters[2] = {{"LEVEL", 0, 0x01}, {"TIME", 1, 0x03, true}};
+// From Hall 1 on the reverb's parameters start four bytes further.
+constexpr int kFirstHall = 4;
+constexpr PARAMETER kToneHallParameters[2] = {{"LEVEL", 0, 0x01}, {"TIME", 1, 0x07, true}};
 constexpr PARAMETER kToneChorusParameters[1] = {{"LEVEL", 0, 0x01}};
 constexpr PARAMETER kSongReverbParameters[5] = {
     {"LEVEL", 0, 0x33}, {"TIME", 1, 0x34}, {"FEEDBACK", 2, 0x35}, {"PRE DELAY", 3, 0x37}, {"PRE-LPF", 4, 0x32}};
@@ -50,13 +53,14 @@ const PARAMETER* Named(const PARAMETER (&list)[N], const std::string& caption)
     return nullptr;
 }
 
-const PARAMETER* NamedIn(Box box, const std::string& caption)
+const PARAMETER* NamedIn(Box box, const std::string& caption, int toneReverbType)
 {
     switch (box) {
     case Box::Mfx:
         return Named(kMfxParameters, caption);
     case Box::ToneReverb:
-        return Named(kToneReverbParameters, caption);
+        return toneReverbType >= kFirstHall ? Named(kToneHallParameters, caption)
+                                            : Named(kToneReverbParameters, caption);
     case Box::ToneChorus:
         return Named(kToneChorusParameters, caption);
     case Box::SongReverb:
@@ -107,6 +111,7 @@ struct PAGE {
     std::vector<KNOB> knobs;
     const char* shot;
     std::vector<int> hidden = {};  // knobs its blocks do not use
+    int toneReverbType = -1;       // the type chosen for the tone reverb first; -1 as it is
 };
 
 // The knobs of the three style MFX boxes laid out with six slots a row from the knob base.
@@ -254,6 +259,13 @@ protected:
         Flush();
         for (const PAGE& page : pages) {
             SCOPED_TRACE(page.what);
+            if (page.toneReverbType >= 0) {
+                // As the type display's menu chooses it.
+                QL().SelectEffectType(QL_CODE_TONE_REVERB, -1, page.toneReverbType, true, true, true, nullptr, App(),
+                                      1);
+                Flush();
+            }
+            const int toneReverbType = QL().GetEffectUnit(QL_UNIT_TONE_REVERB).m_Type;
             CMiruvoView* view = OpenPage(page.kind, page.part);
             ASSERT_NE(nullptr, view);
             for (int hidden : page.hidden) {
@@ -263,7 +275,7 @@ protected:
             for (const KNOB& k : page.knobs) {
                 const std::string caption = CaptionOf(k);
                 SCOPED_TRACE(std::string(k.what) + ", knob " + std::to_string(k.index) + " \"" + caption + "\"");
-                const PARAMETER* p = NamedIn(k.box, caption);
+                const PARAMETER* p = NamedIn(k.box, caption, toneReverbType);
                 ASSERT_NE(nullptr, p);
                 CPanelKnob* knob = view->GetKnob(k.index);
                 ASSERT_NE(nullptr, knob);
@@ -311,6 +323,8 @@ TEST_F(EffectKnobsTest, EachEffectKnobShowsAndTurnsTheParameterItsCaptionNames)
                  Join(StyleMfxKnobs(0), ReverbChorusKnobs(46)), "effects-page-knobs"},
                 {"effects page, tone parts", VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_EFFECTS, ToneKnobs(),
                  "effects-page-tone-knobs", {45}},
+                {"effects page, tone parts, a hall reverb", VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_EFFECTS,
+                 ToneKnobs(), "effects-page-tone-hall-knobs", {45}, kFirstHall},
                 {"mixer of the style parts", VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_STYLE_MIXER,
                  Join(StyleMfxKnobs(96), ReverbChorusKnobs(118)), "style-mixer-knobs"},
                 {"Misc page of a style part", VIEW_KIND_PART_MISC, part, MiscKnobs(QL_CODE_MFX_B),

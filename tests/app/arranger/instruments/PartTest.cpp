@@ -29,7 +29,7 @@ TEST(EffectUnit, ResetValuesMirroredParametersAndAddresses)
         int kind, type, n, address, messageKind;
     };
     const Case cases[] = {
-        {EFFECT_KIND_REVERB, 2, 0, 1, 376},  {EFFECT_KIND_REVERB, 2, 1, 3, 375},  {EFFECT_KIND_REVERB, 4, 3, 11, 375},
+        {EFFECT_KIND_REVERB, 2, 0, 1, 376},  {EFFECT_KIND_REVERB, 2, 1, 3, 375},  {EFFECT_KIND_REVERB, 4, 3, 15, 375},
         {EFFECT_KIND_REVERB, 5, 3, 15, 375}, {EFFECT_KIND_CHORUS, 0, 0, 1, 376},  {EFFECT_KIND_CHORUS, 0, 1, 3, 376},
         {EFFECT_KIND_CHORUS, 0, 2, 4, 375},  {0, 0, 2, 3, 376},                   {0, 0, 3, 17, 375},
         {0, 0, 39, 161, 375},                {0, 0, 40, -1, 0},
