@@ -254,7 +254,7 @@ protected:
         for (int key : {QL_CODE_MFX_1, QL_CODE_TONE_REVERB, QL_CODE_TONE_CHORUS, QL_CODE_MFX_A, QL_CODE_MFX_B,
                         QL_CODE_MFX_C, QL_CODE_SONG_REVERB, QL_CODE_SONG_CHORUS}) {
             GiveValues(key, first);
-            first += 12;
+            first += 10;
         }
         Flush();
         for (const PAGE& page : pages) {
