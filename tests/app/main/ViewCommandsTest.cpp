@@ -578,6 +578,9 @@ TEST_F(ViewCommandsTest, AResetSubstitutionTableSendsTheSoundTheViewsName)
     EXPECT_EQ(std::string(named->Name), suggestedName);
     EXPECT_EQ(HeldByArranger(part), suggestedPatch);
     EXPECT_EQ(SentColumn(), suggestedName);
+    Table()->resize(760, 520);
+    Settle();
+    GrabWindow(Table(), "substitution-table-after-reset-on-arranger");
     EXPECT_NE(TableViewText(part, subPart).find("=> " + suggestedName), std::string::npos) << TableViewText(part, subPart);
     Frame()->GetPartView()->ShowPane(TRUE, FALSE, TRUE);
     Frame()->GetPartView()->raise();
