@@ -16,6 +16,78 @@ namespace {
 constexpr int kListedParts = 16;
 const char kNoFreePart[] = "Number of available parts in instruments is not sufficient!\n";
 
+// The patch of a sound key; unset without one.
+MIDI_PATCH_TYPE PatchOfKey(int key)
+{
+    MIDI_PATCH_TYPE patch{0xFF, 0xFF, 0xFF, PATCH_ID_NONE};
+    if (key < 0)
+        return patch;
+    patch.Program = static_cast<unsigned char>(key & 0xFF);
+    patch.BankMSB = static_cast<unsigned char>(key >> 8 & 0xFF);
+    patch.BankLSB = static_cast<unsigned char>(key >> 16 & 0xFF);
+    patch.ID = key;
+    return patch;
+}
+
+// The sound a sub-part plays now (a whole track: its part's active one); LUT_KEY_NONE none.
+int PlayingKey(CInstrument* instrument, int part, int subPart)
+{
+    if (!instrument || part < 0 || part >= instrument->m_PartCount)
+        return LUT_KEY_NONE;
+    const SUBPART_SOUND playing = instrument->GetSubPartSound(part, subPart);
+    return playing.Origin != SUBPART_SOUND_NONE ? playing.Key : LUT_KEY_NONE;
+}
+
+// The substitute of the record's track on its part that plays now: the record's sub-part, else
+// the part's active one, else the track's first; null without one.
+const CSubstitute* PlayingSubstitute(const CSubstitute& record, CEditorSong* workspace, CInstrument* instrument)
+{
+    if (!workspace)
+        return nullptr;
+    const int subPart = record.m_SubPart >= 0 || !instrument ? record.m_SubPart
+                                                             : instrument->GetActiveSubPart(record.m_PartIndex);
+    const CSubstitute* first = nullptr;
+    for (const CSubstitute& s : workspace->m_Substitutes) {
+        if (s.m_Track != record.m_Track || s.m_InstrumentId != record.m_InstrumentId ||
+            s.m_PartIndex != record.m_PartIndex)
+            continue;
+        if (s.m_SubPart == subPart)
+            return &s;
+        if (!first)
+            first = &s;
+    }
+    return first;
+}
+
+// The sound the record's track plays on the instrument chosen: on its own, the one it plays now;
+// on another, the one its move there gives it.
+int TrackSoundOn(const TRACK_EDITOR_VALUES& values, CMiruvoApp* app, CEditorSong* workspace)
+{
+    const CSubstitute& record = values.Record;
+    CInstrument* own = app ? app->FindInstrument(record.m_InstrumentId) : nullptr;
+    if (values.InstrumentId == record.m_InstrumentId)
+        return PlayingKey(own, record.m_PartIndex, record.m_SubPart);
+    CInstrument* chosen = app ? app->FindInstrument(values.InstrumentId) : nullptr;
+    const CSubstitute* playing = PlayingSubstitute(record, workspace, own);
+    if (!chosen || !playing)
+        return LUT_KEY_NONE;
+    // The sound chosen for its sub-part, which the move takes along.
+    int chosenKey = LUT_KEY_NONE;
+    PART_LUT* lut = nullptr;
+    if (own && own->GetPartLut(&lut, playing->m_PartIndex) == 0 && lut) {
+        CPartLutLock lock(lut);
+        if (playing->m_SubPart >= 0 && playing->m_SubPart < lut->SubPartCount)
+            chosenKey = lut->SubParts[playing->m_SubPart].DefinedKey;
+    }
+    // A copy on the chosen instrument: its tables there are not the track's yet.
+    CSubstitute moved = *playing;
+    moved.m_InstrumentId = values.InstrumentId;
+    moved.m_pInstrument = chosen;
+    moved.m_PartIndex = values.Part;
+    moved.m_SelectedSound = LUT_KEY_NONE;
+    return workspace->SoundOnNewInstrument(&moved, chosenKey);
+}
+
 bool PartFree(CEditorSong* workspace, int instrumentId, int part, int exceptTrack)
 {
     return !workspace || !workspace->IsPartUsed(instrumentId, part, exceptTrack);
@@ -166,16 +238,8 @@ TRACK_EDITOR_VALUES InitTrackEditor(CMiruvoApp* app, CEditorSong* workspace, con
     values.Part = record.m_PartIndex;
     values.EventCount = record.m_EventCount;
     CInstrument* instrument = app ? app->FindInstrument(values.InstrumentId) : nullptr;
-    if (mode != TRACK_EDITOR_MODE_EXTRACT && instrument && values.Part >= 0 && values.Part < instrument->m_PartCount) {
-        // The sound the sub-part (a whole track: its part's active one) plays now.
-        const SUBPART_SOUND playing = instrument->GetSubPartSound(values.Part, record.m_SubPart);
-        if (playing.Origin != SUBPART_SOUND_NONE) {
-            values.Patch.Program = static_cast<unsigned char>(playing.Key & 0xFF);
-            values.Patch.BankMSB = static_cast<unsigned char>(playing.Key >> 8 & 0xFF);
-            values.Patch.BankLSB = static_cast<unsigned char>(playing.Key >> 16 & 0xFF);
-            values.Patch.ID = playing.Key;
-        }
-    }
+    if (mode != TRACK_EDITOR_MODE_EXTRACT)
+        values.Patch = PatchOfKey(PlayingKey(instrument, values.Part, record.m_SubPart));
     if (mode != TRACK_EDITOR_MODE_SOUND) {
         // An extraction proposes the first empty track; an instrument keeps the track.
         std::vector<TRACK_CHOICE> targets = TrackEditorTargetChoices(values, workspace);
@@ -248,10 +312,13 @@ void TrackEditorSoundTexts(TRACK_EDITOR_VALUES* values, CMiruvoApp* app, CString
     CInstrument* instrument = app ? app->FindInstrument(values->InstrumentId) : nullptr;
     if (chosen) {
         if (values->Mode == TRACK_EDITOR_MODE_SOUND || values->Mode == TRACK_EDITOR_MODE_INSTRUMENT) {
-            // The chosen instrument's sound of the chosen patch (for a track: the one it plays now).
+            // The chosen instrument's sound of the chosen patch (for a track: the one it plays there).
             SOUND_TYPE* sound = instrument ? instrument->FindSoundByPatch(&values->Patch, true) : nullptr;
             values->SoundIndex = sound ? sound->Index : -1;
-            *chosen = sound ? CString(sound->Name) : CString("--- unknown ---");
+            if (sound)
+                *chosen = sound->Name;
+            else
+                *chosen = values->Mode == TRACK_EDITOR_MODE_INSTRUMENT ? "---" : "--- unknown ---";
         } else {
             *chosen = "-- unknown --";
         }
@@ -316,6 +383,8 @@ int TrackEditorChangeInstrument(TRACK_EDITOR_VALUES* values, CMiruvoApp* app, CE
     }
     values->InstrumentId = static_cast<std::int16_t>(instrumentId);
     values->Part = TrackEditorFreePart(*values, workspace, chosen);
+    if (values->Mode == TRACK_EDITOR_MODE_INSTRUMENT)
+        values->Patch = PatchOfKey(TrackSoundOn(*values, app, workspace));
     return 0;
 }
 

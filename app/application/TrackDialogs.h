@@ -83,11 +83,13 @@ std::vector<TRACK_CHOICE> TrackEditorTargetChoices(CEditorSong* workspace);
 // The song tracks the editor offers: the record's own track for an instrument, else the empty ones.
 std::vector<TRACK_CHOICE> TrackEditorTargetChoices(const TRACK_EDITOR_VALUES& values, CEditorSong* workspace);
 // The chosen sound's text (and index): the chosen instrument's sound of the chosen patch, which for
-// an instrument is the sound the record's sub-part plays now (its part's active one for a whole
-// track); with original also the original's text.
+// an instrument is the sound the record's sub-part plays there (its part's active one for a whole
+// track): the one it plays now on its own instrument, the one a move gives it on another; "---"
+// without one. With original also the original's text.
 void TrackEditorSoundTexts(TRACK_EDITOR_VALUES* values, CMiruvoApp* app, CString* chosen, CString* original);
-// Another instrument chosen: 0 taken (the part follows); 1 refused (after its message; the combo
-// is to be rebuilt); 2 the user kept the old one.
+// Another instrument chosen: 0 taken (the part follows, and for an instrument the patch of the
+// sound the track plays there); 1 refused (after its message; the combo is to be rebuilt); 2 the
+// user kept the old one.
 int TrackEditorChangeInstrument(TRACK_EDITOR_VALUES* values, CMiruvoApp* app, CEditorSong* workspace, int instrumentId);
 // "Suggest Sounds": the workspace's proposal applied; true when instrument, part and sound changed.
 bool TrackEditorSuggest(TRACK_EDITOR_VALUES* values, CMiruvoApp* app, CEditorSong* workspace);

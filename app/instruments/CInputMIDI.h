@@ -158,7 +158,9 @@ public:
 
     // Part values (CInputMIDIParts.cpp).
     void SendPartParameter(int channel, int part, int subPart, int row, int value);
-    void SendPartSound(int channel, int part, int subPart, int programOrKey, bool isKey);
+    // The sound of a program or key sent to the part; with defines, a sound the instrument has
+    // becomes the sub-part's (or the part's) defined one.
+    void SendPartSound(int channel, int part, int subPart, int programOrKey, bool isKey, bool defines = true);
     void SendPartValue(int part, int row, int value, WPARAM source);
     void SendPartKey(int part, int key, WPARAM source);
     void SendAllSoundsOff();

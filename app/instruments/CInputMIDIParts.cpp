@@ -52,13 +52,15 @@ void CInputMIDI::OnPartMessage(WPARAM wParam, LPARAM lParam)
     BYTE bytes[MESSAGE_RING_SLOT_SIZE];
     int length = 0;
     bool haveBytes = false;
-    if (kind != PART_MESSAGE_PROGRAM && kind != PART_MESSAGE_CONTROLLER && kind != PART_MESSAGE_PATCH_KEY) {
+    const bool shortKind = kind == PART_MESSAGE_PROGRAM || kind == PART_MESSAGE_CONTROLLER ||
+                           kind == PART_MESSAGE_PATCH_KEY || kind == PART_MESSAGE_PLAYING_KEY;
+    if (!shortKind) {
         // A long one names a slot of the instrument's output ring; it is taken whatever the kind.
         if (MessageRingOfSlot(reinterpret_cast<const void*>(lParam), nullptr))
             haveBytes = MessageRingReadSlot(reinterpret_cast<const void*>(lParam), MessageRingNumberOf(wParam), bytes,
                                             &length);
     }
-    bool needsPart = kind == PART_MESSAGE_PROGRAM || kind == PART_MESSAGE_CONTROLLER || kind == PART_MESSAGE_PATCH_KEY;
+    bool needsPart = shortKind;
     if (!(needsPart && part < 0)) {
         switch (kind) {
         case PART_MESSAGE_PROGRAM:
@@ -69,7 +71,9 @@ void CInputMIDI::OnPartMessage(WPARAM wParam, LPARAM lParam)
                               static_cast<int>(lParam & 0xFFF));
             break;
         case PART_MESSAGE_PATCH_KEY:
-            SendPartSound(static_cast<int>(lParam & 0xF), part, subPart, static_cast<int>(lParam >> 4 & 0xFFFFFF), true);
+        case PART_MESSAGE_PLAYING_KEY:
+            SendPartSound(static_cast<int>(lParam & 0xF), part, subPart, static_cast<int>(lParam >> 4 & 0xFFFFFF), true,
+                          kind == PART_MESSAGE_PATCH_KEY);
             break;
         case PART_MESSAGE_GS:
             if (haveBytes && length >= 10) {
@@ -152,7 +156,7 @@ void CInputMIDI::SendPartParameter(int channel, int part, int subPart, int row, 
     }
 }
 
-void CInputMIDI::SendPartSound(int channel, int part, int subPart, int programOrKey, bool isKey)
+void CInputMIDI::SendPartSound(int channel, int part, int subPart, int programOrKey, bool isKey, bool defines)
 {
     CInstrument* instrument = m_pBound;
     if (!instrument || part < 0 || part >= m_PartLutCount.load())
@@ -162,7 +166,7 @@ void CInputMIDI::SendPartSound(int channel, int part, int subPart, int programOr
     PART_LUT* lut = &m_PartLuts[part];
     CInstrumentPart* partObject = Part(part);
     bool chosen;
-    bool define = true;
+    bool define = defines;
     int key;
     {
         CPartLutLock lock(lut);

@@ -276,6 +276,10 @@ public:
                             int reportMode);
     int SelectPartSound(CInstrumentPart* partObject, int part, int subPart, const int* key, const BYTE* patch,
                         bool store, int mode, CInstrumentApplication* app);
+    // Sends the sound a sub-part plays now (GetSubPartSound) to the part when the sub-part is its
+    // active one, through the input thread as a sound for the part goes, without defining it; 1
+    // posted, else 0.
+    int SendSubPartSound(int part, int subPart);
     int SendConfiguration(int selector1, int selector2, int selector3, int selector4, CInstrumentApplication* app,
                           int reportMode, FILE* report, int option);
 

@@ -401,6 +401,16 @@ int CInstrument::SelectPartSound(CInstrumentPart* partObject, int part, int subP
     return 1;
 }
 
+int CInstrument::SendSubPartSound(int part, int subPart)
+{
+    if (subPart < 0 || GetActiveSubPart(part) != subPart)
+        return 0;
+    const SUBPART_SOUND playing = GetSubPartSound(part, subPart);
+    if (playing.Origin == SUBPART_SOUND_NONE)
+        return 0;
+    return m_Parts[part]->PostValue(LUT_ENTRY_PLAYING_KEY, playing.Key, nullptr, part, subPart) == 0 ? 1 : 0;
+}
+
 int CInstrument::SendConfiguration(int selector1, int selector2, int selector3, int selector4,
                                    CInstrumentApplication* app, int reportMode, FILE* report, int option)
 {

@@ -679,8 +679,8 @@ int CInstrumentPart::PostValue(int entry, int value, CSubstituteList* song, int 
     if (entry == PART_PARAMETER_PROGRAM) {
         kind = PART_MESSAGE_PROGRAM;
         lParam = static_cast<LPARAM>(value & 0xFF) << 4 | channel;
-    } else if (entry == LUT_ENTRY_PATCH_KEY) {
-        kind = PART_MESSAGE_PATCH_KEY;
+    } else if (entry == LUT_ENTRY_PATCH_KEY || entry == LUT_ENTRY_PLAYING_KEY) {
+        kind = entry == LUT_ENTRY_PATCH_KEY ? PART_MESSAGE_PATCH_KEY : PART_MESSAGE_PLAYING_KEY;
         lParam = static_cast<LPARAM>(value & 0xFFFFFF) << 4 | channel;
     } else {
         kind = PART_MESSAGE_CONTROLLER;

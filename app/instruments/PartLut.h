@@ -23,6 +23,7 @@ struct PARAMETER_MESSAGE_TYPE;
 
 constexpr int LUT_ENTRIES = PART_PARAMETER_COUNT;  // 170
 constexpr int LUT_ENTRY_PATCH_KEY = 320;           // a whole packed patch key (PostValue)
+constexpr int LUT_ENTRY_PLAYING_KEY = 321;         // the key a sub-part plays, sent but not defined (PostValue)
 constexpr BYTE LUT_UNSET = 0xFF;
 constexpr int LUT_KEY_NONE = -1;
 constexpr int LUT_FACTOR_ONE = 1000;

@@ -192,6 +192,7 @@ inline LPARAM LutSetCcLParam(int code, int subPart, int part)
 constexpr int PART_MESSAGE_PROGRAM = 4;
 constexpr int PART_MESSAGE_CONTROLLER = 5;
 constexpr int PART_MESSAGE_PATCH_KEY = 6;
+constexpr int PART_MESSAGE_PLAYING_KEY = 7;  // a sound sent to the part, not defined for the sub-part
 // Long kinds: lParam the slot of the message in the instrument's output ring.
 constexpr int PART_MESSAGE_GS = 10;         // a GS part message F0 41 dev 42 12 40 1p oo ...
 constexpr int PART_MESSAGE_ARRANGER = 11;   // the arranger's own part message

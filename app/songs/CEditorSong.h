@@ -170,6 +170,10 @@ public:
     // Moves a part's sub-part tables (their received, defined and suggested sounds and the active
     // sub-part) to another part and frees the old one's: 0 or a PART_MOVE_ code.
     int MovePartAssignment(int oldId, int oldPart, int newId, int newPart);
+    // The sound key a substitute plays on the instrument it names, taken there from another one
+    // whose sub-part had chosenKey: that sound when the instrument has it, else the song's
+    // suggestion there (the substitute's suggested sound becomes it); LUT_KEY_NONE without one.
+    int SoundOnNewInstrument(CSubstitute* moved, int chosenKey);
     bool IsTrackAssignmentValid(int track, int* flag);
     bool IsPartUsed(int instrumentId, int part, int exceptTrack) const;
     // Binds an empty track to a part: 0, 2 track or instrument not possible, 3 no such part, 4

@@ -700,6 +700,19 @@ int CEditorSong::MovePartAssignment(int oldId, int oldPart, int newId, int newPa
     return 0;
 }
 
+int CEditorSong::SoundOnNewInstrument(CSubstitute* moved, int chosenKey)
+{
+    CInstrument* instrument = moved ? SongFindInstrument(m_pApp, moved->m_InstrumentId) : nullptr;
+    if (!instrument)
+        return LUT_KEY_NONE;
+    if (instrument->IsSoundChosen(chosenKey))
+        return chosenKey;
+    // The old instrument's suggestion names none of the new one's sounds.
+    moved->m_SuggestedSound = LUT_KEY_NONE;
+    SuggestSound(moved);
+    return IsSoundOf(instrument, moved->m_SuggestedSound) ? moved->m_SuggestedSound : LUT_KEY_NONE;
+}
+
 void CEditorSong::SuggestOnNewInstrument(CSubstitute* moved, const std::vector<int>& chosenKeys)
 {
     CInstrument* instrument = moved ? SongFindInstrument(m_pApp, moved->m_InstrumentId) : nullptr;
@@ -708,17 +721,16 @@ void CEditorSong::SuggestOnNewInstrument(CSubstitute* moved, const std::vector<i
         return;
     const int subPart = moved->m_SubPart;
     const bool known = subPart >= 0 && subPart < static_cast<int>(chosenKeys.size());
-    if (known && instrument->IsSoundChosen(chosenKeys[static_cast<size_t>(subPart)]))
+    const int chosen = known ? chosenKeys[static_cast<size_t>(subPart)] : LUT_KEY_NONE;
+    if (instrument->IsSoundChosen(chosen))
         return;  // the new instrument has the chosen sound
-    // The old instrument's suggestion names none of the new one's sounds.
-    moved->m_SuggestedSound = LUT_KEY_NONE;
-    SuggestSound(moved);
-    if (!IsSoundOf(instrument, moved->m_SuggestedSound))
+    const int suggested = SoundOnNewInstrument(moved, chosen);
+    if (suggested < 0)
         return;
     if (PART_LUT* lut = part->GetPartLut()) {
         CPartLutLock lock(lut);
         if (SUBPART_LUT* sub = SubTable(part, subPart, nullptr))
-            sub->ReservedKey = moved->m_SuggestedSound;
+            sub->ReservedKey = suggested;
     }
 }
 

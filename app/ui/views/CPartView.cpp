@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include <QMenu>
 #include <QResizeEvent>
@@ -88,7 +89,8 @@ CString PartSoundText(CInstrument* instrument, int part, int subPart, bool withD
 
 // Calls the function (when given) on each sub-part with a chosen sound among the one clicked
 // (subPart 0 or more) or all of the part's, under the table's lock; true when there was one.
-bool ForChosenSubParts(CInstrument* instrument, int part, int subPart, const std::function<void(SUBPART_LUT*)>& reset)
+bool ForChosenSubParts(CInstrument* instrument, int part, int subPart,
+                       const std::function<void(int, SUBPART_LUT*)>& reset)
 {
     PART_LUT* lut = nullptr;
     if (!instrument || part < 0 || part >= instrument->m_PartCount || instrument->GetPartLut(&lut, part) != 0 || !lut)
@@ -101,7 +103,7 @@ bool ForChosenSubParts(CInstrument* instrument, int part, int subPart, const std
             continue;
         found = true;
         if (reset)
-            reset(sub);
+            reset(i, sub);
     }
     return found;
 }
@@ -540,7 +542,11 @@ void CPartView::OnResetSubstitutionTable()
     int part = -1;
     int subPart = -1;
     CInstrument* instrument = CommandInstrument(&part, &subPart, nullptr);
-    auto reset = [](SUBPART_LUT* sub) { SubPartSetDefinedSound(sub, LUT_KEY_NONE); };
+    std::vector<int> resetSubParts;
+    auto reset = [&resetSubParts](int index, SUBPART_LUT* sub) {
+        SubPartSetDefinedSound(sub, LUT_KEY_NONE);
+        resetSubParts.push_back(index);
+    };
     if (!ForChosenSubParts(instrument, part, subPart, reset))
         return;
     // The song's sub-tracks on these sub-parts play their suggestions again.
@@ -555,6 +561,9 @@ void CPartView::OnResetSubstitutionTable()
                 (subPart < 0 || s.m_SubPart == subPart))
                 s.m_SelectedSound = LUT_KEY_NONE;
     }
+    // The instrument gets the sound the views name now.
+    for (int index : resetSubParts)
+        instrument->SendSubPartSound(part, index);
     app->SetModifiedFlag();
     app->RedrawViews();
     app->Instruments()->RefreshLookUpTableDialog();

@@ -1,11 +1,13 @@
 // A General MIDI song loaded for the simulated sound module, its melody track moved to the simulated
 // arranger with the Track View's "Assign Instrument ...": the Track Editor names the arranger's
-// sound of the track's patch, and the moved track plays on the arranger the sound the song suggests
+// sound the move gives the track, and the moved track plays on the arranger the sound the song suggests
 // there (the one loading the song for the arranger gives), not the arranger's default.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QComboBox>
@@ -60,9 +62,9 @@ class MovedTrackSoundTest : public BothInstrumentsProgramTest {
 protected:
     CTrackView* View() { return Frame()->GetTrackView(); }
 
-    void Load(const char* instrument)
+    void Load(const char* instrument) { Load(WriteMelodySong(m_Vexa), instrument); }
+    void Load(const std::string& path, const char* instrument)
     {
-        const std::string path = WriteMelodySong(m_Vexa);
         m_Vexa.World().Modals().Push([instrument](QDialog* window) {
             EXPECT_EQ(window->windowTitle().toStdString(), "Select Instrument");
             EXPECT_TRUE(Choose(window, IDC_INSTRUMENT_COMBO, instrument));
@@ -73,12 +75,31 @@ protected:
         ASSERT_NE(Player().GetSong(), nullptr);
     }
 
-    const CSubstitute* Melody()
+    const CSubstitute* Melody() { return SubstituteOf(kMelodyTrack); }
+    const CSubstitute* SubstituteOf(int track)
     {
         for (const CSubstitute& s : Player().GetSong()->m_Substitutes)
-            if (s.m_Track == kMelodyTrack)
+            if (s.m_Track == track)
                 return &s;
         return nullptr;
+    }
+
+    // Selects the track's row in the Track View (its text to rowText when given) and runs "Assign
+    // Instrument ..." with the dialog script given.
+    void AssignInstrument(int track, std::function<void(QDialog*)> script, std::string* rowText = nullptr)
+    {
+        View()->FillTrackView();
+        Settle();
+        const CEditorTrack& t = Player().GetSong()->m_Tracks[track];
+        QTreeWidgetItem* row = View()->GetTree()->FindItem(
+            MakeTrackPartWord(TRACK_ROW_SONG_TRACK, track, t.m_InstrumentId, t.m_PartIndex));
+        ASSERT_NE(row, nullptr);
+        if (rowText)
+            *rowText = row->text(0).toStdString();
+        View()->GetTree()->SelectItem(row);
+        m_Vexa.World().Modals().Push(std::move(script));
+        View()->OnCmdMsg(ID_ASSIGN_INSTRUMENT);
+        FlushBoth();
     }
 
     // The sound the simulated arranger holds for a part: bank MSB, bank LSB, program.
@@ -98,8 +119,8 @@ protected:
 };
 
 // The melody goes from the module to the arranger: the editor names the module's sound before the
-// switch and the arranger's sound of that patch (it has none: "--- unknown ---") after it; the moved
-// track then plays on the arranger the sound the song suggests there, the sound that loading the
+// switch and, after it, the arranger's sound the move gives the track (not the arranger's sound of
+// the module's patch, which it lacks); the moved track then plays on the arranger the sound the song suggests there, the sound that loading the
 // song for the arranger gives its track (program 5, not the arranger's program 0), into the
 // arranger's own memory; the module's part no longer names the melody's sound.
 TEST_F(MovedTrackSoundTest, AMovedTrackPlaysItsSoundOnTheNewInstrument)
@@ -122,32 +143,29 @@ TEST_F(MovedTrackSoundTest, AMovedTrackPlaysItsSoundOnTheNewInstrument)
     ASSERT_FALSE(QL().HasSoundOfKey(moduleSound->Patch.ID));
 
     // Track View, the melody's row, "Assign Instrument ...", the arranger chosen, OK.
-    View()->FillTrackView();
-    Settle();
-    const CEditorTrack& track = Player().GetSong()->m_Tracks[kMelodyTrack];
-    QTreeWidgetItem* row = View()->GetTree()->FindItem(
-        MakeTrackPartWord(TRACK_ROW_SONG_TRACK, kMelodyTrack, track.m_InstrumentId, track.m_PartIndex));
-    ASSERT_NE(row, nullptr);
-    EXPECT_NE(row->text(0).toStdString().find("Melody-1"), std::string::npos) << row->text(0).toStdString();
-    View()->GetTree()->SelectItem(row);
     std::string before;
     std::string after;
     std::string part;
-    m_Vexa.World().Modals().Push([&](QDialog* dialog) {
-        dialog->adjustSize();
-        before = DlgItemText(dialog, IDC_EDITOR_CHOSEN_SOUND);
-        GrabWindow(dialog, "moved-track-editor-before");
-        EXPECT_TRUE(Choose(dialog, IDC_TRACK_INSTRUMENT, "QL-4m"));
-        after = DlgItemText(dialog, IDC_EDITOR_CHOSEN_SOUND);
-        part = ComboText(dialog, IDC_TRACK_PART);
-        GrabWindow(dialog, "moved-track-editor-after");
-        ClickDlgItem(dialog, IDOK);
-    });
+    std::string row;
     m_Vexa.Boxes().Clear();
-    View()->OnCmdMsg(ID_ASSIGN_INSTRUMENT);
-    FlushBoth();
+    AssignInstrument(
+        kMelodyTrack,
+        [&](QDialog* dialog) {
+            dialog->adjustSize();
+            before = DlgItemText(dialog, IDC_EDITOR_CHOSEN_SOUND);
+            GrabWindow(dialog, "moved-track-editor-before");
+            EXPECT_TRUE(Choose(dialog, IDC_TRACK_INSTRUMENT, "QL-4m"));
+            after = DlgItemText(dialog, IDC_EDITOR_CHOSEN_SOUND);
+            part = ComboText(dialog, IDC_TRACK_PART);
+            GrabWindow(dialog, "moved-track-editor-after");
+            ClickDlgItem(dialog, IDOK);
+        },
+        &row);
+    EXPECT_NE(row.find("Melody-1"), std::string::npos) << row;
     EXPECT_EQ(before, "Reed EP GM");
-    EXPECT_EQ(after, "--- unknown ---");
+    const SOUND_TYPE* straightSound = QL().FindSoundByKey(straight.Key, true);
+    ASSERT_NE(straightSound, nullptr);
+    EXPECT_EQ(after, std::string(straightSound->Name));
 
     melody = Melody();
     ASSERT_NE(melody, nullptr);
@@ -174,6 +192,62 @@ TEST_F(MovedTrackSoundTest, AMovedTrackPlaysItsSoundOnTheNewInstrument)
     View()->ShowPane(TRUE, FALSE, TRUE);
     View()->raise();
     Grab("moved-track-view");
+}
+
+// The sound the Track Editor names for a track is the one the instrument chosen plays for it: a
+// GM bass (program 33) on the module moved to the arranger is named after the arranger's sound of
+// the move, the sound its views name and its own memory then holds, in the editor and when the
+// editor is opened again.
+TEST_F(MovedTrackSoundTest, TheTrackEditorNamesTheSoundTheNewInstrumentPlays)
+{
+    constexpr int kBassTrack = 1;
+    constexpr int kBassProgram = 33;
+    Load(WriteGmVoices(m_Vexa, {{0, 0}, {kBassTrack, kBassProgram}}, "Bass"), "Cantara");
+    const CSubstitute* bass = SubstituteOf(kBassTrack);
+    ASSERT_NE(bass, nullptr);
+    ASSERT_EQ(bass->m_InstrumentId, INSTRUMENT_SOUND_MODULE);
+    const SOUND_TYPE* onModule = Module().FindPartSound(bass->m_PartIndex, bass->m_SubPart);
+    ASSERT_NE(onModule, nullptr);
+
+    std::string before;
+    std::vector<std::string> chosen;
+    AssignInstrument(kBassTrack, [&](QDialog* dialog) {
+        dialog->adjustSize();
+        before = DlgItemText(dialog, IDC_EDITOR_CHOSEN_SOUND);
+        EXPECT_TRUE(Choose(dialog, IDC_TRACK_INSTRUMENT, "QL-4m"));
+        for (int id : {IDC_EDITOR_CHOSEN_SOUND, IDC_EDITOR_CHOSEN_PC, IDC_EDITOR_CHOSEN_CC0, IDC_EDITOR_CHOSEN_CC32})
+            chosen.push_back(DlgItemText(dialog, id));
+        GrabWindow(dialog, "bass-track-editor-to-arranger");
+        ClickDlgItem(dialog, IDOK);
+    });
+    EXPECT_EQ(before, std::string(onModule->Name));
+    bass = SubstituteOf(kBassTrack);
+    ASSERT_NE(bass, nullptr);
+    ASSERT_EQ(bass->m_InstrumentId, INSTRUMENT_QL_4M);
+    const int part = bass->m_PartIndex;
+    // What the arranger's views name for the part, and what it holds after playing.
+    int key = LUT_KEY_NONE;
+    const SOUND_TYPE* named = QL().FindPartSound(part, bass->m_SubPart, &key);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(key & 0xFF, kBassProgram);
+    const std::vector<int> patch = PatchOfKey(key);
+    const size_t from = m_QL.Received().size();
+    PlayUntil([&] { return NoteOns(m_QL, from, kBassTrack) >= kNotes; });
+    EXPECT_EQ(NoteOns(m_QL, from, kBassTrack), kNotes);
+    EXPECT_EQ(HeldOnArranger(part), patch);
+    EXPECT_EQ(chosen, (std::vector<std::string>{named->Name, std::to_string(patch[2]), std::to_string(patch[0]),
+                                                std::to_string(patch[1])}));
+
+    // The editor opened again on the moved track names the same sound.
+    std::string again;
+    AssignInstrument(kBassTrack, [&](QDialog* dialog) {
+        dialog->adjustSize();
+        again = DlgItemText(dialog, IDC_EDITOR_CHOSEN_SOUND);
+        GrabWindow(dialog, "bass-track-editor-after-move");
+        ClickDlgItem(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(again, std::string(named->Name));
+    EXPECT_TRUE(m_Vexa.Boxes().Shown().empty());
 }
 
 } // namespace

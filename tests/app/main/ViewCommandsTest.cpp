@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QTreeWidgetItem>
 
+#include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SoundRecord.h"
@@ -26,17 +28,26 @@
 #include "app/ui/dialogs/CSoundSelection.h"
 #include "app/ui/dialogs/EditorDialogIds.h"
 #include "app/ui/dialogs/SoundDialogIds.h"
+#include "app/ui/panel/CMiruvoView.h"
+#include "app/ui/panel/CPanelDisplay.h"
 #include "app/ui/views/CPartView.h"
+#include "app/ui/views/CTableView.h"
 #include "app/ui/views/CViewTree.h"
 #include "app/ui/views/ViewWords.h"
 #include "platform/base/Files.h"
 #include "platform/ui/CColumnList.h"
 #include "tests/app/main/BothInstrumentsProgram.h"
 #include "tests/app/main/GmDrumSong.h"
+#include "tests/app/ui/panel/PanelMouse.h"
 
 namespace {
 
 constexpr int kDrumPart = 9;  // "Part 10": channel 10 of the file
+constexpr int kStringsChannel = 2;  // MIDI channel 3
+// The part page's sound list (its displays) and the table's "Sent (MIDI)" column.
+constexpr int kPartPageFirstListDisplay = 15;
+constexpr int kPartPageListDisplays = 35;
+constexpr int kSentColumn = 4;
 
 // Selects the entry of the combo box whose text contains the text; false when there is none.
 bool ChooseEntry(QDialog* dialog, int id, const char* text)
@@ -180,6 +191,40 @@ protected:
             m_App->m_App.OnDisplayTimer();
             Settle();
         }
+    }
+    // The sound the simulated arranger holds for a part: bank MSB, bank LSB, program.
+    std::vector<int> HeldByArranger(int part)
+    {
+        const QLToneSound sound = m_QL.PartSound(part);
+        return {sound.msb, sound.lsb, sound.program};
+    }
+    // The open substitution table's "Sent (MIDI)" text of the sound patch row.
+    std::string SentColumn()
+    {
+        auto* list = Table() ? dynamic_cast<CColumnList*>(FindDlgItem(Table(), IDC_LUT_LIST)) : nullptr;
+        if (!list || list->GetItemCount() < 1)
+            return "?";
+        return list->GetItemText(0, kSentColumn).GetString();
+    }
+    // The Table View's text of a part's sub-channel, the pane filled anew.
+    std::string TableViewText(int part, int subPart)
+    {
+        CTableView* view = Frame()->GetTableView();
+        view->FillTableView();
+        Settle();
+        std::string found = "?";
+        std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+            TABLE_VIEW_SELECTION row;
+            DecodeTableSelection(CViewTree::ItemWord(item), &row);
+            if (row.Kind == TABLE_ROW_SUB_CHANNEL && row.Part == part && row.SubChannel == subPart &&
+                row.InstrumentId == INSTRUMENT_QL_4M)
+                found = item->text(0).toStdString();
+            for (int i = 0; i < item->childCount(); ++i)
+                walk(item->child(i));
+        };
+        for (int i = 0; i < view->GetTree()->topLevelItemCount(); ++i)
+            walk(view->GetTree()->topLevelItem(i));
+        return found;
     }
     static std::string FullName(CInstrument& instrument)
     {
@@ -459,6 +504,95 @@ TEST_F(ViewCommandsTest, ResetSubstitutionTableGivesBackTheSuggestions)
     Tracks()->ShowPane(TRUE, FALSE, TRUE);
     Tracks()->raise();
     Grab("track-view-after-reset");
+}
+
+// On the arranger a sound chosen on a sub-part's part page (and sent) is reset with "Reset
+// Substitution Table": the arranger gets the sound the views name again, its suggestion, and keeps
+// it when the song plays; the Table View and the table's "Sent (MIDI)" column name that sound.
+TEST_F(ViewCommandsTest, AResetSubstitutionTableSendsTheSoundTheViewsName)
+{
+    const std::string path = WriteGmVoices(m_Vexa, {{0, 73}, {kStringsChannel, 48}}, "Strings");
+    PushInstrumentChoice("QL-4m");
+    LoadGmSong(m_Vexa, Player(), path, kOriginalRowGm);
+    FlushBoth();
+    ASSERT_NE(Song(), nullptr);
+    const CSubstitute* strings = nullptr;
+    for (const CSubstitute& s : Song()->m_Substitutes)
+        if (s.m_Track >= 0 && s.m_OriginalChannel == kStringsChannel)
+            strings = &s;
+    ASSERT_NE(strings, nullptr);
+    ASSERT_EQ(strings->m_InstrumentId, INSTRUMENT_QL_4M);
+    const int part = strings->m_PartIndex;
+    const int subPart = strings->m_SubPart;
+    ASSERT_EQ(QL().GetSubPartSound(part, subPart).Origin, SUBPART_SOUND_SUGGESTED);
+    const SOUND_TYPE* suggested = QL().FindPartSound(part, subPart);
+    ASSERT_NE(suggested, nullptr);
+    const std::string suggestedName = suggested->Name;
+    const std::vector<int> suggestedPatch = {suggested->Patch.BankMSB, suggested->Patch.BankLSB, suggested->Patch.Program};
+
+    // "Soft Strings" clicked in the part page's sound list: chosen and sent.
+    CMiruvoView* page = OpenPage(VIEW_KIND_PART_MAIN, part, subPart);
+    ASSERT_NE(page, nullptr);
+    const SOUND_TYPE* soft = nullptr;
+    for (int i = 0; i < kPartPageListDisplays && !soft; ++i) {
+        CPanelDisplay* display = page->GetDisplay(kPartPageFirstListDisplay + i);
+        const SOUND_TYPE* sound = display ? QL().FindSoundByKey(display->GetValue(), true) : nullptr;
+        if (!sound || std::string(sound->Name) != "Soft Strings")
+            continue;
+        soft = sound;
+        const RECT r = display->GetRedrawRect();
+        PanelClick(page, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    ASSERT_NE(soft, nullptr) << "Soft Strings not listed beside " << suggestedName;
+    ASSERT_NE(std::string(soft->Name), suggestedName);
+    FlushBoth();
+    const std::vector<int> softPatch = {soft->Patch.BankMSB, soft->Patch.BankLSB, soft->Patch.Program};
+    ASSERT_EQ(QL().GetSubPartSound(part, subPart).Origin, SUBPART_SOUND_DEFINED);
+    ASSERT_EQ(HeldByArranger(part), softPatch);
+
+    // The table of the sub-part open beside the Part View, as the user watches it.
+    QMenu* menu = PartViewMenu(INSTRUMENT_QL_4M, part, subPart);
+    QAction* show = MenuAction(menu, "Show Substitution Table ...");
+    ASSERT_NE(show, nullptr);
+    show->trigger();
+    menu->close();
+    Settle();
+    ASSERT_TRUE(m_App->IsLookUpTableDialogOpen());
+    EXPECT_EQ(SentColumn(), std::string(soft->Name));
+
+    menu = PartViewMenu(INSTRUMENT_QL_4M, part, subPart);
+    QAction* reset = MenuAction(menu, "Reset Substitution Table");
+    ASSERT_NE(reset, nullptr);
+    ASSERT_TRUE(reset->isEnabled());
+    reset->trigger();
+    menu->close();
+    // The input thread sends the sound and notes it as sent; then the output thread.
+    ASSERT_TRUE(ThreadReached(QL().GetInputThread()->m_nThreadID));
+    FlushBoth();
+    DisplayRound();
+
+    // The views name the suggestion, and the arranger holds it.
+    EXPECT_EQ(QL().GetSubPartSound(part, subPart).Origin, SUBPART_SOUND_SUGGESTED);
+    const SOUND_TYPE* named = QL().FindPartSound(part, subPart);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(std::string(named->Name), suggestedName);
+    EXPECT_EQ(HeldByArranger(part), suggestedPatch);
+    EXPECT_EQ(SentColumn(), suggestedName);
+    Table()->resize(760, 520);
+    Settle();
+    GrabWindow(Table(), "substitution-table-after-reset-on-arranger");
+    EXPECT_NE(TableViewText(part, subPart).find("=> " + suggestedName), std::string::npos) << TableViewText(part, subPart);
+    Frame()->GetPartView()->ShowPane(TRUE, FALSE, TRUE);
+    Frame()->GetPartView()->raise();
+    Grab("part-view-after-reset-on-arranger");
+
+    // Playing the song leaves it there.
+    const size_t from = m_QL.Received().size();
+    PlayUntil([&] { return NoteOnsReceived(m_QL, from)[kStringsChannel] >= 4; });
+    EXPECT_EQ(NoteOnsReceived(m_QL, from)[kStringsChannel], 4);
+    EXPECT_EQ(HeldByArranger(part), suggestedPatch);
+    EXPECT_EQ(QL().GetSubPartSound(part, subPart).Origin, SUBPART_SOUND_SUGGESTED);
+    m_App->m_App.ShowLookUpTableDialog(false, INSTRUMENT_NONE, -1, -1);
 }
 
 // The Track View's texts: a sub-track row is "<track>-<letter>: <sound>", and the song's row names
