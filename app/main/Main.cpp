@@ -36,6 +36,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", CVexaApp::NoMemoryText);
         return EXIT_FAILURE;
     }
+    // Without a display the program says so and ends, before it reads or writes anything.
+    if (!CWinApp::CheckWindowSystem("VEXA"))
+        return EXIT_FAILURE;
     try {
         CVexaApp app;
         app.SetCommandLine(CVexaApp::CommandLineText(argc, argv));

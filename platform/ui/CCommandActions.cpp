@@ -26,6 +26,12 @@ QAction* CCommandActions::Find(UINT id) const
     return found == m_Actions.end() ? nullptr : found->second.data();
 }
 
+void CCommandActions::SetKeys(QAction* action, const QList<QKeySequence>& keys)
+{
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::ApplicationShortcut);
+}
+
 void CCommandActions::UpdateAll()
 {
     for (auto& [id, action] : m_Actions) {

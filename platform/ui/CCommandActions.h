@@ -5,6 +5,8 @@
 #include <map>
 
 #include <QAction>
+#include <QKeySequence>
+#include <QList>
 #include <QPointer>
 
 #include "platform/base/Types.h"
@@ -24,6 +26,10 @@ public:
     // Binds an existing action; an id holds one action (a later bind replaces it).
     void Bind(UINT id, QAction* action);
     QAction* Find(UINT id) const;
+    // The keys of an action of the program's key table: they act in every window of the program
+    // (floating panes and panels, modeless dialogs) as in the window that owns the action, once a
+    // press; a modal dialog keeps them from the windows it blocks.
+    static void SetKeys(QAction* action, const QList<QKeySequence>& keys);
     // Runs the update handler of every bound id (ids without a handler are disabled unless the
     // target handles them).
     void UpdateAll();

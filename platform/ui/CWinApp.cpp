@@ -3,9 +3,15 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -57,6 +63,109 @@ CommandLine& TheCommandLine()
 {
     static CommandLine line;
     return line;
+}
+
+// A display that refuses a connection is asked again, for about a second.
+constexpr int kDisplayTries = 10;
+constexpr std::chrono::milliseconds kDisplayPause{100};
+
+// The value after one of Qt's own options ("-name value" or "--name value"), or null.
+const char* QtOptionValue(const char* name)
+{
+    const std::vector<std::string>& words = TheCommandLine().words;
+    const std::string option = std::string("-") + name;
+    for (size_t i = 1; i + 1 < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word == option || word == "-" + option)
+            return words[i + 1].c_str();
+    }
+    return nullptr;
+}
+
+// The platforms Qt tries in turn, separated by ';': -platform, else QT_QPA_PLATFORM, else
+// wayland before xcb in a session that names a Wayland compositor, else xcb (this system's default).
+std::string PlatformNames()
+{
+    if (const char* named = QtOptionValue("platform"))
+        return named;
+    const char* variable = std::getenv("QT_QPA_PLATFORM");
+    if (variable && *variable)
+        return variable;
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    if ((wayland && *wayland) || (session && std::strcmp(session, "wayland") == 0))
+        return "wayland;xcb";
+    return "xcb";
+}
+
+// Whether xcb is the one platform Qt tries (options after ':' aside).
+bool OnlyXcb(const std::string& platforms)
+{
+    size_t start = 0;
+    while (start <= platforms.size()) {
+        size_t end = platforms.find(';', start);
+        if (end == std::string::npos)
+            end = platforms.size();
+        const std::string entry = platforms.substr(start, end - start);
+        if (entry.substr(0, entry.find(':')) != "xcb")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// The X display that xcb opens: -display, else DISPLAY; empty when neither names one.
+std::string XDisplayName()
+{
+    if (const char* named = QtOptionValue("display"))
+        return named;
+    const char* variable = std::getenv("DISPLAY");
+    return variable ? variable : "";
+}
+
+// Connects to the X display and leaves it again; a refusal is asked again after a pause, a name that
+// does not parse is not.
+bool XDisplayOpens(const std::string& display)
+{
+    for (int attempt = 1;; ++attempt) {
+        xcb_connection_t* connection = xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
+        const int error = xcb_connection_has_error(connection);
+        xcb_disconnect(connection);
+        if (error == 0)
+            return true;
+        if (error == XCB_CONN_CLOSED_PARSE_ERR || attempt == kDisplayTries)
+            return false;
+        std::this_thread::sleep_for(kDisplayPause);
+    }
+}
+
+// The one line of a start that cannot open its window system, on stderr.
+void RefuseWindowSystem(const char* appName)
+{
+    const std::string platforms = PlatformNames();
+    std::string what;
+    if (!OnlyXcb(platforms))
+        what = "the platform \"" + platforms + "\" cannot be opened";
+    else if (XDisplayName().empty())
+        what = "no display is set (DISPLAY is empty)";
+    else
+        what = "the display \"" + XDisplayName() + "\" cannot be opened";
+    std::fprintf(stderr, "%s cannot start: %s.\n", appName, what.c_str());
+}
+
+// While the Qt application is made: Qt's end of a start whose platform cannot be opened (abort)
+// becomes the refusal and exit code 1; other messages go on to the handler before.
+QtMessageHandler g_QtHandlerBefore = nullptr;
+const char* g_RefusingApp = "VEXA";
+
+void RefuseOnFatalMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type != QtFatalMsg) {
+        g_QtHandlerBefore(type, context, text);
+        return;
+    }
+    RefuseWindowSystem(g_RefusingApp);
+    std::_Exit(EXIT_FAILURE);
 }
 
 // Wakes the event loop when the UI thread's queue gets work. An eventfd, which lives as long as
@@ -164,7 +273,10 @@ CWinApp::CWinApp(const char* appName) : m_pszAppName(appName ? appName : "VEXA")
     g_App = this;
     if (!QApplication::instance()) {
         CommandLine& line = TheCommandLine();
+        g_RefusingApp = m_pszAppName;
+        g_QtHandlerBefore = qInstallMessageHandler(&RefuseOnFatalMessage);
         m_Impl->m_OwnApp = std::make_unique<QApplication>(line.argc, line.argv.data());
+        qInstallMessageHandler(g_QtHandlerBefore);
     }
     QApplication::setApplicationName(QString::fromLatin1(m_pszAppName));
     UIThreadAttach(this);
@@ -204,6 +316,14 @@ int CWinApp::Run()
 void CWinApp::Quit(int exitCode)
 {
     QApplication::exit(exitCode);
+}
+
+bool CWinApp::CheckWindowSystem(const char* appName)
+{
+    if (!OnlyXcb(PlatformNames()) || XDisplayOpens(XDisplayName()))
+        return true;
+    RefuseWindowSystem(appName);
+    return false;
 }
 
 BOOL CWinApp::PreTranslateMessage(MSG* /*msg*/)

@@ -53,7 +53,7 @@ void CCommandRuleTarget::AddActions(CCommandActions* actions, QObject* parent)
             QList<QKeySequence> sequences;
             for (const QString& key : keys.split(", "))
                 sequences.append(QKeySequence(key));
-            action->setShortcuts(sequences);
+            CCommandActions::SetKeys(action, sequences);
         }
     }
 }

@@ -21,7 +21,7 @@ public:
     BOOL OnUpdateCmdUI(CCmdUI* ui) override;
 
     // An action for every command of the table, with its menu text (or its id when it has none)
-    // and keys, bound to this target; owned by parent.
+    // and keys (acting in every window of the program), bound to this target; owned by parent.
     void AddActions(CCommandActions* actions, QObject* parent);
 
 private:

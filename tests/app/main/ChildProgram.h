@@ -3,6 +3,7 @@
 // against a hang.
 #pragma once
 
+#include <fcntl.h>
 #include <grp.h>
 #include <linux/capability.h>
 #include <signal.h>
@@ -41,6 +42,9 @@ public:
     // The exit code of a child that could not take the user id it was to run as.
     static constexpr int kUserRefused = 124;
 
+    // What the child writes to stderr goes into the file (made anew) instead of the test's stderr.
+    void SendErrorsTo(const std::string& path) { m_ErrorFile = path; }
+
     // Starts argv[0] with the test's environment plus the settings "NAME=value", less the test
     // runner's own settings (GTEST_*): a child runs the one case it is given once, whatever this
     // run was asked to repeat, shuffle or shard, and writes no report of this run. With a user id
@@ -75,12 +79,18 @@ public:
         getrlimit(RLIMIT_AS, &limit);
         if (addressSpace != RLIM_INFINITY)
             limit.rlim_cur = addressSpace;
+        const int errors =
+            m_ErrorFile.empty() ? -1 : open(m_ErrorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (!m_ErrorFile.empty() && errors < 0)
+            return false;
         const pid_t parent = getpid();
         m_Pid = fork();
         if (m_Pid == 0) {
             prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
             if (getppid() != parent)
                 _exit(125);
+            if (errors >= 0 && dup2(errors, STDERR_FILENO) < 0)
+                _exit(126);
             setrlimit(RLIMIT_AS, &limit);
             if (user == kOwnUserNamespace ? !EnterOwnUserNamespace() : user != 0 && !BecomeUser(user))
                 _exit(kUserRefused);
@@ -93,6 +103,8 @@ public:
             execve(args[0], args.data(), envp.data());
             _exit(127);
         }
+        if (errors >= 0)
+            close(errors);
         return m_Pid > 0;
     }
 
@@ -153,4 +165,5 @@ private:
     }
 
     pid_t m_Pid = -1;
+    std::string m_ErrorFile;
 };

@@ -1,6 +1,7 @@
 // The editors' windows in the running program with the simulated QL-4m on the virtual back-end: the
 // play-control panel following a song the playback thread plays (position, tempo, its areas), its
-// steps by a click and by holding a button; a track added and recorded from the arranger with the
+// steps by a click and by holding a button; the program's keys while the panel or a floating pane
+// has the focus; a track added and recorded from the arranger with the
 // metronome's count-in; the style import of a marked song and the style export by their commands.
 // The panel's three pictures are grabbed.
 #include <gtest/gtest.h>
@@ -19,11 +20,14 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTest>
 #include <QThread>
 #include <QWindow>
 
 #include "app/instruments/InstrumentPause.h"
+#include "app/main/CAppCommands.h"
 #include "app/main/CVexaApp.h"
+#include "app/shared/CommandIds.h"
 #include "app/shared/SongPosition.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CEditorStyle.h"
@@ -34,6 +38,7 @@
 #include "app/ui/dialogs/CDialogPlayControlSong.h"
 #include "app/ui/dialogs/EditorDialogIds.h"
 #include "app/ui/frame/CMainFrame.h"
+#include "app/ui/views/CPartView.h"
 #include "app/ui/views/CTrackView.h"
 #include "app/ui/views/CViewApplication.h"
 #include "app/ui/views/ViewIds.h"
@@ -292,6 +297,130 @@ TEST_F(EditorWindowsTest, APanelClickStepsOnceAndHoldingRepeats)
         EXPECT_EQ(held, c.value());
     }
     EXPECT_EQ(std::to_string(tempo()), Field(IDC_PANEL_TEMPO));
+    Command(ID_SONG_PLAY_PANEL);
+}
+
+// The program's keys act in whichever of its windows has the focus, once per press: F12 ("All Notes
+// Off") pressed after PLAY or STOP was clicked on the floating panel, or in a floating pane, sends
+// what it sends with the main window focused; Shift+F12 connects the instruments anew. A modal
+// dialog keeps them.
+TEST_F(EditorWindowsTest, TheProgramsKeysActInThePanelAndTheFloatingPanes)
+{
+    StartWithSong();
+    Command(ID_SONG_PLAY_PANEL);
+    ASSERT_TRUE(App().IsPlayPanelOpen());
+    CAppCommands* commands = m_App->GetCommands();
+    int notesOffRuns = 0;
+    int reconnectRuns = 0;
+    QObject::connect(commands->GetActions().Find(ID_MIDI_ALL_NOTES_OFF), &QAction::triggered,
+                     [&notesOffRuns] { ++notesOffRuns; });
+    QObject::connect(commands->GetActions().Find(ID_MIDI_RECONNECT), &QAction::triggered,
+                     [&reconnectRuns] { ++reconnectRuns; });
+    COutputMIDI* output = App().m_ArrangersQL[0].GetOutputThread();
+    // What the arranger was sent so far has reached it; then the trace starts anew.
+    auto flush = [&] {
+        Settle();
+        ASSERT_TRUE(OutputSent(output));
+        m_QL.ClearTrace();
+    };
+    // The key pressed in the focused widget of the active window (or the window itself), as the
+    // keyboard sends it; what it sent has reached the arranger.
+    auto press = [&](QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QWidget* active = QApplication::activeWindow();
+        ASSERT_EQ(window, active) << "the active window: " << (active ? active->windowTitle().toStdString() : "none");
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : window, key, modifiers);
+        Settle();
+        ASSERT_TRUE(OutputSent(output));
+    };
+    // Controllers 121 and 120 received, 0 each.
+    auto silencing = [&] {
+        size_t count = 0;
+        for (const Bytes& m : m_QL.Received())
+            count += m.size() == 3 && (m[0] & 0xF0) == 0xB0 && (m[1] == 121 || m[1] == 120) && m[2] == 0;
+        return count;
+    };
+    // The window brought to the front, as the window system does on a click into it.
+    auto activate = [&](QWidget* window) {
+        window->activateWindow();
+        ASSERT_TRUE(Until([window] { return QApplication::activeWindow() == window; }));
+    };
+    auto clickPanel = [&](int area) {
+        activate(Panel());
+        const CPoint centre = Panel()->GetArea(area).CenterPoint();
+        QTest::mouseClick(Panel(), Qt::LeftButton, Qt::NoModifier, QPoint(centre.x, centre.y));
+        Settle();
+    };
+    // 16 channels, two controllers each.
+    constexpr size_t kSilencing = 32;
+
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> focus;  // makes the window active, returns it
+    };
+    CPartView* pane = m_App->GetMainFrame()->GetPartView();
+    ASSERT_NE(pane, nullptr);
+    const Case cases[] = {
+        {"the main window",
+         [&] {
+             activate(m_App->GetMainFrame());
+             return m_App->GetMainFrame();
+         }},
+        {"the panel after PLAY",
+         [&] {
+             clickPanel(PANEL_AREA_PLAY);
+             EXPECT_TRUE(Until([&] { return PlayState() == PLAY_STATE_PLAYING && SongPosition.load() > 480; }));
+             return Panel();
+         }},
+        {"the panel after STOP",
+         [&] {
+             clickPanel(PANEL_AREA_STOP);
+             EXPECT_TRUE(Until([&] { return PlayState() == PLAY_STATE_IDLE; }));
+             return Panel();
+         }},
+        {"a floating pane",
+         [&] {
+             pane->setFloating(true);
+             pane->ShowPane(TRUE, FALSE, FALSE);
+             EXPECT_TRUE(Until([&] { return pane->isFloating() && pane->isVisible(); }));
+             activate(pane);
+             return pane;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget* window = c.focus();
+        flush();
+        const int runs = notesOffRuns;
+        press(window, Qt::Key_F12, Qt::NoModifier);
+        EXPECT_EQ(runs + 1, notesOffRuns);
+        EXPECT_EQ(kSilencing, silencing());
+    }
+
+    // A modal dialog keeps the keys to itself.
+    flush();
+    const int runs = notesOffRuns;
+    const int shown = m_Vexa.World().Modals().Shown();
+    m_Vexa.World().Modals().Push([&](QDialog* dialog) {
+        activate(dialog);
+        press(dialog, Qt::Key_F12, Qt::NoModifier);
+        dialog->reject();
+    });
+    Command(ID_APP_ABOUT);
+    EXPECT_EQ(shown + 1, m_Vexa.World().Modals().Shown());
+    EXPECT_EQ(runs, notesOffRuns);
+    EXPECT_EQ(0u, silencing());
+
+    // Shift+F12 in the panel: the ports are opened anew, and the arranger gets the loop probe that
+    // follows.
+    clickPanel(PANEL_AREA_STOP);
+    flush();
+    press(Panel(), Qt::Key_F12, Qt::ShiftModifier);
+    EXPECT_EQ(1, reconnectRuns);
+    const Bytes probe{0xF0, 0x5F, 0x02, static_cast<BYTE>(INSTRUMENT_QL_4M), 0xF7};
+    const std::vector<Bytes> received = m_QL.Received();
+    EXPECT_NE(received.end(), std::find(received.begin(), received.end(), probe));
+    pane->setFloating(false);
     Command(ID_SONG_PLAY_PANEL);
 }
 

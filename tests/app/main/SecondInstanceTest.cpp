@@ -22,19 +22,6 @@
 
 namespace {
 
-// Every file of the folders, with its contents.
-std::map<std::string, std::string> FilesIn(const std::vector<std::string>& folders)
-{
-    std::map<std::string, std::string> files;
-    for (const std::string& folder : folders) {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
-            if (entry.is_regular_file())
-                files[entry.path().string()] = ReadWholeFile(entry.path().string());
-    }
-    return files;
-}
-
 bool Logged(VexaWorld& vexa, const std::string& part)
 {
     for (const std::string& line : vexa.LogFileTexts())

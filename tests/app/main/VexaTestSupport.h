@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,19 @@ inline bool ThreadReached(DWORD threadId)
 inline bool OutputSent(COutputMIDI* output)
 {
     return output && ThreadReached(output->m_nThreadID);
+}
+
+// Every file of the folders, with its contents.
+inline std::map<std::string, std::string> FilesIn(const std::vector<std::string>& folders)
+{
+    std::map<std::string, std::string> files;
+    for (const std::string& folder : folders) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+            if (entry.is_regular_file())
+                files[entry.path().string()] = ReadWholeFile(entry.path().string());
+    }
+    return files;
 }
 
 class VexaWorld {
