@@ -45,6 +45,14 @@ const ROAD kRoads[] = {
     {Road::Reconnect, ID_MIDI_RECONNECT, "Shift+F12", "reconnect"},
 };
 
+const ROAD& RoadOf(Road road)
+{
+    for (const ROAD& r : kRoads)
+        if (r.road == road)
+            return r;
+    return kRoads[0];
+}
+
 struct SONG_TRACK {
     int channel;  // 0-based
     int program;  // -1: no program change
@@ -66,6 +74,9 @@ const SONG_SHAPE kShapes[] = {
 };
 
 constexpr int kNotes = 6;
+
+// What an instrument switched off and on has lost, as a GS reset empties it: its parts' sounds.
+const std::vector<BYTE> kGsReset = {0xF0, 0x41, 0x7F, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
 
 // The shape written as a GM file: per track its bank selects and program change where it has
 // them, then short notes, 30 ticks apart (240 per quarter, 120 quarters a minute). The path.
@@ -229,8 +240,10 @@ protected:
 
     // The command from the menu, as the user takes it; the Global Settings dialog it opens left
     // with OK as it opened.
-    void Take(const ROAD& road)
+    void Take(const ROAD& road, CInstrument* instrument = nullptr)
     {
+        if (!instrument)
+            instrument = &QL();
         CAppCommands* commands = m_App->GetCommands();
         commands->UpdateActions();
         QAction* action = commands->GetActions().Find(road.command);
@@ -248,16 +261,16 @@ protected:
             });
         }
         action->trigger();
-        // The arranger's jobs done; what its input thread was handed has gone on to the output
-        // thread, and out.
+        // The arranger's jobs done; what the instrument's input thread was handed has gone on to
+        // the output thread, and out.
         this->Flush();
-        ASSERT_TRUE(QL().GetInputThread() && ThreadReached(QL().GetInputThread()->m_nThreadID));
-        ASSERT_TRUE(OutputSent(QL().GetOutputThread()));
+        ASSERT_TRUE(instrument->GetInputThread() && ThreadReached(instrument->GetInputThread()->m_nThreadID));
+        ASSERT_TRUE(OutputSent(instrument->GetOutputThread()));
         Settle();
         EXPECT_EQ(0, m_Vexa.World().Modals().Unanswered());
         if (road.road != Road::Reconnect)
             EXPECT_EQ(title, "Global Settings");
-        ASSERT_TRUE(QL().ArePortsOpen(true, true));
+        ASSERT_TRUE(instrument->ArePortsOpen(true, true));
     }
 
     std::vector<std::string> Boxes()
@@ -345,8 +358,7 @@ protected:
         ExpectEveryNote(shape, PlayOnce(shape));
         for (const ROAD& road : kRoads) {
             SCOPED_TRACE(road.name);
-            const std::vector<BYTE> reset = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
-            m_QL.Receive(reset.data(), reset.size());
+            m_QL.Receive(kGsReset.data(), kGsReset.size());
             for (int part : SongParts())
                 ASSERT_EQ(Held(part)[2], -1) << "part " << part + 1 << " not emptied";
             m_Vexa.Boxes().Clear();
@@ -383,4 +395,47 @@ TEST_F(SongOnArrangerBesideModule, EveryRoadKeepsTheSongAndPlaysEveryNote)
 TEST_F(SongOnArrangerBesideModule, AnEmptiedArrangerGetsTheSongsSoundsAgain)
 {
     AnEmptiedArrangerGetsTheSongsSoundsAgain();
+}
+
+// The song on the module instead, switched off and on, then Re-Connect: before PLAY the module
+// holds, for each of the song's parts, the sound the part plays in the program.
+TEST_F(SongOnArrangerBesideModule, AnEmptiedModuleGetsTheSongsSoundsAgainOnReconnect)
+{
+    const SONG_SHAPE& shape = kShapes[0];
+    m_Vexa.World().Modals().Push([](QDialog* window) {
+        EXPECT_TRUE(Choose(window, IDC_INSTRUMENT_COMBO, "Cantara"));
+        ClickDlgItem(window, IDOK);
+    });
+    LoadGmSong(m_Vexa, Player(), WriteShape(m_Vexa, shape), shape.row);
+    FlushBoth();
+    ASSERT_NE(Song(), nullptr);
+    std::vector<int> parts;
+    for (const CSubstitute& s : Song()->m_Substitutes) {
+        if (s.m_Track < 0)
+            continue;
+        ASSERT_EQ(s.m_InstrumentId, INSTRUMENT_SOUND_MODULE);
+        parts.push_back(s.m_PartIndex);
+    }
+    auto held = [this](int part) {
+        return std::vector<int>{m_Cantara.PartValue(part, 0x06), m_Cantara.PartValue(part, 0x07),
+                                m_Cantara.PartValue(part, 0x08)};
+    };
+    auto playing = [this](int part) {
+        return PatchOfKey(Module().GetSubPartSound(part, Module().GetActiveSubPart(part)).Key);
+    };
+    const size_t from = m_Cantara.Received().size();
+    PlayUntil([&] { return NoteOnsReceived(m_Cantara, from).size() == shape.tracks.size(); });
+    for (int part : parts)
+        ASSERT_EQ(held(part), playing(part)) << "part " << part + 1;
+
+    m_Cantara.Receive(kGsReset.data(), kGsReset.size());
+    bool emptied = false;
+    for (int part : parts)
+        emptied = emptied || held(part) != playing(part);
+    ASSERT_TRUE(emptied);
+    m_Vexa.Boxes().Clear();
+    ASSERT_NO_FATAL_FAILURE(Take(RoadOf(Road::Reconnect), &Module()));
+    for (int part : parts)
+        EXPECT_EQ(held(part), playing(part)) << "part " << part + 1;
+    EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
 }
