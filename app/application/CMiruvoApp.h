@@ -242,9 +242,10 @@ public:
     int AllocateInstruments();
     void AllocateControllers();
     // Initialises the MIDI threads of the enabled instruments (and controllers) and waits until each
-    // reports ready; 0 when all are. With keepReady an input thread that is ready for its instrument
-    // is not initialised again: its part tables (the loaded song's sub-parts and sounds) stay.
-    int CheckMidiThreads(bool instruments, bool controllers, bool quiet, bool keepReady = false);
+    // reports ready; 0 when all are. An input thread already ready for its own instrument is not
+    // initialised again: its part tables (the loaded song's sub-parts and sounds) stay; a thread new
+    // or bound to another instrument is.
+    int CheckMidiThreads(bool instruments, bool controllers, bool quiet);
     // The bound of each wait for a thread to report ready (7500 ms); returns the previous one.
     static DWORD SetThreadReadyBound(DWORD milliseconds);
     void SetPartOwners();
@@ -468,8 +469,10 @@ public:
     // those not open (a port already open stays as it is, no one is asked to open twice).
     int OpenMidiPorts(bool check, bool closedOnly = false);
     int CloseMidiPorts();
-    // keepTables: the input threads ready for their instruments keep their part tables (Re-Connect).
-    int ReopenMidiConnections(bool restoreViews, bool keepTables = false);
+    // The threads checked and the ports opened again; then the enabled instruments get the loaded
+    // song's sounds again, as loading gives them (an instrument may have been switched off and on
+    // meanwhile). 0 when connected.
+    int ReopenMidiConnections(bool restoreViews);
     // The loop probes (2) and THRU of every instrument and controller after the ports opened: 0, or
     // the first failure.
     int SetMidiThruAfterConnect(int probe);

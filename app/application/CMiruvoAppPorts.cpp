@@ -149,7 +149,7 @@ int CMiruvoApp::SetMidiThruAfterConnect(int probe)
     return 0;
 }
 
-int CMiruvoApp::ReopenMidiConnections(bool restoreViews, bool keepTables)
+int CMiruvoApp::ReopenMidiConnections(bool restoreViews)
 {
     m_MidiActive.store(0);
     m_MidiOutActive.store(0);
@@ -161,7 +161,7 @@ int CMiruvoApp::ReopenMidiConnections(bool restoreViews, bool keepTables)
     CheckMidiDevices();
     int result = 0;
     for (;;) {
-        if (CheckMidiThreads(true, true, false, keepTables) == 0) {
+        if (CheckMidiThreads(true, true, false) == 0) {
             ReportProgress("Open MIDI connections", TEXT_CLASS_PLAIN, TAB_GENERAL, 0, 1);
             OpenMidiPorts(false);
             // MIDI on before the loop probes: with MIDI OUT off they would never leave.
@@ -191,6 +191,8 @@ int CMiruvoApp::ReopenMidiConnections(bool restoreViews, bool keepTables)
     }
     m_MidiActive.store(1);
     m_MidiOutActive.store(1);
+    if (result == 0)
+        m_EditorPlayer.GiveSongSoundsAgain();
     return result;
 }
 
@@ -459,11 +461,9 @@ void CMiruvoApp::OnReconnect()
         m_InstrumentList[i]->m_DevicesDeclined = false;
     for (int i = 0; i < ControllerListSize(); ++i)
         m_ControllerList[i]->m_DevicesDeclined = false;
-    // Closed, then opened again as the global settings re-open them: probes and THRU included. The
-    // threads that still serve their instruments keep their part tables: the loaded song keeps its
-    // sub-parts and sounds.
+    // Closed, then opened again as the global settings re-open them: probes and THRU included.
     CloseMidiPorts();
-    ReopenMidiConnections(false, true);
+    ReopenMidiConnections(false);
     UpdateBlockedTitle();
 }
 

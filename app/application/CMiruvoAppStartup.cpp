@@ -314,7 +314,7 @@ void CMiruvoApp::AllocateControllers()
     Log("Initialization of controllers done.\n");
 }
 
-int CMiruvoApp::CheckMidiThreads(bool instruments, bool controllers, bool quiet, bool keepReady)
+int CMiruvoApp::CheckMidiThreads(bool instruments, bool controllers, bool quiet)
 {
     DWORD bound = g_ThreadReadyBound.load();
     auto checkInput = [&](CInstrument* instrument) {
@@ -326,7 +326,8 @@ int CMiruvoApp::CheckMidiThreads(bool instruments, bool controllers, bool quiet,
             text.Format("Threads of %s %s required to receive messages via MIDI/USB! was not successfully "
                         "started.\n\nPlease close the application and start it again.",
                         instrument->m_MakerName.GetString(), instrument->m_ModelName.GetString());
-        } else if (keepReady && InputThreadReady(instrument) && input->GetInstrument() == instrument) {
+        } else if (InputThreadReady(instrument) && input->GetInstrument() == instrument) {
+            // Ready for this instrument already: its part tables stay.
             instrument->BindThreads(this);
             return;
         } else {

@@ -331,6 +331,17 @@ void CEditorPlayer::OnPlayCommand(int command, int argument, int senderMark)
     }
 }
 
+void CEditorPlayer::GiveSongSoundsAgain()
+{
+    CEditorSong* song = GetSong();
+    if (!m_pApp || !song || m_State != PLAYER_SONG_EDITOR)
+        return;
+    const bool modified = song->GetModifiedFlag();
+    song->SetUpInstruments(song, false, true);
+    if (!modified)
+        song->ResetModifiedFlag();
+}
+
 void CEditorPlayer::OnOutputPortLost(int instrumentId)
 {
     CPlayThread* thread = m_pPlayThread;

@@ -78,6 +78,10 @@ public:
     void OnOutputPortLost(int instrumentId);
     // Every suggested sound of the song becomes its sub-part's sound.
     void AcceptAllSuggestions();
+    // The loaded song's sub-parts and sounds given again, as loading gives them, to the enabled
+    // instruments (after their ports opened again: an instrument may have been switched off and
+    // on). The song's modified flag stays as it was.
+    void GiveSongSoundsAgain();
     // Freezing: the song (song editor) or, after the freeze dialog, the style (style editor). Playing
     // stops first.
     void FreezeData();

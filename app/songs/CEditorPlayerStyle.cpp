@@ -26,8 +26,8 @@ const char kStyleInstrumentNotSupported[] = "Selected instrument not supported!"
 void ConfigureCurrentElement(CEditorStyle* style)
 {
     CEditorSong* element = style ? style->GetCurrentElement(nullptr, nullptr, nullptr) : nullptr;
-    if (element && element->ConfigureInstruments(style, true, false) == 0)
-        element->ApplySubTrackSettings(style);
+    if (element)
+        element->SetUpInstruments(style, false);
 }
 
 } // namespace
@@ -284,8 +284,7 @@ void CEditorPlayer::FreezeSongData()
     song->Freeze(nullptr, false, nullptr);
     SongReport(m_pApp, "Freezze data of song completed");
     // The freeze left the look-up tables reset: the song's sub-parts are made again.
-    if (song->ConfigureInstruments(song, true, false) == 0)
-        song->ApplySubTrackSettings(song);
+    song->SetUpInstruments(song, false);
 }
 
 void CEditorPlayer::ConfirmStyleFreeze()

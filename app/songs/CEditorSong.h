@@ -155,11 +155,19 @@ public:
     // The proposals of the instruments' sounds into lists; true when a list could not grow.
     bool CollectSubstitutionCandidates(int targetId, const CSubstitute* substitute, CSubstitutionLists* lists);
     // Sizes the sub-parts (allocate) and writes the substitutes into them: 0, 1 (sub-parts not
-    // made) or 836 (a substitute without instrument, part or sub-part).
-    int ConfigureInstruments(CEditorSong* settings, bool allocate, bool report);
-    void ApplySubTrackSettings(CEditorSong* settings);
+    // made) or 836 (a substitute without instrument, part or sub-part). Again (the song given to
+    // its instruments once more): the substitutes of an instrument not enabled, or without its
+    // input thread, are left out, and a sub-part keeps a sound chosen for it since.
+    int ConfigureInstruments(CEditorSong* settings, bool allocate, bool report, bool again = false);
+    // Sends each sub-track's settings before its first note; again, only to the enabled
+    // instruments that have their input threads, each with the sound its sub-part plays.
+    void ApplySubTrackSettings(CEditorSong* settings, bool again = false);
+    // What loading gives the instruments: the sub-parts made and the substitutes written into
+    // them, then each sub-track's settings sent (its sound among them); again as
+    // ConfigureInstruments says. 0 or the configuration's code.
+    int SetUpInstruments(CEditorSong* settings, bool report, bool again = false);
     // The same for the substitute of the index.
-    void ApplySubTrackSetting(int index, CEditorSong* settings);
+    void ApplySubTrackSetting(int index, CEditorSong* settings, bool again = false);
     // The suggested sound of one substitute (or of all: null) becomes its sub-part's sound.
     void ExecuteAssignments(CSubstitute* substitute, bool redraw);
     // Applies a substitute's instrument, part, sub-part and sound (without soundIndex the instrument

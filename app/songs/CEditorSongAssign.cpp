@@ -370,16 +370,36 @@ void CEditorSong::BindTracksToSubstitutes(int targetId)
 
 // ---- Configuration of the instruments ----
 
-int CEditorSong::ConfigureInstruments(CEditorSong* settings, bool allocate, bool report)
+namespace {
+
+// Whether the substitute's instrument is enabled and has its input thread, which holds its tables.
+bool PlaysOnEnabled(CSongApplication* app, const CSubstitute* s)
+{
+    CInstrument* instrument = SongFindInstrument(app, s->m_InstrumentId);
+    return instrument && SongInstrumentEnabled(app, s->m_InstrumentId) && instrument->GetInputThread();
+}
+
+} // namespace
+
+int CEditorSong::SetUpInstruments(CEditorSong* settings, bool report, bool again)
+{
+    const int result = ConfigureInstruments(settings, true, report, again);
+    if (result == 0)
+        ApplySubTrackSettings(settings, again);
+    return result;
+}
+
+int CEditorSong::ConfigureInstruments(CEditorSong* settings, bool allocate, bool report, bool again)
 {
     CInstrumentApplication* instruments = SongInstruments(m_pApp);
     const int count = static_cast<int>(m_Substitutes.size());
+    auto left = [&](const CSubstitute* s) { return again && !PlaysOnEnabled(m_pApp, s); };
     if (allocate) {
         if (report)
             SongReport(m_pApp, "Configure Instruments: Allocate Memory of Sub-Parts");
         for (int i = 0; i < count; ++i) {
             CSubstitute* s = GetSubstituteFor(i, settings);
-            if (!s || s->m_PartIndex < 0 || s->m_SubPart < 0)
+            if (!s || s->m_PartIndex < 0 || s->m_SubPart < 0 || left(s))
                 continue;
             CInstrument* instrument = SongFindInstrument(m_pApp, s->m_InstrumentId);
             CInstrumentPart* part = SongPart(instrument, s->m_PartIndex);
@@ -412,6 +432,8 @@ int CEditorSong::ConfigureInstruments(CEditorSong* settings, bool allocate, bool
             result = 836;
             break;
         }
+        if (left(s))
+            continue;
         CInstrument* instrument = SongFindInstrument(m_pApp, s->m_InstrumentId);
         s->m_pInstrument = instrument;
         CInstrumentPart* part = SongPart(instrument, s->m_PartIndex);
@@ -434,7 +456,8 @@ int CEditorSong::ConfigureInstruments(CEditorSong* settings, bool allocate, bool
         }
         if (suggested)
             sub->ReservedKey = s->m_SuggestedSound;
-        if (selected)
+        // Given again, a sound chosen for the sub-part since stays.
+        if (selected && !(again && instrument->IsSoundChosen(sub->DefinedKey)))
             SubPartSetDefinedSound(sub, s->m_SelectedSound);
         if (lut->ActiveSubPart < 0)
             lut->ActiveSubPart = 0;
@@ -460,21 +483,25 @@ int CEditorSong::ConfigureInstruments(CEditorSong* settings, bool allocate, bool
     return result;
 }
 
-void CEditorSong::ApplySubTrackSettings(CEditorSong* settings)
+void CEditorSong::ApplySubTrackSettings(CEditorSong* settings, bool again)
 {
-    for (int i = 0; i < static_cast<int>(m_Substitutes.size()); ++i)
-        ApplySubTrackSetting(i, settings);
+    for (int i = 0; i < static_cast<int>(m_Substitutes.size()); ++i) {
+        const CSubstitute* s = GetSubstituteFor(i, settings);
+        if (!again || (s && PlaysOnEnabled(m_pApp, s)))
+            ApplySubTrackSetting(i, settings, again);
+    }
 }
 
-void CEditorSong::ApplySubTrackSetting(int index, CEditorSong* settings)
+void CEditorSong::ApplySubTrackSetting(int index, CEditorSong* settings, bool again)
 {
     CEditorTrack* track = GetSubstituteTrack(index);
     CSubstitute* substitute = GetSubstituteFor(index, settings);
     if (!track || !substitute || track == &m_ControlTrack)
         return;
-    // A sub-track that sets no sound before its notes gets the one its file means.
+    // A sub-track that sets no sound before its notes gets the one its file means; given again,
+    // each gets the sound its sub-part plays.
     track->SendTrackSetup(substitute->m_InstrumentId, substitute->m_PartIndex, substitute->m_SubPart, true,
-                          SongInstruments(m_pApp), &substitute->m_OriginalPatch);
+                          SongInstruments(m_pApp), &substitute->m_OriginalPatch, again);
 }
 
 // ---- Suggestions accepted, one substitute applied ----

@@ -191,11 +191,8 @@ int CEditorSong::LoadSong(const char* path, int readMode, bool log)
             result = FirstProcessing(0);
         }
     }
-    if (result == 0) {
-        result = ConfigureInstruments(this, true, true);
-        if (result == 0)
-            ApplySubTrackSettings(this);
-    }
+    if (result == 0)
+        result = SetUpInstruments(this, true);
 
     if (result != 0) {
         DeleteAll();

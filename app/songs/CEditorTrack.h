@@ -170,9 +170,10 @@ public:
     // Sends the track's (or a sub-track's) controller and program settings to a part: 0 done,
     // 2 instrument not defined or not enabled, 3 part or sub-part not valid, 4 no input thread.
     // When the settings hold no program change, the sound patch given (if any, with a program)
-    // goes as one.
+    // goes as one. With playingSound the program of the sound the sub-part plays goes in place of
+    // the settings' program changes: the part's sound given again, a sound chosen since kept.
     int SendTrackSetup(int instrumentId, int partIndex, int subPart, bool stopAtFirstNote, CInstrumentApplication* app,
-                       const MIDI_PATCH_TYPE* sound = nullptr);
+                       const MIDI_PATCH_TYPE* sound = nullptr, bool playingSound = false);
 
     std::atomic<BYTE> m_Mute{0};
     CInstrument* m_pInstrument = nullptr;      // not owned

@@ -151,7 +151,7 @@ void CEditorTrack::SendSoundOff()
 }
 
 int CEditorTrack::SendTrackSetup(int instrumentId, int partIndex, int subPart, bool stopAtFirstNote,
-                                 CInstrumentApplication* app, const MIDI_PATCH_TYPE* sound)
+                                 CInstrumentApplication* app, const MIDI_PATCH_TYPE* sound, bool playingSound)
 {
     CString text;
     CInstrument* instrument = app ? app->FindInstrument(instrumentId) : nullptr;
@@ -227,12 +227,20 @@ int CEditorTrack::SendTrackSetup(int instrumentId, int partIndex, int subPart, b
                 if (partKind == PART_PARAMETER_KIND_PART || partKind == PART_PARAMETER_KIND_CONTROLLER_PART)
                     instrument->SendPartParameterFull(partIndex, subPart, controller, e.m_Data2, nullptr, &message, app);
             }
-        } else if (kind == 0xC0) {
+        } else if (kind == 0xC0 && !playingSound) {
             sendProgram(e.m_Data1);
             programSent = true;
         }
     }
-    if (!programSent && sound && sound->Program <= 127) {
+    if (playingSound) {
+        // The program alone: the input thread completes it with the banks the sub-part defines,
+        // or, where they name no sound of the instrument, plays the sub-part's own.
+        const int key = instrument->GetSubPartSound(partIndex, subPart).Key;
+        if (key >= 0) {
+            bankMSB = bankLSB = 0xFF;
+            sendProgram(key & 0xFF);
+        }
+    } else if (!programSent && sound && sound->Program <= 127) {
         bankMSB = sound->BankMSB;
         bankLSB = sound->BankLSB;
         sendProgram(sound->Program);
