@@ -24,7 +24,7 @@ public:
     // capacity: arrivals recorded at most.
     explicit JackEcho(const std::string& name, size_t capacity = 1 << 20) : m_Arrivals(capacity)
     {
-        m_Client = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
+        m_Client = jack_client_open(name.c_str(), JackNoStartServer, &m_OpenStatus);
         if (!m_Client)
             return;
         m_In = jack_port_register(m_Client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
@@ -45,6 +45,8 @@ public:
     JackEcho& operator=(const JackEcho&) = delete;
 
     bool Ok() const { return m_Client != nullptr; }
+    // libjack's status of the open (its failure bits when it failed).
+    unsigned OpenStatus() const { return static_cast<unsigned>(m_OpenStatus); }
     std::string In() const { return m_Name + ":in"; }
     std::string Out() const { return m_Name + ":out"; }
     jack_client_t* Client() const { return m_Client; }
@@ -94,6 +96,7 @@ private:
     }
 
     jack_client_t* m_Client = nullptr;
+    jack_status_t m_OpenStatus = jack_status_t(0);
     jack_port_t* m_In = nullptr;
     jack_port_t* m_Out = nullptr;
     std::string m_Name;

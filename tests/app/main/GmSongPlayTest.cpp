@@ -9,6 +9,7 @@
 // the ports it plays into stops it as STOP does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -77,6 +78,8 @@ std::vector<GM_FILE> CommonFiles()
     files[6].tracks[1].bankLsb = 1;
     files[6].tracks[3].bankMsb = 121;
     files[6].tracks[3].bankLsb = 2;
+    // And a bank of the QL-4m's own variations, LSB 5 of the two it has.
+    files[6].tracks.push_back({"Trumpet", 6, 56, 74, 16, 5});
     // A conductor and eight tracks; the drum track has no program change, and every track starts
     // with its controllers and a note at tick 0.
     GM_FILE eight{"eight-tracks", kOriginalRowGm, {}};
@@ -89,9 +92,6 @@ std::vector<GM_FILE> CommonFiles()
 }
 
 constexpr int kNotesPerTrack = 8;
-
-// The bank of the General MIDI sounds of the instruments: a program alone names the sound of it.
-constexpr int kGmSoundsMsb = 121;
 
 // The drum set (bank MSB, bank LSB, program) each instrument plays for a GM drum program: its own
 // kit of that program where it has one, else its standard kit. The QL-4m's kits are programs 0 to
@@ -109,35 +109,84 @@ const DRUM_KIT kDrumKits[] = {
     {INSTRUMENT_SOUND_MODULE, 63, {86, 64, 63}, "Ballad Kit 4"},
 };
 
+// The sound (bank MSB, bank LSB, program) each instrument plays for a melodic track: for a program
+// alone (bank -1) its General MIDI sound; for a GM2 bank select the sound of those banks where it
+// has one, else its General MIDI sound of the program. The QL-4m's General MIDI sounds are programs
+// 0 to 119 of its bank 0/0, and its own variations are banks 16 to 22 with LSB 4 and 5; it has no
+// GM2 bank 121. The Cantara-2 has the General MIDI sounds in bank 121/0 and the GM2 variations in
+// 121/1 and 121/2, and no bank 16.
+struct MELODIC_SOUND {
+    int instrument;
+    int program;
+    int bankMsb;
+    int bankLsb;
+    std::vector<int> patch;
+    const char* name;
+};
+const MELODIC_SOUND kMelodicSounds[] = {
+    {INSTRUMENT_QL_4M, 0, -1, -1, {0, 0, 0}, "Concert Grand"},
+    {INSTRUMENT_QL_4M, 4, -1, -1, {0, 0, 4}, "Tine Piano"},
+    {INSTRUMENT_QL_4M, 24, -1, -1, {0, 0, 24}, "Nylon Guitar"},
+    {INSTRUMENT_QL_4M, 25, -1, -1, {0, 0, 25}, "Steel Guitar"},
+    {INSTRUMENT_QL_4M, 32, -1, -1, {0, 0, 32}, "Upright Bass"},
+    {INSTRUMENT_QL_4M, 33, -1, -1, {0, 0, 33}, "Finger Bass"},
+    {INSTRUMENT_QL_4M, 48, -1, -1, {0, 0, 48}, "Full Strings"},
+    {INSTRUMENT_QL_4M, 56, -1, -1, {0, 0, 56}, "Trumpet"},
+    {INSTRUMENT_QL_4M, 61, -1, -1, {0, 0, 61}, "Brass Section"},
+    {INSTRUMENT_QL_4M, 73, -1, -1, {0, 0, 73}, "Flute"},
+    {INSTRUMENT_QL_4M, 33, 121, 1, {0, 0, 33}, "Finger Bass"},
+    {INSTRUMENT_QL_4M, 25, 121, 2, {0, 0, 25}, "Steel Guitar"},
+    {INSTRUMENT_QL_4M, 56, 16, 5, {16, 5, 56}, "Warm Trumpet"},
+    {INSTRUMENT_SOUND_MODULE, 0, -1, -1, {121, 0, 0}, "Grand Piano GM"},
+    {INSTRUMENT_SOUND_MODULE, 4, -1, -1, {121, 0, 4}, "Tine EP GM"},
+    {INSTRUMENT_SOUND_MODULE, 24, -1, -1, {121, 0, 24}, "Nylon Guitar GM"},
+    {INSTRUMENT_SOUND_MODULE, 25, -1, -1, {121, 0, 25}, "Steel Guitar GM"},
+    {INSTRUMENT_SOUND_MODULE, 32, -1, -1, {121, 0, 32}, "Upright Bass GM"},
+    {INSTRUMENT_SOUND_MODULE, 33, -1, -1, {121, 0, 33}, "Finger Bass GM"},
+    {INSTRUMENT_SOUND_MODULE, 48, -1, -1, {121, 0, 48}, "Viola GM"},
+    {INSTRUMENT_SOUND_MODULE, 56, -1, -1, {121, 0, 56}, "Trumpet GM"},
+    {INSTRUMENT_SOUND_MODULE, 61, -1, -1, {121, 0, 61}, "Brass Section GM"},
+    {INSTRUMENT_SOUND_MODULE, 73, -1, -1, {121, 0, 73}, "Flute GM"},
+    {INSTRUMENT_SOUND_MODULE, 33, 121, 1, {121, 1, 33}, "Finger Bass GM2"},
+    {INSTRUMENT_SOUND_MODULE, 25, 121, 2, {121, 2, 25}, "Flamenco Gtr GM2"},
+    {INSTRUMENT_SOUND_MODULE, 56, 16, 5, {121, 0, 56}, "Trumpet GM"},
+};
+
+// The instrument's sound of that patch, which must bear that name.
+const SOUND_TYPE* NamedSound(CInstrument* instrument, const std::vector<int>& patch, const char* name)
+{
+    const SOUND_TYPE* sound = instrument->FindSoundByKey(patch[2] | patch[0] << 8 | patch[1] << 16, true);
+    EXPECT_TRUE(sound && std::string(sound->Name) == name) << "the instrument has no " << name;
+    return sound;
+}
+
 const SOUND_TYPE* DrumKit(CInstrument* instrument, int program)
 {
-    for (const DRUM_KIT& kit : kDrumKits) {
-        if (kit.instrument != instrument->m_TypeId || kit.program != program)
-            continue;
-        const SOUND_TYPE* sound = instrument->FindSoundEntry(kit.patch[2], kit.patch[0], kit.patch[1]);
-        EXPECT_TRUE(sound && std::string(sound->Name) == kit.name) << "the instrument has no " << kit.name;
-        return sound;
-    }
+    for (const DRUM_KIT& kit : kDrumKits)
+        if (kit.instrument == instrument->m_TypeId && kit.program == program)
+            return NamedSound(instrument, kit.patch, kit.name);
     ADD_FAILURE() << "no kit in the table for program " << program << " of instrument " << instrument->m_TypeId;
     return nullptr;
 }
 
 // The sound a track of the file is to play on the instrument, from the file's own bytes alone: on
 // channel 10 the instrument's drum set of the track's program (its standard one without a program);
-// elsewhere, for a GM2 file with bank selects, the instrument's sound of those banks where it has
-// it, else the General MIDI sound of the track's program (program 0 without a program change).
+// elsewhere the instrument's sound of the track's program (program 0 without a program change) and,
+// in a GM2 file, of its bank selects.
 const SOUND_TYPE* TrackSound(CInstrument* instrument, const GM_FILE& file, const GM_TRACK& t)
 {
     const int program = t.program < 0 ? 0 : t.program;
     if (t.channel == kGmDrumChannel)
         return DrumKit(instrument, program);
-    if (file.row == kOriginalRowGm2 && t.program >= 0 && t.bankMsb >= 0) {
-        if (const SOUND_TYPE* own = instrument->FindSoundEntry(program, t.bankMsb, t.bankLsb < 0 ? 0 : t.bankLsb))
-            return own;
-        if (const SOUND_TYPE* own = instrument->FindSoundEntry(program, t.bankMsb, 0))
-            return own;
-    }
-    return instrument->FindSoundEntry(program, kGmSoundsMsb, 0);
+    const bool banks = file.row == kOriginalRowGm2 && t.program >= 0 && t.bankMsb >= 0;
+    const int msb = banks ? t.bankMsb : -1;
+    const int lsb = banks ? std::max(t.bankLsb, 0) : -1;
+    for (const MELODIC_SOUND& m : kMelodicSounds)
+        if (m.instrument == instrument->m_TypeId && m.program == program && m.bankMsb == msb && m.bankLsb == lsb)
+            return NamedSound(instrument, m.patch, m.name);
+    ADD_FAILURE() << "no sound in the table for program " << program << " bank " << msb << "/" << lsb
+                  << " of instrument " << instrument->m_TypeId;
+    return nullptr;
 }
 
 // Writes the file with the project's own writer: the conductor (tempo, metre) in the master track,

@@ -125,34 +125,44 @@ TEST(MessageRing, TwoWritersOfAnOutputRingNeverShareASlot)
     MESSAGE_RING& ring = OutputRings[1];
     MessageRingReset(&ring);
     constexpr int kEach = 2000;
+    // Each writer writes its share and goes on until the other has written its share too, so
+    // that the two write at once however the threads are scheduled.
+    std::atomic<int> started{0};
+    std::atomic<int> written[2] = {0, 0};
     std::vector<DWORD> numbers[2];
     std::vector<std::thread> writers;
     for (int w = 0; w < 2; ++w)
         writers.emplace_back([&, w] {
-            for (int i = 0; i < kEach; ++i) {
+            ++started;
+            while (started.load() < 2)
+                std::this_thread::yield();
+            for (int i = 0; i < kEach || written[1 - w].load() < kEach; ++i) {
                 auto m = Message(static_cast<DWORD>(w * 100000 + i), 5 + (i % 200));
                 DWORD number = MessageRingWrite(&ring, m.data(), static_cast<int>(m.size()));
                 numbers[w].push_back(number);
+                written[w].store(i + 1);
             }
         });
     for (auto& t : writers)
         t.join();
-    std::vector<bool> seen(2 * kEach + 1, false);
+    const DWORD total = static_cast<DWORD>(numbers[0].size() + numbers[1].size());
+    ASSERT_EQ(total, ring.written.load());
+    std::vector<bool> seen(total + 1, false);
     for (int w = 0; w < 2; ++w) {
         for (DWORD n : numbers[w]) {
             ASSERT_GE(n, 1u);
-            ASSERT_LE(n, static_cast<DWORD>(2 * kEach));
+            ASSERT_LE(n, total);
             EXPECT_FALSE(seen[n]);
             seen[n] = true;
         }
     }
     // The last 64 messages are intact, each in the slot its number names.
     for (int w = 0; w < 2; ++w) {
-        for (int i = 0; i < kEach; ++i) {
-            DWORD n = numbers[w][static_cast<size_t>(i)];
-            if (n <= static_cast<DWORD>(2 * kEach - MESSAGE_RING_SLOTS))
+        for (size_t i = 0; i < numbers[w].size(); ++i) {
+            DWORD n = numbers[w][i];
+            if (n <= total - MESSAGE_RING_SLOTS)
                 continue;
-            auto m = Message(static_cast<DWORD>(w * 100000 + i), 5 + (i % 200));
+            auto m = Message(static_cast<DWORD>(w * 100000) + static_cast<DWORD>(i), 5 + static_cast<int>(i % 200));
             BYTE out[256];
             int length = 0;
             ASSERT_TRUE(MessageRingRead(&ring, n, out, &length));
@@ -164,19 +174,28 @@ TEST(MessageRing, TwoWritersOfAnOutputRingNeverShareASlot)
 
 // A reader copies the newest slots while the writer refills them. Every copy it keeps is the
 // message of that number, whole; every other read is counted as lost. Under the thread sanitizer
-// the test also shows that copying a slot while it is refilled is no data race.
+// the test also shows that copying a slot while it is refilled is no data race. The writer starts
+// once the reader runs and writes until the reader has made its rounds.
 TEST(MessageRing, ASysExStreamReadWhileTheWriterLapsTheReader)
 {
     MESSAGE_RING& ring = InputRings[3];
     MessageRingReset(&ring);
     constexpr DWORD kMessages = 20000;
+    constexpr int kRounds = 2000;
     auto length = [](DWORD number) { return static_cast<int>(6 + number % 250); };
+    std::atomic<bool> reading{false};
+    std::atomic<int> rounds{0};
     std::atomic<bool> done{false};
     std::atomic<DWORD> newest{0};
     std::thread writer([&] {
-        for (DWORD i = 1; i <= kMessages; ++i) {
+        while (!reading.load())
+            std::this_thread::yield();
+        for (DWORD i = 1; i <= kMessages || rounds.load() < kRounds; ++i) {
             auto m = Message(i, length(i));
-            ASSERT_EQ(i, MessageRingWrite(&ring, m.data(), length(i)));
+            if (MessageRingWrite(&ring, m.data(), length(i)) != i) {
+                ADD_FAILURE() << "message " << i << " got another number";
+                break;
+            }
             newest = i;
         }
         done = true;
@@ -185,6 +204,7 @@ TEST(MessageRing, ASysExStreamReadWhileTheWriterLapsTheReader)
     int lost = 0;
     int wrong = 0;
     BYTE out[256];
+    reading = true;
     while (!done) {
         DWORD last = newest.load();
         if (last < MESSAGE_RING_SLOTS)
@@ -201,20 +221,23 @@ TEST(MessageRing, ASysExStreamReadWhileTheWriterLapsTheReader)
             if (got != length(n) || std::memcmp(out, m.data(), m.size()) != 0)
                 ++wrong;
         }
+        ++rounds;
     }
     writer.join();
+    const DWORD written = newest.load();
     EXPECT_EQ(0, wrong);
     EXPECT_GT(whole, 0);
     EXPECT_EQ(static_cast<DWORD>(lost), ring.lost.load());
-    EXPECT_FALSE(MessageRingRead(&ring, kMessages - MESSAGE_RING_SLOTS, out, nullptr));  // lapped
-    EXPECT_TRUE(MessageRingRead(&ring, kMessages - MESSAGE_RING_SLOTS + 1, out, nullptr));
+    EXPECT_FALSE(MessageRingRead(&ring, written - MESSAGE_RING_SLOTS, out, nullptr));  // lapped
+    EXPECT_TRUE(MessageRingRead(&ring, written - MESSAGE_RING_SLOTS + 1, out, nullptr));
 }
 
 namespace {
-// A SysEx that carries its writer and sequence in its first bytes, so that a reader can tell a
-// whole message from a torn one without knowing its number.
+// A SysEx that carries its writer and sequence (its low 14 bits) in its first bytes, so that a
+// reader can tell a whole message from a torn one without knowing its number.
 std::vector<BYTE> Tagged(int writer, int i)
 {
+    i &= 0x3FFF;
     int length = 8 + (i * 7 + writer * 31) % 240;
     std::vector<BYTE> m(static_cast<size_t>(length));
     m[0] = 0xF0;
@@ -228,20 +251,31 @@ std::vector<BYTE> Tagged(int writer, int i)
 }
 } // namespace
 
+// The writers start once both readers run and write until each reader has made its rounds, so
+// that the readers copy slots while the writers refill them however the threads are scheduled.
 TEST(MessageRing, TwoWritersAndTwoReadersOfAnOutputRingSeeOnlyWholeMessages)
 {
     MESSAGE_RING& ring = OutputRings[0];
     MessageRingReset(&ring);
     constexpr int kEach = 6000;
+    constexpr int kRounds = 2000;
+    std::atomic<int> readersRunning{0};
+    std::atomic<int> rounds[2] = {0, 0};
     std::atomic<int> running{2};
     std::atomic<DWORD> newest{0};
+    auto readersDone = [&] { return rounds[0].load() >= kRounds && rounds[1].load() >= kRounds; };
     std::vector<std::thread> threads;
     for (int w = 0; w < 2; ++w)
         threads.emplace_back([&, w] {
-            for (int i = 0; i < kEach; ++i) {
+            while (readersRunning.load() < 2)
+                std::this_thread::yield();
+            for (int i = 0; i < kEach || !readersDone(); ++i) {
                 auto m = Tagged(w, i);
                 DWORD number = MessageRingWrite(&ring, m.data(), static_cast<int>(m.size()));
-                ASSERT_NE(0u, number);
+                if (number == 0) {
+                    ADD_FAILURE() << "message " << i << " of writer " << w << " refused";
+                    break;
+                }
                 newest = number;
             }
             --running;
@@ -251,6 +285,7 @@ TEST(MessageRing, TwoWritersAndTwoReadersOfAnOutputRingSeeOnlyWholeMessages)
     for (int r = 0; r < 2; ++r)
         threads.emplace_back([&, r] {
             BYTE out[256];
+            ++readersRunning;
             while (running.load() > 0) {
                 DWORD last = newest.load();
                 for (DWORD back = static_cast<DWORD>(r); back < MESSAGE_RING_SLOTS && back < last; back += 9) {
@@ -262,6 +297,7 @@ TEST(MessageRing, TwoWritersAndTwoReadersOfAnOutputRingSeeOnlyWholeMessages)
                     if (out[1] > 1 || got != static_cast<int>(m.size()) || std::memcmp(out, m.data(), m.size()) != 0)
                         ++wrong;
                 }
+                ++rounds[r];
             }
         });
     for (auto& t : threads)

@@ -306,8 +306,10 @@ TEST_F(PortLayerTest, ThruTargets)
     EXPECT_EQ(1, m_In.thru[0].channelMask[3]);
 }
 
+// The other thread is seen waiting on the clock for the record before the holder frees it.
 TEST_F(PortLayerTest, PortLockWaitsForTheHolder)
 {
+    ManualClock& clock = m_World.UseManualClock();
     MIDI_IN_PORT_TYPE record;
     PortLock(&record);
     std::atomic<bool> taken{false};
@@ -316,15 +318,17 @@ TEST_F(PortLayerTest, PortLockWaitsForTheHolder)
         taken = true;
         record.busy = 0;
     });
-    Sleep(20);
+    EXPECT_TRUE(clock.WaitForWaiters(1)) << "the other thread does not wait for the record";
     EXPECT_FALSE(taken.load());
     record.busy = 0;
+    clock.Advance(1);
     other.join();
     EXPECT_TRUE(taken.load());
 }
 
 TEST_F(PortLayerTest, APortLockGuardHoldsTheRecordForItsScope)
 {
+    ManualClock& clock = m_World.UseManualClock();
     MIDI_IN_PORT_TYPE record;
     std::atomic<bool> taken{false};
     std::thread other;
@@ -335,9 +339,10 @@ TEST_F(PortLayerTest, APortLockGuardHoldsTheRecordForItsScope)
             CPortLockGuard inner(&record);
             taken = true;
         });
-        Sleep(20);
+        EXPECT_TRUE(clock.WaitForWaiters(1)) << "the other thread does not wait for the record";
         EXPECT_FALSE(taken.load());
     }
+    clock.Advance(1);
     other.join();
     EXPECT_TRUE(taken.load());
     EXPECT_EQ(0, record.busy.load());

@@ -3,6 +3,7 @@
 // to VEXA. Skipped, with a message, where no JACK server can start.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <jack/jack.h>
 
 #include <atomic>
@@ -69,6 +70,24 @@ void operator delete(void* p, size_t) noexcept
 void operator delete[](void* p, size_t) noexcept
 {
     std::free(p);
+}
+
+// The frame clock: libjack's, or, while a test holds it in the calling thread, the frame that many
+// frames past the start of the last cycle: a send reads the moment the test chose, however late
+// the sending thread runs on a busy machine.
+namespace {
+thread_local std::int32_t t_HeldFramesPastCycle = -1;
+std::atomic<long> g_HeldClockReads{0};
+}
+
+extern "C" jack_nframes_t jack_frame_time(const jack_client_t* client)
+{
+    using FrameTime = jack_nframes_t (*)(const jack_client_t*);
+    static const auto libjack = reinterpret_cast<FrameTime>(dlsym(RTLD_NEXT, "jack_frame_time"));
+    if (t_HeldFramesPastCycle < 0)
+        return libjack(client);
+    g_HeldClockReads.fetch_add(1);
+    return jack_last_frame_time(client) + static_cast<jack_nframes_t>(t_HeldFramesPastCycle);
 }
 
 namespace {
@@ -154,7 +173,7 @@ protected:
     void SetUp() override
     {
         SKIP_WITHOUT_JACK();
-        ASSERT_TRUE(m_Echo->Ok());
+        ASSERT_TRUE(m_Echo->Ok()) << "status 0x" << std::hex << m_Echo->OpenStatus();
         Drain();
         int out = Find(false, m_Echo->In());
         int in = Find(true, m_Echo->Out());
@@ -272,7 +291,9 @@ TEST_F(JackLoop, OneClientVexaWithAPortPerDeviceCarriesShortMessagesAndSysEx)
 
 // The frame clock runs on by the real clock while the server's next cycle is late: a send meanwhile
 // goes out in the next cycle, whether the server is late by two periods or has stalled for 75, not
-// as many frames later as the server was late.
+// as many frames later as the server was late. The test stops the server for that long by the real
+// clock and holds the frame clock at that moment for the send (libjack's own estimate drifts from
+// the cycles' frames on a busy machine).
 TEST_F(JackLoop, ASendWhileTheServerIsLateGoesOutInTheNextCycle)
 {
     const pid_t server = JackTestEnvironment::Server().Pid();
@@ -280,37 +301,32 @@ TEST_F(JackLoop, ASendWhileTheServerIsLateGoesOutInTheNextCycle)
     m_Echo->SetSilent(true);
     jack_client_t* clock = m_Echo->Client();
     constexpr std::int32_t kPeriod = 128;
-    // How far the frame clock is past the last cycle's start.
-    auto ahead = [clock] { return static_cast<std::int32_t>(jack_frame_time(clock) - jack_last_frame_time(clock)); };
+    const std::int64_t rate = jack_get_sample_rate(clock);
+    ASSERT_GT(rate, 0);
     for (std::int32_t periods : {2, 75}) {
         SCOPED_TRACE(periods);
         m_Echo->Clear();
-        // The server stopped just as its next cycle is that many periods late (on a busy machine
-        // the moment can pass: then it runs on a while and stops again).
-        jack_nframes_t stalled = 0;
-        MMRESULT sent = MMSYSERR_ERROR;
-        for (int attempt = 0; attempt < 200 && sent != MMSYSERR_NOERROR; ++attempt) {
-            ASSERT_EQ(0, kill(server, SIGSTOP));
-            const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-            while (ahead() < periods * kPeriod && std::chrono::steady_clock::now() < bound)
-                std::this_thread::yield();
-            stalled = jack_last_frame_time(clock);
-            const std::int32_t now = ahead();
-            if (now >= periods * kPeriod && now < (periods + 1) * kPeriod)
-                sent = midiOutShortMsg(m_Out, 0x403C90);
-            ASSERT_EQ(0, kill(server, SIGCONT));
-            if (sent != MMSYSERR_NOERROR)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        const std::int32_t late = periods * kPeriod + kPeriod / 2;
+        ASSERT_EQ(0, kill(server, SIGSTOP));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::int64_t{late} * 1000000 / rate));
+        const jack_nframes_t stalled = jack_last_frame_time(clock);
+        const long reads = g_HeldClockReads.load();
+        t_HeldFramesPastCycle = late;
+        const MMRESULT sent = midiOutShortMsg(m_Out, 0x403C90);
+        t_HeldFramesPastCycle = -1;
+        const jack_nframes_t stalledAfter = jack_last_frame_time(clock);
+        ASSERT_EQ(0, kill(server, SIGCONT));
+        ASSERT_EQ(stalled, stalledAfter) << "a cycle ran while the server was stopped";
         ASSERT_EQ(MMSYSERR_NOERROR, sent);
+        ASSERT_GT(g_HeldClockReads.load(), reads) << "the send did not read the frame clock";
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (m_Echo->Count() == 0 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_EQ(1u, m_Echo->Count());
         // In the cycle after the one the server stopped in.
-        const auto late = static_cast<std::int32_t>(m_Echo->Arrivals()[0].frame - stalled);
-        EXPECT_GE(late, kPeriod);
-        EXPECT_LT(late, 2 * kPeriod) << "frames after the last cycle before the stop";
+        const auto frames = static_cast<std::int32_t>(m_Echo->Arrivals()[0].frame - stalled);
+        EXPECT_GE(frames, kPeriod);
+        EXPECT_LT(frames, 2 * kPeriod) << "frames after the last cycle before the stop";
     }
 }
 
