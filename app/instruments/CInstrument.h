@@ -89,6 +89,7 @@ constexpr int SUBPART_SOUND_DEFINED = 1;
 constexpr int SUBPART_SOUND_SUGGESTED = 2;
 constexpr int SUBPART_SOUND_RECEIVED = 3;
 constexpr int SUBPART_SOUND_CHANNEL_DEFAULT = 4;
+constexpr int SUBPART_SOUND_SENT = 5;
 
 struct SUBPART_SOUND {
     std::int32_t Key = -1;  // packed patch key; -1 none

@@ -86,11 +86,14 @@ SUBPART_SOUND CInstrument::GetSubTableSound(const PART_LUT* lut, const SUBPART_L
         if (sub->ReceivedKey >= 0 && FindSoundByKey(sub->ReceivedKey, true))
             return Sound(sub->ReceivedKey, SUBPART_SOUND_RECEIVED);
     } else {
-        // The part's own table: a sound chosen for it, else the one the instrument reported, else
-        // the table's default one.
+        // The part's own table: a sound chosen for it, else the one last sent to the instrument,
+        // else the one the instrument reported, else the table's default one.
         const bool chosen = sub->DefinedFlags[PART_PARAMETER_PROGRAM] == 1;
         if (chosen && sub->DefinedKey >= 0)
             return Sound(sub->DefinedKey, SUBPART_SOUND_DEFINED);
+        const bool sent = sub->SentFlags[PART_PARAMETER_PROGRAM] == 1;
+        if (sent && sub->SentKey >= 0 && FindSoundByKey(sub->SentKey, false))
+            return Sound(sub->SentKey, SUBPART_SOUND_SENT);
         if (sub->DefinedKey < 0 && sub->ReservedKey >= 0)
             return Sound(sub->ReservedKey, SUBPART_SOUND_SUGGESTED);
         const bool received = sub->ReceivedFlags[PART_PARAMETER_PROGRAM] == 1;

@@ -22,11 +22,6 @@ PART_LUT::~PART_LUT()
 
 namespace {
 
-int PackKey(int program, int msb, int lsb)
-{
-    return (lsb & 0xFF) << 16 | (msb & 0xFF) << 8 | (program & 0xFF);
-}
-
 void FreeSubPartsHeld(PART_LUT* lut)
 {
     for (int i = 0; i < lut->SubPartCount; ++i)
@@ -232,8 +227,8 @@ void SubPartLutFillDefaults(SUBPART_LUT* sub, int skipMask, BYTE drumFlag, const
         }
     }
     if (defined) {
-        sub->DefinedKey = PackKey(sub->DefinedValues[PART_PARAMETER_PROGRAM], sub->DefinedValues[PART_PARAMETER_BANK_MSB],
-                                  sub->DefinedValues[PART_PARAMETER_BANK_LSB]);
+        // The defaults' program and bank are no sound anyone chose.
+        sub->DefinedKey = LUT_KEY_NONE;
         sub->ReservedKey = LUT_KEY_NONE;
     }
     if (received)
@@ -383,7 +378,20 @@ int PartLutResetToDefaults(PART_LUT* lut, const CInstrumentPart* part, CInstrume
     FreeSubPartsHeld(lut);
     constexpr int keep = LUT_SKIP_RX_SONG | LUT_SKIP_RX_STYLE | LUT_SKIP_CHANNEL_SONG | LUT_SKIP_CHANNEL_STYLE |
                          LUT_SKIP_CONTROLLER_MODE;
-    SubPartLutFillDefaults(&lut->DefaultSubPart, keep, lut->DrumFlag, part, true, true, app);
+    SUBPART_LUT* own = &lut->DefaultSubPart;
+    // What was sent is what the instrument still holds: it stays, and is the part's value.
+    const std::int32_t sentKey = own->SentKey;
+    BYTE sentFlags[LUT_ENTRIES];
+    BYTE sentValues[LUT_ENTRIES];
+    std::memcpy(sentFlags, own->SentFlags, sizeof(sentFlags));
+    std::memcpy(sentValues, own->SentValues, sizeof(sentValues));
+    SubPartLutFillDefaults(own, keep, lut->DrumFlag, part, true, true, app);
+    own->SentKey = sentKey;
+    std::memcpy(own->SentFlags, sentFlags, sizeof(sentFlags));
+    std::memcpy(own->SentValues, sentValues, sizeof(sentValues));
+    for (int entry = 0; entry < LUT_ENTRIES; ++entry)
+        if (sentFlags[entry] == 1 && !Skipped(entry, keep))
+            own->DefinedValues[entry] = sentValues[entry];
     return 0;
 }
 

@@ -245,6 +245,14 @@ int CCantaraPeer::PartValue(int part, BYTE offset) const
     return ReadOwn(OwnKey(kPartBlock, 0, static_cast<BYTE>(PartOwnByte(part)), offset & 0x7F));
 }
 
+bool CCantaraPeer::PartWritten(int part, BYTE offset) const
+{
+    if (PartOwnByte(part) < 0)
+        return false;
+    std::lock_guard<std::mutex> lock(PeerLock());
+    return m_Own.count(OwnKey(kPartBlock, 0, static_cast<BYTE>(PartOwnByte(part)), offset & 0x7F)) > 0;
+}
+
 int CCantaraPeer::OwnByte(BYTE a1, BYTE a2, BYTE a3, BYTE a4) const
 {
     std::lock_guard<std::mutex> lock(PeerLock());

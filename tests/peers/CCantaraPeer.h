@@ -76,6 +76,8 @@ public:
     // Memory. A part's parameter: its value, the default until written; -1 for a parameter
     // without default never written, or a part outside 0 to 15.
     int PartValue(int part, BYTE offset) const;
+    // Whether a part's parameter was written since power-on or the last GS reset.
+    bool PartWritten(int part, BYTE offset) const;
     // The byte at an own or GS address (a GS part parameter reads the part's value); -1 when
     // never written and without default.
     int OwnByte(BYTE a1, BYTE a2, BYTE a3, BYTE a4) const;

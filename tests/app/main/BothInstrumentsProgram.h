@@ -12,12 +12,15 @@
 #include <QThread>
 #include <QTreeWidgetItem>
 
+#include "app/instruments/SoundRecord.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CPlayThread.h"
 #include "app/ui/frame/CMainFrame.h"
+#include "app/ui/views/CPartView.h"
 #include "app/ui/views/CTrackView.h"
 #include "app/ui/views/CViewTree.h"
 #include "app/ui/views/ViewIds.h"
+#include "app/ui/views/ViewWords.h"
 #include "tests/app/main/ArrangerProgram.h"
 #include "tests/peers/CCantaraPeer.h"
 
@@ -102,6 +105,21 @@ protected:
         Settle();
     }
 
+    // Selects a song track's row in the Track View as the user does.
+    void SelectTrack(int track)
+    {
+        CTrackView* view = Frame()->GetTrackView();
+        view->FillTrackView();
+        Settle();
+        const CEditorTrack& t = Player().GetSong()->m_Tracks[track];
+        QTreeWidgetItem* row =
+            view->GetTree()->FindItem(MakeTrackPartWord(TRACK_ROW_SONG_TRACK, track, t.m_InstrumentId, t.m_PartIndex));
+        ASSERT_NE(row, nullptr);
+        view->GetTree()->SelectItem(row);
+        ASSERT_EQ(view->GetSelection().Kind, TRACK_ROW_SONG_TRACK);
+        ASSERT_EQ(view->GetSelection().Track, track);
+    }
+
     // The texts of the rows right under the Track View's root, the pane filled anew.
     std::vector<std::string> RootRows()
     {
@@ -113,6 +131,62 @@ protected:
         for (int i = 0; root && i < root->childCount(); ++i)
             texts.push_back(root->child(i)->text(0).toStdString());
         return texts;
+    }
+
+    // The sound the Part View names in a part's row once the display timer has run a round: the
+    // text after "): "; empty for a part with sub-parts (their rows name theirs) or without a row.
+    std::string PartViewSound(int id, int part)
+    {
+        for (int tick = 0; tick < kDisplayRound; ++tick) {
+            m_App->m_App.OnDisplayTimer();
+            Settle();
+        }
+        CPartView* pane = Frame()->GetPartView();
+        QTreeWidgetItem* row = pane->GetTree()->FindItem(CPartView::MakeItemData(part, -1, id, PART_NODE_PART, nullptr));
+        const std::string text = row ? row->text(0).toStdString() : std::string();
+        const size_t colon = text.find("): ");
+        return colon == std::string::npos ? std::string() : text.substr(colon + 3);
+    }
+    // The name of the sound the simulated instrument's own memory holds for a part, as the
+    // instrument's list names its patch; "---" when no sound was sent to the part.
+    std::string HeldSoundName(int id, int part)
+    {
+        int msb, lsb, program;
+        if (id == INSTRUMENT_SOUND_MODULE) {
+            if (!m_Cantara.PartWritten(part, 0x08))
+                return "---";
+            msb = m_Cantara.PartValue(part, 0x06);
+            lsb = m_Cantara.PartValue(part, 0x07);
+            program = m_Cantara.PartValue(part, 0x08);
+        } else {
+            const QLToneSound sound = m_QL.PartSound(part);
+            if (sound.program < 0)
+                return "---";
+            msb = sound.msb;
+            lsb = sound.lsb;
+            program = sound.program;
+        }
+        CInstrument& instrument = id == INSTRUMENT_SOUND_MODULE ? Module() : static_cast<CInstrument&>(QL());
+        CString text;
+        if (const SOUND_TYPE* sound = instrument.FindSoundByKey(program | msb << 8 | lsb << 16, true))
+            RecordGetName(sound, &text);
+        else
+            text.Format("PC: %03d  / CC00: %03d / CC32: %03d", program, msb, lsb);
+        return text.GetString();
+    }
+
+    // Every part of both instruments whose Part View row names a sound names the one the
+    // instrument holds, or "---" where none was sent to it.
+    void ExpectPartsNameHeldSounds()
+    {
+        for (int id : {INSTRUMENT_SOUND_MODULE, INSTRUMENT_QL_4M}) {
+            for (int part = 0; part < 16; ++part) {
+                SCOPED_TRACE(::testing::Message() << "instrument " << id << " part " << part + 1);
+                const std::string shown = PartViewSound(id, part);
+                if (!shown.empty())
+                    EXPECT_EQ(shown, HeldSoundName(id, part));
+            }
+        }
     }
 
     CCantaraPeer m_Cantara;

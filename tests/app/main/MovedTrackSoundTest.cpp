@@ -27,6 +27,8 @@ namespace {
 constexpr int kMelodyTrack = 0;    // "Melody-1", channel 1
 constexpr int kMelodyProgram = 5;  // the file's program of the melody
 constexpr int kNotes = 4;
+constexpr int kMelodyVolume = 127;
+constexpr int kMelodyPan = 127;  // R63
 
 // A GM file of the shape of a game's music files: track 1 "Melody-1" with program 5 on channel 1,
 // drums on channel 10; four notes each. The path.
@@ -36,8 +38,11 @@ std::string WriteMelodySong(VexaWorld& vexa)
     file.m_Para.ParaSet(4, 4, 120, 120);
     for (int channel : {0, kGmDrumChannel}) {
         CList<CEventMIDI>& events = file.m_Tracks[channel].m_EventList;
-        if (channel == 0)
+        if (channel == 0) {
             events.AddTail(MakeExtended(0, 0xFF, 0x03, "Melody-1"));
+            events.AddTail(MakeEvent(0, 0xB0, 7, kMelodyVolume));
+            events.AddTail(MakeEvent(0, 0xB0, 10, kMelodyPan));
+        }
         events.AddTail(MakeEvent(0, 0xC0 | channel, channel == 0 ? kMelodyProgram : 0));
         for (int k = 0; k < kNotes; ++k) {
             const int note = channel == kGmDrumChannel ? 36 : 60;
@@ -122,7 +127,7 @@ protected:
 // switch and, after it, the arranger's sound the move gives the track (not the arranger's sound of
 // the module's patch, which it lacks); the moved track then plays on the arranger the sound the song suggests there, the sound that loading the
 // song for the arranger gives its track (program 5, not the arranger's program 0), into the
-// arranger's own memory; the module's part no longer names the melody's sound.
+// arranger's own memory; the module's part names the melody's sound it still holds.
 TEST_F(MovedTrackSoundTest, AMovedTrackPlaysItsSoundOnTheNewInstrument)
 {
     // The same file loaded straight for the arranger: the sound its melody gets there.
@@ -180,9 +185,10 @@ TEST_F(MovedTrackSoundTest, AMovedTrackPlaysItsSoundOnTheNewInstrument)
     EXPECT_EQ(HeldOnArranger(arrangerPart), PatchOfKey(straight.Key));
     EXPECT_TRUE(m_Vexa.Boxes().Shown().empty());
 
-    // The module's part the melody left names its sound no more.
+    // The module's part the melody left names the sound the module still holds for it.
     const SOUND_TYPE* left = Module().FindPartSound(modulePart, -1);
-    EXPECT_TRUE(!left || std::string(left->Name) != moduleSound->Name) << left->Name;
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(std::string(left->Name), moduleSound->Name);
     View()->FillTrackView();
     Settle();
     const CEditorTrack& now = Player().GetSong()->m_Tracks[kMelodyTrack];
@@ -248,6 +254,49 @@ TEST_F(MovedTrackSoundTest, TheTrackEditorNamesTheSoundTheNewInstrumentPlays)
     });
     EXPECT_EQ(again, std::string(named->Name));
     EXPECT_TRUE(m_Vexa.Boxes().Shown().empty());
+}
+
+// The melody and the drums of the song loaded for the module go to the arranger: every part of both
+// instruments names the sound the instrument holds, or "---" where none was sent (not program 0);
+// the module's part 1 keeps naming the melody's sound it holds, and its page shows the volume and
+// pan it holds, also once Editor Styles has cleaned the tables.
+TEST_F(MovedTrackSoundTest, MovedTracksLeaveEveryPartNamingWhatItsInstrumentHolds)
+{
+    Load("Cantara");
+    for (int track : {kMelodyTrack, kGmDrumChannel}) {
+        AssignInstrument(track, [](QDialog* dialog) {
+            EXPECT_TRUE(Choose(dialog, IDC_TRACK_INSTRUMENT, "QL-4m"));
+            ClickDlgItem(dialog, IDOK);
+        });
+        ASSERT_EQ(Player().GetSong()->m_Tracks[track].m_InstrumentId, INSTRUMENT_QL_4M);
+    }
+    constexpr int kModulePart = 0;
+    ASSERT_EQ(HeldSoundName(INSTRUMENT_SOUND_MODULE, kModulePart), "Reed EP GM");
+    ASSERT_EQ(m_Cantara.PartValue(kModulePart, 0x09), kMelodyVolume);
+    ASSERT_EQ(m_Cantara.PartValue(kModulePart, 0x10), kMelodyPan);
+    ExpectPartsNameHeldSounds();
+    EXPECT_EQ(PartViewSound(INSTRUMENT_SOUND_MODULE, kModulePart), "Reed EP GM");
+    Frame()->GetPartView()->ShowPane(TRUE, FALSE, TRUE);
+    Grab("part-view-tracks-moved");
+
+    CMiruvoView* page =
+        OpenPanelPage(m_App->GetCommands()->GetPanels(), INSTRUMENT_SOUND_MODULE, VIEW_KIND_PART_MAIN, kModulePart);
+    ASSERT_NE(page, nullptr);
+    constexpr int kVolumeKnob = 0;
+    constexpr int kPanKnob = 1;
+    for (const char* when : {"moved", "Editor Styles"}) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(std::string(page->GetKnob(kVolumeKnob)->GetText(&Module()).GetString()), "127");
+        EXPECT_EQ(std::string(page->GetKnob(kPanKnob)->GetText(&Module()).GetString()), "R63");
+        if (std::string(when) == "moved") {
+            Frame()->OnCmdMsg(ID_MODE_STYLE_EDITOR);
+            FlushBoth();
+            ASSERT_EQ(m_App->m_App.GetOperationMode(), OPERATION_MODE_STYLE_EDITOR);
+            page->InvalidatePanel();
+            Settle();
+        }
+    }
+    GrabWindow(page->parentWidget(), "module-part-page-editor-styles");
 }
 
 } // namespace

@@ -35,7 +35,9 @@
 #include "app/ui/views/ViewWords.h"
 #include "platform/base/Clock.h"
 #include "tests/app/main/ArrangerProgram.h"
+#include "tests/app/main/BothInstrumentsProgram.h"
 #include "tests/app/main/ChildProgram.h"
+#include "tests/app/main/GmDrumSong.h"
 #include "tests/app/main/SoundModuleProgram.h"
 #include "tests/app/ui/panel/PanelMouse.h"
 
@@ -383,4 +385,42 @@ TEST_F(ModulePartView, APartOnABankTheListLacksNamesTheSoundItPlays)
         EXPECT_NE(row.find(std::string(": ") + h.sound), std::string::npos) << row;
         EXPECT_EQ(row.find("PC:"), std::string::npos) << row;
     }
+}
+
+namespace {
+
+using ClosedSongPartView = BothInstrumentsProgramTest;
+
+} // namespace
+
+// A GM song played on the arranger and closed with Songs -> Close Song: the arranger keeps the
+// sounds it was sent, and every part names the sound its instrument holds, or "---" where none was
+// sent; none is named after program 0.
+TEST_F(ClosedSongPartView, AfterCloseSongThePartsNameWhatTheInstrumentsHold)
+{
+    // Bass, organ, sax and flute on channels 2, 4, 6 and 7.
+    const std::vector<std::pair<int, int>> voices = {{1, 33}, {3, 16}, {5, 65}, {6, 73}};
+    const std::string path = WriteGmVoices(m_Vexa, voices, "Closed");
+    m_Vexa.World().Modals().Push([](QDialog* window) {
+        EXPECT_TRUE(Choose(window, IDC_INSTRUMENT_COMBO, "QL-4m"));
+        ClickDlgItem(window, IDOK);
+    });
+    LoadGmSong(m_Vexa, Player(), path, kOriginalRowGm);
+    FlushBoth();
+    ASSERT_NE(Player().GetSong(), nullptr);
+    const size_t from = m_QL.Received().size();
+    PlayUntil([&] { return NoteOnsReceived(m_QL, from).size() >= voices.size(); });
+
+    m_Vexa.Boxes().Push(IDNO);  // not saved
+    Frame()->OnCmdMsg(ID_SONG_CLOSE);
+    FlushBoth();
+    ASSERT_EQ(Player().GetSong(), nullptr);
+    for (const auto& [channel, program] : voices) {
+        SCOPED_TRACE(channel + 1);
+        EXPECT_NE(HeldSoundName(INSTRUMENT_QL_4M, channel), "---");
+        EXPECT_FALSE(PartViewSound(INSTRUMENT_QL_4M, channel).empty());
+    }
+    ExpectPartsNameHeldSounds();
+    Frame()->GetPartView()->ShowPane(TRUE, FALSE, TRUE);
+    Grab("part-view-song-closed");
 }

@@ -64,20 +64,6 @@ protected:
         ASSERT_EQ(Player().GetSong()->m_Tracks[kDrumTrack].m_PartIndex, kDrumPart);
     }
 
-    // Selects the track's row in the Track View as the user does.
-    void SelectTrack(int track)
-    {
-        View()->FillTrackView();
-        Settle();
-        const CEditorTrack& t = Player().GetSong()->m_Tracks[track];
-        QTreeWidgetItem* row =
-            View()->GetTree()->FindItem(MakeTrackPartWord(TRACK_ROW_SONG_TRACK, track, t.m_InstrumentId, t.m_PartIndex));
-        ASSERT_NE(row, nullptr);
-        View()->GetTree()->SelectItem(row);
-        ASSERT_EQ(View()->GetSelection().Kind, TRACK_ROW_SONG_TRACK);
-        ASSERT_EQ(View()->GetSelection().Track, track);
-    }
-
     // "Assign Instrument ..." on the track: what the editor shows, then the instrument and part
     // chosen (none: OK as it stands) and OK.
     EDITOR_SHOWN AssignInstrument(int track, const char* instrument, const char* part, const char* shot)

@@ -185,7 +185,7 @@ TEST_F(InstrumentTest, FillDefaultsLeavesTheMaskedEntries)
         if (c.kept != 166) {
             EXPECT_EQ(10, sub.DefinedValues[166]);  // tone part 18 plays on the channel of part 10
         }
-        EXPECT_EQ(0 | 111 << 8 | 4 << 16, sub.DefinedKey);
+        EXPECT_EQ(LUT_KEY_NONE, sub.DefinedKey);  // the defaults' program names no sound chosen
         EXPECT_EQ(-1, sub.ReservedKey);
         EXPECT_EQ(-1, sub.ReceivedKey);
         EXPECT_EQ(-1, sub.SentKey);
@@ -235,7 +235,7 @@ TEST_F(InstrumentTest, ResettingThePartTablesKeepsReceiveSwitchesChannelsAndCont
         EXPECT_EQ(120, sub.DefinedValues[7]);
         EXPECT_EQ(0, sub.DefinedFlags[7]);
         EXPECT_EQ(120, sub.ReceivedValues[7]);
-        EXPECT_EQ(0 | 0 << 8 | 4 << 16, sub.DefinedKey);
+        EXPECT_EQ(LUT_KEY_NONE, sub.DefinedKey);
     }
     // The table command 16 does the same on the input thread.
     prepare(2);
@@ -245,6 +245,35 @@ TEST_F(InstrumentTest, ResettingThePartTablesKeepsReceiveSwitchesChannelsAndCont
     ASSERT_EQ(1u, commands.size());
     EXPECT_EQ(LUT_COMMAND_RESET_TABLES, commands[0].lParam);
     EXPECT_EQ(1u << 8, commands[0].wParam);
+}
+
+// What was sent to the instrument stays known through a reset: the sent half is kept and its values
+// are the part's; entries nothing sent take the defaults.
+TEST_F(InstrumentTest, ResettingThePartTablesKeepsWhatWasSent)
+{
+    CInstrumentQL ql;
+    MakeArranger(ql);
+    CInputMIDI* input = Input(ql);
+    PART_LUT* lut = input->GetPartLut(1);
+    const MIDI_PATCH_TYPE bass{0, 0, 33, 33};
+    constexpr int kVolume = 7;  // controller numbers are the entries
+    constexpr int kPan = 10;
+    {
+        CPartLutLock lock(lut);
+        const BYTE volume = 127;
+        SubPartLutSetValue(&lut->DefaultSubPart, kVolume, nullptr, nullptr, &volume);
+        SubPartLutSetPatches(&lut->DefaultSubPart, nullptr, 0, nullptr, 0, &bass, 1);
+    }
+    ql.ResetPartLuts(input->GetPartLuts(), input->GetPartLutCount(), false, &m_App);
+    CPartLutLock lock(lut);
+    const SUBPART_LUT& sub = lut->DefaultSubPart;
+    EXPECT_EQ(bass.ID, sub.SentKey);
+    EXPECT_EQ(1, sub.SentFlags[PART_PARAMETER_PROGRAM]);
+    EXPECT_EQ(127, sub.SentValues[kVolume]);
+    EXPECT_EQ(127, sub.DefinedValues[kVolume]);
+    EXPECT_EQ(33, sub.DefinedValues[PART_PARAMETER_PROGRAM]);
+    EXPECT_EQ(64, sub.DefinedValues[kPan]);
+    EXPECT_EQ(LUT_KEY_NONE, sub.DefinedKey);
 }
 
 TEST(PartLut, TheCsvBlockMatchesTheGoldenFiles)

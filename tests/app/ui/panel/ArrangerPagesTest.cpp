@@ -287,6 +287,11 @@ TEST_F(ArrangerMainPageTest, TheModeSwitchesAndTheSelectorButtonsFilterTheList)
 {
     Start(QLModel::QL6, 1);
     Part(16)->m_SoundFilterMode = 0;
+    // The arranger reported UP 1's sound: the sound the selector follows.
+    const SOUND_TYPE* reported = m_Arranger.GetSound(0);
+    ASSERT_NE(nullptr, reported);
+    Part(16)->SetReceivedSound(-1, true, false, reported->Patch.Program, reported->Patch.BankMSB,
+                               reported->Patch.BankLSB, &m_Arranger, nullptr);
     CMiruvoView* view = Page(2, 16);
     ASSERT_NE(nullptr, view);
     auto buttonsShown = [view] {
