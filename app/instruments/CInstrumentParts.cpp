@@ -445,7 +445,9 @@ void CInstrument::ResetPartLuts(PART_LUT* luts, int count, bool styleOnly, CInst
     for (int i = 0; i < count && i < INSTRUMENT_MAX_PARTS; ++i) {
         if (styleOnly && !IsStylePart(i))
             continue;
-        PartLutResetToDefaults(&luts[i], PartExists(i) ? m_Parts[i] : nullptr, app);
+        // The module's tables start unset (ResetPartLut): a reset leaves them so, but for what was sent.
+        PartLutResetToDefaults(&luts[i], PartExists(i) ? m_Parts[i] : nullptr, app,
+                               m_TypeId == INSTRUMENT_SOUND_MODULE);
     }
 }
 

@@ -370,7 +370,8 @@ int PartLutCopy(PART_LUT* target, const PART_LUT* source)
     return 0;
 }
 
-int PartLutResetToDefaults(PART_LUT* lut, const CInstrumentPart* part, CInstrumentApplication* app)
+int PartLutResetToDefaults(PART_LUT* lut, const CInstrumentPart* part, CInstrumentApplication* app,
+                           bool unsetDefaults)
 {
     if (!lut)
         return 1;
@@ -389,9 +390,14 @@ int PartLutResetToDefaults(PART_LUT* lut, const CInstrumentPart* part, CInstrume
     own->SentKey = sentKey;
     std::memcpy(own->SentFlags, sentFlags, sizeof(sentFlags));
     std::memcpy(own->SentValues, sentValues, sizeof(sentValues));
-    for (int entry = 0; entry < LUT_ENTRIES; ++entry)
-        if (sentFlags[entry] == 1 && !Skipped(entry, keep))
+    for (int entry = 0; entry < LUT_ENTRIES; ++entry) {
+        if (Skipped(entry, keep))
+            continue;
+        if (sentFlags[entry] == 1)
             own->DefinedValues[entry] = sentValues[entry];
+        else if (unsetDefaults)
+            own->DefinedValues[entry] = LUT_UNSET;
+    }
     return 0;
 }
 

@@ -115,8 +115,10 @@ int PartLutFreeSubParts(PART_LUT* lut);
 int PartLutFree(PART_LUT* lut);
 int PartLutCopy(PART_LUT* target, const PART_LUT* source);
 // The table command 16 for one part: its sub-tables freed and its default sub-table filled with the
-// defaults, entries 164 to 168 kept.
-int PartLutResetToDefaults(PART_LUT* lut, const CInstrumentPart* part, CInstrumentApplication* app);
+// defaults, entries 164 to 168 kept. What was sent stays, and is the part's value; with unsetDefaults
+// the other defined values are unset (the tables of an instrument that starts knowing nothing).
+int PartLutResetToDefaults(PART_LUT* lut, const CInstrumentPart* part, CInstrumentApplication* app,
+                           bool unsetDefaults);
 // Appends one part's CSV block; 1 when no file is open.
 int PartLutWriteCsv(const PART_LUT* lut, int channel, bool hexadecimal, FILE* file);
 // Opens "<name>.csv" for writing; 1 when that fails.

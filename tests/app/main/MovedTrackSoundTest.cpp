@@ -16,6 +16,7 @@
 
 #include "app/instruments/PartLut.h"
 #include "app/ui/dialogs/EditorDialogIds.h"
+#include "app/ui/panel/PanelDrawing.h"
 #include "app/ui/views/CViewTree.h"
 #include "app/ui/views/ViewWords.h"
 #include "tests/app/main/BothInstrumentsProgram.h"
@@ -284,10 +285,16 @@ TEST_F(MovedTrackSoundTest, MovedTracksLeaveEveryPartNamingWhatItsInstrumentHold
     ASSERT_NE(page, nullptr);
     constexpr int kVolumeKnob = 0;
     constexpr int kPanKnob = 1;
+    // Mono/Poly, Legato, Octave, Output and the equalizer: nothing sent them.
+    constexpr int kFirstSettingDisplay = 36;
+    constexpr int kLastSettingDisplay = 43;
     for (const char* when : {"moved", "Editor Styles"}) {
         SCOPED_TRACE(when);
         EXPECT_EQ(std::string(page->GetKnob(kVolumeKnob)->GetText(&Module()).GetString()), "127");
         EXPECT_EQ(std::string(page->GetKnob(kPanKnob)->GetText(&Module()).GetString()), "R63");
+        for (int display = kFirstSettingDisplay; display <= kLastSettingDisplay; ++display)
+            EXPECT_EQ(std::string(page->GetDisplay(display)->GetText(&Module()).GetString()), PANEL_UNSET_TEXT)
+                << display;
         if (std::string(when) == "moved") {
             Frame()->OnCmdMsg(ID_MODE_STYLE_EDITOR);
             FlushBoth();
