@@ -667,6 +667,19 @@ void CInputMIDI::OnShortData(WPARAM wParam, LPARAM lParam)
     ProcessShortMessage(message, status, -1, 0xFF, -1, -1);
 }
 
+bool CInputMIDI::DispatchInPlace(const MSG& msg)
+{
+    if (msg.message != MM_MIM_DATA)
+        return false;
+    const DWORD message = static_cast<DWORD>(msg.lParam);
+    const SHORT_MESSAGE_ROUTE r =
+        ClassifyShortMessage(message, static_cast<BYTE>(message & 0xFF), -1, 0xFF, -1, ShortMessageContext());
+    if (r.route != ShortRoute::Plain || r.action != ShortAction::None)
+        return false;
+    m_ShortInPlace.fetch_add(1, std::memory_order_relaxed);
+    return DispatchThreadMessage(msg);
+}
+
 void CInputMIDI::OnLongData(WPARAM wParam, LPARAM lParam)
 {
     auto* header = reinterpret_cast<MIDIHDR*>(lParam);

@@ -4,6 +4,8 @@
 // it keeps, and passes them on through internal THRU to the output threads of its targets. A short
 // message or a built data set for an output thread that idles is sent from here, in that thread's
 // place (COutputMIDI::SendInPlace), so that it wakes one thread, not two; otherwise it is posted.
+// Likewise a received message that is only passed on may be handled on the back-end's thread that
+// delivers it, in this thread's place while it idles (DispatchInPlace).
 //
 // The class is split by concern: CInputMIDI.cpp (thread, port, THRU, receiving and routing),
 // CInputMIDILookUp.cpp (the part look-up tables: mapping and table commands),
@@ -100,6 +102,7 @@ public:
 
     // Counters, for tests and diagnosis.
     std::atomic<DWORD> m_ShortReceived{0};   // MM_MIM_DATA taken in
+    std::atomic<DWORD> m_ShortInPlace{0};    // of them, handled by the port's thread in this one's place
     std::atomic<DWORD> m_LongReceived{0};    // SysEx buffers taken in
     std::atomic<DWORD> m_HeadersIgnored{0};  // returned buffers of a closed port, not read
     std::atomic<DWORD> m_ThruPosted{0};      // messages handed to THRU targets
@@ -108,6 +111,11 @@ public:
 
     // Bounds: the wait for a performance evaluation (1000 ms). Returns the previous bound.
     static DWORD SetPerformanceWaitBound(DWORD milliseconds);
+
+    // A short message received on the port, handled on the back-end's thread while this thread
+    // idles, when it is only passed on and looked at (a route that acts, maps or asks the user is
+    // left to this thread).
+    bool DispatchInPlace(const MSG& msg) override;
 
 protected:
     bool InitInstance() override;

@@ -433,6 +433,10 @@ void BM_RoutingThroughVexasMidiThreads(benchmark::State& state)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         for (auto _ : state)
             ms = RoutedLatencies(sender, recorder);
+        // Of the messages, those that the JACK client's thread passed on in the input thread's place.
+        const CInputMIDI* input = arranger->ql.GetInputThread();
+        if (DWORD received = input->m_ShortReceived.load())
+            state.counters["in_place_share"] = static_cast<double>(input->m_ShortInPlace.load()) / received;
         arranger->ql.ClosePorts(true, true, false, &arranger->app);
     }
     Report(state, ms);

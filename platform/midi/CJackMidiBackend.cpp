@@ -58,6 +58,8 @@ class CJackMidiBackend : public IMidiBackend {
 public:
     explicit CJackMidiBackend(std::shared_ptr<CJackClient> client) : m_Client(std::move(client)) {}
     const char* Name() const override { return "jack"; }
+    // The client's thread hands received events on (CJackClient).
+    bool DeliversOnItsOwnThread() const override { return true; }
 
     UINT InputCount() override { return static_cast<UINT>(Ports(false).size()); }
     UINT OutputCount() override { return static_cast<UINT>(Ports(true).size()); }

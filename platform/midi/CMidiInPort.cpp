@@ -3,6 +3,7 @@
 #include "platform/base/MidiBytes.h"
 #include "platform/midi/MidiApi.h"
 #include "platform/base/Log.h"
+#include "platform/thread/CWinThread.h"
 #include "platform/thread/ThreadMessages.h"
 
 CMidiInPort::CMidiInPort(HMIDIIN handle, DWORD callbackThread, DWORD_PTR instance, DWORD flags)
@@ -26,6 +27,7 @@ MMRESULT CMidiInPort::Open(UINT deviceId)
         std::lock_guard<std::mutex> lock(m_Lock);
         m_Input = std::move(input);
         m_Open = true;
+        m_InPlace = backend.DeliversOnItsOwnThread();
     }
     Post(MM_MIM_OPEN, 0);
     return MMSYSERR_NOERROR;
@@ -35,6 +37,10 @@ void CMidiInPort::Post(UINT message, LPARAM lParam)
 {
     if (!(m_Flags & CALLBACK_THREAD) || !m_Thread)
         return;
+    if (m_Notices) {
+        m_Notices->push_back(Notice{message, lParam, m_Time});
+        return;
+    }
     if (message == MM_MIM_DATA || message == MM_MIM_LONGDATA)
         PostThreadMessageAt(m_Thread, message, reinterpret_cast<WPARAM>(Handle()), lParam, m_Time);
     else
@@ -43,12 +49,42 @@ void CMidiInPort::Post(UINT message, LPARAM lParam)
 
 void CMidiInPort::OnMidiInput(const BYTE* data, size_t length, DWORD time)
 {
-    std::lock_guard<std::mutex> lock(m_Lock);
-    if (!m_Open || !m_Started || m_Lost)
-        return;  // nothing comes in before midiInStart
-    m_Time = time;
-    for (size_t i = 0; i < length; ++i)
-        Parse(data[i]);
+    std::vector<Notice> notices;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (!m_Open || !m_Started || m_Lost)
+            return;  // nothing comes in before midiInStart
+        m_Time = time;
+        // On the back-end's own thread the notifications wait for the lock's release: a handler
+        // run there in the callback thread's place may use the port.
+        if (m_InPlace && (m_Flags & CALLBACK_THREAD) && m_Thread)
+            m_Notices = &notices;
+        for (size_t i = 0; i < length; ++i)
+            Parse(data[i]);
+        m_Notices = nullptr;
+    }
+    Tell(notices);
+}
+
+void CMidiInPort::Tell(const std::vector<Notice>& notices)
+{
+    bool posted = false;
+    for (const Notice& notice : notices) {
+        // In place only while nothing of this delivery waits in the thread's queue: the thread
+        // takes the notifications in their order.
+        if (notice.message == MM_MIM_DATA && !posted) {
+            const MSG msg{notice.message, reinterpret_cast<WPARAM>(Handle()), notice.lParam, notice.time,
+                          CurrentOrigin()};
+            if (RunInPlaceOfIdleThread(m_Thread, [&msg](CWinThread* thread) { return thread->DispatchInPlace(msg); }))
+                continue;
+        }
+        posted = true;
+        if (notice.message == MM_MIM_DATA || notice.message == MM_MIM_LONGDATA)
+            PostThreadMessageAt(m_Thread, notice.message, reinterpret_cast<WPARAM>(Handle()), notice.lParam,
+                                notice.time);
+        else
+            PostThreadMessage(m_Thread, notice.message, reinterpret_cast<WPARAM>(Handle()), notice.lParam);
+    }
 }
 
 void CMidiInPort::OnMidiDeviceLost(const char* reason)

@@ -1,7 +1,9 @@
 // Internal: an open MIDI input. Parses what the back-end delivers into short messages and SysEx,
 // fills the queued headers and posts the notifications to the callback thread, each with the time
-// its bytes came in. A SysEx that a status byte cuts short ends there (logged): nothing waits
-// behind it.
+// its bytes came in. Where the back-end delivers on a thread of its own, a short message is
+// handled on that thread in the place of the idle callback thread when its object takes it there
+// (CWinThread::DispatchInPlace): what comes in then wakes one thread, not two. A SysEx that a
+// status byte cuts short ends there (logged): nothing waits behind it.
 #pragma once
 
 #include <memory>
@@ -41,6 +43,13 @@ private:
     void ReturnHeader();     // the first queued header goes back
     void DrainPending();
     void Post(UINT message, LPARAM lParam);
+    // A notification of a delivery, told after the port's lock is released.
+    struct Notice {
+        UINT message;
+        LPARAM lParam;
+        DWORD time;
+    };
+    void Tell(const std::vector<Notice>& notices);
 
     const HMIDIIN m_Handle;
     std::mutex m_Lock;
@@ -51,6 +60,8 @@ private:
     bool m_Open = false;
     bool m_Started = false;
     bool m_Lost = false;
+    bool m_InPlace = false;                    // the back-end delivers on a thread of its own
+    std::vector<Notice>* m_Notices = nullptr;  // while a delivery is parsed under the lock
     DWORD m_Time = 0;  // when the bytes being parsed came in
     // parser
     BYTE m_Status = 0;  // running status, 0 none

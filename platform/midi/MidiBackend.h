@@ -62,6 +62,10 @@ public:
     virtual MMRESULT OpenInput(UINT index, IMidiInputSink* sink, std::unique_ptr<IMidiBackendInput>* input) = 0;
     // events (may be null): told when the device is lost; it outlives the output.
     virtual MMRESULT OpenOutput(UINT index, IMidiPortEvents* events, std::unique_ptr<IMidiBackendOutput>* output) = 0;
+    // Whether an input's bytes come on a thread of the back-end's own that does nothing else
+    // meanwhile: a short message may then be handled on it in the place of the idle callback thread
+    // (CWinThread::DispatchInPlace), which is not woken for it.
+    virtual bool DeliversOnItsOwnThread() const { return false; }
     // A failure the back-end wants to report for this operation, or MMSYSERR_NOERROR.
     virtual MMRESULT Fault(MidiOp) { return MMSYSERR_NOERROR; }
 };

@@ -91,6 +91,10 @@ public:
     // Whether DispatchThreadMessage does anything with a message of this kind (WM_QUIT ends the
     // loop; timers and posted calls are handled). The table's ids are gathered once per object.
     bool HandlesMessage(UINT message) const;
+    // Runs a message on the calling thread in this thread's place while it idles (see
+    // RunInPlaceOfIdleThread), where its handler may run there; false when it did not run (the
+    // caller posts it). The base runs none.
+    virtual bool DispatchInPlace(const MSG&) { return false; }
 
     bool PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // See PostThreadPayload (ThreadPayload.h).

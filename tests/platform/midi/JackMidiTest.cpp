@@ -672,3 +672,125 @@ TEST(JackClient, AnOpenAsksABusyServerAgainWithinItsBound)
             EXPECT_EQ(c.failure, status);
     }
 }
+
+namespace {
+
+constexpr UINT TM_HOLD = WM_APP + 1;  // waits in its handler until released
+constexpr UINT TM_END = WM_APP + 2;
+
+// A callback thread that takes received notes in its place (DispatchInPlace) and nothing else; it
+// notes each short message it handles and whether that ran on the thread itself.
+class CNoteTaker : public CWinThread {
+public:
+    struct Handled {
+        LPARAM message;
+        bool onOwnThread;
+        bool operator==(const Handled&) const = default;
+    };
+    bool DispatchInPlace(const MSG& msg) override
+    {
+        return msg.message == MM_MIM_DATA && (msg.lParam & 0xF0) == 0x90 && DispatchThreadMessage(msg);
+    }
+    void OnData(WPARAM, LPARAM lParam)
+    {
+        if (lParam == 0xFE)
+            return;  // the loop's warm-up
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Handled.push_back({lParam, CWinThread::Current() == this});
+    }
+    void OnHold(WPARAM, LPARAM)
+    {
+        m_Holding.SetEvent();
+        m_Release.Lock();
+    }
+    void OnEnd(WPARAM, LPARAM) { AfxEndThread(0); }
+    std::vector<Handled> Seen()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Handled;
+    }
+    // Until count short messages were handled (up to 5 s).
+    bool WaitFor(size_t count)
+    {
+        for (int i = 0; i < 500 && Seen().size() < count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return Seen().size() >= count;
+    }
+    // Until the thread waits for a message with none queued: the next one may be taken in its place.
+    bool WaitIdle()
+    {
+        for (int i = 0; i < 500; ++i) {
+            if (RunInPlaceOfIdleThread(m_nThreadID, [](CWinThread*) { return true; }))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    CEvent m_Holding{true, false};
+    CEvent m_Release{true, false};
+
+private:
+    std::mutex m_Lock;
+    std::vector<Handled> m_Handled;
+    DECLARE_THREAD_MESSAGE_MAP()
+};
+
+BEGIN_THREAD_MESSAGE_MAP(CNoteTaker, CWinThread)
+    ON_THREAD_MESSAGE(MM_MIM_DATA, OnData)
+    ON_THREAD_MESSAGE(TM_HOLD, OnHold)
+    ON_THREAD_MESSAGE(TM_END, OnEnd)
+END_THREAD_MESSAGE_MAP()
+
+} // namespace
+
+// A short message that comes in on JACK is handled by the client's thread in the place of the idle
+// callback thread where that thread takes it there, so that only one thread wakes for it. What the
+// thread does not take there, and what comes while it is busy, is posted to it and handled there,
+// in order.
+TEST_F(JackLoop, AReceivedNoteIsHandledInThePlaceOfTheIdleCallbackThread)
+{
+    // The device's port goes to the thread below instead of the test's.
+    midiInReset(m_In);
+    for (auto& h : m_Headers)
+        midiInUnprepareHeader(m_In, &h, sizeof(MIDIHDR));
+    ASSERT_EQ(MMSYSERR_NOERROR, midiInClose(m_In));
+    m_In = nullptr;
+    auto* taker = new CNoteTaker;
+    taker->m_bAutoDelete = false;
+    ASSERT_TRUE(taker->CreateThread());
+    int in = Find(true, m_Echo->Out());
+    ASSERT_GE(in, 0);
+    HMIDIIN port = nullptr;
+    ASSERT_EQ(MMSYSERR_NOERROR, midiInOpen(&port, static_cast<UINT>(in), taker->m_nThreadID, 0, CALLBACK_THREAD));
+    ASSERT_EQ(MMSYSERR_NOERROR, midiInStart(port));
+    using Handled = CNoteTaker::Handled;
+    std::vector<Handled> expected;
+    auto send = [&](DWORD message, bool inPlace) {
+        ASSERT_TRUE(taker->WaitIdle());
+        ASSERT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(m_Out, message));
+        expected.push_back({static_cast<LPARAM>(message), !inPlace});
+        ASSERT_TRUE(taker->WaitFor(expected.size()));
+    };
+    send(0x403C90, true);   // a note: in place
+    send(0x0005C0, false);  // a program change: the thread's own
+    send(0x403E90, true);
+
+    // While the thread is busy, a note waits for it.
+    ASSERT_TRUE(PostThreadMessage(taker->m_nThreadID, TM_HOLD, 0, 0));
+    ASSERT_EQ(WAIT_OBJECT_0, taker->m_Holding.Lock(5000));
+    ASSERT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(m_Out, 0x404090));
+    for (int i = 0; i < 500 && taker->Queue().Count() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(1u, taker->Queue().Count());
+    taker->m_Release.SetEvent();
+    expected.push_back({0x404090, true});
+    ASSERT_TRUE(taker->WaitFor(expected.size()));
+    EXPECT_EQ(expected, taker->Seen());
+
+    midiInReset(port);
+    midiInClose(port);
+    ASSERT_TRUE(PostThreadMessage(taker->m_nThreadID, TM_END, 0, 0));
+    taker->m_hThread->Lock(5000);
+    delete taker;
+}

@@ -62,20 +62,26 @@ protected:
         return received;
     }
 
+    // JACK makes new connections active in a later cycle: the note is repeated until one comes
+    // back through the arranger's THRU.
+    bool NoteComesBack(const Bytes& note)
+    {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            if (!m_Peer.Send(note))
+                return false;
+            if (!ReceivedByPeer(1).empty())
+                return true;
+        }
+        return false;
+    }
+
     CPeerProcess m_Peer;
 };
 
 TEST_F(JackThreadsTest, ShortAndSysExRoundTrips)
 {
-    // JACK makes new connections active in a later cycle: the first note is repeated until one
-    // comes back through the arranger's THRU.
     const Bytes note{0x90, 0x3C, 0x64};
-    bool back = false;
-    for (int attempt = 0; attempt < 20 && !back; ++attempt) {
-        ASSERT_TRUE(m_Peer.Send(note));
-        back = !ReceivedByPeer(1).empty();
-    }
-    ASSERT_TRUE(back);
+    ASSERT_TRUE(NoteComesBack(note));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(std::vector<std::string>{"ok"}, m_Peer.Command("clear"));
 
@@ -106,6 +112,41 @@ TEST_F(JackThreadsTest, ShortAndSysExRoundTrips)
     EXPECT_EQ(1u, report.checked);
     EXPECT_EQ(0u, report.wrong);
     EXPECT_GE(m_QL.GetOutputThread()->m_SentCount.load(), 5u);
+}
+
+// What comes in from the instrument and is only passed on goes through THRU on the JACK client's
+// thread in the place of the idle input thread, which is not woken for it; a bank select and a
+// program change, which the part tables map, are left to the input thread.
+TEST_F(JackThreadsTest, WhatIsOnlyPassedOnIsHandledInThePlaceOfTheIdleInputThread)
+{
+    ASSERT_TRUE(NoteComesBack({0x90, 0x3C, 0x64}));
+    CInputMIDI* input = m_QL.GetInputThread();
+    auto idle = [input] {
+        for (int i = 0; i < 500; ++i) {
+            if (RunInPlaceOfIdleThread(input->m_nThreadID, [](CWinThread*) { return true; }))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    struct Case {
+        Bytes message;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {{0x90, 0x3E, 0x64}, true}, {{0xE0, 0x00, 0x50}, true}, {{0xB0, 0x00, 0x10}, false},
+        {{0xC0, 0x05}, false},      {{0x80, 0x3E, 0x00}, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(idle());
+        const DWORD received = input->m_ShortReceived.load();
+        const DWORD inPlace = input->m_ShortInPlace.load();
+        ASSERT_TRUE(m_Peer.Send(c.message));
+        for (int i = 0; i < 500 && input->m_ShortReceived.load() == received; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(received + 1, input->m_ShortReceived.load()) << std::hex << int(c.message[0]);
+        EXPECT_EQ(inPlace + (c.inPlace ? 1 : 0), input->m_ShortInPlace.load()) << std::hex << int(c.message[0]);
+    }
 }
 
 } // namespace
