@@ -360,7 +360,9 @@ void CJackClient::Serve()
         timespec timeout{0, 0};
         const timespec* bound = nullptr;  // none: until woken
         auto now = std::chrono::steady_clock::now();
-        if (now < m_RecheckUntil) {
+        // The window holds the scheduled look, not the moment of waking: a thread woken late
+        // still looks at a missing connection.
+        if (m_RecheckAt < m_RecheckUntil) {
             auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(std::max(m_RecheckAt - now, {}));
             timeout.tv_sec = static_cast<time_t>(wait.count() / 1000000000);
             timeout.tv_nsec = static_cast<long>(wait.count() % 1000000000);
@@ -381,7 +383,7 @@ void CJackClient::Serve()
         now = std::chrono::steady_clock::now();
         if (changed)
             m_RecheckUntil = now + kRecheckFor;
-        bool recheck = now < m_RecheckUntil && now >= m_RecheckAt;
+        bool recheck = m_RecheckAt < m_RecheckUntil && now >= m_RecheckAt;
         std::lock_guard<std::mutex> lock(m_Lock);
         if (changed || recheck) {
             if (Evaluate())
