@@ -312,6 +312,8 @@ TEST_F(AppCommandsTest, PanelPagesOpenInTheDocumentAreaAndRedrawWhenMarked)
     EXPECT_EQ(page.InstrumentId, 1);
     EXPECT_EQ(page.ViewKind, 2);
 
+    // The display timer's jobs serve marks of their own accord: they rest while the test serves them.
+    m_App->m_App.KillTimers();
     // The pages opened at start-up may be marked by the arranger's replies: served first.
     commands->RefreshViews(2, 0);
     EXPECT_EQ(commands->RefreshViews(2, 0), 0);  // nothing marked
@@ -320,6 +322,7 @@ TEST_F(AppCommandsTest, PanelPagesOpenInTheDocumentAreaAndRedrawWhenMarked)
     EXPECT_EQ(commands->RefreshViews(2, 5), 0);  // another part
     EXPECT_GE(commands->RefreshViews(2, 0), 1);
     EXPECT_EQ(commands->RefreshViews(2, 0), 0);  // served
+    m_App->m_App.StartTimers();
     GrabWindow(Frame(), "window-panel-page");
 
     // The windows of an instrument stay while it is enabled and close when it is not.
