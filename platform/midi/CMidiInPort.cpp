@@ -49,21 +49,26 @@ void CMidiInPort::Post(UINT message, LPARAM lParam)
 
 void CMidiInPort::OnMidiInput(const BYTE* data, size_t length, DWORD time)
 {
-    std::vector<Notice> notices;
+    bool held = false;
     {
         std::lock_guard<std::mutex> lock(m_Lock);
         if (!m_Open || !m_Started || m_Lost)
             return;  // nothing comes in before midiInStart
         m_Time = time;
         // On the back-end's own thread the notifications wait for the lock's release: a handler
-        // run there in the callback thread's place may use the port.
-        if (m_InPlace && (m_Flags & CALLBACK_THREAD) && m_Thread)
-            m_Notices = &notices;
+        // run there in the callback thread's place may use the port. That one thread delivers, so
+        // the list is the port's own, kept with its room from one delivery to the next.
+        held = m_InPlace && (m_Flags & CALLBACK_THREAD) && m_Thread;
+        if (held) {
+            m_Told.clear();
+            m_Notices = &m_Told;
+        }
         for (size_t i = 0; i < length; ++i)
             Parse(data[i]);
         m_Notices = nullptr;
     }
-    Tell(notices);
+    if (held)
+        Tell(m_Told);
 }
 
 void CMidiInPort::Tell(const std::vector<Notice>& notices)

@@ -62,6 +62,7 @@ private:
     bool m_Lost = false;
     bool m_InPlace = false;                    // the back-end delivers on a thread of its own
     std::vector<Notice>* m_Notices = nullptr;  // while a delivery is parsed under the lock
+    std::vector<Notice> m_Told;                // the notifications of the last delivery
     DWORD m_Time = 0;  // when the bytes being parsed came in
     // parser
     BYTE m_Status = 0;  // running status, 0 none
