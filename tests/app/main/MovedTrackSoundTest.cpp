@@ -94,15 +94,13 @@ protected:
     // Instrument ..." with the dialog script given.
     void AssignInstrument(int track, std::function<void(QDialog*)> script, std::string* rowText = nullptr)
     {
-        View()->FillTrackView();
-        Settle();
-        const CEditorTrack& t = Player().GetSong()->m_Tracks[track];
-        QTreeWidgetItem* row = View()->GetTree()->FindItem(
-            MakeTrackPartWord(TRACK_ROW_SONG_TRACK, track, t.m_InstrumentId, t.m_PartIndex));
+        SelectTrack(track);
+        if (HasFatalFailure())
+            return;
+        QTreeWidgetItem* row = View()->GetTree()->SelectedItem();
         ASSERT_NE(row, nullptr);
         if (rowText)
             *rowText = row->text(0).toStdString();
-        View()->GetTree()->SelectItem(row);
         m_Vexa.World().Modals().Push(std::move(script));
         View()->OnCmdMsg(ID_ASSIGN_INSTRUMENT);
         FlushBoth();
