@@ -24,10 +24,11 @@ namespace {
 using Bytes = std::vector<BYTE>;
 
 constexpr int kLeadChannel = 0;
-constexpr int kSteps = 16;          // controller steps, an eighth apart, in the first two bars
 constexpr int kQuarter = 480;       // ticks per quarter; 120 quarters a minute
-constexpr int kLastController = 1920;
+constexpr int kSteps = 16;          // controller steps, a sixteenth apart, in the first bar
+constexpr int kStepTicks = kQuarter / 4;
 constexpr int kPauseAfter = 2880;   // the song is paused once it has played this far
+static_assert(kSteps * kStepTicks < kPauseAfter, "every controller comes before the pause");
 constexpr int kSongLength = 24 * kQuarter;
 // Notes end on ticks where no note starts: a lead note lasts about a dotted quarter; a drum note
 // starts every sixteenth and lasts a thirty-second.
@@ -49,9 +50,9 @@ std::vector<SONG_EVENT> LeadEvents()
                                       {0, {0xB0, 10, 64}}};
     for (int k = 0; k < kSteps; ++k) {
         const int bend = 8192 + 200 * k;
-        events.push_back({120 * k, {0xB0, 7, static_cast<BYTE>(40 + 5 * k)}});
-        events.push_back({120 * k, {0xB0, 11, static_cast<BYTE>(127 - k)}});
-        events.push_back({120 * k, {0xE0, static_cast<BYTE>(bend & 0x7F), static_cast<BYTE>(bend >> 7)}});
+        events.push_back({kStepTicks * k, {0xB0, 7, static_cast<BYTE>(40 + 5 * k)}});
+        events.push_back({kStepTicks * k, {0xB0, 11, static_cast<BYTE>(127 - k)}});
+        events.push_back({kStepTicks * k, {0xE0, static_cast<BYTE>(bend & 0x7F), static_cast<BYTE>(bend >> 7)}});
     }
     events.push_back({1200, {0xB0, 0, 16}});
     events.push_back({1200, {0xB0, 32, 5}});
@@ -69,8 +70,9 @@ std::vector<SONG_EVENT> DrumEvents()
     const BYTE c = 0x09;
     std::vector<SONG_EVENT> events = {{0, {static_cast<BYTE>(0xC0 | c), 0}}, {0, {static_cast<BYTE>(0xB0 | c), 7, 90}}};
     for (int k = 0; k < kSteps; ++k) {
-        events.push_back({120 * k + 60, {static_cast<BYTE>(0xB0 | c), 7, static_cast<BYTE>(50 + 4 * k)}});
-        events.push_back({120 * k + 60, {static_cast<BYTE>(0xB0 | c), 10, static_cast<BYTE>(30 + 5 * k)}});
+        const int at = kStepTicks * k + kStepTicks / 2;
+        events.push_back({at, {static_cast<BYTE>(0xB0 | c), 7, static_cast<BYTE>(50 + 4 * k)}});
+        events.push_back({at, {static_cast<BYTE>(0xB0 | c), 10, static_cast<BYTE>(30 + 5 * k)}});
     }
     const BYTE notes[3] = {36, 38, 42};
     for (int t = 0, k = 0; t < kSongLength; t += kDrumStep, ++k) {

@@ -70,7 +70,8 @@ protected:
             const ClockTime at = start + std::chrono::milliseconds(k * kEighthMs);
             const BYTE note = static_cast<BYTE>(kFirstNote + k);
             schedule.push_back({at, {static_cast<BYTE>(0x90 | channel), note, static_cast<BYTE>(60 + k)}});
-            schedule.push_back({at + std::chrono::milliseconds(kEighthMs / 2), {static_cast<BYTE>(0x80 | channel), note, 0}});
+            const ClockTime off = at + std::chrono::milliseconds(kEighthMs / 2);
+            schedule.push_back({off, {static_cast<BYTE>(0x80 | channel), note, 0}});
         }
         std::vector<ClockTime> sent;
         for (const auto& [at, bytes] : schedule) {
@@ -127,8 +128,8 @@ TEST_F(TrackRecordOnArranger, ARecordedTrackKeepsTheTimesPlayedInTheSongAndTheSa
     // "Record Track ..." on it, from "Controller 1", the metronome off.
     view->FillTrackView();
     Settle();
-    QTreeWidgetItem* row =
-        tree->FindItem(MakeTrackPartWord(TRACK_ROW_SONG_TRACK, track, INSTRUMENT_QL_4M, song->m_Tracks[track].m_PartIndex));
+    const int part = song->m_Tracks[track].m_PartIndex;
+    QTreeWidgetItem* row = tree->FindItem(MakeTrackPartWord(TRACK_ROW_SONG_TRACK, track, INSTRUMENT_QL_4M, part));
     ASSERT_NE(row, nullptr);
     tree->SelectItem(row);
     std::string device;
@@ -179,7 +180,8 @@ TEST_F(TrackRecordOnArranger, ARecordedTrackKeepsTheTimesPlayedInTheSongAndTheSa
     for (size_t k = 1; k < savedTicks.size(); ++k)
         steps.push_back(savedTicks[k] - savedTicks[k - 1]);
     std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
-    EXPECT_NEAR(steps[steps.size() / 2], kQuarter / 2, kQuarter / 2 * kTolerance) << ::testing::PrintToString(savedTicks);
+    EXPECT_NEAR(steps[steps.size() / 2], kQuarter / 2, kQuarter / 2 * kTolerance)
+        << ::testing::PrintToString(savedTicks);
 
     // Played back: the notes reach the arranger as far apart as they were played.
     m_QL.ClearTrace();
