@@ -2,11 +2,18 @@
 // them and takes what they recorded).
 #include "app/songs/CEditorSong.h"
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
+#include "app/instruments/CMidiCapture.h"
 #include "app/instruments/PartLut.h"
 #include "app/songs/CEditorPlayer.h"
+#include "app/songs/CPlayThread.h"
 #include "app/songs/CSongApplication.h"
 #include "app/songs/SongsInternal.h"
 #include "platform/base/MessageBox.h"
@@ -14,6 +21,27 @@
 namespace {
 
 const char kRecordingLost[] = "Error while recording a new track.\nRecorded data is lost.";
+
+// The capture stamps each event with the milliseconds since the capture began (captureBase, the
+// low 32 bits of the clock's milliseconds). A recording is kept in song ticks: the position the
+// play of the recording had reached when the event came (before the song's start: 0). Without
+// such a play (the last one began before the capture) the song's tempo from the capture's start.
+void StampSongTicks(CEditorTrack* track, DWORD captureBase, const CPlayThread* player, std::int64_t ticksPerMinute)
+{
+    using std::chrono::milliseconds;
+    const ClockTime loopStart = player ? player->GetLoopStart() : ClockTime(0);
+    const milliseconds loopMs = std::chrono::duration_cast<milliseconds>(loopStart);
+    // The capture's base against the play's start, with the 32-bit milliseconds' wrap.
+    const std::int32_t baseAfterLoop = static_cast<std::int32_t>(captureBase - static_cast<DWORD>(loopMs.count()));
+    const bool played = player && loopStart.count() > 0 && baseAfterLoop <= 0;
+    const ClockTime base = played ? ClockTime(loopMs + milliseconds(baseAfterLoop)) : ClockTime(0);
+    for (POSITION pos = track->m_EventList.GetHeadPosition(); pos;) {
+        CEventMIDI& e = track->m_EventList.GetNext(pos);
+        const ClockTime at = base + milliseconds(static_cast<DWORD>(e.m_Ticks));
+        const std::int64_t tick = played ? player->PlayedTickAt(at) : PlayTicksAt(at, ticksPerMinute);
+        e.m_Ticks = static_cast<int>(std::clamp<std::int64_t>(tick, 0, INT_MAX));
+    }
+}
 
 } // namespace
 
@@ -95,11 +123,19 @@ void CEditorSong::TakeRecordedEvents(CRecordTrack* capture, RECORD_TARGET* targe
     }
     if (channel == trackChannel)
         capture->m_Channel = static_cast<unsigned char>(channel);
+    // The capture's events in song ticks; the track keeps its name, number and settings scope.
+    const CString name = t.m_Name;
+    const int index = t.m_Index;
     RemoveTrackAssignment(track, false);
-    // The capture's events and name; the track keeps its settings scope.
     const int scope = t.m_SettingsScope;
     t.AssignTrack(capture);
+    t.m_Name = name;
+    t.m_Index = index;
     t.m_SettingsScope = scope;
+    CEditorPlayer* player = m_pApp ? m_pApp->GetEditorPlayer() : nullptr;
+    CMidiCapture* monitor = m_pApp && m_pApp->Instruments() ? m_pApp->Instruments()->GetOnlineMonitor() : nullptr;
+    StampSongTicks(&t, monitor ? monitor->GetCaptureBase() : 0, monitor && player ? player->GetPlayThread() : nullptr,
+                   static_cast<std::int64_t>(GetTempo()) * GetResolution());
     t.Rewind();
     if (BuildRecordedSubstitutes(track, target) != 0) {
         RemoveTrackAssignment(track, false);

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "app/midi/CRecordTrack.h"
 #include "app/shared/InstrumentIds.h"
@@ -160,7 +161,10 @@ public:
     // only), note-ons not when skipNoteOns; lowers *nextDue to the song position of the track's
     // next event. False when the track has nothing more to send.
     bool SendDueEvents(const int* position, bool skipNoteOns, const int* filter, int* nextDue);
-    // Sends every event before the position except note-ons and moves the cursor there.
+    // Moves the cursor to the position and gives the instrument the track's state there: of the
+    // events before it, the last value of each controller, program, bank, channel pressure and
+    // pitch bend of a channel, and a note-off for each note that sounds at the position, in the
+    // order of the track. No note-on.
     void Chase(int position);
     // The cursor to the first event; m_NextTick its tick (-1 for an empty track).
     void Rewind();
@@ -192,6 +196,9 @@ public:
     std::int32_t m_Reserved = 0;
 
 private:
+    // While chasing: the events the cursor passes are gathered here instead of sent.
+    std::vector<const CEventMIDI*>* m_pChased = nullptr;
+
     void ResetEditorFields();
     // Hands one event to the instrument's play path on the track's channel.
     void SendEvent(const CEventMIDI* event, bool skipNoteOns);

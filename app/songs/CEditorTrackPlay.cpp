@@ -3,6 +3,10 @@
 // SendTrackSetup runs on the user-interface thread.
 #include "app/songs/CEditorTrack.h"
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
@@ -21,6 +25,145 @@ bool PassesFilter(const CEventMIDI& e, int filter)
 int ClampTick(long long tick)
 {
     return tick >= INT_MAX ? INT_MAX : tick <= INT_MIN ? INT_MIN : static_cast<int>(tick);
+}
+
+constexpr int kNoteOff = 0x80;
+constexpr int kNoteOn = 0x90;
+constexpr int kPolyPressure = 0xA0;
+constexpr int kController = 0xB0;
+constexpr int kProgram = 0xC0;
+constexpr int kChannelPressure = 0xD0;
+constexpr int kPitchBend = 0xE0;
+
+constexpr int kBankMSB = 0;
+constexpr int kBankLSB = 32;
+constexpr int kAllSoundOff = 120;
+constexpr int kAllNotesOff = 123;
+constexpr int kFirstModeMessage = 124;  // 124 to 127 (omni, mono, poly) end the notes too
+
+// Data entry and its parameter numbers (6, 38, 96 to 101): each value belongs to the selection
+// before it, so the chase keeps all of them.
+bool IsDataEntryController(int controller)
+{
+    return controller == 6 || controller == 38 || (controller >= 96 && controller <= 101);
+}
+
+constexpr int kChannels = 16;
+constexpr int kKeys = 128;
+constexpr int kNone = -1;
+
+// What a chase sends, from the events the cursor passed (in the track's order): the last value of
+// each controller, program, channel pressure and pitch bend of a channel, the last pressure of a
+// sounding key, every data entry with its selection, and a note-off for each note that still
+// sounds, where its note-on was.
+std::vector<CEventMIDI> ChasedState(const std::vector<const CEventMIDI*>& passed, int trackChannel)
+{
+    // The channel a message is played on: the track's, or its own while the track has none.
+    auto channelOf = [trackChannel](const CEventMIDI& e) {
+        return trackChannel >= 0 && trackChannel < kChannels ? trackChannel : (e.m_Status & 0x0F);
+    };
+    const int count = static_cast<int>(passed.size());
+    // The index of the last event of each kind of value; of the note-on of a sounding note.
+    std::vector<int> controller(kChannels * kKeys, kNone), poly(kChannels * kKeys, kNone);
+    std::vector<int> sounding(kChannels * kKeys, kNone);
+    int program[kChannels], pressure[kChannels], bend[kChannels];
+    // The bank bytes in force at each channel's last program change (kNone: none before it).
+    int bankAtProgram[kChannels][2];
+    std::fill(std::begin(program), std::end(program), kNone);
+    std::fill(std::begin(pressure), std::end(pressure), kNone);
+    std::fill(std::begin(bend), std::end(bend), kNone);
+    for (auto& banks : bankAtProgram)
+        banks[0] = banks[1] = kNone;
+    std::vector<bool> keep(count, false);
+
+    for (int i = 0; i < count; ++i) {
+        const CEventMIDI& e = *passed[i];
+        const int channel = channelOf(e);
+        const int kind = e.m_Status & 0xF0;
+        const int key = channel * kKeys + (e.m_Data1 & 0x7F);
+        switch (kind) {
+        case kNoteOn:
+            sounding[key] = e.m_Data2 > 0 ? i : kNone;
+            break;
+        case kNoteOff:
+            sounding[key] = kNone;
+            break;
+        case kPolyPressure:
+            poly[key] = i;
+            break;
+        case kController: {
+            const int number = e.m_Data1 & 0x7F;
+            if (number == kAllSoundOff || number == kAllNotesOff || number >= kFirstModeMessage)
+                std::fill(sounding.begin() + channel * kKeys, sounding.begin() + (channel + 1) * kKeys, kNone);
+            if (number == kAllSoundOff || number == kAllNotesOff)
+                break;  // no state of their own
+            if (IsDataEntryController(number))
+                keep[i] = true;
+            else
+                controller[key] = i;
+            break;
+        }
+        case kProgram: {
+            program[channel] = i;
+            const int msb = controller[channel * kKeys + kBankMSB];
+            const int lsb = controller[channel * kKeys + kBankLSB];
+            bankAtProgram[channel][0] = msb == kNone ? kNone : passed[msb]->m_Data2;
+            bankAtProgram[channel][1] = lsb == kNone ? kNone : passed[lsb]->m_Data2;
+            break;
+        }
+        case kChannelPressure:
+            pressure[channel] = i;
+            break;
+        case kPitchBend:
+            bend[channel] = i;
+            break;
+        default:
+            break;
+        }
+    }
+    for (int index : controller)
+        if (index != kNone)
+            keep[index] = true;
+    for (int key = 0; key < kChannels * kKeys; ++key)
+        if (poly[key] != kNone && sounding[key] != kNone)
+            keep[poly[key]] = true;
+    for (int channel = 0; channel < kChannels; ++channel)
+        for (int index : {program[channel], pressure[channel], bend[channel]})
+            if (index != kNone)
+                keep[index] = true;
+
+    // A bank select after the last program change goes out after it as well: the program is
+    // given the bank it was played with.
+    std::vector<bool> noteOffAt(count, false);
+    for (int index : sounding)
+        if (index != kNone)
+            noteOffAt[index] = true;
+    std::vector<CEventMIDI> sent;
+    for (int i = 0; i < count; ++i) {
+        const CEventMIDI& e = *passed[i];
+        const int channel = channelOf(e);
+        if (noteOffAt[i]) {
+            CEventMIDI off;
+            off.m_Status = static_cast<unsigned char>(kNoteOff | (e.m_Status & 0x0F));
+            off.m_Data1 = e.m_Data1;
+            off.m_SubChannel = e.m_SubChannel;
+            sent.push_back(off);
+        }
+        if (!keep[i])
+            continue;
+        if ((e.m_Status & 0xF0) == kProgram) {
+            for (int b = 0; b < 2; ++b) {
+                const int last = controller[channel * kKeys + (b == 0 ? kBankMSB : kBankLSB)];
+                const int atProgram = bankAtProgram[channel][b];
+                if (last > i && atProgram != kNone && passed[last]->m_Data2 != atProgram) {
+                    sent.push_back(*passed[last]);
+                    sent.back().m_Data2 = static_cast<unsigned char>(atProgram);
+                }
+            }
+        }
+        sent.push_back(e);
+    }
+    return sent;
 }
 
 void ShowBox(CInstrumentApplication* app, const CString& text)
@@ -44,6 +187,10 @@ void CEditorTrack::SendEvent(const CEventMIDI* event, bool skipNoteOns)
     const BYTE status = event->m_Status;
     if (status < 0x80 || status >= 0xF0)
         return;
+    if (m_pChased) {
+        m_pChased->push_back(event);
+        return;
+    }
     int channel = m_Channel;
     instrument->InjectInputMessage(skipNoteOns, event, &channel);
     if (channel != m_Channel)
@@ -133,9 +280,15 @@ bool CEditorTrack::SendDueEvents(const int* position, bool skipNoteOns, const in
 
 void CEditorTrack::Chase(int position)
 {
+    // The cursor moves as playing moves it; what it passes is gathered, then reduced to the state.
+    std::vector<const CEventMIDI*> passed;
+    m_pChased = &passed;
     const int filter = 0;
     int nextDue = TRACK_NOTHING_DUE;
     SendDueEvents(&position, true, &filter, &nextDue);
+    m_pChased = nullptr;
+    for (const CEventMIDI& event : ChasedState(passed, m_Channel))
+        SendEvent(&event, true);
 }
 
 void CEditorTrack::SendSoundOff()

@@ -313,9 +313,21 @@ void CPlayThread::PlayRun(int start, LPARAM selection)
     m_SoloSubTrack = -1;
 }
 
+std::int64_t CPlayThread::PlayedTickAt(ClockTime time) const
+{
+    const ClockTime elapsed = time - GetLoopStart();
+    const std::int64_t ticksPerMinute = m_LoopTicksPerMinute.load();
+    const std::int64_t start = m_LoopStartTick.load();
+    if (elapsed.count() < 0)
+        return start - PlayTicksAt(-elapsed, ticksPerMinute);
+    return start + PlayTicksAt(elapsed, ticksPerMinute);
+}
+
 void CPlayThread::RunLoop(CEditorSong* played, int start, int filter, int usedTrackCount, std::int64_t ticksPerMinute)
 {
     const ClockTime zero = ClockNow();
+    m_LoopStartTick.store(start);
+    m_LoopTicksPerMinute.store(ticksPerMinute);
     m_LoopStart.store(zero.count());
     ClockTime nextEventAt(0);
     ClockTime nextClickAt = m_pClickInstrument ? PlayTimeOfTicks(m_NextClickTick - start, ticksPerMinute) : kNever;

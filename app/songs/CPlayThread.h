@@ -76,6 +76,9 @@ public:
     // The time (of the platform clock) at which the current or last timing loop started: an event
     // at tick t of a play from start s is due PlayTimeOfTicks(t - s, tempo x resolution) after it.
     ClockTime GetLoopStart() const { return ClockTime(m_LoopStart.load()); }
+    // The song position that run reached at a time of the platform clock (before its loop started:
+    // back from its start at the same tempo); 0 before any run.
+    std::int64_t PlayedTickAt(ClockTime time) const;
 
     // The thread's side (also called directly by tests on the thread that owns the object).
     void ExecuteCommand(int command, LPARAM argument);
@@ -121,6 +124,8 @@ private:
     CEditorPlayer* const m_pPlayer;
     std::atomic<int> m_PlayState{PLAY_STATE_IDLE};
     std::atomic<std::int64_t> m_LoopStart{0};
+    std::atomic<int> m_LoopStartTick{0};                 // the start position of that run
+    std::atomic<std::int64_t> m_LoopTicksPerMinute{0};  // its tempo x resolution
     bool m_ClickSounding = false;
     std::mutex m_WakeLock;
     std::condition_variable m_Wake;

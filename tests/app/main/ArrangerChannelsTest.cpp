@@ -36,32 +36,13 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-constexpr int kController = -101;
 constexpr int kVariationKey = 60;
 constexpr int kMuteKey = 62;
 constexpr int kVariation2 = 2;   // C0 01 on the first style-control channel
 constexpr int kDrumsMute = 22;   // six control changes on the performance channel
 
-class ArrangerChannelsTest : public ArrangerProgramTest {
+class ArrangerChannelsTest : public ArrangerWithKeysTest<CCantaraPeer> {
 protected:
-    void SetUp() override
-    {
-        m_Keys.OpenVirtual("Keys");
-        ArrangerProgramTest::SetUp();
-    }
-    void TearDown() override
-    {
-        ArrangerProgramTest::TearDown();
-        m_Keys.Close();
-    }
-    void Configure(CWorkspaceSettings& settings) override
-    {
-        INSTRUMENT_SETTINGS* keys = settings.GetInstrumentSettings(kController);
-        keys->m_Enabled = 1;
-        keys->m_MidiInDeviceName = "Keys";
-        keys->m_ControllerTarget1 = INSTRUMENT_QL_4M;
-    }
-
     // The messages the arranger received within a while that satisfy the condition on them all.
     std::vector<Bytes> ReceivedUntil(const std::function<bool(const std::vector<Bytes>&)>& done)
     {
@@ -125,8 +106,6 @@ protected:
         menu->close();
         Settle();
     }
-
-    CCantaraPeer m_Keys;
 };
 
 // The song editor with the arranger.
@@ -145,7 +124,7 @@ protected:
 
 TEST_F(ArrangerChannelsTest, ControllerKeysPlayOnTheChannelsThePagesShow)
 {
-    CController* controller = m_App->m_App.FindController(kController);
+    CController* controller = m_App->m_App.FindController(kKeysController);
     ASSERT_NE(nullptr, controller);
     KeyAssignmentSet(&controller->m_KeyAssignment, kVariationKey, kVariation2);
     KeyAssignmentSet(&controller->m_KeyAssignment, kMuteKey, kDrumsMute);
@@ -169,7 +148,7 @@ TEST_F(ArrangerChannelsTest, ControllerKeysPlayOnTheChannelsThePagesShow)
 // a key without one plays its note, down and up.
 TEST_F(ArrangerChannelsTest, OnlyTheOperationOfAControllerKeyReachesTheArranger)
 {
-    CController* controller = m_App->m_App.FindController(kController);
+    CController* controller = m_App->m_App.FindController(kKeysController);
     ASSERT_NE(nullptr, controller);
     KeyAssignmentSet(&controller->m_KeyAssignment, kVariationKey, kVariation2);
     Command(ID_MIDI_RECONNECT);

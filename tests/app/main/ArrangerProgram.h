@@ -21,7 +21,9 @@
 #include "app/instruments/InstrumentPause.h"
 #include "app/main/CAppCommands.h"
 #include "app/main/CVexaApp.h"
+#include "app/songs/CPlayThread.h"
 #include "app/ui/frame/CMainFrame.h"
+#include "app/ui/views/CTrackView.h"
 #include "platform/thread/ThreadPayload.h"
 #include "platform/thread/UIThread.h"
 #include "tests/app/main/PanelPage.h"
@@ -147,6 +149,18 @@ protected:
             ASSERT_TRUE(OutputSent(output));
         Settle();
     }
+    // The playback thread's state; -1 without the thread.
+    int PlayState()
+    {
+        CPlayThread* thread = m_App->m_App.m_EditorPlayer.GetPlayThread();
+        return thread ? thread->GetPlayState() : -1;
+    }
+    // A command of the Track View (its buttons and menu).
+    void TrackCommand(UINT id)
+    {
+        Frame()->GetTrackView()->OnCmdMsg(id);
+        Settle();
+    }
     std::string LogText()
     {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(m_Vexa.LogDir()))
@@ -172,4 +186,32 @@ protected:
     CQLArrangerPeer m_QL;
     NoPauses m_NoPauses;
     CVexaApp* m_App = nullptr;
+};
+
+// The same with controller 1 enabled on the device "Keys", aimed at the QL-4m; the peer m_Keys
+// plays it.
+template <class KeysPeer>
+class ArrangerWithKeysTest : public ArrangerProgramTest {
+protected:
+    static constexpr int kKeysController = INSTRUMENT_CONTROLLER_1;
+
+    void SetUp() override
+    {
+        m_Keys.OpenVirtual("Keys");
+        ArrangerProgramTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ArrangerProgramTest::TearDown();
+        m_Keys.Close();
+    }
+    void Configure(CWorkspaceSettings& settings) override
+    {
+        INSTRUMENT_SETTINGS* keys = settings.GetInstrumentSettings(kKeysController);
+        keys->m_Enabled = 1;
+        keys->m_MidiInDeviceName = "Keys";
+        keys->m_ControllerTarget1 = INSTRUMENT_QL_4M;
+    }
+
+    KeysPeer m_Keys;
 };

@@ -39,13 +39,13 @@ constexpr int kOriginalRowGm2 = 1;
 constexpr int kGmDrumChannel = 9;  // MIDI channel 10
 
 // A GM file of the channel and program pairs: the program change and four notes (or as many as
-// asked), a quarter apart (or spacing ticks; 120 per quarter, 120 quarters a minute), track k on
-// channel k, written as the file of that name. The path.
+// asked), a quarter apart (or spacing ticks; 120 per quarter or the resolution given, 120 quarters
+// a minute), track k on channel k, written as the file of that name. The path.
 inline std::string WriteGmVoices(VexaWorld& vexa, const std::vector<std::pair<int, int>>& voices, const char* name,
-                                 int notes = 4, int spacing = 120)
+                                 int notes = 4, int spacing = 120, int resolution = 120)
 {
     CSongMIDI file;
-    file.m_Para.ParaSet(4, 4, 120, 120);
+    file.m_Para.ParaSet(4, 4, resolution, 120);
     for (const auto& [channel, programNumber] : voices) {
         CList<CEventMIDI>& events = file.m_Tracks[channel].m_EventList;
         CEventMIDI program;

@@ -161,19 +161,22 @@ TEST_F(PlayTest, ASongArrivesInOrderOnItsPartsChannelsAndEndsWithSoundOff)
     EXPECT_EQ(1, m_App.m_ChannelResets);
 }
 
-TEST_F(PlayTest, AStartAfterZeroChasesEverythingButNoteOns)
+// The chase gives the state at the start: the last value of a controller (not the one before
+// it), the program, and a note-off only for the note that sounds there (65, not 60).
+TEST_F(PlayTest, AStartAfterZeroChasesTheStateAtThePosition)
 {
     ManualClock& clock = m_World.UseManualClock();
     m_Song->m_Para.m_Tempo = 120;
     CEditorTrack& track = m_Song->m_Tracks[0];
     AddEvents(track, {MakeEvent(0, 0xC0, 5), MakeEvent(100, 0xB0, 7, 90), MakeEvent(200, 0x90, 60, 90),
-                      MakeEvent(300, 0x80, 60), MakeEvent(480, 0x90, 64, 90), MakeEvent(500, 0x90, 62, 90)});
+                      MakeEvent(300, 0x80, 60), MakeEvent(350, 0xB0, 7, 100), MakeEvent(400, 0x90, 65, 90),
+                      MakeEvent(480, 0x90, 64, 90), MakeEvent(500, 0x90, 62, 90), MakeEvent(600, 0x80, 65)});
     BindTrack(track, 0);
     ::PostThreadMessage(m_Player.GetPlayThread()->m_nThreadID, TM_PLAY_COMMAND,
                         PlayCommandWParam(PLAY_THREAD_SET_POSITION, 0), 480);
     Play();
     ASSERT_TRUE(m_Threads.inLog->WaitFor(4, MM_MIM_DATA));  // the chase and the note at the start
-    EXPECT_EQ((std::vector<DWORD>{Packed(0xC0, 5), Packed(0xB0, 7, 90), Packed(0x80, 60), Packed(0x90, 64, 90)}),
+    EXPECT_EQ((std::vector<DWORD>{Packed(0xC0, 5), Packed(0xB0, 7, 100), Packed(0x80, 65), Packed(0x90, 64, 90)}),
               ShortData(*m_Threads.inLog));
     Step(clock, 83);  // 19.92 ticks at 0.24 ticks per ms
     Step(clock, 1);
@@ -273,13 +276,14 @@ TEST_F(PlayTest, ASoloTrackPlaysAloneAndAStartWaitsForThePlayingOne)
     EXPECT_EQ((std::vector<DWORD>{Packed(0x91, 41, 90)}), ShortData(*m_Threads.inLog));
     m_Player.OnPlayCommand(PLAY_COMMAND_PAUSE, 0, 0);
     // The queued start plays every track on from the position.
-    ASSERT_TRUE(m_Threads.inLog->WaitFor(7, MM_MIM_DATA));
+    ASSERT_TRUE(m_Threads.inLog->WaitFor(10, MM_MIM_DATA));
     ASSERT_TRUE(WaitPlaying());
     ASSERT_TRUE(clock.WaitForWaiters(1));
-    // The sound off of every track with events, then the events at the position (the chase has only
-    // note-ons before it).
+    // The sound off of every track with events, the chase (a note-off for each note that sounds at
+    // the position), then the events at the position.
     EXPECT_EQ((std::vector<DWORD>{Packed(0x91, 41, 90), Packed(0xB0, 120), Packed(0xB0, 121), Packed(0xB1, 120),
-                                  Packed(0xB1, 121), Packed(0x80, 60), Packed(0x81, 40)}),
+                                  Packed(0xB1, 121), Packed(0x80, 60), Packed(0x81, 40), Packed(0x81, 41),
+                                  Packed(0x80, 60), Packed(0x81, 40)}),
               ShortData(*m_Threads.inLog));
     EXPECT_EQ(240, SongPosition.load());
     m_Player.OnPlayCommand(PLAY_COMMAND_STOP, 0, 0);

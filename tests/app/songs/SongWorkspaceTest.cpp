@@ -206,15 +206,20 @@ TEST_F(WorkspaceTest, ARecordingOnTheTracksChannelBecomesTheTrack)
     target.Part = 3;
     target.PlayInstrumentId = INSTRUMENT_QL_4M;
     song.m_Tracks[1].SetChannel(3);
+    song.m_Tracks[1].m_Name = "Track 2";
+    song.m_Para.ParaSet(4, 4, 480, 120);  // 0.96 ticks a millisecond
     m_App.m_StartingUp = true;  // no question about the part's channel
 
+    // The capture's times are milliseconds since it began; without a play of the recording, the
+    // song's ticks from there at the song's tempo.
     CEditorTrack capture;
-    AddEvents(capture, {MakeEvent(0, 0xB3, 0, 2), MakeEvent(0, 0xC3, 7), MakeEvent(10, 0x93, 60, 90),
-                        MakeEvent(20, 0x83, 60), MakeEvent(30, 0xC3, 9), MakeEvent(40, 0x93, 62, 90)});
+    AddEvents(capture, {MakeEvent(0, 0xB3, 0, 2), MakeEvent(0, 0xC3, 7), MakeEvent(250, 0x93, 60, 90),
+                        MakeEvent(500, 0x83, 60), MakeEvent(750, 0xC3, 9), MakeEvent(1000, 0x93, 62, 90)});
     song.TakeRecordedEvents(&capture, &target);
     CEditorTrack& track = song.m_Tracks[1];
-    // The sounds are taken out of the track and kept by its substitutes.
-    EXPECT_EQ((std::vector<std::string>{"10:93:60:90:1", "20:83:60:0:1", "40:93:62:90:1"}), Describe(track));
+    // The sounds are taken out of the track and kept by its substitutes; the track keeps its name.
+    EXPECT_EQ((std::vector<std::string>{"240:93:60:90:1", "480:83:60:0:1", "960:93:62:90:1"}), Describe(track));
+    EXPECT_EQ(std::string(track.m_Name), "Track 2");
     ASSERT_EQ(1u, song.m_Substitutes.size());
     const CSubstitute& s = song.m_Substitutes[0];
     EXPECT_EQ(std::make_tuple(1, 0, 0, 3, INSTRUMENT_QL_4M),
@@ -222,7 +227,7 @@ TEST_F(WorkspaceTest, ARecordingOnTheTracksChannelBecomesTheTrack)
     EXPECT_EQ(1, s.m_HasNotes);
     EXPECT_EQ(1, s.m_HasChannelData);
     EXPECT_EQ(3, s.m_EventCount);
-    EXPECT_EQ(10, s.m_FirstNoteTick);
+    EXPECT_EQ(240, s.m_FirstNoteTick);
     EXPECT_EQ(3, m_Ql.m_Parts[3]->GetRxChannel());
     EXPECT_EQ(1, m_Ql.m_Parts[3]->GetPartLut()->SubPartCount);
     EXPECT_EQ(1, m_App.m_Redraws);

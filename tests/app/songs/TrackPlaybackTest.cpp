@@ -86,6 +86,35 @@ TEST_F(TrackPlaybackTest, AMutedTrackSendsEverythingButItsNotes)
               Sent(4));
 }
 
+// A chase gives the part the track's state at the position, in the track's order, on the track's
+// channel: the last value of each controller, the program with the bank it was played with (a bank
+// select after it follows it), the last pitch bend and channel pressure, every data entry with its
+// parameter number, the pressure of a sounding key only, and a note-off for each sounding note; the
+// notes that All Notes Off ended and the mode messages themselves are left out.
+TEST_F(TrackPlaybackTest, AChaseSendsTheStateAtThePositionOnce)
+{
+    CEditorTrack track;
+    AddEvents(track, {MakeEvent(0, 0xB0, 7, 50), MakeEvent(0, 0xB0, 0, 16), MakeEvent(0, 0xC0, 3),
+                      MakeEvent(0, 0xB0, 101, 0), MakeEvent(0, 0xB0, 100, 0), MakeEvent(0, 0xB0, 6, 12),
+                      MakeEvent(10, 0x90, 60, 90), MakeEvent(10, 0x90, 62, 90), MakeEvent(20, 0xB0, 123, 0),
+                      MakeEvent(30, 0xE0, 0, 70), MakeEvent(30, 0xD0, 20), MakeEvent(40, 0x90, 64, 90),
+                      MakeEvent(45, 0xA0, 62, 30), MakeEvent(45, 0xA0, 64, 40), MakeEvent(50, 0xB0, 7, 60),
+                      MakeEvent(50, 0xB0, 0, 17), MakeEvent(60, 0xE0, 0, 80), MakeEvent(60, 0xD0, 25),
+                      MakeEvent(70, 0x90, 67, 90), MakeEvent(80, 0x80, 67), MakeEvent(100, 0xB0, 7, 90)});
+    BindTrack(track, 2);
+    track.Rewind();
+    track.Chase(100);
+    EXPECT_EQ((std::vector<DWORD>{Packed(0xB2, 0, 16), Packed(0xC2, 3), Packed(0xB2, 101, 0), Packed(0xB2, 100, 0),
+                                  Packed(0xB2, 6, 12), Packed(0x82, 64), Packed(0xA2, 64, 40), Packed(0xB2, 7, 60),
+                                  Packed(0xB2, 0, 17), Packed(0xE2, 0, 80), Packed(0xD2, 25)}),
+              Sent(11));
+    // The cursor stands at the position: the next event is the one at 100.
+    EXPECT_EQ(100, track.m_NextTick);
+    int next = TRACK_NOTHING_DUE;
+    EXPECT_FALSE(Due(track, 101, &next));
+    EXPECT_EQ(Packed(0xB2, 7, 90), Sent(12).back());
+}
+
 TEST_F(TrackPlaybackTest, OnlyChannelAndShortSystemMessagesArePlayed)
 {
     CEditorTrack control;

@@ -1,0 +1,205 @@
+// A track recorded in the running program from a controller that plays notes at known times, while a
+// GM song (480 ticks a quarter, 120 quarters a minute) plays on the simulated QL-4m: the Track
+// View's "Add new Track ..." and "Record Track ..." with the input "Controller 1", metronome off.
+// The recording is kept in the song's ticks: an eighth played is 240 ticks in the song and in the
+// saved file, the track plays back at the times played, and the saved file keeps the track's name.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QThread>
+
+#include "app/shared/OperationMode.h"
+#include "app/ui/dialogs/EditorDialogIds.h"
+#include "app/ui/views/CViewTree.h"
+#include "app/ui/views/ViewWords.h"
+#include "suite/MidiFile.h"
+#include "tests/app/main/ArrangerProgram.h"
+#include "tests/app/main/GmDrumSong.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+constexpr int kQuarter = 480;
+constexpr int kTempo = 120;  // as the GM songs of the tests
+constexpr double kTicksPerMs = kQuarter * kTempo / 60000.0;  // 0.96
+constexpr int kNotes = 20;
+constexpr int kEighthMs = 250;
+constexpr int kFirstNote = 80;  // the recorded notes are 80 to 99, none of the song's
+constexpr double kTolerance = 0.02;  // of a span's ratio; a tick a millisecond is 4 % off
+
+// The ticks of the note-ons of the recorded notes in a track, in order.
+std::vector<int> RecordedNoteTicks(const CList<CEventMIDI>& events)
+{
+    std::vector<int> ticks;
+    for (POSITION pos = events.GetHeadPosition(); pos;) {
+        const CEventMIDI& e = events.GetNext(pos);
+        if ((e.m_Status & 0xF0) == 0x90 && e.m_Data2 > 0 && e.m_Data1 >= kFirstNote)
+            ticks.push_back(e.m_Ticks);
+    }
+    return ticks;
+}
+
+// The span of a series against the span of the times played, in milliseconds; the series' unit
+// per millisecond given.
+double SpanRatio(double first, double last, double perMs, const std::vector<ClockTime>& played)
+{
+    const double playedMs = std::chrono::duration<double, std::milli>(played.back() - played.front()).count();
+    return (last - first) / (playedMs * perMs);
+}
+
+class TrackRecordOnArranger : public ArrangerWithKeysTest<CInstrumentPeer> {
+protected:
+    int StartMode() const override { return OPERATION_MODE_SONG_EDITOR; }
+    // The controller plays the notes, an eighth apart (a note-off half-way); the times of the
+    // note-ons as sent.
+    std::vector<ClockTime> PlayEighths(int channel)
+    {
+        std::vector<std::pair<ClockTime, Bytes>> schedule;
+        const ClockTime start = ClockNow() + std::chrono::milliseconds(100);
+        for (int k = 0; k < kNotes; ++k) {
+            const ClockTime at = start + std::chrono::milliseconds(k * kEighthMs);
+            const BYTE note = static_cast<BYTE>(kFirstNote + k);
+            schedule.push_back({at, {static_cast<BYTE>(0x90 | channel), note, static_cast<BYTE>(60 + k)}});
+            const ClockTime off = at + std::chrono::milliseconds(kEighthMs / 2);
+            schedule.push_back({off, {static_cast<BYTE>(0x80 | channel), note, 0}});
+        }
+        std::vector<ClockTime> sent;
+        for (const auto& [at, bytes] : schedule) {
+            while (ClockNow() + std::chrono::milliseconds(3) < at) {
+                Settle();
+                QThread::msleep(1);
+            }
+            while (ClockNow() < at) {
+            }
+            const ClockTime now = ClockNow();
+            EXPECT_TRUE(m_Keys.Send(bytes));
+            if ((bytes[0] & 0xF0) == 0x90)
+                sent.push_back(now);
+        }
+        return sent;
+    }
+    // Waits until playing has ended and the capture with it.
+    void StopSong()
+    {
+        TrackCommand(ID_STOP_SONG);
+        ASSERT_TRUE(SettleUntil([&] { return PlayState() == PLAY_STATE_IDLE && m_App->m_App.GetCaptureKind() == 0; }));
+        Settle();
+    }
+};
+
+TEST_F(TrackRecordOnArranger, ARecordedTrackKeepsTheTimesPlayedInTheSongAndTheSavedFile)
+{
+    CEditorPlayer& player = m_App->m_App.m_EditorPlayer;
+    // A GM song: a piano on channel 1, a quarter note each beat for sixteen bars.
+    LoadGmSong(m_Vexa, player, WriteGmVoices(m_Vexa, {{0, 0}}, "Piano", 64, kQuarter, kQuarter), kOriginalRowGm);
+    Flush();
+    CEditorSong* song = player.GetSong();
+    ASSERT_NE(song, nullptr);
+    CTrackView* view = Frame()->GetTrackView();
+    CViewTree* tree = view->GetTree();
+
+    // "Add new Track ...": track 2 on a free part of the arranger, with the name it offers.
+    view->FillTrackView();
+    Settle();
+    ASSERT_GE(tree->topLevelItemCount(), 1);
+    tree->SelectItem(tree->topLevelItem(0));
+    std::string offered;
+    m_Vexa.World().Modals().Push([&](QDialog* dialog) {
+        offered = qobject_cast<QLineEdit*>(FindDlgItem(dialog, IDC_TRACK_NAME))->text().toStdString();
+        ClickDlgItem(dialog, IDOK);
+    });
+    TrackCommand(ID_ADD_TRACK);
+    const int track = 1;
+    EXPECT_EQ(offered, "Track 2");
+    ASSERT_EQ(song->m_Tracks[track].m_InstrumentId, INSTRUMENT_QL_4M);
+    const int channel = song->m_Tracks[track].GetChannel();
+    ASSERT_LE(channel, 15);
+
+    // "Record Track ..." on it, from "Controller 1", the metronome off.
+    view->FillTrackView();
+    Settle();
+    const int part = song->m_Tracks[track].m_PartIndex;
+    QTreeWidgetItem* row = tree->FindItem(MakeTrackPartWord(TRACK_ROW_SONG_TRACK, track, INSTRUMENT_QL_4M, part));
+    ASSERT_NE(row, nullptr);
+    tree->SelectItem(row);
+    std::string device;
+    m_Vexa.World().Modals().Push([&](QDialog* dialog) {
+        auto* devices = qobject_cast<QComboBox*>(FindDlgItem(dialog, IDC_RECORD_DEVICE));
+        devices->setCurrentIndex(devices->findText(QStringLiteral("Keys"), Qt::MatchStartsWith));
+        device = devices->currentText().toStdString();
+        qobject_cast<QCheckBox*>(FindDlgItem(dialog, IDC_RECORD_METRONOME))->setChecked(false);
+        ClickDlgItem(dialog, IDOK);
+    });
+    TrackCommand(ID_RECORD_TRACK);
+    EXPECT_NE(device.find("Controller 1"), std::string::npos) << device;
+    ASSERT_TRUE(SettleUntil([&] { return PlayState() == PLAY_STATE_PLAYING; })) << m_Vexa.Boxes().LastText();
+    const std::vector<ClockTime> played = PlayEighths(channel);
+    QThread::msleep(300);
+    ASSERT_NO_FATAL_FAILURE(StopSong());
+    ASSERT_EQ(played.size(), static_cast<size_t>(kNotes));
+
+    // In the song: every note, an eighth (240 ticks) apart as played.
+    const std::vector<int> ticks = RecordedNoteTicks(song->m_Tracks[track].m_EventList);
+    ASSERT_EQ(ticks.size(), static_cast<size_t>(kNotes)) << m_Vexa.Boxes().LastText();
+    EXPECT_NEAR(SpanRatio(ticks.front(), ticks.back(), kTicksPerMs, played), 1.0, kTolerance)
+        << ::testing::PrintToString(ticks);
+    EXPECT_EQ(std::string(song->m_Tracks[track].m_Name), "Track 2");
+
+    // Saved: the track's delta ticks and its name.
+    const std::string saved = m_Vexa.World().File("Recorded.mid");
+    m_Vexa.World().FileDialogs().PushChoice(saved);
+    Command(ID_SONG_SAVE_AS);
+    ASSERT_TRUE(std::filesystem::exists(saved)) << m_Vexa.Boxes().LastText();
+    CSongMIDI back;
+    const std::string bytes = ReadWholeFile(saved);
+    ASSERT_EQ(0, back.ReadMemory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                   SMF_READ_REPAIR_SILENTLY, 1, nullptr));
+    EXPECT_EQ(back.m_Para.m_Resolution, kQuarter);
+    const CTrackMIDI* recorded = nullptr;
+    for (const CTrackMIDI& t : back.m_Tracks)
+        if (!RecordedNoteTicks(t.m_EventList).empty())
+            recorded = &t;
+    ASSERT_NE(recorded, nullptr);
+    EXPECT_EQ(std::string(recorded->m_Name), "Track 2");
+    const std::vector<int> savedTicks = RecordedNoteTicks(recorded->m_EventList);
+    ASSERT_EQ(savedTicks.size(), static_cast<size_t>(kNotes));
+    EXPECT_NEAR(SpanRatio(savedTicks.front(), savedTicks.back(), kTicksPerMs, played), 1.0, kTolerance)
+        << ::testing::PrintToString(savedTicks);
+    // The middle step is an eighth of the song: 240 ticks.
+    std::vector<int> steps;
+    for (size_t k = 1; k < savedTicks.size(); ++k)
+        steps.push_back(savedTicks[k] - savedTicks[k - 1]);
+    std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+    EXPECT_NEAR(steps[steps.size() / 2], kQuarter / 2, kQuarter / 2 * kTolerance)
+        << ::testing::PrintToString(savedTicks);
+
+    // Played back: the notes reach the arranger as far apart as they were played.
+    m_QL.ClearTrace();
+    TrackCommand(ID_PLAY_SONG);
+    auto arrived = [&] {
+        std::vector<ClockTime> times;
+        for (const PeerTraceEntry& entry : m_QL.Trace())
+            if (entry.direction == PeerDirection::Received && entry.bytes.size() == 3 &&
+                (entry.bytes[0] & 0xF0) == 0x90 && entry.bytes[2] > 0 && entry.bytes[1] >= kFirstNote)
+                times.push_back(entry.time);
+        return times;
+    };
+    ASSERT_TRUE(SettleUntil([&] { return arrived().size() >= static_cast<size_t>(kNotes); }, 60000))
+        << arrived().size() << " of " << kNotes;
+    ASSERT_NO_FATAL_FAILURE(StopSong());
+    const std::vector<ClockTime> times = arrived();
+    const double playedBack = std::chrono::duration<double, std::milli>(times[kNotes - 1] - times[0]).count();
+    EXPECT_NEAR(SpanRatio(0, playedBack, 1.0, played), 1.0, kTolerance);
+}
+
+} // namespace
