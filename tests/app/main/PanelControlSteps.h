@@ -73,6 +73,28 @@ inline bool PanelFreePoint(CMiruvoView* view, PanelControl kind, RECT r, const s
     return false;
 }
 
+// The centre of the knob (panel units).
+inline POINT PanelKnobCentre(const CPanelKnob* knob)
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    knob->GetBounds(&x, &y, &w, &h);
+    return POINT{x + w / 2, y + h / 2};
+}
+
+// A click at the point found; the note why not without one.
+inline PANEL_STEP PanelClickStep(CMiruvoView* view, bool found, POINT p)
+{
+    PANEL_STEP step;
+    if (!found) {
+        step.Note = "no free point of it to click";
+        return step;
+    }
+    PanelClick(view, p.x, p.y);
+    step.Made = true;
+    step.At = p;
+    return step;
+}
+
 // Press at the knob's centre, a move of one unit up (down at its maximum), the release there.
 inline PANEL_STEP PanelKnobStep(CMiruvoView* view, CPanelKnob* knob)
 {
@@ -81,9 +103,7 @@ inline PANEL_STEP PanelKnobStep(CMiruvoView* view, CPanelKnob* knob)
         step.Note = "bound to no value: it does not turn";
         return step;
     }
-    int x = 0, y = 0, w = 0, h = 0;
-    knob->GetBounds(&x, &y, &w, &h);
-    const POINT c{x + w / 2, y + h / 2};
+    const POINT c = PanelKnobCentre(knob);
     PanelPress(view, c.x, c.y);
     if (view->GetTrackedKnob() != knob) {
         PanelRelease(view, c.x, c.y);
@@ -145,11 +165,10 @@ PANEL_STEP PanelFaderStep(CMiruvoView* view, FADER* fader, bool horizontal)
 // A click on the switch where no other control takes the press.
 inline PANEL_STEP PanelSwitchStep(CMiruvoView* view, CPanelSwitch* item)
 {
-    PANEL_STEP step;
     // The hit rectangle is searched round the pictures' places and then over the panel.
     std::vector<RECT> areas{item->GetStatePlace(), item->GetBackgroundRect(), item->GetStateRect(),
                             RECT{0, 0, PANEL_WIDTH - 1, PANEL_HEIGHT - 1}};
-    POINT p;
+    POINT p{0, 0};
     bool found = false;
     for (const RECT& r : areas) {
         if (r.right < 0 || r.bottom < 0)
@@ -159,15 +178,8 @@ inline PANEL_STEP PanelSwitchStep(CMiruvoView* view, CPanelSwitch* item)
             break;
         }
     }
-    if (!found) {
-        step.Note = "no free point of it to click";
-        return step;
-    }
     // A display under the switch would take the press; the switch takes the release.
-    PanelClick(view, p.x, p.y);
-    step.Made = true;
-    step.At = p;
-    return step;
+    return PanelClickStep(view, found, p);
 }
 
 // The point where a press takes the display; false when there is none.
@@ -189,16 +201,9 @@ inline bool PanelDisplayPoint(CMiruvoView* view, CPanelDisplay* display, POINT* 
 // A click on a selector display.
 inline PANEL_STEP PanelSelectorStep(CMiruvoView* view, CPanelDisplay* display)
 {
-    PANEL_STEP step;
-    POINT p;
-    if (!PanelDisplayPoint(view, display, &p)) {
-        step.Note = "no free point of it to click";
-        return step;
-    }
-    PanelClick(view, p.x, p.y);
-    step.Made = true;
-    step.At = p;
-    return step;
+    POINT p{0, 0};
+    const bool found = PanelDisplayPoint(view, display, &p);
+    return PanelClickStep(view, found, p);
 }
 
 inline std::string PanelItemText(const QAction* action)

@@ -19,10 +19,11 @@
 #include <utility>
 #include <vector>
 
+#include <QPointer>
+
 #include "app/arranger/ArrangerPages.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/SoundModule.h"
-#include "app/ui/dialogs/EditorDialogIds.h"
 #include "suite/PartParameters.h"
 #include "tests/app/main/BothInstrumentsProgram.h"
 #include "tests/app/main/GmDrumSong.h"
@@ -235,6 +236,7 @@ private:
         // The page as it opens: an earlier step may have shown another one in its window.
         CMiruvoView* view = page.open();
         ASSERT_NE(nullptr, view) << page.name;
+        const QPointer<CMiruvoView> window(view);
         ROW row;
         row.page = page.name;
         PANEL_STEP step;
@@ -309,11 +311,10 @@ private:
         row.made = step.Made;
         row.sent = m_Sent;
         if (step.Made) {
-            // The mouse goes on without a button: nothing more may come.
+            // The mouse goes on over the same window without a button: nothing more may come.
             page.peer->ClearTrace();
-            CMiruvoView* now = page.open();
-            for (int k = 1; now && k <= 6; ++k)
-                PanelPlainMove(now, step.At.x - 10 * k, step.At.y + 10 * k);
+            for (int k = 1; window && k <= 6; ++k)
+                PanelPlainMove(window, step.At.x - 10 * k, step.At.y + 10 * k);
             m_Flush();
             row.after = page.peer->Received();
         }
@@ -388,9 +389,7 @@ constexpr int kUp1 = 16;
 
 TEST_F(StylesControlTableTest, EveryControlOfTheArrangersPagesSendsOneMessageAStepAndNothingAfterTheRelease)
 {
-    int style = 0;
-    while (style < QL().m_PartCount && QL().m_Parts[style]->m_Kind.load() != PART_KIND_STYLE)
-        ++style;
+    const int style = FirstStylePart();
     ASSERT_LT(style, QL().m_PartCount);
     auto page = [this](const char* name, int kind, int part) {
         return PAGE{name, [this, kind, part] { return OpenPage(kind, part); }, &QL(), &m_QL};
@@ -421,15 +420,7 @@ class SongsControlTableTest : public BothInstrumentsProgramTest {};
 
 TEST_F(SongsControlTableTest, EveryControlOfTheSongPagesAndTheModulesSendsOneMessageAStepAndNothingAfterTheRelease)
 {
-    const std::string path = WriteGmVoices(
-        m_Vexa, {{0, 0}, {1, 24}, {2, 32}, {3, 40}, {4, 48}, {5, 56}, {6, 64}, {kGmDrumChannel, 0}}, "Eight");
-    m_Vexa.World().Modals().Push([](QDialog* window) {
-        EXPECT_TRUE(Choose(window, IDC_INSTRUMENT_COMBO, "QL"));
-        ClickDlgItem(window, IDOK);
-    });
-    LoadGmSong(m_Vexa, Player(), path, kOriginalRowGm);
-    FlushBoth();
-    ASSERT_NE(Player().GetSong(), nullptr);
+    LoadGmFileFor(WriteEightTrackGmSong(m_Vexa), "QL");
     const int part = Player().GetSong()->m_Tracks[0].m_PartIndex;
     CPanelWindows* panels = m_App->GetCommands()->GetPanels();
     auto page = [&](const char* name, int id, int kind, int p, int subPart) {

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/instruments/CInstrumentPart.h"
-#include "app/ui/dialogs/EditorDialogIds.h"
 #include "app/instruments/SoundModule.h"
 #include "tests/app/main/BothInstrumentsProgram.h"
 #include "tests/app/main/GmDrumSong.h"
@@ -38,20 +37,6 @@ std::string Hex(const std::vector<std::vector<BYTE>>& messages)
 
 class SelectorClickTest : public BothInstrumentsProgramTest {
 protected:
-    // A GM file of eight tracks with program changes, drums on channel 10, loaded for the
-    // instrument named, made for "GM Level 1".
-    void Load(const char* instrument)
-    {
-        const std::string path = WriteGmVoices(
-            m_Vexa, {{0, 0}, {1, 24}, {2, 32}, {3, 40}, {4, 48}, {5, 56}, {6, 64}, {kGmDrumChannel, 0}}, "Eight");
-        m_Vexa.World().Modals().Push([instrument](QDialog* window) {
-            EXPECT_TRUE(Choose(window, IDC_INSTRUMENT_COMBO, instrument));
-            ClickDlgItem(window, IDOK);
-        });
-        LoadGmSong(m_Vexa, Player(), path, kOriginalRowGm);
-        FlushBoth();
-        ASSERT_NE(Player().GetSong(), nullptr);
-    }
     CMiruvoView* Open(int instrumentId, int kind, int part, int subPart = -1)
     {
         CMiruvoView* view = OpenPanelPage(m_App->GetCommands()->GetPanels(), instrumentId, kind, part, subPart);
@@ -83,7 +68,7 @@ TEST_F(SelectorClickTest, ASubPartCellOfASongPartShowsTheSubPartAndEverySoundOfI
     for (const auto& [name, id] : {std::pair<const char*, int>{"QL", INSTRUMENT_QL_4M},
                                    std::pair<const char*, int>{"Cantara", INSTRUMENT_SOUND_MODULE}}) {
         SCOPED_TRACE(name);
-        Load(name);
+        LoadGmFileFor(WriteEightTrackGmSong(m_Vexa), name);
         CInstrument& instrument = id == INSTRUMENT_SOUND_MODULE ? Module() : static_cast<CInstrument&>(QL());
         const int part = Player().GetSong()->m_Tracks[0].m_PartIndex;
         ASSERT_GE(instrument.GetSubPartCount(part), 1);
@@ -140,9 +125,7 @@ constexpr int kUp1 = 16;
 // knob go, and the move sends the arranger nothing.
 TEST_F(KnobReleaseTest, AReleaseLetsEveryKnobOfAMiscPageGoAndAPlainMoveSendsNothing)
 {
-    int style = 0;
-    while (style < QL().m_PartCount && QL().m_Parts[style]->m_Kind.load() != PART_KIND_STYLE)
-        ++style;
+    const int style = FirstStylePart();
     ASSERT_LT(style, QL().m_PartCount);
     for (int part : {kUp1, style}) {
         SCOPED_TRACE("part " + std::to_string(part));
@@ -154,9 +137,7 @@ TEST_F(KnobReleaseTest, AReleaseLetsEveryKnobOfAMiscPageGoAndAPlainMoveSendsNoth
             if (!knob->IsVisible() || !knob->IsBound())
                 continue;
             SCOPED_TRACE("knob " + std::to_string(i));
-            int x = 0, y = 0, w = 0, h = 0;
-            knob->GetBounds(&x, &y, &w, &h);
-            const POINT c{x + w / 2, y + h / 2};
+            const POINT c = PanelKnobCentre(knob);
             const int dy = knob->GetValue() > knob->GetMaximum() - 15 ? 15 : -15;
             PanelPress(view, c.x, c.y);
             ASSERT_EQ(knob, view->GetTrackedKnob());
@@ -201,9 +182,8 @@ protected:
     // units taken at the offset from the knob's centre.
     int Dragged(CMiruvoView* view, CPanelKnob* knob, POINT offset, int dy)
     {
-        int x = 0, y = 0, w = 0, h = 0;
-        knob->GetBounds(&x, &y, &w, &h);
-        const POINT at{x + w / 2 + offset.x, y + h / 2 + offset.y};
+        const POINT c = PanelKnobCentre(knob);
+        const POINT at{c.x + offset.x, c.y + offset.y};
         PanelPress(view, at.x, at.y);
         EXPECT_EQ(knob, view->GetTrackedKnob());
         PanelMove(view, at.x, at.y + dy);
