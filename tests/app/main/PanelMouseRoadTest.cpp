@@ -156,6 +156,7 @@ TEST_F(KnobReleaseTest, AReleaseLetsEveryKnobOfAMiscPageGoAndAPlainMoveSendsNoth
             EXPECT_EQ(held, m_QL.MemoryLines());
         }
         EXPECT_GE(dragged, 10);
+        GrabWindow(view, part == kUp1 ? "up1-misc-after-release" : "style-part-misc-after-release");
     }
 }
 
