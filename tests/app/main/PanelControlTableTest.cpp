@@ -315,8 +315,7 @@ private:
             page.peer->ClearTrace();
             for (int k = 1; window && k <= 6; ++k)
                 PanelPlainMove(window, step.At.x - 10 * k, step.At.y + 10 * k);
-            m_Flush();
-            row.after = page.peer->Received();
+            row.after = Arrived(page);
         }
         Judge(&row);
         m_Rows.push_back(row);
@@ -328,9 +327,23 @@ private:
         page.peer->ClearTrace();
         const PANEL_STEP step = act();
         m_Settle();
-        m_Flush();
-        m_Sent = page.peer->Received();
+        m_Sent = Arrived(page);
         return step;
+    }
+
+    // What the peer received once a further flush brings nothing more (a few rounds at most).
+    Messages Arrived(const PAGE& page)
+    {
+        m_Flush();
+        Messages received = page.peer->Received();
+        for (int round = 0; round < 5; ++round) {
+            m_Flush();
+            Messages again = page.peer->Received();
+            if (again.size() == received.size())
+                break;
+            received = std::move(again);
+        }
+        return received;
     }
 
     // Nothing after the release; one step sends its message(s) once: something, and no message

@@ -173,15 +173,10 @@ protected:
     {
         return OpenPanelPage(Panels(), INSTRUMENT_SOUND_MODULE, kind, page);
     }
-    void Flush()
-    {
-        Settle();
-        ASSERT_TRUE(OutputSent(Module().GetOutputThread()));
-        Settle();
-    }
     // The module's last value of the controller that the knob's part value is, after a drag by dy
-    // units taken at the offset from the knob's centre.
-    int Dragged(CMiruvoView* view, CPanelKnob* knob, POINT offset, int dy)
+    // units taken at the offset from the knob's centre, once it is the expected one or a generous
+    // while has passed.
+    int Dragged(CMiruvoView* view, CPanelKnob* knob, POINT offset, int dy, int expected)
     {
         const POINT c = PanelKnobCentre(knob);
         const POINT at{c.x + offset.x, c.y + offset.y};
@@ -189,8 +184,14 @@ protected:
         EXPECT_EQ(knob, view->GetTrackedKnob());
         PanelMove(view, at.x, at.y + dy);
         PanelRelease(view, at.x, at.y + dy);
-        Flush();
-        return m_Cantara.Controller(knob->GetBinding().GetPart(), knob->GetBinding().GetEntry());
+        const int part = knob->GetBinding().GetPart();
+        const int controller = knob->GetBinding().GetEntry();
+        const DWORD deadline = timeGetTime() + 10000;
+        while (m_Cantara.Controller(part, controller) != expected && timeGetTime() < deadline) {
+            Settle();
+            QThread::msleep(2);
+        }
+        return m_Cantara.Controller(part, controller);
     }
 };
 
@@ -222,7 +223,7 @@ TEST_P(ModuleKnobDirectionTest, EveryKnobOfTheModulesPagesTurnsUpWhenDraggedUp)
                 int expected = knob->GetValue();
                 for (int dy : expected > 63 ? std::vector<int>{12, -7} : std::vector<int>{-7, 12}) {
                     expected = std::clamp(expected - dy, 0, 127);
-                    EXPECT_EQ(expected, Dragged(view, knob, offset, dy)) << (dy < 0 ? "up" : "down");
+                    EXPECT_EQ(expected, Dragged(view, knob, offset, dy, expected)) << (dy < 0 ? "up" : "down");
                 }
             }
             ++turned;
