@@ -100,6 +100,7 @@ int CMiruvoView::CreateControls(int panelSet, int switches, int horizontalFaders
 
 void CMiruvoView::DestroyControls()
 {
+    ++m_Layouts;
     m_pTrackedSwitch = nullptr;
     m_pTrackedHorizontalFader = nullptr;
     m_pTrackedVerticalFader = nullptr;

@@ -186,6 +186,9 @@ private:
     void ReleaseControls(bool faders, bool knob, bool display, bool switchToo, bool hotSpot);
     void ReleaseAll() { ReleaseControls(true, true, true, true, true); }
     int PageMouse(int action, int index, int value, int* slot = nullptr);
+    // PageMouse; false when the page laid its controls out anew meanwhile: the controls the caller
+    // held are gone then.
+    bool PageMouseKeepsControls(int action, int index, int value);
     bool IsSoundModulePage() const;
     void BeginBankDrag(CPanelDisplay* display, CPoint point);
     void MoveBankDrag(CPoint point);
@@ -213,6 +216,8 @@ private:
     bool m_Bound = false;
     CDC* m_pPaintDC = nullptr;
     BYTE m_LaidOut = 0;
+    // Counts the destructions of the controls (a new layout or the view's end).
+    std::uint32_t m_Layouts = 0;
     std::vector<std::unique_ptr<CPanelSwitch>> m_Switches;
     std::vector<std::unique_ptr<CPanelFaderHorizontal>> m_HorizontalFaders;
     std::vector<std::unique_ptr<CPanelFaderVertical>> m_VerticalFaders;

@@ -35,6 +35,13 @@ int CMiruvoView::PageMouse(int action, int index, int value, int* slot)
                                            static_cast<UINT>(value), -1);
 }
 
+bool CMiruvoView::PageMouseKeepsControls(int action, int index, int value)
+{
+    const std::uint32_t layout = m_Layouts;
+    PageMouse(action, index, value);
+    return layout == m_Layouts;
+}
+
 void CMiruvoView::InvalidateDisplay(const CPanelDisplay* display)
 {
     if (!display)
@@ -138,8 +145,9 @@ void CMiruvoView::HitTestControls(CPoint point, CPoint windowPoint, bool press, 
         for (auto& item : m_Switches) {
             if (!item->IsVisible() || !item->HitTest(point))
                 continue;
-            if (m_ViewKind == VIEW_KIND_PART_MISC)
-                PageMouse(PANEL_ACTION_SWITCH, item->GetIndex(), item->GetValue());
+            if (m_ViewKind == VIEW_KIND_PART_MISC &&
+                !PageMouseKeepsControls(PANEL_ACTION_SWITCH, item->GetIndex(), item->GetValue()))
+                return;
             ReleaseAll();
             m_pTrackedSwitch = item.get();
             return;
@@ -150,7 +158,8 @@ void CMiruvoView::HitTestControls(CPoint point, CPoint windowPoint, bool press, 
         for (auto& spot : m_HotSpots) {
             if ((spot->FiresOnPress() != 0) != press || !spot->IsVisible() || !spot->HitTest(point))
                 continue;
-            PageMouse(PANEL_ACTION_HOT_SPOT, spot->GetIndex(), spot->GetId());
+            if (!PageMouseKeepsControls(PANEL_ACTION_HOT_SPOT, spot->GetIndex(), spot->GetId()))
+                return;
             ReleaseAll();
             m_pTrackedHotSpot = spot.get();
             return;
@@ -173,15 +182,23 @@ void CMiruvoView::HitTestControls(CPoint point, CPoint windowPoint, bool press, 
     if (type == PANEL_DISPLAY_SELECTOR_9 || type == PANEL_DISPLAY_SELECTOR_10 || type == PANEL_DISPLAY_SELECTOR_11) {
         if (!press)
             return;
-        PageMouse(PANEL_ACTION_DISPLAY, hit->GetIndex(), hit->GetValue());
-        InvalidateDisplay(hit);
+        // The choice may show another page in this view (a sub-part, a part): the display and the
+        // binding are not used after it.
+        const bool refreshPane = type == PANEL_DISPLAY_SELECTOR_10 && hit->RefreshesPartPane();
+        const int instrumentId = m_pInstrument->m_TypeId;
+        const int part = m_Part;
         const int selected = type == PANEL_DISPLAY_SELECTOR_9    ? m_SelectedDisplay9
                              : type == PANEL_DISPLAY_SELECTOR_10 ? m_SelectedDisplay10
                                                                  : m_SelectedDisplay11;
-        if (CPanelDisplay* previous = GetDisplay(selected))
-            InvalidateDisplay(previous);
-        if (type == PANEL_DISPLAY_SELECTOR_10 && hit->RefreshesPartPane() && app)
-            app->UpdatePartPane(m_pInstrument->m_TypeId, m_Part);
+        if (PageMouseKeepsControls(PANEL_ACTION_DISPLAY, hit->GetIndex(), hit->GetValue())) {
+            InvalidateDisplay(hit);
+            if (CPanelDisplay* previous = GetDisplay(selected))
+                InvalidateDisplay(previous);
+        } else {
+            InvalidatePanelRect(-1, -1, -1, -1);
+        }
+        if (refreshPane && app)
+            app->UpdatePartPane(instrumentId, part);
         return;
     }
     if (type == 48 || type == 49 || type == 50) {
@@ -226,15 +243,18 @@ void CMiruvoView::OnLButtonUp(UINT flags, CPoint windowPoint)
         ReleaseControls(true, true, false, false, false);
         return;
     }
+    // The release ends the drag: the knob or fader let go has passed on each value it took while
+    // it was dragged, and no knob is taken anew by the release.
     ReleaseControls(true, true, false, false, false);
     if (IsSoundModulePage())
         EndBankDrag(point);
-    const bool knobs = m_ViewKind == VIEW_KIND_PART_MISC && m_pArranger;
-    HitTestControls(point, windowPoint, false, false, true, true, true, knobs);
+    HitTestControls(point, windowPoint, false, false, true, true, true, false);
     if (CPanelSwitch* item = m_pTrackedSwitch) {
         item->Toggle();
-        if (m_pInstrument)
-            PageMouse(PANEL_ACTION_SWITCH, item->GetIndex(), 0);
+        if (m_pInstrument && !PageMouseKeepsControls(PANEL_ACTION_SWITCH, item->GetIndex(), 0)) {
+            CScrollView::OnLButtonUp(flags, windowPoint);
+            return;
+        }
         for (const RECT& rect : item->m_Rects) {
             if (rect.bottom >= 0)
                 InvalidateControlRect(rect);
@@ -255,14 +275,16 @@ void CMiruvoView::OnLButtonUp(UINT flags, CPoint windowPoint)
             SendControlParameter(display->GetMessageId(), display->GetValue(), display->GetMessage());
         }
     }
-    if (CPanelKnob* knob = m_pTrackedKnob)
-        PageMouse(PANEL_ACTION_KNOB, knob->GetIndex(), knob->GetValue());
     CScrollView::OnLButtonUp(flags, windowPoint);
 }
 
 void CMiruvoView::OnMouseMove(UINT flags, CPoint windowPoint)
 {
     const CPoint point = PanelPoint(windowPoint);
+    // A move without the button held drags nothing: a drag whose release this view did not get
+    // ends here.
+    if (!(flags & MK_LBUTTON))
+        ReleaseControls(true, true, false, false, false);
     if (CPanelFaderHorizontal* fader = m_pTrackedHorizontalFader) {
         const RECT before = fader->GetRedrawRect();
         if (fader->Drag(point)) {
@@ -284,10 +306,14 @@ void CMiruvoView::OnMouseMove(UINT flags, CPoint windowPoint)
     if (CPanelKnob* knob = m_pTrackedKnob) {
         if (knob->Drag(point.x, point.y)) {
             const int kind = knob->GetMessageKind();
-            if (kind == PARAMETER_KIND_NONE || kind == 378 || kind == 379 || m_ViewKind == VIEW_KIND_PART_MISC)
-                PageMouse(PANEL_ACTION_KNOB, knob->GetIndex(), knob->GetValue());
-            else
+            if (kind == PARAMETER_KIND_NONE || kind == 378 || kind == 379 || m_ViewKind == VIEW_KIND_PART_MISC) {
+                if (!PageMouseKeepsControls(PANEL_ACTION_KNOB, knob->GetIndex(), knob->GetValue())) {
+                    CScrollView::OnMouseMove(flags, windowPoint);
+                    return;
+                }
+            } else {
                 SendControlParameter(knob->GetMessageId(), knob->GetValue(), knob->GetMessage());
+            }
             InvalidateControlRect(knob->GetRedrawRect());
             InvalidateControlRect(knob->GetTextRect());
             if (knob->HasExtraRect())

@@ -120,9 +120,9 @@ bool CPanelKnob::Drag(int x, int y)
 {
     if (!m_Value.IsBound())
         return false;
-    const int vertical = m_OriginX > m_CentreX ? y - m_OriginY : m_OriginY - y;
-    const int horizontal = m_OriginY > m_CentreY ? m_OriginX - x : x - m_OriginX;
-    const int delta = vertical + horizontal;
+    // Up and right turn the knob up, down and left turn it down, wherever on the knob the mouse
+    // took hold.
+    const int delta = (m_OriginY - y) + (x - m_OriginX);
     m_OriginX = x;
     m_OriginY = y;
     if (delta == 0)

@@ -1,5 +1,5 @@
-// A rotary knob drawn as a pointer stroke over the dial of the page's background. Moving the mouse
-// round the centre turns it: clockwise raises the value, one step per panel unit.
+// A rotary knob drawn as a pointer stroke over the dial of the page's background. Dragging it
+// turns it: up or right raises the value, down or left lowers it, one step per panel unit.
 #pragma once
 
 #include <cstdint>

@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QWidget>
 
+#include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/COutputMIDI.h"
 #include "app/instruments/InstrumentPause.h"
 #include "app/main/CAppCommands.h"
@@ -112,6 +113,14 @@ protected:
     }
 
     CInstrumentQL& QL() { return m_App->m_App.m_ArrangersQL[0]; }
+    // The first part that acts as a style part; the part count when there is none.
+    int FirstStylePart()
+    {
+        int part = 0;
+        while (part < QL().m_PartCount && QL().m_Parts[part]->m_Kind.load() != PART_KIND_STYLE)
+            ++part;
+        return part;
+    }
     CMainFrame* Frame() { return m_App->GetMainFrame(); }
     // What the threads posted to the user-interface thread, and the windows' events.
     void Settle()

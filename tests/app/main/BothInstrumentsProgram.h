@@ -22,6 +22,7 @@
 #include "app/ui/views/ViewIds.h"
 #include "app/ui/views/ViewWords.h"
 #include "tests/app/main/ArrangerProgram.h"
+#include "tests/app/main/GmDrumSong.h"
 #include "tests/peers/CCantaraPeer.h"
 
 // The text a combo box of the dialog shows; "?" without the box.
@@ -95,6 +96,17 @@ protected:
             QThread::msleep(1);
         }
         FlushBoth();
+    }
+    // Loads the GM file, made for "GM Level 1", for the instrument whose name contains the text.
+    void LoadGmFileFor(const std::string& path, const char* instrument)
+    {
+        m_Vexa.World().Modals().Push([instrument](QDialog* window) {
+            EXPECT_TRUE(Choose(window, IDC_INSTRUMENT_COMBO, instrument));
+            ClickDlgItem(window, IDOK);
+        });
+        LoadGmSong(m_Vexa, Player(), path, kOriginalRowGm);
+        FlushBoth();
+        ASSERT_NE(Player().GetSong(), nullptr);
     }
     // The module's sends, as the arranger's Flush does for its own.
     void FlushModule()

@@ -229,19 +229,18 @@ protected:
         return value - 0x8000;
     }
 
-    // Turns the knob clockwise by steps with the mouse, as the user drags it.
+    // Turns the knob up by steps with the mouse, as the user drags it: a move up.
     void Turn(CMiruvoView* view, CPanelKnob* knob, int steps)
     {
         int x = 0, y = 0, w = 0, h = 0;
         knob->GetBounds(&x, &y, &w, &h);
         const int cx = x + w / 2;
         const int cy = y + h / 2;
-        // Right of the centre a move down turns clockwise.
-        PanelPress(view, cx + 5, cy - steps / 2);
+        PanelPress(view, cx + 5, cy + steps / 2);
         Settle();
-        PanelMove(view, cx + 5, cy - steps / 2 + steps);
+        PanelMove(view, cx + 5, cy + steps / 2 - steps);
         Settle();
-        PanelRelease(view, cx + 5, cy - steps / 2 + steps);
+        PanelRelease(view, cx + 5, cy + steps / 2 - steps);
         Settle();
     }
 

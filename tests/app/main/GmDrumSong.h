@@ -82,6 +82,13 @@ inline std::string WriteGmSong(VexaWorld& vexa, std::initializer_list<int> chann
     return WriteGmVoices(vexa, voices, "General");
 }
 
+// A GM file of eight tracks with program changes, drums on channel 10. The path.
+inline std::string WriteEightTrackGmSong(VexaWorld& vexa)
+{
+    return WriteGmVoices(vexa, {{0, 0}, {1, 24}, {2, 32}, {3, 40}, {4, 48}, {5, 56}, {6, 64}, {kGmDrumChannel, 0}},
+                         "Eight");
+}
+
 // The note-ons per channel that reached a peer since the trace position given.
 inline std::map<int, int> NoteOnsReceived(const CInstrumentPeer& peer, size_t from = 0)
 {

@@ -30,18 +30,7 @@ class ShownValuesTest : public BothInstrumentsProgramTest {
 protected:
 
     // The GM song (piano on channel 1, drums on channel 10), loaded for the instrument named.
-    void Load(const char* instrument)
-    {
-        const std::string path = WriteGmSong(m_Vexa);
-        m_Vexa.World().Modals().Push([instrument](QDialog* window) {
-            EXPECT_TRUE(Choose(window, IDC_INSTRUMENT_COMBO, instrument));
-            ClickDlgItem(window, IDOK);
-        });
-        LoadGmSong(m_Vexa, Player(), path, kOriginalRowGm);
-        Flush();
-        FlushModule();
-        ASSERT_NE(Player().GetSong(), nullptr);
-    }
+    void Load(const char* instrument) { LoadGmFileFor(WriteGmSong(m_Vexa), instrument); }
     int PartOfTrack(int track) { return Player().GetSong()->m_Tracks[track].m_PartIndex; }
 
     CMiruvoView* Open(int instrumentId, int kind, int part, int subPart = -1)

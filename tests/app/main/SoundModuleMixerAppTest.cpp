@@ -93,7 +93,7 @@ protected:
         view->GetKnob(knob)->GetBounds(&x, &y, &width, &height);
         const int cx = x + width / 2;
         const int cy = y + height / 2;
-        // Pressed left of the centre: up turns it clockwise.
+        // A move up turns it up.
         PanelPress(view, cx - 4, cy);
         PanelMove(view, cx - 4, cy - steps);
         PanelRelease(view, cx - 4, cy - steps);

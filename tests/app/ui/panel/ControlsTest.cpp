@@ -110,32 +110,36 @@ TEST(PanelKnob, PointerTurnsFromMinus128To126Degrees)
     EXPECT_EQ(200 + static_cast<int>(std::sin(-128 * 0.017452777) * 30), rim.x);
 }
 
-TEST(PanelKnob, DragsClockwiseUpAndStopsAtTheEnds)
+TEST(PanelKnob, DragsUpWhenMovedUpOrRightWhereverTakenAndStopsAtTheEnds)
 {
     std::int32_t value = 64;
     CPanelKnob knob;
     knob.SetPosition(100, 100, 20);
     knob.BindInt(&value);
-    // Taken right of the centre: moving down turns clockwise.
-    ASSERT_TRUE(knob.HitTest(POINT{110, 95}));
-    EXPECT_TRUE(knob.Drag(110, 100));
-    EXPECT_EQ(69, value);
-    // Above the centre, moving right is clockwise too.
-    ASSERT_TRUE(knob.HitTest(POINT{100, 85}));
-    EXPECT_TRUE(knob.Drag(103, 85));
-    EXPECT_EQ(72, value);
-    EXPECT_FALSE(knob.Drag(103, 85));  // no movement
-    EXPECT_TRUE(knob.Drag(90, 85));    // anticlockwise
-    EXPECT_EQ(59, value);
+    // Taken in each quarter of the knob: up and right turn it up, down and left turn it down.
+    for (POINT taken : {POINT{110, 95}, POINT{90, 95}, POINT{110, 105}, POINT{90, 105}}) {
+        SCOPED_TRACE(::testing::Message() << "taken at " << taken.x << ", " << taken.y);
+        value = 64;
+        ASSERT_TRUE(knob.HitTest(taken));
+        EXPECT_TRUE(knob.Drag(taken.x, taken.y - 5));
+        EXPECT_EQ(69, value);
+        EXPECT_TRUE(knob.Drag(taken.x + 3, taken.y - 5));
+        EXPECT_EQ(72, value);
+        EXPECT_FALSE(knob.Drag(taken.x + 3, taken.y - 5));  // no movement
+        EXPECT_TRUE(knob.Drag(taken.x - 10, taken.y - 5));
+        EXPECT_EQ(59, value);
+        EXPECT_TRUE(knob.Drag(taken.x - 10, taken.y + 2));
+        EXPECT_EQ(52, value);
+    }
 
     value = 127;
     ASSERT_TRUE(knob.HitTest(POINT{110, 95}));
-    EXPECT_FALSE(knob.Drag(110, 99));  // at the maximum clockwise does nothing
+    EXPECT_FALSE(knob.Drag(110, 91));  // at the maximum a move up does nothing
     EXPECT_EQ(127, value);
     value = 0;
     ASSERT_TRUE(knob.HitTest(POINT{110, 95}));
-    EXPECT_FALSE(knob.Drag(110, 90));
-    EXPECT_TRUE(knob.Drag(110, 400));  // clamped to the maximum
+    EXPECT_FALSE(knob.Drag(110, 100));  // at the minimum a move down does nothing
+    EXPECT_TRUE(knob.Drag(110, -400));  // clamped to the maximum
     EXPECT_EQ(127, value);
     EXPECT_FALSE(knob.HitTest(POINT{121, 100}));  // a square of the radius
     EXPECT_TRUE(knob.HitTest(POINT{120, 120}));

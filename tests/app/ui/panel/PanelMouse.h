@@ -38,6 +38,15 @@ inline void PanelMove(CMiruvoView* view, int x, int y)
     QApplication::sendEvent(view->viewport(), &move);
 }
 
+// A move with no button held.
+inline void PanelPlainMove(CMiruvoView* view, int x, int y)
+{
+    const QPoint window = PanelWindowPoint(view, x, y);
+    QMouseEvent move(QEvent::MouseMove, QPointF(window), view->viewport()->mapToGlobal(QPointF(window)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+}
+
 inline void PanelPress(CMiruvoView* view, int x, int y)
 {
     PanelPressAt(view, PanelWindowPoint(view, x, y));

@@ -226,11 +226,11 @@ TEST_F(PanelTest, KnobsOfPageKindsGoToThePageOthersAreSent)
         if (c.kind != -1)
             message.Kind = c.kind;
         knob->CopyMessage(&message);
-        Press(view, 320, 280);  // right of the centre: moving down turns clockwise
+        Press(view, 320, 280);  // right of the centre: moving up turns it up
         ASSERT_EQ(knob, view->GetTrackedKnob());
-        Move(view, 320, 290);
+        Move(view, 320, 270);
         EXPECT_EQ(20, knob->GetValue()) << c.kind;
-        Release(view, 320, 290);
+        Release(view, 320, 270);
         SyncOutput();
         if (c.sent)
             EXPECT_TRUE(m_Peer->WaitForTrace(1, PeerDirection::Received, 10000)) << c.kind;
