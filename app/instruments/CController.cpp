@@ -11,7 +11,11 @@ int CController::Init(int id, bool defaultNames)
 {
     if (Reset(defaultNames) != 0)
         return 2;
-    return SetId(id, defaultNames) != 0 ? 20 : 0;
+    if (SetId(id, defaultNames) != 0)
+        return 20;
+    // The rings of its id: its input thread passes received SysEx on through them.
+    AssignRings();
+    return 0;
 }
 
 int CController::SetId(int id, bool defaultNames)

@@ -8,7 +8,8 @@ class CController : public CInstrument {
 public:
     CController() = default;
 
-    // Reset, then SetId: 0; 20 for an id that is no controller id; 2 when the reset failed.
+    // Reset, SetId, then the message rings of the id: 0; 20 for an id that is no controller id; 2
+    // when the reset failed.
     int Init(int id, bool defaultNames);
     // Sets the id and, for a controller id, the defaults: names "Controller %d" and "MIDI" when
     // asked, its colour, and per channel the THRU mask on, not in use, both counters 0. 1 (only the

@@ -1,6 +1,7 @@
 // The MIDI monitor of the started program slides out at a readable width, wide enough for its
 // columns, and is sized on its inner edge; while its switches are on it lists every message sent to
-// and received from the instruments, slid out or not.
+// and received from the instruments, slid out or not. A controller's SysEx reaches its THRU target
+// and the controller's tab.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,17 +16,21 @@
 #include <QToolButton>
 
 #include "app/main/CVexaApp.h"
+#include "app/shared/CommandIds.h"
+#include "app/shared/OperationMode.h"
 #include "app/ui/dialogs/CDialogMessageSenderMIDI.h"
 #include "app/ui/dialogs/MidiDialogIds.h"
 #include "app/ui/frame/CMainFrame.h"
 #include "app/ui/frame/COutputTab.h"
 #include "app/ui/frame/COutputWnd.h"
+#include "app/ui/frame/COutputWndToolBar.h"
 #include "app/ui/frame/FrameIds.h"
 #include "platform/thread/UIThread.h"
 #include "platform/ui/CAutoHideBar.h"
 #include "platform/ui/CColourTabWidget.h"
 #include "tests/app/main/BothInstrumentsProgram.h"
 #include "tests/app/main/VexaTestSupport.h"
+#include "tests/peers/CCantaraPeer.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TextFit.h"
 
@@ -37,6 +42,34 @@ void Settle()
         PumpUIThread();
         QApplication::processEvents();
     }
+}
+
+using Bytes = std::vector<BYTE>;
+
+// The instrument's tab of the monitor brought to the front, as its tab is clicked; null without one.
+COutputTab* ShowMonitorTab(CMainFrame* frame, int id)
+{
+    COutputWnd* monitor = frame->GetMonitorWnd();
+    for (int i = 0; i < monitor->GetTabCount(); ++i) {
+        if (monitor->GetTab(i)->m_InstrumentId == id) {
+            monitor->GetTabControl()->setCurrentIndex(i);
+            Settle();
+            return monitor->GetTab(i);
+        }
+    }
+    return nullptr;
+}
+
+// The messages a tab lists in one direction (0 received, 1 sent).
+std::vector<Bytes> Listed(COutputTab* tab, int direction)
+{
+    std::vector<Bytes> listed;
+    const COutputRowModel* rows = tab->GetModel();
+    for (std::size_t i = 0; i < rows->MessageCount(); ++i) {
+        if (rows->Message(i).direction == direction)
+            listed.emplace_back(rows->MessageBytes(i), rows->MessageBytes(i) + rows->Message(i).length);
+    }
+    return listed;
 }
 
 void Mouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
@@ -97,8 +130,6 @@ TEST(MonitorPane, SlidOutItIsReadableAndItsInnerEdgeSizesIt)
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
-
 // Both instruments with their monitor tabs; the monitor slid in, as the program starts.
 class MonitorTrafficTest : public BothInstrumentsProgramTest {
 protected:
@@ -131,29 +162,7 @@ protected:
             ClickSideTab();
         ASSERT_FALSE(Frame()->IsOutputPaneVisible(1));
     }
-    // The instrument's tab brought to the front, as its tab is clicked.
-    COutputTab* ShowTab(int id)
-    {
-        for (int i = 0; i < Monitor()->GetTabCount(); ++i) {
-            if (Monitor()->GetTab(i)->m_InstrumentId == id) {
-                Monitor()->GetTabControl()->setCurrentIndex(i);
-                Settle();
-                return Monitor()->GetTab(i);
-            }
-        }
-        return nullptr;
-    }
-    // The messages a tab lists in one direction (0 received, 1 sent).
-    static std::vector<Bytes> Listed(COutputTab* tab, int direction)
-    {
-        std::vector<Bytes> listed;
-        const COutputRowModel* rows = tab->GetModel();
-        for (std::size_t i = 0; i < rows->MessageCount(); ++i) {
-            if (rows->Message(i).direction == direction)
-                listed.emplace_back(rows->MessageBytes(i), rows->MessageBytes(i) + rows->Message(i).length);
-        }
-        return listed;
-    }
+    COutputTab* ShowTab(int id) { return ShowMonitorTab(Frame(), id); }
     static std::vector<Bytes> Of(const std::vector<PeerTraceEntry>& trace, PeerDirection direction)
     {
         std::vector<Bytes> messages;
@@ -245,6 +254,66 @@ TEST_F(MonitorTrafficTest, AHiddenMonitorListsEverythingSentAndReceivedWhileMoni
     }
 }
 
+// Both MIDI Monitor menu items ticked, whichever tab is in front, then the message sender sends a
+// file of six messages to the Cantara-2: the module's tab lists all six as sent, in order, and the
+// monitor's OUT and IN buttons are on with the module's tab in front, as with the arranger's.
+TEST_F(MonitorTrafficTest, AMessageFileSentToTheModuleIsListedOnItsTab)
+{
+    ASSERT_NO_FATAL_FAILURE(SlideIn());
+    Command(ID_MONITOR_MIDI_OUT);
+    Command(ID_MONITOR_MIDI_IN);
+    COutputWndToolBar* buttons = Monitor()->GetToolBar();
+    ASSERT_NE(buttons, nullptr);
+    const auto ticked = [&](UINT id) {
+        buttons->UpdateCommandStates();
+        return buttons->FindButton(id)->isChecked();
+    };
+    const auto buttonsOn = [&] { return ticked(ID_MONITOR_MIDI_OUT) && ticked(ID_MONITOR_MIDI_IN); };
+    for (int id : {INSTRUMENT_QL_4M, INSTRUMENT_SOUND_MODULE}) {
+        SCOPED_TRACE(id);
+        ASSERT_NE(ShowTab(id), nullptr);
+        EXPECT_TRUE(buttonsOn());
+    }
+    COutputTab* tab = ShowTab(INSTRUMENT_SOUND_MODULE);
+
+    const std::string file = m_Vexa.World().File("module.mmh");
+    ASSERT_TRUE(WriteWholeFile(file, " \"Volume\" B0;07;64;\n \"Pan\" B1;0A;30;\n \"Program\" C2;05;\n"
+                                     " \"Reverb\" F0 41 10 42 12 40 01 30 04 CS F7\n \"Note\" 93;3C;64;\n"
+                                     " \"Off\" 83;3C;00;\n"));
+    m_Vexa.World().FileDialogs().PushChoice(file);
+    Command(ID_MESSAGE_SENDER_FILES);
+    CDialogMessageSenderMIDI* sender = m_App->m_App.m_DlgMessageSender[1].get();
+    ASSERT_NE(sender, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return sender->GetMessages().Count() == 6; }, 10000));
+    auto* instruments = qobject_cast<QComboBox*>(FindDlgItem(sender, IDC_SENDER_INSTRUMENT));
+    auto* which = qobject_cast<QComboBox*>(FindDlgItem(sender, IDC_SENDER_CHOICE[0]));
+    ASSERT_TRUE(instruments && which);
+    instruments->setCurrentIndex(instruments->findText(QStringLiteral("Cantara 2"), Qt::MatchEndsWith));
+    ASSERT_EQ(sender->GetTargetId(), INSTRUMENT_SOUND_MODULE);
+    which->setCurrentIndex(which->count() - 1);  // every message of the file
+    m_Cantara.ClearTrace();
+    ClickDlgItem(sender, IDC_SENDER_SEND);
+    ASSERT_TRUE(m_Cantara.WaitForTrace(6));
+    const std::vector<Bytes> got = Of(m_Cantara.Trace(), PeerDirection::Received);
+    ASSERT_EQ(got.size(), 6u);
+    EXPECT_TRUE(SettleUntil(
+        [&] {
+            const std::vector<Bytes> listed = Listed(tab, 1);
+            return std::search(listed.begin(), listed.end(), got.begin(), got.end()) != listed.end();
+        },
+        10000))
+        << Listed(tab, 1).size() << " sent messages listed";
+    Command(ID_MESSAGE_SENDER_FILES);
+    // Unticked, every tab's monitor is off again.
+    Command(ID_MONITOR_MIDI_OUT);
+    Command(ID_MONITOR_MIDI_IN);
+    for (int id : {INSTRUMENT_QL_4M, INSTRUMENT_SOUND_MODULE}) {
+        SCOPED_TRACE(id);
+        ASSERT_NE(ShowTab(id), nullptr);
+        EXPECT_FALSE(ticked(ID_MONITOR_MIDI_OUT) || ticked(ID_MONITOR_MIDI_IN));
+    }
+}
+
 // The monitor opened by a click on its tab at the frame's edge is wide enough for all its columns,
 // every caption whole, the first time and the next (after it slid in again).
 TEST_F(MonitorTrafficTest, TheSideTabOpensTheMonitorWideEnoughForItsColumns)
@@ -268,3 +337,70 @@ TEST_F(MonitorTrafficTest, TheSideTabOpensTheMonitorWideEnoughForItsColumns)
         ASSERT_FALSE(Monitor()->IsPaneVisible());
     }
 }
+
+namespace {
+
+// The controller's THRU target is the QL-4m; the program started in the mode of the parameter.
+class ControllerSysExTest : public ArrangerWithKeysTest<CCantaraPeer>, public ::testing::WithParamInterface<int> {
+protected:
+    int StartMode() const override { return GetParam(); }
+};
+
+}  // namespace
+
+// A GS parameter set (master volume) played on the controller reaches the arranger through THRU
+// and is listed as received on the controller's monitor tab: after the start, after Re-Connect and
+// after Global Settings -> OK.
+TEST_P(ControllerSysExTest, AControllersSysExReachesItsThruTargetAndTheMonitor)
+{
+    const Bytes masterVolume = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x04, 0x7F, 0x3D, 0xF7};
+    m_Vexa.Boxes().Clear();
+    const struct {
+        const char* road;
+        UINT command;  // 0: none
+    } roads[] = {{"the start", 0}, {"Re-Connect", ID_MIDI_RECONNECT}, {"Global Settings", ID_GLOBAL_SETTINGS}};
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        if (road.command == ID_GLOBAL_SETTINGS) {
+            // With the monitor on, the settings ask first to end the monitoring: Yes.
+            m_Vexa.Boxes().Push(IDYES);
+            m_Vexa.World().Modals().Push([](QDialog* dialog) { ClickDlgItem(dialog, IDOK); });
+        }
+        if (road.command)
+            Command(road.command);
+        EXPECT_EQ(m_Vexa.World().Modals().Unanswered(), 0);
+        if (road.command == ID_GLOBAL_SETTINGS) {
+            EXPECT_EQ(m_Vexa.Boxes().Count(), 1u);
+            EXPECT_NE(m_Vexa.Boxes().LastText().find("Terminate the recording and monitoring?"), std::string::npos)
+                << m_Vexa.Boxes().LastText();
+            m_Vexa.Boxes().Clear();
+        }
+        COutputTab* tab = ShowMonitorTab(Frame(), kKeysController);
+        ASSERT_NE(tab, nullptr);
+        if (!tab->m_pMonitorState->monitorIn.load())
+            Command(ID_MONITOR_MIDI_IN);
+        ASSERT_TRUE(tab->m_pMonitorState->monitorIn.load());
+        const auto listedNow = [&] {
+            const std::vector<Bytes> listed = Listed(tab, 0);
+            return std::count(listed.begin(), listed.end(), masterVolume);
+        };
+        const auto before = listedNow();
+        m_QL.ClearTrace();
+
+        ASSERT_TRUE(m_Keys.Send(masterVolume));
+        EXPECT_TRUE(SettleUntil(
+            [&] {
+                const std::vector<Bytes> received = m_QL.Received();
+                return std::find(received.begin(), received.end(), masterVolume) != received.end();
+            },
+            10000))
+            << "the arranger did not receive it";
+        EXPECT_TRUE(SettleUntil([&] { return listedNow() == before + 1; }, 10000))
+            << listedNow() - before << " rows of it on the controller's tab";
+    }
+    EXPECT_EQ(m_Vexa.Boxes().Count(), 0u) << m_Vexa.Boxes().LastText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ControllerSysExTest,
+                         ::testing::Values(OPERATION_MODE_STYLES_INSTRUMENT, OPERATION_MODE_STYLES_THRU,
+                                           OPERATION_MODE_SONGS_THRU));

@@ -251,8 +251,9 @@ std::vector<BYTE> Tagged(int writer, int i)
 }
 } // namespace
 
-// The writers start once both readers run and write until each reader has made its rounds, so
-// that the readers copy slots while the writers refill them however the threads are scheduled.
+// The writers start once both readers run and write until each reader has made its rounds over
+// a full ring, so that the readers copy slots while the writers refill them however the threads
+// are scheduled.
 TEST(MessageRing, TwoWritersAndTwoReadersOfAnOutputRingSeeOnlyWholeMessages)
 {
     MESSAGE_RING& ring = OutputRings[0];
@@ -288,7 +289,10 @@ TEST(MessageRing, TwoWritersAndTwoReadersOfAnOutputRingSeeOnlyWholeMessages)
             ++readersRunning;
             while (running.load() > 0) {
                 DWORD last = newest.load();
-                for (DWORD back = static_cast<DWORD>(r); back < MESSAGE_RING_SLOTS && back < last; back += 9) {
+                // No round before the ring holds a lap of messages.
+                if (last < MESSAGE_RING_SLOTS)
+                    continue;
+                for (DWORD back = static_cast<DWORD>(r); back < MESSAGE_RING_SLOTS; back += 9) {
                     int got = 0;
                     if (!MessageRingRead(&ring, last - back, out, &got))
                         continue;

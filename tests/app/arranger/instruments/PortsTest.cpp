@@ -285,8 +285,7 @@ TEST_F(PortsTest, DisablingTheInstrumentClosesItsPorts)
 TEST_F(PortsTest, AControllerNeedsOnlyItsInput)
 {
     CController controller;
-    controller.SetId(INSTRUMENT_CONTROLLER_1, true);
-    controller.AssignRings();
+    ASSERT_EQ(0, controller.Init(INSTRUMENT_CONTROLLER_1, true));
     m_App.m_Controllers[INSTRUMENT_CONTROLLER_1] = &controller;
     Record(INSTRUMENT_CONTROLLER_1)->m_MidiInDeviceName = "Keys";
     StartThreads(controller);

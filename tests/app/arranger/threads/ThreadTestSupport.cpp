@@ -150,7 +150,9 @@ void MidiThreadsTest::Prepare(CInstrument& instrument, int id, const char* model
     if (parts > 0) {
         ASSERT_EQ(0, instrument.AllocateParts(parts, &m_App));
     }
-    instrument.AssignRings();
+    // A controller has the rings its CController::Init gave it, as in the program.
+    if (!IsControllerId(id))
+        instrument.AssignRings();
     m_App.m_Instruments[id] = &instrument;
     INSTRUMENT_SETTINGS* record = m_App.m_Settings.GetInstrumentSettings(id);
     ASSERT_NE(nullptr, record);
