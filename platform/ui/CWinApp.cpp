@@ -123,16 +123,30 @@ std::string XDisplayName()
     return variable ? variable : "";
 }
 
-// Connects to the X display and leaves it again; a refusal is asked again after a pause, a name that
-// does not parse is not.
+// The connection of the display check, held until the Qt application has its own: an X server
+// whose last client leaves resets, and a Qt connection made meanwhile waits or is refused.
+xcb_connection_t* g_CheckConnection = nullptr;
+
+void ReleaseCheckConnection()
+{
+    if (g_CheckConnection)
+        xcb_disconnect(g_CheckConnection);
+    g_CheckConnection = nullptr;
+}
+
+// Connects to the X display and holds the connection (g_CheckConnection); a refusal is asked again
+// after a pause, a name that does not parse is not.
 bool XDisplayOpens(const std::string& display)
 {
+    ReleaseCheckConnection();
     for (int attempt = 1;; ++attempt) {
         xcb_connection_t* connection = xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
         const int error = xcb_connection_has_error(connection);
-        xcb_disconnect(connection);
-        if (error == 0)
+        if (error == 0) {
+            g_CheckConnection = connection;
             return true;
+        }
+        xcb_disconnect(connection);
         if (error == XCB_CONN_CLOSED_PARSE_ERR || attempt == kDisplayTries)
             return false;
         std::this_thread::sleep_for(kDisplayPause);
@@ -278,6 +292,8 @@ CWinApp::CWinApp(const char* appName) : m_pszAppName(appName ? appName : "VEXA")
         m_Impl->m_OwnApp = std::make_unique<QApplication>(line.argc, line.argv.data());
         qInstallMessageHandler(g_QtHandlerBefore);
     }
+    // The Qt application holds its display now: the check's connection may go.
+    ReleaseCheckConnection();
     QApplication::setApplicationName(QString::fromLatin1(m_pszAppName));
     UIThreadAttach(this);
     qApp->installEventFilter(m_Impl.get());

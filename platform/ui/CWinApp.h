@@ -26,10 +26,11 @@ public:
 
     // Before the application object: whether the window system that the Qt application is to open
     // can be opened. With xcb the one platform Qt tries (-platform, QT_QPA_PLATFORM, or the
-    // default) a connection to the X display (-display, else DISPLAY) is made and left, and made
-    // again for about a second while the display refuses; other platforms are left to Qt. When it
-    // cannot be opened, says so in one line on stderr ("VEXA cannot start: the display ":1" cannot
-    // be opened.") and returns false.
+    // default) a connection to the X display (-display, else DISPLAY) is made, made again for about
+    // a second while the display refuses, and held until the application object's Qt application
+    // has its own (a server that loses its last client resets); other platforms are left to Qt.
+    // When it cannot be opened, says so in one line on stderr ("VEXA cannot start: the display ":1"
+    // cannot be opened.") and returns false.
     static bool CheckWindowSystem(const char* appName = "VEXA");
 
     // Qt's event loop until the application quits; returns its exit code.

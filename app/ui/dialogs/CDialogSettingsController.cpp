@@ -263,7 +263,9 @@ void CDialogSettingsController::OnOK()
 
 void CDialogSettingsController::OnCancel()
 {
-    const SETTINGS_DEVICE_CHECK check = CheckControllerDevice(m_InIndex < 0);
+    // A controller that is not enabled needs no device: nothing to report, nothing to disable.
+    const SETTINGS_DEVICE_CHECK check =
+        m_Record.m_Enabled ? CheckControllerDevice(m_InIndex < 0) : SETTINGS_DEVICE_CHECK{};
     m_Error = check.Error;
     if (check.Error != SETTINGS_DEVICES_OK) {
         AfxMessageBox(check.Text, MB_OK | MB_ICONEXCLAMATION);

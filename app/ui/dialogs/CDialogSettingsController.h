@@ -3,7 +3,8 @@
 // the MIDI connection dialog), and its key assignments. The record is a copy that the caller takes
 // after IDOK; the name goes to the controller on OK; the key assignments change in the controller
 // at once (Add, Edit, Delete stay even when the dialog is cancelled). Without a MIDI IN device OK
-// is refused, and Cancel reports it (m_Error 2) and clears the copy's enable byte.
+// is refused, and Cancel of an enabled controller reports it (m_Error 2) and clears the copy's
+// enable byte.
 #pragma once
 
 #include "app/shared/CWorkspaceSettings.h"

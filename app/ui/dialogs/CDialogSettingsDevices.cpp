@@ -63,7 +63,10 @@ void CDialogSettingsDevices::OnOK()
 
 void CDialogSettingsDevices::OnCancel()
 {
-    const SETTINGS_DEVICE_CHECK check = CheckSettingsDevices(m_OutIndex < 0, m_InIndex < 0, false);
+    // An instrument that is not enabled needs no devices: nothing to report, nothing to disable.
+    const SETTINGS_DEVICE_CHECK check = m_Record.m_Enabled
+                                            ? CheckSettingsDevices(m_OutIndex < 0, m_InIndex < 0, false)
+                                            : SETTINGS_DEVICE_CHECK{};
     m_Error = check.Error;
     if (check.Error != SETTINGS_DEVICES_OK) {
         AfxMessageBox(check.Text, MB_OK | MB_ICONEXCLAMATION);

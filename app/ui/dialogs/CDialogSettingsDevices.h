@@ -1,8 +1,9 @@
 // What the settings dialogs of the arranger and of the sound module share: a copy of the
 // instrument's settings record, its MIDI OUT and MIDI IN device (as indexes of the application's
 // device lists, -1 none), "Change Devices" with the MIDI connection dialog, and the device check:
-// OK is refused while a device is missing; Cancel with a missing device says so, asks whether to
-// disable the instrument (Yes clears the copy's enable byte) and leaves the error for the caller.
+// OK is refused while a device is missing; Cancel of an enabled instrument with a missing device
+// says so, asks whether to disable it (Yes clears the copy's enable byte) and leaves the error for
+// the caller.
 #pragma once
 
 #include "app/shared/CWorkspaceSettings.h"

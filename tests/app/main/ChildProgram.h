@@ -84,6 +84,7 @@ public:
         if (!m_ErrorFile.empty() && errors < 0)
             return false;
         const pid_t parent = getpid();
+        m_Ended = End{};
         m_Pid = fork();
         if (m_Pid == 0) {
             prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
@@ -111,9 +112,8 @@ public:
     // Waits for the end, at most bound; a child still running then is killed.
     End Wait(std::chrono::seconds bound)
     {
-        End end;
         if (m_Pid <= 0)
-            return end;
+            return m_Ended;
         const auto until = std::chrono::steady_clock::now() + bound;
         int status = 0;
         pid_t done = 0;
@@ -121,13 +121,23 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (done != m_Pid) {
             Kill();
-            return end;
+            return End{};
         }
         m_Pid = -1;
-        end.ended = true;
-        end.exited = WIFEXITED(status);
-        end.code = end.exited ? WEXITSTATUS(status) : WTERMSIG(status);
-        return end;
+        return EndOf(status);
+    }
+
+    // Whether the child still runs; one that ended is reaped, and Wait tells how it ended.
+    bool Running()
+    {
+        if (m_Pid <= 0)
+            return false;
+        int status = 0;
+        if (waitpid(m_Pid, &status, WNOHANG) == 0)
+            return true;
+        m_Pid = -1;
+        m_Ended = EndOf(status);
+        return false;
     }
 
     // Holds the child still (SIGSTOP) until it is killed.
@@ -147,6 +157,16 @@ public:
     }
 
 private:
+    // The end of a child that waitpid reported with the status.
+    static End EndOf(int status)
+    {
+        End end;
+        end.ended = true;
+        end.exited = WIFEXITED(status);
+        end.code = end.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+        return end;
+    }
+
     // Gives up root for the user, keeping only the right to pass file permissions (as ambient
     // capabilities, so that they outlive exec). Only system calls: it runs between fork and exec.
     static bool BecomeUser(uid_t user)
@@ -165,5 +185,6 @@ private:
     }
 
     pid_t m_Pid = -1;
+    End m_Ended;  // of a child that Running found ended
     std::string m_ErrorFile;
 };

@@ -4,7 +4,6 @@
 // window, and on X11 it is a window of its own for the window manager too.
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <array>
@@ -13,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include <QAction>
@@ -39,6 +37,7 @@
 #include "tests/app/main/ChildProgram.h"
 #include "tests/app/main/GmDrumSong.h"
 #include "tests/app/main/SoundModuleProgram.h"
+#include "tests/app/main/XServer.h"
 #include "tests/app/ui/panel/PanelMouse.h"
 
 namespace {
@@ -200,62 +199,8 @@ namespace {
 
 // Set in the environment of the child that runs on the X server of PartViewOnX11.
 constexpr const char* kX11ChildSetting = "VEXA_TEST_X11_CHILD";
-// Bounds against a hang only: of the X server's start, and of the child's run.
-constexpr auto kServerBound = std::chrono::seconds(30);
+// Bound against a hang only: of the child's run.
 constexpr auto kX11ChildBound = std::chrono::seconds(180);
-
-// A program of the PATH, or empty.
-std::string OnPath(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':'))
-        if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0)
-            return folder + "/" + name;
-    return {};
-}
-
-// A virtual X server (Xvfb) of the test's own, on the first free display it finds.
-class XServer {
-public:
-    ~XServer() { m_Server.Kill(); }
-    // Empty once it runs, else why not.
-    std::string Start()
-    {
-        const std::string program = OnPath("Xvfb");
-        if (program.empty())
-            return "Xvfb is not installed";
-        int ends[2];
-        if (pipe(ends) != 0)
-            return "no pipe";
-        const bool started = m_Server.Start({program, "-displayfd", std::to_string(ends[1]), "-screen", "0",
-                                             "1280x1024x24", "-nolisten", "tcp"},
-                                            {});
-        close(ends[1]);
-        std::string number;
-        const auto until = std::chrono::steady_clock::now() + kServerBound;
-        char c = 0;
-        while (started && std::chrono::steady_clock::now() < until) {
-            pollfd wait{ends[0], POLLIN, 0};
-            if (poll(&wait, 1, 100) <= 0)
-                continue;
-            if (read(ends[0], &c, 1) != 1 || c == '\n')
-                break;
-            number += c;
-        }
-        close(ends[0]);
-        if (!started || number.empty() || c != '\n')
-            return "Xvfb did not start";
-        m_Display = ":" + number;
-        return {};
-    }
-    const std::string& Display() const { return m_Display; }
-
-private:
-    ChildProgram m_Server;
-    std::string m_Display;
-};
 
 // What xprop tells of the window's properties.
 std::string WindowProperties(WId window, const char* properties)
@@ -328,19 +273,13 @@ TEST(PartViewOnX11, TheFloatingPartViewIsAWindowOfItsOwn)
     const std::string reason = server.Start();
     if (!reason.empty())
         GTEST_SKIP() << "no X server: " << reason;
-    // Qt on X11 talks to the session bus, whose library keeps a buffer to the end.
-    char suppressions[] = "/tmp/vexa-x11-leaks-XXXXXX";
-    const int file = mkstemp(suppressions);
-    ASSERT_GE(file, 0);
-    const std::string leak = "leak:libdbus-1.so\n";
-    ASSERT_EQ(static_cast<ssize_t>(leak.size()), write(file, leak.data(), leak.size()));
-    close(file);
+    const XChildLeaks leaks;
+    ASSERT_TRUE(leaks.Made());
     ChildProgram child;
     ASSERT_TRUE(child.Start({"/proc/self/exe", "--gtest_filter=PartViewX11Child.*"},
                             {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb", std::string(kX11ChildSetting) + "=1",
-                             std::string("LSAN_OPTIONS=suppressions=") + suppressions + ":print_suppressions=0"}));
+                             leaks.Setting()}));
     const ChildProgram::End end = child.Wait(kX11ChildBound);
-    unlink(suppressions);
     ASSERT_TRUE(end.ended) << "the child hangs";
     EXPECT_TRUE(end.exited) << "the child ended by signal " << end.code;
     EXPECT_EQ(0, end.exited ? end.code : 0) << "the child's checks failed";

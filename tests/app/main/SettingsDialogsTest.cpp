@@ -3,9 +3,10 @@
 // the arranger to the QL-6, which connects at once, and its choices survive a restart through the
 // profile; the QL settings choose the operation mode with the mode dialog (the "Local Off" buttons
 // choose none), the show-mode flag and the styles folder; the device check of the instrument
-// settings (OK and Cancel with missing devices, Yes and No); the controller settings (name,
-// priority, key assignments that stay after Cancel) and their key dialog; the mode dialogs. With VEXA_SHOTS_DIR set each
-// dialog is saved as a picture.
+// settings (OK and Cancel with missing devices, Yes and No; Cancel of an instrument that is not
+// enabled asks nothing); the controller settings (name, priority, key assignments that stay after
+// Cancel) and their key dialog; the mode dialogs. With VEXA_SHOTS_DIR set each dialog is saved as a
+// picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,11 +17,13 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QThread>
@@ -429,6 +432,7 @@ TEST_F(SettingsDialogsTest, TheDeviceCheckOfTheInstrumentSettings)
 
     // The sound module's dialog asks the same about the Zorvan CANTARA.
     INSTRUMENT_SETTINGS module = *Model().m_Settings.GetInstrumentSettings(0);
+    module.m_Enabled = 1;
     module.m_MidiOutDeviceName = "Gone";
     module.m_MidiInDeviceName = "Gone";
     m_Vexa.Boxes().Clear();
@@ -444,6 +448,81 @@ TEST_F(SettingsDialogsTest, TheDeviceCheckOfTheInstrumentSettings)
     EXPECT_EQ(cantara.m_Error, 1);
     EXPECT_EQ(m_Vexa.Boxes().LastText(),
               "Error with the selection of the MIDI devices.\nDo you want to disable the Zorvan CANTARA in VEXA?");
+}
+
+// Settings -> an instrument's item -> Cancel, its devices missing: an instrument that is not
+// enabled needs none, so nothing is reported or asked and its record stays as it was; an enabled
+// one is told and asked. The same for a controller's dialog.
+TEST_F(SettingsDialogsTest, CancelOfAnInstrumentThatIsNotEnabledAsksNothing)
+{
+    for (int id : {1, 3})
+        for (CString* name : {&Model().m_Settings.GetInstrumentSettings(id)->m_MidiOutDeviceName,
+                              &Model().m_Settings.GetInstrumentSettings(id)->m_MidiInDeviceName})
+            *name = "Gone";
+    struct Case {
+        const char* item;
+        int id;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"Zorvan QL-6 ...", 3, {}},
+        {"Zorvan QL-3 ...", 2, {}},
+        {"Zorvan CANTARA 2 ...", 0, {}},
+        {"Zorvan QL-4m ...", 1,
+         {"MIDI devices not selected.\nError in configuration!",
+          "Error with the selection of the MIDI devices.\nDo you want to disable the Zorvan QL-4m in VEXA?"}},
+    };
+    QMenu* menu = m_App->GetCommands()->FindMenu("Settings");
+    ASSERT_NE(menu, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        const INSTRUMENT_SETTINGS before = *Model().m_Settings.GetInstrumentSettings(c.id);
+        QAction* item = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text().toStdString() == c.item)
+                item = action;
+        ASSERT_NE(item, nullptr);
+        m_Vexa.Boxes().Clear();
+        if (!c.boxes.empty()) {
+            m_Vexa.Boxes().Push(IDOK);
+            m_Vexa.Boxes().Push(IDNO);
+        }
+        int opened = 0;
+        Modals().Push([&](QDialog* dialog) {
+            ++opened;
+            EXPECT_EQ(Text(dialog, IDC_INSTRUMENT_OUT_DEVICE), "Not specified");
+            ClickDlgItem(dialog, IDCANCEL);
+            EXPECT_FALSE(dialog->isVisible());
+        });
+        m_App->GetCommands()->UpdateActions();
+        item->trigger();
+        Settle();
+        EXPECT_EQ(opened, 1);
+        std::vector<std::string> shown;
+        for (const MessageBoxRequest& box : m_Vexa.Boxes().Shown())
+            shown.push_back(box.text);
+        EXPECT_EQ(shown, c.boxes);
+        const INSTRUMENT_SETTINGS& after = *Model().m_Settings.GetInstrumentSettings(c.id);
+        EXPECT_EQ(after.m_Enabled, before.m_Enabled);
+        EXPECT_EQ(after.m_MidiOutDeviceName, before.m_MidiOutDeviceName);
+        EXPECT_EQ(after.m_MidiInDeviceName, before.m_MidiInDeviceName);
+    }
+    EXPECT_TRUE(Model().m_Settings.IsInstrumentEnabled(1));
+
+    // Controller 2, not enabled and without a device: its dialog's Cancel tells nothing and leaves
+    // no error for the caller.
+    CVexaDialogApplication dialogs(Model());
+    INSTRUMENT_SETTINGS record = *Model().m_Settings.GetInstrumentSettings(-102);
+    ASSERT_EQ(record.m_Enabled, 0);
+    m_Vexa.Boxes().Clear();
+    CDialogSettingsController controller(-102, &record, &Model().m_MidiDevices, nullptr, &dialogs);
+    Modals().Push([](QDialog* dialog) {
+        EXPECT_EQ(Text(dialog, IDC_CONTROLLER_IN_DEVICE), "Not specified");
+        ClickDlgItem(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(controller.DoModal(), IDCANCEL);
+    EXPECT_EQ(controller.m_Error, 0);
+    EXPECT_EQ(m_Vexa.Boxes().Count(), 0u) << m_Vexa.Boxes().LastText();
+    EXPECT_EQ(Modals().Unanswered(), 0);
 }
 
 TEST_F(SettingsDialogsTest, ControllerSettingsThroughGlobalSettings)
