@@ -434,10 +434,10 @@ const std::vector<CAppCommands::COMMAND_RUN>& CAppCommands::RunTable()
             tab->OnAutoScroll();
             break;
         case ID_MONITOR_MIDI_OUT:
+            tab->OnMonitorMidiOut();
+            break;
         case ID_MONITOR_MIDI_IN:
-            // The menu's switches are the whole monitor's: every tab follows the active one.
-            if (COutputWnd* monitor = c.m_pFrame->GetMonitorWnd())
-                monitor->SwitchAllMonitors(id == ID_MONITOR_MIDI_IN);
+            tab->OnMonitorMidiIn();
             break;
         default:
             break;

@@ -51,10 +51,6 @@ public:
     void ToggleMonitors(BOOL ask, BOOL stop, BOOL midiIn, BOOL midiOut);
     void OnMonitorMidiIn();
     void OnMonitorMidiOut();
-    // Whether the MIDI IN (else MIDI OUT) monitor is on.
-    bool IsMonitoring(BOOL midiIn) const;
-    // Puts the MIDI IN (else MIDI OUT) monitor on or off without a question; nothing when it is so.
-    void SetMonitor(BOOL midiIn, BOOL on);
     // 1 CSV, 2 Standard MIDI File, 3 MMH.
     void ExportDisplay(int kind);
     // Repaints the rows in the current colour mode.

@@ -312,17 +312,6 @@ void COutputTab::OnMonitorMidiOut()
     ToggleMonitors(TRUE, FALSE, FALSE, TRUE);
 }
 
-bool COutputTab::IsMonitoring(BOOL midiIn) const
-{
-    return m_pMonitorState && (midiIn ? m_pMonitorState->monitorIn : m_pMonitorState->monitorOut).load() != 0;
-}
-
-void COutputTab::SetMonitor(BOOL midiIn, BOOL on)
-{
-    if (m_pMonitorState && IsMonitoring(midiIn) != (on != FALSE))
-        ToggleMonitors(FALSE, !on, midiIn, !midiIn);
-}
-
 void COutputTab::OnUpdateMonitorMidiIn(CCmdUI* ui)
 {
     ui->Enable(m_bHasInstrument);

@@ -411,21 +411,6 @@ void COutputWnd::OnMonitorMidiOut()
         tab->OnMonitorMidiOut();
 }
 
-void COutputWnd::SwitchAllMonitors(BOOL midiIn)
-{
-    COutputTab* active = GetActiveMonitorTab();
-    if (!active || !active->m_pMonitorState)
-        return;
-    const BOOL on = active->IsMonitoring(midiIn) ? FALSE : TRUE;
-    if (midiIn)
-        active->OnMonitorMidiIn();
-    else
-        active->OnMonitorMidiOut();
-    for (int i = 0; i < GetTabCount(); ++i)
-        if (COutputTab* tab = GetTab(i); tab != active)
-            tab->SetMonitor(midiIn, on);
-}
-
 void COutputWnd::OnUpdateToggleColours(CCmdUI* ui)
 {
     COutputTab* tab = GetActiveMonitorTab();

@@ -62,9 +62,6 @@ public:
 
     // Pane commands (the monitor's toolbar), applied to the active tab.
     void OnClearDisplay();
-    // The menu's MIDI IN (else MIDI OUT) monitor switch: the active tab's monitor goes on or off as
-    // its own command puts it (with its question), and every other tab's follows.
-    void SwitchAllMonitors(BOOL midiIn);
     COutputWndToolBar* GetToolBar() const { return m_pToolBar; }
     CColourTabWidget* GetTabControl() const { return m_pTabs; }
     void AdjustLayout();

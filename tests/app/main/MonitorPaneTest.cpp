@@ -254,14 +254,12 @@ TEST_F(MonitorTrafficTest, AHiddenMonitorListsEverythingSentAndReceivedWhileMoni
     }
 }
 
-// Both MIDI Monitor menu items ticked, whichever tab is in front, then the message sender sends a
-// file of six messages to the Cantara-2: the module's tab lists all six as sent, in order, and the
-// monitor's OUT and IN buttons are on with the module's tab in front, as with the arranger's.
+// Both MIDI Monitor menu items ticked with the Cantara-2's tab in front, then the message sender
+// sends a file of six messages to the module: its tab lists all six as sent, in order. The items
+// switch the monitors of the tab in front, and its OUT and IN buttons show them.
 TEST_F(MonitorTrafficTest, AMessageFileSentToTheModuleIsListedOnItsTab)
 {
     ASSERT_NO_FATAL_FAILURE(SlideIn());
-    Command(ID_MONITOR_MIDI_OUT);
-    Command(ID_MONITOR_MIDI_IN);
     COutputWndToolBar* buttons = Monitor()->GetToolBar();
     ASSERT_NE(buttons, nullptr);
     const auto ticked = [&](UINT id) {
@@ -269,12 +267,20 @@ TEST_F(MonitorTrafficTest, AMessageFileSentToTheModuleIsListedOnItsTab)
         return buttons->FindButton(id)->isChecked();
     };
     const auto buttonsOn = [&] { return ticked(ID_MONITOR_MIDI_OUT) && ticked(ID_MONITOR_MIDI_IN); };
-    for (int id : {INSTRUMENT_QL_4M, INSTRUMENT_SOUND_MODULE}) {
-        SCOPED_TRACE(id);
-        ASSERT_NE(ShowTab(id), nullptr);
-        EXPECT_TRUE(buttonsOn());
-    }
+    // The menu's items act on the tab in front: the module's, then the arranger's, each on its own.
     COutputTab* tab = ShowTab(INSTRUMENT_SOUND_MODULE);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_FALSE(ticked(ID_MONITOR_MIDI_OUT) || ticked(ID_MONITOR_MIDI_IN));
+    Command(ID_MONITOR_MIDI_OUT);
+    Command(ID_MONITOR_MIDI_IN);
+    EXPECT_TRUE(buttonsOn());
+    ASSERT_NE(ShowTab(INSTRUMENT_QL_4M), nullptr);
+    EXPECT_FALSE(ticked(ID_MONITOR_MIDI_OUT) || ticked(ID_MONITOR_MIDI_IN));
+    Command(ID_MONITOR_MIDI_OUT);
+    Command(ID_MONITOR_MIDI_IN);
+    EXPECT_TRUE(buttonsOn());
+    ASSERT_EQ(ShowTab(INSTRUMENT_SOUND_MODULE), tab);
+    EXPECT_TRUE(buttonsOn());
 
     const std::string file = m_Vexa.World().File("module.mmh");
     ASSERT_TRUE(WriteWholeFile(file, " \"Volume\" B0;07;64;\n \"Pan\" B1;0A;30;\n \"Program\" C2;05;\n"
@@ -304,14 +310,12 @@ TEST_F(MonitorTrafficTest, AMessageFileSentToTheModuleIsListedOnItsTab)
         10000))
         << Listed(tab, 1).size() << " sent messages listed";
     Command(ID_MESSAGE_SENDER_FILES);
-    // Unticked, every tab's monitor is off again.
+    // Unticked with the module's tab in front, its monitors are off; the arranger's stay on.
     Command(ID_MONITOR_MIDI_OUT);
     Command(ID_MONITOR_MIDI_IN);
-    for (int id : {INSTRUMENT_QL_4M, INSTRUMENT_SOUND_MODULE}) {
-        SCOPED_TRACE(id);
-        ASSERT_NE(ShowTab(id), nullptr);
-        EXPECT_FALSE(ticked(ID_MONITOR_MIDI_OUT) || ticked(ID_MONITOR_MIDI_IN));
-    }
+    EXPECT_FALSE(ticked(ID_MONITOR_MIDI_OUT) || ticked(ID_MONITOR_MIDI_IN));
+    ASSERT_NE(ShowTab(INSTRUMENT_QL_4M), nullptr);
+    EXPECT_TRUE(buttonsOn());
 }
 
 // The monitor opened by a click on its tab at the frame's edge is wide enough for all its columns,
