@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/arranger/ArrangerPages.h"
+#include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/shared/OperationMode.h"
 #include "app/ui/panel/PanelDrawing.h"
@@ -259,4 +260,110 @@ TEST_F(HeldValuesNothingSentTest, EffectValuesNothingSentReadAsUnsetUntilTheArra
         EXPECT_EQ(Number(held), KnobText(mixer, knob)) << knob;
     }
     GrabWindow(mixer, "style-mixer-effects-chosen");
+}
+
+namespace {
+
+// The lit pixels (the lamp's cyan) in a panel rectangle of the view as drawn now.
+int LitPixels(CMiruvoView* view, const RECT& r)
+{
+    view->InvalidatePanel();
+    QApplication::processEvents();
+    QImage image(view->viewport()->size(), QImage::Format_RGB32);
+    view->viewport()->render(&image);
+    const CPoint scroll = view->GetScrollPosition();
+    const double z = view->GetZoom();
+    int count = 0;
+    for (int y = PanelScale(r.top, z) - scroll.y; y < PanelScale(r.bottom, z) - scroll.y; ++y)
+        for (int x = PanelScale(r.left, z) - scroll.x; x < PanelScale(r.right, z) - scroll.x; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.blue() > 200 && c.green() > 180 && c.red() < 170 ? 1 : 0;
+        }
+    return count;
+}
+
+} // namespace
+
+// The EQ ON/OFF switch of a tone and of a style part's Main and Misc pages: each click changes the
+// equalizer switch the arranger holds, and the lamp is lit exactly while it holds it on.
+TEST_F(HeldValuesShownTest, TheEqualizerLampIsLitWhileTheArrangerHoldsTheEqualizerOn)
+{
+    constexpr int kAcc1 = 0;
+    constexpr int kEqualizerSwitch = 0;
+    constexpr BYTE kEqualizerOn = 0x44;
+    struct PAGE {
+        const char* what;
+        int kind;
+        int part;
+    };
+    const PAGE pages[4] = {{"UP 1 Main", VIEW_KIND_PART_MAIN, kUp1},
+                           {"UP 1 Misc", VIEW_KIND_PART_MISC, kUp1},
+                           {"ACC 1 Main", VIEW_KIND_PART_MAIN, kAcc1},
+                           {"ACC 1 Misc", VIEW_KIND_PART_MISC, kAcc1}};
+    for (const PAGE& p : pages) {
+        SCOPED_TRACE(p.what);
+        CMiruvoView* page = OpenPage(p.kind, p.part);
+        ASSERT_NE(nullptr, page);
+        ASSERT_NE(nullptr, page->GetSwitch(kEqualizerSwitch));
+        const RECT lamp = page->GetSwitch(kEqualizerSwitch)->GetStatePlace();
+        const int channelPart = CInstrumentQL::MapTonePartToChannel(p.part);
+        for (int click = 0; click < 2; ++click) {
+            ClickPanel(page, (lamp.left + lamp.right) / 2, (lamp.top + lamp.bottom) / 2);
+            Flush();
+            const int held = m_QL.PerformancePartByte(channelPart, kEqualizerOn);
+            ASSERT_GE(held, 0);
+            const int lit = LitPixels(page, lamp);
+            if (held == 1)
+                EXPECT_GT(lit, 20) << "click " << click;
+            else
+                EXPECT_EQ(0, lit) << "click " << click;
+            if (held == 1)
+                GrabWindow(page, (std::string("eq-lamp-lit-") + (p.part == kUp1 ? "up1-" : "acc1-") +
+                                  (p.kind == VIEW_KIND_PART_MAIN ? "main" : "misc")).c_str());
+        }
+    }
+}
+
+// The Setup page's mastering equalizer and compressor: with their section on, each click on the
+// ON/OFF switch changes the switch the arranger holds (own data 02 00 02 02 and 0C), and the lamp is
+// lit exactly while it holds it on.
+TEST_F(HeldValuesShownTest, TheMasteringLampsAreLitWhileTheArrangerHoldsThemOn)
+{
+    struct SECTION {
+        const char* what;
+        int sectionSwitch;
+        int onSwitch;
+        BYTE address;
+    };
+    const SECTION sections[2] = {{"equalizer", 5, 3, 0x02}, {"compressor", 6, 4, 0x0C}};
+    CMiruvoView* setup = OpenPage(VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_SETUP);
+    ASSERT_NE(nullptr, setup);
+    auto clickSwitch = [&](CPanelSwitch* item) {
+        const RECT place = item->GetStatePlace();
+        ClickPanel(setup, (place.left + place.right) / 2, (place.top + place.bottom) / 2);
+        Flush();
+    };
+    for (const SECTION& s : sections) {
+        SCOPED_TRACE(s.what);
+        // A click may lay the page out anew: its controls are looked up after each.
+        ASSERT_NE(nullptr, setup->GetSwitch(s.sectionSwitch));
+        ASSERT_NE(nullptr, setup->GetSwitch(s.onSwitch));
+        if (!setup->GetSwitch(s.onSwitch)->IsVisible())
+            clickSwitch(setup->GetSwitch(s.sectionSwitch));
+        ASSERT_TRUE(setup->GetSwitch(s.onSwitch)->IsVisible());
+        int previous = m_QL.OwnByte(0x02, 0x00, 0x02, s.address);
+        for (int click = 0; click < 2; ++click) {
+            clickSwitch(setup->GetSwitch(s.onSwitch));
+            const int held = m_QL.OwnByte(0x02, 0x00, 0x02, s.address);
+            ASSERT_GE(held, 0);
+            EXPECT_NE(previous, held) << "click " << click;
+            previous = held;
+            const int lit = LitPixels(setup, setup->GetSwitch(s.onSwitch)->GetStatePlace());
+            if (held == 1)
+                EXPECT_GT(lit, 20) << "click " << click;
+            else
+                EXPECT_EQ(0, lit) << "click " << click;
+        }
+    }
+    GrabWindow(setup, "setup-mastering-lamps");
 }

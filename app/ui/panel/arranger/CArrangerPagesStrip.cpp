@@ -113,6 +113,7 @@ int CArrangerPages::ArrangerPartStripLayout(CInstrumentQL* arranger, CMiruvoView
     }
     if (CPanelSwitch* item = view->GetSwitch(0)) {
         item->SetDrawMode(2, 0);
+        item->SetLitWhileOn();
         if (main)
             item->SetGeometry(910, 408, 955, 435, 895, 345, 27, -1);
         else
