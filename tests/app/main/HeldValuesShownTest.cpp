@@ -267,19 +267,8 @@ namespace {
 // The lit pixels (the lamp's cyan) in a panel rectangle of the view as drawn now.
 int LitPixels(CMiruvoView* view, const RECT& r)
 {
-    view->InvalidatePanel();
-    QApplication::processEvents();
-    QImage image(view->viewport()->size(), QImage::Format_RGB32);
-    view->viewport()->render(&image);
-    const CPoint scroll = view->GetScrollPosition();
-    const double z = view->GetZoom();
-    int count = 0;
-    for (int y = PanelScale(r.top, z) - scroll.y; y < PanelScale(r.bottom, z) - scroll.y; ++y)
-        for (int x = PanelScale(r.left, z) - scroll.x; x < PanelScale(r.right, z) - scroll.x; ++x) {
-            const QColor c = image.pixelColor(x, y);
-            count += c.blue() > 200 && c.green() > 180 && c.red() < 170 ? 1 : 0;
-        }
-    return count;
+    return CountPanelPixels(RenderPanel(view), view, r,
+                            [](const QColor& c) { return c.blue() > 200 && c.green() > 180 && c.red() < 170; });
 }
 
 } // namespace
