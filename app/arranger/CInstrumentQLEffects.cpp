@@ -226,6 +226,8 @@ void CInstrumentQL::SelectEffectType(int code, int, int index, bool keep, bool p
             const EFFECT_TYPE_RECORD& record = table[index];
             for (int p = 0; p < EFFECT_PARAMETERS; ++p)
                 unit->SetParameter(p, p < record.ParameterCount ? record.Parameters[p].Default : 0);
+            // The type's defaults are the instrument's only once they are sent (or it reports them).
+            unit->SetKnown(false);
             unit->MarkAllChanged(this);
         }
     }
@@ -365,6 +367,8 @@ void CInstrumentQL::SendMfx(int code, int subPart, bool switchPart, bool typePar
             parameters.Kind = 374;
             SendPartParameterFull(-1, subPart, -1, 0, nullptr, &parameters, app);
         }
+        auto data = LockData();
+        m_EffectUnits[index].SetKnown(true);
     }
 }
 
@@ -428,6 +432,16 @@ void CInstrumentQL::SendReverbChorus(int code, bool typePart, bool parameterPart
             }
         }
     }
+    if (outputKind == 0 && (typePart || parameterPart)) {
+        auto data = LockData();
+        CEffectUnit& sent = m_EffectUnits[index];
+        if (typePart)
+            sent.SetTypeKnown();
+        // The tone blocks' type message carries their levels; the parameters carry the rest.
+        for (int p = 0; p < EFFECT_PARAMETERS; ++p)
+            if (parameterPart || (tone && p < 2))
+                sent.SetParameterKnown(p);
+    }
     if (outputKind == 0 && typePart && !tone)
         SendPartEffectSends(code, app);
 }
@@ -482,6 +496,10 @@ void CInstrumentQL::SendEffectParameter(CEffectUnit* unit, int code, const int* 
     default:
         Box(app, "Cannot determine the effect to be updated!", MB_OK | MB_ICONERROR);
         return;
+    }
+    {
+        auto data = LockData();
+        target->SetParameterKnown(index);
     }
     if (refreshKind == 2) {
         SetRefreshFlag(QL_REFRESH_EFFECTS, true);

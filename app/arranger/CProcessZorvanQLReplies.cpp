@@ -697,6 +697,9 @@ int CProcessZorvanQL::EvaluateEffectReply(const BYTE* m, int n, CEffectUnit* uni
     {
         auto data = instrument->LockData();
         type = unit->m_Type;
+        // A reply from the block's start reports its type and parameters.
+        if (a4 == 0)
+            unit->SetKnown(true);
     }
     m_ArrangerApp.InvalidateArrangerElements(m_InstrumentId, code, type);
     return 0;

@@ -31,6 +31,24 @@ void CEffectUnit::Reset()
         rect = PANEL_RECT{-1, -1, -1, -1};
     for (BYTE& changed : m_Changed)
         changed = 0;
+    SetKnown(false);
+}
+
+bool CEffectUnit::IsParameterKnown(int n) const
+{
+    return n >= 0 && n < EFFECT_PARAMETERS && (m_KnownParameters >> n & 1) != 0;
+}
+
+void CEffectUnit::SetKnown(bool known)
+{
+    m_TypeKnown = known ? 1 : 0;
+    m_KnownParameters = known ? (std::uint64_t{1} << EFFECT_PARAMETERS) - 1 : 0;
+}
+
+void CEffectUnit::SetParameterKnown(int n)
+{
+    if (n >= 0 && n < EFFECT_PARAMETERS)
+        m_KnownParameters |= std::uint64_t{1} << n;
 }
 
 void CEffectUnit::SetIndexes(int a, int b, int c)

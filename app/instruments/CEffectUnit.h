@@ -41,6 +41,14 @@ public:
     void SetParameter(int n, int value);
     // The parameters the two mirrored values stand for (-1 none); each takes its parameter's value.
     void SetMirroredIndexes(int first, int second);
+    // Whether the instrument holds the type, or parameter n, as here: it was sent to the instrument
+    // or the instrument reported it. A unit starts unknown.
+    bool IsTypeKnown() const { return m_TypeKnown != 0; }
+    bool IsParameterKnown(int n) const;
+    // The type and every parameter.
+    void SetKnown(bool known);
+    void SetParameterKnown(int n);
+    void SetTypeKnown() { m_TypeKnown = 1; }
     void GetControlRect(PANEL_RECT* rect, int n) const;
     void SetControlRect(int n, const PANEL_RECT& rect);
     // All controls need redrawing, and the arranger's pages that show effects.
@@ -68,4 +76,6 @@ public:
     std::int32_t m_Small[3][4] = {};
     PANEL_RECT m_ControlRects[EFFECT_CONTROLS];
     BYTE m_Changed[EFFECT_CONTROLS] = {};
+    BYTE m_TypeKnown = 0;
+    std::uint64_t m_KnownParameters = 0;  // bit n: parameter n
 };

@@ -14,6 +14,8 @@
 #include "app/shared/CWorkspaceSettings.h"
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
+#include "app/instruments/CInstrumentPart.h"
+#include "app/instruments/PartLut.h"
 #include "app/instruments/MessageFile.h"
 #include "app/ui/dialogs/CSenderChoiceModel.h"
 #include "app/ui/dialogs/DialogCombos.h"
@@ -44,6 +46,38 @@ void LogComplaint(const CString& text)
     CString line = text;
     line.Replace("\n", " ");
     LogWrite(LogCategory::Files, "%s", line.GetString());
+}
+
+// The controllers whose table value a sent control change sets: not the bank select, which takes
+// effect with a program change only, nor the channel mode messages.
+bool PartHoldsController(int number)
+{
+    constexpr int kBankMsb = 0;
+    constexpr int kBankLsb = 32;
+    constexpr int kFirstChannelMode = 120;
+    return number != kBankMsb && number != kBankLsb && number < kFirstChannelMode;
+}
+
+// A control change sent to an instrument is what its parts on that channel hold now: the table
+// they play takes it, as a turn on their page does.
+void TakeSentController(CInstrument* instrument, const BYTE* bytes, int length)
+{
+    if (!instrument || length != 3 || (bytes[0] & 0xF0) != 0xB0 || !PartHoldsController(bytes[1]))
+        return;
+    const int channel = bytes[0] & 0x0F;
+    for (int p = 0; p < instrument->m_PartCount; ++p) {
+        CInstrumentPart* part = instrument->m_Parts ? instrument->m_Parts[p] : nullptr;
+        // A part the operation mode leaves unused receives on no channel.
+        if (!part || !part->GetPartLut() || CInstrumentPart::RxChannelEntry(part->GetKind()) < 0 ||
+            part->GetRxChannel() != channel)
+            continue;
+        int played = -1;
+        {
+            CPartLutLock lock(part->GetPartLut());
+            played = part->GetPartLut()->ActiveSubPart;
+        }
+        part->SetControllerValue(bytes[1], played, bytes[2], true);
+    }
 }
 
 } // namespace
@@ -644,6 +678,7 @@ void CDialogMessageSenderMIDI::Send(const CSenderMessages& messages)
             MIDI_MESSAGE out;
             MidiMessageSet(&out, message.bytes, message.length);
             m_pTarget->SendMessage(&out, 0, -1, -1, 0);
+            TakeSentController(m_pTarget, message.bytes, message.length);
         }
         UiWait(kAfterMessageMs);
         if (!GetSafeHwnd())

@@ -368,7 +368,7 @@ void CMiruvoView::DrawControls(CDC* dc)
             continue;
         const int mode = item->GetDrawMode();
         const int on = item->IsOn();
-        if (mode == 0 || (mode == 1 && on == 1) || (mode == 2 && on == 0))
+        if (mode == 0 || (mode == 1 && on == 1) || (mode == 2 && (on == 0 || item->IsLitWhileOn())))
             item->Draw(dc, this);
     }
 }

@@ -141,7 +141,7 @@ bool CPanelDisplay::HitTest(POINT point, int viewKind, int part) const
 
 bool CPanelDisplay::IsUnset() const
 {
-    return !m_Int.IsBound() && m_Byte.IsUnset();
+    return m_Int.IsBound() ? m_Int.IsUnset() : m_Byte.IsUnset();
 }
 
 CString CPanelDisplay::GetText(CInstrument* instrument) const

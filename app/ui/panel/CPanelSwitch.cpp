@@ -241,6 +241,11 @@ void CPanelSwitch::Draw(CDC* dc, const CMiruvoView* view)
     if (!dc || !m_Visible)
         return;
     const double z = view ? view->GetZoom() : 1.0;
+    if (m_DrawMode == 2 && m_LitWhileOn && IsOn() == 1) {
+        PanelStretchBitmap(dc, PanelController(m_PanelSet, OnPicture()), PanelScale(m_StateX, z),
+                           PanelScale(m_StateY, z), PanelScale(m_StateWidth, z), PanelScale(m_StateHeight, z));
+        return;
+    }
     if (m_Background >= 0) {
         PanelStretchBitmap(dc, PanelModule(m_Background), PanelScale(m_BackgroundX, z), PanelScale(m_BackgroundY, z),
                            PanelScale(m_BackgroundWidth, z), PanelScale(m_BackgroundHeight, z));

@@ -29,6 +29,10 @@ public:
     void SetValues(int onValue, int offValue);
     void SetInverted() { m_Inverted = 1; }
     void SetClickable(BYTE clickable) { m_Clickable = clickable; }
+    // In draw mode 2 (a picture while off) the on picture is also drawn at the state place while
+    // on: the switch's lamp lit.
+    void SetLitWhileOn() { m_LitWhileOn = 1; }
+    bool IsLitWhileOn() const { return m_LitWhileOn != 0; }
     // A byte that is the state (0 off, 1 on; 2 and more neither); its content becomes the own state.
     void BindByte(BYTE* value);
     // The same byte of a part's table (defined value of an entry).
@@ -102,6 +106,7 @@ private:
     BYTE m_Clickable = 1;
     BYTE m_Inverted = 0;
     std::int32_t m_DrawMode = 2;
+    BYTE m_LitWhileOn = 0;
     BYTE m_ShowStateImage = 1;
     std::int32_t m_PanelSet = PANEL_SET_NONE;
     std::int32_t m_ViewKind = VIEW_KIND_NONE;

@@ -61,29 +61,50 @@ bool ReadEffect(const CEffectUnit* unit, int member, int* value)
     }
 }
 
+// The parameter a member stands for; -1 for the type, the on byte and a mirror without one.
+int ParameterOfMember(const CEffectUnit* unit, int member)
+{
+    switch (member) {
+    case PANEL_EFFECT_MIRROR_A:
+        return unit->m_MirroredIndexes[0];
+    case PANEL_EFFECT_MIRROR_B:
+        return unit->m_MirroredIndexes[1];
+    default:
+        return member >= 0 && member < EFFECT_PARAMETERS ? member : -1;
+    }
+}
+
+// The panel sends what it writes: the value becomes the instrument's.
 bool WriteEffect(CEffectUnit* unit, int member, int value)
 {
     switch (member) {
     case PANEL_EFFECT_TYPE:
         unit->m_Type = value;
+        unit->SetTypeKnown();
         return true;
     case PANEL_EFFECT_ON:
         unit->m_Valid = static_cast<BYTE>(value & 0xFF);
         return true;
-    case PANEL_EFFECT_MIRROR_A:
-    case PANEL_EFFECT_MIRROR_B: {
-        const int index = unit->m_MirroredIndexes[member == PANEL_EFFECT_MIRROR_A ? 0 : 1];
+    default: {
+        const int index = ParameterOfMember(unit, member);
         if (index < 0)
             return false;
         unit->SetParameter(index, value);
+        unit->SetParameterKnown(index);
         return true;
     }
-    default:
-        if (member < 0 || member >= EFFECT_PARAMETERS)
-            return false;
-        unit->SetParameter(member, value);
-        return true;
     }
+}
+
+// A type or parameter that nothing sent to the instrument and it did not report.
+bool EffectUnknown(const CEffectUnit* unit, int member)
+{
+    if (member == PANEL_EFFECT_TYPE)
+        return !unit->IsTypeKnown();
+    if (member == PANEL_EFFECT_ON)
+        return false;
+    const int index = ParameterOfMember(unit, member);
+    return index >= 0 && !unit->IsParameterKnown(index);
 }
 
 } // namespace
@@ -182,6 +203,13 @@ void CPanelValue::BindAtomic(std::atomic<int>* value)
 
 bool CPanelValue::IsUnset() const
 {
+    if (m_Kind == Kind::Effect) {
+        const CEffectUnit* unit = EffectOf(m_pArranger, m_Part);
+        if (!unit)
+            return false;
+        auto data = m_pArranger->LockData();
+        return EffectUnknown(unit, m_Entry);
+    }
     int value = 0;
     return m_Kind == Kind::Part && Read(&value) && value == LUT_UNSET;
 }

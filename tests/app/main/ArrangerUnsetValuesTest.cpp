@@ -34,22 +34,12 @@ protected:
     // The pixels of the page's text colour in each of the detail line's values, as drawn now.
     static std::vector<int> DetailInk(CMiruvoView* view)
     {
-        view->InvalidatePanel();
-        QApplication::processEvents();
-        QImage image(view->viewport()->size(), QImage::Format_RGB32);
-        view->viewport()->render(&image);
-        const CPoint scroll = view->GetScrollPosition();
-        const double z = view->GetZoom();
+        const QImage image = RenderPanel(view);
         std::vector<int> ink;
-        for (const RECT& r : kDetailValues) {
-            int count = 0;
-            for (int y = PanelScale(r.top, z) - scroll.y; y < PanelScale(r.bottom, z) - scroll.y; ++y)
-                for (int x = PanelScale(r.left, z) - scroll.x; x < PanelScale(r.right, z) - scroll.x; ++x) {
-                    const QColor c = image.pixelColor(x, y);
-                    count += c.blue() > 200 && c.red() < 160 && c.green() > 110 ? 1 : 0;
-                }
-            ink.push_back(count);
-        }
+        for (const RECT& r : kDetailValues)
+            ink.push_back(CountPanelPixels(image, view, r, [](const QColor& c) {
+                return c.blue() > 200 && c.red() < 160 && c.green() > 110;
+            }));
         return ink;
     }
     // Entries of the part's default table defined with a value, or (LUT_UNSET) as the table holds

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QColor>
 #include <QImage>
 #include <QMouseEvent>
 #include <QWidget>
@@ -42,4 +43,27 @@ inline void ClickPanel(CMiruvoView* view, int x, int y)
                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(view->viewport(), &event);
     }
+}
+
+// The view's viewport drawn anew, as the user sees it now.
+inline QImage RenderPanel(CMiruvoView* view)
+{
+    view->InvalidatePanel();
+    QApplication::processEvents();
+    QImage image(view->viewport()->size(), QImage::Format_RGB32);
+    view->viewport()->render(&image);
+    return image;
+}
+
+// The pixels of a panel rectangle of the drawn view for which the test holds.
+template <typename Test>
+int CountPanelPixels(const QImage& image, CMiruvoView* view, const RECT& r, Test test)
+{
+    const CPoint scroll = view->GetScrollPosition();
+    const double z = view->GetZoom();
+    int count = 0;
+    for (int y = PanelScale(r.top, z) - scroll.y; y < PanelScale(r.bottom, z) - scroll.y; ++y)
+        for (int x = PanelScale(r.left, z) - scroll.x; x < PanelScale(r.right, z) - scroll.x; ++x)
+            count += image.valid(x, y) && test(image.pixelColor(x, y)) ? 1 : 0;
+    return count;
 }

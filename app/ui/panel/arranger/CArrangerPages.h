@@ -135,6 +135,8 @@ public:
     // drum part's Misc page.
     int ArrangerPartStripLayout(CInstrumentQL* arranger, CMiruvoView* view, CInstrumentPart** part, bool* tone);
     int ArrangerBindPartStrip(CInstrumentQL* arranger, CMiruvoView* view, const ARRANGER_PART_STATE& state);
+    // The header's part, receive channel and controller mode.
+    void BindPartHeader(CInstrumentQL* arranger, CMiruvoView* view, const ARRANGER_PART_STATE& state);
     // Draws the header; the part (null when it does not exist) and the part and sound names drawn.
     void ArrangerPartStripDraw(CInstrumentQL* arranger, CDC* dc, CMiruvoView* view, CInstrumentPart** part,
                                CString* partName, CString* soundName);

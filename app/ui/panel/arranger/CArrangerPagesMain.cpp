@@ -250,7 +250,8 @@ int CArrangerPages::ArrangerBindMainPage(CInstrumentQL* arranger, CMiruvoView* v
         fader->SetDefault(Controller4Parts[kFaders[i].Entry].Default & 0xFF);
         fader->SetMessage(402, state.Block, state.Address, kFaders[i].Offset, -1, kFaders[i].Entry);
         fader->SetTrack(128, 340, 646 + 36 * i);
-        fader->SetVisible((i == 0 ? state.Unselected : hidden) ? 0 : 1);
+        // The drum part shows its volume, pan, chorus and reverb as the other parts do.
+        fader->SetVisible(state.Unselected ? 0 : 1);
     }
     SetListSwitches(view, state);
     for (int i = 0; i < 4; ++i)

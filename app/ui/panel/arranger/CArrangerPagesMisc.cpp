@@ -64,8 +64,12 @@ void CArrangerPages::ArrangerPartMiscPageLayout(CInstrumentQL* arranger, CMiruvo
 int CArrangerPages::LayoutMiscPage(CInstrumentQL* arranger, CMiruvoView* view)
 {
     CInstrumentPart* part = nullptr;
-    if (ArrangerPartStripLayout(arranger, view, &part, nullptr) != 0 || !part)
+    if (ArrangerPartStripLayout(arranger, view, &part, nullptr) != 0 || !part) {
+        // The drum part's page has its header only, bound as on the other pages.
+        if (part)
+            ArrangerRefreshPartStrip(arranger, view);
         return 1;
+    }
     static constexpr int kVelocityX[5] = {55, 115, 167, 219, 271};
     static constexpr int kVelocityDefaults[5] = {64, 0, 0, 127, 127};
     for (int k = 0; k < 5; ++k) {
@@ -380,8 +384,15 @@ int CArrangerPages::ArrangerBindMiscPage(CInstrumentQL* arranger, CMiruvoView* v
         }
         knob->SetVisible(selected && mfx && m.Shown ? 1 : 0);
     }
+    // The chorus and reverb boxes name every type of their unit's table.
+    auto typeRange = [arranger](CPanelDisplay* display, int key) {
+        int count = 0;
+        arranger->GetEffectTypeTable(key, &count);
+        display->SetRange(0, std::max(count - 1, 0));
+    };
     if (CPanelDisplay* display = view->GetDisplay(22)) {
         display->BindEffect(arranger, state.ChorusKey, PANEL_EFFECT_TYPE);
+        typeRange(display, state.ChorusKey);
         display->SetDisplayType(tone ? 74 : 76);
         display->SetMenuCode(tone ? PANEL_MENU_CODE_TONE_CHORUS_TYPE : PANEL_MENU_CODE_SONG_CHORUS_TYPE);
         display->SetMessage(PARAMETER_KIND_NONE, 0, 0, 0, 0, -1);
@@ -389,6 +400,7 @@ int CArrangerPages::ArrangerBindMiscPage(CInstrumentQL* arranger, CMiruvoView* v
     }
     if (CPanelDisplay* display = view->GetDisplay(23)) {
         display->BindEffect(arranger, state.ReverbKey, PANEL_EFFECT_TYPE);
+        typeRange(display, state.ReverbKey);
         display->SetDisplayType(tone ? 73 : 75);
         display->SetMenuCode(tone ? PANEL_MENU_CODE_TONE_REVERB_TYPE : PANEL_MENU_CODE_SONG_REVERB_TYPE);
         display->SetMessage(PARAMETER_KIND_NONE, 0, 0, 0, 0, -1);
@@ -436,8 +448,13 @@ void CArrangerPages::ArrangerPartMiscPageDraw(CInstrumentQL* arranger, CMiruvoVi
 {
     CDC* dc = view ? view->GetPaintDC() : nullptr;
     ARRANGER_PART_STATE state;
-    if (!arranger || !dc || !GetPartState(arranger, view, &state) || state.Drum)
+    if (!arranger || !dc || !GetPartState(arranger, view, &state))
         return;
+    if (state.Drum) {
+        // The header only.
+        ArrangerPartStripDraw(arranger, dc, view, nullptr, nullptr, nullptr);
+        return;
+    }
     CString partName;
     CString soundName;
     ArrangerPartStripDraw(arranger, dc, view, nullptr, &partName, &soundName);

@@ -306,6 +306,7 @@ void CArrangerPages::ArrangerSetupPageLayout(CInstrumentQL* arranger, CMiruvoVie
     // Compressor.
     if (CPanelSwitch* item = view->GetSwitch(kCompressorSwitch)) {
         item->SetDrawMode(2, 0);
+        item->SetLitWhileOn();
         item->SetGeometry(817, 129, 863, 155, 798, 81, 44, 289);
         item->BindArrangerByte(arranger, &comp.Switch);
         item->SetMessage(350, 2, 0, 2, 12, 569);
@@ -367,6 +368,7 @@ void CArrangerPages::ArrangerSetupPageLayout(CInstrumentQL* arranger, CMiruvoVie
     // Equalizer.
     if (CPanelSwitch* item = view->GetSwitch(kEqualizerSwitch)) {
         item->SetDrawMode(2, 0);
+        item->SetLitWhileOn();
         item->SetGeometry(517, 129, 564, 155, 500, 81, 42, 292);
         item->BindArrangerByte(arranger, &eq.Switch);
         item->SetMessage(350, 2, 0, 2, 2, 569);

@@ -113,6 +113,7 @@ int CArrangerPages::ArrangerPartStripLayout(CInstrumentQL* arranger, CMiruvoView
     }
     if (CPanelSwitch* item = view->GetSwitch(0)) {
         item->SetDrawMode(2, 0);
+        item->SetLitWhileOn();
         if (main)
             item->SetGeometry(910, 408, 955, 435, 895, 345, 27, -1);
         else
@@ -233,8 +234,11 @@ int CArrangerPages::ArrangerRefreshPartStrip(CInstrumentQL* arranger, CMiruvoVie
     ARRANGER_PART_STATE state;
     if (!GetPartState(arranger, view, &state))
         return 1;
-    if (kind == VIEW_KIND_PART_MISC && state.Drum)
+    // The drum part's Misc page shows only the header: the part, its channel and controller mode.
+    if (kind == VIEW_KIND_PART_MISC && state.Drum) {
+        BindPartHeader(arranger, view, state);
         return 1;
+    }
     // A part without an MFX goes to its direct output: 1 for a tone part, 3 for the others.
     if (state.MfxKey == 0) {
         if (PART_LUT* lut = state.Part->GetPartLut()) {
@@ -255,6 +259,20 @@ int CArrangerPages::ArrangerRefreshPartStrip(CInstrumentQL* arranger, CMiruvoVie
                                        : ArrangerBindMiscPage(arranger, view, state);
 }
 
+void CArrangerPages::BindPartHeader(CInstrumentQL* arranger, CMiruvoView* view, const ARRANGER_PART_STATE& state)
+{
+    const int part = state.Index;
+    if (CPanelDisplay* display = view->GetDisplay(0))
+        display->SetValue(part);
+    if (CPanelDisplay* display = view->GetDisplay(1)) {
+        // The channel the part receives on: its default table holds it, not the sub-parts.
+        display->BindPart(arranger, part, PANEL_SUBPART_DEFAULT, CInstrumentPart::RxChannelEntry(state.Part->m_Kind));
+        display->SetMessage(402, state.Block, state.Address, 2, -1, 569);
+    }
+    if (CPanelDisplay* display = view->GetDisplay(2))
+        display->BindPart(arranger, part, TableOf(state.SubPart), PART_PARAMETER_CONTROLLER_MODE);
+}
+
 int CArrangerPages::ArrangerBindPartStrip(CInstrumentQL* arranger, CMiruvoView* view,
                                           const ARRANGER_PART_STATE& state)
 {
@@ -266,15 +284,7 @@ int CArrangerPages::ArrangerBindPartStrip(CInstrumentQL* arranger, CMiruvoView* 
     const bool main = view->GetViewKind() == VIEW_KIND_PART_MAIN;
     const bool equalizer = IsEqualizerOn(arranger, part, state.SubPart);
 
-    if (CPanelDisplay* display = view->GetDisplay(0))
-        display->SetValue(part);
-    if (CPanelDisplay* display = view->GetDisplay(1)) {
-        // The channel the part receives on: its default table holds it, not the sub-parts.
-        display->BindPart(arranger, part, PANEL_SUBPART_DEFAULT, CInstrumentPart::RxChannelEntry(state.Part->m_Kind));
-        display->SetMessage(402, state.Block, state.Address, 2, -1, 569);
-    }
-    if (CPanelDisplay* display = view->GetDisplay(2))
-        display->BindPart(arranger, part, table, PART_PARAMETER_CONTROLLER_MODE);
+    BindPartHeader(arranger, view, state);
 
     struct BOUND_DISPLAY {
         int Index;

@@ -78,3 +78,26 @@ inline QAction* PanelMenuItem(QMenu* menu, const QString& text)
     }
     return nullptr;
 }
+
+// Opens the menu of the display by a press on it and chooses the item; false when the menu or the
+// item is missing.
+inline bool ChooseInDisplayMenu(CMiruvoView* view, const CPanelDisplay* display, const QString& item)
+{
+    if (!display)
+        return false;
+    const RECT& area = display->GetRedrawRect();
+    const int x = (area.left + area.right) / 2;
+    const int y = (area.top + area.bottom) / 2;
+    PanelPress(view, x, y);
+    QMenu* menu = view->GetOpenMenu();
+    PanelRelease(view, x, y);  // the open menu takes it
+    QAction* action = PanelMenuItem(menu, item);
+    if (!action) {
+        if (menu)
+            menu->close();
+        return false;
+    }
+    action->trigger();
+    menu->close();
+    return true;
+}
