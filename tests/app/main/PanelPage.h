@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "app/ui/panel/CMiruvoView.h"
+#include "app/ui/panel/CPanelValue.h"
 #include "app/ui/panel/CPanelWindows.h"
 #include "app/ui/panel/PanelDrawing.h"
 #include "platform/thread/UIThread.h"
@@ -42,4 +43,15 @@ inline void ClickPanel(CMiruvoView* view, int x, int y)
                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(view->viewport(), &event);
     }
+}
+
+// The value of a part's table entry as the pages read it (the table the part plays); -1 when it
+// cannot be read.
+inline int PartTableValue(CInstrument* instrument, int part, int entry)
+{
+    CPanelValue value;
+    value.BindPart(instrument, part, PANEL_SUBPART_ACTIVE, entry);
+    int v = -1;
+    value.Read(&v);
+    return v;
 }

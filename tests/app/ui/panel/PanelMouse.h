@@ -69,3 +69,18 @@ inline QAction* PanelMenuItem(QMenu* menu, const QString& text)
     }
     return nullptr;
 }
+
+// A press at (x, y) opens the display's menu, the release goes to the open menu, and the item with
+// the text is chosen; false when no menu opened or it has no such item.
+inline bool PanelChooseItem(CMiruvoView* view, int x, int y, const QString& text)
+{
+    PanelPress(view, x, y);
+    QMenu* menu = view->GetOpenMenu();
+    PanelRelease(view, x, y);
+    QAction* action = PanelMenuItem(menu, text);
+    if (!action)
+        return false;
+    action->trigger();
+    menu->close();
+    return true;
+}
