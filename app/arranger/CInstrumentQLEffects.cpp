@@ -40,6 +40,12 @@ PARAMETER_MESSAGE_TYPE Gs(int a0, int a1, int a2)
 constexpr int kReverbAddresses[5] = {0x33, 0x34, 0x35, 0x37, 0x32};
 constexpr int kChorusAddresses[8] = {0x3A, 0x3E, 0x3B, 0x3C, 0x3D, 0x39, 0x3F, 0x40};
 
+// A part's MFX as the arranger numbers it (its MFX assignment 18 00 2p 2A): by effect unit; -1
+// for the reverbs and choruses.
+constexpr int kUnitNumbers[QL_EFFECT_UNITS] = {-1, -1, -1, -1, 0, 1, 3, 4, 5};
+// The number of no MFX.
+constexpr int kNoMfxNumber = 2;
+
 } // namespace
 
 int CInstrumentQL::EffectUnitOfCode(int code)
@@ -335,15 +341,18 @@ void CInstrumentQL::SendMfx(int code, int subPart, bool switchPart, bool typePar
                 if (!PartExists(p))
                     continue;
                 CInstrumentPart* part = m_Parts[p];
+                // The part's output (18 00 2p 29) and MFX (2A) as its table holds them.
                 int port = part->GetOutputPort(true);
-                int m = part->GetControllerValue(41, -1, nullptr, false);
-                int t = part->GetControllerValue(42, -1, nullptr, false);
+                int m = part->GetControllerValue(PART_PARAMETER_OUTPUT_PORT, -1, nullptr, false);
+                const int module = part->GetControllerValue(PART_PARAMETER_EFFECT_MODULE, -1, nullptr, false);
+                const int unit = EffectUnitOfCode(module);
+                int t = unit >= 0 && kUnitNumbers[unit] >= 0 ? kUnitNumbers[unit] : kNoMfxNumber;
                 int sent;
                 if (on) {
-                    sent = t == 2 ? port : m;
+                    sent = t == kNoMfxNumber ? port : m;
                 } else {
                     sent = port;
-                    t = 2;
+                    t = kNoMfxNumber;
                 }
                 int slot = MapTonePartToChannelPart(p);
                 PARAMETER_MESSAGE_TYPE assignment = m_EffectAssignments[1];
@@ -351,7 +360,7 @@ void CInstrumentQL::SendMfx(int code, int subPart, bool switchPart, bool typePar
                 assignment.Value3 = 32 + slot;
                 assignment.Value4 = 41;
                 SendPartParameterFull(p, -1, -1, sent, nullptr, &assignment, app);
-                if (sent != port && t != 2) {
+                if (sent != port && t != kNoMfxNumber) {
                     assignment.Value4 = 42;
                     SendPartParameterFull(p, -1, -1, t, nullptr, &assignment, app);
                 }
@@ -578,7 +587,6 @@ void CInstrumentQL::UpdatePartEffect(CInstrumentApplication* app, CMiruvoView* v
     SendPartParameterFull(part, subPart, -1, output, nullptr, &assignment, app);
     if (code != 0) {
         int unit = EffectUnitOfCode(code);
-        static constexpr int kUnitNumbers[QL_EFFECT_UNITS] = {-1, -1, -1, -1, 0, 1, 3, 4, 5};
         int number = unit >= 0 ? kUnitNumbers[unit] : -1;
         int port = object->GetOutputPort(true);
         if (number >= 0 && port != output) {

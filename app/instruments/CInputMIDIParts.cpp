@@ -20,6 +20,15 @@ namespace {
 
 constexpr int kResetCodeDefaults = 307;
 
+// The length of a message in a ring slot: up to its F7, else the whole slot's content.
+int MessageLength(const BYTE* bytes, int length)
+{
+    int end = 0;
+    while (end < length && bytes[end] != 0xF7)
+        ++end;
+    return end < length ? end + 1 : length;
+}
+
 } // namespace
 
 void CInputMIDI::SendToDestination(UINT message, WPARAM wParam, LPARAM lParam)
@@ -83,10 +92,7 @@ void CInputMIDI::OnPartMessage(WPARAM wParam, LPARAM lParam)
                 } else if (int row = GsAddressToController(offset); row >= 0) {
                     SendPartParameter(-1, part, subPart, row, bytes[8]);
                 } else {
-                    int end = 0;
-                    while (end < length && bytes[end] != 0xF7)
-                        ++end;
-                    ForwardLongMessage(bytes, end < length ? end + 1 : length, OUT_MESSAGE_PROGRAM_MADE);
+                    ForwardLongMessage(bytes, MessageLength(bytes, length), OUT_MESSAGE_PROGRAM_MADE);
                 }
             }
             break;
@@ -97,6 +103,11 @@ void CInputMIDI::OnPartMessage(WPARAM wParam, LPARAM lParam)
         case PART_MESSAGE_DATA_SET:
             if (haveBytes && length >= 14)
                 SendPartSound(-1, part, subPart, bytes[13] | bytes[11] << 8 | bytes[12] << 16, true);
+            break;
+        case PART_MESSAGE_OWN:
+            // No controller stands for it: it goes on as it is.
+            if (haveBytes)
+                ForwardLongMessage(bytes, MessageLength(bytes, length), OUT_MESSAGE_PROGRAM_MADE);
             break;
         default:
             break;

@@ -8,6 +8,7 @@
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SoundModule.h"
 #include "app/instruments/SysExAddressMaps.h"
+#include "app/shared/ThreadMessages.h"
 #include "platform/base/Log.h"
 
 namespace {
@@ -198,7 +199,7 @@ int CInstrument::SendPartParameter(int part, int subPart, int entry, int value, 
         b.Data(kind == 376 && bytes ? bytes[0] : value);
         b.Data(0), b.Status(0xF7);
         start = 7;
-        route = kind == 351 ? 13 : 0;
+        route = kind == 351 ? PART_MESSAGE_OWN : 0;
         if (kind == 371)
             sendPart = sendSub = -1;
         break;

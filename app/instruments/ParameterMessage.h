@@ -8,6 +8,7 @@
 #include "platform/base/Types.h"
 
 constexpr int PARAMETER_KIND_NONE = -69;
+constexpr int PARAMETER_KIND_PART_EQUALIZER = 450;  // a QL part's equalizer, its values from the part's table
 
 struct PARAMETER_MESSAGE_TYPE {
     std::int32_t Kind = PARAMETER_KIND_NONE;  // kind code (CInstrument::SendPartParameter)

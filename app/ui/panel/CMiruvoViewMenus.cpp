@@ -72,8 +72,10 @@ struct MENU_CONTEXT {
     }
     CPanelValue PartEntry(int entry) const
     {
+        // A sub-part the part does not have (the mixers' sub-part 0) is the table the part plays.
+        const bool own = SubPart >= 0 && Instrument && SubPart < Instrument->GetSubPartCount(Part);
         CPanelValue target;
-        target.BindPart(Instrument, Part, SubPart >= 0 ? SubPart : PANEL_SUBPART_ACTIVE, entry);
+        target.BindPart(Instrument, Part, own ? SubPart : PANEL_SUBPART_ACTIVE, entry);
         return target;
     }
 
@@ -230,20 +232,21 @@ void ApplyChorusOutput(const MENU_CONTEXT& c, const MENU_RULE&, int item)
 }
 
 // Off: the part's direct output. An MFX (the item is its block): the part's output goes to it,
-// the MFX is switched on when the user agrees, and the part's effect is shown anew.
+// the MFX is switched on when the user agrees. Either way the part's effect is shown anew and sent.
 void ApplyMfxAssignment(const MENU_CONTEXT& c, const MENU_RULE&, int item)
 {
     if (!c.PartObject)
         return;
     if (item == kMfxOff) {
-        c.WritePartValue(PART_PARAMETER_OUTPUT_PORT, c.TonePart ? kToneDirectOutput : kBackingDirectOutput);
-        return;
+        if (!c.WritePartValue(PART_PARAMETER_OUTPUT_PORT, c.TonePart ? kToneDirectOutput : kBackingDirectOutput))
+            return;
+    } else {
+        if (!c.WritePartValue(PART_PARAMETER_OUTPUT_PORT, kMfxOutput))
+            return;
+        c.WritePartValue(PART_PARAMETER_EFFECT_MODULE, item);
+        ArrangerEnableMfx(c.Arranger, item,
+                          [&c] { return c.Box(kMfxDisabledQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES; });
     }
-    if (!c.WritePartValue(PART_PARAMETER_OUTPUT_PORT, kMfxOutput))
-        return;
-    c.WritePartValue(PART_PARAMETER_EFFECT_MODULE, item);
-    ArrangerEnableMfx(c.Arranger, item,
-                      [&c] { return c.Box(kMfxDisabledQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES; });
     c.PartObject->m_Redraw[PART_REDRAW_EFFECT] = 1;
     ArrangerUpdatePartEffect(c.Arranger, c.App, c.View, c.Part, c.SubPart);
 }

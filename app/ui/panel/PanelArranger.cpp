@@ -1,12 +1,26 @@
 #include "app/ui/panel/PanelArranger.h"
 
 #include <cstring>
+#include <functional>
 #include <iterator>
 
 #include "app/arranger/CInstrumentQL.h"
 #include "app/instruments/CEffectUnit.h"
 
 namespace {
+
+// The names of an effect table's types in type order, up to the first type without a name.
+std::vector<std::string> TypeNames(const std::function<CString(int type)>& nameOf)
+{
+    std::vector<std::string> types;
+    for (int type = 0;; ++type) {
+        const CString name = nameOf(type);
+        if (name.IsEmpty())
+            break;
+        types.emplace_back(name.GetString());
+    }
+    return types;
+}
 
 // The MFX types of menu 565 by submenu (a type may stand in more than one), and the type at the
 // end of its top level.
@@ -104,14 +118,10 @@ PANEL_MENU_NAMES ArrangerMenuNames(CInstrumentQL* arranger)
     if (!arranger)
         return names;
     names.ToneReverbTypes = [arranger] {
-        std::vector<std::string> types;
-        for (int i = 0; i < 12; ++i) {
-            const CString name = arranger->GetReverbTypeName(true, i);
-            if (name.IsEmpty())
-                break;
-            types.emplace_back(name.GetString());
-        }
-        return types;
+        return TypeNames([arranger](int type) { return arranger->GetReverbTypeName(true, type); });
+    };
+    names.ToneChorusTypes = [arranger] {
+        return TypeNames([arranger](int type) { return arranger->GetChorusTypeName(true, type); });
     };
     names.MfxTypes = [arranger](const char* group) {
         std::vector<std::pair<int, std::string>> types;

@@ -48,6 +48,18 @@ Entries List(std::initializer_list<const char*> texts, int first = 0)
     return entries;
 }
 
+// The type names of an effect table, each with its type number as code; none without names.
+Entries TypeItems(const std::function<std::vector<std::string>()>& names)
+{
+    Entries entries;
+    if (names) {
+        int code = 0;
+        for (const std::string& name : names())
+            entries.push_back(Item(name, code++));
+    }
+    return entries;
+}
+
 std::string Format(const char* format, int value)
 {
     char text[64];
@@ -205,15 +217,8 @@ Entries MenuEntries(int id, const PANEL_MENU_NAMES& names)
     case PANEL_MENU_MONO_POLY_TONE: return List({"Mono", "Poly", "Tone"});
     case PANEL_MENU_LEGATO: return List({"OFF", "ON", "Tone"});
     case PANEL_MENU_VOICE_RESERVE: return NumberPopups(0, 64, " 0 ...  9");
-    case PANEL_MENU_TONE_REVERB_TYPES: {
-        Entries entries;
-        if (names.ToneReverbTypes) {
-            int code = 0;
-            for (const std::string& name : names.ToneReverbTypes())
-                entries.push_back(Item(name, code++));
-        }
-        return entries;
-    }
+    case PANEL_MENU_TONE_REVERB_TYPES:
+        return TypeItems(names.ToneReverbTypes);
     case PANEL_MENU_SONG_MFX_3:
         return {Item("OFF (Direct Output)", 0), Item("MFX A", 114), Item("MFX B", 116), Item("MFX C", 118)};
     case PANEL_MENU_MFX_TYPES: {
@@ -236,7 +241,7 @@ Entries MenuEntries(int id, const PANEL_MENU_NAMES& names)
         return entries;
     }
     case PANEL_MENU_TONE_CHORUS_TYPES:
-        return List({"Chorus 1 *", "Chorus 2 *", "Chorus 3 *", "Flanger *", "GM2 Chorus", "Delay"});
+        return TypeItems(names.ToneChorusTypes);
     case PANEL_MENU_TONE_MFX_1: return {Item("OFF (Direct Output)", 0), Item("MFX 1", 2)};
     case PANEL_MENU_SONG_MFX_2: return {Item("OFF Direct Output)", 0), Item("MFX A", 114), Item("MFX B", 116)};
     case PANEL_MENU_TONE_MFX_2: return {Item("OFF (Direct Output)", 0), Item("MFX 1", 2), Item("MFX 2 ", 8)};

@@ -32,13 +32,15 @@ struct PANEL_MENU {
 struct PANEL_MENU_NAMES {
     // The reverb type names of the tone parts' reverb in type order.
     std::function<std::vector<std::string>()> ToneReverbTypes;
+    // The chorus type names of the tone parts' chorus in type order.
+    std::function<std::vector<std::string>()> ToneChorusTypes;
     // The MFX types by submenu: for each submenu caption the type numbers and names it lists.
     std::function<std::vector<std::pair<int, std::string>>(const char* group)> MfxTypes;
     // The MFX type at the end of the top level of menu 565 (0: none) and its name.
     std::function<std::pair<int, std::string>()> LastMfxType;
 };
 
-// The menu of an id with its items (menus 561 and 565 take the names given); empty Entries for
+// The menu of an id with its items (menus 561, 565 and 567 take the names given); empty Entries for
 // an id that names no menu.
 PANEL_MENU PanelBuildMenu(int menuId, const PANEL_MENU_NAMES& names = {});
 // Fills the five parameter items of menu 764 with the names of control slots 1 to 5 (empty: none):

@@ -445,8 +445,9 @@ int LayoutPartPage(CMiruvoView* view, CInstrument* module, int part, int subPart
         return 0;
     if (view->CreateControls(0, kPartSwitches, 0, kEqualizerFaders, kPartHotSpots, kPartDisplays, kToneKnobs) != 0)
         return 1;
-    // A control of a part value reads the part's table: the chosen sub-part's, else the default one.
-    const int table = subPart >= 0 ? subPart : PANEL_SUBPART_DEFAULT;
+    // A control of a part value reads the part's table: the chosen sub-part's, else the one the part
+    // plays (its active sub-part's, else its own), as its mixer strip does.
+    const int table = subPart >= 0 ? subPart : PANEL_SUBPART_ACTIVE;
 
     for (int i = 0; i < SOUND_MODULE_SCREEN; ++i) {
         CPanelDisplay* display = view->GetDisplay(i);

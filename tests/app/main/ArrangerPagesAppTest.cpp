@@ -99,14 +99,7 @@ protected:
         QThread::msleep(20);
         Settle();
     }
-    int Value(int part, int entry)
-    {
-        CPanelValue value;
-        value.BindPart(&QL(), part, PANEL_SUBPART_ACTIVE, entry);
-        int v = -1;
-        value.Read(&v);
-        return v;
-    }
+    int Value(int part, int entry) { return PartTableValue(&QL(), part, entry); }
     void SetValue(int part, int entry, int v)
     {
         CPanelValue value;
@@ -199,7 +192,7 @@ TEST_P(ArrangerPagesAppTest, kControlMessages)
          [&] { return m_Peer->OwnByte(0x18, 0, static_cast<BYTE>(Channel(16)), 0x44); },
          [&] { return Value(16, PART_PARAMETER_EQ_ENABLED); }},
         {"Effects: the tone chorus's type", 4, 6,
-         [this](CMiruvoView* v) { EXPECT_TRUE(Choose(v, 380, 158, "GM2 Chorus")); },
+         [this](CMiruvoView* v) { EXPECT_TRUE(Choose(v, 380, 158, "Feedback Chorus")); },
          [&] { return m_Peer->OwnByte(0x18, 0, 0x04, 0x00); }, [] { return 3; }},
         {"Effects: the song and style reverb's type", 4, 6,
          [this](CMiruvoView* v) { EXPECT_TRUE(Choose(v, 620, 158, "Hall 1")); },

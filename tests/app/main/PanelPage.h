@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "app/ui/panel/CMiruvoView.h"
+#include "app/ui/panel/CPanelValue.h"
 #include "app/ui/panel/CPanelWindows.h"
 #include "app/ui/panel/PanelDrawing.h"
 #include "platform/thread/UIThread.h"
@@ -66,4 +67,15 @@ int CountPanelPixels(const QImage& image, CMiruvoView* view, const RECT& r, Test
         for (int x = PanelScale(r.left, z) - scroll.x; x < PanelScale(r.right, z) - scroll.x; ++x)
             count += image.valid(x, y) && test(image.pixelColor(x, y)) ? 1 : 0;
     return count;
+}
+
+// The value of a part's table entry as the pages read it (the table the part plays); -1 when it
+// cannot be read.
+inline int PartTableValue(CInstrument* instrument, int part, int entry)
+{
+    CPanelValue value;
+    value.BindPart(instrument, part, PANEL_SUBPART_ACTIVE, entry);
+    int v = -1;
+    value.Read(&v);
+    return v;
 }

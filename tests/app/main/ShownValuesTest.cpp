@@ -1,6 +1,7 @@
 // Values on the panel pages of the started program with both simulated instruments and a song
 // loaded: a value that the table does not hold (nothing sent or received it) reads "---" on every
-// page, and the module's mixer strip shows the table its part page shows.
+// page, the module's mixer strip shows the table its part page shows, and a setting chosen on one
+// of the module's pages reaches the module and shows on all of them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,11 +15,20 @@
 #include "app/ui/panel/PanelDrawing.h"
 #include "tests/app/main/BothInstrumentsProgram.h"
 #include "tests/app/main/GmDrumSong.h"
+#include "tests/app/ui/panel/PanelMouse.h"
 
 namespace {
 
 constexpr int kModuleMixerStripKnobs = 4;  // reverb, chorus, pan, volume from the top
 constexpr int kFirstSubPart = 0;
+// The module's part page: its Mono/Poly, Octave and Output displays; the mixer: strip n's output.
+constexpr int kModuleMonoPoly = 36;
+constexpr int kModuleOctave = 38;
+constexpr int kModuleOutput = 39;
+int ModuleMixerOutput(int part)
+{
+    return 2 * part + 1;
+}
 
 // A visible control bound to a table value that is the unset byte, with the text it shows.
 struct SHOWN {
@@ -153,4 +163,66 @@ TEST_F(ShownValuesTest, TheModulesMixerStripShowsTheTableThePartPlays)
         EXPECT_NE(PANEL_UNSET_TEXT, onPage);
         EXPECT_EQ(onPage, onMixer);
     }
+}
+
+// Loaded on the module, a part's Output, Mono/Poly and Octave chosen on its mixer strip, its page
+// or its sub-part's page reach the module as the module's own parameters, and the part's page, its
+// sub-part's page and its strip all show the value chosen.
+TEST_F(ShownValuesTest, TheModulesPartSettingsChosenOnAnyPageReachItAndShowOnAll)
+{
+    Load("Cantara");
+    const int part = PartOfTrack(0);
+    ASSERT_GT(Module().GetSubPartCount(part), 0);
+    // The part's page (the part as a whole), its first sub-part's page and the mixer, one at a time.
+    enum class On { Page, SubPage, Mixer };
+    auto open = [&](On on) {
+        CMiruvoView* view =
+            on == On::Mixer ? Open(INSTRUMENT_SOUND_MODULE, VIEW_KIND_INSTRUMENT_PAGE, SOUND_MODULE_PAGE_MIXER)
+                            : Open(INSTRUMENT_SOUND_MODULE, VIEW_KIND_PART_MAIN, part,
+                                   on == On::Page ? -1 : kFirstSubPart);
+        EXPECT_TRUE(view && (on == On::Mixer || view->GetSubPart() == (on == On::Page ? -1 : kFirstSubPart)));
+        return view;
+    };
+    auto text = [&](On on, int display) {
+        CMiruvoView* view = open(on);
+        return view ? std::string(view->GetDisplay(on == On::Mixer ? ModuleMixerOutput(part) : display)
+                                      ->GetText(&Module())
+                                      .GetString())
+                    : std::string("?");
+    };
+    struct Case {
+        const char* item;
+        On on;
+        int display;  // on the part pages
+        BYTE offset;  // of the module's part parameter
+        int held;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Dry Out (Parts)", On::Mixer, kModuleOutput, 0x29, 1, "Dry"},
+        {"MFX Out", On::Page, kModuleOutput, 0x29, 0, "MFX"},
+        {"Dry Out (Backing)", On::SubPage, kModuleOutput, 0x29, 3, "Dry"},
+        {"Mono", On::Page, kModuleMonoPoly, 0x0D, 0, "Mono"},
+        {"Poly", On::SubPage, kModuleMonoPoly, 0x0D, 1, "Poly"},
+        {"+2", On::Page, kModuleOctave, 0x1B, 66, "+02 "},
+        {"-1", On::SubPage, kModuleOctave, 0x1B, 63, "-01 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        CMiruvoView* view = open(c.on);
+        ASSERT_NE(nullptr, view);
+        const RECT r = view->GetDisplay(c.on == On::Mixer ? ModuleMixerOutput(part) : c.display)->GetRedrawRect();
+        m_Cantara.ClearTrace();
+        ASSERT_TRUE(PanelChooseItem(view, (r.left + r.right) / 2, (r.top + r.bottom) / 2, c.item));
+        FlushModule();
+        EXPECT_TRUE(m_Cantara.PartWritten(part, c.offset));
+        EXPECT_EQ(c.held, m_Cantara.PartValue(part, c.offset));
+        EXPECT_EQ(c.shown, text(On::Page, c.display));
+        EXPECT_EQ(c.shown, text(On::SubPage, c.display));
+        if (c.display == kModuleOutput)
+            EXPECT_EQ(c.shown, text(On::Mixer, c.display));
+    }
+    if (CMiruvoView* page = open(On::Page))
+        GrabWindow(page->parentWidget(), "module-song-part-settings");
+    EXPECT_EQ(0u, m_Cantara.WrongChecksums());
 }

@@ -101,15 +101,7 @@ protected:
     static bool Choose(CMiruvoView* view, int display, const QString& item)
     {
         const RECT r = view->GetDisplay(display)->GetRedrawRect();
-        PanelPress(view, r.left + 8, r.top + 8);
-        QMenu* menu = view->GetOpenMenu();
-        PanelRelease(view, r.left + 8, r.top + 8);
-        QAction* action = PanelMenuItem(menu, item);
-        if (!action)
-            return false;
-        action->trigger();
-        menu->close();
-        return true;
+        return PanelChooseItem(view, r.left + 8, r.top + 8, item);
     }
 };
 

@@ -341,7 +341,9 @@ int CArrangerPages::ArrangerBindMiscPage(CInstrumentQL* arranger, CMiruvoView* v
         display->SetVisible(selected && module ? 1 : 0);
     }
     if (CPanelDisplay* display = view->GetDisplay(20)) {
+        // While the part goes to a direct output no MFX shows, as on the Main page and the mixers.
         display->BindPart(arranger, part, table, PART_PARAMETER_EFFECT_MODULE);
+        display->BindOverridePart(arranger, part, table, PART_PARAMETER_OUTPUT_PORT);
         display->SetMessage(PARAMETER_KIND_NONE, 0, 0, 0, 0, -1);
         display->SetVisible(1);
     }

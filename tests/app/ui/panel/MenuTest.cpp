@@ -176,9 +176,10 @@ TEST(PanelMenus, ItemsAndTheirCodes)
     EXPECT_EQ("Pitch Bender", texts[96]);
     EXPECT_EQ(0u, Texts(765).find("OFF|-|Aftertouch|Pitch Bender|-|"));
 
-    // The reverb and MFX type names come from the arranger's tables.
+    // The reverb, chorus and MFX type names come from the arranger's tables.
     PANEL_MENU_NAMES names;
     names.ToneReverbTypes = [] { return std::vector<std::string>{"Room", "Hall"}; };
+    names.ToneChorusTypes = [] { return std::vector<std::string>{"Chorus", "Flanger", "Delay"}; };
     names.MfxTypes = [](const char* group) {
         return std::string(group) == "Chorus" ? std::vector<std::pair<int, std::string>>{{21, "Chorus"}}
                                               : std::vector<std::pair<int, std::string>>{};
@@ -190,6 +191,10 @@ TEST(PanelMenus, ItemsAndTheirCodes)
             t += e.Text + "|";
         return t;
     }());
+    const std::vector<const PANEL_MENU_ENTRY*> choruses = Items(PanelBuildMenu(567, names).Entries);
+    ASSERT_EQ(3u, choruses.size());
+    EXPECT_EQ("Delay", choruses[2]->Text);
+    EXPECT_EQ(2, choruses[2]->Code);
     const PANEL_MENU mfxMenu = PanelBuildMenu(565, names);
     const std::vector<const PANEL_MENU_ENTRY*> mfx = Items(mfxMenu.Entries);
     ASSERT_EQ(3u, mfx.size());

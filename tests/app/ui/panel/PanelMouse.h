@@ -79,19 +79,14 @@ inline QAction* PanelMenuItem(QMenu* menu, const QString& text)
     return nullptr;
 }
 
-// Opens the menu of the display by a press on it and chooses the item; false when the menu or the
-// item is missing.
-inline bool ChooseInDisplayMenu(CMiruvoView* view, const CPanelDisplay* display, const QString& item)
+// A press at (x, y) opens the display's menu, the release goes to the open menu, and the item with
+// the text is chosen; false when no menu opened or it has no such item (the menu is closed then).
+inline bool PanelChooseItem(CMiruvoView* view, int x, int y, const QString& text)
 {
-    if (!display)
-        return false;
-    const RECT& area = display->GetRedrawRect();
-    const int x = (area.left + area.right) / 2;
-    const int y = (area.top + area.bottom) / 2;
     PanelPress(view, x, y);
     QMenu* menu = view->GetOpenMenu();
-    PanelRelease(view, x, y);  // the open menu takes it
-    QAction* action = PanelMenuItem(menu, item);
+    PanelRelease(view, x, y);
+    QAction* action = PanelMenuItem(menu, text);
     if (!action) {
         if (menu)
             menu->close();
@@ -100,4 +95,13 @@ inline bool ChooseInDisplayMenu(CMiruvoView* view, const CPanelDisplay* display,
     action->trigger();
     menu->close();
     return true;
+}
+
+// Chooses the item in the menu of the display (pressed at its centre).
+inline bool ChooseInDisplayMenu(CMiruvoView* view, const CPanelDisplay* display, const QString& item)
+{
+    if (!display)
+        return false;
+    const RECT& area = display->GetRedrawRect();
+    return PanelChooseItem(view, (area.left + area.right) / 2, (area.top + area.bottom) / 2, item);
 }
