@@ -297,7 +297,6 @@ void CInstrumentQL::SendArrangerCommand(CMiruvoView* view, int command, CInstrum
     const int subpage = PageOf(app, view).ViewKind == VIEW_KIND_INSTRUMENT_PAGE ? PageOf(app, view).Page : -1;
     // What goes out, decided under the data lock and sent after it.
     int program = -1;
-    int times = 0;
     int arrangerCommand = 0;
     int channel;
     {
@@ -327,7 +326,6 @@ void CInstrumentQL::SendArrangerCommand(CMiruvoView* view, int command, CInstrum
             if (c.m_IntroArmed) {
                 c.m_EndingArmed = 0;
                 c.m_IntroVariation = index;
-                times = 1;
             } else if (index == c.m_ActiveVariation) {
                 arrangerCommand = 5;
             } else {
@@ -337,7 +335,6 @@ void CInstrumentQL::SendArrangerCommand(CMiruvoView* view, int command, CInstrum
             if (c.m_EndingArmed) {
                 c.m_IntroArmed = 0;
                 c.m_EndingVariation = index;
-                times = 1;
             } else if (c.m_ActiveVariation == -1) {
                 arrangerCommand = 6;
             } else {
@@ -350,7 +347,6 @@ void CInstrumentQL::SendArrangerCommand(CMiruvoView* view, int command, CInstrum
             if (!c.m_IntroArmed && !c.m_EndingArmed)
                 c.m_ActiveVariation = index;
             c.m_Variation = c.m_IntroVariation = c.m_EndingVariation = index;
-            times = 2;
         }
     }
     if (arrangerCommand != 0) {
@@ -358,13 +354,12 @@ void CInstrumentQL::SendArrangerCommand(CMiruvoView* view, int command, CInstrum
         bytes[0] = arrangerCommand;
         SendArrangerMessage(3, bytes, 0x51, app);
     } else if (channel >= 0 && channel <= 15) {
-        for (int i = 0; i < times; ++i) {
-            MIDI_MESSAGE change;
-            change.Length = 2;
-            change.Data[0] = static_cast<BYTE>(0xC0 | channel);
-            change.Data[1] = static_cast<BYTE>(program);
-            SendMessage(&change, 0, -1, -1, 0);
-        }
+        // One press, one program change.
+        MIDI_MESSAGE change;
+        change.Length = 2;
+        change.Data[0] = static_cast<BYTE>(0xC0 | channel);
+        change.Data[1] = static_cast<BYTE>(program);
+        SendMessage(&change, 0, -1, -1, 0);
     } else {
         LogWrite(LogCategory::Style, "%s: no style-control channel; program %d not sent", m_ModelName.GetString(),
                  program);

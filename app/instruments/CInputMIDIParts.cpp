@@ -60,6 +60,13 @@ void CInputMIDI::OnPartMessage(WPARAM wParam, LPARAM lParam)
             haveBytes = MessageRingReadSlot(reinterpret_cast<const void*>(lParam), MessageRingNumberOf(wParam), bytes,
                                             &length);
     }
+    // A message the tables do not map goes on as it is.
+    auto forward = [&] {
+        int end = 0;
+        while (end < length && bytes[end] != 0xF7)
+            ++end;
+        ForwardLongMessage(bytes, end < length ? end + 1 : length, OUT_MESSAGE_PROGRAM_MADE);
+    };
     bool needsPart = shortKind;
     if (!(needsPart && part < 0)) {
         switch (kind) {
@@ -83,12 +90,13 @@ void CInputMIDI::OnPartMessage(WPARAM wParam, LPARAM lParam)
                 } else if (int row = GsAddressToController(offset); row >= 0) {
                     SendPartParameter(-1, part, subPart, row, bytes[8]);
                 } else {
-                    int end = 0;
-                    while (end < length && bytes[end] != 0xF7)
-                        ++end;
-                    ForwardLongMessage(bytes, end < length ? end + 1 : length, OUT_MESSAGE_PROGRAM_MADE);
+                    forward();
                 }
             }
+            break;
+        case PART_MESSAGE_OWN_DATA_SET:
+            if (haveBytes)
+                forward();
             break;
         case PART_MESSAGE_ARRANGER:
             if (haveBytes && length > 23 && bytes[7] == 0x6E && bytes[8] == 0 && bytes[23] == 0x51)
@@ -251,7 +259,10 @@ void CInputMIDI::SendPartValue(int part, int row, int value, WPARAM source)
     }
     const PART_PARAMETER_TYPE& entry = Controller4Parts[row];
     bool sent = false;
-    if ((row >= 120 && row <= 127) || (row < 120 && mode != 0)) {
+    // A part's controller that no data set carries goes as the control change in every mode.
+    const bool channelOnly = entry.Kind == PART_PARAMETER_KIND_CONTROLLER_PART && entry.GsAddress[0] == 0 &&
+                             entry.OwnAddress[0] == 0;
+    if ((row >= 120 && row <= 127) || (row < 120 && (mode != 0 || channelOnly))) {
         int channel = PartRxChannel(part);
         if (channel >= 0) {
             BYTE message[3] = {static_cast<BYTE>(0xB0 | channel), static_cast<BYTE>(row), static_cast<BYTE>(value)};

@@ -8,6 +8,7 @@
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SoundModule.h"
 #include "app/instruments/SysExAddressMaps.h"
+#include "app/shared/ThreadMessages.h"
 #include "platform/base/Log.h"
 
 namespace {
@@ -198,7 +199,7 @@ int CInstrument::SendPartParameter(int part, int subPart, int entry, int value, 
         b.Data(kind == 376 && bytes ? bytes[0] : value);
         b.Data(0), b.Status(0xF7);
         start = 7;
-        route = kind == 351 ? 13 : 0;
+        route = kind == 351 ? PART_MESSAGE_OWN_DATA_SET : 0;
         if (kind == 371)
             sendPart = sendSub = -1;
         break;
@@ -320,6 +321,12 @@ void CInstrument::ApplyPartParameter(CInstrumentPart* partObject, int part, int 
     } else if (reportMode == 0) {
         if (message) {
             SendPartParameterFull(part, subPart, entry, value, nullptr, message, app);
+            // Sent: the sub-part's table takes the value without a second message.
+            if (subPart >= 0 && entry >= 0 && entry < LUT_ENTRIES && entry != PART_PARAMETER_PROGRAM) {
+                CSubstituteList* owner = app ? app->GetSettingsOwner(p->m_SubstitutionCache) : nullptr;
+                p->DefineSentValue(entry, value, owner, subPart);
+                return;
+            }
         } else {
             int controllerMode = p->GetControllerValue(PART_PARAMETER_CONTROLLER_MODE, -1, nullptr, false);
             PARAMETER_MESSAGE_TYPE built;

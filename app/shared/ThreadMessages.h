@@ -196,6 +196,7 @@ constexpr int PART_MESSAGE_PLAYING_KEY = 7;  // a sound sent to the part, not de
 // Long kinds: lParam the slot of the message in the instrument's output ring.
 constexpr int PART_MESSAGE_GS = 10;         // a GS part message F0 41 dev 42 12 40 1p oo ...
 constexpr int PART_MESSAGE_ARRANGER = 11;   // the arranger's own part message
+constexpr int PART_MESSAGE_OWN_DATA_SET = 13;  // a part value at the instrument's own address F0 41 dev 00 00 md 12 ...
 constexpr int PART_MESSAGE_DATA_SET = 14;   // the arranger's own 14-byte data set
 
 // TM_MSG_RUN_JOB kinds.

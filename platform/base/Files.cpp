@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <mutex>
 #include <shared_mutex>
 #include <sys/stat.h>
 #include <sys/file.h>

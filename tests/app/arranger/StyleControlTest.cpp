@@ -304,16 +304,16 @@ TEST_F(StyleControlTest, ArrangerCommandsSendProgramsAndArm)
     const Case cases[] = {
         {"66 arms the intro", 0, 0, 0, false, 0, false, 0, 66, {{pc, 66}}, true, false, 0, 0},
         {"66 again disarms it; variation 0 active", 0, 0, 0, true, 0, false, 0, 66, {type3Intro}, false, false, 0, 0},
-        {"66 again, other variation active", 0, 1, 1, true, 0, false, 0, 66, {{pc, 66}, {pc, 66}}, false, false, 0, 0},
-        {"21 with variation 2, active 1", 0, 2, 1, false, 1, false, 1, 21, {{pc, 64}, {pc, 64}}, false, false, 2, 2},
+        {"66 again, other variation active", 0, 1, 1, true, 0, false, 0, 66, {{pc, 66}}, false, false, 0, 0},
+        {"21 with variation 2, active 1", 0, 2, 1, false, 1, false, 1, 21, {{pc, 64}}, false, false, 2, 2},
         {"21 with the intro armed", 0, 3, 1, true, 1, true, 1, 21, {{pc, 65}}, true, false, 3, 1},
-        {"9 sends twice", 0, 0, 0, false, 0, false, 0, 9, {{pc, 9}, {pc, 9}}, false, false, 3, 3},
-        {"9 keeps the armed intro off the styles page", 0, 0, 0, true, 0, false, 0, 9, {{pc, 9}, {pc, 9}}, true, false,
+        {"9 sends once", 0, 0, 0, false, 0, false, 0, 9, {{pc, 9}}, false, false, 3, 3},
+        {"9 keeps the armed intro off the styles page", 0, 0, 0, true, 0, false, 0, 9, {{pc, 9}}, true, false,
          3, 0},
-        {"9 disarms on the styles page", 4, 0, 0, true, 0, false, 0, 9, {{pc, 9}, {pc, 9}}, false, false, 3, 3},
+        {"9 disarms on the styles page", 4, 0, 0, true, 0, false, 0, 9, {{pc, 9}}, false, false, 3, 3},
         {"74 disarms; no active variation", 0, 0, -1, false, 0, true, 0, 74, {type3Ending}, false, false, 0, -1},
         {"74 arms the ending", 0, 0, 0, true, 0, false, 0, 74, {{pc, 74}}, false, true, 0, 0},
-        {"22 with an active variation", 0, 1, 0, false, 0, false, 0, 22, {{pc, 75}, {pc, 75}}, false, false, 1, 1},
+        {"22 with an active variation", 0, 1, 0, false, 0, false, 0, 22, {{pc, 75}}, false, false, 1, 1},
         {"another program sends nothing", 0, 0, 0, false, 0, false, 0, 5, {}, false, false, 0, 0},
     };
     for (const Case& c : cases) {

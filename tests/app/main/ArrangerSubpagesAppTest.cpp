@@ -317,7 +317,7 @@ TEST_P(ArrangerSubpagesAppTest, AListChangedOnThePageIsAskedAboutAtExit)
 }
 
 // On the tone parts' mixer a variation chosen after an intro was armed goes to the arranger as any
-// variation does, its program twice; the intro stays armed and leads into that variation.
+// variation does, its program once; the intro stays armed and leads into that variation.
 TEST_P(ArrangerSubpagesAppTest, AVariationAfterAnIntroReachesTheArranger)
 {
     CInstrumentQL& ql = QL();
@@ -333,7 +333,7 @@ TEST_P(ArrangerSubpagesAppTest, AVariationAfterAnIntroReachesTheArranger)
     ASSERT_TRUE(m_Peer->State().intro);
     PanelClick(main, 509, 129);  // Variation 3
     const std::vector<Bytes> sent = Flush();
-    EXPECT_EQ(2, count(sent, {change, 8}));
+    EXPECT_EQ(1, count(sent, {change, 8}));
     EXPECT_EQ(2, m_Peer->State().variation);
     EXPECT_TRUE(m_Peer->State().intro);
     EXPECT_EQ(2, ql.m_Control.m_Variation);

@@ -351,7 +351,7 @@ TEST_F(PerformanceTransfer, StyleControlProgramsChangeTheArrangersVariationIntro
     m_QL.SetStyleControlChannels(9, 9);
     m_QL.SendArrangerCommand(nullptr, 9, &m_App);  // variation 4
     Flush();
-    ASSERT_TRUE(m_Peer->WaitForTrace(2, PeerDirection::Received));
+    ASSERT_TRUE(m_Peer->WaitForTrace(1, PeerDirection::Received));
     EXPECT_EQ(3, m_Peer->State().variation);
     m_Peer->ClearTrace();
     m_QL.SendArrangerCommand(nullptr, 65, &m_App);  // the intro of variation 4 armed: once
