@@ -15,6 +15,7 @@
 #include "app/instruments/SoundRecord.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CPlayThread.h"
+#include "app/ui/dialogs/EditorDialogIds.h"
 #include "app/ui/frame/CMainFrame.h"
 #include "app/ui/views/CPartView.h"
 #include "app/ui/views/CTrackView.h"
@@ -22,6 +23,7 @@
 #include "app/ui/views/ViewIds.h"
 #include "app/ui/views/ViewWords.h"
 #include "tests/app/main/ArrangerProgram.h"
+#include "tests/app/main/GmDrumSong.h"
 #include "tests/peers/CCantaraPeer.h"
 
 // The text a combo box of the dialog shows; "?" without the box.
@@ -95,6 +97,19 @@ protected:
             QThread::msleep(1);
         }
         FlushBoth();
+    }
+    // The GM song (piano on channel 1, drums on channel 10), loaded for the instrument whose name
+    // holds the text.
+    void LoadGmSongFor(const char* instrument)
+    {
+        const std::string path = WriteGmSong(m_Vexa);
+        m_Vexa.World().Modals().Push([instrument](QDialog* window) {
+            EXPECT_TRUE(Choose(window, IDC_INSTRUMENT_COMBO, instrument));
+            ClickDlgItem(window, IDOK);
+        });
+        LoadGmSong(m_Vexa, Player(), path, kOriginalRowGm);
+        FlushBoth();
+        ASSERT_NE(Player().GetSong(), nullptr);
     }
     // The module's sends, as the arranger's Flush does for its own.
     void FlushModule()

@@ -9,9 +9,7 @@
 
 #include "app/arranger/ArrangerPages.h"
 #include "app/instruments/CInstrumentPart.h"
-#include "app/ui/dialogs/EditorDialogIds.h"
 #include "tests/app/main/BothInstrumentsProgram.h"
-#include "tests/app/main/GmDrumSong.h"
 #include "tests/app/ui/panel/PanelMouse.h"
 
 namespace {
@@ -87,13 +85,7 @@ protected:
     // part of its first track.
     int Load(const char* instrument)
     {
-        const std::string path = WriteGmSong(m_Vexa);
-        m_Vexa.World().Modals().Push([instrument](QDialog* window) {
-            EXPECT_TRUE(Choose(window, IDC_INSTRUMENT_COMBO, instrument));
-            ClickDlgItem(window, IDOK);
-        });
-        LoadGmSong(m_Vexa, Player(), path, kOriginalRowGm);
-        FlushBoth();
+        LoadGmSongFor(instrument);
         return Player().GetSong() ? Player().GetSong()->m_Tracks[0].m_PartIndex : -1;
     }
     CMiruvoView* Open(int id, int kind, int part, int subPart = -1)

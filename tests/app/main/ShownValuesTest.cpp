@@ -10,10 +10,8 @@
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SoundModule.h"
-#include "app/ui/dialogs/EditorDialogIds.h"
 #include "app/ui/panel/PanelDrawing.h"
 #include "tests/app/main/BothInstrumentsProgram.h"
-#include "tests/app/main/GmDrumSong.h"
 
 namespace {
 
@@ -28,20 +26,6 @@ struct SHOWN {
 
 class ShownValuesTest : public BothInstrumentsProgramTest {
 protected:
-
-    // The GM song (piano on channel 1, drums on channel 10), loaded for the instrument named.
-    void Load(const char* instrument)
-    {
-        const std::string path = WriteGmSong(m_Vexa);
-        m_Vexa.World().Modals().Push([instrument](QDialog* window) {
-            EXPECT_TRUE(Choose(window, IDC_INSTRUMENT_COMBO, instrument));
-            ClickDlgItem(window, IDOK);
-        });
-        LoadGmSong(m_Vexa, Player(), path, kOriginalRowGm);
-        Flush();
-        FlushModule();
-        ASSERT_NE(Player().GetSong(), nullptr);
-    }
     int PartOfTrack(int track) { return Player().GetSong()->m_Tracks[track].m_PartIndex; }
 
     CMiruvoView* Open(int instrumentId, int kind, int part, int subPart = -1)
@@ -90,7 +74,7 @@ protected:
 // read "---" where the song mixer does, not a control's default.
 TEST_F(ShownValuesTest, TheArrangersPartPagesShowWhatNothingSetAsTheMixerDoes)
 {
-    Load("QL");
+    LoadGmSongFor("QL");
     const int part = PartOfTrack(0);
     for (int kind : {VIEW_KIND_PART_MAIN, VIEW_KIND_PART_MISC}) {
         SCOPED_TRACE(kind == VIEW_KIND_PART_MAIN ? "Main" : "Misc");
@@ -125,7 +109,7 @@ TEST_F(ShownStyleValuesTest, AStylePartPageWithoutAStyleShowsUnsetValuesAsTheSty
 // part page of the sub-part does, also while the part's own table holds values.
 TEST_F(ShownValuesTest, TheModulesMixerStripShowsTheTableThePartPlays)
 {
-    Load("Cantara");
+    LoadGmSongFor("Cantara");
     const int part = PartOfTrack(0);
     struct VALUE {
         const char* what;
