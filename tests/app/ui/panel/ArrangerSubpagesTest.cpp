@@ -119,12 +119,12 @@ TEST_F(ArrangerSubpagesTest, kMainControls)
     EXPECT_EQ(1, m_Arranger.m_Control.m_SyncStartStop);
     EXPECT_EQ(0u, m_QLPeer->Refused());
 
-    // While the ending is armed a variation switch still sends its variation, twice as always; the
+    // While the ending is armed a variation switch still sends its variation, once as always; the
     // ending stays armed.
     ASSERT_EQ(1, m_Arranger.m_Control.m_EndingArmed);
     Click(view, 422 + 20, 120);
     const std::vector<Bytes> variation = Sent();
-    EXPECT_EQ(2, std::count(variation.begin(), variation.end(), Hex(program(1)))) << Dump(variation);
+    EXPECT_EQ(1, std::count(variation.begin(), variation.end(), Hex(program(1)))) << Dump(variation);
     EXPECT_EQ(1, m_Arranger.m_Control.m_EndingArmed);
     EXPECT_EQ(1, m_QLPeer->State().variation);
 
