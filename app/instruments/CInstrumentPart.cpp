@@ -700,12 +700,16 @@ void CInstrumentPart::DefineSentValue(int entry, int value, CSubstituteList* son
     if (!m_pOwner || !lut || entry < 0 || entry >= LUT_ENTRIES)
         return;
     {
-        // As the input thread defines a value it is given: in the part's table and the sub-part's.
+        // As the input thread defines a value it is given, in the part's table and the sub-part's,
+        // and records a kept one as sent, in the part's table and the active sub-part's.
         CPartLutLock lock(lut);
         const BYTE byte = static_cast<BYTE>(value & 0xFF);
-        SubPartLutSetValue(&lut->DefaultSubPart, entry, nullptr, &byte, nullptr);
+        const BYTE* sent = Controller4Parts[entry].Kept ? &byte : nullptr;
+        SubPartLutSetValue(&lut->DefaultSubPart, entry, nullptr, &byte, sent);
         if (subPart >= 0 && subPart < lut->SubPartCount && lut->SubParts)
             SubPartLutSetValue(&lut->SubParts[subPart], entry, nullptr, &byte, nullptr);
+        if (sent && lut->ActiveSubPart >= 0 && lut->ActiveSubPart < lut->SubPartCount && lut->SubParts)
+            SubPartLutSetValue(&lut->SubParts[lut->ActiveSubPart], entry, nullptr, nullptr, sent);
     }
     KeepSubstitutionValue(entry, value, song, subPart);
 }

@@ -110,8 +110,8 @@ public:
     void ResetInputTable();
     // 0 posted; 1 no owner; 2 no input thread; 3 no valid receive channel (nothing posted).
     int PostValue(int entry, int value, CSubstituteList* song, int partIndex, int subPart);
-    // A value already sent to the instrument: defined in the part's table and the sub-part's, and
-    // kept in the song's substitution, as PostValue does, but not sent again.
+    // A value already sent to the instrument: defined and recorded in the tables and kept in the
+    // song's substitution as PostValue has the input thread do, but not sent again.
     void DefineSentValue(int entry, int value, CSubstituteList* song, int subPart);
     int SendSubstitutions(CSubstituteList* song, const int* oldChannel, bool all, int subPart);
 
