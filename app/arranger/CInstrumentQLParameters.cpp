@@ -153,6 +153,9 @@ int CInstrumentQL::SendParameterGroup(int part, int subPart, int value, int data
         const SUBPART_LUT* sub = subPart < 0 ? &lut->DefaultSubPart : PartLutGetSubPart(lut, subPart);
         for (int e = PART_PARAMETER_EQ_ENABLED; e <= PART_PARAMETER_EQ_ENABLED + 7; ++e) {
             int v = sub->DefinedValues[e];
+            // One message carries all eight: a value nothing set yet goes as its default.
+            if (v == LUT_UNSET)
+                v = Controller4Parts[e].Default & 0xFF;
             b.Data(e == PART_PARAMETER_EQ_ENABLED ? (v ? 1 : 0) : v);
         }
         return true;
@@ -319,8 +322,9 @@ int CInstrumentQL::SendParameterGroup(int part, int subPart, int value, int data
     }
     case 404:
         if (partValid) {
+            // The coarse tune goes as the knob holds it: 64 no shift, one step a semitone.
             const int channel = m_Parts[part]->GetRxChannel();
-            SendNrpn(channel, 0, 2, ((data - 128) >> 4) & 15);
+            SendNrpn(channel, 0, 2, data);
             // The tone parts that receive on that channel follow it.
             if (message)
                 ForwardToneParameter(channel, value, 3, nullptr, message, app);

@@ -262,7 +262,10 @@ void CInputMIDI::SendPartValue(int part, int row, int value, WPARAM source)
     }
     const PART_PARAMETER_TYPE& entry = Controller4Parts[row];
     bool sent = false;
-    if ((row >= 120 && row <= 127) || (row < 120 && mode != 0)) {
+    // A part's controller that no data set carries goes as the control change in every mode.
+    const bool channelOnly = entry.Kind == PART_PARAMETER_KIND_CONTROLLER_PART && entry.GsAddress[0] == 0 &&
+                             entry.OwnAddress[0] == 0;
+    if ((row >= 120 && row <= 127) || (row < 120 && (mode != 0 || channelOnly))) {
         int channel = PartRxChannel(part);
         if (channel >= 0) {
             BYTE message[3] = {static_cast<BYTE>(0xB0 | channel), static_cast<BYTE>(row), static_cast<BYTE>(value)};

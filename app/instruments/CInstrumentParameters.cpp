@@ -321,6 +321,12 @@ void CInstrument::ApplyPartParameter(CInstrumentPart* partObject, int part, int 
     } else if (reportMode == 0) {
         if (message) {
             SendPartParameterFull(part, subPart, entry, value, nullptr, message, app);
+            // Sent: the sub-part's table takes the value without a second message.
+            if (subPart >= 0 && entry >= 0 && entry < LUT_ENTRIES && entry != PART_PARAMETER_PROGRAM) {
+                CSubstituteList* owner = app ? app->GetSettingsOwner(p->m_SubstitutionCache) : nullptr;
+                p->DefineSentValue(entry, value, owner, subPart);
+                return;
+            }
         } else {
             int controllerMode = p->GetControllerValue(PART_PARAMETER_CONTROLLER_MODE, -1, nullptr, false);
             PARAMETER_MESSAGE_TYPE built;

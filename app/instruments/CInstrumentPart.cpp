@@ -690,20 +690,45 @@ int CInstrumentPart::PostValue(int entry, int value, CSubstituteList* song, int 
     WPARAM wParam = static_cast<WPARAM>(kind) | static_cast<WPARAM>(partIndex & 0xFFF) << 4 |
                     static_cast<WPARAM>(sub) << 16;
     m_pOwner->PostToInput(TM_IN_PART_MESSAGE, wParam, lParam);
-    PART_LUT* lut = GetPartLut();
-    if (lut && song) {
-        int count;
-        {
-            CPartLutLock lock(lut);
-            count = lut->SubPartCount;
-        }
-        if (subPart < count) {
-            int index = FindSubstitution(song, m_pOwner->m_TypeId, m_Index, subPart);
-            if (index >= 0)
-                song->m_Substitutes[static_cast<size_t>(index)].SetParameterValue(entry, value);
-        }
-    }
+    KeepSubstitutionValue(entry, value, song, subPart);
     return 0;
+}
+
+void CInstrumentPart::DefineSentValue(int entry, int value, CSubstituteList* song, int subPart)
+{
+    PART_LUT* lut = GetPartLut();
+    if (!m_pOwner || !lut || entry < 0 || entry >= LUT_ENTRIES)
+        return;
+    {
+        // As the input thread defines a value it is given, in the part's table and the sub-part's,
+        // and records a kept one as sent, in the part's table and the active sub-part's.
+        CPartLutLock lock(lut);
+        const BYTE byte = static_cast<BYTE>(value & 0xFF);
+        const BYTE* sent = Controller4Parts[entry].Kept ? &byte : nullptr;
+        SubPartLutSetValue(&lut->DefaultSubPart, entry, nullptr, &byte, sent);
+        if (subPart >= 0 && subPart < lut->SubPartCount && lut->SubParts)
+            SubPartLutSetValue(&lut->SubParts[subPart], entry, nullptr, &byte, nullptr);
+        if (sent && lut->ActiveSubPart >= 0 && lut->ActiveSubPart < lut->SubPartCount && lut->SubParts)
+            SubPartLutSetValue(&lut->SubParts[lut->ActiveSubPart], entry, nullptr, nullptr, sent);
+    }
+    KeepSubstitutionValue(entry, value, song, subPart);
+}
+
+void CInstrumentPart::KeepSubstitutionValue(int entry, int value, CSubstituteList* song, int subPart)
+{
+    PART_LUT* lut = GetPartLut();
+    if (!lut || !song || !m_pOwner)
+        return;
+    int count;
+    {
+        CPartLutLock lock(lut);
+        count = lut->SubPartCount;
+    }
+    if (subPart < count) {
+        int index = FindSubstitution(song, m_pOwner->m_TypeId, m_Index, subPart);
+        if (index >= 0)
+            song->m_Substitutes[static_cast<size_t>(index)].SetParameterValue(entry, value);
+    }
 }
 
 int CInstrumentPart::SendSubstitutions(CSubstituteList* song, const int* oldChannel, bool all, int subPart)

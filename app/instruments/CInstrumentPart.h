@@ -110,6 +110,9 @@ public:
     void ResetInputTable();
     // 0 posted; 1 no owner; 2 no input thread; 3 no valid receive channel (nothing posted).
     int PostValue(int entry, int value, CSubstituteList* song, int partIndex, int subPart);
+    // A value already sent to the instrument: defined and recorded in the tables and kept in the
+    // song's substitution as PostValue has the input thread do, but not sent again.
+    void DefineSentValue(int entry, int value, CSubstituteList* song, int subPart);
     int SendSubstitutions(CSubstituteList* song, const int* oldChannel, bool all, int subPart);
 
     BYTE m_State = 0;
@@ -142,6 +145,8 @@ public:
 private:
     // Posts a table command for this part and waits for event n (0 to 2) of the part.
     void PostTableCommand(int command, int value, int event);
+    // The value in the song's substitution of the sub-part, when the song has one.
+    void KeepSubstitutionValue(int entry, int value, CSubstituteList* song, int subPart);
 
     std::atomic<BYTE> m_Enabled{0};
     std::atomic<PART_LUT*> m_pLut{nullptr};

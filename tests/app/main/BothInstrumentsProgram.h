@@ -15,6 +15,7 @@
 #include "app/instruments/SoundRecord.h"
 #include "app/songs/CEditorPlayer.h"
 #include "app/songs/CPlayThread.h"
+#include "app/ui/dialogs/EditorDialogIds.h"
 #include "app/ui/frame/CMainFrame.h"
 #include "app/ui/views/CPartView.h"
 #include "app/ui/views/CTrackView.h"
@@ -108,6 +109,9 @@ protected:
         FlushBoth();
         ASSERT_NE(Player().GetSong(), nullptr);
     }
+    // The GM song (piano on channel 1, drums on channel 10), loaded for the instrument whose name
+    // holds the text.
+    void LoadGmSongFor(const char* instrument) { LoadGmFileFor(WriteGmSong(m_Vexa), instrument); }
     // The module's sends, as the arranger's Flush does for its own.
     void FlushModule()
     {

@@ -11,7 +11,6 @@
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/PartLut.h"
 #include "app/instruments/SoundModule.h"
-#include "app/ui/dialogs/EditorDialogIds.h"
 #include "app/ui/panel/PanelDrawing.h"
 #include "tests/app/main/BothInstrumentsProgram.h"
 #include "tests/app/main/GmDrumSong.h"
@@ -38,9 +37,6 @@ struct SHOWN {
 
 class ShownValuesTest : public BothInstrumentsProgramTest {
 protected:
-
-    // The GM song (piano on channel 1, drums on channel 10), loaded for the instrument named.
-    void Load(const char* instrument) { LoadGmFileFor(WriteGmSong(m_Vexa), instrument); }
     int PartOfTrack(int track) { return Player().GetSong()->m_Tracks[track].m_PartIndex; }
 
     CMiruvoView* Open(int instrumentId, int kind, int part, int subPart = -1)
@@ -89,7 +85,7 @@ protected:
 // read "---" where the song mixer does, not a control's default.
 TEST_F(ShownValuesTest, TheArrangersPartPagesShowWhatNothingSetAsTheMixerDoes)
 {
-    Load("QL");
+    LoadGmSongFor("QL");
     const int part = PartOfTrack(0);
     for (int kind : {VIEW_KIND_PART_MAIN, VIEW_KIND_PART_MISC}) {
         SCOPED_TRACE(kind == VIEW_KIND_PART_MAIN ? "Main" : "Misc");
@@ -124,7 +120,7 @@ TEST_F(ShownStyleValuesTest, AStylePartPageWithoutAStyleShowsUnsetValuesAsTheSty
 // part page of the sub-part does, also while the part's own table holds values.
 TEST_F(ShownValuesTest, TheModulesMixerStripShowsTheTableThePartPlays)
 {
-    Load("Cantara");
+    LoadGmSongFor("Cantara");
     const int part = PartOfTrack(0);
     struct VALUE {
         const char* what;
@@ -170,7 +166,7 @@ TEST_F(ShownValuesTest, TheModulesMixerStripShowsTheTableThePartPlays)
 // sub-part's page and its strip all show the value chosen.
 TEST_F(ShownValuesTest, TheModulesPartSettingsChosenOnAnyPageReachItAndShowOnAll)
 {
-    Load("Cantara");
+    LoadGmSongFor("Cantara");
     const int part = PartOfTrack(0);
     ASSERT_GT(Module().GetSubPartCount(part), 0);
     // The part's page (the part as a whole), its first sub-part's page and the mixer, one at a time.

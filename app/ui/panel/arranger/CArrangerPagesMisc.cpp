@@ -308,10 +308,11 @@ int CArrangerPages::ArrangerBindMiscPage(CInstrumentQL* arranger, CMiruvoView* v
             knob->SetMessage(351, 24, 0, c, k.Address, 569);
         knob->SetVisible(selected && (k.AllParts || !tone) ? 1 : 0);
     }
+    // The signal flow's levels show on the part as a whole too (its active table, as the mixer's).
     if (CPanelKnob* knob = view->GetKnob(17)) {
         knob->BindPart(arranger, part, table, PART_PARAMETER_LEVEL_DRY);
         knob->SetMessage(351, 24, 0, c, 38, 569);
-        knob->SetVisible(selected ? 1 : 0);
+        knob->SetVisible(1);
     }
     if (CPanelKnob* knob = view->GetKnob(18)) {
         knob->BindPart(arranger, part, table, 93);
@@ -319,7 +320,7 @@ int CArrangerPages::ArrangerBindMiscPage(CInstrumentQL* arranger, CMiruvoView* v
             knob->SetMessage(402, state.Block, state.Address, 33, -1, 93);
         else
             knob->SetMessage(351, 24, 0, c, 39, 569);
-        knob->SetVisible(selected && chorusOn ? 1 : 0);
+        knob->SetVisible(chorusOn ? 1 : 0);
     }
     if (CPanelKnob* knob = view->GetKnob(19)) {
         knob->BindPart(arranger, part, table, 91);
@@ -327,7 +328,7 @@ int CArrangerPages::ArrangerBindMiscPage(CInstrumentQL* arranger, CMiruvoView* v
             knob->SetMessage(402, state.Block, state.Address, 34, -1, 91);
         else
             knob->SetMessage(351, 24, 0, c, 40, 569);
-        knob->SetVisible(selected && reverbOn ? 1 : 0);
+        knob->SetVisible(reverbOn ? 1 : 0);
     }
     if (CPanelDisplay* display = view->GetDisplay(19)) {
         display->BindPart(arranger, part, table, PART_PARAMETER_EQ_ENABLED);
@@ -384,7 +385,7 @@ int CArrangerPages::ArrangerBindMiscPage(CInstrumentQL* arranger, CMiruvoView* v
         } else {
             knob->Unbind();
         }
-        knob->SetVisible(selected && mfx && m.Shown ? 1 : 0);
+        knob->SetVisible(mfx && m.Shown ? 1 : 0);
     }
     // The chorus and reverb boxes name every type of their unit's table.
     auto typeRange = [arranger](CPanelDisplay* display, int key) {
@@ -414,7 +415,7 @@ int CArrangerPages::ArrangerBindMiscPage(CInstrumentQL* arranger, CMiruvoView* v
             knob->SetMessage(376, 24, 0, 4, 1, 569);
         else
             knob->SetMessage(401, 64, 1, 58, 0, 569);
-        knob->SetVisible(selected && chorusOn ? 1 : 0);
+        knob->SetVisible(chorusOn ? 1 : 0);
     }
     if (CPanelKnob* knob = view->GetKnob(24)) {
         knob->BindEffect(arranger, state.ReverbKey, PANEL_EFFECT_MIRROR_A);
@@ -422,7 +423,7 @@ int CArrangerPages::ArrangerBindMiscPage(CInstrumentQL* arranger, CMiruvoView* v
             knob->SetMessage(376, 24, 0, 6, 1, 569);
         else
             knob->SetMessage(401, 64, 1, 51, 0, 569);
-        knob->SetVisible(selected && reverbOn ? 1 : 0);
+        knob->SetVisible(reverbOn ? 1 : 0);
     }
     if (CPanelDisplay* display = view->GetDisplay(24)) {
         // The chorus's output is part of its type message on the instrument: the menu's choice goes
