@@ -66,6 +66,7 @@ struct SONG_TRACK {
     int bankMsb = -1;  // bank selects before the program change; -1: none
     int bankLsb = -1;
     int volume = -1;  // with pan, reverb and chorus before the notes; -1: none
+    bool notes = true;  // false: the track plays no note
 };
 
 struct SONG_SHAPE {
@@ -116,7 +117,7 @@ std::string WriteShape(VexaWorld& vexa, const SONG_SHAPE& shape)
             add(0, 0xB0, 93, track.volume - 80);
         }
         const int note = track.channel == kGmDrumChannel ? 36 : 60;
-        for (int k = 0; k < kNotes; ++k) {
+        for (int k = 0; k < (track.notes ? kNotes : 0); ++k) {
             add(30 * k + 10, 0x90, note + k % 3, 90);
             add(30 * k + 30, 0x80, note + k % 3, 0);
         }
@@ -512,4 +513,47 @@ TEST_F(SongOnArrangerBesideModule, AnEmptiedModuleGetsTheSongsSoundsAgainOnRecon
     for (int part : parts)
         EXPECT_EQ(held(part), playing(part)) << "part " << part + 1;
     EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
+}
+
+// The GM2 song on the module, which Global Settings then disables: PLAY asks, for each track that
+// plays notes, whether to mute it; not for the control track, nor for a track of controllers only.
+TEST_F(SongOnArrangerBesideModule, PlayAsksOnlyAboutTheTracksThatPlayNotesOnTheDisabledModule)
+{
+    const SONG_SHAPE shape = {"gm2-module",
+                              kOriginalRowGm2,
+                              {{0, 0}, {1, 33}, {2, 48}, {3, 25}, {4, 0}, {kGmDrumChannel, 0, 120, 0},
+                               {6, -1, -1, -1, 100, false}}};
+    m_Vexa.World().Modals().Push([](QDialog* window) {
+        EXPECT_TRUE(Choose(window, IDC_INSTRUMENT_COMBO, "Cantara"));
+        ClickDlgItem(window, IDOK);
+    });
+    LoadGmSong(m_Vexa, Player(), WriteShape(m_Vexa, shape), shape.row);
+    FlushBoth();
+    ASSERT_NE(Song(), nullptr);
+    // The tracks the Track View numbers from 1 that play notes.
+    std::vector<int> withNotes;
+    for (int track = 0; track < SONG_TRACKS; ++track)
+        if (Song()->m_Tracks[track].HasNotes(0))
+            withNotes.push_back(track + 1);
+    ASSERT_EQ(withNotes.size(), 6u);
+
+    ASSERT_NO_FATAL_FAILURE(Take(RoadOf(Road::GlobalSettings)));
+    ASSERT_FALSE(m_App->m_App.m_Settings.IsInstrumentEnabled(INSTRUMENT_SOUND_MODULE));
+    m_Vexa.Boxes().Clear();
+    // Each question answered Yes: the track is muted and playing starts.
+    Frame()->GetTrackView()->OnCmdMsg(ID_PLAY_SONG);
+    ASSERT_TRUE(SettleUntil([&] { return Player().GetPlayThread()->GetPlayState() == PLAY_STATE_PLAYING; }))
+        << ::testing::PrintToString(Boxes());
+    Player().OnPlayCommand(PLAY_COMMAND_STOP, -1, 0x30000);
+    ASSERT_TRUE(SettleUntil([&] { return Player().GetPlayThread()->GetPlayState() == PLAY_STATE_IDLE; }));
+
+    std::vector<std::string> asked;
+    for (int number : withNotes) {
+        CString text;
+        text.Format("Instrument %s %s is assigned to Track %d.\nBut instrument is not available.\nDo you want to "
+                    "mute track %d?",
+                    Module().m_MakerName.GetString(), Module().m_ModelName.GetString(), number, number);
+        asked.push_back(text.GetString());
+    }
+    EXPECT_EQ(Boxes(), asked);
 }
