@@ -447,7 +447,20 @@ protected:
 
 class SongOnArranger : public KeepSongTest<ArrangerProgramTest> {};
 
-class SongOnArrangerBesideModule : public KeepSongTest<BothInstrumentsProgramTest> {};
+class SongOnArrangerBesideModule : public KeepSongTest<BothInstrumentsProgramTest> {
+protected:
+    // The song loaded on the module instead.
+    void LoadOnModule(const SONG_SHAPE& shape)
+    {
+        m_Vexa.World().Modals().Push([](QDialog* window) {
+            EXPECT_TRUE(Choose(window, IDC_INSTRUMENT_COMBO, "Cantara"));
+            ClickDlgItem(window, IDOK);
+        });
+        LoadGmSong(m_Vexa, Player(), WriteShape(m_Vexa, shape), shape.row);
+        FlushBoth();
+        ASSERT_NE(Song(), nullptr);
+    }
+};
 
 } // namespace
 
@@ -477,13 +490,7 @@ TEST_F(SongOnArrangerBesideModule, AnEmptiedArrangerGetsTheSongsSoundsAgain)
 TEST_F(SongOnArrangerBesideModule, AnEmptiedModuleGetsTheSongsSoundsAgainOnReconnect)
 {
     const SONG_SHAPE& shape = kShapes[0];
-    m_Vexa.World().Modals().Push([](QDialog* window) {
-        EXPECT_TRUE(Choose(window, IDC_INSTRUMENT_COMBO, "Cantara"));
-        ClickDlgItem(window, IDOK);
-    });
-    LoadGmSong(m_Vexa, Player(), WriteShape(m_Vexa, shape), shape.row);
-    FlushBoth();
-    ASSERT_NE(Song(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(LoadOnModule(shape));
     std::vector<int> parts;
     for (const CSubstitute& s : Song()->m_Substitutes) {
         if (s.m_Track < 0)
@@ -523,13 +530,7 @@ TEST_F(SongOnArrangerBesideModule, PlayAsksOnlyAboutTheTracksThatPlayNotesOnTheD
                               kOriginalRowGm2,
                               {{0, 0}, {1, 33}, {2, 48}, {3, 25}, {4, 0}, {kGmDrumChannel, 0, 120, 0},
                                {6, -1, -1, -1, 100, false}}};
-    m_Vexa.World().Modals().Push([](QDialog* window) {
-        EXPECT_TRUE(Choose(window, IDC_INSTRUMENT_COMBO, "Cantara"));
-        ClickDlgItem(window, IDOK);
-    });
-    LoadGmSong(m_Vexa, Player(), WriteShape(m_Vexa, shape), shape.row);
-    FlushBoth();
-    ASSERT_NE(Song(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(LoadOnModule(shape));
     // The tracks the Track View numbers from 1 that play notes.
     std::vector<int> withNotes;
     for (int track = 0; track < SONG_TRACKS; ++track)
