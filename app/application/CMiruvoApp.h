@@ -469,10 +469,10 @@ public:
     // those not open (a port already open stays as it is, no one is asked to open twice).
     int OpenMidiPorts(bool check, bool closedOnly = false);
     int CloseMidiPorts();
-    // The threads checked and the ports opened again; then the enabled instruments get the loaded
-    // song's sounds again, as loading gives them (an instrument may have been switched off and on
-    // meanwhile). 0 when connected.
-    int ReopenMidiConnections(bool restoreViews);
+    // The threads checked and the ports opened again; then, with giveSongSounds, the enabled
+    // instruments get the loaded song's sounds again, as loading gives them (an instrument may
+    // have been switched off and on meanwhile). 0 when connected.
+    int ReopenMidiConnections(bool restoreViews, bool giveSongSounds = true);
     // The loop probes (2) and THRU of every instrument and controller after the ports opened: 0, or
     // the first failure.
     int SetMidiThruAfterConnect(int probe);

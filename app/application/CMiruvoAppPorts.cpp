@@ -149,7 +149,7 @@ int CMiruvoApp::SetMidiThruAfterConnect(int probe)
     return 0;
 }
 
-int CMiruvoApp::ReopenMidiConnections(bool restoreViews)
+int CMiruvoApp::ReopenMidiConnections(bool restoreViews, bool giveSongSounds)
 {
     m_MidiActive.store(0);
     m_MidiOutActive.store(0);
@@ -191,7 +191,7 @@ int CMiruvoApp::ReopenMidiConnections(bool restoreViews)
     }
     m_MidiActive.store(1);
     m_MidiOutActive.store(1);
-    if (result == 0)
+    if (result == 0 && giveSongSounds)
         m_EditorPlayer.GiveSongSoundsAgain();
     return result;
 }

@@ -404,9 +404,12 @@ void CMiruvoApp::ApplyGlobalSettings(const CWorkspaceSettings& chosen)
     ShowBusyDisplay("Close MIDI Connections", BUSY_KEEP_BITMAP);
     CloseMidiPorts();
     // What the new settings disable stops; what they enable starts once they are taken over.
-    for (int i = 0; i < InstrumentListSize(); ++i)
-        if (!chosen.IsInstrumentEnabled(m_InstrumentList[i]->m_TypeId))
+    for (int i = 0; i < InstrumentListSize(); ++i) {
+        if (!chosen.IsInstrumentEnabled(m_InstrumentList[i]->m_TypeId)) {
+            m_EditorPlayer.KeepChosenSongSounds(m_InstrumentList[i]->m_TypeId);
             m_InstrumentList[i]->StopThreads(false, this);
+        }
+    }
     for (int i = 0; i < ControllerListSize(); ++i)
         if (!chosen.IsInstrumentEnabled(m_ControllerList[i]->m_TypeId))
             m_ControllerList[i]->StopThreads(false, this);
@@ -440,7 +443,8 @@ void CMiruvoApp::ApplyGlobalSettings(const CWorkspaceSettings& chosen)
         if (m_Settings.IsInstrumentEnabled(controller->m_TypeId) && !controller->GetInputThread())
             controller->StartThreads(this);
     }
-    ReopenMidiConnections(true);
+    // An arranger just started is configured below: the song's sounds go to it after that.
+    const bool reopened = ReopenMidiConnections(true, started.empty()) == 0;
     m_Settings.ComputeDisplayScale();
     ResetOutputTabs(0);
     ResetOutputTabs(1);
@@ -457,6 +461,20 @@ void CMiruvoApp::ApplyGlobalSettings(const CWorkspaceSettings& chosen)
     if (!started.empty()) {
         RequestVersionInfos();
         SetMidiThruAll(true, 2);
+    }
+    if (reopened) {
+        // The configuration resets the arranger's parts: the loaded song's sounds follow once its
+        // sends are out.
+        for (CInstrumentQL* arranger : started) {
+            auto give = [this] {
+                UIThreadPost([this] {
+                    if (m_TaskState.load() != TASK_CLOSING)
+                        m_EditorPlayer.GiveSongSoundsAgain();
+                });
+            };
+            if (!arranger->RunJob(give, "Song sounds"))
+                m_EditorPlayer.GiveSongSoundsAgain();
+        }
     }
 }
 

@@ -342,6 +342,12 @@ void CEditorPlayer::GiveSongSoundsAgain()
         song->ResetModifiedFlag();
 }
 
+void CEditorPlayer::KeepChosenSongSounds(int instrumentId)
+{
+    if (CEditorSong* song = GetSong(); song && m_State == PLAYER_SONG_EDITOR)
+        song->KeepChosenSounds(instrumentId);
+}
+
 void CEditorPlayer::OnOutputPortLost(int instrumentId)
 {
     CPlayThread* thread = m_pPlayThread;

@@ -82,6 +82,9 @@ public:
     // instruments (after their ports opened again: an instrument may have been switched off and
     // on). The song's modified flag stays as it was.
     void GiveSongSoundsAgain();
+    // Before the instrument's threads end: the loaded song keeps the sounds chosen for its
+    // sub-parts on it, to be given again.
+    void KeepChosenSongSounds(int instrumentId);
     // Freezing: the song (song editor) or, after the freeze dialog, the style (style editor). Playing
     // stops first.
     void FreezeData();

@@ -166,6 +166,9 @@ public:
     // them, then each sub-track's settings sent (its sound among them); again as
     // ConfigureInstruments says. 0 or the configuration's code.
     int SetUpInstruments(CEditorSong* settings, bool report, bool again = false);
+    // Each sub-part of the instrument whose sound was chosen for it keeps that sound as its
+    // substitute's selection (the instrument's tables go with its threads).
+    void KeepChosenSounds(int instrumentId);
     // The same for the substitute of the index.
     void ApplySubTrackSetting(int index, CEditorSong* settings, bool again = false);
     // The suggested sound of one substitute (or of all: null) becomes its sub-part's sound.

@@ -389,6 +389,20 @@ int CEditorSong::SetUpInstruments(CEditorSong* settings, bool report, bool again
     return result;
 }
 
+void CEditorSong::KeepChosenSounds(int instrumentId)
+{
+    CInstrument* instrument = SongFindInstrument(m_pApp, instrumentId);
+    if (!instrument)
+        return;
+    for (CSubstitute& s : m_Substitutes) {
+        if (s.m_Track < 0 || s.m_InstrumentId != instrumentId)
+            continue;
+        const SUBPART_SOUND sound = instrument->GetSubPartSound(s.m_PartIndex, s.m_SubPart);
+        if (sound.Origin == SUBPART_SOUND_DEFINED)
+            s.m_SelectedSound = sound.Key;
+    }
+}
+
 int CEditorSong::ConfigureInstruments(CEditorSong* settings, bool allocate, bool report, bool again)
 {
     CInstrumentApplication* instruments = SongInstruments(m_pApp);

@@ -462,8 +462,10 @@ int CPlayThread::CheckTrackSounds(CEditorSong* played, CEditorSong* settings, in
                 failure = 4;
             }
         }
-        if (failure != 0 && !takesPart) {
-            failure = 0;  // a substitute that does not play this time does not stop the others
+        // A substitute that does not play this time, or plays no note (the control track, a
+        // track of controllers), does not stop the others: muting it would change nothing.
+        if (failure != 0 && (!takesPart || substitute->m_HasNotes != 1)) {
+            failure = 0;
             continue;
         }
         const int number = substitute->m_Track + 1;

@@ -1,10 +1,12 @@
 // A General MIDI song loaded on the simulated QL-4m (alone, or beside the simulated Cantara-2),
 // played once and stopped, then "Global Settings ..." left with OK as it opened (from its command
-// and from the screen-size entry "User defined ..."), or "Re-Connect all MIDI Links": the song keeps
+// and from the screen-size entry "User defined ..."), "Re-Connect all MIDI Links", or the arranger
+// chosen again (Global Settings OK on "-- No Arranger --", then on the arranger): the song keeps
 // its parts, sub-parts, the sound chosen on a part page since loading and the suggested sounds, the
-// Part View keeps its sub-part rows, and PLAY plays every note with no question. An arranger whose
-// memory was emptied meanwhile (switched off and on) holds the song's sounds again after Re-Connect
-// and after Global Settings OK, before PLAY.
+// Part View keeps its sub-part rows, before PLAY the arranger holds the sounds and the volume, pan,
+// reverb and chorus that the Part View and the song mixer name, and PLAY plays every note with no
+// question. An arranger whose memory was emptied meanwhile (switched off and on) holds the song's
+// sounds again after Re-Connect and after Global Settings OK, before PLAY.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,20 +19,24 @@
 
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/PartLut.h"
+#include "app/arranger/ArrangerPages.h"
 #include "app/shared/OperationMode.h"
 #include "app/ui/panel/CMiruvoView.h"
 #include "app/ui/panel/CPanelDisplay.h"
+#include "app/ui/dialogs/SettingsDialogIds.h"
 #include "app/ui/views/CPartView.h"
 #include "app/ui/views/CViewTree.h"
 #include "tests/app/main/ArrangerProgram.h"
 #include "tests/app/main/BothInstrumentsProgram.h"
 #include "tests/app/main/GmDrumSong.h"
+#include "tests/app/main/MixerStrips.h"
 #include "tests/app/ui/panel/PanelMouse.h"
 
 namespace {
 
-// The roads that bind the input threads again while a song is loaded.
-enum class Road { GlobalSettings, ScreenSize, Reconnect };
+// The roads that bind the input threads again while a song is loaded. ArrangerChoice: Global
+// Settings left with OK on "-- No Arranger --", then again on the arranger.
+enum class Road { GlobalSettings, ScreenSize, Reconnect, ArrangerChoice };
 
 struct ROAD {
     Road road;
@@ -43,6 +49,7 @@ const ROAD kRoads[] = {
     {Road::GlobalSettings, ID_GLOBAL_SETTINGS, "Ctrl+G", "global-settings"},
     {Road::ScreenSize, ID_SCREEN_USER_DEFINED, "", "screen-size"},
     {Road::Reconnect, ID_MIDI_RECONNECT, "Shift+F12", "reconnect"},
+    {Road::ArrangerChoice, ID_GLOBAL_SETTINGS, "Ctrl+G", "arranger-choice"},
 };
 
 const ROAD& RoadOf(Road road)
@@ -58,6 +65,8 @@ struct SONG_TRACK {
     int program;  // -1: no program change
     int bankMsb = -1;  // bank selects before the program change; -1: none
     int bankLsb = -1;
+    int volume = -1;  // with pan, reverb and chorus before the notes; -1: none
+    bool notes = true;  // false: the track plays no note
 };
 
 struct SONG_SHAPE {
@@ -68,7 +77,7 @@ struct SONG_SHAPE {
 
 // GM files of common shapes: program changes, no program change at all, a GM2 drum bank.
 const SONG_SHAPE kShapes[] = {
-    {"programs", kOriginalRowGm, {{0, 0}, {1, 33}, {2, 48}, {kGmDrumChannel, 0}}},
+    {"programs", kOriginalRowGm, {{0, 0, -1, -1, 100}, {1, 33, -1, -1, 90}, {2, 48}, {kGmDrumChannel, 0, -1, -1, 110}}},
     {"no-programs", kOriginalRowGm, {{0, -1}, {1, -1}, {kGmDrumChannel, -1}}},
     {"gm2-drum-bank", kOriginalRowGm2, {{0, 0}, {3, 25}, {kGmDrumChannel, 0, 120, 0}}},
 };
@@ -101,8 +110,14 @@ std::string WriteShape(VexaWorld& vexa, const SONG_SHAPE& shape)
             add(0, 0xB0, 32, track.bankLsb);
         if (track.program >= 0)
             add(0, 0xC0, track.program, 0);
+        if (track.volume >= 0) {
+            add(0, 0xB0, 7, track.volume);
+            add(0, 0xB0, 10, track.volume - 60);
+            add(0, 0xB0, 91, track.volume - 70);
+            add(0, 0xB0, 93, track.volume - 80);
+        }
         const int note = track.channel == kGmDrumChannel ? 36 : 60;
-        for (int k = 0; k < kNotes; ++k) {
+        for (int k = 0; k < (track.notes ? kNotes : 0); ++k) {
             add(30 * k + 10, 0x90, note + k % 3, 90);
             add(30 * k + 30, 0x80, note + k % 3, 0);
         }
@@ -212,6 +227,42 @@ protected:
     // The sound the active sub-part of the part plays, as the simulated arranger holds it.
     std::vector<int> Playing(int part) { return PatchOfKey(QL().GetSubPartSound(part, QL().GetActiveSubPart(part)).Key); }
 
+    // Per song part, the volume, pan, reverb and chorus its strip on the song mixer shows; -1
+    // where it shows "---".
+    std::map<int, std::vector<int>> MixerValues()
+    {
+        std::map<int, std::vector<int>> values;
+        CMiruvoView* mixer = OpenMixerFromPartView(Frame(), m_App->GetCommands()->GetPanels(), INSTRUMENT_QL_4M,
+                                                   ARRANGER_PAGE_SONG_PARTS);
+        EXPECT_NE(mixer, nullptr);
+        if (!mixer)
+            return values;
+        Settle();
+        auto read = [](const CPanelValue& binding) {
+            int value = -1;
+            return binding.Read(&value) && value != LUT_UNSET ? value : -1;
+        };
+        for (int part : SongParts()) {
+            std::vector<int>& strip = values[part];
+            strip.push_back(read(mixer->GetVerticalFader(part)->GetBinding()));
+            for (int knob : {part + 64, part + 32, part})  // pan, reverb, chorus
+                strip.push_back(read(mixer->GetKnob(knob)->GetBinding()));
+        }
+        return values;
+    }
+    // Each of those values that the mixer shows is the one the simulated arranger holds in its
+    // song part's memory.
+    void ExpectHeldAsShown(const std::map<int, std::vector<int>>& shown)
+    {
+        constexpr BYTE kSongBlock = 0x40;
+        constexpr BYTE kOffsets[] = {0x19, 0x1C, 0x22, 0x21};  // level, pan, reverb, chorus
+        for (const auto& [part, values] : shown)
+            for (size_t i = 0; i < values.size(); ++i)
+                if (values[i] >= 0)
+                    EXPECT_EQ(m_QL.PartByte(kSongBlock, part, kOffsets[i]), values[i])
+                        << "part " << part + 1 << ", mixer value " << i;
+    }
+
     // PLAY in the Track View until every note of the song has reached the arranger (or a bound),
     // then STOP; the note-ons that arrived, per channel.
     std::map<int, int> PlayOnce(const SONG_SHAPE& shape)
@@ -254,12 +305,28 @@ protected:
             EXPECT_EQ(action->shortcuts().front(), QKeySequence(road.keys));
         }
         std::string title;
-        if (road.road != Road::Reconnect) {
-            m_Vexa.World().Modals().Push([&title](QDialog* dialog) {
+        // The dialog left with OK, on the arranger named when one is.
+        auto answer = [&](const char* arranger) {
+            m_Vexa.World().Modals().Push([&title, arranger](QDialog* dialog) {
                 title = dialog->windowTitle().toStdString();
+                if (arranger)
+                    EXPECT_TRUE(Choose(dialog, IDC_SETTINGS_ARRANGER, arranger));
                 ClickDlgItem(dialog, IDOK);
             });
+        };
+        if (road.road == Road::ArrangerChoice) {
+            answer("-- No Arranger --");
+            action->trigger();
+            this->Flush();
+            EXPECT_EQ(title, "Global Settings");
+            ASSERT_FALSE(m_App->m_App.m_Settings.IsInstrumentEnabled(INSTRUMENT_QL_4M));
+            ASSERT_EQ(QL().GetInputThread(), nullptr);
+            title.clear();
+            commands->UpdateActions();
+            ASSERT_TRUE(action->isEnabled());
         }
+        if (road.road != Road::Reconnect)
+            answer(road.road == Road::ArrangerChoice ? "Zorvan QL-4m" : nullptr);
         action->trigger();
         // The arranger's jobs done; what the instrument's input thread was handed has gone on to
         // the output thread, and out.
@@ -330,10 +397,18 @@ protected:
                 const std::map<int, PART_STATE> before = SongState();
                 const int rows = SubPartRows();
                 ASSERT_GT(rows, 0);
+                const std::map<int, std::vector<int>> mixer = MixerValues();
+                ExpectHeldAsShown(mixer);
 
                 ASSERT_NO_FATAL_FAILURE(Take(road));
                 EXPECT_EQ(SongState(), before);
                 EXPECT_EQ(SubPartRows(), rows);
+                // Before PLAY the arranger holds the song's sounds and mixer values, as the views
+                // name them.
+                for (int part : SongParts())
+                    EXPECT_EQ(Held(part), Playing(part)) << "part " << part + 1 << " before PLAY";
+                EXPECT_EQ(MixerValues(), mixer);
+                ExpectHeldAsShown(mixer);
                 m_QL.ClearTrace();
                 ExpectEveryNote(shape, PlayOnce(shape));
                 EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
@@ -372,7 +447,20 @@ protected:
 
 class SongOnArranger : public KeepSongTest<ArrangerProgramTest> {};
 
-class SongOnArrangerBesideModule : public KeepSongTest<BothInstrumentsProgramTest> {};
+class SongOnArrangerBesideModule : public KeepSongTest<BothInstrumentsProgramTest> {
+protected:
+    // The song loaded on the module instead.
+    void LoadOnModule(const SONG_SHAPE& shape)
+    {
+        m_Vexa.World().Modals().Push([](QDialog* window) {
+            EXPECT_TRUE(Choose(window, IDC_INSTRUMENT_COMBO, "Cantara"));
+            ClickDlgItem(window, IDOK);
+        });
+        LoadGmSong(m_Vexa, Player(), WriteShape(m_Vexa, shape), shape.row);
+        FlushBoth();
+        ASSERT_NE(Song(), nullptr);
+    }
+};
 
 } // namespace
 
@@ -402,13 +490,7 @@ TEST_F(SongOnArrangerBesideModule, AnEmptiedArrangerGetsTheSongsSoundsAgain)
 TEST_F(SongOnArrangerBesideModule, AnEmptiedModuleGetsTheSongsSoundsAgainOnReconnect)
 {
     const SONG_SHAPE& shape = kShapes[0];
-    m_Vexa.World().Modals().Push([](QDialog* window) {
-        EXPECT_TRUE(Choose(window, IDC_INSTRUMENT_COMBO, "Cantara"));
-        ClickDlgItem(window, IDOK);
-    });
-    LoadGmSong(m_Vexa, Player(), WriteShape(m_Vexa, shape), shape.row);
-    FlushBoth();
-    ASSERT_NE(Song(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(LoadOnModule(shape));
     std::vector<int> parts;
     for (const CSubstitute& s : Song()->m_Substitutes) {
         if (s.m_Track < 0)
@@ -438,4 +520,41 @@ TEST_F(SongOnArrangerBesideModule, AnEmptiedModuleGetsTheSongsSoundsAgainOnRecon
     for (int part : parts)
         EXPECT_EQ(held(part), playing(part)) << "part " << part + 1;
     EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
+}
+
+// The GM2 song on the module, which Global Settings then disables: PLAY asks, for each track that
+// plays notes, whether to mute it; not for the control track, nor for a track of controllers only.
+TEST_F(SongOnArrangerBesideModule, PlayAsksOnlyAboutTheTracksThatPlayNotesOnTheDisabledModule)
+{
+    const SONG_SHAPE shape = {"gm2-module",
+                              kOriginalRowGm2,
+                              {{0, 0}, {1, 33}, {2, 48}, {3, 25}, {4, 0}, {kGmDrumChannel, 0, 120, 0},
+                               {6, -1, -1, -1, 100, false}}};
+    ASSERT_NO_FATAL_FAILURE(LoadOnModule(shape));
+    // The tracks the Track View numbers from 1 that play notes.
+    std::vector<int> withNotes;
+    for (int track = 0; track < SONG_TRACKS; ++track)
+        if (Song()->m_Tracks[track].HasNotes(0))
+            withNotes.push_back(track + 1);
+    ASSERT_EQ(withNotes.size(), 6u);
+
+    ASSERT_NO_FATAL_FAILURE(Take(RoadOf(Road::GlobalSettings)));
+    ASSERT_FALSE(m_App->m_App.m_Settings.IsInstrumentEnabled(INSTRUMENT_SOUND_MODULE));
+    m_Vexa.Boxes().Clear();
+    // Each question answered Yes: the track is muted and playing starts.
+    Frame()->GetTrackView()->OnCmdMsg(ID_PLAY_SONG);
+    ASSERT_TRUE(SettleUntil([&] { return Player().GetPlayThread()->GetPlayState() == PLAY_STATE_PLAYING; }))
+        << ::testing::PrintToString(Boxes());
+    Player().OnPlayCommand(PLAY_COMMAND_STOP, -1, 0x30000);
+    ASSERT_TRUE(SettleUntil([&] { return Player().GetPlayThread()->GetPlayState() == PLAY_STATE_IDLE; }));
+
+    std::vector<std::string> asked;
+    for (int number : withNotes) {
+        CString text;
+        text.Format("Instrument %s %s is assigned to Track %d.\nBut instrument is not available.\nDo you want to "
+                    "mute track %d?",
+                    Module().m_MakerName.GetString(), Module().m_ModelName.GetString(), number, number);
+        asked.push_back(text.GetString());
+    }
+    EXPECT_EQ(Boxes(), asked);
 }
