@@ -226,7 +226,8 @@ void CInstrumentQL::SelectEffectType(int code, int, int index, bool keep, bool p
             unit->SetMirroredIndexes(0, -1);
         else
             unit->SetMirroredIndexes(-1, -1);
-        changed = unit->m_Type != index || !keep;
+        // A type the instrument is not known to hold is sent even when the unit names it already.
+        changed = unit->m_Type != index || !keep || !unit->IsTypeKnown();
         unit->m_Type = index;
         if (changed) {
             const EFFECT_TYPE_RECORD& record = table[index];

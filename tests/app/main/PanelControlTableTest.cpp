@@ -40,57 +40,33 @@ bool Matches(const char* pattern, const std::string& text)
     return fnmatch(pattern, text.c_str(), 0) == 0;
 }
 
-// Controls whose step is being mended elsewhere: the fault of issue 83 each belongs to. Their
-// rows are written, and not judged.
-struct KNOWN {
+// Steps left open, with the reason; their rows are written and not judged.
+struct OPEN {
     const char* page;
     const char* control;
-    int fault;
+    const char* reason;
 };
-const std::vector<KNOWN> kKnownFaults = {
-    // The module's Output, Mono/Poly, Legato and Octave choices in Editor Songs.
-    {"Module Mixer (Editor Songs)", "display * (menu 11)", 3},
-    {"Module Part 01 (Editor Songs)", "display 3[6-9] *", 3},
-    // A style part's MFX choice.
-    {"Style part M*", "display * (menu 13)", 4},
-    {"Mixer Style Parts", "display * (menu 13)", 4},
-    // Controls of song parts that take no turn; the module's equalizer in Editor Songs.
-    {"Song part A Main", "knob 0", 5},
-    {"Song part A Main", "knob 9", 5},
-    {"Song part A Main", "switch 0", 5},
-    {"Song part A Main", "switch 2", 5},
-    {"Song part A Main", "display * (menu 26)", 5},
-    {"Song part A Main", "display * (menu 13)", 5},
-    {"Song part A Misc", "knob *", 5},
-    {"Song part A Misc", "switch 0", 5},
-    {"Song part A Misc", "switch 2", 5},
-    {"Song part A Misc", "display * (menu 3)", 5},
-    {"Song part A Misc", "display * (menu 5)", 5},
-    {"Song part A Misc", "display * (menu 6)", 5},
-    {"Song part A Misc", "display * (menu 8)", 5},
-    {"Song part A Misc", "display * (menu 9)", 5},
-    {"Song part A Misc", "display * (menu 11)", 5},
-    {"Song part A Misc", "display * (menu 13)", 5},
-    {"Song part A Misc", "display * (menu 26)", 5},
-    {"Song mixer", "display * (menu 13)", 5},
-    {"Module Part 01 (Editor Songs)", "vertical fader *", 5},
-    {"Module Part 01 (Editor Songs)", "switch 2", 5},
-    {"Module Part 01 (Editor Songs)", "display 4[0-3] *", 5},
-    // The tone parts' MFX choice and equalizer switches.
-    {"Mixer Tone Parts", "display * (menu 13)", 7},
-    {"Mixer Tone Parts", "switch 1[6-9]", 7},
-    {"Mixer Tone Parts", "switch 2[0-3]", 7},
-    {"UP 1 M*", "display * (menu 13)", 7},
-    // The tone chorus type menu.
-    {"*", "display * (menu 20)", 8},
-    // A step that sends its message twice: the song part's Main page, the variations, the tone
-    // parts' receive switches.
-    {"Song part A Main", "knob [1-8]", 11},
-    {"Song part A Main", "horizontal fader *", 11},
-    {"Styles", "switch 3[0-3]", 11},
-    {"Mixer Tone Parts", "switch 7[2-5]", 11},
-    {"Mixer Tone Parts", "switch 4[89]", 11},
-    {"Mixer Tone Parts", "switch 5[01]", 11},
+const std::vector<OPEN> kLeftOpen = {
+    // A plain controller of a song part without a data-set address sends nothing in controller
+    // mode 0 (the part value send has no message for it).
+    {"Song part A M*", "switch 2", "portamento switch: no message in controller mode 0"},
+};
+
+// A variation's program change goes out twice in a row, as the arranger's style control takes it.
+struct TWICE {
+    const char* page;
+    const char* control;
+};
+const std::vector<TWICE> kTwiceInARow = {
+    {"Styles", "switch 3[0-3]"},
+    {"Mixer Tone Parts", "switch 7[2-5]"},
+};
+
+// A tone part's receive switch sends the switch by NRPN, then the receive channel, each followed
+// by the arranger's part switches: that message comes twice.
+const std::vector<TWICE> kPartSwitchesTwice = {
+    {"Mixer Tone Parts", "switch 4[89]"},
+    {"Mixer Tone Parts", "switch 5[01]"},
 };
 
 // Menus whose choice sends nothing: it sets a value of the program's own (the part a page
@@ -351,9 +327,9 @@ private:
     // message of its own (a filter, a list or view choice of the page) sends what its page sends.
     void Judge(ROW* row)
     {
-        for (const KNOWN& k : kKnownFaults) {
-            if (Matches(k.page, row->page) && Matches(k.control, row->control)) {
-                row->verdict = "known: issue 83 fault " + std::to_string(k.fault);
+        for (const OPEN& o : kLeftOpen) {
+            if (Matches(o.page, row->page) && Matches(o.control, row->control)) {
+                row->verdict = std::string("left open: ") + o.reason;
                 return;
             }
         }
@@ -363,9 +339,20 @@ private:
         }
         const std::string what = row->page + ", " + row->control + " (" + row->shows + ") " + row->step;
         EXPECT_TRUE(row->after.empty()) << what << ": after the release " << HexList(row->after);
-        std::set<std::vector<BYTE>> distinct(row->sent.begin(), row->sent.end());
-        EXPECT_EQ(distinct.size(), row->sent.size()) << what << ": a message twice: " << HexList(row->sent);
-        bool ok = row->after.empty() && distinct.size() == row->sent.size();
+        bool once = true;
+        if (std::any_of(kTwiceInARow.begin(), kTwiceInARow.end(), [&](const TWICE& t) {
+                return Matches(t.page, row->page) && Matches(t.control, row->control);
+            })) {
+            once = row->sent.size() == 2 && row->sent[0] == row->sent[1];
+            EXPECT_TRUE(once) << what << ": not one message twice in a row: " << HexList(row->sent);
+        } else if (std::none_of(kPartSwitchesTwice.begin(), kPartSwitchesTwice.end(), [&](const TWICE& t) {
+                       return Matches(t.page, row->page) && Matches(t.control, row->control);
+                   })) {
+            std::set<std::vector<BYTE>> distinct(row->sent.begin(), row->sent.end());
+            once = distinct.size() == row->sent.size();
+            EXPECT_TRUE(once) << what << ": a message twice: " << HexList(row->sent);
+        }
+        bool ok = row->after.empty() && once;
         std::string silent;
         if (row->menu != 0 && std::find(kMenusThatSendNothing.begin(), kMenusThatSendNothing.end(), row->menu) !=
                                   kMenusThatSendNothing.end())
