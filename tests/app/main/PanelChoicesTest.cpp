@@ -99,16 +99,19 @@ protected:
                 return true;
         return false;
     }
-    // Turns the knob with the mouse: a press left of its centre, a move up, the release.
+    // Turns the knob with the mouse: a press left of its centre, a move up (down near its
+    // maximum), the release.
     void Turn(CMiruvoView* view, int knob, int steps)
     {
+        CPanelKnob* k = view->GetKnob(knob);
         int x = 0, y = 0, width = 0, height = 0;
-        view->GetKnob(knob)->GetBounds(&x, &y, &width, &height);
+        k->GetBounds(&x, &y, &width, &height);
         const int cx = x + width / 2 - 4;
         const int cy = y + height / 2;
+        const int dy = k->GetValue() > k->GetMaximum() - steps ? steps : -steps;
         PanelPress(view, cx, cy);
-        PanelMove(view, cx, cy - steps);
-        PanelRelease(view, cx, cy - steps);
+        PanelMove(view, cx, cy + dy);
+        PanelRelease(view, cx, cy + dy);
         Flush();
     }
 };

@@ -67,8 +67,8 @@ void Turn(CMiruvoView* view, CPanelKnob* knob, int steps)
     const int cx = x + w / 2 + 5;
     const int cy = y + h / 2;
     PanelPress(view, cx, cy);
-    PanelMove(view, cx, cy + steps);
-    PanelRelease(view, cx, cy + steps);
+    PanelMove(view, cx, cy - steps);
+    PanelRelease(view, cx, cy - steps);
 }
 
 // Drags a fader's cap by (dx, dy) panel units.
