@@ -632,7 +632,11 @@ void CTrackView::AddSubTracks(VIEW_NODE& parent, int t, int instrumentId, int pa
         int chosenKey = -1;
         int suggestedKey = -1;
         if (assigned && r.m_SubPart >= 0) {
-            if (!WithSubPartLut(assigned, r.m_PartIndex, r.m_SubPart, [](PART_LUT*, SUBPART_LUT*) {}))
+            std::int32_t sentKey = LUT_KEY_NONE;
+            if (!WithSubPartLut(assigned, r.m_PartIndex, r.m_SubPart, [&sentKey](PART_LUT*, SUBPART_LUT* sub) {
+                    if (sub->SentFlags[PART_PARAMETER_PROGRAM] == 1)
+                        sentKey = sub->SentKey;
+                }))
                 continue;
             tables = true;
             // The sound the sub-part plays: chosen, suggested, or one it plays until either is known.
@@ -641,7 +645,16 @@ void CTrackView::AddSubTracks(VIEW_NODE& parent, int t, int instrumentId, int pa
                 chosenKey = playing.Key;
             else if (playing.Origin == SUBPART_SOUND_SUGGESTED)
                 suggestedKey = playing.Key;
-            if (playing.Origin == SUBPART_SOUND_SUGGESTED) {
+            // A sound sent to the sub-part is what the instrument holds: named before a suggestion.
+            const SOUND_TYPE* sent = playing.Origin == SUBPART_SOUND_SUGGESTED && assigned->HasSoundOfKey(sentKey)
+                                         ? assigned->FindSoundByKey(sentKey, false)
+                                         : nullptr;
+            if (sent) {
+                CString name;
+                RecordGetName(sent, &name);
+                text.Format("%s: %s", prefix.GetString(), name.GetString());
+                image = 19;
+            } else if (playing.Origin == SUBPART_SOUND_SUGGESTED) {
                 text.Format("%s: *** No Patch selected yet *** ", prefix.GetString());
                 image = 19;
             } else if (playing.Origin != SUBPART_SOUND_NONE) {

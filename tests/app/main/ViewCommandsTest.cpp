@@ -488,8 +488,16 @@ TEST_F(ViewCommandsTest, ResetSubstitutionTableGivesBackTheSuggestions)
     EXPECT_EQ(DefinedKeys(Module(), 1), std::vector<int>{chosen[1]});
     EXPECT_FALSE(enabled(0, 0));
     EXPECT_FALSE(enabled(0, -1));
+    // The reset sent the suggestion: the module holds it, and the sub-track names it.
+    const int suggested = chosen[0];
+    EXPECT_TRUE(SettleUntil([&] {
+        return m_Cantara.PartValue(0, 0x06) == (suggested >> 8 & 0xFF) && m_Cantara.PartValue(0, 0x07) == (suggested >> 16 & 0xFF) &&
+               m_Cantara.PartValue(0, 0x08) == (suggested & 0xFF);
+    }));
+    const SOUND_TYPE* held = Module().FindSoundByKey(suggested, true);
+    ASSERT_NE(held, nullptr);
     const std::vector<std::string> rows = TrackRows(0);
-    EXPECT_NE(std::find(rows.begin(), rows.end(), "1-A: *** No Patch selected yet *** "), rows.end())
+    EXPECT_NE(std::find(rows.begin(), rows.end(), std::string("1-A: ") + held->Name), rows.end())
         << ::testing::PrintToString(rows);
 
     // The whole of Part 2.
@@ -707,4 +715,43 @@ TEST_F(ViewCommandsTest, WithoutASongsFolderTheOpenDialogDoesNotStartAtTheRoot)
     const std::string folder = path.substr(0, slash);
     EXPECT_FALSE(folder.empty()) << path;
     EXPECT_TRUE(DirectoryExists(folder.c_str())) << path;
+}
+
+// A General MIDI song loaded for either instrument: each sub-track row names the sound that the
+// instrument's part holds, as the Part View does, once the song's sounds were sent to it.
+TEST_F(ViewCommandsTest, TheTrackViewNamesTheSoundsTheInstrumentsHold)
+{
+    const std::string path = WriteEightTrackGmSong(m_Vexa);
+    for (const char* model : {"Cantara", "QL-4m"}) {
+        SCOPED_TRACE(model);
+        PushInstrumentChoice(model);
+        LoadGmSong(m_Vexa, Player(), path, kOriginalRowGm);
+        FlushBoth();
+        ASSERT_NE(Song(), nullptr);
+        const std::vector<std::string> rows = SubTrackRows();
+        int named = 0;
+        for (const CSubstitute& s : Song()->m_Substitutes) {
+            if (s.m_Track < 0)
+                continue;
+            ASSERT_NE(s.m_pInstrument, nullptr);
+            // The part's sound in the simulated instrument's memory: bank MSB, LSB, program.
+            std::vector<int> held = HeldByArranger(s.m_PartIndex);
+            if (s.m_InstrumentId == INSTRUMENT_SOUND_MODULE)
+                held = {m_Cantara.PartValue(s.m_PartIndex, 0x06), m_Cantara.PartValue(s.m_PartIndex, 0x07),
+                        m_Cantara.PartValue(s.m_PartIndex, 0x08)};
+            const SOUND_TYPE* sound = s.m_pInstrument->FindSoundEntry(held[2], held[0], held[1]);
+            ASSERT_NE(sound, nullptr) << ::testing::PrintToString(held);
+            const std::string expected = std::to_string(s.m_Track + 1) + "-A: " + sound->Name;
+            EXPECT_NE(std::find(rows.begin(), rows.end(), expected), rows.end())
+                << expected << " in " << ::testing::PrintToString(rows);
+            ++named;
+        }
+        EXPECT_EQ(named, 8);
+        Tracks()->ShowPane(TRUE, FALSE, TRUE);
+        Tracks()->raise();
+        Grab(std::string(model) == "Cantara" ? "track-view-held-sounds-module" : "track-view-held-sounds-arranger");
+        m_Vexa.Boxes().Push(IDNO);
+        Command(ID_SONG_CLOSE);
+        ASSERT_EQ(Song(), nullptr);
+    }
 }
