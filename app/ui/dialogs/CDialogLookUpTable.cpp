@@ -265,6 +265,7 @@ void CDialogLookUpTable::FillSubParts()
         for (int s = 0; s < lut->SubPartCount && lut->SubParts; ++s)
             keys.push_back(lut->SubParts[s].ReceivedKey);
     }
+    int selected = -1;
     for (size_t s = 0; s < keys.size(); ++s) {
         CString name;
         // A patch received without bank select names no sound by itself: the sound the sub-part plays.
@@ -278,8 +279,10 @@ void CDialogLookUpTable::FillSubParts()
         const int index = m_pSubParts->AddString(text);
         m_pSubParts->SetItemData(index, static_cast<DWORD_PTR>(s));
         if (static_cast<int>(s) == m_SubPart)
-            m_pSubParts->SetCurSel(index);
+            selected = index;
     }
+    // No sub-part chosen: the box shows none, as the list shows no table.
+    m_pSubParts->SetCurSel(selected);
 }
 
 void CDialogLookUpTable::FillList()

@@ -23,6 +23,11 @@
 #include "suite/CSongMIDI.h"
 #include "app/ui/dialogs/EditorDialogIds.h"
 #include "app/ui/dialogs/CEditorEventsMIDI.h"
+#include "app/ui/dialogs/CDialogLookUpTable.h"
+#include "app/ui/dialogs/SoundDialogIds.h"
+#include <QAbstractItemView>
+#include <QTest>
+
 #include "app/ui/dialogs/DialogIds.h"
 #include "app/ui/dialogs/MidiDialogIds.h"
 #include "app/ui/frame/MainFrameIds.h"
@@ -624,4 +629,72 @@ TEST_F(StyleWithSoundModuleTest, TheStyleCommandsSayThatTheSoundModuleEditsNoSty
         EXPECT_EQ(m_Vexa.World().FileDialogs().Requests().size(), fileDialogs);
         EXPECT_EQ(Style(), nullptr);
     }
+}
+
+// Adaptation -> "Show Look-Up (Substitution) Tables", ACC 1 chosen in the part list: the sub-part box
+// shows no sub-part while the list shows no table; sub-part A chosen there, the table shows the
+// sound ACC 1 plays, the one the style's part sent to the arranger, as the Part View names it.
+TEST_F(StyleEditorTest, TheLookUpTableOfAChosenSubPartShowsTheSoundItPlays)
+{
+    using namespace stylefile;
+    constexpr int kAcc1 = 0;  // ACC 1 of the style editor: the arranger's part 1
+    const SOUND_TYPE* digitalEp = QL().FindSoundEntry(5, 0, 0);
+    ASSERT_NE(digitalEp, nullptr);
+    ASSERT_STREQ(digitalEp->Name, "Digital EP");
+    StyleFile file = TwoSections();
+    Pattern acc;
+    acc.part = 2;  // ACC 1
+    acc.blocks = {PatchChange(0, 5, 0, 0), Note(60, 60, 100, 60)};
+    file.section0.patterns.push_back(acc);
+    const std::vector<std::uint8_t> bytes = file.Build();
+    const std::string path = m_Vexa.World().File("Piano.stl");
+    ASSERT_TRUE(WriteWholeFile(path, std::string(bytes.begin(), bytes.end())));
+    m_QL.ClearTrace();
+    ASSERT_NE(LoadFromRecentFiles(path), nullptr);
+    Flush();
+    // The arranger got the sound on ACC 1's channel.
+    const int channel = QL().m_Parts[kAcc1]->GetRxChannel();
+    const std::vector<std::vector<BYTE>> received = m_QL.Received();
+    EXPECT_NE(std::find(received.begin(), received.end(), std::vector<BYTE>{BYTE(0xC0 | channel), 5}), received.end())
+        << ::testing::PrintToString(received);
+
+    m_App->GetCommands()->UpdateActions();
+    QAction* show = m_App->GetCommands()->GetActions().Find(ID_LOOK_UP_TABLES);
+    ASSERT_NE(show, nullptr);
+    ASSERT_TRUE(show->isEnabled());
+    show->trigger();
+    Settle();
+    CDialogLookUpTable* table = m_App->m_App.m_DlgLookUpTable.get();
+    ASSERT_TRUE(table && m_App->IsLookUpTableDialogOpen());
+    auto* parts = qobject_cast<QComboBox*>(FindDlgItem(table, IDC_LUT_PART));
+    ASSERT_NE(parts, nullptr);
+    const int entry = parts->findText(QStringLiteral("Ch %1: ACC 1").arg(channel + 1, 2, 10, QChar('0')));
+    ASSERT_GE(entry, 0);
+    // An entry clicked in the opened list of a box.
+    const auto click = [this](QComboBox* box, int index) {
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualRect(list->model()->index(index, 0)).center());
+        Settle();
+    };
+    click(parts, entry);
+    EXPECT_EQ(table->windowTitle().toStdString(), "Zorvan QL-4m: Substitution Table: Part " + std::to_string(kAcc1 + 1));
+    auto* subParts = qobject_cast<QComboBox*>(FindDlgItem(table, IDC_LUT_SUB_PART));
+    ASSERT_NE(subParts, nullptr);
+    EXPECT_EQ(subParts->currentIndex(), -1);
+    EXPECT_TRUE(table->GetRows().empty());
+    const int subPart = subParts->findText(QStringLiteral("A: Digital EP"));
+    ASSERT_GE(subPart, 0);
+    click(subParts, subPart);
+    EXPECT_EQ(subParts->currentText().toStdString(), "A: Digital EP");
+    ASSERT_FALSE(table->GetRows().empty());
+    const LUT_ROW& sound = table->GetRows().front();
+    EXPECT_STREQ(sound.Type, "Sound Patch");
+    EXPECT_STREQ(sound.Sent, "Digital EP");
+    EXPECT_STREQ(sound.Defined, "Digital EP");
+    table->resize(760, 520);
+    Settle();
+    GrabWindow(table, "look-up-table-style-part");
+    m_App->m_App.ShowLookUpTableDialog(false, INSTRUMENT_NONE, -1, -1);
 }
