@@ -4,6 +4,7 @@
 // tone chorus's types. Each test reads what the arranger received and holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -194,7 +195,7 @@ TEST_F(ToneMixerChoicesTest, TheStripsMfxFieldAndEqualizerSwitchShowAndTurnWhatT
 }
 
 // The tone chorus's type menu names the arranger's types, each item selects the type it names and
-// the arranger receives that type.
+// the arranger then holds that type; the block the arranger holds, reported back, shows the type.
 TEST_F(PanelChoicesTest, TheToneChorusMenuSelectsEachTypeItNames)
 {
     CMiruvoView* effects = OpenPage(VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_EFFECTS);
@@ -205,6 +206,24 @@ TEST_F(PanelChoicesTest, TheToneChorusMenuSelectsEachTypeItNames)
         types.push_back(QL().GetChorusTypeName(true, type).GetString());
     ASSERT_EQ(8u, types.size());
     EXPECT_EQ(types, MenuTexts(effects, kToneChorusType));
+    // The type in the arranger's block (18 00 04 ..): its first byte, and for the chorus types
+    // (byte 1) the low nibble at 27 (1 to 3 also as 8, 10, 12).
+    const std::vector<std::string> held = {"Chorus 1", "Chorus 2", "Chorus 3", "Chorus 4",
+                                           "Feedback Chorus", "Flanger", "Short Delay", "Short Delay (FB)"};
+    ASSERT_EQ(held, types);
+    auto heldType = [&]() -> int {
+        const int first = m_QL.OwnByte(0x18, 0x00, kToneChorusBlock, 0x00);
+        const int named = m_QL.OwnByte(0x18, 0x00, kToneChorusBlock, 0x27);
+        if (first == 2)
+            return 5;
+        if (first == 3)
+            return 4;
+        if (first != 1 || named < 0)
+            return -1;
+        return named == 8 ? 1 : named == 10 ? 2 : named == 12 ? 3 : named;
+    };
+    constexpr BYTE kBlockBytes = 0x28;
+    std::vector<Bytes> blocks(types.size());
     for (int type = static_cast<int>(types.size()) - 1; type >= 0; --type) {
         SCOPED_TRACE(types[type]);
         m_QL.ClearTrace();
@@ -212,8 +231,23 @@ TEST_F(PanelChoicesTest, TheToneChorusMenuSelectsEachTypeItNames)
         EXPECT_EQ(types[type], Text(effects, kToneChorusType));
         EXPECT_EQ(type, QL().GetEffectUnit(QL_UNIT_TONE_CHORUS).m_Type);
         EXPECT_TRUE(HasDataSet(m_QL.Received(), kToneChorusBlock, 0x00));
+        EXPECT_EQ(type, heldType());
+        for (BYTE a = 0; a < kBlockBytes; ++a)
+            blocks[type].push_back(static_cast<BYTE>(std::max(0, m_QL.OwnByte(0x18, 0x00, kToneChorusBlock, a))));
+    }
+    // The arranger reports each block it held: the page shows that block's type.
+    for (int type = 0; type < static_cast<int>(types.size()); ++type) {
+        SCOPED_TRACE(types[type]);
+        const int before = type == 0 ? 1 : 0;
+        ASSERT_TRUE(m_QL.PanelSendDataSet({0x18, 0x00, kToneChorusBlock, 0x00}, blocks[before]));
+        ASSERT_TRUE(SettleUntil([&] { return Text(effects, kToneChorusType) == types[before]; }));
+        ASSERT_TRUE(m_QL.PanelSendDataSet({0x18, 0x00, kToneChorusBlock, 0x00}, blocks[type]));
+        EXPECT_TRUE(SettleUntil([&] { return Text(effects, kToneChorusType) == types[type]; }));
+        EXPECT_EQ(type, QL().GetEffectUnit(QL_UNIT_TONE_CHORUS).m_Type);
     }
     Grab("tone-chorus-types");
+    EXPECT_EQ(0u, m_QL.Refused());
+    EXPECT_EQ(0u, m_QL.WrongChecksums());
 }
 
 namespace {
