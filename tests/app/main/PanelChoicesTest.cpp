@@ -100,7 +100,8 @@ protected:
                 return true;
         return false;
     }
-    // Turns the knob with the mouse: a press left of its centre, a move up, the release.
+    // Turns the knob with the mouse: a press left of its centre, a move up (down for negative steps),
+    // the release.
     void Turn(CMiruvoView* view, int knob, int steps)
     {
         int x = 0, y = 0, width = 0, height = 0;
@@ -267,6 +268,35 @@ constexpr POINT kMainMfxModule{137, 577};
 
 } // namespace
 
+// Before any MFX is chosen, a style part goes to its direct output: a drag on any MFX knob of its
+// Misc page (the MFX box and the signal flow) reaches none of the tone parts' MFX blocks.
+TEST_F(StylePartMfxTest, BeforeAChoiceTheMfxKnobsTurnNoToneMfx)
+{
+    CMiruvoView* misc = OpenPage(VIEW_KIND_PART_MISC, kAcc1);
+    ASSERT_NE(nullptr, misc);
+    EXPECT_NE(kMfxOutput, Held(kAcc1, kOutputAssignment));
+    auto toBlock = [](const std::vector<Bytes>& messages, BYTE block) {
+        for (const Bytes& m : messages)
+            if (m.size() > 11 && m[0] == 0xF0 && m[6] == 0x12 && m[7] == 0x18 && m[8] == 0x00 && m[9] == block)
+                return true;
+        return false;
+    };
+    constexpr BYTE kMfx2Block = 0x08;
+    for (int knob : {10, 11, 12, 20, 21, 22}) {
+        SCOPED_TRACE(knob);
+        // Down and up, so that a knob at either end turns.
+        const std::vector<Bytes> sent = Sent([&] {
+            Turn(misc, knob, -8);
+            Turn(misc, knob, 8);
+        });
+        EXPECT_FALSE(toBlock(sent, kMfx1Block));
+        EXPECT_FALSE(toBlock(sent, kMfx2Block));
+    }
+    Grab("style-part-mfx-direct");
+    EXPECT_EQ(0u, m_QL.Refused());
+    EXPECT_EQ(0u, m_QL.WrongChecksums());
+}
+
 // A style part's MFX: the page shows what the arranger holds; a choice of MFX A, B or C (Misc or
 // Main page) reaches the arranger, the MFX knobs then turn that block, and the part's chorus and
 // reverb sends stay as they were.
@@ -306,7 +336,8 @@ TEST_F(StylePartMfxTest, TheChoiceReachesTheArrangerAndTheBoxTurnsTheChosenBlock
         for (int knob : {kMiscMfxLevel, kFlowMfxLevel}) {
             SCOPED_TRACE(knob);
             ASSERT_TRUE(misc->GetKnob(knob)->IsVisible());
-            const std::vector<Bytes> sent = Sent([&] { Turn(misc, knob, 5); });
+            // Down: a block's level starts at its top.
+            const std::vector<Bytes> sent = Sent([&] { Turn(misc, knob, -5); });
             EXPECT_TRUE(HasDataSet(sent, c.block, kMfxLevel));
             EXPECT_FALSE(HasDataSet(sent, kMfx1Block, kMfxLevel));
         }
