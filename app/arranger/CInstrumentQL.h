@@ -77,6 +77,21 @@ constexpr int QL_CODE_MFX_C = 118;
 constexpr int QL_CODE_SONG_REVERB = 120;
 constexpr int QL_CODE_SONG_CHORUS = 122;
 
+// The tone chorus block's first byte: the chorus types share one byte and name themselves in the
+// low nibble of the block's parameter 10; Feedback Chorus and Flanger have bytes of their own.
+constexpr int QL_TONE_CHORUS_BYTE_CHORUS = 1;
+constexpr int QL_TONE_CHORUS_BYTE_FLANGER = 2;
+constexpr int QL_TONE_CHORUS_BYTE_FEEDBACK = 3;
+constexpr int QL_TONE_CHORUS_FEEDBACK = 4;  // type index of Feedback Chorus
+constexpr int QL_TONE_CHORUS_FLANGER = 5;   // type index of Flanger
+constexpr int QL_TONE_CHORUS_TYPE_PARAMETER = 10;
+constexpr int ToneChorusTypeByte(int type)
+{
+    return type == QL_TONE_CHORUS_FEEDBACK  ? QL_TONE_CHORUS_BYTE_FEEDBACK
+           : type == QL_TONE_CHORUS_FLANGER ? QL_TONE_CHORUS_BYTE_FLANGER
+                                            : QL_TONE_CHORUS_BYTE_CHORUS;
+}
+
 // The refresh flags of the arranger's panel subpages (subpage 5, the song parts, is the base's
 // modified flag).
 enum QL_REFRESH_FLAG {

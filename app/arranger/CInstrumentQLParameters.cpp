@@ -208,7 +208,7 @@ int CInstrumentQL::SendParameterGroup(int part, int subPart, int value, int data
         b.Data(d1).Data(d2).Data(d3).Data(0);
         const int type = unit.m_Type;
         if (d3 == QL_CODE_TONE_CHORUS) {
-            b.Data(type == 4 ? 3 : type == 5 ? 2 : 1).Data(unit.GetParameter(0)).Data(0).Data(unit.GetParameter(1));
+            b.Data(ToneChorusTypeByte(type)).Data(unit.GetParameter(0)).Data(0).Data(unit.GetParameter(1));
         } else if (d3 == QL_CODE_TONE_REVERB) {
             if (type < 4)
                 b.Data(type + 2).Data(unit.GetParameter(0));
@@ -225,6 +225,14 @@ int CInstrumentQL::SendParameterGroup(int part, int subPart, int value, int data
         }
         b.Data(0).Status(0xF7);
         send(b, 7);
+        // A chorus type of the shared byte names itself in the type parameter.
+        if (d3 == QL_CODE_TONE_CHORUS && type >= 0 && ToneChorusTypeByte(type) == QL_TONE_CHORUS_BYTE_CHORUS) {
+            Bytes named;
+            ownHeader(named);
+            named.Data(d1).Data(d2).Data(d3).Data(unit.GetParameterAddress(QL_TONE_CHORUS_TYPE_PARAMETER, nullptr));
+            named.Nibbles(type).Data(0).Status(0xF7);
+            send(named, 7);
+        }
         return 0;
     }
     case 374: {

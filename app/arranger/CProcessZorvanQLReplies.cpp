@@ -665,16 +665,17 @@ int CProcessZorvanQL::EvaluateEffectReply(const BYTE* m, int n, CEffectUnit* uni
         if (Has(n, 49)) {
             int type = -1;
             switch (m[10]) {
-            case 1: {
+            case QL_TONE_CHORUS_BYTE_CHORUS: {
+                // The low nibble of the type parameter.
                 static constexpr int kMapped[13] = {0, 1, 2, 3, 4, 5, 6, 7, 1, -1, 2, -1, 3};
                 type = m[49] <= 12 ? kMapped[m[49]] : -1;
                 break;
             }
-            case 2:
-                type = 5;
+            case QL_TONE_CHORUS_BYTE_FLANGER:
+                type = QL_TONE_CHORUS_FLANGER;
                 break;
-            case 3:
-                type = 4;
+            case QL_TONE_CHORUS_BYTE_FEEDBACK:
+                type = QL_TONE_CHORUS_FEEDBACK;
                 break;
             default:
                 return 7;

@@ -4,6 +4,7 @@
 // tone chorus's types. Each test reads what the arranger received and holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -99,19 +100,17 @@ protected:
                 return true;
         return false;
     }
-    // Turns the knob with the mouse: a press left of its centre, a move up (down near its
-    // maximum), the release.
+    // Turns the knob with the mouse: a press left of its centre, a move up (down for negative steps),
+    // the release.
     void Turn(CMiruvoView* view, int knob, int steps)
     {
-        CPanelKnob* k = view->GetKnob(knob);
         int x = 0, y = 0, width = 0, height = 0;
-        k->GetBounds(&x, &y, &width, &height);
+        view->GetKnob(knob)->GetBounds(&x, &y, &width, &height);
         const int cx = x + width / 2 - 4;
         const int cy = y + height / 2;
-        const int dy = k->GetValue() > k->GetMaximum() - steps ? steps : -steps;
         PanelPress(view, cx, cy);
-        PanelMove(view, cx, cy + dy);
-        PanelRelease(view, cx, cy + dy);
+        PanelMove(view, cx, cy - steps);
+        PanelRelease(view, cx, cy - steps);
         Flush();
     }
 };
@@ -197,7 +196,7 @@ TEST_F(ToneMixerChoicesTest, TheStripsMfxFieldAndEqualizerSwitchShowAndTurnWhatT
 }
 
 // The tone chorus's type menu names the arranger's types, each item selects the type it names and
-// the arranger receives that type.
+// the arranger then holds that type; the block the arranger holds, reported back, shows the type.
 TEST_F(PanelChoicesTest, TheToneChorusMenuSelectsEachTypeItNames)
 {
     CMiruvoView* effects = OpenPage(VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_EFFECTS);
@@ -208,6 +207,24 @@ TEST_F(PanelChoicesTest, TheToneChorusMenuSelectsEachTypeItNames)
         types.push_back(QL().GetChorusTypeName(true, type).GetString());
     ASSERT_EQ(8u, types.size());
     EXPECT_EQ(types, MenuTexts(effects, kToneChorusType));
+    // The type in the arranger's block (18 00 04 ..): its first byte, and for the chorus types
+    // (byte 1) the low nibble at 27 (1 to 3 also as 8, 10, 12).
+    const std::vector<std::string> held = {"Chorus 1", "Chorus 2", "Chorus 3", "Chorus 4",
+                                           "Feedback Chorus", "Flanger", "Short Delay", "Short Delay (FB)"};
+    ASSERT_EQ(held, types);
+    auto heldType = [&]() -> int {
+        const int first = m_QL.OwnByte(0x18, 0x00, kToneChorusBlock, 0x00);
+        const int named = m_QL.OwnByte(0x18, 0x00, kToneChorusBlock, 0x27);
+        if (first == 2)
+            return 5;
+        if (first == 3)
+            return 4;
+        if (first != 1 || named < 0)
+            return -1;
+        return named == 8 ? 1 : named == 10 ? 2 : named == 12 ? 3 : named;
+    };
+    constexpr BYTE kBlockBytes = 0x28;
+    std::vector<Bytes> blocks(types.size());
     for (int type = static_cast<int>(types.size()) - 1; type >= 0; --type) {
         SCOPED_TRACE(types[type]);
         m_QL.ClearTrace();
@@ -215,8 +232,23 @@ TEST_F(PanelChoicesTest, TheToneChorusMenuSelectsEachTypeItNames)
         EXPECT_EQ(types[type], Text(effects, kToneChorusType));
         EXPECT_EQ(type, QL().GetEffectUnit(QL_UNIT_TONE_CHORUS).m_Type);
         EXPECT_TRUE(HasDataSet(m_QL.Received(), kToneChorusBlock, 0x00));
+        EXPECT_EQ(type, heldType());
+        for (BYTE a = 0; a < kBlockBytes; ++a)
+            blocks[type].push_back(static_cast<BYTE>(std::max(0, m_QL.OwnByte(0x18, 0x00, kToneChorusBlock, a))));
+    }
+    // The arranger reports each block it held: the page shows that block's type.
+    for (int type = 0; type < static_cast<int>(types.size()); ++type) {
+        SCOPED_TRACE(types[type]);
+        const int before = type == 0 ? 1 : 0;
+        ASSERT_TRUE(m_QL.PanelSendDataSet({0x18, 0x00, kToneChorusBlock, 0x00}, blocks[before]));
+        ASSERT_TRUE(SettleUntil([&] { return Text(effects, kToneChorusType) == types[before]; }));
+        ASSERT_TRUE(m_QL.PanelSendDataSet({0x18, 0x00, kToneChorusBlock, 0x00}, blocks[type]));
+        EXPECT_TRUE(SettleUntil([&] { return Text(effects, kToneChorusType) == types[type]; }));
+        EXPECT_EQ(type, QL().GetEffectUnit(QL_UNIT_TONE_CHORUS).m_Type);
     }
     Grab("tone-chorus-types");
+    EXPECT_EQ(0u, m_QL.Refused());
+    EXPECT_EQ(0u, m_QL.WrongChecksums());
 }
 
 namespace {
@@ -235,6 +267,35 @@ constexpr int kFlowMfxLevel = 20;
 constexpr POINT kMainMfxModule{137, 577};
 
 } // namespace
+
+// Before any MFX is chosen, a style part goes to its direct output: a drag on any MFX knob of its
+// Misc page (the MFX box and the signal flow) reaches none of the tone parts' MFX blocks.
+TEST_F(StylePartMfxTest, BeforeAChoiceTheMfxKnobsTurnNoToneMfx)
+{
+    CMiruvoView* misc = OpenPage(VIEW_KIND_PART_MISC, kAcc1);
+    ASSERT_NE(nullptr, misc);
+    EXPECT_NE(kMfxOutput, Held(kAcc1, kOutputAssignment));
+    auto toBlock = [](const std::vector<Bytes>& messages, BYTE block) {
+        for (const Bytes& m : messages)
+            if (m.size() > 11 && m[0] == 0xF0 && m[6] == 0x12 && m[7] == 0x18 && m[8] == 0x00 && m[9] == block)
+                return true;
+        return false;
+    };
+    constexpr BYTE kMfx2Block = 0x08;
+    for (int knob : {10, 11, 12, 20, 21, 22}) {
+        SCOPED_TRACE(knob);
+        // Down and up, so that a knob at either end turns.
+        const std::vector<Bytes> sent = Sent([&] {
+            Turn(misc, knob, -8);
+            Turn(misc, knob, 8);
+        });
+        EXPECT_FALSE(toBlock(sent, kMfx1Block));
+        EXPECT_FALSE(toBlock(sent, kMfx2Block));
+    }
+    Grab("style-part-mfx-direct");
+    EXPECT_EQ(0u, m_QL.Refused());
+    EXPECT_EQ(0u, m_QL.WrongChecksums());
+}
 
 // A style part's MFX: the page shows what the arranger holds; a choice of MFX A, B or C (Misc or
 // Main page) reaches the arranger, the MFX knobs then turn that block, and the part's chorus and
@@ -275,7 +336,8 @@ TEST_F(StylePartMfxTest, TheChoiceReachesTheArrangerAndTheBoxTurnsTheChosenBlock
         for (int knob : {kMiscMfxLevel, kFlowMfxLevel}) {
             SCOPED_TRACE(knob);
             ASSERT_TRUE(misc->GetKnob(knob)->IsVisible());
-            const std::vector<Bytes> sent = Sent([&] { Turn(misc, knob, 5); });
+            // Down: a block's level starts at its top.
+            const std::vector<Bytes> sent = Sent([&] { Turn(misc, knob, -5); });
             EXPECT_TRUE(HasDataSet(sent, c.block, kMfxLevel));
             EXPECT_FALSE(HasDataSet(sent, kMfx1Block, kMfxLevel));
         }

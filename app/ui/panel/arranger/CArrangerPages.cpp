@@ -91,7 +91,10 @@ bool CArrangerPages::GetPartState(CInstrumentQL* arranger, CMiruvoView* view, AR
     s.ChorusKey = s.Tone ? QL_CODE_TONE_CHORUS : QL_CODE_SONG_CHORUS;
     s.ReverbKey = s.Tone ? QL_CODE_TONE_REVERB : QL_CODE_SONG_REVERB;
     const int module = PartValue(arranger, part, subPart, PART_PARAMETER_EFFECT_MODULE, 0);
-    s.MfxKey = IsMfxKey(module) ? module : 0;
+    s.ModuleNamesBlock = IsMfxKey(module);
+    const bool toneBlock = module == QL_CODE_MFX_1 || module == QL_CODE_MFX_2;
+    const bool direct = PartValue(arranger, part, subPart, PART_PARAMETER_OUTPUT_PORT, 0) != 0;
+    s.MfxKey = s.ModuleNamesBlock && !(direct && toneBlock != s.Tone) ? module : 0;
     s.MfxSlotCode = MfxSlotCode(s.MfxKey);
     if (!arranger->GetPartAddress(part, nullptr, &s.Block, &s.Address))
         s.Block = s.Address = 0;

@@ -55,11 +55,14 @@ struct ARRANGER_PART_STATE {
     bool Drum = false;
     bool Tone = false;
     // The part's chorus and reverb blocks (the tone parts' or the song and style parts'), its MFX
-    // block (0 none) and the MFX slot code of menus 14 to 18 (0 none).
+    // block (0 none) and the MFX slot code of menus 14 to 18 (0 none). While the part goes to a
+    // direct output, an MFX module of the other part kind's blocks gives it no MFX block.
     int ChorusKey = 0;
     int ReverbKey = 0;
     int MfxKey = 0;
     int MfxSlotCode = 0;
+    // The MFX module value names a block (whatever the output).
+    bool ModuleNamesBlock = false;
     // The part's address: block 0x40 or 0x50 and its address byte; c = its channel part + 32.
     int Block = 0;
     int Address = 0;

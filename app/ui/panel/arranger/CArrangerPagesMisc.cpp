@@ -464,15 +464,16 @@ void CArrangerPages::ArrangerPartMiscPageDraw(CInstrumentQL* arranger, CMiruvoVi
     const int part = state.Index;
     const int sub = state.SubPart;
     const int output = PartValue(arranger, part, sub, PART_PARAMETER_OUTPUT_PORT, 0);
-    const int module = PartValue(arranger, part, sub, PART_PARAMETER_EFFECT_MODULE, 0);
+    // Without an MFX block the signal flow shows the path without MFX.
+    const bool module = state.MfxKey != 0;
     // The output line.
     if (output != 0)
         Cover(dc, view, 529, 125, 38, 15);
-    else if (module != 0)
+    else if (module)
         Cover(dc, view, 529, 87, 628, 13);
     else
         Cover(dc, view, 529, 125, 38, 15);
-    if (module == 0) {
+    if (!module) {
         Picture(dc, view, 36, 453, 72, 260, 267);
         Cover(dc, view, 710, 100, 419, 80);
         Cover(dc, view, 710, 315, 149, 15);
@@ -481,7 +482,7 @@ void CArrangerPages::ArrangerPartMiscPageDraw(CInstrumentQL* arranger, CMiruvoVi
         Picture(dc, view, 38, 298, 271, 853, 90);
     if (!IsEffectOn(arranger, state.ChorusKey)) {
         Picture(dc, view, 37, 295, 184, 835, 87);
-        if (module == 0)
+        if (!module)
             Cover(dc, view, 535, 170, 10, 130);
     }
     // The path from the tone chorus into the reverb.
@@ -503,7 +504,7 @@ void CArrangerPages::ArrangerPartMiscPageDraw(CInstrumentQL* arranger, CMiruvoVi
         Picture(dc, view, 39, 38, 119, 266, 112);
     Text(dc, view, partName, 89, 126, 17, 400, ARRANGER_TEXT);
     Text(dc, view, soundName, 47, 154, 17, 400, ARRANGER_TEXT);
-    if (module == 0)
+    if (!module)
         Cover(dc, view, 322, 402, 218, 148);
     // The chorus box's second knob, hidden while the chorus type has no second level.
     if (CPanelKnob* knob = view->GetKnob(kChorusSecondKnob); knob && MirroredIndex(arranger, state.ChorusKey, 1) < 0)

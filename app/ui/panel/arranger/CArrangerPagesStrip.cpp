@@ -240,7 +240,7 @@ int CArrangerPages::ArrangerRefreshPartStrip(CInstrumentQL* arranger, CMiruvoVie
         return 1;
     }
     // A part without an MFX goes to its direct output: 1 for a tone part, 3 for the others.
-    if (state.MfxKey == 0) {
+    if (!state.ModuleNamesBlock) {
         if (PART_LUT* lut = state.Part->GetPartLut()) {
             const BYTE port = state.Tone ? 1 : 3;
             CPartLutLock lock(lut);
