@@ -405,7 +405,8 @@ void CInstrumentQL::SendReverbChorus(int code, bool typePart, bool parameterPart
                 PARAMETER_MESSAGE_TYPE type = unit.m_Messages[1];
                 type.Kind = 372;
                 SendPartParameterFull(-1, -1, -1, 0, nullptr, &type, app);
-                if (code == QL_CODE_TONE_CHORUS && unit.m_Type >= 0 &&
+                // Its parameters go with the type, once: here unless the parameter part sends them.
+                if (code == QL_CODE_TONE_CHORUS && !parameterPart && unit.m_Type >= 0 &&
                     ToneChorusTypeByte(unit.m_Type) == QL_TONE_CHORUS_BYTE_CHORUS) {
                     PARAMETER_MESSAGE_TYPE parameters = unit.m_Messages[2];
                     parameters.Kind = 374;
