@@ -494,7 +494,10 @@ int CInputMIDI::LutCommand(int command, int channel, int part, int subPart, int 
         ReportPartChanged(subPart, static_cast<LPARAM>(part & 0xFFFF));
         return 0;
     case LUT_COMMAND_FREE_SUB_PARTS:
-        PartLutFreeSubParts(lut);
+        if (value == LUT_FREE_KEEP_SENT)
+            PartLutKeepSent(lut, Part(part), m_pApp);
+        else
+            PartLutFreeSubParts(lut);
         m_SubPartCapLogged[part] = false;
         SetPartEvent(part, 2);
         ReportPartChanged(subPart, static_cast<LPARAM>(part & 0xFFFF));

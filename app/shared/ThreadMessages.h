@@ -168,6 +168,9 @@ constexpr int LUT_COMMAND_DRUM_FLAG = 21;
 constexpr int LUT_COMMAND_CREATE_SUB_PARTS = 22;
 constexpr int LUT_COMMAND_REMOVE_SUB_PART = 24;
 constexpr int LUT_COMMAND_FREE_SUB_PARTS = 25;
+// The value of command 25 that leaves the part's own table with what was sent to the part and
+// nothing else (the part is released: the instrument keeps what it got, nothing more is known).
+constexpr int LUT_FREE_KEEP_SENT = 1;
 constexpr int LUT_COMMAND_CHANNEL_CHANGE = 27;
 constexpr int LUT_COMMAND_CLEAR_PART_DEFINED = 29;
 constexpr int LUT_COMMAND_DEFAULT_DEFINED_KEY = 30;
