@@ -279,6 +279,8 @@ void CInstrumentQL::RunModeSends(int newMode, bool keepChannels, const int sound
     reset.Value1 = 80;
     SendPartParameterFull(-1, -1, -1, 0, nullptr, &reset, app);
     Pause(50);
+    // The resets wiped the parts' values: the tables forget what was sent before.
+    CleanLookUpTables(app, false, true, true);
     // 11.4, 11.5 Everything on, on its channel.
     SendSoundModeValues(1, 1, 1, app);
     Separator(app);

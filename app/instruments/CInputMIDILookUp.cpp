@@ -408,7 +408,8 @@ int CInputMIDI::LutCommand(int command, int channel, int part, int subPart, int 
     switch (command) {
     case LUT_COMMAND_RESET_TABLES:
         if (instrument) {
-            instrument->ResetPartLuts(m_PartLuts, tables, (value & 0x10) != 0, m_pApp);
+            instrument->ResetPartLuts(m_PartLuts, tables, (value & 0x10) != 0, m_pApp,
+                                      (value & LUT_RESET_FORGET_SENT) != 0);
             std::fill(std::begin(m_SubPartCapLogged), std::end(m_SubPartCapLogged), false);
             if (value & 1)
                 instrument->NotifyDataChanged(m_pApp);

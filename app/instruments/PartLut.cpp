@@ -371,7 +371,7 @@ int PartLutCopy(PART_LUT* target, const PART_LUT* source)
 }
 
 int PartLutResetToDefaults(PART_LUT* lut, const CInstrumentPart* part, CInstrumentApplication* app,
-                           bool unsetDefaults)
+                           bool unsetDefaults, bool forgetSent)
 {
     if (!lut)
         return 1;
@@ -386,6 +386,10 @@ int PartLutResetToDefaults(PART_LUT* lut, const CInstrumentPart* part, CInstrume
     BYTE sentValues[LUT_ENTRIES];
     std::memcpy(sentFlags, own->SentFlags, sizeof(sentFlags));
     std::memcpy(sentValues, own->SentValues, sizeof(sentValues));
+    if (forgetSent) {
+        std::memset(sentFlags, 0, sizeof(sentFlags));
+        std::memset(sentValues, LUT_UNSET, sizeof(sentValues));
+    }
     SubPartLutFillDefaults(own, keep, lut->DrumFlag, part, true, true, app);
     own->SentKey = sentKey;
     std::memcpy(own->SentFlags, sentFlags, sizeof(sentFlags));

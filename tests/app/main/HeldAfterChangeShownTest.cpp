@@ -99,3 +99,47 @@ TEST_F(HeldAfterChangeShownTest, AfterCloseSongTheSongMixerShowsWhatTheArrangerH
     }
     GrabWindow(mixer, "song-mixer-after-close-song");
 }
+
+// Editor Songs, Part 1-A Main turned, then Editor Styles (whose GS resets wipe the song part): the
+// style part on the same place shows what the arranger holds for it, not the song part's values.
+TEST_F(HeldAfterChangeShownTest, AfterTheModeChangeTheStylePartShowsWhatTheArrangerHolds)
+{
+    constexpr BYTE kStyleBlock = 0x50;
+    struct VALUE {
+        const char* what;
+        int entry;
+        BYTE offset;
+    };
+    // The Main page's sound knobs and their GS offsets.
+    const VALUE values[3] = {{"cutoff", 74, 0x32}, {"resonance", 71, 0x33}, {"attack", 73, 0x34}};
+    LoadGmSongFor("QL");
+    const int part = Player().GetSong()->m_Tracks[0].m_PartIndex;
+    ASSERT_GE(part, 0);
+    CMiruvoView* subPart = Open(VIEW_KIND_PART_MAIN, part, 0);
+    ASSERT_NE(nullptr, subPart);
+    for (const VALUE& v : values) {
+        SCOPED_TRACE(v.what);
+        CPanelKnob* knob = PartKnob(subPart, part, v.entry);
+        ASSERT_NE(nullptr, knob);
+        Drag(subPart, knob);
+        ASSERT_GE(m_QL.PartByte(kSongBlock, part, v.offset), 0);
+    }
+    Frame()->OnCmdMsg(ID_MODE_STYLE_EDITOR);
+    FlushBoth();
+    ASSERT_EQ(m_App->m_App.GetOperationMode(), OPERATION_MODE_STYLE_EDITOR);
+    ASSERT_EQ(PART_KIND_STYLE, QL().m_Parts[part]->m_Kind.load());
+    CMiruvoView* main = Open(VIEW_KIND_PART_MAIN, part);
+    ASSERT_NE(nullptr, main);
+    RenderPanel(main);
+    for (const VALUE& v : values) {
+        SCOPED_TRACE(v.what);
+        CPanelKnob* knob = PartKnob(main, part, v.entry);
+        ASSERT_NE(nullptr, knob);
+        const int held = m_QL.PartByte(kStyleBlock, part, v.offset);
+        if (held < 0)
+            EXPECT_EQ(PANEL_UNSET_TEXT, std::string(knob->GetText(&QL()).GetString()));
+        else
+            EXPECT_EQ(held, knob->GetValue());
+    }
+    GrabWindow(main, "style-part-main-after-mode-change");
+}
