@@ -184,7 +184,7 @@ public:
     void RunMidiCheck(CInstrumentApplication* app);
     // The input thread's table command 16: the tables of all parts (or of the style parts only) to
     // their defaults, receive switches, channels and controller mode kept. With forgetSent the
-    // instrument was reset too: values sent before are forgotten and what nothing sent since is unset.
+    // instrument was reset too: values sent before are forgotten, the parts hold what the reset left.
     void ResetPartLuts(PART_LUT* luts, int count, bool styleOnly, CInstrumentApplication* app,
                        bool forgetSent = false);
 

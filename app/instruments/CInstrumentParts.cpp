@@ -448,7 +448,7 @@ void CInstrument::ResetPartLuts(PART_LUT* luts, int count, bool styleOnly, CInst
             continue;
         // The module's tables start unset (ResetPartLut): a reset leaves them so, but for what was sent.
         PartLutResetToDefaults(&luts[i], PartExists(i) ? m_Parts[i] : nullptr, app,
-                               m_TypeId == INSTRUMENT_SOUND_MODULE || forgetSent, forgetSent);
+                               m_TypeId == INSTRUMENT_SOUND_MODULE, forgetSent);
     }
 }
 

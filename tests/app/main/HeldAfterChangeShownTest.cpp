@@ -11,6 +11,7 @@
 #include "app/instruments/CInstrumentPart.h"
 #include "app/shared/OperationMode.h"
 #include "app/ui/panel/PanelDrawing.h"
+#include "suite/PartParameters.h"
 #include "tests/app/main/BothInstrumentsProgram.h"
 #include "tests/app/ui/panel/PanelMouse.h"
 
@@ -101,7 +102,8 @@ TEST_F(HeldAfterChangeShownTest, AfterCloseSongTheSongMixerShowsWhatTheArrangerH
 }
 
 // Editor Songs, Part 1-A Main turned, then Editor Styles (whose GS resets wipe the song part): the
-// style part on the same place shows what the arranger holds for it, not the song part's values.
+// style part on the same place shows what the arranger holds for it (what was sent to it, else what
+// the reset left: the part's default), not the song part's values.
 TEST_F(HeldAfterChangeShownTest, AfterTheModeChangeTheStylePartShowsWhatTheArrangerHolds)
 {
     constexpr BYTE kStyleBlock = 0x50;
@@ -136,10 +138,7 @@ TEST_F(HeldAfterChangeShownTest, AfterTheModeChangeTheStylePartShowsWhatTheArran
         CPanelKnob* knob = PartKnob(main, part, v.entry);
         ASSERT_NE(nullptr, knob);
         const int held = m_QL.PartByte(kStyleBlock, part, v.offset);
-        if (held < 0)
-            EXPECT_EQ(PANEL_UNSET_TEXT, std::string(knob->GetText(&QL()).GetString()));
-        else
-            EXPECT_EQ(held, knob->GetValue());
+        EXPECT_EQ(held >= 0 ? held : Controller4Parts[v.entry].Default & 0xFF, knob->GetValue());
     }
     GrabWindow(main, "style-part-main-after-mode-change");
 }
