@@ -222,7 +222,7 @@ public:
     bool IsEnabled(const CWorkspaceSettings* settings) const;
     void StopInputCapture();
     void StopOutputEcho();
-    void CleanLookUpTables(CInstrumentApplication* app, bool allParts, bool defaults, bool forgetSent = false);
+    void CleanLookUpTables(CInstrumentApplication* app, bool allParts, bool defaults);
     void ClearReceivedValues();
     void ClearDefinedFlags();
 

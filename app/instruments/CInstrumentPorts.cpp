@@ -698,7 +698,7 @@ void CInstrument::StopOutputEcho()
     PostToOutput(TM_OUT_CAPTURE_ECHO_OFF, 0, 0);
 }
 
-void CInstrument::CleanLookUpTables(CInstrumentApplication* app, bool styleOnly, bool defaults, bool forgetSent)
+void CInstrument::CleanLookUpTables(CInstrumentApplication* app, bool styleOnly, bool defaults)
 {
     CInputMIDI* input = GetInputThread();
     if (!input)
@@ -710,12 +710,11 @@ void CInstrument::CleanLookUpTables(CInstrumentApplication* app, bool styleOnly,
         app->ShowBusyDisplay(-1, text);
     }
     if (input->m_Direct.load() || taskState == TASK_LEAVING_MODE) {
-        ResetPartLuts(input->GetPartLuts(), input->GetPartLutCount(), styleOnly, app, forgetSent);
+        ResetPartLuts(input->GetPartLuts(), input->GetPartLutCount(), styleOnly, app);
         return;
     }
     m_Events[EVENT_TABLES_RESET].ResetEvent();
-    WPARAM wParam = (styleOnly ? 1u : 0u) << 12 | (defaults ? 1u : 0u) << 8 |
-                    (forgetSent ? static_cast<WPARAM>(LUT_RESET_FORGET_SENT) << 8 : 0u);
+    WPARAM wParam = (styleOnly ? 1u : 0u) << 12 | (defaults ? 1u : 0u) << 8;
     if (PostToInput(TM_IN_LUT_SET, wParam, LUT_COMMAND_RESET_TABLES) && taskState != TASK_CLOSING) {
         WaitForThread(EVENT_TABLES_RESET, "the input thread did not reset the look-up tables");
     }
