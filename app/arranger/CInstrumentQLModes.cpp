@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/arranger/CArrangerApplication.h"
+#include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/shared/CWorkspaceSettings.h"
@@ -279,6 +280,10 @@ void CInstrumentQL::RunModeSends(int newMode, bool keepChannels, const int sound
     reset.Value1 = 80;
     SendPartParameterFull(-1, -1, -1, 0, nullptr, &reset, app);
     Pause(50);
+    // The resets wiped the parts' values: the tables forget what was sent before (each under its
+    // own lock; the job's end marks the parts changed).
+    if (CInputMIDI* input = GetInputThread())
+        ResetPartLuts(input->GetPartLuts(), input->GetPartLutCount(), false, app, true);
     // 11.4, 11.5 Everything on, on its channel.
     SendSoundModeValues(1, 1, 1, app);
     Separator(app);

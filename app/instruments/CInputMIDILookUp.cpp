@@ -408,7 +408,8 @@ int CInputMIDI::LutCommand(int command, int channel, int part, int subPart, int 
     switch (command) {
     case LUT_COMMAND_RESET_TABLES:
         if (instrument) {
-            instrument->ResetPartLuts(m_PartLuts, tables, (value & 0x10) != 0, m_pApp);
+            instrument->ResetPartLuts(m_PartLuts, tables, (value & 0x10) != 0, m_pApp,
+                                      (value & LUT_RESET_FORGET_SENT) != 0);
             std::fill(std::begin(m_SubPartCapLogged), std::end(m_SubPartCapLogged), false);
             if (value & 1)
                 instrument->NotifyDataChanged(m_pApp);
@@ -494,7 +495,10 @@ int CInputMIDI::LutCommand(int command, int channel, int part, int subPart, int 
         ReportPartChanged(subPart, static_cast<LPARAM>(part & 0xFFFF));
         return 0;
     case LUT_COMMAND_FREE_SUB_PARTS:
-        PartLutFreeSubParts(lut);
+        if (value == LUT_FREE_KEEP_SENT)
+            PartLutKeepSent(lut, Part(part), m_pApp);
+        else
+            PartLutFreeSubParts(lut);
         m_SubPartCapLogged[part] = false;
         SetPartEvent(part, 2);
         ReportPartChanged(subPart, static_cast<LPARAM>(part & 0xFFFF));

@@ -183,8 +183,10 @@ public:
                          CInstrumentApplication* app);
     void RunMidiCheck(CInstrumentApplication* app);
     // The input thread's table command 16: the tables of all parts (or of the style parts only) to
-    // their defaults, receive switches, channels and controller mode kept.
-    void ResetPartLuts(PART_LUT* luts, int count, bool styleOnly, CInstrumentApplication* app);
+    // their defaults, receive switches, channels and controller mode kept. With forgetSent the
+    // instrument was reset too: values sent before are forgotten, the parts hold what the reset left.
+    void ResetPartLuts(PART_LUT* luts, int count, bool styleOnly, CInstrumentApplication* app,
+                       bool forgetSent = false);
 
     // A change of the part's tables noted (any thread); true when none was pending, so that the one
     // message that tells the user-interface thread is to be posted.

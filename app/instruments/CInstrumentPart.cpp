@@ -662,6 +662,11 @@ void CInstrumentPart::ResetInputTable()
     PostTableCommand(LUT_COMMAND_FREE_SUB_PARTS, 0, 2);
 }
 
+void CInstrumentPart::ReleaseInputTable()
+{
+    PostTableCommand(LUT_COMMAND_FREE_SUB_PARTS, LUT_FREE_KEEP_SENT, 2);
+}
+
 int CInstrumentPart::PostValue(int entry, int value, CSubstituteList* song, int partIndex, int subPart)
 {
     if (!m_pOwner)

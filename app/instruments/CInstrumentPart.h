@@ -108,6 +108,9 @@ public:
     void CreateSubParts(int count, bool resetFirst);
     void DeleteSubPart(int subPart);
     void ResetInputTable();
+    // The part no longer played by a song: its sub-tables freed, its own table holds what was sent
+    // to it and nothing else.
+    void ReleaseInputTable();
     // 0 posted; 1 no owner; 2 no input thread; 3 no valid receive channel (nothing posted).
     int PostValue(int entry, int value, CSubstituteList* song, int partIndex, int subPart);
     // A value already sent to the instrument: defined and recorded in the tables and kept in the

@@ -438,7 +438,8 @@ void CInstrument::RunMidiCheck(CInstrumentApplication* app)
         arranger->RunMidiCheckWizard(app);
 }
 
-void CInstrument::ResetPartLuts(PART_LUT* luts, int count, bool styleOnly, CInstrumentApplication* app)
+void CInstrument::ResetPartLuts(PART_LUT* luts, int count, bool styleOnly, CInstrumentApplication* app,
+                                bool forgetSent)
 {
     if (!GetInputThread() || !luts)
         return;
@@ -447,7 +448,7 @@ void CInstrument::ResetPartLuts(PART_LUT* luts, int count, bool styleOnly, CInst
             continue;
         // The module's tables start unset (ResetPartLut): a reset leaves them so, but for what was sent.
         PartLutResetToDefaults(&luts[i], PartExists(i) ? m_Parts[i] : nullptr, app,
-                               m_TypeId == INSTRUMENT_SOUND_MODULE);
+                               m_TypeId == INSTRUMENT_SOUND_MODULE, forgetSent);
     }
 }
 

@@ -371,7 +371,7 @@ int PartLutCopy(PART_LUT* target, const PART_LUT* source)
 }
 
 int PartLutResetToDefaults(PART_LUT* lut, const CInstrumentPart* part, CInstrumentApplication* app,
-                           bool unsetDefaults)
+                           bool unsetDefaults, bool forgetSent)
 {
     if (!lut)
         return 1;
@@ -386,6 +386,10 @@ int PartLutResetToDefaults(PART_LUT* lut, const CInstrumentPart* part, CInstrume
     BYTE sentValues[LUT_ENTRIES];
     std::memcpy(sentFlags, own->SentFlags, sizeof(sentFlags));
     std::memcpy(sentValues, own->SentValues, sizeof(sentValues));
+    if (forgetSent) {
+        std::memset(sentFlags, 0, sizeof(sentFlags));
+        std::memset(sentValues, LUT_UNSET, sizeof(sentValues));
+    }
     SubPartLutFillDefaults(own, keep, lut->DrumFlag, part, true, true, app);
     own->SentKey = sentKey;
     std::memcpy(own->SentFlags, sentFlags, sizeof(sentFlags));
@@ -399,6 +403,32 @@ int PartLutResetToDefaults(PART_LUT* lut, const CInstrumentPart* part, CInstrume
             own->DefinedValues[entry] = LUT_UNSET;
     }
     return 0;
+}
+
+int PartLutKeepSent(PART_LUT* lut, const CInstrumentPart* part, CInstrumentApplication* app)
+{
+    if (!lut)
+        return 1;
+    {
+        CPartLutLock lock(lut);
+        SUBPART_LUT* own = &lut->DefaultSubPart;
+        auto fold = [own](const SUBPART_LUT& sub) {
+            if (sub.SentKey != LUT_KEY_NONE)
+                own->SentKey = sub.SentKey;
+            for (int entry = 0; entry < LUT_ENTRIES; ++entry) {
+                if (sub.SentFlags[entry] != 1)
+                    continue;
+                own->SentFlags[entry] = 1;
+                own->SentValues[entry] = sub.SentValues[entry];
+            }
+        };
+        for (int j = 0; j < lut->SubPartCount; ++j)
+            if (j != lut->ActiveSubPart)
+                fold(lut->SubParts[j]);
+        if (lut->ActiveSubPart >= 0 && lut->ActiveSubPart < lut->SubPartCount)
+            fold(lut->SubParts[lut->ActiveSubPart]);
+    }
+    return PartLutResetToDefaults(lut, part, app, true);
 }
 
 int PartLutWriteCsv(const PART_LUT* lut, int channel, bool hexadecimal, FILE* file)

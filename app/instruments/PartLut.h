@@ -117,8 +117,13 @@ int PartLutCopy(PART_LUT* target, const PART_LUT* source);
 // The table command 16 for one part: its sub-tables freed and its default sub-table filled with the
 // defaults, entries 164 to 168 kept. What was sent stays, and is the part's value; with unsetDefaults
 // the other defined values are unset (the tables of an instrument that starts knowing nothing).
+// With forgetSent the values sent before are dropped too (the instrument was reset); the sound last
+// sent stays.
 int PartLutResetToDefaults(PART_LUT* lut, const CInstrumentPart* part, CInstrumentApplication* app,
-                           bool unsetDefaults);
+                           bool unsetDefaults, bool forgetSent = false);
+// The sub-tables freed; the default sub-table holds what was sent to the part (through it or a
+// sub-table, the active one last) and nothing else, entries 164 to 168 kept.
+int PartLutKeepSent(PART_LUT* lut, const CInstrumentPart* part, CInstrumentApplication* app);
 // Appends one part's CSV block; 1 when no file is open.
 int PartLutWriteCsv(const PART_LUT* lut, int channel, bool hexadecimal, FILE* file);
 // Opens "<name>.csv" for writing; 1 when that fails.

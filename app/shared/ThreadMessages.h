@@ -157,6 +157,9 @@ constexpr int LUT_COMMAND_CLEAR_SUB_PART_DEFINED = 2;
 constexpr int LUT_COMMAND_RECEIVED_VALUE = 3;
 constexpr int LUT_COMMAND_DEFINED_VALUE = 4;
 constexpr int LUT_COMMAND_RESET_TABLES = 16;
+// The bit of command 16's value that tells the instrument was reset as well: the values sent to its
+// parts before are gone, and the tables forget them (the sound last sent is kept for the names).
+constexpr int LUT_RESET_FORGET_SENT = 0x20;
 constexpr int LUT_COMMAND_WRITE_ALL = 17;
 // The value of command 17 that appends the tables to "Look Up Table.csv" in one write, without the
 // question (the song dump, which empties the file and has every instrument's thread append).
@@ -168,6 +171,9 @@ constexpr int LUT_COMMAND_DRUM_FLAG = 21;
 constexpr int LUT_COMMAND_CREATE_SUB_PARTS = 22;
 constexpr int LUT_COMMAND_REMOVE_SUB_PART = 24;
 constexpr int LUT_COMMAND_FREE_SUB_PARTS = 25;
+// The value of command 25 that leaves the part's own table with what was sent to the part and
+// nothing else (the part is released: the instrument keeps what it got, nothing more is known).
+constexpr int LUT_FREE_KEEP_SENT = 1;
 constexpr int LUT_COMMAND_CHANNEL_CHANGE = 27;
 constexpr int LUT_COMMAND_CLEAR_PART_DEFINED = 29;
 constexpr int LUT_COMMAND_DEFAULT_DEFINED_KEY = 30;

@@ -891,7 +891,7 @@ void CEditorSong::ReleaseParts()
 {
     for (CEditorTrack& track : m_Tracks)
         if (track.m_pPart)
-            track.m_pPart->ResetInputTable();
+            track.m_pPart->ReleaseInputTable();
 }
 
 int CEditorSong::RemoveTrackAssignment(int track, bool ask)
