@@ -191,7 +191,8 @@ TEST(PanelMenus, ItemsAndTheirCodes)
             t += e.Text + "|";
         return t;
     }());
-    const std::vector<const PANEL_MENU_ENTRY*> choruses = Items(PanelBuildMenu(567, names).Entries);
+    const PANEL_MENU chorusMenu = PanelBuildMenu(567, names);
+    const std::vector<const PANEL_MENU_ENTRY*> choruses = Items(chorusMenu.Entries);
     ASSERT_EQ(3u, choruses.size());
     EXPECT_EQ("Delay", choruses[2]->Text);
     EXPECT_EQ(2, choruses[2]->Code);
