@@ -57,13 +57,7 @@ protected:
     // A knob dragged down a few pixels, as the mouse does.
     void Drag(CMiruvoView* view, CPanelKnob* knob)
     {
-        int x = 0, y = 0, w = 0, h = 0;
-        knob->GetBounds(&x, &y, &w, &h);
-        PanelPress(view, x + w / 2 + 5, y + h / 2);
-        Settle();
-        PanelMove(view, x + w / 2 + 5, y + h / 2 + 8);
-        Settle();
-        PanelRelease(view, x + w / 2 + 5, y + h / 2 + 8);
+        PanelDragKnob(view, knob, 5, 8, [this] { Settle(); });
         FlushBoth();
     }
 };

@@ -167,13 +167,7 @@ TEST_F(HeldValuesStyleEditorTest, TheDrumPartsPagesShowWhatTheArrangerHoldsForIt
     for (const KNOB& k : knobs) {
         CPanelKnob* knob = mixer->GetKnob(k.mixerKnob);
         ASSERT_NE(nullptr, knob);
-        int x = 0, y = 0, w = 0, h = 0;
-        knob->GetBounds(&x, &y, &w, &h);
-        PanelPress(mixer, x + w / 2 + 5, y + h / 2);
-        Settle();
-        PanelMove(mixer, x + w / 2 + 5, y + h / 2 + 8);
-        Settle();
-        PanelRelease(mixer, x + w / 2 + 5, y + h / 2 + 8);
+        PanelDragKnob(mixer, knob, 5, 8, [this] { Settle(); });
         Flush();
     }
     main = OpenPage(VIEW_KIND_PART_MAIN, kDrums);

@@ -104,13 +104,7 @@ protected:
     // the release.
     void Turn(CMiruvoView* view, int knob, int steps)
     {
-        int x = 0, y = 0, width = 0, height = 0;
-        view->GetKnob(knob)->GetBounds(&x, &y, &width, &height);
-        const int cx = x + width / 2 - 4;
-        const int cy = y + height / 2;
-        PanelPress(view, cx, cy);
-        PanelMove(view, cx, cy - steps);
-        PanelRelease(view, cx, cy - steps);
+        PanelDragKnob(view, view->GetKnob(knob), -4, -steps);
         Flush();
     }
 };

@@ -58,17 +58,11 @@ int LastCoarseTune(const std::vector<Bytes>& messages, int channel)
     return data;
 }
 
-// Turns a knob by steps (negative: back) with the mouse: pressed right of its centre, dragged down
-// or up, released.
+// Turns a knob by steps (negative: back) with the mouse: pressed right of its centre, dragged up
+// (down for negative steps), released.
 void Turn(CMiruvoView* view, CPanelKnob* knob, int steps)
 {
-    int x = 0, y = 0, w = 0, h = 0;
-    knob->GetBounds(&x, &y, &w, &h);
-    const int cx = x + w / 2 + 5;
-    const int cy = y + h / 2;
-    PanelPress(view, cx, cy);
-    PanelMove(view, cx, cy - steps);
-    PanelRelease(view, cx, cy - steps);
+    PanelDragKnob(view, knob, 5, -steps);
 }
 
 // Drags a fader's cap by (dx, dy) panel units.

@@ -2,6 +2,8 @@
 // as its viewport gets it, and the item of a context menu it opened.
 #pragma once
 
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -55,6 +57,24 @@ inline void PanelPress(CMiruvoView* view, int x, int y)
 inline void PanelRelease(CMiruvoView* view, int x, int y)
 {
     PanelReleaseAt(view, PanelWindowPoint(view, x, y));
+}
+
+// Drags the knob as the mouse does: a press dx panel units beside its centre, a move of dy (up for
+// a negative dy), the release there; `between` runs after the press and after the move.
+inline void PanelDragKnob(CMiruvoView* view, const CPanelKnob* knob, int dx, int dy,
+                          const std::function<void()>& between = {})
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    knob->GetBounds(&x, &y, &w, &h);
+    const int cx = x + w / 2 + dx;
+    const int cy = y + h / 2;
+    PanelPress(view, cx, cy);
+    if (between)
+        between();
+    PanelMove(view, cx, cy + dy);
+    if (between)
+        between();
+    PanelRelease(view, cx, cy + dy);
 }
 
 inline void PanelClick(CMiruvoView* view, int x, int y)
