@@ -3,6 +3,8 @@
 // of the three panes are written when VEXA_SHOTS_DIR names a folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QThread>
 #include <QTreeWidgetItem>
 
 #include "app/application/CMiruvoApp.h"
@@ -313,15 +316,29 @@ TEST(ViewPanes, APartViewAfterAShorterSongListsOnlyItsParts)
     // The sub-part rows of the song parts, part by part.
     auto subParts = [&] {
         std::vector<int> counts;
-        const QTreeWidgetItem* songParts = parts->topLevelItem(0)->child(0);
+        const QTreeWidgetItem* top = parts->topLevelItem(0);
+        const QTreeWidgetItem* songParts = top ? top->child(0) : nullptr;
         for (int i = 0; songParts && i < songParts->childCount(); ++i)
             counts.push_back(songParts->child(i)->childCount());
         return counts;
     };
+    // The Part View is rebuilt in its own time: settled until the rows show the song's sub-parts.
+    const auto settleUntil = [](const std::function<bool()>& shown) {
+        for (int round = 0; round < 2000 && !shown(); ++round) {
+            Settle();
+            QThread::msleep(5);
+        }
+    };
+    const auto partsWithSubParts = [&](std::vector<int> expected) {
+        return [&subParts, expected] {
+            const std::vector<int> counts = subParts();
+            return counts.size() >= expected.size() && std::equal(expected.begin(), expected.end(), counts.begin());
+        };
+    };
 
     vexa.World().Modals().PushClick(IDOK);
     ASSERT_EQ(0, app.m_App.m_EditorPlayer.CreateSong(WriteSong(vexa, 2, "Long", true).c_str()));
-    Settle();
+    settleUntil(partsWithSubParts({1, 1}));
     std::vector<int> counts = subParts();
     ASSERT_GE(counts.size(), 2u);
     EXPECT_EQ(1, counts[0]);
@@ -333,7 +350,7 @@ TEST(ViewPanes, APartViewAfterAShorterSongListsOnlyItsParts)
     vexa.World().Modals().PushClick(IDOK);
     vexa.Boxes().Push(IDNO);  // the former song is not saved, if asked
     ASSERT_EQ(0, app.m_App.m_EditorPlayer.CreateSong(WriteSong(vexa, 1, "Short").c_str()));
-    Settle();
+    settleUntil(partsWithSubParts({1, 0}));
     counts = subParts();
     ASSERT_GE(counts.size(), 2u);
     EXPECT_EQ(1, counts[0]);
