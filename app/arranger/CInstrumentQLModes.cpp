@@ -17,6 +17,10 @@
 
 namespace {
 
+// A part's controller block (the aftertouch settings among them) follows its part block: address
+// byte 2p for the part's 1p, where 21 and 22 are the part's chorus and reverb sends.
+constexpr int kControllerBlockOffset = 0x10;
+
 int Box(CInstrumentApplication* app, const char* text, UINT style)
 {
     return app ? app->ShowMessageBox(text, style) : AfxMessageBox(text, style);
@@ -481,8 +485,9 @@ void CInstrumentQL::SendPartStatus(int choice, int part, CInstrumentApplication*
     int block = 0, address = 0;
     if (!GetPartAddress(part, nullptr, &block, &address) || !block)
         return;
+    const int controllers = address + kControllerBlockOffset;
     auto send = [&](int offset, int value) {
-        PARAMETER_MESSAGE_TYPE message = ParameterMessageMake(400, block, address, offset);
+        PARAMETER_MESSAGE_TYPE message = ParameterMessageMake(400, block, controllers, offset);
         SendPartParameterFull(-1, -1, -1, value, nullptr, &message, app);
     };
     for (int offset = 0x20; offset <= 0x23; ++offset)

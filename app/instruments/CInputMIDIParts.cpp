@@ -262,9 +262,11 @@ void CInputMIDI::SendPartValue(int part, int row, int value, WPARAM source)
     }
     const PART_PARAMETER_TYPE& entry = Controller4Parts[row];
     bool sent = false;
-    // A part's controller that no data set carries goes as the control change in every mode.
-    const bool channelOnly = entry.Kind == PART_PARAMETER_KIND_CONTROLLER_PART && entry.GsAddress[0] == 0 &&
-                             entry.OwnAddress[0] == 0;
+    // A controller that no data set carries goes as the control change in every mode: a part's
+    // (portamento time, expression) and a plain one (the portamento switch).
+    const bool controller =
+        entry.Kind == PART_PARAMETER_KIND_CONTROLLER_PART || entry.Kind == PART_PARAMETER_KIND_CONTROLLER;
+    const bool channelOnly = controller && entry.GsAddress[0] == 0 && entry.OwnAddress[0] == 0;
     if ((row >= 120 && row <= 127) || (row < 120 && (mode != 0 || channelOnly))) {
         int channel = PartRxChannel(part);
         if (channel >= 0) {

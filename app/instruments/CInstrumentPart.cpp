@@ -532,10 +532,11 @@ void CInstrumentPart::SetRxChannel(int channel, int kind, bool send, bool init, 
         else if (k == PART_KIND_SONG && owner->IsSongPart(m_Index))
             code = 422;
         if (code) {
+            // The group's sender takes the entry as the one part to send (-1: the whole group).
             PARAMETER_MESSAGE_TYPE message;
             ParameterMessageInit(&message);
             message.Kind = code;
-            owner->SendPartParameterFull(m_Index, -1, -1, -1, nullptr, &message, app);
+            owner->SendPartParameterFull(m_Index, -1, m_Index, -1, nullptr, &message, app);
         }
     }
     if (!init) {

@@ -9,6 +9,8 @@
 
 constexpr int PARAMETER_KIND_NONE = -69;
 constexpr int PARAMETER_KIND_PART_EQUALIZER = 450;  // a QL part's equalizer, its values from the part's table
+// A QL part's equalizer switch: a song or style part's switch alone; a tone part's whole equalizer.
+constexpr int PARAMETER_KIND_PART_EQUALIZER_SWITCH = 360;
 
 struct PARAMETER_MESSAGE_TYPE {
     std::int32_t Kind = PARAMETER_KIND_NONE;  // kind code (CInstrument::SendPartParameter)

@@ -96,6 +96,8 @@ CQLArrangerPeer::CQLArrangerPeer(QLPeerSettings settings)
     m_Ql.namesPerBurst = std::max<size_t>(m_Ql.namesPerBurst, 1);
     m_BankMsb.fill(-1);
     m_BankLsb.fill(-1);
+    for (auto& channel : m_Controllers)
+        channel.fill(-1);
 }
 
 CQLArrangerPeer::~CQLArrangerPeer()
@@ -240,6 +242,14 @@ size_t CQLArrangerPeer::Refused() const
 {
     std::lock_guard<std::mutex> lock(PeerLock());
     return m_Refused;
+}
+
+int CQLArrangerPeer::Controller(int channel, int controller) const
+{
+    std::lock_guard<std::mutex> lock(PeerLock());
+    if (channel < 0 || channel >= 16 || controller < 0 || controller >= 128)
+        return -1;
+    return m_Controllers[static_cast<size_t>(channel)][static_cast<size_t>(controller)];
 }
 
 std::vector<std::string> CQLArrangerPeer::MemoryLines() const
@@ -484,6 +494,7 @@ void CQLArrangerPeer::OnOtherMessage(const BYTE* data, size_t length)
     int channel = data[0] & 0x0F;
     int kind = data[0] & 0xF0;
     if (kind == 0xB0 && length == 3) {
+        m_Controllers[static_cast<size_t>(channel)][data[1] & 0x7F] = data[2];
         if (data[1] == 0)
             m_BankMsb[static_cast<size_t>(channel)] = data[2];
         else if (data[1] == 32)

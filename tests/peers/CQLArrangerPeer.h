@@ -26,6 +26,8 @@
 //   style-control channel: programs 0, 1, 8, 9 choose variation 1 to 4; 64 to 67 the intro and
 //     72 to 75 the ending of the variation (66, 67, 64, 65 and 74, 75, 72, 73 for 1 to 4).
 //   performance channel: CC 32 (bank LSB), CC 0 = 122, program: performance LSB * 128 + program.
+//   any channel: a control change is kept as the channel's last value of that controller (the
+//     parts that receive on the channel hold it).
 //
 // Replies, and what the arranger sends of its own (m[i] is byte i after F0, as VEXA counts; all
 // arranger messages F0 41 dev 42 12 00 00 6E t ... checksum F7, the checksum from the first 00):
@@ -175,6 +177,8 @@ public:
     size_t ArrangerMessages(BYTE type) const;
     size_t GsResets() const;
     size_t Refused() const;
+    // The last value of a controller on a channel (0-based); -1 none.
+    int Controller(int channel, int controller) const;
 
     // What the musician does on the arranger; false when a message did not go out.
     bool PanelSelectStyle(int number, BYTE msb, BYTE lsb, QLReport how);
@@ -236,6 +240,7 @@ private:
     std::array<size_t, 128> m_ArrangerCount{};
     std::array<int, 16> m_BankMsb{};
     std::array<int, 16> m_BankLsb{};
+    std::array<std::array<int, 128>, 16> m_Controllers{};
     std::map<std::array<int, 3>, int> m_ToneKeySounds;
     std::vector<std::array<int, 3>> m_ToneKeys;
     size_t m_GsResets = 0;

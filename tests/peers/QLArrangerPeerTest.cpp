@@ -208,6 +208,14 @@ TEST_F(QLPeerTest, EveryMessageKindWritesMemoryOrState)
          }},
         {"framing message", {Own({0x0F, 0x00, 0x7F, 0x00, 0x01})},
          [](const CQLArrangerPeer& p) { EXPECT_EQ(1, p.OwnByte(0x0F, 0x00, 0x7F, 0x00)); }},
+        {"control changes: the last value per channel", {{0xB2, 65, 127}, {0xB2, 65, 0}, {0xB4, 65, 127}},
+         [](const CQLArrangerPeer& p) {
+             EXPECT_EQ(0, p.Controller(2, 65));
+             EXPECT_EQ(127, p.Controller(4, 65));
+             EXPECT_EQ(-1, p.Controller(3, 65));
+             EXPECT_EQ(-1, p.Controller(2, 64));
+             EXPECT_TRUE(p.MemoryLines().empty());
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

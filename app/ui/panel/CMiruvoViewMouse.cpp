@@ -409,7 +409,8 @@ void CMiruvoView::SendControlParameter(int id, int value, PARAMETER_MESSAGE_TYPE
                 ParameterMessageSet(message, 413, -1, -1, -1, -1, -1);
             else if (message && id == 355)
                 part = message->Value4;
-            else if (message && message->Kind == PARAMETER_KIND_PART_EQUALIZER)
+            else if (message && (message->Kind == PARAMETER_KIND_PART_EQUALIZER ||
+                                 message->Kind == PARAMETER_KIND_PART_EQUALIZER_SWITCH))
                 part = ArrangerStyleListPosition(m_pArranger, m_Part);  // the strip pressed
             break;
         case ARRANGER_PAGE_STYLE_MIXER:

@@ -202,8 +202,9 @@ void CPanelSwitch::Toggle()
         if (m_Byte.Read(&value))
             m_Byte.Write(value == 1 ? 0 : 1);
     } else if (m_SevenBit.IsBound()) {
+        // From what it shows: an unset part value shows off and turns on.
         if (m_SevenBit.Read(&value))
-            m_SevenBit.Write((value & 0x7F) != 0 ? 0 : m_SevenBitOn);
+            m_SevenBit.Write(IsSevenBitOn(m_SevenBit, value) ? 0 : m_SevenBitOn);
     } else if (m_Int.IsBound()) {
         if (m_Int.Read(&value))
             m_Int.Write(value == 1 ? 0 : 1);

@@ -75,7 +75,8 @@ constexpr int kSettingCount = 5;
 constexpr int kChannelSetting = 0;
 constexpr int kOutputSetting = 4;
 constexpr SETTING kSettings[kSettingCount] = {
-    {"Channel", PART_PARAMETER_CHANNEL_SONG, 2, PANEL_MENU_CODE_CHANNEL},
+    // Part n of the module receives on channel n: its channel shows and offers no other.
+    {"Channel", PART_PARAMETER_CHANNEL_SONG, 2, PANEL_MENU_CODE_NONE},
     {"Mono/Poly", PART_PARAMETER_MONO_POLY, 39, PANEL_MENU_CODE_MONO_POLY},
     {"Legato", PART_PARAMETER_LEGATO, 40, PANEL_MENU_CODE_LEGATO},
     {"Octave", PART_PARAMETER_OCTAVE_SHIFT, 64, PANEL_MENU_CODE_MODULE_OCTAVE_SHIFT},

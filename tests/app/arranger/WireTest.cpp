@@ -269,8 +269,9 @@ TEST_F(ArrangerWireTest, PartStatusSoundModeAndLocalControl)
     Flush();
     std::vector<Bytes> received = Received();
     ASSERT_EQ(4u, received.size());
+    // UP 1's controller block (its part block is 50 14), not its chorus and reverb sends.
     for (int i = 0; i < 4; ++i) {
-        EXPECT_TRUE(IsGs(received[i], {0x50, 0x14, 0x20 + i})) << i;
+        EXPECT_TRUE(IsGs(received[i], {0x50, 0x24, 0x20 + i})) << i;
         EXPECT_EQ(0, received[i][8]);
     }
     m_Peer->ClearTrace();
@@ -278,9 +279,9 @@ TEST_F(ArrangerWireTest, PartStatusSoundModeAndLocalControl)
     Flush();
     received = Received();
     ASSERT_EQ(7u, received.size());
-    EXPECT_TRUE(IsGs(received[4], {0x50, 0x11, 0x21}));
+    EXPECT_TRUE(IsGs(received[4], {0x50, 0x21, 0x21}));
     EXPECT_EQ(127, received[4][8]);
-    EXPECT_TRUE(IsGs(received[6], {0x50, 0x11, 0x2A}));
+    EXPECT_TRUE(IsGs(received[6], {0x50, 0x21, 0x2A}));
 
     m_Peer->ClearTrace();
     m_QL.SendSoundModeValues(-1, 0, -1, &m_App);

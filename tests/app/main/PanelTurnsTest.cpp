@@ -246,10 +246,10 @@ TEST_F(PanelTurnsSongTest, TheEqualizerOfASongSubPartReachesTheInstrument)
         const BYTE block = static_cast<BYTE>(CInstrumentQL::MapTonePartToChannel(part) + 32);
         CMiruvoView* main = Open(INSTRUMENT_QL_4M, VIEW_KIND_PART_MAIN, part, kFirstSubPart);
         ASSERT_NE(nullptr, main);
-        // Nothing set shows the default, on: a click turns it off, the next on again.
+        // Nothing set or read shows off: a click turns it on, the next off, the third on again.
         CPanelSwitch* equalizer = main->GetSwitch(0);
         ASSERT_NE(nullptr, equalizer);
-        for (int on : {0, 1}) {
+        for (int on : {1, 0, 1}) {
             Received([&] { PanelClick(main, kMainEqualizerSwitch.x, kMainEqualizerSwitch.y); });
             Settle();
             EXPECT_EQ(on, equalizer->IsOn());

@@ -149,7 +149,8 @@ TEST_F(SoundModuleMixerApp, AStripSendsWhatThePartPageSends)
 }
 
 // The part choice is a radio group: a click chooses its part, lights its switch alone and keeps it
-// lit when clicked again; the strips' channel menus then set the strip's own part.
+// lit when clicked again; a strip's channel display then offers no other channel (the module's
+// parts receive on fixed channels): every part keeps its own.
 TEST_F(SoundModuleMixerApp, ThePartChoiceIsARadioGroup)
 {
     CMiruvoView* mixer = OpenMixer();
@@ -165,8 +166,8 @@ TEST_F(SoundModuleMixerApp, ThePartChoiceIsARadioGroup)
             EXPECT_EQ(k == part ? 1 : 0, mixer->GetSwitch(kFirstPartChoice + k)->IsOn()) << k;
     }
     const int first = Module().m_Parts[0]->GetRxChannel();
-    ASSERT_TRUE(Choose(mixer, ChannelDisplay(9), "12"));
-    EXPECT_EQ(11, Module().m_Parts[9]->GetRxChannel());
+    EXPECT_FALSE(Choose(mixer, ChannelDisplay(9), "12"));
+    EXPECT_EQ(9, Module().m_Parts[9]->GetRxChannel());
     EXPECT_EQ(9, SoundModuleGetMixerPart(SOUND_MODULE_PAGE_MIXER));
     EXPECT_EQ(first, Module().m_Parts[0]->GetRxChannel());
 }

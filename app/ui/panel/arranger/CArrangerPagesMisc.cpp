@@ -42,6 +42,12 @@ void Place(CPanelDisplay* display, int left, int top, int right, int bottom, int
     display->SetVisible(1);
 }
 
+// A key range value as the part plays it: unset, the entry's default (the whole range).
+int KeysValue(int value, int entry)
+{
+    return value >= 0 && value <= 127 ? value : Controller4Parts[entry].Default & 0xFF;
+}
+
 // Sends a knob with its current value as the view sends a control; a table value counts as set by
 // the user.
 void SendKnob(CMiruvoView* view, CPanelKnob* knob)
@@ -517,13 +523,14 @@ void CArrangerPages::ArrangerPartMiscPageDraw(CInstrumentQL* arranger, CMiruvoVi
 
     // The key range on the keyboard.
     const double z = view->GetZoom();
-    const int lower = std::min(PartValue(arranger, part, sub, kKeysLower, 0), PartValue(arranger, part, sub, kKeysUpper, 127));
-    const int upper = PartValue(arranger, part, sub, kKeysUpper, 127);
+    auto keys = [&](int entry) { return KeysValue(PartValue(arranger, part, sub, entry, -1), entry); };
+    const int upper = keys(kKeysUpper);
+    const int lower = std::min(keys(kKeysLower), upper);
     int fadeLower = lower;
     int fadeUpper = upper;
     if (!state.Tone) {
-        fadeLower = std::max(PartValue(arranger, part, sub, kKeysFadeLower, 0), lower);
-        fadeUpper = std::min(upper, PartValue(arranger, part, sub, kKeysFadeUpper, 127));
+        fadeLower = std::max(keys(kKeysFadeLower), lower);
+        fadeUpper = std::min(upper, keys(kKeysFadeUpper));
     }
     const int y = static_cast<int>(713 * z);
     auto keyX = [z](int v) { return static_cast<int>(327.5 * z) + static_cast<int>(v * 545.5 * z / 128); };
@@ -574,11 +581,14 @@ int CArrangerPages::ArrangerPartMiscPageMouse(CInstrumentQL* arranger, CMiruvoVi
             CPanelValue values[4];
             for (int k = 0; k < 4; ++k)
                 values[k].BindPart(arranger, state.Index, TableOf(state.SubPart), kKeysLower + k);
-            // 0 lower, 1 fade lower, 2 fade upper, 3 upper.
+            // 0 lower, 1 fade lower, 2 fade upper, 3 upper; an unset one is its default.
+            int stored[4];
             int v[4];
-            for (int k = 0; k < 4; ++k)
-                if (!values[k].Read(&v[k]))
+            for (int k = 0; k < 4; ++k) {
+                if (!values[k].Read(&stored[k]))
                     return 0;
+                v[k] = KeysValue(stored[k], kKeysLower + k);
+            }
             auto redraw = [view](CPanelKnob* k) {
                 if (!k)
                     return;
@@ -587,22 +597,25 @@ int CArrangerPages::ArrangerPartMiscPageMouse(CInstrumentQL* arranger, CMiruvoVi
             };
             if (v[3] < v[0]) {
                 v[0] = v[3];
-                values[0].Write(v[0]);
                 redraw(lower);
             }
             if (state.Tone) {
-                values[1].Write(v[0]);
-                values[2].Write(v[3]);
+                v[1] = v[0];
+                v[2] = v[3];
             } else {
                 if (v[1] < v[0]) {
-                    values[1].Write(v[0]);
+                    v[1] = v[0];
                     redraw(fadeLower);
                 }
                 if (v[3] < v[2]) {
-                    values[2].Write(v[3]);
+                    v[2] = v[3];
                     redraw(fadeUpper);
                 }
             }
+            // The table holds what goes out.
+            for (int k = 0; k < 4; ++k)
+                if (v[k] != stored[k])
+                    values[k].Write(v[k]);
             SendKnob(view, lower);
             SendKnob(view, view->GetKnob(4));
             if (!state.Tone) {

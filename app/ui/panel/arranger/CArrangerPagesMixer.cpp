@@ -235,7 +235,7 @@ void CArrangerPages::ArrangerMixerStripsLayout(CInstrumentQL* arranger, CMiruvoV
             item->SetDrawMode(0, 1);
             item->SetGeometry(x + 6, 220, x + 47, 245, x + 6, 219, -1, 42);
             item->BindPart7Bit(arranger, g, table, PART_PARAMETER_EQ_ENABLED);
-            item->SetMessage(PARAMETER_KIND_PART_EQUALIZER, 24, 0, c, 68, 569);
+            item->SetMessage(PARAMETER_KIND_PART_EQUALIZER_SWITCH, 24, 0, c, 68, 569);
             ParameterMessageSetWord(item->GetMessage(), 1);
             item->SetVisible(1);
         }

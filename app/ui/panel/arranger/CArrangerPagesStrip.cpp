@@ -354,7 +354,8 @@ int CArrangerPages::ArrangerBindPartStrip(CInstrumentQL* arranger, CMiruvoView* 
             item->SetGeometry(910, 408, 955, 435, 895, 345, picture, -1);
         else
             item->SetGeometry(38, 439, 83, 466, 23, 376, picture, -1);
-        item->SetMessage(450, 24, 0, state.Channel, kEqualizerBlock, 569);
+        // A song or style part's switch goes alone: its gains and frequencies stay as held.
+        item->SetMessage(PARAMETER_KIND_PART_EQUALIZER_SWITCH, 24, 0, state.Channel, kEqualizerBlock, 569);
         ParameterMessageSetWord(item->GetMessage(), 1);
         if (!main)
             item->m_Rects[0] = RECT{40, 110, 305, 240};

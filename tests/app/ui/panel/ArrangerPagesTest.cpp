@@ -483,14 +483,15 @@ TEST_F(ArrangerPagesTest, TheStripBindsThePartsEntries)
         for (int k = 4; k <= 7; ++k)
             EXPECT_EQ(on, view->GetDisplay(k)->IsVisible()) << on;
     }
-    // The equalizer switch sends the part's whole equalizer at 18 00 c 44.
+    // The equalizer switch sends the switch alone at 18 00 c 44: the frequencies and gains stay as
+    // the arranger holds them.
     SetValue(1, PART_PARAMETER_EQ_ENABLED, 1);
     Render(view);
     Click(view, 60, 452);
     const std::vector<Bytes> sent = Sent();
     EXPECT_EQ(0, Value(1, PART_PARAMETER_EQ_ENABLED));
     EXPECT_EQ(0, m_QLPeer->OwnByte(0x18, 0, static_cast<BYTE>(Channel(1)), 0x44)) << Dump(sent);
-    EXPECT_EQ(Value(1, 155), m_QLPeer->OwnByte(0x18, 0, static_cast<BYTE>(Channel(1)), 0x45));
+    EXPECT_EQ(-1, m_QLPeer->OwnByte(0x18, 0, static_cast<BYTE>(Channel(1)), 0x45)) << Dump(sent);
 }
 
 // ---- Faults the pages mend ---------------------------------------------------------------------------------

@@ -306,23 +306,13 @@ TEST_F(PanelMenuTest, ChosenItemsWriteThePartValueAndTheModuleReceivesIt)
     EXPECT_EQ(0u, m_Peer->WrongChecksums());
 }
 
-TEST_F(PanelMenuTest, AChannelIsAskedForAndSetOnThePart)
+// The module's parts receive on fixed channels: a part's channel shows and offers no other.
+TEST_F(PanelMenuTest, TheModulesChannelOffersNoOtherChannel)
 {
-    m_App.m_BoxAnswers.push_back(IDYES);
-    QMenu* menu = PressDisplay(35);
-    ASSERT_NE(nullptr, menu);
-    FindItem(menu, "05")->trigger();
-    EXPECT_EQ(4, m_Module.m_Parts[0]->GetRxChannel());
-    ASSERT_FALSE(m_App.Boxes().empty());
-    EXPECT_EQ("Do you want to set the MIDI Rx channel\nof the part Part 1 in the Zorvan Cantara 2\nto channel 5?",
-              m_App.Boxes().back().text);
-    menu->close();
-
-    m_App.m_BoxAnswers.push_back(IDNO);
-    menu = PressDisplay(35);
-    FindItem(menu, "09")->trigger();
-    EXPECT_EQ(4, m_Module.m_Parts[0]->GetRxChannel());
-    menu->close();
+    EXPECT_EQ(nullptr, PressDisplay(35));
+    Release(m_View, 1190, 790);
+    EXPECT_EQ(0, m_Module.m_Parts[0]->GetRxChannel());
+    EXPECT_TRUE(m_App.Boxes().empty());
 }
 
 TEST_F(PanelMenuTest, AMenuClosedWithoutAChoiceKeepsItsStateUntilTheNextButton)
@@ -502,6 +492,30 @@ TEST_F(ArrangerMenuTest, ControllerSlotsOutsideZeroToThreeChangeNothing)
     menu = Menu(view, 34);
     FindItem(menu, "Gospel")->trigger();
     EXPECT_EQ(10, m_Arranger.m_HarmonyType);
+}
+
+TEST_F(ArrangerMenuTest, AChannelIsAskedForAndSetOnThePart)
+{
+    m_App.m_Settings.m_OperationMode.store(OPERATION_MODE_SONG_EDITOR);
+    CMiruvoView* view = Open(2, 2, -1, INSTRUMENT_QL_4M);
+    ASSERT_NE(nullptr, view);
+    m_App.m_StartingUp = false;  // the start is over: the user is asked
+    m_App.m_BoxAnswers.push_back(IDYES);
+    QMenu* menu = Menu(view, PANEL_MENU_CODE_CHANNEL);
+    ASSERT_NE(nullptr, menu);
+    FindItem(menu, "05")->trigger();
+    EXPECT_EQ(4, m_Arranger.m_Parts[2]->GetRxChannel());
+    ASSERT_FALSE(m_App.Boxes().empty());
+    EXPECT_EQ("Do you want to set the MIDI Rx channel\nof the part Part 3 in the Zorvan QL-4m\nto channel 5?",
+              m_App.Boxes().back().text);
+    menu->close();
+
+    m_App.m_BoxAnswers.push_back(IDNO);
+    menu = Menu(view, PANEL_MENU_CODE_CHANNEL);
+    ASSERT_NE(nullptr, menu);
+    FindItem(menu, "09")->trigger();
+    EXPECT_EQ(4, m_Arranger.m_Parts[2]->GetRxChannel());
+    menu->close();
 }
 
 TEST_F(ArrangerMenuTest, ThePartMenuShowsTheChosenPart)
