@@ -1,5 +1,5 @@
-// A GM song plays at the tempo of its file in the running program on the simulated QL-4m: opened,
-// played with PLAY of the Song Control Panel, its notes reach the arranger at the file's own times
+// A GM song plays at the tempo of its file in the running program on the simulated QL-4m: a piano
+// playing eighth notes opened, played with PLAY of the Song Control Panel, its notes reach the arranger at the file's own times
 // (within 0.05 %), at a tempo of whole beats per minute (90.0), of a fraction (128.985), with a
 // tempo change inside the file, and at a tempo the user set with TEMPO +, which scales the file's.
 // The panel shows the whole beats per minute the song took from the file.
@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -26,8 +27,8 @@ namespace {
 
 constexpr int kQuarter = 480;
 constexpr int kEighth = kQuarter / 2;
-constexpr int kNotes = 32;  // an eighth apart: sixteen quarters
-constexpr int kChange = 8 * kQuarter;  // where a file changes its tempo
+constexpr int kNotes = 64;  // an eighth apart: 32 quarters
+constexpr int kChange = 16 * kQuarter;  // where a file changes its tempo
 constexpr double kTolerance = 0.0005;  // 0.05 %
 constexpr std::int64_t kMicrosecondsPerMinute = 60000000;
 
@@ -49,45 +50,6 @@ void PrintTo(const TEMPO_CASE& c, std::ostream* os)
     *os << c.name;
 }
 
-// The file: the tempo events in its conductor, a piano on channel 1 playing an eighth note every
-// eighth.
-std::string WriteTempoFile(VexaWorld& vexa, const TEMPO_CASE& c)
-{
-    CSongMIDI file;
-    file.m_Para.ParaSet(4, 4, kQuarter, 120);
-    for (const auto& [tick, microseconds] : c.tempos) {
-        CEventMIDI tempo;
-        tempo.m_Ticks = tick;
-        tempo.m_Status = 0xFF;
-        tempo.m_Data2 = 0x51;
-        tempo.DataAllocate(3);
-        for (int i = 0; i < 3; ++i)
-            tempo.SetDataExtended(static_cast<unsigned char>(microseconds >> (16 - 8 * i)), i);
-        file.m_MasterTrack.m_EventList.AddTail(tempo);
-    }
-    CList<CEventMIDI>& events = file.m_Tracks[0].m_EventList;
-    CEventMIDI program;
-    program.m_Status = 0xC0;
-    events.AddTail(program);
-    for (int k = 0; k < kNotes; ++k) {
-        CEventMIDI on;
-        on.m_Ticks = kEighth * k;
-        on.m_Status = 0x90;
-        on.m_Data1 = static_cast<unsigned char>(60 + k % 12);
-        on.m_Data2 = 100;
-        events.AddTail(on);
-        CEventMIDI off = on;
-        off.m_Ticks += kEighth / 2;
-        off.m_Status = 0x80;
-        off.m_Data2 = 0;
-        events.AddTail(off);
-    }
-    const std::string base = vexa.World().File(c.name);
-    CString path = base.c_str();
-    EXPECT_EQ(0, file.Write(&path, 1, false));
-    return base + ".mid";
-}
-
 // The time of a tick in the file, in milliseconds: each quarter as long as the tempo in force says.
 double FileMs(const TEMPO_CASE& c, int tick)
 {
@@ -101,21 +63,27 @@ double FileMs(const TEMPO_CASE& c, int tick)
     return ms;
 }
 
-// The median of the ratios of the spans between two notes, as they arrived against as expected,
-// over the pairs of notes from first to last (not first) at least half that span apart: a note
-// late now and then moves it little.
+// The ratio of the span between the notes first and last as they arrived to the span as expected.
+// A note arrives on time or late (a busy machine delays it), never early: the ratio is the slope of
+// the line through the note least late of the first quarter of them and that of the last quarter,
+// the line below them all.
 double SpanRatio(const std::vector<double>& arrived, const std::vector<double>& expected, size_t first, size_t last)
 {
-    const double span = expected[last] - expected[first];
-    std::vector<double> ratios;
-    for (size_t i = first; i <= last; ++i)
-        for (size_t j = i + 1; j <= last; ++j)
-            if (expected[j] - expected[i] >= span / 2)
-                ratios.push_back((arrived[j] - arrived[i]) / (expected[j] - expected[i]));
-    if (ratios.empty())
-        return 0;
-    std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
-    return ratios[ratios.size() / 2];
+    const size_t quarter = std::max<size_t>(1, (last - first + 1) / 4);
+    double ratio = 1;
+    for (int round = 0; round < 3; ++round) {  // the least late notes by the ratio found so far
+        auto leastLate = [&](size_t from, size_t to) {
+            size_t best = from;
+            for (size_t k = from; k < to; ++k)
+                if (arrived[k] - ratio * expected[k] < arrived[best] - ratio * expected[best])
+                    best = k;
+            return best;
+        };
+        const size_t i = leastLate(first, first + quarter);
+        const size_t j = leastLate(last + 1 - quarter, last + 1);
+        ratio = (arrived[j] - arrived[i]) / (expected[j] - expected[i]);
+    }
+    return ratio;
 }
 
 class SongTempo : public ArrangerProgramTest, public ::testing::WithParamInterface<TEMPO_CASE> {
@@ -157,10 +125,19 @@ TEST_P(SongTempo, TheNotesArriveAtTheFileTimesScaledByTheUsersTempo)
 {
     const TEMPO_CASE& c = GetParam();
     CEditorPlayer& player = m_App->m_App.m_EditorPlayer;
-    LoadGmSong(m_Vexa, player, WriteTempoFile(m_Vexa, c), kOriginalRowGm);
+    // A piano on channel 1 playing a note every eighth.
+    LoadGmSong(m_Vexa, player, WriteGmVoices(m_Vexa, {{0, 0}}, c.name, kNotes, kEighth, kQuarter, c.tempos),
+               kOriginalRowGm);
     Flush();
     CEditorSong* song = player.GetSong();
     ASSERT_NE(song, nullptr);
+    std::vector<int> ticks;  // of the notes, as the file has them
+    for (POSITION pos = song->m_Tracks[0].m_EventList.GetHeadPosition(); pos;) {
+        const CEventMIDI& e = song->m_Tracks[0].m_EventList.GetNext(pos);
+        if ((e.m_Status & 0xF0) == 0x90 && e.m_Data2 > 0)
+            ticks.push_back(e.m_Ticks);
+    }
+    ASSERT_EQ(ticks.size(), static_cast<size_t>(kNotes));
     Command(ID_SONG_PLAY_PANEL);
     ASSERT_NE(Panel(), nullptr);
     // The whole beats per minute of the file's first tempo, stepped on by the user.
@@ -183,13 +160,18 @@ TEST_P(SongTempo, TheNotesArriveAtTheFileTimesScaledByTheUsersTempo)
     ASSERT_EQ(arrived.size(), static_cast<size_t>(kNotes));
     // At the user's tempo the file's times shrink by shown / tempo.
     std::vector<double> expected;
-    for (int k = 0; k < kNotes; ++k)
-        expected.push_back(FileMs(c, kEighth * k) * shown / tempo);
+    for (int tick : ticks)
+        expected.push_back(FileMs(c, tick) * shown / tempo);
     EXPECT_NEAR(SpanRatio(arrived, expected, 0, kNotes - 1), 1.0, kTolerance) << "the whole song";
-    // Each stretch of one tempo on its own.
+    // Each stretch of one tempo on its own: its notes from the first at or after its start.
     for (size_t i = 0; c.tempos.size() > 1 && i < c.tempos.size(); ++i) {
-        const size_t first = static_cast<size_t>(c.tempos[i].first / kEighth);
-        const size_t last = i + 1 < c.tempos.size() ? static_cast<size_t>(c.tempos[i + 1].first / kEighth) : kNotes - 1;
+        const int end = i + 1 < c.tempos.size() ? c.tempos[i + 1].first : INT_MAX;
+        size_t first = 0;
+        while (first < ticks.size() && ticks[first] < c.tempos[i].first)
+            ++first;
+        size_t last = first;
+        while (last + 1 < ticks.size() && ticks[last + 1] < end)
+            ++last;
         EXPECT_NEAR(SpanRatio(arrived, expected, first, last), 1.0, kTolerance)
             << "at " << c.tempos[i].second << " microseconds a quarter";
     }
