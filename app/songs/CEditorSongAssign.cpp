@@ -512,10 +512,15 @@ void CEditorSong::ApplySubTrackSetting(int index, CEditorSong* settings, bool ag
     CSubstitute* substitute = GetSubstituteFor(index, settings);
     if (!track || !substitute || track == &m_ControlTrack)
         return;
-    // A sub-track that sets no sound before its notes gets the one its file means; given again,
-    // each gets the sound its sub-part plays.
+    // A sub-track that sets no sound before its notes gets the one its file means; given again, each
+    // gets the sound its sub-part plays, and so does a song's sub-track whose sub-part has a sound
+    // chosen (as a saved song brings it back): the file's program change would choose the file's
+    // sound over it. A style element's program changes are the style's own sounds.
+    CInstrument* instrument = settings == this ? SongFindInstrument(m_pApp, substitute->m_InstrumentId) : nullptr;
+    const bool chosen = instrument && instrument->GetSubPartSound(substitute->m_PartIndex, substitute->m_SubPart).Origin ==
+                                          SUBPART_SOUND_DEFINED;
     track->SendTrackSetup(substitute->m_InstrumentId, substitute->m_PartIndex, substitute->m_SubPart, true,
-                          SongInstruments(m_pApp), &substitute->m_OriginalPatch, again);
+                          SongInstruments(m_pApp), &substitute->m_OriginalPatch, again || chosen);
 }
 
 // ---- Suggestions accepted, one substitute applied ----

@@ -27,11 +27,10 @@
 
 namespace {
 
-constexpr std::int64_t kNanosecondsPerMinute = 60'000'000'000LL;
 // Passes in a row that read the same time: the clock stands still (a test's clock), and the loop
 // sleeps on it instead of spinning.
 constexpr int kStandStill = 1000;
-constexpr ClockTime kNever = ClockTime::max() / 4;
+constexpr ClockTime kNever = CPlayTempo::kNever;
 
 int ClampInt(std::int64_t value)
 {
@@ -60,27 +59,6 @@ bool SubPartHasSound(CInstrument* instrument, int part, int subPart)
 }
 
 } // namespace
-
-std::int64_t PlayTicksAt(ClockTime elapsed, std::int64_t ticksPerMinute)
-{
-    if (elapsed.count() <= 0 || ticksPerMinute <= 0)
-        return 0;
-    const unsigned __int128 product = static_cast<unsigned __int128>(elapsed.count()) * ticksPerMinute;
-    return static_cast<std::int64_t>(product / kNanosecondsPerMinute);
-}
-
-ClockTime PlayTimeOfTicks(std::int64_t ticks, std::int64_t ticksPerMinute)
-{
-    if (ticks <= 0)
-        return ClockTime(0);
-    if (ticksPerMinute <= 0)
-        return kNever;
-    // Rounded up: at the time given the ticks are reached.
-    const unsigned __int128 time =
-        (static_cast<unsigned __int128>(ticks) * kNanosecondsPerMinute + static_cast<unsigned __int128>(ticksPerMinute) - 1) /
-        static_cast<unsigned __int128>(ticksPerMinute);
-    return time >= static_cast<unsigned __int128>(kNever.count()) ? kNever : ClockTime(static_cast<std::int64_t>(time));
-}
 
 BEGIN_THREAD_MESSAGE_MAP(CPlayThread, CWorkerThread)
     ON_THREAD_MESSAGE(TM_PLAY_COMMAND, OnCommandMessage)
@@ -260,16 +238,19 @@ void CPlayThread::PlayRun(int start, LPARAM selection)
             m_pApp->SetTaskState(TASK_EDITOR_STARTING);
         }
     }
-    std::int64_t ticksPerMinute = 0;
+    CPlayTempo tempo;
     bool failed = !played;
     if (!failed) {
         m_TicksPerMs = settings->GetTicksPerMs(nullptr);
-        ticksPerMinute = static_cast<std::int64_t>(settings->GetTempo()) * settings->GetResolution();
+        // A song plays at its file's tempo, scaled by the song's; a style element at the style's.
+        const std::int64_t ticksPerMinute = static_cast<std::int64_t>(settings->GetTempo()) * settings->GetResolution();
+        tempo = played == settings ? CPlayTempo(settings->m_ControlTrack, settings->GetResolution(), settings->GetTempo())
+                                   : CPlayTempo(ticksPerMinute);
         const int sounds = CheckTrackSounds(played, settings, &used, m_SoloTrack, m_SoloSubTrack);
         const int instruments = CheckTrackInstruments(played, settings, used);
         PrepareMetronome(settings, &start);
         PostToWindows(settings, [settings](CSongApplication* app) { app->PlayPanelSetSong(settings); });
-        failed = sounds != 0 || instruments != 0 || ticksPerMinute <= 0;
+        failed = sounds != 0 || instruments != 0 || !tempo.IsValid();
     }
 
     bool playing = false;
@@ -285,7 +266,7 @@ void CPlayThread::PlayRun(int start, LPARAM selection)
             played->ChaseTo(start, m_SoloTrack);
         SongPosition.store(start);
         if (!StopRequested())
-            RunLoop(played, start, filter, used, ticksPerMinute);
+            RunLoop(played, start, filter, used, tempo);
         played->SendSoundOffAll();
         if (m_ClickSounding)
             SendClick(m_ClickOff);  // the last click ends with playing
@@ -315,22 +296,21 @@ void CPlayThread::PlayRun(int start, LPARAM selection)
 
 std::int64_t CPlayThread::PlayedTickAt(ClockTime time) const
 {
-    const ClockTime elapsed = time - GetLoopStart();
-    const std::int64_t ticksPerMinute = m_LoopTicksPerMinute.load();
-    const std::int64_t start = m_LoopStartTick.load();
-    if (elapsed.count() < 0)
-        return start - PlayTicksAt(-elapsed, ticksPerMinute);
-    return start + PlayTicksAt(elapsed, ticksPerMinute);
+    std::lock_guard<std::mutex> lock(m_TempoLock);
+    return m_LoopTempo.TickAt(time - GetLoopStart());
 }
 
-void CPlayThread::RunLoop(CEditorSong* played, int start, int filter, int usedTrackCount, std::int64_t ticksPerMinute)
+void CPlayThread::RunLoop(CEditorSong* played, int start, int filter, int usedTrackCount, CPlayTempo tempo)
 {
+    tempo.Anchor(start);
     const ClockTime zero = ClockNow();
-    m_LoopStartTick.store(start);
-    m_LoopTicksPerMinute.store(ticksPerMinute);
-    m_LoopStart.store(zero.count());
+    {
+        std::lock_guard<std::mutex> lock(m_TempoLock);
+        m_LoopTempo = tempo;
+        m_LoopStart.store(zero.count());
+    }
     ClockTime nextEventAt(0);
-    ClockTime nextClickAt = m_pClickInstrument ? PlayTimeOfTicks(m_NextClickTick - start, ticksPerMinute) : kNever;
+    ClockTime nextClickAt = m_pClickInstrument ? tempo.TimeOf(m_NextClickTick) : kNever;
     ClockTime reportAt(0);
     ClockTime lastRead(-1);
     std::uint64_t lastSwitches = 0;  // the thread's involuntary switches at lastRead
@@ -373,7 +353,7 @@ void CPlayThread::RunLoop(CEditorSong* played, int start, int filter, int usedTr
 
         // An event plays once the position has reached its tick: the tracks get the first tick not
         // yet reached.
-        const std::int64_t reached = static_cast<std::int64_t>(start) + PlayTicksAt(t, ticksPerMinute);
+        const std::int64_t reached = tempo.TickAt(t);
         const int position = ClampInt(reached);
         SongPosition.store(position);
         const int limit = position < INT_MAX ? position + 1 : INT_MAX;
@@ -388,9 +368,7 @@ void CPlayThread::RunLoop(CEditorSong* played, int start, int filter, int usedTr
         }
         if (!playing)
             break;
-        nextEventAt = nextTick >= TRACK_NOTHING_DUE
-                          ? kNever
-                          : PlayTimeOfTicks(static_cast<std::int64_t>(nextTick) - start, ticksPerMinute);
+        nextEventAt = nextTick >= TRACK_NOTHING_DUE ? kNever : tempo.TimeOf(nextTick);
 
         if (t >= reportAt) {
             PostStatus(PLAY_STATUS_POSITION, position);
@@ -408,7 +386,7 @@ void CPlayThread::RunLoop(CEditorSong* played, int start, int filter, int usedTr
             }
             m_ClickSounding = true;
             m_NextClickTick += m_TicksPerClick;
-            nextClickAt = PlayTimeOfTicks(m_NextClickTick - start, ticksPerMinute);
+            nextClickAt = tempo.TimeOf(m_NextClickTick);
         }
     }
 }

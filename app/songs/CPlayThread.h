@@ -17,6 +17,7 @@
 
 #include "app/instruments/InstrumentTypes.h"
 #include "app/shared/SongPosition.h"
+#include "app/songs/CPlayTempo.h"
 #include "platform/base/Clock.h"
 #include "platform/thread/CWorkerThread.h"
 
@@ -53,11 +54,6 @@ constexpr int PLAY_STATE_PLAYING = 2;
 constexpr int PLAY_STATE_STOP = 3;
 constexpr int PLAY_STATE_PAUSE = 4;
 
-// Timing of the loop, exact for any length of playing: the ticks reached after a time, and the
-// time at which a number of ticks is reached (ticks per minute = tempo x resolution).
-std::int64_t PlayTicksAt(ClockTime elapsed, std::int64_t ticksPerMinute);
-ClockTime PlayTimeOfTicks(std::int64_t ticks, std::int64_t ticksPerMinute);
-
 class CPlayThread : public CWorkerThread {
 public:
     static constexpr std::chrono::milliseconds kReportPeriod{100};
@@ -74,10 +70,10 @@ public:
     bool RequestStop(int state);
     int GetPlayState() const { return m_PlayState.load(); }
     // The time (of the platform clock) at which the current or last timing loop started: an event
-    // at tick t of a play from start s is due PlayTimeOfTicks(t - s, tempo x resolution) after it.
+    // at tick t is due the run's tempo (anchored at its start) TimeOf(t) after it.
     ClockTime GetLoopStart() const { return ClockTime(m_LoopStart.load()); }
     // The song position that run reached at a time of the platform clock (before its loop started:
-    // back from its start at the same tempo); 0 before any run.
+    // back from its start at the tempo there); 0 before any run.
     std::int64_t PlayedTickAt(ClockTime time) const;
 
     // The thread's side (also called directly by tests on the thread that owns the object).
@@ -112,7 +108,7 @@ private:
     bool StopRequested() const;
     void PostStatus(int kind, int value);
     // The timing loop; returns when playing ends.
-    void RunLoop(CEditorSong* played, int start, int filter, int usedTrackCount, std::int64_t ticksPerMinute);
+    void RunLoop(CEditorSong* played, int start, int filter, int usedTrackCount, CPlayTempo tempo);
     void SendClick(const MIDI_MESSAGE& click);
     // A window update of the song, posted to the user-interface thread.
     void PostToWindows(CEditorSong* song, std::function<void(CSongApplication*)> update);
@@ -124,8 +120,8 @@ private:
     CEditorPlayer* const m_pPlayer;
     std::atomic<int> m_PlayState{PLAY_STATE_IDLE};
     std::atomic<std::int64_t> m_LoopStart{0};
-    std::atomic<int> m_LoopStartTick{0};                 // the start position of that run
-    std::atomic<std::int64_t> m_LoopTicksPerMinute{0};  // its tempo x resolution
+    mutable std::mutex m_TempoLock;
+    CPlayTempo m_LoopTempo;  // of that run, anchored at its start; under m_TempoLock
     bool m_ClickSounding = false;
     std::mutex m_WakeLock;
     std::condition_variable m_Wake;

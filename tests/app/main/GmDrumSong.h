@@ -40,12 +40,24 @@ constexpr int kGmDrumChannel = 9;  // MIDI channel 10
 
 // A GM file of the channel and program pairs: the program change and four notes (or as many as
 // asked), a quarter apart (or spacing ticks; 120 per quarter or the resolution given, 120 quarters
-// a minute), track k on channel k, written as the file of that name. The path.
+// a minute or the tempo events given: tick and microseconds per quarter), track k on channel k,
+// written as the file of that name. The path.
 inline std::string WriteGmVoices(VexaWorld& vexa, const std::vector<std::pair<int, int>>& voices, const char* name,
-                                 int notes = 4, int spacing = 120, int resolution = 120)
+                                 int notes = 4, int spacing = 120, int resolution = 120,
+                                 const std::vector<std::pair<int, int>>& tempos = {})
 {
     CSongMIDI file;
     file.m_Para.ParaSet(4, 4, resolution, 120);
+    for (const auto& [tick, microseconds] : tempos) {
+        CEventMIDI tempo;
+        tempo.m_Ticks = tick;
+        tempo.m_Status = 0xFF;
+        tempo.m_Data2 = 0x51;
+        tempo.DataAllocate(3);
+        for (int i = 0; i < 3; ++i)
+            tempo.SetDataExtended(static_cast<unsigned char>(microseconds >> (16 - 8 * i)), i);
+        file.m_MasterTrack.m_EventList.AddTail(tempo);
+    }
     for (const auto& [channel, programNumber] : voices) {
         CList<CEventMIDI>& events = file.m_Tracks[channel].m_EventList;
         CEventMIDI program;

@@ -1,6 +1,10 @@
 // The playback thread: what reaches the instruments and when, the transport's stop and pause, the
 // metronome, the pre-checks, and hours of playing on a test clock.
 #include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <string>
 
 #include "app/songs/CEditorStyle.h"
 #include "app/songs/CPlayThread.h"
@@ -323,6 +327,58 @@ TEST_F(PlayTest, ATestClockPlaysTenHoursWithoutDrift)
     EXPECT_EQ(tenHours + 1, SongPosition.load());
     m_Player.OnPlayCommand(PLAY_COMMAND_STOP, 0, 0);
     ASSERT_TRUE(WaitIdle());
+}
+
+// A song of a file plays at the file's own tempo, 666,667 microseconds a quarter, not at the 89
+// whole beats per minute the song shows, and from tick 3840 on at the file's next tempo (465,170);
+// a tempo the user set (99) scales both. The position a recording takes for a time (before the
+// start too) is the one the play reached then.
+TEST_F(PlayTest, TheFilesTempoAndItsChangeTimeThePlayAndWhatARecordingTakes)
+{
+    ManualClock& clock = m_World.UseManualClock();
+    constexpr int kResolution = 480;
+    constexpr int kChange = 3840;
+    constexpr double kFirst = 666667;  // microseconds a quarter
+    constexpr double kSecond = 465170;
+    constexpr int kShown = 89;  // 60,000,000 / 666,667 as the song takes it
+    m_Song->m_Para.m_Resolution = kResolution;
+    AddEvents(m_Song->m_ControlTrack,
+              {MakeMeta(0, 0x51, {0x0A, 0x2C, 0x2B}), MakeMeta(kChange, 0x51, {0x07, 0x19, 0x12})});
+    BindTrack(m_Song->m_ControlTrack, 0);
+    CEditorTrack& track = m_Song->m_Tracks[0];
+    AddEvents(track, {MakeEvent(0, 0x90, 60, 90), MakeEvent(INT_MAX / 2, 0x80, 60)});
+    BindTrack(track, 0);
+    CPlayThread* thread = m_Player.GetPlayThread();
+    for (int tempo : {kShown, 99}) {
+        SCOPED_TRACE("tempo " + std::to_string(tempo));
+        m_Song->m_Para.m_Tempo = tempo;
+        // The file's ticks at a time: quarters of the file's length, shortened by shown / tempo.
+        const double scale = static_cast<double>(kShown) / tempo;
+        const double changeMs = kChange / static_cast<double>(kResolution) * kFirst / 1000 * scale;
+        auto ticksAt = [&](double ms) {
+            if (ms < changeMs)
+                return std::floor(ms * 1000 / (kFirst * scale) * kResolution);
+            return kChange + std::floor((ms - changeMs) * 1000 / (kSecond * scale) * kResolution);
+        };
+        const size_t sent = m_Counts->count.load();
+        Play();
+        ASSERT_TRUE(WaitCount(sent + 1));  // the note at 0: the timing loop runs
+        DWORD elapsed = 0;
+        // Times at least a report period apart, so that the loop wakes at each: a tenth of a second
+        // before the change and after it.
+        const DWORD change = static_cast<DWORD>(changeMs);
+        for (DWORD at : {1000u, change - 100, change + 100, 10000u, 3600000u}) {
+            SCOPED_TRACE(std::to_string(at) + " ms");
+            Step(clock, at - elapsed);
+            elapsed = at;
+            const std::int64_t reached = thread->PlayedTickAt(thread->GetLoopStart() + std::chrono::milliseconds(at));
+            EXPECT_NEAR(reached, ticksAt(at), 1.0);
+            EXPECT_TRUE(PumpUntil([&] { return SongPosition.load() == reached; })) << SongPosition.load();
+        }
+        EXPECT_NEAR(thread->PlayedTickAt(thread->GetLoopStart() - std::chrono::seconds(1)), -ticksAt(1000), 1.0);
+        m_Player.OnPlayCommand(PLAY_COMMAND_STOP, 0, 0);
+        ASSERT_TRUE(WaitIdle());
+    }
 }
 
 namespace {
