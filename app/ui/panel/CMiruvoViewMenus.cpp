@@ -244,8 +244,9 @@ void ApplyMfxAssignment(const MENU_CONTEXT& c, const MENU_RULE&, int item)
         if (!c.WritePartValue(PART_PARAMETER_OUTPUT_PORT, kMfxOutput))
             return;
         c.WritePartValue(PART_PARAMETER_EFFECT_MODULE, item);
-        ArrangerEnableMfx(c.Arranger, item,
-                          [&c] { return c.Box(kMfxDisabledQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES; });
+        ArrangerEnableMfx(
+            c.Arranger, item, [&c] { return c.Box(kMfxDisabledQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES; },
+            c.App);
     }
     c.PartObject->m_Redraw[PART_REDRAW_EFFECT] = 1;
     ArrangerUpdatePartEffect(c.Arranger, c.App, c.View, c.Part, c.SubPart);
