@@ -252,10 +252,13 @@ void ApplyMfxAssignment(const MENU_CONTEXT& c, const MENU_RULE&, int item)
     ArrangerUpdatePartEffect(c.Arranger, c.App, c.View, c.Part, c.SubPart);
 }
 
-// The type of the rule's effect block.
+// The type of the rule's effect block. The type brings its own parameter values: the whole page
+// is drawn anew, since a part page shows the block's levels away from the type's display.
 void ApplyEffectType(const MENU_CONTEXT& c, const MENU_RULE& rule, int item)
 {
     ArrangerSelectEffectType(c.Arranger, rule.Argument, c.SubPart, item, c.View, c.App);
+    if (c.View)
+        c.View->InvalidatePanelRect(-1, -1, -1, -1);
 }
 
 // The arranger's member of the code, indexed by the item, not sent.

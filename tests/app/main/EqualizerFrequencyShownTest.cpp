@@ -88,7 +88,7 @@ TEST_F(EqualizerFrequencyShownTest, EachFrequencyChosenIsHeldAndShownOnBothPages
     main = OpenPage(VIEW_KIND_PART_MAIN, kUp1);
     ASSERT_NE(nullptr, main);
     EXPECT_EQ("150", Shown(main, kLowDisplay));
-    Grab("up1-equalizer-frequencies");
+    GrabWindow(main, "up1-equalizer-frequencies");
     EXPECT_EQ(0u, m_QL.Refused());
     EXPECT_EQ(0u, m_QL.WrongChecksums());
 }

@@ -82,12 +82,12 @@ TEST_F(MfxChoiceEnablesTest, TheAnswerDecidesWhatTheArrangerHolds)
         RenderPanel(mixer);
         EXPECT_EQ(c.held, mixer->GetSwitch(kMfxBSwitch)->IsOn());
         EXPECT_EQ("  B ", std::string(mixer->GetDisplay(kAcc1 + kMfxField)->GetText(&QL()).GetString()));
+        GrabWindow(mixer, c.button == IDYES ? "mfx-choice-yes" : "mfx-choice-no");
         CMiruvoView* effects = OpenPage(VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_EFFECTS);
         ASSERT_NE(nullptr, effects);
         RenderPanel(effects);
         EXPECT_EQ(c.held, effects->GetSwitch(kEffectsMfxBSwitch)->IsOn());
     }
-    Grab("mfx-choice-enables");
     EXPECT_EQ(0u, m_QL.Refused());
     EXPECT_EQ(0u, m_QL.WrongChecksums());
 }
