@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
-#include <QPaintEvent>
-#include <QPointer>
-
 #include "app/arranger/CInstrumentQL.h"
 #include "tests/app/main/ArrangerProgram.h"
+#include "tests/app/main/ToneEffectsHeld.h"
 #include "tests/app/ui/panel/PanelMouse.h"
 
 namespace {
@@ -25,59 +23,23 @@ constexpr int kReverbTime = 14;
 constexpr int kChorusLevel = 15;
 constexpr int kFlowChorusLevel = 23;
 constexpr int kFlowReverbLevel = 24;
-// The tone blocks in the arranger (18 00 <block> ..): the level at 01, the reverb's time as four
-// nibbles at 03, from Hall 1 on four bytes further.
+// The tone blocks in the arranger (18 00 <block> ..) and their level; the reverb types chosen.
 constexpr BYTE kChorusBlock = 0x04;
 constexpr BYTE kReverbBlock = 0x06;
 constexpr BYTE kLevel = 0x01;
-constexpr BYTE kRoomTime = 0x03;
-constexpr BYTE kHallTime = 0x07;
-
-// The region of a widget painted while it lives.
-class PaintedRegion : public QObject {
-public:
-    explicit PaintedRegion(QWidget* widget) : m_Widget(widget) { widget->installEventFilter(this); }
-    ~PaintedRegion() override
-    {
-        if (m_Widget)
-            m_Widget->removeEventFilter(this);
-    }
-    const QRegion& Region() const { return m_Region; }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            m_Region += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-
-private:
-    QPointer<QWidget> m_Widget;
-    QRegion m_Region;
-};
+constexpr int kRoom1 = 0;
+constexpr int kHall1 = kHeldToneReverbFirstHall;
 
 class EffectTypeShownTest : public ArrangerProgramTest {
 protected:
     int HeldLevel(BYTE block) { return m_QL.OwnByte(0x18, 0x00, block, kLevel); }
-    int HeldTime(BYTE address)
-    {
-        int value = 0;
-        for (BYTE i = 0; i < 4; ++i) {
-            const int nibble = m_QL.OwnByte(0x18, 0x00, kReverbBlock, static_cast<BYTE>(address + i));
-            if (nibble < 0)
-                return -1;
-            value = value << 4 | nibble;
-        }
-        return value - 0x8000;
-    }
     // Turns the knob up by the steps, as the mouse does.
     void TurnUp(CMiruvoView* view, int knob, int steps)
     {
         PanelDragKnob(view, view->GetKnob(knob), 5, -steps, [this] { Settle(); });
         Flush();
     }
-    bool Painted(CMiruvoView* view, const PaintedRegion& painted, int knob)
+    bool Painted(CMiruvoView* view, const PaintCounter& painted, int knob)
     {
         const RECT t = view->GetKnob(knob)->GetTextRect();
         return painted.Region().intersects(
@@ -106,9 +68,9 @@ TEST_F(EffectTypeShownTest, ATypeChosenOnTheMiscPageShowsTheLevelsTheArrangerThe
         {"chorus box", 16, "Flanger", {kChorusLevel}, {{kChorusLevel, chorus}, {kFlowChorusLevel, chorus}}},
         {"signal flow, chorus", 22, "Chorus 2", {kChorusLevel}, {{kChorusLevel, chorus}, {kFlowChorusLevel, chorus}}},
         {"reverb box", 15, "Hall 1", {kReverbLevel, kReverbTime},
-         {{kReverbLevel, reverb}, {kReverbTime, [this] { return HeldTime(kHallTime); }}, {kFlowReverbLevel, reverb}}},
+         {{kReverbLevel, reverb}, {kReverbTime, [this] { return HeldToneReverbTime(m_QL, kHall1); }}, {kFlowReverbLevel, reverb}}},
         {"signal flow, reverb", 23, "Room 1", {kReverbLevel, kReverbTime},
-         {{kReverbLevel, reverb}, {kReverbTime, [this] { return HeldTime(kRoomTime); }}, {kFlowReverbLevel, reverb}}},
+         {{kReverbLevel, reverb}, {kReverbTime, [this] { return HeldToneReverbTime(m_QL, kRoom1); }}, {kFlowReverbLevel, reverb}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
@@ -124,7 +86,7 @@ TEST_F(EffectTypeShownTest, ATypeChosenOnTheMiscPageShowsTheLevelsTheArrangerThe
         for (const SHOWN& s : c.shown)
             before.push_back(misc->GetKnob(s.knob)->GetValue());
 
-        PaintedRegion painted(misc->viewport());
+        PaintCounter painted(misc->viewport());
         ASSERT_TRUE(ChooseInDisplayMenu(misc, misc->GetDisplay(c.display), c.item));
         Flush();
         for (size_t k = 0; k < c.shown.size(); ++k) {
