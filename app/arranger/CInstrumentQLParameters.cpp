@@ -140,6 +140,7 @@ int CInstrumentQL::SendParameterGroup(int part, int subPart, int value, int data
         if (b.Bad()) {
             LogWrite(LogCategory::Midi, "%s %s: message of kind %d refused (a value out of range); nothing sent",
                      m_MakerName.GetString(), m_ModelName.GetString(), kind);
+            CountRefusedParameter();
             return;
         }
         SendMessage(b.Message(), start, -1, -1, 0);

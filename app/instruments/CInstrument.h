@@ -274,7 +274,13 @@ public:
     int SendPartParameterFull(int part, int subPart, int entry, int value, const int* bytes,
                               PARAMETER_MESSAGE_TYPE* message, CInstrumentApplication* app);
     bool PrepareSpecialParameter(int* kind, int* entry, PARAMETER_MESSAGE_TYPE* message);
-    void ApplyPartParameter(CInstrumentPart* partObject, int part, int subPart, int entry, int value,
+    // The part-parameter messages refused on the calling thread so far (a part without a receive
+    // channel, a data byte out of range): a sender compares the count before and after its send to
+    // learn whether its message was refused.
+    static unsigned RefusedParameterCount();
+    static void CountRefusedParameter();
+    // False when the message given was refused: the value is then not recorded as sent.
+    bool ApplyPartParameter(CInstrumentPart* partObject, int part, int subPart, int entry, int value,
                             PARAMETER_MESSAGE_TYPE* message, CInstrumentApplication* app, FILE* report,
                             int reportMode);
     int SelectPartSound(CInstrumentPart* partObject, int part, int subPart, const int* key, const BYTE* patch,

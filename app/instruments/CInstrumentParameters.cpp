@@ -57,7 +57,20 @@ int TonePartType(int part)
     return kTypes[part - 16];
 }
 
+// Refusals of part-parameter messages on this thread.
+thread_local unsigned t_RefusedParameters = 0;
+
 } // namespace
+
+unsigned CInstrument::RefusedParameterCount()
+{
+    return t_RefusedParameters;
+}
+
+void CInstrument::CountRefusedParameter()
+{
+    ++t_RefusedParameters;
+}
 
 bool CInstrument::PrepareSpecialParameter(int* kind, int* entry, PARAMETER_MESSAGE_TYPE* message)
 {
@@ -102,12 +115,14 @@ int CInstrument::SendPartParameter(int part, int subPart, int entry, int value, 
                         m_MakerName.GetString(), m_ModelName.GetString(), m_PartCount);
             if (app)
                 app->WriteLogMarker(text, INSTRUMENT_NONE, m_TypeId, false);
+            CountRefusedParameter();
             return 1;
         }
         n = m_Parts[part]->GetRxChannel();
         if (n < 0 || n > 15) {
             LogWrite(LogCategory::Midi, "%s %s: part %d has no MIDI channel (%d); message of kind %d not sent",
                      m_MakerName.GetString(), m_ModelName.GetString(), part + 1, n, kind);
+            CountRefusedParameter();
             return 1;
         }
     }
@@ -142,6 +157,7 @@ int CInstrument::SendPartParameter(int part, int subPart, int entry, int value, 
         if (!bytes) {
             LogWrite(LogCategory::Midi, "%s %s: sound message without its patch bytes not sent",
                      m_MakerName.GetString(), m_ModelName.GetString());
+            CountRefusedParameter();
             return 1;
         }
         MessageBuilder msb, lsb, program;
@@ -151,6 +167,7 @@ int CInstrument::SendPartParameter(int part, int subPart, int entry, int value, 
         if (msb.Bad() || lsb.Bad() || program.Bad()) {
             LogWrite(LogCategory::Midi, "%s %s: patch %d/%d/%d refused (a data byte holds 0 to 127); nothing sent",
                      m_MakerName.GetString(), m_ModelName.GetString(), bytes[0], bytes[2], bytes[1]);
+            CountRefusedParameter();
             return 1;
         }
         SendMessage(msb.Message(), 0, part, subPart, 5);
@@ -256,6 +273,7 @@ int CInstrument::SendPartParameter(int part, int subPart, int entry, int value, 
         LogWrite(LogCategory::Midi,
                  "%s %s: message of kind %d refused: byte %d would be %d (a data byte holds 0 to 127); nothing sent",
                  m_MakerName.GetString(), m_ModelName.GetString(), kind, b.BadIndex(), b.BadValue());
+        CountRefusedParameter();
         return 1;
     }
     SendMessage(b.Message(), start, sendPart, sendSub, route);
@@ -289,13 +307,13 @@ int CInstrument::SendPartParameterFull(int part, int subPart, int entry, int val
     return 0;
 }
 
-void CInstrument::ApplyPartParameter(CInstrumentPart* partObject, int part, int subPart, int entry, int value,
+bool CInstrument::ApplyPartParameter(CInstrumentPart* partObject, int part, int subPart, int entry, int value,
                                      PARAMETER_MESSAGE_TYPE* message, CInstrumentApplication* app, FILE* report,
                                      int reportMode)
 {
     CInstrumentPart* p = partObject ? partObject : (PartExists(part) ? m_Parts[part] : nullptr);
     if (!p)
-        return;
+        return true;
     if (reportMode == 1 && report) {
         std::fprintf(report, " %c ", app ? app->GetReportSeparator() : ';');
         PART_LUT* lut = p->GetPartLut();
@@ -320,12 +338,16 @@ void CInstrument::ApplyPartParameter(CInstrumentPart* partObject, int part, int 
         }
     } else if (reportMode == 0) {
         if (message) {
+            const unsigned refused = RefusedParameterCount();
             SendPartParameterFull(part, subPart, entry, value, nullptr, message, app);
+            // Refused: the instrument did not get the value, nothing records it.
+            if (RefusedParameterCount() != refused)
+                return false;
             // Sent: the sub-part's table takes the value without a second message.
             if (subPart >= 0 && entry >= 0 && entry < LUT_ENTRIES && entry != PART_PARAMETER_PROGRAM) {
                 CSubstituteList* owner = app ? app->GetSettingsOwner(p->m_SubstitutionCache) : nullptr;
                 p->DefineSentValue(entry, value, owner, subPart);
-                return;
+                return true;
             }
         } else {
             int controllerMode = p->GetControllerValue(PART_PARAMETER_CONTROLLER_MODE, -1, nullptr, false);
@@ -347,6 +369,7 @@ void CInstrument::ApplyPartParameter(CInstrumentPart* partObject, int part, int 
         CSubstituteList* owner = app ? app->GetSettingsOwner(p->m_SubstitutionCache) : nullptr;
         p->PostValue(entry, value, owner, part, subPart);
     }
+    return true;
 }
 
 int CInstrument::SelectPartSound(CInstrumentPart* partObject, int part, int subPart, const int* key,

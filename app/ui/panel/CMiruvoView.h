@@ -131,8 +131,9 @@ public:
     void DetachWindows() { m_pWindows = nullptr; }
 
     // ---- Sending and auto-repeat -----------------------------------------------------------------
-    // Marks the parameter as set by the user and sends it to the part it concerns.
-    void SendControlParameter(int id, int value, PARAMETER_MESSAGE_TYPE* message);
+    // Sends the parameter to the part it concerns and marks it as set by the user; false when the
+    // instrument refused the message (nothing marked then).
+    bool SendControlParameter(int id, int value, PARAMETER_MESSAGE_TYPE* message);
     // Steps the value at once and then every 100 ms while the mouse button is held on this view.
     void StartRepeat(std::int32_t* value, int mode, int up, int minimum, int maximum, int left, int top, int right,
                      int bottom);
@@ -188,7 +189,7 @@ private:
     int PageMouse(int action, int index, int value, int* slot = nullptr);
     // PageMouse; false when the page laid its controls out anew meanwhile: the controls the caller
     // held are gone then.
-    bool PageMouseKeepsControls(int action, int index, int value);
+    bool PageMouseKeepsControls(int action, int index, int value, int* slot = nullptr);
     bool IsSoundModulePage() const;
     void BeginBankDrag(CPanelDisplay* display, CPoint point);
     void MoveBankDrag(CPoint point);

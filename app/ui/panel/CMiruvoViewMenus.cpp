@@ -244,17 +244,21 @@ void ApplyMfxAssignment(const MENU_CONTEXT& c, const MENU_RULE&, int item)
         if (!c.WritePartValue(PART_PARAMETER_OUTPUT_PORT, kMfxOutput))
             return;
         c.WritePartValue(PART_PARAMETER_EFFECT_MODULE, item);
-        ArrangerEnableMfx(c.Arranger, item,
-                          [&c] { return c.Box(kMfxDisabledQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES; });
+        ArrangerEnableMfx(
+            c.Arranger, item, [&c] { return c.Box(kMfxDisabledQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES; },
+            c.App);
     }
     c.PartObject->m_Redraw[PART_REDRAW_EFFECT] = 1;
     ArrangerUpdatePartEffect(c.Arranger, c.App, c.View, c.Part, c.SubPart);
 }
 
-// The type of the rule's effect block.
+// The type of the rule's effect block. The type brings its own parameter values: the whole page
+// is drawn anew, since a part page shows the block's levels away from the type's display.
 void ApplyEffectType(const MENU_CONTEXT& c, const MENU_RULE& rule, int item)
 {
     ArrangerSelectEffectType(c.Arranger, rule.Argument, c.SubPart, item, c.View, c.App);
+    if (c.View)
+        c.View->InvalidatePanelRect(-1, -1, -1, -1);
 }
 
 // The arranger's member of the code, indexed by the item, not sent.

@@ -20,6 +20,28 @@ namespace {
 
 constexpr int kLastPartParameter = 169;
 
+// What a control's binding held before the mouse changed it.
+struct HELD_VALUE {
+    CPanelValue Binding;
+    bool Known = false;
+    int Value = 0;
+};
+
+HELD_VALUE HeldBefore(const CPanelValue& binding)
+{
+    HELD_VALUE held{binding};
+    held.Known = held.Binding.Read(&held.Value);
+    return held;
+}
+
+// Sends the control's new value; a value the instrument refused goes back to what the control
+// held, so that the page shows what the instrument holds.
+void SendOrTakeBack(CMiruvoView* view, HELD_VALUE held, int id, int value, PARAMETER_MESSAGE_TYPE* message)
+{
+    if (!view->SendControlParameter(id, value, message) && held.Known)
+        held.Binding.Write(held.Value);
+}
+
 } // namespace
 
 int CMiruvoView::PageMouse(int action, int index, int value, int* slot)
@@ -35,10 +57,10 @@ int CMiruvoView::PageMouse(int action, int index, int value, int* slot)
                                            static_cast<UINT>(value), -1);
 }
 
-bool CMiruvoView::PageMouseKeepsControls(int action, int index, int value)
+bool CMiruvoView::PageMouseKeepsControls(int action, int index, int value, int* slot)
 {
     const std::uint32_t layout = m_Layouts;
-    PageMouse(action, index, value);
+    PageMouse(action, index, value, slot);
     return layout == m_Layouts;
 }
 
@@ -250,6 +272,7 @@ void CMiruvoView::OnLButtonUp(UINT flags, CPoint windowPoint)
         EndBankDrag(point);
     HitTestControls(point, windowPoint, false, false, true, true, true, false);
     if (CPanelSwitch* item = m_pTrackedSwitch) {
+        const HELD_VALUE held = HeldBefore(item->GetBinding());
         item->Toggle();
         if (m_pInstrument && !PageMouseKeepsControls(PANEL_ACTION_SWITCH, item->GetIndex(), 0)) {
             CScrollView::OnLButtonUp(flags, windowPoint);
@@ -260,13 +283,18 @@ void CMiruvoView::OnLButtonUp(UINT flags, CPoint windowPoint)
                 InvalidateControlRect(rect);
         }
         if (item->GetMessageKind() != PARAMETER_KIND_NONE)
-            SendControlParameter(item->GetMessageId(), item->GetValue(), item->GetMessage());
+            SendOrTakeBack(this, held, item->GetMessageId(), item->GetValue(), item->GetMessage());
         m_pTrackedSwitch = nullptr;
     }
     if (CPanelDisplay* display = m_pTrackedDisplay) {
         if (IsSoundModulePage() && display->GetDisplayType() == PANEL_DISPLAY_SOUND_BANK) {
             int slot = -1;
-            PageMouse(PANEL_ACTION_DISPLAY, display->GetIndex(), display->GetValue(), &slot);
+            // The slot is chosen in a modal dialog, meanwhile the page may be laid out anew: then
+            // its display is gone, and the release ends here.
+            if (!PageMouseKeepsControls(PANEL_ACTION_DISPLAY, display->GetIndex(), display->GetValue(), &slot)) {
+                CScrollView::OnLButtonUp(flags, windowPoint);
+                return;
+            }
             SoundModuleAssignSlot(m_pInstrument, this, display, slot);
             display->SetHighlighted(0);
             InvalidateDisplay(display);
@@ -287,8 +315,9 @@ void CMiruvoView::OnMouseMove(UINT flags, CPoint windowPoint)
         ReleaseControls(true, true, false, false, false);
     if (CPanelFaderHorizontal* fader = m_pTrackedHorizontalFader) {
         const RECT before = fader->GetRedrawRect();
+        const HELD_VALUE held = HeldBefore(fader->GetBinding());
         if (fader->Drag(point)) {
-            SendControlParameter(fader->GetMessageId(), fader->GetValue(), fader->GetMessage());
+            SendOrTakeBack(this, held, fader->GetMessageId(), fader->GetValue(), fader->GetMessage());
             InvalidateControlRect(before);
             InvalidateControlRect(fader->GetRedrawRect());
             InvalidateControlRect(fader->GetTextRect());
@@ -296,14 +325,16 @@ void CMiruvoView::OnMouseMove(UINT flags, CPoint windowPoint)
     }
     if (CPanelFaderVertical* fader = m_pTrackedVerticalFader) {
         const RECT before = fader->GetRedrawRect();
+        const HELD_VALUE held = HeldBefore(fader->GetBinding());
         if (fader->Drag(point)) {
-            SendControlParameter(fader->GetMessageId(), fader->GetValue(), fader->GetMessage());
+            SendOrTakeBack(this, held, fader->GetMessageId(), fader->GetValue(), fader->GetMessage());
             InvalidateControlRect(before);
             InvalidateControlRect(fader->GetRedrawRect());
             InvalidateControlRect(fader->GetTextRect());
         }
     }
     if (CPanelKnob* knob = m_pTrackedKnob) {
+        const HELD_VALUE held = HeldBefore(knob->GetBinding());
         if (knob->Drag(point.x, point.y)) {
             const int kind = knob->GetMessageKind();
             if (kind == PARAMETER_KIND_NONE || kind == 378 || kind == 379 || m_ViewKind == VIEW_KIND_PART_MISC) {
@@ -312,7 +343,7 @@ void CMiruvoView::OnMouseMove(UINT flags, CPoint windowPoint)
                     return;
                 }
             } else {
-                SendControlParameter(knob->GetMessageId(), knob->GetValue(), knob->GetMessage());
+                SendOrTakeBack(this, held, knob->GetMessageId(), knob->GetValue(), knob->GetMessage());
             }
             InvalidateControlRect(knob->GetRedrawRect());
             InvalidateControlRect(knob->GetTextRect());
@@ -383,10 +414,10 @@ void CMiruvoView::EndBankDrag(CPoint point)
 
 // ---- Sending ------------------------------------------------------------------------------------------
 
-void CMiruvoView::SendControlParameter(int id, int value, PARAMETER_MESSAGE_TYPE* message)
+bool CMiruvoView::SendControlParameter(int id, int value, PARAMETER_MESSAGE_TYPE* message)
 {
     if (!m_pInstrument || id == -1)
-        return;
+        return true;
     ParameterMessageSetWord(message, 1);
     CInstrumentApplication* app = m_pWindows ? m_pWindows->GetApplication() : nullptr;
     int part = -1;
@@ -430,12 +461,20 @@ void CMiruvoView::SendControlParameter(int id, int value, PARAMETER_MESSAGE_TYPE
         }
         break;
     default:
-        return;
+        return true;
     }
     CInstrumentPart* partObject = part >= 0 && part < m_pInstrument->m_PartCount && m_pInstrument->m_Parts
                                       ? m_pInstrument->m_Parts[part]
                                       : nullptr;
-    if (partObject && id >= 0 && id <= kLastPartParameter) {
+    bool sent = true;
+    if (partObject && !m_pInstrument->IsTonePart(part, nullptr)) {
+        sent = m_pInstrument->ApplyPartParameter(partObject, part, subPart, id, value, message, app, nullptr, 0);
+    } else {
+        const unsigned refused = CInstrument::RefusedParameterCount();
+        m_pInstrument->SendPartParameterFull(part, subPart, id, value, nullptr, message, app);
+        sent = CInstrument::RefusedParameterCount() == refused;
+    }
+    if (sent && partObject && id >= 0 && id <= kLastPartParameter) {
         // The parameter counts as set by the user, in the part's table and its active sub-part's.
         if (PART_LUT* lut = partObject->GetPartLut()) {
             CPartLutLock lock(lut);
@@ -445,8 +484,5 @@ void CMiruvoView::SendControlParameter(int id, int value, PARAMETER_MESSAGE_TYPE
                 lut->SubParts[lut->ActiveSubPart].DefinedFlags[id] = 1;
         }
     }
-    if (partObject && !m_pInstrument->IsTonePart(part, nullptr))
-        m_pInstrument->ApplyPartParameter(partObject, part, subPart, id, value, message, app, nullptr, 0);
-    else
-        m_pInstrument->SendPartParameterFull(part, subPart, id, value, nullptr, message, app);
+    return sent;
 }

@@ -83,7 +83,8 @@ CEffectUnit* ArrangerEffectBlockByType(CInstrumentQL* arranger, int code)
     return arranger ? arranger->GetEffectBlockByType(code) : nullptr;
 }
 
-void ArrangerEnableMfx(CInstrumentQL* arranger, int code, const std::function<bool()>& ask)
+void ArrangerEnableMfx(CInstrumentQL* arranger, int code, const std::function<bool()>& ask,
+                       CInstrumentApplication* app)
 {
     CEffectUnit* block = ArrangerEffectBlockByType(arranger, code);
     if (!block)
@@ -94,12 +95,18 @@ void ArrangerEnableMfx(CInstrumentQL* arranger, int code, const std::function<bo
         on = block->m_Valid != 0;
     }
     // The question is asked without the data lock: a job may need it meanwhile.
-    if (!on && ask && ask())
-        on = true;
-    auto data = arranger->LockData();
-    block->m_Valid = on ? 1 : 0;
-    const int type = block->m_Type < 0 ? -block->m_Type : block->m_Type;
-    block->m_Type = on ? type : -type;
+    const bool enabled = !on && ask && ask();
+    {
+        auto data = arranger->LockData();
+        block->m_Valid = on || enabled ? 1 : 0;
+        const int type = block->m_Type < 0 ? -block->m_Type : block->m_Type;
+        block->m_Type = on || enabled ? type : -type;
+    }
+    if (!enabled)
+        return;
+    // As the block's own switch does: the arranger switches the block on, the pages show it.
+    arranger->SendEffect(code, -1, true, false, 0, app, 0, nullptr);
+    arranger->SetRefreshFlag(QL_REFRESH_EFFECTS, true);
 }
 
 bool ArrangerHasOneToneMfx(CInstrumentQL* arranger)

@@ -25,8 +25,10 @@ int ArrangerEffectType(CInstrumentQL* arranger, const PARAMETER_MESSAGE_TYPE* me
 CEffectUnit* ArrangerEffectBlock(CInstrumentQL* arranger, const PARAMETER_MESSAGE_TYPE* message);
 CEffectUnit* ArrangerEffectBlockByType(CInstrumentQL* arranger, int code);
 // The MFX block of an effect kind for a part: when it is off, ask() decides whether it is
-// switched on; its type number is then positive while it is on, negative while off.
-void ArrangerEnableMfx(CInstrumentQL* arranger, int code, const std::function<bool()>& ask);
+// switched on, and the arranger's block is switched on with it; its type number is then positive
+// while it is on, negative while off.
+void ArrangerEnableMfx(CInstrumentQL* arranger, int code, const std::function<bool()>& ask,
+                       CInstrumentApplication* app);
 // The MFX units of the model: one for the tone parts (else two), two for song and style parts
 // (else three).
 bool ArrangerHasOneToneMfx(CInstrumentQL* arranger);

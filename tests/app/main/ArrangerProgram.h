@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QDialog>
 #include <QWidget>
@@ -41,7 +42,7 @@ inline size_t CountLines(const std::string& text, const std::string& part)
     return count;
 }
 
-// Counts the paints of a widget.
+// Counts the paints of a widget and collects the region they painted.
 class PaintCounter : public QObject {
 public:
     explicit PaintCounter(QWidget* widget) : m_Widget(widget) { widget->installEventFilter(this); }
@@ -51,18 +52,22 @@ public:
             m_Widget->removeEventFilter(this);
     }
     int Count() const { return m_Count; }
+    const QRegion& Region() const { return m_Region; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++m_Count;
+            m_Region += static_cast<QPaintEvent*>(event)->region();
+        }
         return false;
     }
 
 private:
     QPointer<QWidget> m_Widget;
     int m_Count = 0;
+    QRegion m_Region;
 };
 
 // The display timer's ticks in which it runs each of its jobs once (jobs -1 to 34, one part window

@@ -15,6 +15,7 @@
 #include "app/shared/OperationMode.h"
 #include "app/ui/panel/PanelDrawing.h"
 #include "tests/app/main/ArrangerProgram.h"
+#include "tests/app/main/ToneEffectsHeld.h"
 #include "tests/app/ui/panel/PanelMouse.h"
 
 namespace {
@@ -54,20 +55,6 @@ protected:
         const int hall = m_QL.OwnByte(0x18, 0x00, kToneReverbBlock, 0x06);
         return first == 1 && hall >= 0 ? 4 + hall : -1;
     }
-    // The tone reverb's time as the arranger holds it (four nibbles, after the level; four bytes
-    // further for the types from Hall 1 on); -1 when nothing came.
-    int HeldToneReverbTime(int type)
-    {
-        const BYTE at = type >= 4 ? 0x07 : 0x03;
-        int value = 0;
-        for (BYTE i = 0; i < 4; ++i) {
-            const int nibble = m_QL.OwnByte(0x18, 0x00, kToneReverbBlock, static_cast<BYTE>(at + i));
-            if (nibble < 0)
-                return -1;
-            value = value << 4 | nibble;
-        }
-        return value - 0x8000;
-    }
     // The value of the last control change of the number the arranger received on the channel;
     // -1 when none came.
     int LastController(int channel, BYTE number)
@@ -105,7 +92,7 @@ TEST_F(HeldValuesShownTest, TheMiscPageNamesTheToneReverbAndTimeTheArrangerHolds
         EXPECT_STREQ(name, kToneReverbNames[type]);
         EXPECT_EQ(kToneReverbNames[type], Text(misc, kMiscReverbBoxType));
         EXPECT_EQ(kToneReverbNames[type], Text(misc, kMiscSignalFlowReverb));
-        const int time = HeldToneReverbTime(type);
+        const int time = HeldToneReverbTime(m_QL, type);
         ASSERT_GE(time, 0);
         EXPECT_EQ(Number(time), KnobText(misc, kMiscReverbBoxTime));
     }

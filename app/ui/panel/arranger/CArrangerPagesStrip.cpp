@@ -147,10 +147,11 @@ int CArrangerPages::ArrangerPartStripLayout(CInstrumentQL* arranger, CMiruvoView
         RECT Area;
         POINT Text;
     };
+    // Each range is its menu's: the arranger's six low and seven high frequencies.
     static constexpr EQUALIZER_DISPLAY kEqualizer[4] = {
-        {16, 1, 0, PANEL_MENU_CODE_EQ_LOW_FREQ, {115, 595, 154, 614}, {120, 595}},
+        {16, 5, 0, PANEL_MENU_CODE_EQ_LOW_FREQ, {115, 595, 154, 614}, {120, 595}},
         {17, 16, 8, PANEL_MENU_CODE_EQ_MID_FREQ, {174, 595, 222, 614}, {177, 595}},
-        {18, 2, 1, PANEL_MENU_CODE_EQ_HIGH_FREQ, {242, 595, 290, 614}, {246, 595}},
+        {18, 6, 1, PANEL_MENU_CODE_EQ_HIGH_FREQ, {242, 595, 290, 614}, {246, 595}},
         {19, 4, 0, PANEL_MENU_CODE_EQ_MID_Q, {38, 515, 87, 535}, {49, 515}},
     };
     for (int k = 0; k < 4; ++k) {
