@@ -13,6 +13,7 @@
 #include "app/shared/ThreadMessages.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
+#include "platform/thread/ThreadMessages.h"
 
 namespace {
 
@@ -146,17 +147,17 @@ bool CProcessZorvanQL::InputAllowed() const
 
 void CProcessZorvanQL::OnProcessMidiIn(WPARAM wParam, LPARAM lParam)
 {
-    Take(TM_PROC_MIDI_IN, wParam, lParam);
+    Take(TM_PROC_MIDI_IN, wParam, lParam, CurrentMessageTime());
     HandleTaken();
 }
 
 void CProcessZorvanQL::OnProcessMidiOut(WPARAM wParam, LPARAM lParam)
 {
-    Take(TM_PROC_MIDI_OUT_ECHO, wParam, lParam);
+    Take(TM_PROC_MIDI_OUT_ECHO, wParam, lParam, CurrentMessageTime());
     HandleTaken();
 }
 
-void CProcessZorvanQL::Take(UINT message, WPARAM wParam, LPARAM lParam)
+void CProcessZorvanQL::Take(UINT message, WPARAM wParam, LPARAM lParam, DWORD time)
 {
     const int sender = ProcMessageSenderId(wParam);
     const bool received = message == TM_PROC_MIDI_IN;
@@ -181,7 +182,7 @@ void CProcessZorvanQL::Take(UINT message, WPARAM wParam, LPARAM lParam)
     taken.message = message;
     taken.wParam = wParam;
     taken.sender = sender;
-    taken.time = timeGetTime();
+    taken.time = time;
     ++m_TakenCount;
 }
 
@@ -192,7 +193,7 @@ void CProcessZorvanQL::TakeQueued()
            (msg.message == TM_PROC_MIDI_IN || msg.message == TM_PROC_MIDI_OUT_ECHO)) {
         if (!Queue().Peek(&msg, true))
             break;
-        Take(msg.message, msg.wParam, msg.lParam);
+        Take(msg.message, msg.wParam, msg.lParam, msg.time);
     }
 }
 

@@ -109,8 +109,8 @@ private:
     // (and the slot released) when there is nothing to handle.
     bool TakeMessage(WPARAM wParam, LPARAM lParam, MESSAGE_RING* ring, BYTE* bytes, int* length);
     // Copies a posted MIDI message into the queue of taken ones (a received one only while the
-    // task state lets input in).
-    void Take(UINT message, WPARAM wParam, LPARAM lParam);
+    // task state lets input in); time: when it came in (its MSG::time).
+    void Take(UINT message, WPARAM wParam, LPARAM lParam, DWORD time);
     // Takes the MIDI messages that wait in the thread's queue right behind the one handled, so
     // that their ring slots are copied before the senders come round to them; stops at the first
     // message of another kind, which keeps its place.

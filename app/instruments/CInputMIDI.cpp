@@ -720,14 +720,16 @@ void CInputMIDI::PostToProcessing(WPARAM wParam, LPARAM lParam, bool received)
 {
     if (!m_pApp)
         return;
+    // Stamped with the time the message came in, for the monitor and the recordings.
+    const DWORD arrival = CurrentMessageTime();
     if (received) {
         if (CInstrument* active = m_pApp->GetActiveArranger())
             if (DWORD thread = m_pApp->GetProcessThreadId(active->m_TypeId))
-                ::PostThreadMessage(thread, TM_PROC_MIDI_IN, wParam, lParam);
+                PostThreadMessageAt(thread, TM_PROC_MIDI_IN, wParam, lParam, arrival);
     }
     if (m_pController)
         if (DWORD thread = m_pApp->GetProcessThreadId(m_InstrumentId))
-            ::PostThreadMessage(thread, TM_PROC_MIDI_IN, wParam, lParam);
+            PostThreadMessageAt(thread, TM_PROC_MIDI_IN, wParam, lParam, arrival);
 }
 
 bool CInputMIDI::HandToOutput(DWORD target, UINT message, WPARAM wParam, LPARAM lParam)
@@ -1104,11 +1106,12 @@ void CInputMIDI::ForwardLongMessage(const BYTE* bytes, int length, WPARAM source
         return;
     WPARAM wParam = ProcMessageWParam(m_InstrumentId, length, 0, number);
     LPARAM slot = MessageRingSlotIndex(number);
+    const DWORD arrival = CurrentMessageTime();
     bool posted = false;
     if (arrangerThread)
-        posted = ::PostThreadMessage(arrangerThread, TM_PROC_MIDI_IN, wParam, slot);
+        posted = PostThreadMessageAt(arrangerThread, TM_PROC_MIDI_IN, wParam, slot, arrival);
     if (controllerThread && controllerThread != arrangerThread)
-        posted = ::PostThreadMessage(controllerThread, TM_PROC_MIDI_IN, wParam, slot) || posted;
+        posted = PostThreadMessageAt(controllerThread, TM_PROC_MIDI_IN, wParam, slot, arrival) || posted;
     if (!posted)
         MessageRingRelease(ring, number);  // no reader: the slot must not hold up the next writer
 }

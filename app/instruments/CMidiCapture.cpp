@@ -10,9 +10,15 @@ CString CMidiCapture::GetDeviceName() const
 
 DWORD CMidiCapture::CaptureTime() const
 {
+    return CaptureTimeAt(timeGetTime());
+}
+
+DWORD CMidiCapture::CaptureTimeAt(DWORD arrival) const
+{
     if (m_InKind.load() == CAPTURE_NONE && m_OutKind.load() == CAPTURE_NONE)
         return 0;
-    return timeGetTime() - m_CaptureBase.load();
+    const DWORD since = arrival - m_CaptureBase.load();
+    return since < 0x80000000u ? since : 0;  // the 32-bit milliseconds wrap
 }
 
 void CMidiCapture::NotifyEventsReceived(int id)

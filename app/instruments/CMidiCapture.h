@@ -47,6 +47,8 @@ public:
     // started (timeGetTime at the start of the MIDI IN capture, or of a MIDI OUT capture that
     // began while no MIDI IN was captured, is the base); 0 while nothing is captured.
     DWORD CaptureTime() const;
+    // The same for a message that arrived at the time given (timeGetTime); 0 for one before the base.
+    DWORD CaptureTimeAt(DWORD arrival) const;
     DWORD GetCaptureBase() const { return m_CaptureBase.load(); }
 
     // The open event editor, told after each captured event (null: none).

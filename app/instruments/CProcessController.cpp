@@ -102,11 +102,11 @@ bool CProcessController::InputAllowed() const
 
 int CProcessController::TimeStamp() const
 {
-    // While the online monitor captures a MIDI IN: milliseconds since that capture started; else
-    // the editors' play position.
+    // While the online monitor captures a MIDI IN: milliseconds from that capture's start to the
+    // message's arrival; else the editors' play position.
     CMidiCapture* monitor = m_pApp->GetOnlineMonitor();
     if (monitor && monitor->GetInKind() != CAPTURE_NONE)
-        return static_cast<int>(monitor->CaptureTime());
+        return static_cast<int>(monitor->CaptureTimeAt(CurrentMessageTime()));
     return SongPosition.load(std::memory_order_relaxed);
 }
 
@@ -150,9 +150,8 @@ void CProcessController::OnProcessMidiIn(WPARAM wParam, LPARAM lParam)
                          "was handled", controller->GetModelName().GetString(), static_cast<unsigned>(number));
             return;
         }
-        if (length <= 0)
+        if (length <= 0 || !m_SysEx.Take(longBytes, length, &bytes, &length))
             return;
-        bytes = longBytes;
     }
     ++m_Counter;
     m_Handled.fetch_add(1, std::memory_order_relaxed);

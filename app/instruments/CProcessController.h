@@ -7,11 +7,14 @@
 // to its controller by TM_PROC_CONTROL 22 and ended by TM_PROC_TERMINATE (the object deletes
 // itself). Short messages are kept in a buffer of the thread's own; long ones are copied out of the
 // controller's input ring when the thread comes to them (one overwritten first is counted, never
-// taken for the newer message). The capture track is appended to under CaptureTrackLock.
+// taken for the newer message), and a SysEx that came in pieces is monitored and captured once
+// it is whole. The capture track is appended to under CaptureTrackLock. A message is stamped with
+// the time it came in at the controller's input.
 #pragma once
 
 #include <atomic>
 
+#include "app/midi/SysExJoiner.h"
 #include "platform/base/Types.h"
 #include "platform/thread/CWorkerThread.h"
 
@@ -56,7 +59,7 @@ protected:
 private:
     void Attach(int id);
     bool InputAllowed() const;
-    // The time stamp of a message that arrives now.
+    // The time stamp of the message being handled: when it came in.
     int TimeStamp() const;
     // Releases the ring slots of the long messages still queued: nobody will read them.
     void ReleaseQueued();
@@ -66,6 +69,7 @@ private:
     std::atomic<int> m_WriteIndex{0};
     BYTE m_Buffer[kBufferSize] = {};
     DWORD m_Counter = 0;
+    CSysExJoiner m_SysEx;
 
     DECLARE_THREAD_MESSAGE_MAP()
 };

@@ -1,5 +1,6 @@
 // The public header of app/midi: message rings, port records and the MIDI API's ports, device
-// lists, key operations, the reset messages of recordings and the record tracks.
+// lists, key operations, the reset messages of recordings, the record tracks and the joiner of SysEx
+// pieces.
 #pragma once
 
 #include "app/midi/CDeviceListMIDI.h"
@@ -9,5 +10,6 @@
 #include "app/midi/MidiPortTypes.h"
 #include "app/midi/MidiPorts.h"
 #include "app/midi/RecordResets.h"
+#include "app/midi/SysExJoiner.h"
 #include "platform/base/Log.h"
 #include "platform/base/MidiBytes.h"

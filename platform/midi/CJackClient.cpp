@@ -273,14 +273,20 @@ void* CJackClient::ProcessThread(void* arg)
 bool CJackClient::Process(jack_nframes_t frames)
 {
     t_InProcess = 1;
-    jack_nframes_t first = jack_last_frame_time(m_Client);
+    CJackMidiPort::Cycle cycle{frames, jack_last_frame_time(m_Client), 0, 0,
+                               m_Rate ? jack_time_t{frames} * 1000000 / m_Rate : 0};
+    jack_nframes_t cycleFrame = 0;
+    float periodUs = 0;
+    if (jack_get_cycle_times(m_Client, &cycleFrame, &cycle.begins, &cycle.next, &periodUs) != 0 ||
+        cycleFrame != cycle.first)
+        cycle.begins = cycle.next = 0;  // times unknown: the events are timed when handed on
     size_t limit = g_PeriodLimit.load(std::memory_order_relaxed);
     bool received = false;
     // A port taken out waits until this flag is clear after it left its slot.
     m_InProcess.store(1);
     for (auto& slot : m_Ports)
         if (CJackMidiPort* port = slot.load())
-            received = port->Process(frames, first, limit) || received;
+            received = port->Process(cycle, limit) || received;
     m_InProcess.store(0);
     m_Cycles.fetch_add(1, std::memory_order_release);
     t_InProcess = 0;
@@ -435,13 +441,14 @@ void CJackClient::Deliver()
             continue;
         std::uint32_t frame;
         size_t length;
-        while (port->m_Ring.Front(&frame, &length)) {
+        std::uint64_t came;
+        while (port->m_Ring.Front(&frame, &length, &came)) {
             port->m_Ring.CopyFront(0, m_Event.data(), length);
             port->m_Ring.Pop();
             if (port->m_Receiver && !port->LostReason()) {
                 // What the receiver sends or posts on its way is timed from the event's frame.
                 CScopedOrigin origin(frame);
-                port->m_Receiver->OnJackMidi(m_Event.data(), length, ProgramTime(frame));
+                port->m_Receiver->OnJackMidi(m_Event.data(), length, ProgramTime(came));
             }
         }
         if (unsigned lost = port->TakeLost())
@@ -510,16 +517,29 @@ jack_nframes_t CJackClient::SendFrame()
     return now;
 }
 
-DWORD CJackClient::ProgramTime(jack_nframes_t frame)
+DWORD CJackClient::ProgramTime(jack_time_t came)
 {
     std::shared_lock<std::shared_mutex> handle(m_HandleLock);
-    if (m_Closed || m_Rate == 0)
+    if (m_Closed || came == 0)
         return timeGetTime();
-    // How long ago, by the frame clock. An event stamped within the current period counts as
-    // now: a message that came in is never dated in the future.
-    auto frames = std::max<std::int32_t>(0, static_cast<std::int32_t>(jack_frame_time(m_Client) - frame));
-    std::int64_t ageMs = static_cast<std::int64_t>(frames) * 1000 / static_cast<std::int64_t>(m_Rate);
-    return timeGetTime() - static_cast<DWORD>(static_cast<std::int32_t>(ageMs));
+    // How long ago on the server's clock, carried over to the program's. The server's times of a
+    // period are its estimate: they may lie a little after now, and stay as they are, so that
+    // every event keeps its place against the others. The two clocks are read close together: a
+    // reading that the thread lost its processor in between is taken again.
+    constexpr auto kCloseReadings = std::chrono::microseconds(50);
+    ClockTime before{};
+    ClockTime after{};
+    jack_time_t server = 0;
+    for (int reading = 0; reading < 5; ++reading) {
+        before = ClockNow();
+        server = jack_get_time();
+        after = ClockNow();
+        if (after - before <= kCloseReadings)
+            break;
+    }
+    const auto ageUs = static_cast<std::int64_t>(server - came);
+    const ClockTime at = before + (after - before) / 2 - std::chrono::microseconds(ageUs);
+    return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(at).count());
 }
 
 std::vector<std::string> CJackClient::OtherPorts(bool sinks)

@@ -7,9 +7,10 @@
 // period from input to output, or the next cycle's first frame when the hand-on took longer. A
 // SysEx goes out whole, over several periods when a period's buffer is full, with nothing else
 // inside it.
-// Input: the process callback copies each event with its frame time into the port's ring; the
-// client's own thread, woken after a cycle that received, hands it to the port's receiver with the
-// time on the program's clock; it sleeps while nothing comes in.
+// Input: the process callback copies each event with its frame, and the time it came in by the
+// cycle's times on the server's clock, into the port's ring; the client's own thread, woken after a
+// cycle that received, hands it to the port's receiver with that time on the program's clock; it
+// sleeps while nothing comes in.
 // The process callback allocates nothing, takes no lock and makes no system call. The requests
 // that make or take away clients, ports and connections go to the server one at a time.
 //
@@ -42,8 +43,8 @@ class CJackMidiPort;
 class IJackMidiReceiver {
 public:
     virtual ~IJackMidiReceiver() = default;
-    // The bytes of one JACK MIDI event (a message, or a piece of a SysEx); time: when it was due,
-    // in milliseconds of the program's clock (timeGetTime).
+    // The bytes of one JACK MIDI event (a message, or a piece of a SysEx); time: when it came in,
+    // at its place in its period, in milliseconds of the program's clock (timeGetTime).
     virtual void OnJackMidi(const BYTE* data, size_t length, DWORD time) = 0;
     // The port's connection is lost (the reason, a fixed text); told once.
     virtual void OnJackPortLost(const char* /*reason*/) {}
@@ -136,8 +137,8 @@ private:
     void RemovePort(CJackMidiPort* port);
     // The frame a send from any thread is stamped with (under the client's handle lock).
     jack_nframes_t SendFrame();
-    // The program's clock time of a frame.
-    DWORD ProgramTime(jack_nframes_t frame);
+    // The program's clock time of a time on the server's clock at which an event came in (0: now).
+    DWORD ProgramTime(jack_time_t came);
 
     jack_client_t* m_Client;
     std::shared_mutex m_HandleLock;  // exclusive while the client is closed; shared while it is used

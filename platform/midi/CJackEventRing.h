@@ -1,6 +1,6 @@
 // A ring of MIDI events between one producer thread and one consumer thread, without locks and
 // without allocation after construction (the JACK process thread is one of the two). An event is a
-// frame time and 1 to Capacity()/2 bytes; Push adds a whole event or nothing; the consumer reads the
+// frame time, a time in microseconds of the server's clock (0: none) and 1 to Capacity()/2 bytes; Push adds a whole event or nothing; the consumer reads the
 // event in front, in pieces if it likes, and pops it.
 #pragma once
 
@@ -31,7 +31,7 @@ public:
     size_t MaxEvent() const { return m_Bytes.size() / 2; }
 
     // Producer: false (nothing added) when the event is empty, too long or does not fit now.
-    bool Push(std::uint32_t frame, const BYTE* data, size_t length)
+    bool Push(std::uint32_t frame, const BYTE* data, size_t length, std::uint64_t time = 0)
     {
         if (length == 0 || length > MaxEvent())
             return false;
@@ -39,23 +39,26 @@ public:
         size_t read = m_Read.load(std::memory_order_acquire);
         if (m_Bytes.size() - (write - read) < kHeader + length)
             return false;
-        std::uint32_t header[2] = {frame, static_cast<std::uint32_t>(length)};
+        std::uint32_t header[4] = {frame, static_cast<std::uint32_t>(length), static_cast<std::uint32_t>(time),
+                                   static_cast<std::uint32_t>(time >> 32)};
         Put(write, reinterpret_cast<const BYTE*>(header), kHeader);
         Put(write + kHeader, data, length);
         m_Write.store(write + kHeader + length, std::memory_order_release);
         return true;
     }
 
-    // Consumer: the event in front (its frame and length); false when there is none.
-    bool Front(std::uint32_t* frame, size_t* length) const
+    // Consumer: the event in front (its frame, length and time); false when there is none.
+    bool Front(std::uint32_t* frame, size_t* length, std::uint64_t* time = nullptr) const
     {
         size_t read = m_Read.load(std::memory_order_relaxed);
         if (m_Write.load(std::memory_order_acquire) == read)
             return false;
-        std::uint32_t header[2];
+        std::uint32_t header[4];
         Get(read, reinterpret_cast<BYTE*>(header), kHeader);
         *frame = header[0];
         *length = header[1];
+        if (time)
+            *time = static_cast<std::uint64_t>(header[3]) << 32 | header[2];
         return true;
     }
     // Consumer: bytes [offset, offset + count) of the event in front.
@@ -76,7 +79,7 @@ public:
     size_t Used() const { return m_Write.load(std::memory_order_acquire) - m_Read.load(std::memory_order_acquire); }
 
 private:
-    static constexpr size_t kHeader = 2 * sizeof(std::uint32_t);
+    static constexpr size_t kHeader = 4 * sizeof(std::uint32_t);
 
     void Put(size_t at, const BYTE* data, size_t count)
     {

@@ -57,23 +57,29 @@ bool CJackMidiPort::Lose(const char* reason)
     return m_LostReason.compare_exchange_strong(none, reason);
 }
 
-bool CJackMidiPort::Process(jack_nframes_t frames, jack_nframes_t first, size_t periodLimit)
+bool CJackMidiPort::Process(const Cycle& cycle, size_t periodLimit)
 {
     if (m_Input)
-        return Read(frames, first);
-    Write(frames, first, periodLimit);
+        return Read(cycle);
+    Write(cycle.frames, cycle.first, periodLimit);
     return false;
 }
 
-bool CJackMidiPort::Read(jack_nframes_t frames, jack_nframes_t first)
+// Each event is kept with its frame and the time it came in: JACK hands on in a cycle what came in
+// during the period before it, each event at its place: its frame's time by the cycle's times,
+// less a period.
+bool CJackMidiPort::Read(const Cycle& cycle)
 {
-    void* buffer = jack_port_get_buffer(m_Port, frames);
+    void* buffer = jack_port_get_buffer(m_Port, cycle.frames);
     std::uint32_t count = jack_midi_get_event_count(buffer);
+    const bool timed = cycle.begins > cycle.period && cycle.next > cycle.begins && cycle.frames > 0;
+    const jack_time_t span = timed ? cycle.next - cycle.begins : 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         jack_midi_event_t event;
         if (jack_midi_event_get(&event, buffer, i) != 0 || event.size == 0)
             continue;
-        if (!m_Ring.Push(first + event.time, event.buffer, event.size))
+        const jack_time_t came = timed ? cycle.begins + span * event.time / cycle.frames - cycle.period : 0;
+        if (!m_Ring.Push(cycle.first + event.time, event.buffer, event.size, came))
             m_Lost.fetch_add(1, std::memory_order_relaxed);
     }
     return count > 0;

@@ -46,11 +46,19 @@ private:
     CJackMidiPort(std::shared_ptr<CJackClient> client, jack_port_t* port, bool input, std::string target,
                   IJackMidiReceiver* receiver);
 
-    // In the process callback: frames of this period, the first frame of the period; whether an
-    // input received.
-    bool Process(jack_nframes_t frames, jack_nframes_t first, size_t periodLimit);
+    // In the process callback: frames of this period, the first frame of the period, when the
+    // period began and the next begins on the server's clock and how long a period lasts by the
+    // sample rate (microseconds; 0 when unknown); whether an input received.
+    struct Cycle {
+        jack_nframes_t frames;
+        jack_nframes_t first;
+        jack_time_t begins;
+        jack_time_t next;
+        jack_time_t period;
+    };
+    bool Process(const Cycle& cycle, size_t periodLimit);
     void Write(jack_nframes_t frames, jack_nframes_t first, size_t periodLimit);
-    bool Read(jack_nframes_t frames, jack_nframes_t first);
+    bool Read(const Cycle& cycle);
     // The port is lost; true the first time.
     bool Lose(const char* reason);
 

@@ -1,5 +1,7 @@
 #include "platform/midi/CMidiInPort.h"
 
+#include <algorithm>
+
 #include "platform/base/MidiBytes.h"
 #include "platform/midi/MidiApi.h"
 #include "platform/base/Log.h"
@@ -62,6 +64,7 @@ void CMidiInPort::OnMidiInput(const BYTE* data, size_t length, DWORD time)
         if (held) {
             m_Told.clear();
             m_Notices = &m_Told;
+            m_Telling = true;
         }
         for (size_t i = 0; i < length; ++i)
             Parse(data[i]);
@@ -73,23 +76,28 @@ void CMidiInPort::OnMidiInput(const BYTE* data, size_t length, DWORD time)
 
 void CMidiInPort::Tell(const std::vector<Notice>& notices)
 {
-    bool posted = false;
-    for (const Notice& notice : notices) {
-        // In place only while nothing of this delivery waits in the thread's queue: the thread
-        // takes the notifications in their order.
-        if (notice.message == MM_MIM_DATA && !posted) {
-            const MSG msg{notice.message, reinterpret_cast<WPARAM>(Handle()), notice.lParam, notice.time,
-                          CurrentOrigin()};
-            if (RunInPlaceOfIdleThread(m_Thread, [&msg](CWinThread* thread) { return thread->DispatchInPlace(msg); }))
-                continue;
-        }
-        posted = true;
+    // In place only while nothing of this delivery waits in the thread's queue: the thread takes
+    // the notifications in their order.
+    size_t next = 0;
+    for (; next < notices.size() && notices[next].message == MM_MIM_DATA; ++next) {
+        const MSG msg{notices[next].message, reinterpret_cast<WPARAM>(Handle()), notices[next].lParam,
+                      notices[next].time, CurrentOrigin()};
+        if (!RunInPlaceOfIdleThread(m_Thread, [&msg](CWinThread* thread) { return thread->DispatchInPlace(msg); }))
+            break;
+    }
+    // The rest is posted under the port's lock, and only then are the headers given back meanwhile
+    // filled: nothing of a later delivery or drain comes before it.
+    std::lock_guard<std::mutex> lock(m_Lock);
+    for (; next < notices.size(); ++next) {
+        const Notice& notice = notices[next];
         if (notice.message == MM_MIM_DATA || notice.message == MM_MIM_LONGDATA)
             PostThreadMessageAt(m_Thread, notice.message, reinterpret_cast<WPARAM>(Handle()), notice.lParam,
                                 notice.time);
         else
             PostThreadMessage(m_Thread, notice.message, reinterpret_cast<WPARAM>(Handle()), notice.lParam);
     }
+    m_Telling = false;
+    DrainPending();
 }
 
 void CMidiInPort::OnMidiDeviceLost(const char* reason)
@@ -111,7 +119,7 @@ void CMidiInPort::Parse(BYTE b)
     }
     if (b == 0xF0) {
         if (m_InSysEx)
-            EndSysEx();
+            DropSysEx("a new SysEx began before its F7");
         m_InSysEx = true;
         m_Status = 0;
         m_Count = 0;
@@ -122,19 +130,23 @@ void CMidiInPort::Parse(BYTE b)
         if (m_InSysEx) {
             SysExByte(b);
             m_InSysEx = false;
+            if (!m_Refused) {
+                m_PendingCount += m_Collected;  // whole: it goes to the headers
+                DrainPending();
+            }
+            m_Collected = 0;
+            m_Refused = false;
         }
         return;
     }
     if (MidiIsStatus(b)) {
-        if (m_InSysEx) {
-            EndSysEx();
-            m_InSysEx = false;
-        }
+        if (m_InSysEx)
+            DropSysEx("a status byte came before its F7");
         m_Count = 0;
         int length = MidiMessageLength(b);
         if (length == 1) {  // tune request
             m_Status = 0;
-            Post(MM_MIM_DATA, b);
+            PassShort(b, 1);
             return;
         }
         m_Status = length ? b : 0;
@@ -156,34 +168,54 @@ void CMidiInPort::Parse(BYTE b)
     m_Count = 0;
     if (m_Status >= 0xF0)
         m_Status = 0;  // system common messages have no running status
-    Post(MM_MIM_DATA, static_cast<LPARAM>(message));
+    PassShort(message, length);
+}
+
+void CMidiInPort::PassShort(DWORD message, int length)
+{
+    if (!m_PendingCount) {
+        Post(MM_MIM_DATA, static_cast<LPARAM>(message));
+        return;
+    }
+    // Behind a SysEx that waits for a header: it waits too, so that nothing overtakes it.
+    if (m_PendingCount + m_Collected + static_cast<size_t>(length) > m_Pending.size()) {
+        if (NoteDrop())
+            LogWrite(LogCategory::Midi, "MIDI IN: a message is lost: no buffer is queued for the SysEx before it");
+        return;
+    }
+    for (int i = 0; i < length; ++i)
+        m_Pending[(m_PendingHead + m_PendingCount + static_cast<size_t>(i)) % m_Pending.size()] =
+            static_cast<BYTE>(message >> (8 * i));
+    m_PendingCount += static_cast<size_t>(length);
 }
 
 void CMidiInPort::SysExByte(BYTE b)
 {
-    if (!m_First || m_PendingCount) {
-        if (m_PendingCount == m_Pending.size()) {
-            if (!m_Overflow)
-                LogWrite(LogCategory::Midi, "MIDI IN: SysEx overflow, no buffer queued; bytes are lost");
-            m_Overflow = true;
-            return;
-        }
-        m_Pending[(m_PendingHead + m_PendingCount) % m_Pending.size()] = b;
-        ++m_PendingCount;
+    if (m_Refused)
+        return;
+    if (m_PendingCount + m_Collected == m_Pending.size()) {
+        // Refused whole: never passed on cut.
+        if (NoteDrop())
+            LogWrite(LogCategory::Midi, "MIDI IN: a SysEx is refused whole: it is longer than the %zu bytes the port "
+                     "keeps (%zu of them wait for buffers; %u SysEx dropped so far)", m_Pending.size(), m_PendingCount,
+                     m_Dropped);
+        m_Collected = 0;
+        m_Refused = true;
         return;
     }
-    MIDIHDR* h = m_First;
-    h->lpData[h->dwBytesRecorded++] = static_cast<char>(b);
-    if (b == 0xF7 || h->dwBytesRecorded >= h->dwBufferLength)
-        ReturnHeader();
+    m_Pending[(m_PendingHead + m_PendingCount + m_Collected) % m_Pending.size()] = b;
+    ++m_Collected;
 }
 
-void CMidiInPort::EndSysEx()
+void CMidiInPort::DropSysEx(const char* why)
 {
-    // A status byte cut the SysEx short: what it filled goes back now.
-    LogWrite(LogCategory::Midi, "MIDI IN: a SysEx ended without F7; what came of it is passed on");
-    if (m_First && !m_PendingCount && m_First->dwBytesRecorded > 0)
-        ReturnHeader();
+    // Not whole: nothing of it is passed on.
+    if (!m_Refused && NoteDrop())
+        LogWrite(LogCategory::Midi, "MIDI IN: a SysEx ended without F7 is dropped (%zu bytes; %u SysEx dropped so far): %s",
+                 m_Collected, m_Dropped, why);
+    m_InSysEx = false;
+    m_Collected = 0;
+    m_Refused = false;
 }
 
 void CMidiInPort::ReturnHeader()
@@ -197,19 +229,40 @@ void CMidiInPort::ReturnHeader()
     Post(MM_MIM_LONGDATA, reinterpret_cast<LPARAM>(h));
 }
 
+bool CMidiInPort::NoteDrop()
+{
+    constexpr unsigned kAllLogged = 20;
+    constexpr unsigned kThenOneIn = 1000;
+    ++m_Dropped;
+    return m_Dropped <= kAllLogged || m_Dropped % kThenOneIn == 0;
+}
+
 void CMidiInPort::DrainPending()
 {
-    while (m_PendingCount && m_First) {
+    const size_t size = m_Pending.size();
+    while (m_PendingCount) {
+        const BYTE b = m_Pending[m_PendingHead];
+        if (!m_DrainingSysEx && b != 0xF0) {
+            // A short message that waited behind a SysEx.
+            const int length = std::max(1, MidiMessageLength(b));
+            DWORD message = 0;
+            for (int i = 0; i < length; ++i)
+                message |= static_cast<DWORD>(m_Pending[(m_PendingHead + static_cast<size_t>(i)) % size]) << (8 * i);
+            m_PendingHead = (m_PendingHead + static_cast<size_t>(length)) % size;
+            m_PendingCount -= std::min(m_PendingCount, static_cast<size_t>(length));
+            Post(MM_MIM_DATA, static_cast<LPARAM>(message));
+            continue;
+        }
+        if (!m_First)
+            return;
         MIDIHDR* h = m_First;
-        BYTE b = m_Pending[m_PendingHead];
-        m_PendingHead = (m_PendingHead + 1) % m_Pending.size();
+        m_PendingHead = (m_PendingHead + 1) % size;
         --m_PendingCount;
+        m_DrainingSysEx = b != 0xF7;
         h->lpData[h->dwBytesRecorded++] = static_cast<char>(b);
         if (b == 0xF7 || h->dwBytesRecorded >= h->dwBufferLength)
             ReturnHeader();
     }
-    if (!m_PendingCount)
-        m_Overflow = false;
 }
 
 MMRESULT CMidiInPort::Prepare(MIDIHDR* header, UINT size)
@@ -255,7 +308,8 @@ MMRESULT CMidiInPort::AddBuffer(MIDIHDR* header, UINT size)
     else
         m_First = header;
     m_Last = header;
-    DrainPending();
+    if (!m_Telling)  // else the telling fills it once it is through
+        DrainPending();
     return MMSYSERR_NOERROR;
 }
 
@@ -274,6 +328,8 @@ MMRESULT CMidiInPort::Stop()
         return fault;
     std::lock_guard<std::mutex> lock(m_Lock);
     m_Started = false;
+    if (m_InSysEx)
+        DropSysEx("the input stopped");
     if (m_First && m_First->dwBytesRecorded > 0)
         ReturnHeader();
     return MMSYSERR_NOERROR;
@@ -289,7 +345,9 @@ MMRESULT CMidiInPort::Reset()
         ReturnHeader();
     m_PendingHead = 0;
     m_PendingCount = 0;
-    m_Overflow = false;
+    m_DrainingSysEx = false;
+    m_Collected = 0;
+    m_Refused = false;
     m_InSysEx = false;
     m_Status = 0;
     m_Count = 0;

@@ -2,8 +2,12 @@
 // fills the queued headers and posts the notifications to the callback thread, each with the time
 // its bytes came in. Where the back-end delivers on a thread of its own, a short message is
 // handled on that thread in the place of the idle callback thread when its object takes it there
-// (CWinThread::DispatchInPlace): what comes in then wakes one thread, not two. A SysEx that a
-// status byte cuts short ends there (logged): nothing waits behind it.
+// (CWinThread::DispatchInPlace): what comes in then wakes one thread, not two.
+// A SysEx goes into the headers only once it is whole (its F7 came), one header after the other,
+// and what comes after it waits behind it while it waits for headers (real-time bytes excepted);
+// a real-time byte inside it is passed on at once and the SysEx goes on. One that a status byte
+// (a new F0 among them) or a stop cuts short is dropped, and one longer than the port keeps
+// (kPendingSize) is refused whole; both are logged. What comes before or after is not touched.
 #pragma once
 
 #include <memory>
@@ -34,12 +38,16 @@ public:
 
     HMIDIIN Handle() const { return m_Handle; }
 
-    static constexpr size_t kPendingSize = 65536;  // SysEx kept while no header is queued
+    // The bytes a port keeps: the SysEx being received and the whole ones that wait for headers.
+    static constexpr size_t kPendingSize = 65536;
 
 private:
     void Parse(BYTE b);
-    void SysExByte(BYTE b);  // a byte of a SysEx, F0 and F7 included
-    void EndSysEx();         // the SysEx ended without F7
+    void SysExByte(BYTE b);   // a byte of a SysEx, F0 and F7 included
+    void PassShort(DWORD message, int length);  // a whole short message (not real-time)
+    void DropSysEx(const char* why);  // the SysEx being received ended before its F7
+    // Counts a SysEx dropped or refused; whether to log it: the first few, then one in many.
+    bool NoteDrop();
     void ReturnHeader();     // the first queued header goes back
     void DrainPending();
     void Post(UINT message, LPARAM lParam);
@@ -62,6 +70,7 @@ private:
     bool m_Lost = false;
     bool m_InPlace = false;                    // the back-end delivers on a thread of its own
     std::vector<Notice>* m_Notices = nullptr;  // while a delivery is parsed under the lock
+    bool m_Telling = false;  // a delivery's notifications are being told: headers wait to be filled
     std::vector<Notice> m_Told;                // the notifications of the last delivery
     DWORD m_Time = 0;  // when the bytes being parsed came in
     // parser
@@ -72,9 +81,14 @@ private:
     // queued headers (linked through lpNext)
     MIDIHDR* m_First = nullptr;
     MIDIHDR* m_Last = nullptr;
-    // SysEx bytes waiting for a header
+    // Whole SysEx that wait for headers, and the short messages behind them (count), then the SysEx
+    // being received (collected); refused: the one being received is too long and its bytes are
+    // skipped; draining: the head of the pending bytes is inside a SysEx.
     std::vector<BYTE> m_Pending;
     size_t m_PendingHead = 0;
     size_t m_PendingCount = 0;
-    bool m_Overflow = false;
+    size_t m_Collected = 0;
+    bool m_Refused = false;
+    bool m_DrainingSysEx = false;
+    unsigned m_Dropped = 0;  // SysEx dropped or refused since the port opened
 };

@@ -134,6 +134,7 @@ int CWinThread::Run()
 bool CWinThread::DispatchThreadMessage(const MSG& msg)
 {
     CScopedOrigin origin(msg.origin);
+    CScopedMessageTime time(msg.time);
     if (msg.message == WM_TIMER && DispatchTimer(msg))
         return true;
     if (DispatchThreadCall(msg))

@@ -4,6 +4,7 @@
 #include <shared_mutex>
 #include <unordered_map>
 
+#include "platform/base/Clock.h"
 #include "platform/thread/CWinThread.h"
 #include "platform/thread/ReadMostlyLock.h"
 #include "platform/thread/ThreadPayload.h"
@@ -217,6 +218,25 @@ CScopedOrigin::CScopedOrigin(std::optional<std::uint32_t> origin) : m_Previous(t
 CScopedOrigin::~CScopedOrigin()
 {
     t_Origin = m_Previous;
+}
+
+namespace {
+thread_local std::optional<DWORD> t_MessageTime;
+} // namespace
+
+DWORD CurrentMessageTime()
+{
+    return t_MessageTime ? *t_MessageTime : timeGetTime();
+}
+
+CScopedMessageTime::CScopedMessageTime(DWORD time) : m_Previous(t_MessageTime)
+{
+    t_MessageTime = time;
+}
+
+CScopedMessageTime::~CScopedMessageTime()
+{
+    t_MessageTime = m_Previous;
 }
 
 bool ThreadExists(DWORD threadId)

@@ -78,5 +78,20 @@ private:
     std::optional<std::uint32_t> m_Previous;
 };
 
+// The time the message the calling thread handles now carries (MSG::time, timeGetTime): when what
+// it tells of happened, for a received MIDI message when it came in; now outside a handler.
+DWORD CurrentMessageTime();
+// Makes time the calling thread's message time while it lives (the dispatch of a message).
+class CScopedMessageTime {
+public:
+    explicit CScopedMessageTime(DWORD time);
+    ~CScopedMessageTime();
+    CScopedMessageTime(const CScopedMessageTime&) = delete;
+    CScopedMessageTime& operator=(const CScopedMessageTime&) = delete;
+
+private:
+    std::optional<DWORD> m_Previous;
+};
+
 // Whether a thread with that id exists now.
 bool ThreadExists(DWORD threadId);

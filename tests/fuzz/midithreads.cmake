@@ -2,3 +2,5 @@
 # output thread sends it.
 vexa_fuzz(fuzz_input_thread SOURCES ${CMAKE_CURRENT_LIST_DIR}/InputThreadFuzz.cpp
   DEPENDS vexa_app_arranger vexa_test_fakes)
+# Any pieces of long messages put together again into SysEx, as the processing threads do.
+vexa_fuzz(fuzz_sysex_joiner SOURCES ${CMAKE_CURRENT_LIST_DIR}/SysExJoinerFuzz.cpp DEPENDS vexa_app_midi)

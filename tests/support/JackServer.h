@@ -31,8 +31,12 @@ public:
     JackDummyServer& operator=(const JackDummyServer&) = delete;
     ~JackDummyServer() { Stop(); }
 
+    // Frames a period, unless a start asks for another.
+    static constexpr int kPeriod = 128;
+
     // Empty once a client can connect (within 10 s), else the reason. realtime: the server and its
-    // clients' process threads with real-time scheduling (where the system grants it).
+    // clients' process threads with real-time scheduling (where the system grants it); period: its
+    // frames a period.
     // The name comes from a pool of 8, a new one for each start: a server stopped before may leave
     // its files behind for a while. JACK keeps a registry of at most 8 servers, and the entry of a
     // server that ended without leaving it is freed only when a server of the same name starts, so
@@ -40,7 +44,7 @@ public:
     // a lock on the name of its server while it runs (test programs that run at once never share
     // one, or the client probe could reach another program's server); a name locked by another
     // program, or whose server answers without us: the next one.
-    std::string Start(bool realtime = false)
+    std::string Start(bool realtime = false, int period = kPeriod)
     {
         Stop();
         static int starts = 0;
@@ -55,7 +59,7 @@ public:
                 UnlockName();  // a server of this name runs already, not ours
                 continue;
             }
-            reason = StartAs(name, realtime);
+            reason = StartAs(name, realtime, period);
             if (reason.empty())
                 return reason;
             UnlockName();
@@ -120,10 +124,11 @@ private:
         m_Pid = 0;
     }
 
-    std::string StartAs(const std::string& name, bool realtime)
+    std::string StartAs(const std::string& name, bool realtime, int period)
     {
         setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        const std::string frames = std::to_string(period);
         pid_t pid = fork();
         if (pid == 0) {
             // Never outlives the test, and ends as a server should: a killed jackd stays in JACK's
@@ -132,7 +137,7 @@ private:
             if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
                 _exit(126);
             execlp("jackd", "jackd", realtime ? "--realtime" : "--no-realtime", "-S", "--timeout", "5000", "-n",
-                   name.c_str(), "-d", "dummy", "-r", "48000", "-p", "128", static_cast<char*>(nullptr));
+                   name.c_str(), "-d", "dummy", "-r", "48000", "-p", frames.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         if (pid < 0)

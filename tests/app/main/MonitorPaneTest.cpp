@@ -29,6 +29,7 @@
 #include "platform/ui/CAutoHideBar.h"
 #include "platform/ui/CColourTabWidget.h"
 #include "tests/app/main/BothInstrumentsProgram.h"
+#include "tests/app/main/ControllerThru.h"
 #include "tests/app/main/VexaTestSupport.h"
 #include "tests/peers/CCantaraPeer.h"
 #include "tests/support/Screenshot.h"
@@ -45,32 +46,6 @@ void Settle()
 }
 
 using Bytes = std::vector<BYTE>;
-
-// The instrument's tab of the monitor brought to the front, as its tab is clicked; null without one.
-COutputTab* ShowMonitorTab(CMainFrame* frame, int id)
-{
-    COutputWnd* monitor = frame->GetMonitorWnd();
-    for (int i = 0; i < monitor->GetTabCount(); ++i) {
-        if (monitor->GetTab(i)->m_InstrumentId == id) {
-            monitor->GetTabControl()->setCurrentIndex(i);
-            Settle();
-            return monitor->GetTab(i);
-        }
-    }
-    return nullptr;
-}
-
-// The messages a tab lists in one direction (0 received, 1 sent).
-std::vector<Bytes> Listed(COutputTab* tab, int direction)
-{
-    std::vector<Bytes> listed;
-    const COutputRowModel* rows = tab->GetModel();
-    for (std::size_t i = 0; i < rows->MessageCount(); ++i) {
-        if (rows->Message(i).direction == direction)
-            listed.emplace_back(rows->MessageBytes(i), rows->MessageBytes(i) + rows->Message(i).length);
-    }
-    return listed;
-}
 
 void Mouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
 {

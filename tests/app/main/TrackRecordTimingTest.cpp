@@ -7,47 +7,24 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QThread>
 
-#include "app/shared/OperationMode.h"
-#include "app/ui/dialogs/EditorDialogIds.h"
-#include "app/ui/views/CViewTree.h"
-#include "app/ui/views/ViewWords.h"
-#include "suite/MidiFile.h"
-#include "tests/app/main/ArrangerProgram.h"
-#include "tests/app/main/GmDrumSong.h"
+#include "tests/app/main/TrackRecording.h"
 
 namespace {
 
 using Bytes = std::vector<BYTE>;
 
-constexpr int kQuarter = 480;
-constexpr int kTempo = 120;  // as the GM songs of the tests
-constexpr double kTicksPerMs = kQuarter * kTempo / 60000.0;  // 0.96
+constexpr int kQuarter = kRecordQuarter;
+constexpr double kTicksPerMs = kRecordTicksPerMs;
 constexpr int kNotes = 20;
 constexpr int kEighthMs = 250;
-constexpr int kFirstNote = 80;  // the recorded notes are 80 to 99, none of the song's
+constexpr int kFirstNote = kRecordedFirstNote;
 constexpr double kTolerance = 0.02;  // of a span's ratio; a tick a millisecond is 4 % off
-
-// The ticks of the note-ons of the recorded notes in a track, in order.
-std::vector<int> RecordedNoteTicks(const CList<CEventMIDI>& events)
-{
-    std::vector<int> ticks;
-    for (POSITION pos = events.GetHeadPosition(); pos;) {
-        const CEventMIDI& e = events.GetNext(pos);
-        if ((e.m_Status & 0xF0) == 0x90 && e.m_Data2 > 0 && e.m_Data1 >= kFirstNote)
-            ticks.push_back(e.m_Ticks);
-    }
-    return ticks;
-}
 
 // The span of a series against the span of the times played, in milliseconds; the series' unit
 // per millisecond given.
@@ -57,9 +34,8 @@ double SpanRatio(double first, double last, double perMs, const std::vector<Cloc
     return (last - first) / (playedMs * perMs);
 }
 
-class TrackRecordOnArranger : public ArrangerWithKeysTest<CInstrumentPeer> {
+class TrackRecordOnArranger : public TrackRecordingTest<ArrangerWithKeysTest<CInstrumentPeer>> {
 protected:
-    int StartMode() const override { return OPERATION_MODE_SONG_EDITOR; }
     // The controller plays the notes, an eighth apart (a note-off half-way); the times of the
     // note-ons as sent.
     std::vector<ClockTime> PlayEighths(int channel)
@@ -88,61 +64,22 @@ protected:
         }
         return sent;
     }
-    // Waits until playing has ended and the capture with it.
-    void StopSong()
-    {
-        TrackCommand(ID_STOP_SONG);
-        ASSERT_TRUE(SettleUntil([&] { return PlayState() == PLAY_STATE_IDLE && m_App->m_App.GetCaptureKind() == 0; }));
-        Settle();
-    }
 };
 
 TEST_F(TrackRecordOnArranger, ARecordedTrackKeepsTheTimesPlayedInTheSongAndTheSavedFile)
 {
-    CEditorPlayer& player = m_App->m_App.m_EditorPlayer;
-    // A GM song: a piano on channel 1, a quarter note each beat for sixteen bars.
-    LoadGmSong(m_Vexa, player, WriteGmVoices(m_Vexa, {{0, 0}}, "Piano", 64, kQuarter, kQuarter), kOriginalRowGm);
-    Flush();
-    CEditorSong* song = player.GetSong();
-    ASSERT_NE(song, nullptr);
-    CTrackView* view = Frame()->GetTrackView();
-    CViewTree* tree = view->GetTree();
-
-    // "Add new Track ...": track 2 on a free part of the arranger, with the name it offers.
-    view->FillTrackView();
-    Settle();
-    ASSERT_GE(tree->topLevelItemCount(), 1);
-    tree->SelectItem(tree->topLevelItem(0));
+    ASSERT_NO_FATAL_FAILURE(LoadSong());
+    CEditorSong* song = Song();
     std::string offered;
-    m_Vexa.World().Modals().Push([&](QDialog* dialog) {
-        offered = qobject_cast<QLineEdit*>(FindDlgItem(dialog, IDC_TRACK_NAME))->text().toStdString();
-        ClickDlgItem(dialog, IDOK);
-    });
-    TrackCommand(ID_ADD_TRACK);
-    const int track = 1;
+    ASSERT_NO_FATAL_FAILURE(AddTrack(&offered));
+    const int track = kTrack;
     EXPECT_EQ(offered, "Track 2");
-    ASSERT_EQ(song->m_Tracks[track].m_InstrumentId, INSTRUMENT_QL_4M);
     const int channel = song->m_Tracks[track].GetChannel();
-    ASSERT_LE(channel, 15);
 
     // "Record Track ..." on it, from "Controller 1", the metronome off.
-    view->FillTrackView();
-    Settle();
-    const int part = song->m_Tracks[track].m_PartIndex;
-    QTreeWidgetItem* row = tree->FindItem(MakeTrackPartWord(TRACK_ROW_SONG_TRACK, track, INSTRUMENT_QL_4M, part));
-    ASSERT_NE(row, nullptr);
-    tree->SelectItem(row);
     std::string device;
-    m_Vexa.World().Modals().Push([&](QDialog* dialog) {
-        auto* devices = qobject_cast<QComboBox*>(FindDlgItem(dialog, IDC_RECORD_DEVICE));
-        devices->setCurrentIndex(devices->findText(QStringLiteral("Keys"), Qt::MatchStartsWith));
-        device = devices->currentText().toStdString();
-        qobject_cast<QCheckBox*>(FindDlgItem(dialog, IDC_RECORD_METRONOME))->setChecked(false);
-        ClickDlgItem(dialog, IDOK);
-    });
-    TrackCommand(ID_RECORD_TRACK);
+    ASSERT_NO_FATAL_FAILURE(StartRecording("Keys", &device));
     EXPECT_NE(device.find("Controller 1"), std::string::npos) << device;
-    ASSERT_TRUE(SettleUntil([&] { return PlayState() == PLAY_STATE_PLAYING; })) << m_Vexa.Boxes().LastText();
     const std::vector<ClockTime> played = PlayEighths(channel);
     QThread::msleep(300);
     ASSERT_NO_FATAL_FAILURE(StopSong());
@@ -156,19 +93,9 @@ TEST_F(TrackRecordOnArranger, ARecordedTrackKeepsTheTimesPlayedInTheSongAndTheSa
     EXPECT_EQ(std::string(song->m_Tracks[track].m_Name), "Track 2");
 
     // Saved: the track's delta ticks and its name.
-    const std::string saved = m_Vexa.World().File("Recorded.mid");
-    m_Vexa.World().FileDialogs().PushChoice(saved);
-    Command(ID_SONG_SAVE_AS);
-    ASSERT_TRUE(std::filesystem::exists(saved)) << m_Vexa.Boxes().LastText();
     CSongMIDI back;
-    const std::string bytes = ReadWholeFile(saved);
-    ASSERT_EQ(0, back.ReadMemory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                                   SMF_READ_REPAIR_SILENTLY, 1, nullptr));
-    EXPECT_EQ(back.m_Para.m_Resolution, kQuarter);
-    const CTrackMIDI* recorded = nullptr;
-    for (const CTrackMIDI& t : back.m_Tracks)
-        if (!RecordedNoteTicks(t.m_EventList).empty())
-            recorded = &t;
+    ASSERT_NO_FATAL_FAILURE(SaveAndReadBack(&back));
+    const CTrackMIDI* recorded = RecordedTrack(back);
     ASSERT_NE(recorded, nullptr);
     EXPECT_EQ(std::string(recorded->m_Name), "Track 2");
     const std::vector<int> savedTicks = RecordedNoteTicks(recorded->m_EventList);

@@ -29,22 +29,25 @@ TEST(JackEventRing, EventsGoWholeInOrderAcrossTheEndAndInPieces)
     for (int round = 0; round < 20; ++round) {  // the positions move across the end many times
         std::vector<BYTE> a = Event(37, round);
         std::vector<BYTE> b = Event(50, round + 1);
-        ASSERT_TRUE(ring.Push(100 + round, a.data(), a.size()));
+        ASSERT_TRUE(ring.Push(100 + round, a.data(), a.size(), (std::uint64_t{7} << 32) + round));
         ASSERT_TRUE(ring.Push(200 + round, b.data(), b.size()));
         std::vector<BYTE> c = Event(40, 0);
         EXPECT_FALSE(ring.Push(300, c.data(), c.size()));  // no room: nothing of it goes in
         std::uint32_t frame;
         size_t length;
-        ASSERT_TRUE(ring.Front(&frame, &length));
+        std::uint64_t time;
+        ASSERT_TRUE(ring.Front(&frame, &length, &time));
         EXPECT_EQ(100u + round, frame);
+        EXPECT_EQ((std::uint64_t{7} << 32) + round, time);
         ASSERT_EQ(a.size(), length);
         std::vector<BYTE> got(length);
         ring.CopyFront(0, got.data(), 10);
         ring.CopyFront(10, got.data() + 10, length - 10);
         EXPECT_EQ(a, got);
         ring.Pop();
-        ASSERT_TRUE(ring.Front(&frame, &length));
+        ASSERT_TRUE(ring.Front(&frame, &length, &time));
         EXPECT_EQ(200u + round, frame);
+        EXPECT_EQ(0u, time);
         got.resize(length);
         ring.CopyFront(0, got.data(), length);
         EXPECT_EQ(b, got);

@@ -274,8 +274,9 @@ TEST_F(JackLoop, OneClientVexaWithAPortPerDeviceCarriesShortMessagesAndSysEx)
     MSG msg;
     ASSERT_TRUE(Next(&msg, MM_MIM_DATA));
     EXPECT_EQ(0x64409A, msg.lParam);
-    // Its time is on the program's clock: it came in just now.
-    EXPECT_LE(static_cast<DWORD>(timeGetTime() - msg.time), 1000u);
+    // Its time is on the program's clock: it came in just now (by the server's estimate of its
+    // period's times, which may run a little ahead of the clock).
+    EXPECT_LE(std::abs(static_cast<std::int32_t>(timeGetTime() - msg.time)), 1000);
 
     // Notes around a SysEx keep their order; the SysEx comes back whole.
     const Bytes sysex = SysEx(700, 1);
@@ -375,14 +376,23 @@ TEST_F(JackLoop, ASysExWithoutItsEndHoldsNothingBackAndIsLogged)
     ASSERT_EQ(MMSYSERR_NOERROR, SendLong(cut));
     for (int i = 0; i < 21; ++i)
         ASSERT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(m_Out, 0x403C90u + (static_cast<DWORD>(i) << 8)));
+    // The cut SysEx is not whole: nothing of it comes back; every note after it does, in order.
     MSG msg;
-    ASSERT_TRUE(Next(&msg, MM_MIM_LONGDATA, 2000));  // the cut SysEx goes back at the next status
-    auto* h = reinterpret_cast<MIDIHDR*>(msg.lParam);
-    EXPECT_EQ(cut, Bytes(h->lpData, h->lpData + h->dwBytesRecorded));
-    for (int i = 0; i < 21; ++i) {
-        ASSERT_TRUE(Next(&msg, MM_MIM_DATA, 2000)) << i;
-        EXPECT_EQ(0x403C90 + (i << 8), msg.lParam);
+    int notes = 0;
+    int longs = 0;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (notes < 21 && std::chrono::steady_clock::now() < until) {
+        if (!CurrentThreadQueue()->Get(&msg, 50))
+            continue;
+        if (msg.message == MM_MIM_LONGDATA) {
+            ++longs;
+        } else if (msg.message == MM_MIM_DATA && msg.lParam != 0xFE) {
+            EXPECT_EQ(0x403C90 + (notes << 8), msg.lParam);
+            ++notes;
+        }
     }
+    EXPECT_EQ(21, notes);
+    EXPECT_EQ(0, longs);
     bool logged = false;
     for (const std::string& line : log.Texts(LogCategory::Midi))
         logged = logged || Contains(line, "SysEx ended without F7");

@@ -216,14 +216,84 @@ TEST_F(VirtualMidiTest, SysExWaitsForAHeaderInsteadOfBeingDropped)
 {
     OpenIn("Keyboard", 0);
     VirtualMidi::Inject("Keyboard", {0xF0, 0x41, 0x10, 0x42, 0xF7, 0xF0, 0x7E, 0xF7, 0x90, 0x40, 0x40});
-    EXPECT_EQ(1u, Drain().size());  // the note came through at once
+    EXPECT_TRUE(Drain().empty());  // the note waits behind them: nothing overtakes a SysEx
     AddHeader(0);
     AddHeader(1);
     std::vector<MSG> got = Drain();
-    ASSERT_EQ(2u, got.size());
+    ASSERT_EQ(3u, got.size());
+    EXPECT_EQ(MM_MIM_LONGDATA, got[0].message);
     EXPECT_EQ(5u, m_Headers[0].dwBytesRecorded);
     EXPECT_EQ(0, std::memcmp(m_Buffers[0], "\xF0\x41\x10\x42\xF7", 5));
+    EXPECT_EQ(MM_MIM_LONGDATA, got[1].message);
     EXPECT_EQ(3u, m_Headers[1].dwBytesRecorded);
+    EXPECT_EQ(MM_MIM_DATA, got[2].message);
+    EXPECT_EQ(0x404090, got[2].lParam);
+}
+
+// What comes down the cable as a byte stream: a SysEx goes into the headers once it is whole, a
+// real-time byte inside it is passed on at once and the SysEx goes on; one that a status byte or a
+// new SysEx cuts short, or one longer than the port keeps, is dropped whole and logged; the
+// messages beside it all arrive.
+TEST_F(VirtualMidiTest, OnlyWholeSysExReachTheHeadersAndNothingBesideThemIsLost)
+{
+    using Bytes = std::vector<BYTE>;
+    auto sysEx = [](size_t length, BYTE tag) {
+        Bytes m(length, tag);
+        m.front() = 0xF0;
+        m.back() = 0xF7;
+        return m;
+    };
+    auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes all;
+        for (const Bytes& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const Bytes whole = {0xF0, 0x7D, 0x01, 0xF7};
+    const Bytes longest = sysEx(65536, 0x22);
+    const struct {
+        const char* name;
+        Bytes stream;
+        std::vector<Bytes> sysEx;     // what the headers hold, put together
+        std::vector<LPARAM> shorts;
+        size_t logged;                // lines about a dropped or refused SysEx
+    } cases[] = {
+        {"whole", whole, {whole}, {}, 0},
+        {"a clock inside", {0xF0, 0x7D, 0xF8, 0x02, 0xF7}, {{0xF0, 0x7D, 0x02, 0xF7}}, {0xF8}, 0},
+        {"cut by a note", join({{0xF0, 0x7D, 0x03, 0x90, 0x40, 0x7F}, whole}), {whole}, {0x7F4090}, 1},
+        {"cut by a new SysEx", join({{0xF0, 0x7D, 0x04}, whole}), {whole}, {}, 1},
+        {"cut by a tune request", {0xF0, 0x7D, 0x05, 0xF6, 0x01, 0xF7}, {}, {0xF6}, 1},
+        {"1000 bytes in one", sysEx(1000, 0x11), {sysEx(1000, 0x11)}, {}, 0},
+        {"the longest the port keeps", longest, {longest}, {}, 0},
+        {"one byte longer, then notes", join({sysEx(65537, 0x33), {0x90, 0x3C, 0x40}, whole}), {whole}, {0x403C90}, 1},
+    };
+    OpenIn("Keyboard", 8);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_World.Log().Clear();
+        // In pieces of 7 bytes, as a slow cable brings them.
+        for (size_t at = 0; at < c.stream.size(); at += 7)
+            VirtualMidi::Inject("Keyboard", c.stream.data() + at, std::min<size_t>(7, c.stream.size() - at));
+        std::vector<Bytes> sysExIn;
+        std::vector<LPARAM> shorts;
+        Bytes joined;
+        MSG msg;
+        while (CurrentThreadQueue()->Get(&msg, 0)) {
+            if (msg.message == MM_MIM_DATA) {
+                shorts.push_back(msg.lParam);
+            } else if (msg.message == MM_MIM_LONGDATA) {
+                auto* h = reinterpret_cast<MIDIHDR*>(msg.lParam);
+                joined.insert(joined.end(), h->lpData, h->lpData + h->dwBytesRecorded);
+                if (joined.back() == 0xF7)
+                    sysExIn.push_back(std::exchange(joined, Bytes()));
+                ASSERT_EQ(MMSYSERR_NOERROR, midiInAddBuffer(m_In, h, sizeof(MIDIHDR)));
+            }
+        }
+        EXPECT_TRUE(joined.empty()) << joined.size() << " bytes of a SysEx without its end";
+        EXPECT_EQ(sysExIn, c.sysEx);
+        EXPECT_EQ(shorts, c.shorts);
+        EXPECT_EQ(m_World.Log().CountContaining("SysEx"), c.logged);
+    }
 }
 
 TEST_F(VirtualMidiTest, HeaderRulesAndReset)
@@ -238,14 +308,14 @@ TEST_F(VirtualMidiTest, HeaderRulesAndReset)
     EXPECT_EQ(MIDIERR_STILLPLAYING, midiInAddBuffer(m_In, &h, sizeof(h)));
     EXPECT_EQ(MIDIERR_STILLPLAYING, midiInUnprepareHeader(m_In, &h, sizeof(h)));
     EXPECT_EQ(MIDIERR_STILLPLAYING, midiInClose(m_In));
-    // A SysEx in progress goes back with what it has when the port stops.
+    // A SysEx in progress when the port stops is not whole: nothing of it goes back, the header
+    // stays queued.
     VirtualMidi::Inject("Keyboard", {0xF0, 0x01, 0x02});
     EXPECT_EQ(MMSYSERR_NOERROR, midiInStop(m_In));
     std::vector<MSG> got = Drain();
-    ASSERT_EQ(1u, got.size());
-    EXPECT_EQ(3u, h.dwBytesRecorded);
+    EXPECT_TRUE(got.empty());
+    EXPECT_TRUE(h.dwFlags & MHDR_INQUEUE);
     // Reset hands back every queued header, empty ones too.
-    ASSERT_EQ(MMSYSERR_NOERROR, midiInAddBuffer(m_In, &h, sizeof(h)));
     EXPECT_EQ(MMSYSERR_NOERROR, midiInReset(m_In));
     got = Drain();
     ASSERT_EQ(1u, got.size());

@@ -282,6 +282,18 @@ protected:
         m_QLPeer->ClearTrace();
         return got;
     }
+    // A piece of a SysEx handed to the arranger's output thread through the controller's THRU ring,
+    // as the controller's input thread hands on the pieces of a whole SysEx (one may wait for a
+    // free buffer of the port while the program sends).
+    void RelayPiece(const BYTE* bytes, int length)
+    {
+        MESSAGE_RING* ring = &ThruRings[4];
+        DWORD number = MessageRingWrite(ring, bytes, length);
+        ASSERT_NE(0u, number);
+        ASSERT_TRUE(m_QL.PostToOutput(TM_OUT_LONG_MESSAGE,
+                                      MessageRingWParam(static_cast<WPARAM>(length) | OUT_MESSAGE_RECEIVED, number),
+                                      reinterpret_cast<LPARAM>(MessageRingSlot(ring, number))));
+    }
 };
 
 TEST_F(ControllerThreadTest, PassesOnToBothTargets)
@@ -369,10 +381,9 @@ TEST_F(ControllerThreadTest, OtherMessagesWaitForTheRestOfARelayedSysEx)
     Bytes dump(600, 0x11);
     dump[0] = 0xF0;
     dump.back() = 0xF7;
-    // The first buffer (256 bytes) comes in and goes out; then the program sends a note and a data
-    // set; then the rest of the dump.
-    ASSERT_TRUE(VirtualMidi::Inject("Keys", dump.data(), 256));
-    SyncInput(m_Controller);
+    // The first piece (256 bytes) goes out; then the program sends a note and a data set; then the
+    // rest of the dump.
+    RelayPiece(dump.data(), 256);
     SyncOutput(m_QL);
     ASSERT_TRUE(m_QL.PostToOutput(TM_OUT_SHORT_MESSAGE, 3 | OUT_MESSAGE_PROGRAM_MADE, 0x643C91));
     MIDI_MESSAGE reset;
@@ -380,7 +391,8 @@ TEST_F(ControllerThreadTest, OtherMessagesWaitForTheRestOfARelayedSysEx)
     MidiMessageSet(&reset, gsReset, 11);
     m_QL.SendMessage(&reset, 5, -1, -1, 0);
     SyncOutput(m_QL);
-    ASSERT_TRUE(VirtualMidi::Inject("Keys", dump.data() + 256, dump.size() - 256));
+    RelayPiece(dump.data() + 256, 256);
+    RelayPiece(dump.data() + 512, static_cast<int>(dump.size()) - 512);
     std::vector<Bytes> got = Thru();
     ASSERT_EQ(3u, got.size());
     EXPECT_EQ(dump, got[0]);
@@ -396,8 +408,7 @@ TEST_F(ControllerThreadTest, AnUnfinishedSysExIsEndedAfterTheBound)
     DWORD saved = COutputMIDI::SetSysExHoldBound(50);
     Bytes first(256, 0x22);
     first[0] = 0xF0;
-    ASSERT_TRUE(VirtualMidi::Inject("Keys", first.data(), first.size()));
-    SyncInput(m_Controller);
+    RelayPiece(first.data(), static_cast<int>(first.size()));
     SyncOutput(m_QL);
     ASSERT_TRUE(m_QL.PostToOutput(TM_OUT_SHORT_MESSAGE, 3 | OUT_MESSAGE_PROGRAM_MADE, 0x643C91));
     ASSERT_TRUE(m_QLPeer->WaitForTrace(2, PeerDirection::Received, 5000));
