@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "platform/base/Types.h"
+#include "platform/midi/MidiTypes.h"
 
 class CSysExJoiner {
 public:
     // The longest SysEx put together; a longer one is dropped whole.
-    static constexpr size_t kMaxLength = 65536;
+    static constexpr size_t kMaxLength = MIDI_SYSEX_MAX_LENGTH;
 
     CSysExJoiner();
 

@@ -39,7 +39,7 @@ public:
     HMIDIIN Handle() const { return m_Handle; }
 
     // The bytes a port keeps: the SysEx being received and the whole ones that wait for headers.
-    static constexpr size_t kPendingSize = 65536;
+    static constexpr size_t kPendingSize = MIDI_SYSEX_MAX_LENGTH;
 
 private:
     void Parse(BYTE b);

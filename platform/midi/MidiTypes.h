@@ -29,6 +29,9 @@ constexpr MMRESULT MIDIERR_BADOPENMODE = 70;
 // The system's MIDI mapper: an output device id.
 constexpr UINT MIDI_MAPPER = static_cast<UINT>(-1);
 
+// The longest SysEx an input passes on; a longer one is refused whole.
+constexpr size_t MIDI_SYSEX_MAX_LENGTH = 65536;
+
 // Open flags.
 constexpr DWORD CALLBACK_NULL = 0x00000000;
 constexpr DWORD CALLBACK_THREAD = 0x00020000;  // the callback argument is a thread id
