@@ -515,7 +515,8 @@ void CEditorSong::ApplySubTrackSetting(int index, CEditorSong* settings, bool ag
     // A sub-track that sets no sound before its notes gets the one its file means; given again,
     // each gets the sound its sub-part plays.
     track->SendTrackSetup(substitute->m_InstrumentId, substitute->m_PartIndex, substitute->m_SubPart, true,
-                          SongInstruments(m_pApp), &substitute->m_OriginalPatch, again);
+                          SongInstruments(m_pApp), &substitute->m_OriginalPatch, again,
+                          InstrumentGmLevel(substitute->m_OriginalInstrumentId));
 }
 
 // ---- Suggestions accepted, one substitute applied ----
