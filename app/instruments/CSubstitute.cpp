@@ -214,7 +214,7 @@ SOUND_TYPE* CSubstitute::FindOriginalSound(CInstrumentApplication* app) const
         return nullptr;
     const bool generalMidi = m_OriginalInstrumentId == INSTRUMENT_GM || m_OriginalInstrumentId == INSTRUMENT_GM2;
     const BYTE msb = m_OriginalPatch.BankMSB;
-    if (generalMidi && m_OriginalChannel == GM_DRUM_CHANNEL && (msb == 0xFF || msb == 0)) {
+    if (generalMidi && msb != GM_DRUM_BANK_MSB && GmChannelBankMsb(1, m_OriginalChannel, msb) == GM_DRUM_BANK_MSB) {
         const BYTE drums[3] = {GM_DRUM_BANK_MSB, 0, m_OriginalPatch.Program};
         CInstrument* gm2 = app->FindInstrument(INSTRUMENT_GM2);
         if (SOUND_TYPE* sound = gm2 ? gm2->FindSound(drums, true) : nullptr)
@@ -389,6 +389,11 @@ void CSubstitute::WriteText(FILE* file, bool csv) const
         for (int entry : GUI_CONTROLLER_LIST)
             std::fprintf(file, ";%d;%d;", entry, m_Values[entry]);
     }
+}
+
+BYTE GmChannelBankMsb(int gmLevel, int channel, BYTE msb)
+{
+    return gmLevel >= 1 && channel == GM_DRUM_CHANNEL && (msb == 0xFF || msb == 0) ? GM_DRUM_BANK_MSB : msb;
 }
 
 void SubTrackLetter(int index, char* buffer)

@@ -25,6 +25,11 @@ constexpr int SUBSTITUTE_ENTRY_SOUND = 320;  // SetParameterValue: the whole pac
 constexpr int GM_DRUM_CHANNEL = 9;
 constexpr BYTE GM_DRUM_BANK_MSB = 120;
 
+// The bank MSB that a file made for an instrument of this General MIDI level (0 none) means with
+// the MSB it sends on a channel (0xFF none): channel 10 plays the drum bank unless an MSB other
+// than 0 names another.
+BYTE GmChannelBankMsb(int gmLevel, int channel, BYTE msb);
+
 // The part-parameter entries that form a part's controller set, in the order of the part-settings
 // record and of the substitute's CSV text block.
 constexpr int GUI_CONTROLLER_COUNT = 58;

@@ -520,7 +520,8 @@ void CEditorSong::ApplySubTrackSetting(int index, CEditorSong* settings, bool ag
     const bool chosen = instrument && instrument->GetSubPartSound(substitute->m_PartIndex, substitute->m_SubPart).Origin ==
                                           SUBPART_SOUND_DEFINED;
     track->SendTrackSetup(substitute->m_InstrumentId, substitute->m_PartIndex, substitute->m_SubPart, true,
-                          SongInstruments(m_pApp), &substitute->m_OriginalPatch, again || chosen);
+                          SongInstruments(m_pApp), &substitute->m_OriginalPatch, again || chosen,
+                          InstrumentGmLevel(substitute->m_OriginalInstrumentId));
 }
 
 // ---- Suggestions accepted, one substitute applied ----

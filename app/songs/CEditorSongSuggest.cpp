@@ -64,11 +64,8 @@ bool CEditorSong::SuggestSound(CSubstitute* s)
     const bool programSet = original.Program != 0xFF;
     const bool ql = assigned && assigned->IsArrangerQL();
     const int level = InstrumentGmLevel(s->m_OriginalInstrumentId);
-    // The bank of the original sound as a GM or GM2 instrument takes it: channel 10 plays the
-    // drum sets (bank MSB 120) unless a bank MSB other than 0 says otherwise.
-    int originalMsb = original.BankMSB;
-    if (level >= 1 && s->m_OriginalChannel == GM_DRUM_CHANNEL && (originalMsb == 0xFF || originalMsb == 0))
-        originalMsb = GM_DRUM_BANK_MSB;
+    // The bank of the original sound as a GM or GM2 instrument takes it.
+    const int originalMsb = GmChannelBankMsb(level, s->m_OriginalChannel, original.BankMSB);
 
     // The sub-part's defined key, when the sub-part exists.
     bool subPart = false;
@@ -100,11 +97,12 @@ bool CEditorSong::SuggestSound(CSubstitute* s)
             }
         }
         if (s->m_InstrumentId == s->m_OriginalInstrumentId && programSet) {
-            // On channel 10 a program without a drum bank of its own is one of the drum sets.
+            // On channel 10 a program without a drum bank of its own, or of the drum bank the
+            // instrument lacks, is one of the drum sets.
             bool exact = true;
-            candidate = originalMsb == GM_DRUM_BANK_MSB && original.BankMSB != GM_DRUM_BANK_MSB
-                            ? DrumSetFor(assigned, original.Program, &exact)
-                            : assigned->FindSoundByPatch(&original, !ql);
+            const bool drums = originalMsb == GM_DRUM_BANK_MSB &&
+                               (original.BankMSB != GM_DRUM_BANK_MSB || !assigned->FindSoundByPatch(&original, true));
+            candidate = drums ? DrumSetFor(assigned, original.Program, &exact) : assigned->FindSoundByPatch(&original, !ql);
             chosen = candidate != nullptr && exact;
         }
         // The GM2 definitions do not take the place of a sound already chosen.

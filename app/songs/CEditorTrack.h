@@ -175,9 +175,11 @@ public:
     // 2 instrument not defined or not enabled, 3 part or sub-part not valid, 4 no input thread.
     // When the settings hold no program change, the sound patch given (if any, with a program)
     // goes as one. With playingSound the program of the sound the sub-part plays goes in place of
-    // the settings' program changes: the part's sound given again, a sound chosen since kept.
+    // the settings' program changes: the part's sound given again, a sound chosen since kept. In a
+    // file made for an instrument of a General MIDI level (0 none), a bank select 0 on channel 10
+    // names no bank: the program goes alone.
     int SendTrackSetup(int instrumentId, int partIndex, int subPart, bool stopAtFirstNote, CInstrumentApplication* app,
-                       const MIDI_PATCH_TYPE* sound = nullptr, bool playingSound = false);
+                       const MIDI_PATCH_TYPE* sound = nullptr, bool playingSound = false, int gmLevel = 0);
 
     std::atomic<BYTE> m_Mute{0};
     CInstrument* m_pInstrument = nullptr;      // not owned

@@ -10,6 +10,7 @@
 #include "app/instruments/CInstrument.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
+#include "app/instruments/CSubstitute.h"
 #include "app/instruments/ParameterMessage.h"
 #include "app/shared/CWorkspaceSettings.h"
 #include "platform/base/MessageBox.h"
@@ -304,7 +305,8 @@ void CEditorTrack::SendSoundOff()
 }
 
 int CEditorTrack::SendTrackSetup(int instrumentId, int partIndex, int subPart, bool stopAtFirstNote,
-                                 CInstrumentApplication* app, const MIDI_PATCH_TYPE* sound, bool playingSound)
+                                 CInstrumentApplication* app, const MIDI_PATCH_TYPE* sound, bool playingSound,
+                                 int gmLevel)
 {
     CString text;
     CInstrument* instrument = app ? app->FindInstrument(instrumentId) : nullptr;
@@ -370,9 +372,12 @@ int CEditorTrack::SendTrackSetup(int instrumentId, int partIndex, int subPart, b
                 break;
         } else if (kind == 0xB0) {
             const int controller = e.m_Data1;
-            if (controller == 0) {
-                bankMSB = e.m_Data2;
-            } else if (controller == 32) {
+            if (controller == kBankMSB) {
+                // A bank select that means the drum bank of a General MIDI drum channel names no
+                // bank: the program goes alone, as it does without one.
+                const bool drumChannel = GmChannelBankMsb(gmLevel, e.GetChannel(), e.m_Data2) != e.m_Data2;
+                bankMSB = drumChannel ? 0xFF : e.m_Data2;
+            } else if (controller == kBankLSB) {
                 bankLSB = e.m_Data2;
             } else if (controller < 128) {
                 ParameterMessageSetKind(&message, 0xB0);

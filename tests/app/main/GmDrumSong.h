@@ -33,9 +33,11 @@
 #include "tests/app/main/VexaTestSupport.h"
 #include "tests/peers/CInstrumentPeer.h"
 
-// The rows of the original-instrument dialog: the file was made for GM, or for GM2.
+// The rows of the original-instrument dialog: the file was made for GM, or for GM2; or the row the
+// dialog offers, left as it is.
 constexpr int kOriginalRowGm = 0;
 constexpr int kOriginalRowGm2 = 1;
+constexpr int kOriginalRowOffered = -1;
 constexpr int kGmDrumChannel = 9;  // MIDI channel 10
 
 // A GM file of the channel and program pairs: the program change and four notes (or as many as
@@ -114,11 +116,13 @@ inline std::map<int, int> NoteOnsReceived(const CInstrumentPeer& peer, size_t fr
     return count;
 }
 
-// Loads the song, made for the original instrument of this row of the dialog.
+// Loads the song, made for the original instrument of this row of the dialog (or of the row it
+// offers).
 inline void LoadGmSong(VexaWorld& vexa, CEditorPlayer& player, const std::string& path, int originalRow)
 {
     vexa.World().Modals().Push([originalRow](QDialog* window) {
-        qobject_cast<QComboBox*>(FindDlgItem(window, IDC_ORIGINAL_COMBO))->setCurrentIndex(originalRow);
+        if (originalRow != kOriginalRowOffered)
+            qobject_cast<QComboBox*>(FindDlgItem(window, IDC_ORIGINAL_COMBO))->setCurrentIndex(originalRow);
         ClickDlgItem(window, IDOK);
     });
     ASSERT_EQ(0, player.CreateSong(path.c_str()));

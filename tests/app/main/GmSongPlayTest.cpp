@@ -1,12 +1,14 @@
 // General MIDI files of the common shapes (program changes without bank selects, no program change
 // at all, drums on channel 10 with and without a program change, a GM2 drum bank, GM2 bank selects
 // on melodic tracks, program 63 on channel 10, a conductor and eight tracks whose notes start at
-// once), opened for the first time in the running program on the simulated QL-4m, on the simulated
-// Cantara-2 and on each of them while both are enabled, played twice at once, then once more after
-// "Re-Connect all MIDI Links": no question is asked, every note reaches the instrument, and the
-// instrument's own memory holds, for each track's part, the track's own sound (from the file's
-// program and banks), which the views name: a drum set on channel 10. While a song plays, losing
-// the ports it plays into stops it as STOP does.
+// once, bank select 0 before every program change, a file that announces GM2 and selects the GM2
+// sound sets by bank, made for the instrument the original-instrument dialog offers), opened for the
+// first time in the running program on the simulated QL-4m, on the simulated Cantara-2 and on each
+// of them while both are enabled, played twice at once, then once more after "Re-Connect all MIDI
+// Links": no question is asked, every note reaches the instrument, and the instrument's own memory
+// holds, for each track's part, the track's own sound (from the file's program and banks), which
+// the views (and the arranger's part page header) name: a drum set on channel 10. While a song
+// plays, losing the ports it plays into stops it as STOP does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +30,7 @@
 #include "tests/app/main/ArrangerProgram.h"
 #include "tests/app/main/BothInstrumentsProgram.h"
 #include "tests/app/main/GmDrumSong.h"
+#include "tests/app/main/PanelPage.h"
 #include "tests/app/main/SoundModuleProgram.h"
 
 namespace {
@@ -44,9 +47,21 @@ struct GM_TRACK {
 
 struct GM_FILE {
     const char* name;
-    int row;  // of the original-instrument dialog: GM or GM2
+    int row;  // of the original-instrument dialog: GM, GM2 or the row it offers
     std::vector<GM_TRACK> tracks;
+    bool gm2On = false;  // the first track starts with GM2 System On
 };
+
+// The tracks with bank selects before their program changes: MSB and LSB on every track, or the
+// GM2 sound sets (121/0 on the melodic tracks, the drum bank 120/0 on channel 10).
+std::vector<GM_TRACK> WithBanks(std::vector<GM_TRACK> tracks, int msb, int drumMsb)
+{
+    for (GM_TRACK& t : tracks) {
+        t.bankMsb = t.channel == kGmDrumChannel ? drumMsb : msb;
+        t.bankLsb = 0;
+    }
+    return tracks;
+}
 
 std::vector<GM_TRACK> Tracks(int drumProgram, int melodicProgramOffset = 0)
 {
@@ -88,6 +103,13 @@ std::vector<GM_FILE> CommonFiles()
         eight.tracks.push_back({"Melody", c, programs[c], 55 + 2 * c, -1, -1, 0});
     eight.tracks.push_back({"Drums", kGmDrumChannel, -1, 36, -1, -1, 0});
     files.push_back(eight);
+    // Bank select 0 before every program change, as most sequencers write it, in a GM and a GM2
+    // file; a file that announces GM2 and selects its sound sets by bank, answered GM2 and left at
+    // the instrument the dialog offers.
+    files.push_back({"bank-zero-gm1", kOriginalRowGm, WithBanks(Tracks(0), 0, 0)});
+    files.push_back({"bank-zero-gm2", kOriginalRowGm2, WithBanks(Tracks(0), 0, 0)});
+    files.push_back({"gm2-sets-gm2", kOriginalRowGm2, WithBanks(Tracks(0), 121, 120), true});
+    files.push_back({"gm2-sets-offered", kOriginalRowOffered, WithBanks(Tracks(0), 121, 120), true});
     return files;
 }
 
@@ -137,6 +159,11 @@ const MELODIC_SOUND kMelodicSounds[] = {
     {INSTRUMENT_QL_4M, 33, 121, 1, {0, 0, 33}, "Finger Bass"},
     {INSTRUMENT_QL_4M, 25, 121, 2, {0, 0, 25}, "Steel Guitar"},
     {INSTRUMENT_QL_4M, 56, 16, 5, {16, 5, 56}, "Warm Trumpet"},
+    {INSTRUMENT_QL_4M, 0, 121, 0, {0, 0, 0}, "Concert Grand"},
+    {INSTRUMENT_QL_4M, 25, 121, 0, {0, 0, 25}, "Steel Guitar"},
+    {INSTRUMENT_QL_4M, 33, 121, 0, {0, 0, 33}, "Finger Bass"},
+    {INSTRUMENT_QL_4M, 48, 121, 0, {0, 0, 48}, "Full Strings"},
+    {INSTRUMENT_QL_4M, 61, 121, 0, {0, 0, 61}, "Brass Section"},
     {INSTRUMENT_SOUND_MODULE, 0, -1, -1, {121, 0, 0}, "Grand Piano GM"},
     {INSTRUMENT_SOUND_MODULE, 4, -1, -1, {121, 0, 4}, "Tine EP GM"},
     {INSTRUMENT_SOUND_MODULE, 24, -1, -1, {121, 0, 24}, "Nylon Guitar GM"},
@@ -150,6 +177,11 @@ const MELODIC_SOUND kMelodicSounds[] = {
     {INSTRUMENT_SOUND_MODULE, 33, 121, 1, {121, 1, 33}, "Finger Bass GM2"},
     {INSTRUMENT_SOUND_MODULE, 25, 121, 2, {121, 2, 25}, "Flamenco Gtr GM2"},
     {INSTRUMENT_SOUND_MODULE, 56, 16, 5, {121, 0, 56}, "Trumpet GM"},
+    {INSTRUMENT_SOUND_MODULE, 0, 121, 0, {121, 0, 0}, "Grand Piano GM"},
+    {INSTRUMENT_SOUND_MODULE, 25, 121, 0, {121, 0, 25}, "Steel Guitar GM"},
+    {INSTRUMENT_SOUND_MODULE, 33, 121, 0, {121, 0, 33}, "Finger Bass GM"},
+    {INSTRUMENT_SOUND_MODULE, 48, 121, 0, {121, 0, 48}, "Viola GM"},
+    {INSTRUMENT_SOUND_MODULE, 61, 121, 0, {121, 0, 61}, "Brass Section GM"},
 };
 
 // The instrument's sound of that patch, which must bear that name.
@@ -172,13 +204,14 @@ const SOUND_TYPE* DrumKit(CInstrument* instrument, int program)
 // The sound a track of the file is to play on the instrument, from the file's own bytes alone: on
 // channel 10 the instrument's drum set of the track's program (its standard one without a program);
 // elsewhere the instrument's sound of the track's program (program 0 without a program change) and,
-// in a GM2 file, of its bank selects.
+// in a file not made for GM Level 1, of its bank selects (bank 0 names the General MIDI sound, as no
+// bank select does).
 const SOUND_TYPE* TrackSound(CInstrument* instrument, const GM_FILE& file, const GM_TRACK& t)
 {
     const int program = t.program < 0 ? 0 : t.program;
     if (t.channel == kGmDrumChannel)
         return DrumKit(instrument, program);
-    const bool banks = file.row == kOriginalRowGm2 && t.program >= 0 && t.bankMsb >= 0;
+    const bool banks = file.row != kOriginalRowGm && t.program >= 0 && t.bankMsb > 0;
     const int msb = banks ? t.bankMsb : -1;
     const int lsb = banks ? std::max(t.bankLsb, 0) : -1;
     for (const MELODIC_SOUND& m : kMelodicSounds)
@@ -209,6 +242,13 @@ std::string WriteGmFile(VexaWorld& vexa, const GM_FILE& wanted, int spacing = 30
             cc.m_Data2 = static_cast<unsigned char>(value);
             events.AddTail(cc);
         };
+        if (t == 0 && wanted.gm2On) {
+            const unsigned char on[] = {0xF0, 0x7E, 0x7F, 0x09, 0x03, 0xF7};
+            const short length = sizeof on;
+            CEventMIDI sysex;
+            EXPECT_EQ(0, sysex.SetFromBytes(on, &length));
+            events.AddTail(sysex);
+        }
         controller(7, 100);
         controller(10, 64);
         if (track.bankMsb >= 0)
@@ -264,6 +304,22 @@ std::string TrackViewRows(CVexaApp& app, CEditorSong* song, const CSubstitute* s
     for (int kind : {TRACK_ROW_SUB_TRACK, TRACK_ROW_SUGGESTION})
         if (QTreeWidgetItem* row = view->GetTree()->FindItem(MakeTrackIndexWord(kind, s->m_Track, index)))
             text += row->text(0).toStdString() + " | ";
+    return text;
+}
+
+// The texts of the header of a part's Main page, drawn for the sub-part the part plays: its name
+// and the name of its sound, with what the page adds (grade, program, category).
+std::string PartPageHeader(CVexaApp& app, CInstrument* instrument, int part)
+{
+    constexpr double kHeaderBottom = 60;  // the header's texts stand above this panel line
+    CMiruvoView* page = OpenPanelPage(app.GetCommands()->GetPanels(), instrument->m_TypeId, VIEW_KIND_PART_MAIN, part,
+                                      instrument->GetActiveSubPart(part));
+    if (!page)
+        return "no page";
+    std::string text = " | ";
+    for (const PANEL_TEXT& t : PanelTexts(page))
+        if (t.at.y() < kHeaderBottom)
+            text += t.text + " | ";
     return text;
 }
 
@@ -341,6 +397,8 @@ void PlayCommonFiles(VexaWorld& vexa, CVexaApp& app, CInstrument* instrument, CI
         settle();
         CEditorSong* song = player.GetSong();
         ASSERT_NE(song, nullptr);
+        if (file.row == kOriginalRowOffered)
+            EXPECT_EQ(song->m_OriginalInstrumentId, instrument->m_TypeId) << "the dialog offers the song's instrument";
 
         // Played twice, then "Re-Connect all MIDI Links" and played again.
         for (int play = 1; play <= 3; ++play) {
@@ -390,6 +448,12 @@ void PlayCommonFiles(VexaWorld& vexa, CVexaApp& app, CInstrument* instrument, CI
             // The Track View names it on the sub-track's row, or as its suggestion below it.
             const std::string track = TrackViewRows(app, song, s);
             EXPECT_NE(track.find(sound->Name), std::string::npos) << track << " does not name " << sound->Name;
+            // The arranger's part page names it in its header.
+            if (instrument->IsArrangerQL()) {
+                const std::string header = PartPageHeader(app, instrument, s->m_PartIndex);
+                EXPECT_NE(header.find(std::string(" | ") + sound->Name + " | "), std::string::npos)
+                    << header << " does not name " << sound->Name;
+            }
         }
         app.GetMainFrame()->GetTrackView()->FillTrackView();
         grab((std::string(shot) + "-" + file.name).c_str());

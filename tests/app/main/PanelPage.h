@@ -2,10 +2,16 @@
 // whole page shows, laid out and drawn once.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <QApplication>
 #include <QColor>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QTextItem>
 #include <QWidget>
 
 #include "app/ui/panel/CMiruvoView.h"
@@ -78,4 +84,79 @@ inline int PartTableValue(CInstrument* instrument, int part, int entry)
     int v = -1;
     value.Read(&v);
     return v;
+}
+
+// A text the view draws: the panel point of its baseline's left end, and the text.
+struct PANEL_TEXT {
+    QPointF at;
+    std::string text;
+};
+
+// The texts of the view's viewport drawn anew, in drawing order: a device that keeps each text
+// drawn on it (and draws nothing) takes the viewport's painting.
+inline std::vector<PANEL_TEXT> PanelTexts(CMiruvoView* view)
+{
+    class Engine : public QPaintEngine {
+    public:
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState& state) override
+        {
+            if (state.state() & QPaintEngine::DirtyTransform)
+                m_Transform = state.transform();
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF& at, const QTextItem& item) override
+        {
+            texts.push_back({m_Transform.map(at), item.text().toStdString()});
+        }
+        Type type() const override { return QPaintEngine::User; }
+        std::vector<PANEL_TEXT> texts;
+
+    private:
+        QTransform m_Transform;
+    };
+    class Device : public QPaintDevice {
+    public:
+        explicit Device(const QWidget* like) : m_Size(like->size()), m_Dpi(like->logicalDpiX()) {}
+        QPaintEngine* paintEngine() const override { return &engine; }
+        int metric(PaintDeviceMetric metric) const override
+        {
+            switch (metric) {
+            case PdmWidth:
+                return m_Size.width();
+            case PdmHeight:
+                return m_Size.height();
+            case PdmDepth:
+                return 32;
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY:
+                return m_Dpi;
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return static_cast<int>(devicePixelRatioFScale());
+            default:
+                return QPaintDevice::metric(metric);
+            }
+        }
+        mutable Engine engine;
+
+    private:
+        QSize m_Size;
+        int m_Dpi;
+    };
+    view->InvalidatePanel();
+    QApplication::processEvents();
+    Device device(view->viewport());
+    view->viewport()->render(&device);
+    const CPoint scroll = view->GetScrollPosition();
+    const double z = view->GetZoom();
+    std::vector<PANEL_TEXT> texts = device.engine.texts;
+    for (PANEL_TEXT& t : texts)
+        t.at = QPointF((t.at.x() + scroll.x) / z, (t.at.y() + scroll.y) / z);
+    return texts;
 }
