@@ -130,7 +130,9 @@ int CInstrumentQL::SendParameterGroup(int part, int subPart, int value, int data
         int mode = message->Flag == 0 ? 1 : PartMessageMode(part);
         if (mode == 1 && message->Id >= 0 && message->Id <= 127)
             return 0;
-        if (IsTonePart(part, m_PartCount, nullptr) && (kind == 360 || kind == 450) && app)
+        // A configuration send asked before its job; a box on the job's thread would wait on the
+        // user-interface thread, which waits for the job.
+        if (IsTonePart(part, m_PartCount, nullptr) && (kind == 360 || kind == 450) && app && !IsJobThread())
             app->ShowNotice(0, -1, m_TypeId);
     }
     auto ownHeader = [this](Bytes& b) {
