@@ -25,9 +25,7 @@ int Box(CInstrumentApplication* app, const char* text, UINT style)
     return app ? app->ShowMessageBox(text, style) : AfxMessageBox(text, style);
 }
 
-// The first byte of a part's own block (18 00 2p), and the GS offsets of a part's fine tune (two
-// nibbles) and mono/poly switch.
-constexpr int kOwnPartBlock = 0x18;
+// The GS offsets of a part's fine tune (two nibbles) and mono/poly switch.
 constexpr int kGsFineTune = 0x17;
 constexpr int kGsMonoPoly = 0x13;
 // The tone reverb's and tone chorus's switches (01 00 00 xx).
@@ -69,10 +67,10 @@ bool ToneSettingMessage(int entry, int block, int address, int own, PARAMETER_ME
         *message = ParameterMessageMake(402, block, address, kGsMonoPoly);
         return gs;
     case PART_PARAMETER_OCTAVE_SHIFT:
-        *message = ParameterMessageMake(351, kOwnPartBlock, 0, own, offset);
+        *message = ParameterMessageMake(351, OWN_PART_BLOCK, 0, own, offset);
         return own >= 0;
     case PART_PARAMETER_EQ_ENABLED:
-        *message = ParameterMessageMake(PARAMETER_KIND_PART_EQUALIZER, kOwnPartBlock, 0, own, offset);
+        *message = ParameterMessageMake(PARAMETER_KIND_PART_EQUALIZER, OWN_PART_BLOCK, 0, own, offset);
         return own >= 0;
     default:
         return false;
@@ -651,7 +649,7 @@ int CInstrumentQL::SendSinglePartParameter(CInstrumentPart* part, int partIndex,
         int block = 0, address = 0;
         if (tone && !GetPartAddress(index, nullptr, &block, &address))
             block = 0;
-        const int own = PartToSystemAddressByte(index, kOwnPartBlock);
+        const int own = PartToSystemAddressByte(index, OWN_PART_BLOCK);
         for (int k = first; k <= last; ++k) {
             if (IsJobStopping())
                 break;

@@ -26,9 +26,6 @@ int Box(CInstrumentApplication* app, const char* text, UINT style)
     return app ? app->ShowMessageBox(text, style) : AfxMessageBox(text, style);
 }
 
-// The first address byte of a part's own block (18 00 2p).
-constexpr int kOwnBlockFirst = 0x18;
-
 // The per-channel defaults a mode change writes: MIDI THRU, patch handling, Local Control of the
 // song parts, of the style and tone parts.
 constexpr int kChannelDefaults[OperationModeCount][4] = {
@@ -316,11 +313,11 @@ void CInstrumentQL::RunModeSends(int newMode, bool keepChannels, const int sound
             CPartLutLock lock(lut);
             value = lut->DefaultSubPart.DefinedValues[entry];
         }
-        const int address = PartToSystemAddressByte(p, kOwnBlockFirst);
+        const int address = PartToSystemAddressByte(p, OWN_PART_BLOCK);
         if (value > 127 || address < 0)
             continue;
         PARAMETER_MESSAGE_TYPE own =
-            ParameterMessageMake(351, kOwnBlockFirst, 0, address, Controller4Parts[entry].OwnAddress[3]);
+            ParameterMessageMake(351, OWN_PART_BLOCK, 0, address, Controller4Parts[entry].OwnAddress[3]);
         SendPartParameterFull(p, -1, -1, value, nullptr, &own, app);
     }
     // 11.4, 11.5 Everything on, on its channel.

@@ -59,8 +59,7 @@ private:
 constexpr int kToneRxCodes[8] = {16, 19, 17, 18, 37, 39, 38, 128};
 constexpr int kStyleRxCodes[10] = {28, 27, 29, -1, 30, -1, 31, 24, 25, 26};
 
-// A part's own block (18 00 2p) and its equalizer there: eight values from offset 44.
-constexpr int kOwnBlockFirst = 0x18;
+// A part's equalizer in its own block: eight values from offset 44.
 constexpr int kEqualizerOffset = 0x44;
 constexpr int kEqualizerValues = 8;
 
@@ -175,7 +174,7 @@ int CInstrumentQL::SendParameterGroup(int part, int subPart, int value, int data
     };
     // Sent to the part's own block: what the instrument now holds of the part.
     auto noteEqualizerSent = [&](const Bytes& b, int address, int offset) {
-        if (!b.Bad() && partValid && address == PartToSystemAddressByte(part, kOwnBlockFirst))
+        if (!b.Bad() && partValid && address == PartToSystemAddressByte(part, OWN_PART_BLOCK))
             PartLutNoteOwnSent(m_Parts[part]->GetPartLut(), offset, equalizerValues, kEqualizerValues);
     };
 
@@ -196,7 +195,7 @@ int CInstrumentQL::SendParameterGroup(int part, int subPart, int value, int data
             return 0;
         b.Data(0).Status(0xF7);
         send(b, 7);
-        if (d1 == kOwnBlockFirst)
+        if (d1 == OWN_PART_BLOCK)
             noteEqualizerSent(b, d3, kEqualizerOffset);
         return 0;
     }
@@ -208,7 +207,7 @@ int CInstrumentQL::SendParameterGroup(int part, int subPart, int value, int data
             return 0;
         b.Data(0).Status(0xF7);
         send(b, 7);
-        if (d1 == kOwnBlockFirst)
+        if (d1 == OWN_PART_BLOCK)
             noteEqualizerSent(b, d3, d4);
         return 0;
     }

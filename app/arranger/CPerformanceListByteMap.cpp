@@ -89,9 +89,8 @@ constexpr int kToneAndHv[5] = {16, 17, 18, 19, 22};
 // Bits of the tone-part bytes 636 and 657: UP 1, UP 2, UP 3, LWR, LW 2, MBS, FULL, HV.
 constexpr int kToneBits[8] = {16, 17, 20, 18, 21, 19, 23, 22};
 
-// A tone part's output ports (entry 129): its MFX, its direct output.
+// The output port (entry 129) of a part on its MFX.
 constexpr int kMfxOutputPort = 0;
-constexpr int kToneDirectPort = 1;
 // The coarse tune a part takes: 64 none, 24 semitones down or up.
 constexpr int kCoarseLowest = 40;
 constexpr int kCoarseHighest = 88;
@@ -703,10 +702,11 @@ void Apply(const ByteRow& row, CInstrumentQL* instrument, const QL_PERFORMANCE* 
             const int part = kToneBits[bit];
             if (row.coding == Coding::ToneRx) {
                 SetLutValue(instrument, part, PART_PARAMETER_RX_STYLE_TONE, set ? 1 : 0);
-            } else {
+            } else if (const CInstrumentPart* object = PartOf(instrument, part)) {
                 // On its MFX the part's output goes to MFX 1; off, to its direct output.
                 SetLutValue(instrument, part, PART_PARAMETER_EFFECT_MODULE, set ? QL_CODE_MFX_1 : 0);
-                SetLutValue(instrument, part, PART_PARAMETER_OUTPUT_PORT, set ? kMfxOutputPort : kToneDirectPort);
+                SetLutValue(instrument, part, PART_PARAMETER_OUTPUT_PORT,
+                            set ? kMfxOutputPort : object->GetOutputPort(true));
             }
         }
         break;

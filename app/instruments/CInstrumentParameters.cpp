@@ -50,9 +50,6 @@ private:
     int m_BadIndex = 0;
 };
 
-// The first address byte of a part's own block (18 00 2p).
-constexpr int kOwnBlockFirst = 0x18;
-
 // The type byte of a tone part in the arranger's 30-byte sound message.
 int TonePartType(int part)
 {
@@ -263,8 +260,8 @@ int CInstrument::SendPartParameter(int part, int subPart, int entry, int value, 
     }
     SendMessage(b.Message(), start, sendPart, sendSub, route);
     // A value at the part's own address is what the instrument holds of the part now.
-    if (kind == 351 && PartExists(part) && x1 == kOwnBlockFirst && x2 == 0 &&
-        x3 == PartToSystemAddressByte(part, kOwnBlockFirst)) {
+    if (kind == 351 && PartExists(part) && x1 == OWN_PART_BLOCK && x2 == 0 &&
+        x3 == PartToSystemAddressByte(part, OWN_PART_BLOCK)) {
         const BYTE sent = static_cast<BYTE>(value);
         PartLutNoteOwnSent(m_Parts[part]->GetPartLut(), x4, &sent, 1);
     }

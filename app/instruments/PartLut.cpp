@@ -50,7 +50,7 @@ int DefaultValue(int entry, BYTE drumFlag, const CInstrumentPart* part, CInstrum
 }
 
 // The own address of a part's values in the parameter table: 18 00, the part's place, the offset.
-constexpr unsigned char kOwnBlock[3] = {0x18, 0x00, 0x20};
+constexpr unsigned char kOwnBlock[3] = {OWN_PART_BLOCK, 0x00, 0x20};
 
 bool Skipped(int entry, int mask)
 {

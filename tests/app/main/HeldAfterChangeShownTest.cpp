@@ -1,6 +1,6 @@
-// After a change that leaves the arranger's parts as they are or resets them (Close Song, a change
-// of the operation mode, a performance sent), the pages of the started program show what the
-// simulated arranger holds for a part, and "---" for a value it does not know.
+// After a change that leaves the instruments' parts as they are or resets them (Close Song, a change
+// of the operation mode), the pages of the started program show what the simulated arranger and
+// sound module hold for a part, and "---" for a value they do not know.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -56,11 +56,26 @@ protected:
         Settle();
         return view;
     }
-    // A knob dragged down a few pixels, as the mouse does.
-    void Drag(CMiruvoView* view, CPanelKnob* knob)
+    // A knob dragged a few pixels (down for a positive dy), as the mouse does.
+    void Drag(CMiruvoView* view, CPanelKnob* knob, int dy = 8)
     {
-        PanelDragKnob(view, knob, 5, 8, [this] { Settle(); });
+        PanelDragKnob(view, knob, 5, dy, [this] { Settle(); });
         FlushBoth();
+    }
+    // Close Song, not saved.
+    void CloseSong()
+    {
+        m_Vexa.Boxes().Push(IDNO);
+        Frame()->OnCmdMsg(ID_SONG_CLOSE);
+        FlushBoth();
+        ASSERT_EQ(Player().GetSong(), nullptr);
+    }
+    // The operation mode chosen with its command.
+    void ChooseMode(UINT command, int mode)
+    {
+        Frame()->OnCmdMsg(command);
+        FlushBoth();
+        ASSERT_EQ(m_App->m_App.GetOperationMode(), mode);
     }
 };
 
@@ -80,10 +95,7 @@ TEST_F(HeldAfterChangeShownTest, AfterCloseSongTheSongMixerShowsWhatTheArrangerH
     Drag(mixer, reverb);
     ASSERT_GE(m_QL.PartByte(kSongBlock, part, kReverbSend), 0);
 
-    m_Vexa.Boxes().Push(IDNO);  // not saved
-    Frame()->OnCmdMsg(ID_SONG_CLOSE);
-    FlushBoth();
-    ASSERT_EQ(Player().GetSong(), nullptr);
+    CloseSong();
     mixer = Open(VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_SONG_PARTS);
     ASSERT_NE(nullptr, mixer);
     RenderPanel(mixer);
@@ -122,9 +134,7 @@ TEST_F(HeldAfterChangeShownTest, AfterTheModeChangeTheStylePartShowsWhatTheArran
         Drag(subPart, knob);
         ASSERT_GE(m_QL.PartByte(kSongBlock, part, v.offset), 0);
     }
-    Frame()->OnCmdMsg(ID_MODE_STYLE_EDITOR);
-    FlushBoth();
-    ASSERT_EQ(m_App->m_App.GetOperationMode(), OPERATION_MODE_STYLE_EDITOR);
+    ChooseMode(ID_MODE_STYLE_EDITOR, OPERATION_MODE_STYLE_EDITOR);
     ASSERT_EQ(PART_KIND_STYLE, QL().m_Parts[part]->m_Kind.load());
     CMiruvoView* main = Open(VIEW_KIND_PART_MAIN, part);
     ASSERT_NE(nullptr, main);
@@ -182,8 +192,7 @@ TEST_F(HeldAfterChangeShownTest, AfterTheModeChangeTheStylePartsShowWhatTheShare
     ASSERT_NE(nullptr, subPart);
     for (int knob : {4, 6}) {  // KEYS UPPER down, VELOCITY LOWER up
         ASSERT_NE(nullptr, subPart->GetKnob(knob));
-        PanelDragKnob(subPart, subPart->GetKnob(knob), 5, knob == 4 ? 8 : -8, [this] { Settle(); });
-        FlushBoth();
+        Drag(subPart, subPart->GetKnob(knob), knob == 4 ? 8 : -8);
     }
     const BYTE ownBlock = static_cast<BYTE>(0x20 + CInstrumentQL::MapTonePartToChannel(part));
     ASSERT_GE(m_QL.OwnByte(0x18, 0x00, ownBlock, 0x1E), 0);
@@ -195,9 +204,7 @@ TEST_F(HeldAfterChangeShownTest, AfterTheModeChangeTheStylePartsShowWhatTheShare
     FlushBoth();
     ASSERT_GE(m_QL.GsByte(0x40, 0x01, 0x30), 0);
 
-    Frame()->OnCmdMsg(ID_MODE_STYLE_EDITOR);
-    FlushBoth();
-    ASSERT_EQ(m_App->m_App.GetOperationMode(), OPERATION_MODE_STYLE_EDITOR);
+    ChooseMode(ID_MODE_STYLE_EDITOR, OPERATION_MODE_STYLE_EDITOR);
     ASSERT_EQ(PART_KIND_STYLE, QL().m_Parts[kAcc1]->m_Kind.load());
 
     CMiruvoView* misc = Open(VIEW_KIND_PART_MISC, kAcc1);
@@ -258,10 +265,7 @@ TEST_F(HeldAfterChangeShownTest, AfterCloseSongTheSongMixersEqualizerLampsShowWh
     }
     ASSERT_EQ(1, m_QL.PerformancePartByte(channelPart, kEqualizerOn));
 
-    m_Vexa.Boxes().Push(IDNO);  // not saved
-    Frame()->OnCmdMsg(ID_SONG_CLOSE);
-    FlushBoth();
-    ASSERT_EQ(Player().GetSong(), nullptr);
+    CloseSong();
     mixer = Open(VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_SONG_PARTS);
     ASSERT_NE(nullptr, mixer);
     RenderPanel(mixer);
@@ -316,9 +320,7 @@ TEST_F(HeldAfterChangeShownTest, InTheSoundModuleModeTheModulesPartShowsWhatItHo
     ASSERT_TRUE(m_Cantara.PartWritten(kPart, kLowGain));
     ASSERT_NE(m_Cantara.PartValue(kPart, kLowGain), CCantaraPeer::DefaultPartValue(kLowGain));
 
-    Frame()->OnCmdMsg(ID_MODE_SOUND_MODULE);
-    FlushBoth();
-    ASSERT_EQ(m_App->m_App.GetOperationMode(), OPERATION_MODE_SOUND_MODULE);
+    ChooseMode(ID_MODE_SOUND_MODULE, OPERATION_MODE_SOUND_MODULE);
     page = open();
     ASSERT_NE(nullptr, page);
     RenderPanel(page);
