@@ -397,6 +397,19 @@ int CInstrumentQL::InitModel(int type, CInstrumentApplication* app)
     return 0;
 }
 
+void CInstrumentQL::InitPartOutputSlots(CInstrumentPart* part, int number)
+{
+    const bool tone = IsTonePart(number, 24, nullptr);
+    if (tone && number != 22)
+        part->SetOutputPort(1, 0);
+    if (!tone || number == 22) {
+        part->SetOutputPort(3, 0);
+        part->SetMfxModule(2, 3);
+    } else {
+        part->SetMfxModule(2, 0);
+    }
+}
+
 void CInstrumentQL::InitPart(CInstrumentPart* part, int number, CInstrumentApplication* app)
 {
     if (!part)
@@ -408,14 +421,7 @@ void CInstrumentQL::InitPart(CInstrumentPart* part, int number, CInstrumentAppli
 
     const bool tone = IsTonePart(number, 24, nullptr);
     const bool style = IsStylePart(number);
-    if (tone && number != 22)
-        part->SetOutputPort(1, 0);
-    if (!tone || number == 22) {
-        part->SetOutputPort(3, 0);
-        part->SetMfxModule(2, 3);
-    } else {
-        part->SetMfxModule(2, 0);
-    }
+    InitPartOutputSlots(part, number);
     part->m_Kind = tone ? PART_KIND_TONE : style ? PART_KIND_STYLE : PART_KIND_SONG;
     int block = 0, address = 0;
     if (GetPartAddress(number, nullptr, &block, &address))

@@ -228,6 +228,8 @@ public:
     // or when sounds or parts cannot be had.
     int InitModel(int type, CInstrumentApplication* app) override;
     void InitPart(CInstrumentPart* part, int number, CInstrumentApplication* app) override;
+    // The part's direct output and MFX slots as the model has them (a reset clears them).
+    void InitPartOutputSlots(CInstrumentPart* part, int number);
     // Unless keep, the table cleared; then its defined half filled with the defaults (entries 164
     // to 168 kept), the drum flag as given.
     void InitPartMapRecord(CInstrumentPart* part, PART_LUT* lut, int keep, int drumFlag, int unused,

@@ -3,13 +3,16 @@
 #include "app/arranger/CInstrumentQL.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "app/arranger/CArrangerApplication.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/MessageTables.h"
+#include "app/instruments/ParameterMessage.h"
 #include "app/instruments/ParameterValueText.h"
+#include "app/instruments/SysExAddressMaps.h"
 #include "app/shared/OperationMode.h"
 #include "platform/base/Log.h"
 #include "platform/base/MessageBox.h"
@@ -21,6 +24,13 @@ int Box(CInstrumentApplication* app, const char* text, UINT style)
 {
     return app ? app->ShowMessageBox(text, style) : AfxMessageBox(text, style);
 }
+
+// The GS offsets of a part's fine tune (two nibbles) and mono/poly switch.
+constexpr int kGsFineTune = 0x17;
+constexpr int kGsMonoPoly = 0x13;
+// The tone reverb's and tone chorus's switches (01 00 00 xx).
+constexpr int kToneReverbSwitch = 0x37;
+constexpr int kToneChorusSwitch = 0x36;
 
 // The part order of a full send: UP 1, UP 2, UP 3, LWR, LW 2, MBS, FULL, DRUMS, BASS, ACC 1 to 6.
 constexpr int kSendOrder[15] = {16, 17, 20, 18, 21, 19, 23, 9, 1, 0, 2, 4, 6, 7, 8};
@@ -40,6 +50,38 @@ constexpr int kReportOrder[58] = {168, 165, 167, 164, 166, 128, 0,   32,  7,   1
                                   131, 134, 163, 71,  74,  73,  75,  72,  76,  77,  78,  162, 132, 133, 154,
                                   156, 155, 158, 157, 159, 161, 160, 139, 140, 141, 142, 143, 137, 5,   65,
                                   135, 136, 138, 145, 146, 148, 147, 150, 151, 153, 152, 149, 169};
+
+// The message a tone part's page sends for a value that has no part message of its own: the fine
+// tune and mono/poly in the part's GS block (the block and address given), the octave shift and the
+// equalizer (its eight values at once) in its own block (the address byte given); false for any
+// other entry, or without the address.
+bool ToneSettingMessage(int entry, int block, int address, int own, PARAMETER_MESSAGE_TYPE* message)
+{
+    const bool gs = block != 0;
+    const BYTE offset = Controller4Parts[entry].OwnAddress[3];
+    switch (entry) {
+    case PART_PARAMETER_PITCH_FINE:
+        *message = ParameterMessageMake(405, block, address, kGsFineTune);
+        return gs;
+    case PART_PARAMETER_MONO_POLY:
+        *message = ParameterMessageMake(402, block, address, kGsMonoPoly);
+        return gs;
+    case PART_PARAMETER_OCTAVE_SHIFT:
+        *message = ParameterMessageMake(351, OWN_PART_BLOCK, 0, own, offset);
+        return own >= 0;
+    case PART_PARAMETER_EQ_ENABLED:
+        *message = ParameterMessageMake(PARAMETER_KIND_PART_EQUALIZER, OWN_PART_BLOCK, 0, own, offset);
+        return own >= 0;
+    default:
+        return false;
+    }
+}
+
+// The notices on the tone parts' equalizers and MFX assignment, and their "Send anyway" answer (the
+// others: "Do not send", the box closed, or the notice no longer shown).
+constexpr int kNoticeToneEqualizers = 0;
+constexpr int kNoticeToneOutput = 1;
+constexpr int kSendAnyway = 1;
 
 const char* OnOff(int value)
 {
@@ -89,13 +131,13 @@ bool CInstrumentQL::SendConfiguration(DWORD mask, int part, int effectType, int 
     if (outputKind == 1)
         return WriteConfigurationReport(mask, part, effectType, styleMode, app, file, noMastering);
 
-    // The notices are answered here, before the job.
+    // The notices are answered here, before the job: their group goes only with "Send anyway".
     if (app && !IsJobThread()) {
         int bits = styleMode ? 4 : 2;
-        if (mask & QL_SEND_TONE_EQUALIZERS)
-            app->ShowNotice(0, bits, m_TypeId);
-        if (mask & QL_SEND_TONE_OUTPUT)
-            app->ShowNotice(1, bits, m_TypeId);
+        if ((mask & QL_SEND_TONE_EQUALIZERS) && app->ShowNotice(kNoticeToneEqualizers, bits, m_TypeId) != kSendAnyway)
+            mask &= ~QL_SEND_TONE_EQUALIZERS;
+        if ((mask & QL_SEND_TONE_OUTPUT) && app->ShowNotice(kNoticeToneOutput, bits, m_TypeId) != kSendAnyway)
+            mask &= ~QL_SEND_TONE_OUTPUT;
     }
     if (IsJobThread()) {
         RunConfigurationSend(mask, part, effectType, styleMode, app, withProgress, noMastering);
@@ -201,6 +243,12 @@ void CInstrumentQL::RunConfigurationSend(DWORD mask, int part, int effectType, i
     if ((mask & QL_SEND_TONE_REVERB_CHORUS) && !IsJobStopping()) {
         lineAndMarker("Transfer Settings of Reverb and Chorus (Tone Parts)");
         Separator(app);
+        // Their switches as the effect boxes send them.
+        for (const auto& [unit, address] : {std::pair{QL_UNIT_TONE_REVERB, kToneReverbSwitch},
+                                            std::pair{QL_UNIT_TONE_CHORUS, kToneChorusSwitch}}) {
+            PARAMETER_MESSAGE_TYPE on = ParameterMessageMake(376, 1, 0, 0, address);
+            SendPartParameterFull(-1, -1, -1, GetEffectUnit(unit).m_Valid ? 1 : 0, nullptr, &on, app);
+        }
         SendReverbChorus(QL_CODE_TONE_REVERB, true, true, app, 0, nullptr);
         SendReverbChorus(QL_CODE_TONE_CHORUS, true, true, app, 0, nullptr);
         stepOn();
@@ -598,6 +646,10 @@ int CInstrumentQL::SendSinglePartParameter(CInstrumentPart* part, int partIndex,
         int first = subPart >= 0 ? 5 : 3;
         int last = subPart >= 0 ? 11 : 55;
         bool hasSubParts = GetSubPartCount(index) > 0;
+        int block = 0, address = 0;
+        if (tone && !GetPartAddress(index, nullptr, &block, &address))
+            block = 0;
+        const int own = PartToSystemAddressByte(index, OWN_PART_BLOCK);
         for (int k = first; k <= last; ++k) {
             if (IsJobStopping())
                 break;
@@ -605,7 +657,16 @@ int CInstrumentQL::SendSinglePartParameter(CInstrumentPart* part, int partIndex,
                 continue;
             const int e = kParameterSendOrder[k];
             const PART_PARAMETER_TYPE& row = Controller4Parts[e];
-            if (checkMask && row.PartMaskP == 0)
+            // A tone part's value that no part message carries goes as the part's pages send it;
+            // the equalizer's eight values go in one message.
+            PARAMETER_MESSAGE_TYPE toneMessage;
+            bool toneOwn = false;
+            if (tone) {
+                if (e > PART_PARAMETER_EQ_ENABLED && e <= PART_PARAMETER_EQ_HIGH_GAIN)
+                    continue;
+                toneOwn = ToneSettingMessage(e, block, address, own, &toneMessage);
+            }
+            if (checkMask && row.PartMaskP == 0 && !toneOwn)
                 continue;
             int defined = 0;
             int value = p->GetControllerValue(e, subPart, &defined, false);
@@ -625,7 +686,10 @@ int CInstrumentQL::SendSinglePartParameter(CInstrumentPart* part, int partIndex,
                 bit = tone ? 0x001 : 0x100;
             if (!(groupMask & bit))
                 continue;
-            ApplyAndMarkPartParameter(p, index, subPart, e, value, mark, app, nullptr, 0);
+            if (toneOwn)
+                SendPartParameterFull(index, subPart, e, value, nullptr, &toneMessage, app);
+            else
+                ApplyAndMarkPartParameter(p, index, subPart, e, value, mark, app, nullptr, 0);
         }
         Pause(100);
     } else if (outputKind == 1) {

@@ -4,11 +4,15 @@
 #include "app/arranger/CInstrumentQL.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/arranger/CArrangerApplication.h"
 #include "app/instruments/CInputMIDI.h"
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
+#include "app/instruments/PartLut.h"
+#include "app/instruments/SysExAddressMaps.h"
 #include "app/shared/CWorkspaceSettings.h"
 #include "app/shared/OperationMode.h"
 #include "app/shared/TaskState.h"
@@ -277,6 +281,16 @@ void CInstrumentQL::RunModeSends(int newMode, bool keepChannels, const int sound
     UpdatePartEnables(-1, newMode);
     BuildChannelPartMap(255);
 
+    // The values sent to the parts' own blocks, which the GS resets leave as they are.
+    std::vector<std::pair<int, int>> ownSent;
+    for (int p = 0; p < m_PartCount; ++p) {
+        if (PART_LUT* lut = table(p)) {
+            CPartLutLock lock(lut);
+            for (int entry = 0; entry < LUT_ENTRIES; ++entry)
+                if (IsOwnBlockValue(entry) && lut->DefaultSubPart.SentFlags[entry] == 1)
+                    ownSent.emplace_back(p, entry);
+        }
+    }
     // 11.3 GS resets of both blocks.
     PARAMETER_MESSAGE_TYPE reset = ParameterMessageMake(802, 64, 0, 127, 0);
     SendPartParameterFull(-1, -1, -1, 0, nullptr, &reset, app);
@@ -288,6 +302,28 @@ void CInstrumentQL::RunModeSends(int newMode, bool keepChannels, const int sound
     // own lock; the job's end marks the parts changed).
     if (CInputMIDI* input = GetInputThread())
         ResetPartLuts(input->GetPartLuts(), input->GetPartLutCount(), false, app, true);
+    // The song and style parts' reverb and chorus are the block's (40 01 3x): not known any more.
+    {
+        auto data = LockData();
+        m_EffectUnits[QL_UNIT_SONG_REVERB].SetKnown(false);
+        m_EffectUnits[QL_UNIT_SONG_CHORUS].SetKnown(false);
+    }
+    // A part's own block takes what the reset tables hold, so that a part of the new mode finds it
+    // as it expects (a key range a song part left would make its style part play a few keys).
+    for (const auto& [p, entry] : ownSent) {
+        int value;
+        {
+            PART_LUT* lut = table(p);
+            CPartLutLock lock(lut);
+            value = lut->DefaultSubPart.DefinedValues[entry];
+        }
+        const int address = PartToSystemAddressByte(p, OWN_PART_BLOCK);
+        if (value > 127 || address < 0)
+            continue;
+        PARAMETER_MESSAGE_TYPE own =
+            ParameterMessageMake(351, OWN_PART_BLOCK, 0, address, Controller4Parts[entry].OwnAddress[3]);
+        SendPartParameterFull(p, -1, -1, value, nullptr, &own, app);
+    }
     // 11.4, 11.5 Everything on, on its channel.
     SendSoundModeValues(1, 1, 1, app);
     Separator(app);

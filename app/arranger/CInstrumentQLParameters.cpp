@@ -8,6 +8,8 @@
 #include "app/instruments/CInstrumentApplication.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "app/instruments/InstrumentPause.h"
+#include "app/instruments/PartLut.h"
+#include "app/instruments/SysExAddressMaps.h"
 #include "app/shared/OperationMode.h"
 #include "platform/base/Log.h"
 
@@ -56,6 +58,10 @@ private:
 // switches by NRPN. FULL's code 128 is no data byte: it has none.
 constexpr int kToneRxCodes[8] = {16, 19, 17, 18, 37, 39, 38, 128};
 constexpr int kStyleRxCodes[10] = {28, 27, 29, -1, 30, -1, 31, 24, 25, 26};
+
+// A part's equalizer in its own block: eight values from offset 44.
+constexpr int kEqualizerOffset = 0x44;
+constexpr int kEqualizerValues = 8;
 
 } // namespace
 
@@ -130,7 +136,9 @@ int CInstrumentQL::SendParameterGroup(int part, int subPart, int value, int data
         int mode = message->Flag == 0 ? 1 : PartMessageMode(part);
         if (mode == 1 && message->Id >= 0 && message->Id <= 127)
             return 0;
-        if (IsTonePart(part, m_PartCount, nullptr) && (kind == 360 || kind == 450) && app)
+        // A configuration send asked before its job; a box on the job's thread would wait on the
+        // user-interface thread, which waits for the job.
+        if (IsTonePart(part, m_PartCount, nullptr) && (kind == 360 || kind == 450) && app && !IsJobThread())
             app->ShowNotice(0, -1, m_TypeId);
     }
     auto ownHeader = [this](Bytes& b) {
@@ -146,20 +154,29 @@ int CInstrumentQL::SendParameterGroup(int part, int subPart, int value, int data
         SendMessage(b.Message(), start, -1, -1, 0);
     };
     // The eight equalizer values (entries 154 to 161) of the part's sub-part.
+    BYTE equalizerValues[kEqualizerValues] = {};
     auto equalizer = [&](Bytes& b) {
         PART_LUT* lut = partValid ? m_Parts[part]->GetPartLut() : nullptr;
         if (!lut)
             return false;
         CPartLutLock lock(lut);
         const SUBPART_LUT* sub = subPart < 0 ? &lut->DefaultSubPart : PartLutGetSubPart(lut, subPart);
-        for (int e = PART_PARAMETER_EQ_ENABLED; e <= PART_PARAMETER_EQ_ENABLED + 7; ++e) {
+        for (int e = PART_PARAMETER_EQ_ENABLED; e < PART_PARAMETER_EQ_ENABLED + kEqualizerValues; ++e) {
             int v = sub->DefinedValues[e];
             // One message carries all eight: a value nothing set yet goes as its default.
             if (v == LUT_UNSET)
                 v = Controller4Parts[e].Default & 0xFF;
-            b.Data(e == PART_PARAMETER_EQ_ENABLED ? (v ? 1 : 0) : v);
+            if (e == PART_PARAMETER_EQ_ENABLED)
+                v = v ? 1 : 0;
+            b.Data(v);
+            equalizerValues[e - PART_PARAMETER_EQ_ENABLED] = static_cast<BYTE>(v);
         }
         return true;
+    };
+    // Sent to the part's own block: what the instrument now holds of the part.
+    auto noteEqualizerSent = [&](const Bytes& b, int address, int offset) {
+        if (!b.Bad() && partValid && address == PartToSystemAddressByte(part, OWN_PART_BLOCK))
+            PartLutNoteOwnSent(m_Parts[part]->GetPartLut(), offset, equalizerValues, kEqualizerValues);
     };
 
     switch (kind) {
@@ -174,11 +191,13 @@ int CInstrumentQL::SendParameterGroup(int part, int subPart, int value, int data
         }
         Bytes b;
         ownHeader(b);
-        b.Data(d1).Data(d2).Data(d3).Data(0x44);
+        b.Data(d1).Data(d2).Data(d3).Data(kEqualizerOffset);
         if (!equalizer(b))
             return 0;
         b.Data(0).Status(0xF7);
         send(b, 7);
+        if (d1 == OWN_PART_BLOCK)
+            noteEqualizerSent(b, d3, kEqualizerOffset);
         return 0;
     }
     case 450: {
@@ -189,6 +208,8 @@ int CInstrumentQL::SendParameterGroup(int part, int subPart, int value, int data
             return 0;
         b.Data(0).Status(0xF7);
         send(b, 7);
+        if (d1 == OWN_PART_BLOCK)
+            noteEqualizerSent(b, d3, d4);
         return 0;
     }
     case 370: {

@@ -102,9 +102,13 @@ int CInstrumentQL::ApplyPerformance(CPerformanceList* list, int index, CInstrume
     list->GetPerformanceData(index, record.Bytes, nullptr, this, nullptr, nullptr);
     {
         auto data = LockData();
-        for (int p = 0; p < m_PartCount; ++p)
-            if (PartExists(p))
-                m_Parts[p]->ResetState();
+        for (int p = 0; p < m_PartCount; ++p) {
+            if (!PartExists(p))
+                continue;
+            m_Parts[p]->ResetState();
+            // The part's direct output stays its own: a part off its MFX goes there.
+            InitPartOutputSlots(m_Parts[p], p);
+        }
         std::memset(m_Control.m_ArrangerModeCandidates, 1, sizeof(m_Control.m_ArrangerModeCandidates));
     }
     for (int position = 0; position < QL_PERFORMANCE_SIZE; ++position)

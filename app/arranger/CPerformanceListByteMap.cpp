@@ -89,6 +89,12 @@ constexpr int kToneAndHv[5] = {16, 17, 18, 19, 22};
 // Bits of the tone-part bytes 636 and 657: UP 1, UP 2, UP 3, LWR, LW 2, MBS, FULL, HV.
 constexpr int kToneBits[8] = {16, 17, 20, 18, 21, 19, 23, 22};
 
+// The output port (entry 129) of a part on its MFX.
+constexpr int kMfxOutputPort = 0;
+// The coarse tune a part takes: 64 none, 24 semitones down or up.
+constexpr int kCoarseLowest = 40;
+constexpr int kCoarseHighest = 88;
+
 using ByteMap = std::array<ByteRow, QL_PERFORMANCE_SIZE>;
 
 void Set(ByteMap& map, int position, ByteRow row)
@@ -485,11 +491,17 @@ int Capture(const ByteRow& row, CInstrumentQL* instrument, int position, CInstru
         return instrument->m_SplitNote;
     case Coding::ToneRx:
     case Coding::ToneMfx: {
-        const int entry = row.coding == Coding::ToneRx ? 165 : 130;
+        const bool rx = row.coding == Coding::ToneRx;
         int byte = 0;
-        for (int bit = 0; bit < 8; ++bit)
-            if (LutValue(instrument, kToneBits[bit], entry) != 0)
+        for (int bit = 0; bit < 8; ++bit) {
+            const int part = kToneBits[bit];
+            // A part on its MFX: its output goes to the MFX, which its module names.
+            const bool set = rx ? LutValue(instrument, part, PART_PARAMETER_RX_STYLE_TONE) != 0
+                                : LutValue(instrument, part, PART_PARAMETER_EFFECT_MODULE) != 0 &&
+                                      LutValue(instrument, part, PART_PARAMETER_OUTPUT_PORT) == kMfxOutputPort;
+            if (set)
                 byte |= 1 << bit;
+        }
         return byte;
     }
     case Coding::Byte638: {
@@ -588,6 +600,9 @@ void Apply(const ByteRow& row, CInstrumentQL* instrument, const QL_PERFORMANCE* 
     case Coding::FineTuneLow:
         break;
     case Coding::Lut:
+        // A coarse tune outside what the part takes goes to its nearest end.
+        if (row.value == PART_PARAMETER_PITCH_COARSE)
+            byte = std::clamp(byte, kCoarseLowest, kCoarseHighest);
         SetLutValue(instrument, row.part, row.value, byte);
         break;
     case Coding::ExpressionMin:
@@ -684,10 +699,15 @@ void Apply(const ByteRow& row, CInstrumentQL* instrument, const QL_PERFORMANCE* 
     case Coding::ToneMfx:
         for (int bit = 0; bit < 8; ++bit) {
             const bool set = (byte >> bit & 1) != 0;
-            if (row.coding == Coding::ToneRx)
-                SetLutValue(instrument, kToneBits[bit], 165, set ? 1 : 0);
-            else
-                SetLutValue(instrument, kToneBits[bit], 130, set ? 2 : 0);
+            const int part = kToneBits[bit];
+            if (row.coding == Coding::ToneRx) {
+                SetLutValue(instrument, part, PART_PARAMETER_RX_STYLE_TONE, set ? 1 : 0);
+            } else if (const CInstrumentPart* object = PartOf(instrument, part)) {
+                // On its MFX the part's output goes to MFX 1; off, to its direct output.
+                SetLutValue(instrument, part, PART_PARAMETER_EFFECT_MODULE, set ? QL_CODE_MFX_1 : 0);
+                SetLutValue(instrument, part, PART_PARAMETER_OUTPUT_PORT,
+                            set ? kMfxOutputPort : object->GetOutputPort(true));
+            }
         }
         break;
     case Coding::Byte638:

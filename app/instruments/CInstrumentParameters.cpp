@@ -277,6 +277,12 @@ int CInstrument::SendPartParameter(int part, int subPart, int entry, int value, 
         return 1;
     }
     SendMessage(b.Message(), start, sendPart, sendSub, route);
+    // A value at the part's own address is what the instrument holds of the part now.
+    if (kind == 351 && PartExists(part) && x1 == OWN_PART_BLOCK && x2 == 0 &&
+        x3 == PartToSystemAddressByte(part, OWN_PART_BLOCK)) {
+        const BYTE sent = static_cast<BYTE>(value);
+        PartLutNoteOwnSent(m_Parts[part]->GetPartLut(), x4, &sent, 1);
+    }
     if (kind == 401 && x3 == 4) {
         // The GS master volume goes to the instrument's own address as well.
         PARAMETER_MESSAGE_TYPE own;

@@ -49,6 +49,9 @@ int DefaultValue(int entry, BYTE drumFlag, const CInstrumentPart* part, CInstrum
     return value;
 }
 
+// The own address of a part's values in the parameter table: 18 00, the part's place, the offset.
+constexpr unsigned char kOwnBlock[3] = {OWN_PART_BLOCK, 0x00, 0x20};
+
 bool Skipped(int entry, int mask)
 {
     switch (entry) {
@@ -429,6 +432,30 @@ int PartLutKeepSent(PART_LUT* lut, const CInstrumentPart* part, CInstrumentAppli
             fold(lut->SubParts[lut->ActiveSubPart]);
     }
     return PartLutResetToDefaults(lut, part, app, true);
+}
+
+bool IsOwnBlockValue(int entry)
+{
+    if (entry < 0 || entry >= LUT_ENTRIES || entry == PART_PARAMETER_BANK_MSB || entry == PART_PARAMETER_BANK_LSB ||
+        entry == PART_PARAMETER_PROGRAM || entry == PART_PARAMETER_EFFECT_MODULE)
+        return false;
+    const unsigned char* own = Controller4Parts[entry].OwnAddress;
+    return own[0] == kOwnBlock[0] && own[1] == kOwnBlock[1] && own[2] == kOwnBlock[2];
+}
+
+void PartLutNoteOwnSent(PART_LUT* lut, int offset, const BYTE* values, int count)
+{
+    if (!lut || !values)
+        return;
+    CPartLutLock lock(lut);
+    for (int entry = 0; entry < LUT_ENTRIES; ++entry) {
+        const int at = Controller4Parts[entry].OwnAddress[3] - offset;
+        if (!IsOwnBlockValue(entry) || at < 0 || at >= count || values[at] > 127)
+            continue;
+        SubPartLutSetValue(&lut->DefaultSubPart, entry, nullptr, nullptr, &values[at]);
+        if (Controller4Parts[entry].Kept && lut->ActiveSubPart >= 0 && lut->ActiveSubPart < lut->SubPartCount)
+            SubPartLutSetValue(&lut->SubParts[lut->ActiveSubPart], entry, nullptr, nullptr, &values[at]);
+    }
 }
 
 int PartLutWriteCsv(const PART_LUT* lut, int channel, bool hexadecimal, FILE* file)

@@ -124,6 +124,12 @@ int PartLutResetToDefaults(PART_LUT* lut, const CInstrumentPart* part, CInstrume
 // The sub-tables freed; the default sub-table holds what was sent to the part (through it or a
 // sub-table, the active one last) and nothing else, entries 164 to 168 kept.
 int PartLutKeepSent(PART_LUT* lut, const CInstrumentPart* part, CInstrumentApplication* app);
+// Whether an entry is a value of the part's own block (18 00 2p oo) that goes there as the table
+// holds it: not the sound, nor the MFX module (whose own data carry another coding).
+bool IsOwnBlockValue(int entry);
+// Values sent to the part's own block (from the offset on) recorded as sent: in the part's default
+// table and, for an entry kept per sub-part, its active sub-part's. Takes the table's lock.
+void PartLutNoteOwnSent(PART_LUT* lut, int offset, const BYTE* values, int count);
 // Appends one part's CSV block; 1 when no file is open.
 int PartLutWriteCsv(const PART_LUT* lut, int channel, bool hexadecimal, FILE* file);
 // Opens "<name>.csv" for writing; 1 when that fails.

@@ -13,6 +13,8 @@ int PartAddressBase(int partKind);
 // The second address byte of a part in block 0x40 or 0x50; -1 for a part the block does not hold
 // or another block.
 int PartToAddressByte(int part, int block);
+// The first address byte of the parts' own blocks (18 00 2p).
+constexpr int OWN_PART_BLOCK = 0x18;
 // The performance-part address byte of a part in block 0x18 (a tone part shares the byte of the
 // channel part it plays on); -1 for anything else.
 int PartToSystemAddressByte(int part, int block);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "app/arranger/CPerformanceList.h"
 #include "app/instruments/CInstrumentPart.h"
@@ -11,6 +12,10 @@
 #include "tests/app/arranger/ArrangerTestSupport.h"
 
 namespace {
+
+// The coarse tune a part takes: 64 none, 24 semitones down or up.
+constexpr int kCoarseLowest = 40;
+constexpr int kCoarseHighest = 88;
 
 class ByteMap : public ArrangerModelTest {
 protected:
@@ -59,6 +64,8 @@ protected:
         for (int p = 0; p < m_QL.m_PartCount; ++p) {
             for (int e = 0; e < LUT_ENTRIES; ++e)
                 SetLut(p, e, any(128));
+            // A coarse tune the part takes: 24 semitones down to 24 up.
+            SetLut(p, PART_PARAMETER_PITCH_COARSE, kCoarseLowest + any(kCoarseHighest - kCoarseLowest + 1));
             for (BYTE& b : m_QL.m_Parts[p]->m_Patch)
                 b = static_cast<BYTE>(any(128));
         }
@@ -191,6 +198,41 @@ TEST_F(ByteMap, FineTuneIs14BitsAround8192)
     EXPECT_EQ(200, GetLut(17, 133));
     ApplyBytes({{622, 0x00}, {623, 0x00}});
     EXPECT_EQ(0, GetLut(18, 133));
+}
+
+// UP 1's coarse tune (byte 615): a byte beyond the 24 semitones either way that the part takes
+// (a list made elsewhere may hold 0) comes to the nearest end; the others stay.
+TEST_F(ByteMap, ACoarseTuneBeyondThePartsRangeComesWithinIt)
+{
+    MakeModel(m_QL, INSTRUMENT_QL_4M);
+    const std::pair<int, int> cases[] = {{0, kCoarseLowest}, {39, kCoarseLowest}, {40, 40}, {64, 64},
+                                         {88, 88},           {89, kCoarseHighest}, {127, kCoarseHighest}};
+    for (const auto& [byte, held] : cases) {
+        ApplyBytes({{615, byte}});
+        EXPECT_EQ(held, GetLut(16, PART_PARAMETER_PITCH_COARSE)) << byte;
+    }
+}
+
+// Byte 657, the tone parts on their MFX (bit 0 UP 1 ... bit 7 HV): a part whose bit is set goes to
+// MFX 1 (its output to the MFX, module MFX 1), one whose bit is clear to its direct output, 1 for
+// UP 1 and 3 for HV; and the byte is captured as applied, also after the part's output is moved.
+TEST_F(ByteMap, TheToneMfxBitsRouteThePartsToTheirMfxOrTheirDirectOutputs)
+{
+    constexpr int kUp1 = 16;
+    constexpr int kUp2 = 17;
+    constexpr int kHarmony = 22;
+    constexpr int kMfxOutput = 0;
+    MakeModel(m_QL, INSTRUMENT_QL_4M);
+    ApplyBytes({{657, 0x01}});
+    EXPECT_EQ(QL_CODE_MFX_1, GetLut(kUp1, PART_PARAMETER_EFFECT_MODULE));
+    EXPECT_EQ(kMfxOutput, GetLut(kUp1, PART_PARAMETER_OUTPUT_PORT));
+    EXPECT_EQ(0, GetLut(kUp2, PART_PARAMETER_EFFECT_MODULE));
+    EXPECT_EQ(1, GetLut(kUp2, PART_PARAMETER_OUTPUT_PORT));
+    EXPECT_EQ(3, GetLut(kHarmony, PART_PARAMETER_OUTPUT_PORT));
+    EXPECT_EQ(0x01, CaptureByte(657));
+    // UP 1 sent to its direct output keeps its MFX module: it is off its MFX all the same.
+    SetLut(kUp1, PART_PARAMETER_OUTPUT_PORT, 1);
+    EXPECT_EQ(0x00, CaptureByte(657));
 }
 
 TEST_F(ByteMap, TransposeAndTempoChangeCodings)
