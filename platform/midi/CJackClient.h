@@ -90,6 +90,10 @@ public:
     std::unique_ptr<CJackMidiPort> AddPort(const std::string& shortName, bool input, const std::string& connectTo,
                                            IJackMidiReceiver* receiver, std::string* reason);
 
+    // Closes the client now (the process ends without its shutdown): the server waits for it no
+    // more; its ports' sends fail from then on, and none of its callbacks runs any more.
+    void Close() { CloseHandle(); }
+
     // Called on the client's thread after ports or connections changed or the server stopped; it
     // must not add or remove ports.
     void SetGraphWatcher(std::function<void()> watcher);
@@ -126,7 +130,7 @@ private:
     // Whether a port's connection is missing while its target still exists: the server tells of a
     // removed connection before it tells of the port going, so that is decided a moment later.
     bool Evaluate();
-    // Closes the client once (the server stopped); from its own thread or an opening.
+    // Closes the client once (the server stopped, or Close); from its own thread, an opening or Close.
     void CloseHandle();
     // Before a client is opened: closes every client of the process whose server has stopped.
     static void CloseStoppedClients();

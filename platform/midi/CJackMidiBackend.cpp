@@ -60,6 +60,14 @@ public:
     const char* Name() const override { return "jack"; }
     // The client's thread hands received events on (CJackClient).
     bool DeliversOnItsOwnThread() const override { return true; }
+    // The client goes from the server at once, and no other is opened.
+    void LetGo() override
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_LetGo = true;
+        if (m_Client)
+            m_Client->Close();
+    }
 
     UINT InputCount() override { return static_cast<UINT>(Ports(false).size()); }
     UINT OutputCount() override { return static_cast<UINT>(Ports(true).size()); }
@@ -99,10 +107,12 @@ public:
     }
 
 private:
-    // The client, a new one when the server stopped (null while none runs).
+    // The client, a new one when the server stopped (null while none runs, and after LetGo).
     std::shared_ptr<CJackClient> Client()
     {
         std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_LetGo)
+            return nullptr;
         if (!m_Client || m_Client->Stopped()) {
             std::string reason;
             m_Client = CJackClient::Open(kClientName, false, &reason);
@@ -150,6 +160,7 @@ private:
     std::mutex m_Lock;
     std::shared_ptr<CJackClient> m_Client;
     std::string m_Reason;  // why the last try to reach the server failed
+    bool m_LetGo = false;
 };
 
 } // namespace

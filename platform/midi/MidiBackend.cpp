@@ -84,3 +84,10 @@ void MidiSetBackend(std::unique_ptr<IMidiBackend> backend)
     std::lock_guard<std::mutex> lock(g_Lock);
     g_Backend = std::move(backend);
 }
+
+void MidiBackendLetGo()
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    if (g_Backend)
+        g_Backend->LetGo();
+}

@@ -68,6 +68,9 @@ public:
     virtual bool DeliversOnItsOwnThread() const { return false; }
     // A failure the back-end wants to report for this operation, or MMSYSERR_NOERROR.
     virtual MMRESULT Fault(MidiOp) { return MMSYSERR_NOERROR; }
+    // The process ends without its shutdown: lets go at once of what other programs wait for (a
+    // server's client); the ports' sends fail from then on, and nothing is opened any more.
+    virtual void LetGo() {}
 };
 
 // The names a back-end lists its devices under, made from the devices' own names in the system's
@@ -106,3 +109,6 @@ IMidiBackend& MidiBackend();
 std::unique_ptr<IMidiBackend> MidiCreateBackend(const char* name, std::string* reason = nullptr);
 // Replaces the back-end in use (null: choose again on next use). Close every port first.
 void MidiSetBackend(std::unique_ptr<IMidiBackend> backend);
+// The process ends without its shutdown: the back-end in use, if one was chosen, lets go of what
+// other programs wait for (IMidiBackend::LetGo); none is chosen for it.
+void MidiBackendLetGo();

@@ -205,16 +205,7 @@ constexpr auto kX11ChildBound = std::chrono::seconds(180);
 // What xprop tells of the window's properties.
 std::string WindowProperties(WId window, const char* properties)
 {
-    const std::string command = "xprop -id " + std::to_string(window) + " " + properties + " 2>&1";
-    std::string text;
-    if (FILE* out = popen(command.c_str(), "r")) {
-        char buffer[512];
-        size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof(buffer), out)) > 0)
-            text.append(buffer, n);
-        pclose(out);
-    }
-    return text;
+    return CommandOutput("xprop -id " + std::to_string(window) + " " + properties);
 }
 
 // The child: the program on the X server, its Part View made to float.

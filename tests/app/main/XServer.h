@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -23,6 +24,20 @@ inline std::string OnPath(const std::string& name)
         if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0)
             return folder + "/" + name;
     return {};
+}
+
+// What a command (an X tool) prints, with its errors.
+inline std::string CommandOutput(const std::string& command)
+{
+    std::string text;
+    if (FILE* out = popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[512];
+        size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof(buffer), out)) > 0)
+            text.append(buffer, n);
+        pclose(out);
+    }
+    return text;
 }
 
 class XServer {
@@ -63,9 +78,24 @@ public:
         m_Display = ":" + number;
         return {};
     }
+    // Starts the server on the display (":N") with these options alone, as a user starts one, and
+    // does not wait for it; false when it cannot be started.
+    bool StartOn(const std::string& display, const std::vector<std::string>& options)
+    {
+        const std::string program = OnPath("Xvfb");
+        if (program.empty())
+            return false;
+        std::vector<std::string> argv{program, display};
+        argv.insert(argv.end(), options.begin(), options.end());
+        m_Server.SendErrorsTo("/dev/null");
+        m_Display = display;
+        return m_Server.Start(argv, {});
+    }
     const std::string& Display() const { return m_Display; }
     // Whether the server still runs.
     bool Running() { return m_Server.Running(); }
+    // Ends the server at once (SIGKILL), as a crash would.
+    void Kill() { m_Server.Kill(); }
 
 private:
     ChildProgram m_Server;
