@@ -18,31 +18,6 @@
 #include "tests/app/ui/panel/PanelMouse.h"
 #include "tests/peers/CInstrumentPeer.h"
 
-// Flushes until a flush brings the peers nothing more, within the time: what the program passes on
-// over more than one thread (a part value through an input thread, a send that a post to the
-// user-interface thread makes) has arrived then. False when the peers kept receiving.
-inline bool PanelQuiet(const std::function<void()>& flush, const std::vector<const CInstrumentPeer*>& peers,
-                       int milliseconds = 30000)
-{
-    auto received = [&peers] {
-        size_t count = 0;
-        for (const CInstrumentPeer* peer : peers)
-            count += peer->Trace().size();
-        return count;
-    };
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    size_t before = received();
-    for (;;) {
-        flush();
-        const size_t after = received();
-        if (after == before)
-            return true;
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        before = after;
-    }
-}
-
 // A data request (the maker's RQ1, GS or the instrument's own, or the universal identity request):
 // it asks, it sets nothing. The program asks the arranger its status on its own, now and then.
 inline bool PanelIsRequest(const std::vector<BYTE>& m)
@@ -63,6 +38,32 @@ inline std::vector<std::vector<BYTE>> PanelSettingMessages(const std::vector<std
         if (!PanelIsRequest(m))
             setting.push_back(m);
     return setting;
+}
+
+// Flushes until a flush brings the peers nothing more, within the time: what the program passes on
+// over more than one thread (a part value through an input thread, a send that a post to the
+// user-interface thread makes) has arrived then. The status requests that the program sends on its
+// own timer do not count. False when the peers kept receiving.
+inline bool PanelQuiet(const std::function<void()>& flush, const std::vector<const CInstrumentPeer*>& peers,
+                       int milliseconds = 30000)
+{
+    auto received = [&peers] {
+        size_t count = 0;
+        for (const CInstrumentPeer* peer : peers)
+            count += PanelSettingMessages(peer->Received()).size();
+        return count;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    size_t before = received();
+    for (;;) {
+        flush();
+        const size_t after = received();
+        if (after == before)
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        before = after;
+    }
 }
 
 // What a step did: made, or the reason it could not be made.
