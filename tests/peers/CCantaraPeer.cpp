@@ -105,7 +105,8 @@ bool GsAlias(DWORD key, DWORD* own)
     return true;
 }
 
-std::string Line(const char* head, DWORD key, int bytes, BYTE value)
+// "head a0 a1 ..." of an address key of so many bytes.
+std::string Head(const char* head, DWORD key, int bytes)
 {
     std::string line = head;
     char part[4];
@@ -113,8 +114,14 @@ std::string Line(const char* head, DWORD key, int bytes, BYTE value)
         std::snprintf(part, sizeof(part), " %02X", AddressByte(key, i));
         line += part;
     }
+    return line;
+}
+
+std::string Line(const char* head, DWORD key, int bytes, BYTE value)
+{
+    char part[4];
     std::snprintf(part, sizeof(part), " %02X", value);
-    return line + part;
+    return Head(head, key, bytes) + part;
 }
 
 } // namespace
@@ -213,6 +220,7 @@ int CCantaraPeer::ReadGs(DWORD key) const
 void CCantaraPeer::WriteOwn(DWORD key, BYTE value)
 {
     m_Own[key & kOwnMask] = value;
+    NoteWritten(Head("own", key & kOwnMask, 4));
 }
 
 void CCantaraPeer::WriteGs(DWORD key, BYTE value)
@@ -222,11 +230,14 @@ void CCantaraPeer::WriteGs(DWORD key, BYTE value)
         WriteOwn(own, value);
     else
         m_Gs[key & kGsMask] = value;
+    if (!GsAlias(key & kGsMask, &own))
+        NoteWritten(Head("gs", key & kGsMask, 3));
 }
 
 void CCantaraPeer::GsReset()
 {
     ++m_GsResets;
+    NoteWritten("gs reset");
     m_Gs.clear();
     int part;
     BYTE offset;
@@ -235,6 +246,7 @@ void CCantaraPeer::GsReset()
         channel.fill(-1);
     m_BankMsb.fill(-1);
     m_BankLsb.fill(-1);
+    m_Channels.Forget();
 }
 
 int CCantaraPeer::PartValue(int part, BYTE offset) const
@@ -274,6 +286,12 @@ int CCantaraPeer::Controller(int channel, int controller) const
     return m_Controllers[static_cast<size_t>(channel)][static_cast<size_t>(controller)];
 }
 
+PeerChannels CCantaraPeer::Channels() const
+{
+    std::lock_guard<std::mutex> lock(PeerLock());
+    return m_Channels;
+}
+
 std::array<int, CCantaraPeer::kSlots> CCantaraPeer::Boards() const
 {
     std::lock_guard<std::mutex> lock(PeerLock());
@@ -310,6 +328,8 @@ std::vector<std::string> CCantaraPeer::MemoryLines() const
     std::snprintf(slots, sizeof(slots), "slots %02X %02X %02X %02X", m_Boards[0], m_Boards[1], m_Boards[2],
                   m_Boards[3]);
     lines.emplace_back(slots);
+    for (std::string& line : m_Channels.Lines([](int controller) { return OwnOffsetOfController(controller) < 0; }))
+        lines.push_back(std::move(line));
     return lines;
 }
 
@@ -377,6 +397,7 @@ void CCantaraPeer::LoadBoards(const MakerSysEx& m)
     }
     std::copy(boards, boards + kSlots, m_Boards.begin());
     ++m_Loads;
+    NoteWritten("slots");
 }
 
 void CCantaraPeer::ReplyMemory(bool gs, const MakerSysEx& m)
@@ -409,6 +430,12 @@ void CCantaraPeer::OnOtherMessage(const BYTE* data, size_t length)
     size_t channel = data[0] & 0x0F;
     int kind = data[0] & 0xF0;
     BYTE partByte = static_cast<BYTE>(PartOwnByte(static_cast<int>(channel)));
+    if (kind == 0xB0 || kind == 0xE0) {
+        // A controller that writes a part parameter shows there.
+        const std::string written = m_Channels.Take(data, length);
+        if (kind != 0xB0 || length != 3 || OwnOffsetOfController(data[1]) < 0)
+            NoteWritten(written);
+    }
     if (kind == 0xB0 && length == 3) {
         BYTE controller = data[1];
         BYTE value = data[2];

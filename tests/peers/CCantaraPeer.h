@@ -20,7 +20,9 @@
 //   Multi-byte data go to consecutive addresses (seven bits a byte, carried into the next).
 //
 // Channel messages: part n receives on channel n + 1. A controller is kept as the channel's last
-// value; those with a part parameter (7, 10, 71 to 78, 91, 93) write it. Bank select MSB and LSB
+// value; those with a part parameter (7, 10, 71 to 78, 91, 93) write it. What else the channels
+// keep of controllers and pitch bend (RPN and NRPN values among them) is kept as PeerChannels keeps
+// it. Bank select MSB and LSB
 // wait for the program change, which writes 06, 07 (those received since power-on or the last
 // GS reset; a bank never selected keeps the part's) and 08.
 //
@@ -57,6 +59,7 @@
 #include <vector>
 
 #include "tests/peers/CInstrumentPeer.h"
+#include "tests/peers/PeerChannels.h"
 
 class CCantaraPeer : public CInstrumentPeer {
 public:
@@ -84,6 +87,8 @@ public:
     int GsByte(BYTE a0, BYTE a1, BYTE a2) const;
     // The last value of a controller on a channel (0-based); -1 none.
     int Controller(int channel, int controller) const;
+    // What the channels keep of controllers and pitch bend.
+    PeerChannels Channels() const;
 
     // The board code in each slot A to D (0 empty), as the last load request left it.
     std::array<int, kSlots> Boards() const;
@@ -92,7 +97,8 @@ public:
     size_t GsResets() const;
 
     // Every written address, for dumps: "own a1 a2 a3 a4 v", "gs a0 a1 a2 v"; then
-    // "slots b1 b2 b3 b4" (hex).
+    // "slots b1 b2 b3 b4" (hex); then the channels' lines (PeerChannels::Lines) but for the
+    // controllers that write a part parameter.
     std::vector<std::string> MemoryLines() const;
 
     // The module's address map. The third own address byte of a part (0x20 + part), the second
@@ -127,6 +133,7 @@ private:
     std::map<DWORD, BYTE> m_Own;  // a1 << 21 | a2 << 14 | a3 << 7 | a4
     std::map<DWORD, BYTE> m_Gs;   // a0 << 14 | a1 << 7 | a2; the part parameters live in m_Own
     std::array<std::array<int, 128>, 16> m_Controllers;
+    PeerChannels m_Channels;
     std::array<int, 16> m_BankMsb;
     std::array<int, 16> m_BankLsb;
     std::array<int, kSlots> m_Boards{};

@@ -426,6 +426,20 @@ void CInstrumentPeer::ClearTrace()
     std::lock_guard<std::mutex> lock(m_Lock);
     m_Trace.clear();
     m_Checked = m_Wrong = m_Malformed = m_Unsent = m_Dropped = 0;
+    m_Written.clear();
+    m_WrittenSeen.clear();
+}
+
+void CInstrumentPeer::NoteWritten(const std::string& head)
+{
+    if (!head.empty() && m_WrittenSeen.insert(head).second)
+        m_Written.push_back(head);
+}
+
+std::vector<std::string> CInstrumentPeer::Written() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Written;
 }
 
 size_t CInstrumentPeer::CheckedSysEx() const

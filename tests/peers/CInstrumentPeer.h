@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,7 +95,11 @@ public:
     // Waits in real time, up to timeoutMs, until the trace holds at least count entries of the
     // direction.
     bool WaitForTrace(size_t count, PeerDirection direction = PeerDirection::Received, DWORD timeoutMs = 5000) const;
-    void ClearTrace();  // and the counters
+    void ClearTrace();  // and the counters and the written addresses
+    // The addresses of its memory that a derived peer wrote since the trace was cleared, each once,
+    // in the order of their first write, as the heads of its memory lines ("gs 40 11 19"): a
+    // value written again counts although it did not change.
+    std::vector<std::string> Written() const;
 
     size_t CheckedSysEx() const;    // data sets and requests received
     size_t WrongChecksums() const;  // of them, those with a wrong checksum or form
@@ -119,6 +124,8 @@ protected:
     void Reply(std::vector<BYTE> bytes, DWORD gapMs = 0);
     // Guards the trace, the counters and whatever a derived peer keeps; held during handlers.
     std::mutex& PeerLock() const { return m_Lock; }
+    // With PeerLock() held: the memory at the address that head names was written (empty: nothing).
+    void NoteWritten(const std::string& head);
 
 private:
     struct Pending {
@@ -153,6 +160,8 @@ private:
     size_t m_Malformed = 0;
     size_t m_Unsent = 0;
     size_t m_Dropped = 0;
+    std::vector<std::string> m_Written;
+    std::set<std::string> m_WrittenSeen;
 
     // Replies waiting for their time (in order of time), and the thread that sends the delayed
     // ones.

@@ -46,7 +46,8 @@ DWORD Size(const BYTE* s, size_t count)
 
 constexpr DWORD kLargestReplyData = 128;
 
-std::string Hex(const char* head, DWORD key, int bytes, BYTE value)
+// "head a0 a1 ..." of an address key of so many bytes.
+std::string Head(const char* head, DWORD key, int bytes)
 {
     std::string line = head;
     char part[4];
@@ -54,8 +55,14 @@ std::string Hex(const char* head, DWORD key, int bytes, BYTE value)
         std::snprintf(part, sizeof(part), " %02X", static_cast<unsigned>((key >> (7 * i)) & 0x7F));
         line += part;
     }
+    return line;
+}
+
+std::string Hex(const char* head, DWORD key, int bytes, BYTE value)
+{
+    char part[4];
     std::snprintf(part, sizeof(part), " %02X", value);
-    return line + part;
+    return Head(head, key, bytes) + part;
 }
 
 BYTE Seven(int value) { return static_cast<BYTE>(value & 0x7F); }
@@ -96,8 +103,6 @@ CQLArrangerPeer::CQLArrangerPeer(QLPeerSettings settings)
     m_Ql.namesPerBurst = std::max<size_t>(m_Ql.namesPerBurst, 1);
     m_BankMsb.fill(-1);
     m_BankLsb.fill(-1);
-    for (auto& channel : m_Controllers)
-        channel.fill(-1);
 }
 
 CQLArrangerPeer::~CQLArrangerPeer()
@@ -247,9 +252,13 @@ size_t CQLArrangerPeer::Refused() const
 int CQLArrangerPeer::Controller(int channel, int controller) const
 {
     std::lock_guard<std::mutex> lock(PeerLock());
-    if (channel < 0 || channel >= 16 || controller < 0 || controller >= 128)
-        return -1;
-    return m_Controllers[static_cast<size_t>(channel)][static_cast<size_t>(controller)];
+    return m_Channels.Controller(channel, controller);
+}
+
+PeerChannels CQLArrangerPeer::Channels() const
+{
+    std::lock_guard<std::mutex> lock(PeerLock());
+    return m_Channels;
 }
 
 std::vector<std::string> CQLArrangerPeer::MemoryLines() const
@@ -282,6 +291,8 @@ std::vector<std::string> CQLArrangerPeer::MemoryLines() const
         }
         lines.push_back(line);
     }
+    for (std::string& line : m_Channels.Lines())
+        lines.push_back(std::move(line));
     return lines;
 }
 
@@ -292,15 +303,21 @@ void CQLArrangerPeer::WriteGs(const BYTE* address, const BYTE* data, size_t leng
         ++m_GsResets;
         std::erase_if(m_GsMemory, [](const auto& entry) { return entry.first >> 14 == 0x40; });
         std::fill(m_PartSounds.begin(), m_PartSounds.begin() + kSongParts, QLToneSound{});
+        m_Channels.Forget();
+        NoteWritten("gs reset");
         return;
     }
     if (address[0] < kParts && length == 1) {
         m_PartSounds[address[0]] = {address[2], address[1], data[0]};
+        NoteWritten(Head("sound", address[0], 1));
         return;
     }
     DWORD key = GsKey(address);
-    for (size_t i = 0; i < length; ++i)
-        m_GsMemory[(key + static_cast<DWORD>(i)) & 0x1FFFFF] = data[i];
+    for (size_t i = 0; i < length; ++i) {
+        const DWORD at = (key + static_cast<DWORD>(i)) & 0x1FFFFF;
+        m_GsMemory[at] = data[i];
+        NoteWritten(Head("gs", at, 3));
+    }
 }
 
 // The MFX units the model has: MFX 2 only on the QL-6, MFX C not on the QL-3.
@@ -318,8 +335,11 @@ void CQLArrangerPeer::WriteOwn(const BYTE* address, const BYTE* data, size_t len
         return;
     }
     DWORD key = OwnKey(address);
-    for (size_t i = 0; i < length; ++i)
-        m_OwnMemory[(key + static_cast<DWORD>(i)) & 0xFFFFFFF] = data[i];
+    for (size_t i = 0; i < length; ++i) {
+        const DWORD at = (key + static_cast<DWORD>(i)) & 0xFFFFFFF;
+        m_OwnMemory[at] = data[i];
+        NoteWritten(Head("own", at, 4));
+    }
 }
 
 // --- Received ----------------------------------------------------------------------------------
@@ -369,6 +389,7 @@ void CQLArrangerPeer::ArrangerMessage(const BYTE* data, size_t length)
     size_t count = length - 1;
     m_Arranger[type].assign(d, d + count);
     ++m_ArrangerCount[type];
+    NoteWritten(Head("arranger", type, 1));
     auto at = [&](size_t i) -> int { return i < count ? d[i] : 0; };
     switch (type) {
     case 0:  // tone change: part code, bank MSB, bank LSB, program
@@ -491,10 +512,10 @@ void CQLArrangerPeer::OnOtherMessage(const BYTE* data, size_t length)
 {
     if (length < 2 || data[0] < 0x80 || data[0] >= 0xF0)
         return;
+    NoteWritten(m_Channels.Take(data, length));
     int channel = data[0] & 0x0F;
     int kind = data[0] & 0xF0;
     if (kind == 0xB0 && length == 3) {
-        m_Controllers[static_cast<size_t>(channel)][data[1] & 0x7F] = data[2];
         if (data[1] == 0)
             m_BankMsb[static_cast<size_t>(channel)] = data[2];
         else if (data[1] == 32)

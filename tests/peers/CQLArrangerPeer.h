@@ -21,6 +21,7 @@
 //   Sound data sets (F0 41 dev 42 12 part LSB MSB program): the sound of part 0 to 23 (a first
 //     address byte below the GS blocks); a GS reset forgets those of the song parts 0 to 15.
 //   Multi-byte data go to consecutive addresses (seven bits a byte, carried into the next).
+//   Channel messages: what every channel keeps of them (PeerChannels); a GS reset forgets it.
 //
 // Messages on channels (0-based, as the settings say)
 //   style-control channel: programs 0, 1, 8, 9 choose variation 1 to 4; 64 to 67 the intro and
@@ -79,6 +80,7 @@
 #include <vector>
 
 #include "tests/peers/CInstrumentPeer.h"
+#include "tests/peers/PeerChannels.h"
 
 enum class QLModel { QL4m = 1, QL3 = 2, QL6 = 3 };
 
@@ -179,6 +181,8 @@ public:
     size_t Refused() const;
     // The last value of a controller on a channel (0-based); -1 none.
     int Controller(int channel, int controller) const;
+    // What the channels keep of the channel messages.
+    PeerChannels Channels() const;
 
     // What the musician does on the arranger; false when a message did not go out.
     bool PanelSelectStyle(int number, BYTE msb, BYTE lsb, QLReport how);
@@ -199,7 +203,7 @@ public:
     static std::vector<BYTE> PackName(const std::string& name);
 
     // Every written address, for dumps: "gs a0 a1 a2 v", "own a1 a2 a3 a4 v", "sound p msb lsb
-    // program", "arranger t data".
+    // program", "arranger t data", then the channels' lines (PeerChannels::Lines).
     std::vector<std::string> MemoryLines() const;
 
 protected:
@@ -238,9 +242,9 @@ private:
     std::array<QLToneSound, kParts> m_PartSounds{};
     std::array<std::vector<BYTE>, 128> m_Arranger;
     std::array<size_t, 128> m_ArrangerCount{};
+    PeerChannels m_Channels;
     std::array<int, 16> m_BankMsb{};
     std::array<int, 16> m_BankLsb{};
-    std::array<std::array<int, 128>, 16> m_Controllers{};
     std::map<std::array<int, 3>, int> m_ToneKeySounds;
     std::vector<std::array<int, 3>> m_ToneKeys;
     size_t m_GsResets = 0;

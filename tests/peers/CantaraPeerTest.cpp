@@ -131,6 +131,8 @@ TEST_F(CantaraPeerTest, EveryMessageKindWritesTheModulesMemory)
              EXPECT_EQ(0x50, p.PartValue(5, 0x09));
              EXPECT_EQ(0x50, p.Controller(5, 7));
              EXPECT_EQ(120, p.PartValue(4, 0x09));
+             // It shows as the part's volume, not as a controller of the channel.
+             EXPECT_EQ((std::vector<std::string>{"own 18 00 25 09"}), p.Written());
          }},
         {"reverb, chorus and cutoff in running status", {{0xB2, 91, 40, 93, 30, 74, 10}},
          [](const CCantaraPeer& p) {
@@ -143,7 +145,9 @@ TEST_F(CantaraPeerTest, EveryMessageKindWritesTheModulesMemory)
              EXPECT_EQ(99, p.Controller(0, 1));
              EXPECT_EQ(0, p.Controller(0, 127));
              EXPECT_EQ(-1, p.Controller(1, 1));
-             EXPECT_EQ(kEmptyMemory, p.MemoryLines());
+             // No part parameter changes; the memory names the channel's controllers.
+             EXPECT_EQ((std::vector<std::string>{"slots 00 00 00 00", "cc 00 01 63", "cc 00 7F 00"}), p.MemoryLines());
+             EXPECT_EQ((std::vector<std::string>{"cc 00 01", "cc 00 7F"}), p.Written());
          }},
         {"bank select and program change", {{0xB3, 0x00, 0x79}, {0xB3, 0x20, 0x01}, {0xC3, 0x05}},
          [](const CCantaraPeer& p) {

@@ -228,6 +228,79 @@ TEST_F(QLPeerTest, EveryMessageKindWritesMemoryOrState)
     }
 }
 
+// Channel messages on channel 3 (0-based 2): what the channel keeps, and what each message wrote.
+TEST_F(QLPeerTest, EachChannelKeepsItsControllersProgramBendAndDataEntries)
+{
+    struct Case {
+        const char* what;
+        std::vector<Bytes> sent;
+        std::vector<std::string> written;
+        std::function<void(const PeerChannels&)> check;
+    };
+    const Case cases[] = {
+        {"a controller", {{0xB2, 7, 100}, {0xB2, 7, 90}}, {"cc 02 07"},
+         [](const PeerChannels& c) {
+             EXPECT_EQ(90, c.Controller(2, 7));
+             EXPECT_EQ(-1, c.Controller(3, 7));
+         }},
+        {"bank select waits for the program, which keeps the bank it came with",
+         {{0xB2, 0, 16}, {0xB2, 32, 5}, {0xC2, 56}, {0xB2, 0, 8}}, {"program 02"},
+         [](const PeerChannels& c) {
+             EXPECT_EQ((std::vector<int>{16, 5, 56}),
+                       (std::vector<int>{c.Program(2).msb, c.Program(2).lsb, c.Program(2).program}));
+             EXPECT_EQ(-1, c.Controller(2, 0));
+         }},
+        {"pitch bend", {{0xE2, 0x10, 0x50}}, {"bend 02"}, [](const PeerChannels& c) { EXPECT_EQ(0x2810, c.Bend(2)); }},
+        {"RPN 0/0 then NRPN 1/8, each with its data entry; the selection controllers are no values",
+         {{0xB2, 101, 0}, {0xB2, 100, 0}, {0xB2, 6, 12}, {0xB2, 38, 3}, {0xB2, 99, 1}, {0xB2, 98, 8}, {0xB2, 6, 90}},
+         {"rpn 02 00 00", "rpn-lsb 02 00 00", "nrpn 02 01 08"},
+         [](const PeerChannels& c) {
+             EXPECT_EQ(12, c.Rpn(2, 0, 0));
+             EXPECT_EQ(90, c.Nrpn(2, 1, 8));
+             EXPECT_EQ(-1, c.Rpn(2, 1, 8));
+             EXPECT_EQ(-1, c.Controller(2, 6));
+             EXPECT_EQ(-1, c.Controller(2, 101));
+         }},
+        {"data entry after the null RPN, or without a selection, goes nowhere",
+         {{0xB2, 6, 40}, {0xB2, 101, 0}, {0xB2, 100, 0}, {0xB2, 101, 127}, {0xB2, 100, 127}, {0xB2, 6, 50}}, {},
+         [](const PeerChannels& c) { EXPECT_EQ(-1, c.Rpn(2, 0, 0)); }},
+        {"Reset All Controllers: bend, modulation, expression and pedals back, the selection closed",
+         {{0xB2, 1, 30}, {0xB2, 11, 20}, {0xB2, 64, 127}, {0xB2, 7, 60}, {0xE2, 0, 0}, {0xB2, 101, 0}, {0xB2, 100, 0},
+          {0xB2, 121, 0}, {0xB2, 6, 9}},
+         {"cc 02 01", "cc 02 0B", "cc 02 40", "cc 02 07", "bend 02", "controllers 02"},
+         [](const PeerChannels& c) {
+             EXPECT_EQ(0, c.Controller(2, 1));
+             EXPECT_EQ(127, c.Controller(2, 11));
+             EXPECT_EQ(0, c.Controller(2, 64));
+             EXPECT_EQ(60, c.Controller(2, 7));
+             EXPECT_EQ(8192, c.Bend(2));
+             EXPECT_EQ(-1, c.Rpn(2, 0, 0));
+         }},
+        {"a GS reset forgets the channels", {{0xB2, 7, 100}, {0xC2, 3}, Gs({0x40, 0x00, 0x7F, 0x00})},
+         {"cc 02 07", "program 02", "gs reset"},
+         [](const PeerChannels& c) {
+             EXPECT_EQ(-1, c.Controller(2, 7));
+             EXPECT_EQ(-1, c.Program(2).program);
+             EXPECT_TRUE(c.Lines().empty());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto peer = MakePeer();
+        for (const Bytes& b : c.sent)
+            Feed(*peer, b);
+        c.check(peer->Channels());
+        EXPECT_EQ(c.written, peer->Written());
+        peer->ClearTrace();
+        EXPECT_TRUE(peer->Written().empty());
+    }
+    // The memory lines name what the channels keep.
+    auto peer = MakePeer();
+    for (const Bytes& b : std::vector<Bytes>{{0xB2, 7, 100}, {0xB2, 101, 0}, {0xB2, 100, 0}, {0xB2, 6, 12}})
+        Feed(*peer, b);
+    EXPECT_EQ((std::vector<std::string>{"cc 02 07 64", "rpn 02 00 00 0C"}), peer->MemoryLines());
+}
+
 TEST_F(QLPeerTest, WrongChecksumsOtherDevicesAndForeignModelsLeaveMemoryAlone)
 {
     auto peer = MakePeer();

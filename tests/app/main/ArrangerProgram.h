@@ -139,28 +139,20 @@ protected:
     // their own time, however loaded the machine.
     bool SettleUntil(const std::function<bool()>& condition, int milliseconds = 30000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        for (;;) {
-            Settle();
-            if (condition())
-                return true;
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        return WaitUntil([this] { Settle(); }, condition, milliseconds);
     }
     void Command(UINT id)
     {
         Frame()->OnCmdMsg(id);
         Flush();
     }
-    // The arranger's jobs done, and what they handed to the output thread has reached the peer.
+    // The arranger's jobs done, and what they and the user-interface thread handed to its MIDI
+    // threads has reached the peer.
     void Flush()
     {
         ASSERT_TRUE(QL().WaitForJobs(60000));
         Settle();
-        if (COutputMIDI* output = QL().GetOutputThread())
-            ASSERT_TRUE(OutputSent(output));
+        ASSERT_TRUE(InstrumentsSent({&QL()}));
         Settle();
     }
     // The playback thread's state; -1 without the thread.

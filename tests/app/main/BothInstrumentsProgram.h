@@ -74,11 +74,13 @@ protected:
 
     CInstrument& Module() { return m_App->m_App.m_SoundModule; }
     CEditorPlayer& Player() { return m_App->m_App.m_EditorPlayer; }
-    // The sends of both instruments.
+    // The sends of both instruments (either passes part values on to the other).
     void FlushBoth()
     {
-        Flush();
-        FlushModule();
+        ASSERT_TRUE(QL().WaitForJobs(60000));
+        Settle();
+        ASSERT_TRUE(InstrumentsSent({&QL(), &Module()}));
+        Settle();
     }
     // Presses Play in the Track View, waits until what should arrive has (or a bound), then Stop,
     // and waits until the player is idle.
@@ -116,8 +118,7 @@ protected:
     void FlushModule()
     {
         Settle();
-        if (COutputMIDI* output = Module().GetOutputThread())
-            ASSERT_TRUE(OutputSent(output));
+        ASSERT_TRUE(InstrumentsSent({&Module()}));
         Settle();
     }
 

@@ -18,6 +18,7 @@
 #include "app/ui/panel/CPanelSwitch.h"
 #include "app/ui/panel/CPanelValue.h"
 #include "tests/app/main/ArrangerProgram.h"
+#include "tests/app/main/PanelControlSteps.h"
 #include "tests/app/ui/panel/PanelMouse.h"
 
 namespace {
@@ -45,6 +46,9 @@ int StripLeft(int strip)
 
 class PanelChoicesTest : public ArrangerProgramTest {
 protected:
+    // What the program passes on has reached the arranger: a pass through every thread brings
+    // nothing more.
+    void Quiet() { ASSERT_TRUE(PanelQuiet([this] { Flush(); }, {&m_QL})); }
     // The part's byte in the arranger's own part addresses.
     static BYTE PartByte(int part) { return static_cast<BYTE>(CInstrumentQL::MapTonePartToChannel(part) + 32); }
     int Held(int part, BYTE offset) { return m_QL.OwnByte(0x18, 0x00, PartByte(part), offset); }
@@ -53,7 +57,7 @@ protected:
     bool Choose(CMiruvoView* view, int x, int y, const QString& item)
     {
         const bool chosen = PanelChooseItem(view, x, y, item);
-        Flush();
+        Quiet();
         return chosen;
     }
     bool ChooseOn(CMiruvoView* view, int display, const QString& item)
@@ -82,14 +86,15 @@ protected:
     {
         return view->GetDisplay(display)->GetText(&QL()).GetString();
     }
-    // The messages the arranger received while the action ran.
+    // The messages the arranger received while the action ran (the requests aside: the program asks
+    // the arranger its status now and then).
     std::vector<Bytes> Sent(const std::function<void()>& act)
     {
-        Flush();
+        Quiet();
         m_QL.ClearTrace();
         act();
-        Flush();
-        return m_QL.Received();
+        Quiet();
+        return PanelSettingMessages(m_QL.Received());
     }
     // Whether one of the messages is a data set at 18 00 a3 a4.
     static bool HasDataSet(const std::vector<Bytes>& messages, BYTE a3, BYTE a4)
@@ -105,7 +110,7 @@ protected:
     void Turn(CMiruvoView* view, int knob, int steps)
     {
         PanelDragKnob(view, view->GetKnob(knob), -4, -steps);
-        Flush();
+        Quiet();
     }
 };
 
@@ -178,7 +183,7 @@ TEST_F(ToneMixerChoicesTest, TheStripsMfxFieldAndEqualizerSwitchShowAndTurnWhatT
         SCOPED_TRACE(click);
         const int before = onStrip->IsOn();
         PanelClick(mixer, StripLeft(strip) + 26, 232);
-        Flush();
+        Quiet();
         const int held = Held(kUp1, kEqualizerSwitch);
         EXPECT_EQ(before == 1 ? 0 : 1, held);
         EXPECT_EQ(held, onStrip->IsOn());

@@ -3,6 +3,7 @@
 // menu opened and another item chosen. Each step tells whether it could be made and, if not, why.
 #pragma once
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -13,7 +14,57 @@
 
 #include "app/instruments/CInstrument.h"
 #include "app/ui/panel/CMiruvoView.h"
+#include "app/ui/panel/PanelMenus.h"
 #include "tests/app/ui/panel/PanelMouse.h"
+#include "tests/peers/CInstrumentPeer.h"
+
+// A data request (the maker's RQ1, GS or the instrument's own, or the universal identity request):
+// it asks, it sets nothing. The program asks the arranger its status on its own, now and then.
+inline bool PanelIsRequest(const std::vector<BYTE>& m)
+{
+    constexpr BYTE kRequest = 0x11;
+    if (m.size() < 5 || m[0] != 0xF0)
+        return false;
+    if (m[1] == 0x7E)
+        return m.size() > 4 && m[3] == 0x06 && m[4] == 0x01;
+    return (m[3] == 0x42 && m[4] == kRequest) || (m.size() > 6 && m[3] == 0x00 && m[4] == 0x00 && m[6] == kRequest);
+}
+
+// The messages that are no data requests.
+inline std::vector<std::vector<BYTE>> PanelSettingMessages(const std::vector<std::vector<BYTE>>& messages)
+{
+    std::vector<std::vector<BYTE>> setting;
+    for (const std::vector<BYTE>& m : messages)
+        if (!PanelIsRequest(m))
+            setting.push_back(m);
+    return setting;
+}
+
+// Flushes until a flush brings the peers nothing more, within the time: what the program passes on
+// over more than one thread (a part value through an input thread, a send that a post to the
+// user-interface thread makes) has arrived then. The status requests that the program sends on its
+// own timer do not count. False when the peers kept receiving.
+inline bool PanelQuiet(const std::function<void()>& flush, const std::vector<const CInstrumentPeer*>& peers,
+                       int milliseconds = 30000)
+{
+    auto received = [&peers] {
+        size_t count = 0;
+        for (const CInstrumentPeer* peer : peers)
+            count += PanelSettingMessages(peer->Received()).size();
+        return count;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    size_t before = received();
+    for (;;) {
+        flush();
+        const size_t after = received();
+        if (after == before)
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        before = after;
+    }
+}
 
 // What a step did: made, or the reason it could not be made.
 struct PANEL_STEP {
@@ -162,6 +213,26 @@ PANEL_STEP PanelFaderStep(CMiruvoView* view, FADER* fader, bool horizontal)
     return step;
 }
 
+// Drags a vertical fader up by so many steps of its value (down for negative steps), taken at a free
+// point of its cap; false when the press does not take it.
+inline bool PanelSlideFader(CMiruvoView* view, CPanelFaderVertical* fader, int steps)
+{
+    const POINT cap = fader->GetCapCentre();
+    POINT p;
+    if (!PanelFreePoint(view, PanelControl::VerticalFader, RECT{cap.x - 2, cap.y - 2, cap.x + 2, cap.y + 2},
+                        [](POINT) { return true; }, &p))
+        return false;
+    PanelPress(view, p.x, p.y);
+    if (view->GetTrackedVerticalFader() != fader) {
+        PanelRelease(view, p.x, p.y);
+        return false;
+    }
+    const int units = std::max(1, static_cast<int>(std::ceil(fader->GetScale())));
+    PanelMove(view, p.x, p.y - steps * units);
+    PanelRelease(view, p.x, p.y - steps * units);
+    return true;
+}
+
 // A click on the switch where no other control takes the press.
 inline PANEL_STEP PanelSwitchStep(CMiruvoView* view, CPanelSwitch* item)
 {
@@ -211,9 +282,10 @@ inline std::string PanelItemText(const QAction* action)
     return action->text().remove(QLatin1Char('&')).trimmed().toStdString();
 }
 
-// The first item that can be chosen and is not the one shown, in the menu's order (submenus
-// searched); items that open a window ("...") are left.
-inline QAction* PanelOtherItem(QMenu* menu, const std::string& shown)
+// The first item that can be chosen and is not the one shown, neither by its text nor by its code
+// (an item of the value shown: "MFX Out" for "MFX"), in the menu's order (submenus searched); items
+// that open a window ("...") are left.
+inline QAction* PanelOtherItem(QMenu* menu, const std::string& shown, int value)
 {
     if (!menu)
         return nullptr;
@@ -221,20 +293,22 @@ inline QAction* PanelOtherItem(QMenu* menu, const std::string& shown)
         if (action->isSeparator() || !action->isEnabled())
             continue;
         if (action->menu()) {
-            if (QAction* found = PanelOtherItem(action->menu(), shown))
+            if (QAction* found = PanelOtherItem(action->menu(), shown, value))
                 return found;
             continue;
         }
         const std::string text = PanelItemText(action);
-        if (text.empty() || text == shown || text.find("...") != std::string::npos)
+        int code = 0;
+        if (text.empty() || text == shown || text.find("...") != std::string::npos ||
+            (PanelMenuCodeOfCommand(static_cast<UINT>(action->data().toInt()), &code) && code == value))
             continue;
         return action;
     }
     return nullptr;
 }
 
-// A press on the display opens its menu; the release; another item than the one shown is
-// chosen. The chosen item's text goes to the note.
+// A press on the display opens its menu; the release; an item of another value than the one shown
+// is chosen. The chosen item's text goes to the note.
 inline PANEL_STEP PanelMenuStep(CMiruvoView* view, CPanelDisplay* display, CInstrument* instrument,
                                 const std::function<void()>& settle)
 {
@@ -245,6 +319,7 @@ inline PANEL_STEP PanelMenuStep(CMiruvoView* view, CPanelDisplay* display, CInst
         return step;
     }
     const std::string shown = display->GetText(instrument).GetString();
+    const int value = display->GetValue();
     PanelPress(view, p.x, p.y);
     QMenu* menu = view->GetOpenMenu();
     PanelRelease(view, p.x, p.y);  // the open menu takes it
@@ -253,7 +328,7 @@ inline PANEL_STEP PanelMenuStep(CMiruvoView* view, CPanelDisplay* display, CInst
         step.Note = "a press opens no menu";
         return step;
     }
-    QAction* item = PanelOtherItem(menu, shown);
+    QAction* item = PanelOtherItem(menu, shown, value);
     if (!item) {
         menu->close();
         settle();

@@ -80,9 +80,11 @@ TEST_F(SelectorClickTest, ASubPartCellOfASongPartShowsTheSubPartAndEverySoundOfI
         ASSERT_EQ(1u, cells.size());
         ASSERT_EQ(0, view->GetDisplay(cells[0])->GetValue());
         ASSERT_TRUE(PanelSelectorStep(view, view->GetDisplay(cells[0])).Made);
-        Settle();
-        view = m_App->GetCommands()->GetPanels()->FindInstrumentView(id, VIEW_KIND_PART_MAIN, part, 0);
-        ASSERT_NE(nullptr, view);
+        CPanelWindows* panels = m_App->GetCommands()->GetPanels();
+        const int instrumentId = id;
+        ASSERT_TRUE(
+            SettleUntil([&] { return panels->FindInstrumentView(instrumentId, VIEW_KIND_PART_MAIN, part, 0); }));
+        view = panels->FindInstrumentView(id, VIEW_KIND_PART_MAIN, part, 0);
         ASSERT_TRUE(view->BindPage());
         EXPECT_EQ(0, view->GetSubPart());
 
@@ -101,8 +103,9 @@ TEST_F(SelectorClickTest, ASubPartCellOfASongPartShowsTheSubPartAndEverySoundOfI
             ASSERT_NE(nullptr, sound);
             SCOPED_TRACE(std::string("sound ") + sound->Name);
             ASSERT_TRUE(PanelSelectorStep(view, display).Made);
-            FlushBoth();
-            EXPECT_EQ(HeldSoundName(id, part), std::string(sound->Name));
+            const std::string chosen = sound->Name;
+            WaitUntil([this] { FlushBoth(); }, [&] { return HeldSoundName(instrumentId, part) == chosen; });
+            EXPECT_EQ(HeldSoundName(id, part), chosen);
         }
     }
     EXPECT_EQ(0u, m_QL.WrongChecksums());
@@ -121,42 +124,53 @@ constexpr int kUp1 = 16;
 } // namespace
 
 // UP 1 Misc and a style part's Misc: each knob pressed, dragged up 15 units (down near its top)
-// and released, then the mouse moved 60 units down-left without a button: the release let the
-// knob go, and the move sends the arranger nothing.
+// and let go, then the mouse moved 60 units down-left without a button: the knob is let go, and the
+// move sends the arranger nothing. The button goes up over the view (the view gets the release) or
+// outside the window (the view gets no release: the first move without the button ends the drag).
 TEST_F(KnobReleaseTest, AReleaseLetsEveryKnobOfAMiscPageGoAndAPlainMoveSendsNothing)
 {
     const int style = FirstStylePart();
     ASSERT_LT(style, QL().m_PartCount);
-    for (int part : {kUp1, style}) {
-        SCOPED_TRACE("part " + std::to_string(part));
-        CMiruvoView* view = OpenPage(VIEW_KIND_PART_MISC, part);
-        ASSERT_NE(nullptr, view);
-        int dragged = 0;
-        for (int i = 0; i < view->GetKnobCount(); ++i) {
-            CPanelKnob* knob = view->GetKnob(i);
-            if (!knob->IsVisible() || !knob->IsBound())
-                continue;
-            SCOPED_TRACE("knob " + std::to_string(i));
-            const POINT c = PanelKnobCentre(knob);
-            const int dy = knob->GetValue() > knob->GetMaximum() - 15 ? 15 : -15;
-            PanelPress(view, c.x, c.y);
-            ASSERT_EQ(knob, view->GetTrackedKnob());
-            PanelMove(view, c.x, c.y + dy);
-            PanelRelease(view, c.x, c.y + dy);
-            Flush();
-            ++dragged;
-            EXPECT_EQ(nullptr, view->GetTrackedKnob());
-            EXPECT_FALSE(knob->IsHighlighted());
-            const std::vector<std::string> held = m_QL.MemoryLines();
-            m_QL.ClearTrace();
-            for (int step = 1; step <= 6; ++step)
-                PanelPlainMove(view, c.x - 10 * step, c.y + dy + 10 * step);
-            Flush();
-            EXPECT_TRUE(m_QL.Received().empty()) << Hex(m_QL.Received());
-            EXPECT_EQ(held, m_QL.MemoryLines());
+    auto quiet = [this] { ASSERT_TRUE(PanelQuiet([this] { Flush(); }, {&m_QL})); };
+    for (const bool overView : {true, false}) {
+        SCOPED_TRACE(overView ? "released over the view" : "released outside the window");
+        for (int part : {kUp1, style}) {
+            SCOPED_TRACE("part " + std::to_string(part));
+            CMiruvoView* view = OpenPage(VIEW_KIND_PART_MISC, part);
+            ASSERT_NE(nullptr, view);
+            int dragged = 0;
+            for (int i = 0; i < view->GetKnobCount(); ++i) {
+                CPanelKnob* knob = view->GetKnob(i);
+                if (!knob->IsVisible() || !knob->IsBound())
+                    continue;
+                SCOPED_TRACE("knob " + std::to_string(i));
+                const POINT c = PanelKnobCentre(knob);
+                const int dy = knob->GetValue() > knob->GetMaximum() - 15 ? 15 : -15;
+                PanelPress(view, c.x, c.y);
+                ASSERT_EQ(knob, view->GetTrackedKnob());
+                PanelMove(view, c.x, c.y + dy);
+                if (overView) {
+                    PanelRelease(view, c.x, c.y + dy);
+                    EXPECT_EQ(nullptr, view->GetTrackedKnob());
+                    EXPECT_FALSE(knob->IsHighlighted());
+                }
+                quiet();
+                ++dragged;
+                const std::vector<std::string> held = m_QL.MemoryLines();
+                m_QL.ClearTrace();
+                for (int step = 1; step <= 6; ++step)
+                    PanelPlainMove(view, c.x - 10 * step, c.y + dy + 10 * step);
+                EXPECT_EQ(nullptr, view->GetTrackedKnob());
+                EXPECT_FALSE(knob->IsHighlighted());
+                quiet();
+                EXPECT_TRUE(PanelSettingMessages(m_QL.Received()).empty()) << Hex(m_QL.Received());
+                EXPECT_TRUE(m_QL.Written().empty()) << ::testing::PrintToString(m_QL.Written());
+                EXPECT_EQ(held, m_QL.MemoryLines());
+            }
+            EXPECT_GE(dragged, 10);
+            if (overView)
+                GrabWindow(view, part == kUp1 ? "up1-misc-after-release" : "style-part-misc-after-release");
         }
-        EXPECT_GE(dragged, 10);
-        GrabWindow(view, part == kUp1 ? "up1-misc-after-release" : "style-part-misc-after-release");
     }
 }
 

@@ -11,6 +11,7 @@
 #include "app/arranger/ArrangerPages.h"
 #include "app/instruments/CInstrumentPart.h"
 #include "tests/app/main/BothInstrumentsProgram.h"
+#include "tests/app/main/PanelControlSteps.h"
 #include "tests/app/ui/panel/PanelMouse.h"
 
 namespace {
@@ -76,6 +77,9 @@ void Slide(CMiruvoView* view, CPanelFader* fader, int dx, int dy)
 
 class PanelTurnsSongTest : public BothInstrumentsProgramTest {
 protected:
+    // What the program passes on has reached both instruments: a pass through every thread brings
+    // nothing more.
+    void Quiet() { ASSERT_TRUE(PanelQuiet([this] { FlushBoth(); }, {&m_QL, &m_Cantara})); }
     // The GM song (piano on channel 1, drums on channel 10), loaded for the instrument named; the
     // part of its first track.
     int Load(const char* instrument)
@@ -89,27 +93,29 @@ protected:
         Settle();
         return view;
     }
-    // Clears what the peers got, runs the action and returns what the arranger got.
+    // Clears what the peers got, runs the action and returns what the arranger got (the requests
+    // aside: the program asks the arranger its status now and then).
     std::vector<Bytes> Received(const std::function<void()>& action)
     {
-        FlushBoth();
+        Quiet();
         m_QL.ClearTrace();
         m_Cantara.ClearTrace();
         action();
-        FlushBoth();
-        return m_QL.Received();
+        Quiet();
+        return PanelSettingMessages(m_QL.Received());
     }
 };
 
 class PanelTurnsStylesTest : public ArrangerProgramTest {
 protected:
+    void Quiet() { ASSERT_TRUE(PanelQuiet([this] { Flush(); }, {&m_QL})); }
     std::vector<Bytes> Received(const std::function<void()>& action)
     {
-        Flush();
+        Quiet();
         m_QL.ClearTrace();
         action();
-        Flush();
-        return m_QL.Received();
+        Quiet();
+        return PanelSettingMessages(m_QL.Received());
     }
 };
 
@@ -276,7 +282,7 @@ TEST_F(PanelTurnsSongTest, TheEqualizerOfASongSubPartReachesTheInstrument)
             FlushBoth();
             m_Cantara.ClearTrace();
             Slide(page, gain, 0, -12);
-            FlushBoth();
+            Quiet();
             EXPECT_EQ(gain->GetValue(), m_Cantara.OwnByte(0x18, 0x00, block, gains[k]))
                 << ::testing::PrintToString(m_Cantara.Received());
         }

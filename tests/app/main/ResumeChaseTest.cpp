@@ -1,7 +1,11 @@
-// PAUSE, then PLAY, in the running program with a GM song on the simulated QL-4m: before the first
-// note of the resumed song the arranger receives the song's state at the position once (each
-// controller, program, bank and pitch bend of a channel once, its last value before the position)
-// and a note-off only for a note that sounds there; it holds the lead's last sound.
+// PLAY after PAUSE, and PLAY from a later position, in the running program with a GM song on the
+// simulated QL-4m. After PAUSE, before the first note of the resumed song the arranger receives the
+// song's state at the position (each controller, program and pitch bend of a channel once, its last
+// value before the position; data entry with its RPN and NRPN selections as the song gave them) and
+// a note-off only for a note that sounds there; the arranger, whose values the musician changed
+// while the song was paused, then holds that state: the lead's sound, its pitch-bend range and NRPN
+// value, the last controllers and pitch bend. From a later position, the lead's last program takes
+// the bank it was played with, not one selected after it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,8 +20,11 @@
 
 #include "app/shared/OperationMode.h"
 #include "app/shared/SongPosition.h"
+#include "app/songs/CEditorPlayer.h"
 #include "tests/app/main/ArrangerProgram.h"
 #include "tests/app/main/GmDrumSong.h"
+#include "tests/app/main/PanelControlSteps.h"
+#include "tests/peers/PeerChannels.h"
 
 namespace {
 
@@ -41,22 +48,48 @@ struct SONG_EVENT {
     Bytes bytes;
 };
 
-// The lead on channel 1: bank 0/0 and program 0, then bank 16/5 and program 56; volume, expression
-// and pitch bend in steps; quarter notes that last longer, so two may sound at once. The drums on
-// channel 10: program 0, volume and pan in steps, short notes every sixteenth.
+// The lead's pitch-bend range (RPN 0/0) and vibrato rate (NRPN 1/8), each selection closed by the
+// null RPN; then a bank select after the lead's last program.
+constexpr int kBendRange = 12;
+constexpr int kVibratoRate = 90;
+constexpr BYTE kNrpnVibratoRate[2] = {1, 8};
+constexpr BYTE kLeadSound[3] = {16, 5, 56};  // bank MSB, LSB and program of the lead's last program
+constexpr int kLateBankTicks = 1500;
+constexpr BYTE kLateBank[2] = {8, 0};
+static_assert(kLateBankTicks < kPauseAfter, "the bank select after the program comes before the pause");
+
+// The lead on channel 1: bank 0/0 and program 0, its pitch-bend range and vibrato rate, then bank
+// 16/5 and program 56 and, after it, bank 8/0 without a program; volume, expression and pitch bend
+// in steps; quarter notes that last longer, so two may sound at once. The drums on channel 10:
+// program 0, volume and pan in steps, short notes every sixteenth.
 std::vector<SONG_EVENT> LeadEvents()
 {
-    std::vector<SONG_EVENT> events = {{0, {0xB0, 0, 0}}, {0, {0xB0, 32, 0}}, {0, {0xC0, 0}}, {0, {0xB0, 7, 100}},
-                                      {0, {0xB0, 10, 64}}};
+    std::vector<SONG_EVENT> events = {{0, {0xB0, 0, 0}},
+                                      {0, {0xB0, 32, 0}},
+                                      {0, {0xC0, 0}},
+                                      {0, {0xB0, 7, 100}},
+                                      {0, {0xB0, 10, 64}},
+                                      {0, {0xB0, 101, 0}},
+                                      {0, {0xB0, 100, 0}},
+                                      {0, {0xB0, 6, kBendRange}},
+                                      {0, {0xB0, 101, 127}},
+                                      {0, {0xB0, 100, 127}},
+                                      {240, {0xB0, 99, kNrpnVibratoRate[0]}},
+                                      {240, {0xB0, 98, kNrpnVibratoRate[1]}},
+                                      {240, {0xB0, 6, kVibratoRate}},
+                                      {240, {0xB0, 101, 127}},
+                                      {240, {0xB0, 100, 127}}};
     for (int k = 0; k < kSteps; ++k) {
         const int bend = 8192 + 200 * k;
         events.push_back({kStepTicks * k, {0xB0, 7, static_cast<BYTE>(40 + 5 * k)}});
         events.push_back({kStepTicks * k, {0xB0, 11, static_cast<BYTE>(127 - k)}});
         events.push_back({kStepTicks * k, {0xE0, static_cast<BYTE>(bend & 0x7F), static_cast<BYTE>(bend >> 7)}});
     }
-    events.push_back({1200, {0xB0, 0, 16}});
-    events.push_back({1200, {0xB0, 32, 5}});
-    events.push_back({1200, {0xC0, 56}});
+    events.push_back({1200, {0xB0, 0, kLeadSound[0]}});
+    events.push_back({1200, {0xB0, 32, kLeadSound[1]}});
+    events.push_back({1200, {0xC0, kLeadSound[2]}});
+    events.push_back({kLateBankTicks, {0xB0, 0, kLateBank[0]}});
+    events.push_back({kLateBankTicks, {0xB0, 32, kLateBank[1]}});
     for (int q = 0; q * kQuarter < kSongLength; ++q) {
         const BYTE note = static_cast<BYTE>(60 + q % 12);
         events.push_back({q * kQuarter, {0x90, note, 90}});
@@ -164,6 +197,22 @@ bool IsNoteOff(const Bytes& m)
     return m.size() == 3 && ((m[0] & 0xF0) == 0x80 || ((m[0] & 0xF0) == 0x90 && m[2] == 0));
 }
 
+bool IsDataEntry(const Bytes& m)
+{
+    return m.size() == 3 && (m[0] & 0xF0) == 0xB0 && PeerChannels::IsSelectionOrDataEntry(m[1]);
+}
+
+// The song's data entries and RPN / NRPN selections before the position, in the order played.
+std::vector<Bytes> DataEntriesBefore(int position)
+{
+    std::vector<Bytes> entries;
+    for (const auto& track : SongTracks())
+        for (const SONG_EVENT& e : track)
+            if (e.ticks < position && IsDataEntry(e.bytes))
+                entries.push_back(e.bytes);
+    return entries;
+}
+
 // What a message sets on the arranger, as one key per value: a controller of a channel, a
 // channel's program or pitch bend, a GS address, a part's sound; another SysEx as itself.
 Bytes ValueKey(const Bytes& m)
@@ -186,18 +235,44 @@ Bytes ValueKey(const Bytes& m)
 class ResumeOnArranger : public ArrangerProgramTest {
 protected:
     int StartMode() const override { return OPERATION_MODE_SONG_EDITOR; }
+
+    // Loads the song; the part that plays the lead (-1 without one).
+    int LoadResumeSong()
+    {
+        LoadGmSong(m_Vexa, m_App->m_App.m_EditorPlayer, WriteResumeSong(m_Vexa), kOriginalRowGm);
+        Flush();
+        CEditorSong* song = m_App->m_App.m_EditorPlayer.GetSong();
+        if (!song)
+            return -1;
+        for (const CSubstitute& s : song->m_Substitutes)
+            if (s.m_Track >= 0 && s.m_OriginalChannel == kLeadChannel)
+                return s.m_PartIndex;
+        return -1;
+    }
+    // PLAY; once the arranger received the first note, what it holds then (the notes change
+    // nothing of it); then PAUSE.
+    void PlayToTheFirstNote(int leadPart, PeerChannels* held, QLToneSound* sound)
+    {
+        TrackCommand(ID_PLAY_SONG);
+        auto firstNote = [&] {
+            const std::vector<Bytes> received = m_QL.Received();
+            if (std::find_if(received.begin(), received.end(), IsNoteOn) == received.end())
+                return false;
+            *held = m_QL.Channels();
+            *sound = m_QL.PartSound(leadPart);
+            return true;
+        };
+        ASSERT_TRUE(SettleUntil(firstNote)) << m_Vexa.Boxes().LastText();
+        TrackCommand(ID_PAUSE_SONG);
+        ASSERT_TRUE(SettleUntil([&] { return PlayState() == PLAY_STATE_IDLE; }));
+        Flush();
+    }
+    static std::vector<int> Sound(const QLToneSound& s) { return {s.msb, s.lsb, s.program}; }
 };
 
 TEST_F(ResumeOnArranger, PlayAfterPauseSendsTheStateAtThePositionOnce)
 {
-    LoadGmSong(m_Vexa, m_App->m_App.m_EditorPlayer, WriteResumeSong(m_Vexa), kOriginalRowGm);
-    Flush();
-    CEditorSong* song = m_App->m_App.m_EditorPlayer.GetSong();
-    ASSERT_NE(song, nullptr);
-    int leadPart = -1;
-    for (const CSubstitute& s : song->m_Substitutes)
-        if (s.m_Track >= 0 && s.m_OriginalChannel == kLeadChannel)
-            leadPart = s.m_PartIndex;
+    const int leadPart = LoadResumeSong();
     ASSERT_GE(leadPart, 0);
 
     // PLAY, and PAUSE once the controllers have all gone by.
@@ -211,17 +286,21 @@ TEST_F(ResumeOnArranger, PlayAfterPauseSendsTheStateAtThePositionOnce)
     ASSERT_GE(position, kPauseAfter);
     ASSERT_LT(position, kSongLength - 4 * kQuarter) << "the song played too far to resume";
 
-    // PLAY again: what the arranger receives up to the first note of the resumed song.
+    // While the song is paused the musician changes the lead's pitch-bend range, vibrato rate,
+    // volume and expression on the arranger; then PLAY again: what the arranger receives up to the
+    // first note of the resumed song, and what it then holds.
+    const std::vector<Bytes> changed = {{0xB0 | kLeadChannel, 101, 0},   {0xB0 | kLeadChannel, 100, 0},
+                                        {0xB0 | kLeadChannel, 6, 2},     {0xB0 | kLeadChannel, 99, 1},
+                                        {0xB0 | kLeadChannel, 98, 8},    {0xB0 | kLeadChannel, 6, 64},
+                                        {0xB0 | kLeadChannel, 101, 127}, {0xB0 | kLeadChannel, 100, 127},
+                                        {0xB0 | kLeadChannel, 7, 20},    {0xB0 | kLeadChannel, 11, 20}};
+    for (const Bytes& m : changed)
+        m_QL.Receive(m.data(), m.size());
+    ASSERT_EQ(2, m_QL.Channels().Rpn(kLeadChannel, 0, 0));
     m_QL.ClearTrace();
-    TrackCommand(ID_PLAY_SONG);
-    auto firstNote = [&] {
-        const std::vector<Bytes> received = m_QL.Received();
-        return std::find_if(received.begin(), received.end(), IsNoteOn) != received.end();
-    };
-    ASSERT_TRUE(SettleUntil(firstNote)) << m_Vexa.Boxes().LastText();
-    TrackCommand(ID_PAUSE_SONG);
-    ASSERT_TRUE(SettleUntil([&] { return PlayState() == PLAY_STATE_IDLE; }));
-    Flush();
+    PeerChannels held;
+    QLToneSound sound;
+    PlayToTheFirstNote(leadPart, &held, &sound);
     std::vector<Bytes> resume = m_QL.Received();
     resume.erase(std::find_if(resume.begin(), resume.end(), IsNoteOn), resume.end());
 
@@ -229,20 +308,23 @@ TEST_F(ResumeOnArranger, PlayAfterPauseSendsTheStateAtThePositionOnce)
     // before its next note).
     std::multiset<std::pair<int, int>> noteOffs;
     std::map<Bytes, int> values;
+    std::vector<Bytes> dataEntries;
     for (const Bytes& m : resume) {
         if (IsNoteOff(m))
             noteOffs.insert({m[0] & 0x0F, m[1]});
+        else if (IsDataEntry(m))
+            dataEntries.push_back(m);
         else
             ++values[ValueKey(m)];
     }
     EXPECT_EQ(NoteOffsUpToTheNextNote(position), noteOffs) << noteOffs.size() << " note-offs at position " << position;
-    // Each value of a channel once.
+    // Each value of a channel once; data entry with its selections as the song gave them.
     for (const auto& [key, count] : values)
         EXPECT_EQ(count, 1) << "sent " << count << " times: " << ::testing::PrintToString(key);
+    EXPECT_EQ(DataEntriesBefore(position), dataEntries);
 
     // The values sent are the last ones before the position: volume, pan and expression of the
-    // lead, its pitch bend, volume and pan of the drums; the arranger holds the lead's last sound
-    // (bank 16/5, program 56).
+    // lead, its pitch bend, volume and pan of the drums.
     const std::vector<Bytes> expected = {{0xB0 | kLeadChannel, 7},  {0xB0 | kLeadChannel, 10},
                                          {0xB0 | kLeadChannel, 11}, {0xE0 | kLeadChannel},
                                          {0xB0 | kGmDrumChannel, 7}, {0xB0 | kGmDrumChannel, 10}};
@@ -250,13 +332,73 @@ TEST_F(ResumeOnArranger, PlayAfterPauseSendsTheStateAtThePositionOnce)
         EXPECT_EQ(values.count(key), 1u) << "not sent: " << ::testing::PrintToString(key);
     for (const Bytes& m : resume) {
         const int kind = m[0] & 0xF0;
-        if (m.size() == 3 && kind == 0xB0)
+        if (m.size() == 3 && kind == 0xB0 && !IsDataEntry(m)) {
             EXPECT_EQ(m, LastBefore(position, m[0], m[1]));
-        else if (m.size() == 3 && kind == 0xE0)
+        } else if (m.size() == 3 && kind == 0xE0) {
             EXPECT_EQ(m, LastBefore(position, m[0]));
+        }
     }
-    const QLToneSound sound = m_QL.PartSound(leadPart);
-    EXPECT_EQ((std::vector<int>{16, 5, 56}), (std::vector<int>{sound.msb, sound.lsb, sound.program}));
+
+    // The arranger holds the state at the position: the lead's sound with the bank its program was
+    // played with (16/5, program 56; the bank 8/0 selected after it waits for a program), its
+    // pitch-bend range and vibrato rate, and the last controllers and pitch bend of both channels.
+    EXPECT_EQ((std::vector<int>{kLeadSound[0], kLeadSound[1], kLeadSound[2]}), Sound(sound));
+    EXPECT_EQ(kBendRange, held.Rpn(kLeadChannel, 0, 0));
+    EXPECT_EQ(kVibratoRate, held.Nrpn(kLeadChannel, kNrpnVibratoRate[0], kNrpnVibratoRate[1]));
+    for (const auto& [channel, controller] : {std::pair<int, int>{kLeadChannel, 7}, {kLeadChannel, 10},
+                                              {kLeadChannel, 11}, {kGmDrumChannel, 7}, {kGmDrumChannel, 10}}) {
+        SCOPED_TRACE("channel " + std::to_string(channel + 1) + " controller " + std::to_string(controller));
+        const Bytes last = LastBefore(position, static_cast<BYTE>(0xB0 | channel), controller);
+        ASSERT_EQ(3u, last.size());
+        EXPECT_EQ(last[2], held.Controller(channel, controller));
+    }
+    const Bytes bend = LastBefore(position, 0xE0 | kLeadChannel);
+    ASSERT_EQ(3u, bend.size());
+    EXPECT_EQ(bend[1] | bend[2] << 7, held.Bend(kLeadChannel));
+}
+
+// The song loaded, another sound of the lead's list tried, the position moved past the lead's last
+// program and the bank selected after it with the play panel's position step, PLAY: the chase gives
+// that program (56, after bank 16/5) the bank it was played with, not the bank 8/0 selected after
+// it; before the first note it plays, the arranger holds that sound, the pitch-bend range and the
+// vibrato rate.
+TEST_F(ResumeOnArranger, PlayFromALaterPositionGivesTheLastProgramTheBankItWasPlayedWith)
+{
+    const int leadPart = LoadResumeSong();
+    ASSERT_GE(leadPart, 0);
+    // The user tries another sound of the lead's list first: the arranger plays it.
+    CMiruvoView* page = OpenPage(VIEW_KIND_PART_MAIN, leadPart, 0);
+    ASSERT_NE(nullptr, page);
+    CPanelDisplay* other = nullptr;
+    for (int i = 0; i < page->GetDisplayCount() && !other; ++i) {
+        CPanelDisplay* d = page->GetDisplay(i);
+        const int key = d->GetValue();
+        if (d->IsVisible() && d->GetDisplayType() == PANEL_DISPLAY_SELECTOR_10 && key >= 0 &&
+            key != (kLeadSound[2] | kLeadSound[0] << 8 | kLeadSound[1] << 16))
+            other = d;
+    }
+    ASSERT_NE(nullptr, other);
+    const int tried = other->GetValue();
+    ASSERT_TRUE(PanelSelectorStep(page, other).Made);
+    ASSERT_TRUE(WaitUntil([this] { Flush(); }, [&] {
+        const QLToneSound s = m_QL.PartSound(leadPart);
+        return s.program == (tried & 0xFF) && s.msb == (tried >> 8 & 0xFF) && s.lsb == (tried >> 16 & 0xFF);
+    }));
+
+    // The position moved on with the play panel's step, a quarter at a time.
+    ASSERT_EQ(0, SongPosition.load());
+    while (SongPosition.load() < kPauseAfter)
+        m_App->m_App.m_EditorPlayer.OnPlayCommand(PLAY_COMMAND_POSITION_STEP, 1, 0);
+    ASSERT_EQ(kPauseAfter, SongPosition.load());
+
+    m_QL.ClearTrace();
+    PeerChannels held;
+    QLToneSound sound;
+    PlayToTheFirstNote(leadPart, &held, &sound);
+    EXPECT_EQ((std::vector<int>{kLeadSound[0], kLeadSound[1], kLeadSound[2]}), Sound(sound))
+        << ::testing::PrintToString(m_QL.Received());
+    EXPECT_EQ(kBendRange, held.Rpn(kLeadChannel, 0, 0));
+    EXPECT_EQ(kVibratoRate, held.Nrpn(kLeadChannel, kNrpnVibratoRate[0], kNrpnVibratoRate[1]));
 }
 
 } // namespace

@@ -5,19 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <QDialog>
 
 #include "app/application/CMiruvoApp.h"
+#include "app/instruments/CInputMIDI.h"
+#include "app/instruments/CInstrument.h"
 #include "app/instruments/COutputMIDI.h"
 #include "app/main/CVexaApp.h"
 #include "platform/base/MessageBox.h"
@@ -59,10 +64,42 @@ inline bool ThreadReached(DWORD threadId)
            WaitForSingleObject(&reached, 10000) == WAIT_OBJECT_0;
 }
 
+// Runs the step until the condition holds or the time is up: for what threads and instruments do in
+// their own time, however loaded the machine. Whether it held.
+inline bool WaitUntil(const std::function<void()>& step, const std::function<bool()>& condition,
+                      int milliseconds = 30000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        step();
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 // Whether what was handed to the output thread so far has gone out.
 inline bool OutputSent(COutputMIDI* output)
 {
     return output && ThreadReached(output->m_nThreadID);
+}
+
+// Whether what the instruments' MIDI threads were handed so far has gone out: every input thread
+// (which passes part values on to its own or another instrument's output thread) has taken what
+// it was given, then every output thread has sent it. An instrument without its threads is left.
+inline bool InstrumentsSent(std::initializer_list<CInstrument*> instruments)
+{
+    for (CInstrument* instrument : instruments)
+        if (CInputMIDI* input = instrument ? instrument->GetInputThread() : nullptr)
+            if (!ThreadReached(input->m_nThreadID))
+                return false;
+    for (CInstrument* instrument : instruments)
+        if (COutputMIDI* output = instrument ? instrument->GetOutputThread() : nullptr)
+            if (!OutputSent(output))
+                return false;
+    return true;
 }
 
 // Every file of the folders, with its contents.
