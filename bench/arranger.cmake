@@ -1,9 +1,7 @@
 # The QL arranger's full configuration send to the simulated arranger on the virtual back-end, at
-# the sends' real pauses, per model; the application is the instrument tests' fake. The peer's
-# sources are built in, so that the benchmark builds without the tests.
+# the sends' real pauses, per model; the application is the instrument tests' fake.
 vexa_bench(bench_arranger_send SOURCES ${CMAKE_CURRENT_LIST_DIR}/arranger/ConfigurationSendBench.cpp
-           ${PROJECT_SOURCE_DIR}/tests/peers/CInstrumentPeer.cpp ${PROJECT_SOURCE_DIR}/tests/peers/MakerSysEx.cpp
-           ${PROJECT_SOURCE_DIR}/tests/peers/CQLArrangerPeer.cpp
+           ${VEXA_BENCH_QL_PEER_SOURCES}
            DEPENDS vexa_app_arranger vexa_test_fakes)
 # GCC 12 at -O3 sees a copy past a two-byte initializer list in the peer's message builder that the
 # code does not make (its -Warray-bounds and -Wstringop-overread false positives on std::vector::insert).
