@@ -214,7 +214,7 @@ TEST_F(QLPeerTest, EveryMessageKindWritesMemoryOrState)
              EXPECT_EQ(127, p.Controller(4, 65));
              EXPECT_EQ(-1, p.Controller(3, 65));
              EXPECT_EQ(-1, p.Controller(2, 64));
-             EXPECT_TRUE(p.MemoryLines().empty());
+             EXPECT_EQ((std::vector<std::string>{"cc 02 41 00", "cc 04 41 7F"}), p.MemoryLines());
          }},
     };
     for (const Case& c : cases) {
