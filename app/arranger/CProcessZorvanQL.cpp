@@ -161,24 +161,39 @@ void CProcessZorvanQL::Take(UINT message, WPARAM wParam, LPARAM lParam, DWORD ti
 {
     const int sender = ProcMessageSenderId(wParam);
     const bool received = message == TM_PROC_MIDI_IN;
+    const bool isLong = !ProcMessageIsShort(wParam);
     MESSAGE_RING* ring = received ? InputRingOf(sender) : OutputRingOf(sender);
     // Received messages wait while the task state blocks input; the echo's rows always go on.
-    if (received && !InputAllowed()) {
+    const bool blocked = received && !InputAllowed();
+    if (blocked)
         m_MessagesBlocked.fetch_add(1);
-        if (!ProcMessageIsShort(wParam) && ring)
-            MessageRingRelease(ring, MessageRingNumberOf(wParam));
-        return;
-    }
+    Joined* joined = isLong ? JoinedOf(message, sender) : nullptr;
     if (m_TakenCount == kTakenCapacity) {
-        // Never reached while the queue is taken from only right behind the message handled.
-        if (!ProcMessageIsShort(wParam) && ring)
+        // Reached only while a dialog of the evaluation holds the queue.
+        if (isLong && ring)
             MessageRingRelease(ring, MessageRingNumberOf(wParam));
-        m_RepliesLost.fetch_add(1);
+        if (joined)
+            joined->pieceLost = true;
+        if (!blocked)
+            m_RepliesLost.fetch_add(1);
         return;
     }
     Taken& taken = m_Taken[(m_TakenFirst + m_TakenCount) % kTakenCapacity];
-    if (!TakeMessage(wParam, lParam, ring, taken.bytes, &taken.length))
+    bool whole = false;
+    if (!blocked)
+        whole = TakeMessage(wParam, lParam, ring, taken.bytes, &taken.length);
+    else if (isLong && ring)
+        MessageRingRelease(ring, MessageRingNumberOf(wParam));
+    // A long message not taken stays in the queue as lost: the SysEx it is a piece of is dropped
+    // in its place, never put together without it.
+    if (!whole && !isLong)
         return;
+    if (!whole)
+        taken.length = 0;
+    taken.lost = !whole;
+    taken.lostBefore = joined && joined->pieceLost;
+    if (joined)
+        joined->pieceLost = false;
     taken.message = message;
     taken.wParam = wParam;
     taken.sender = sender;
@@ -216,35 +231,65 @@ void CProcessZorvanQL::HandleTaken()
     m_Handling = false;
 }
 
+CProcessZorvanQL::Joined* CProcessZorvanQL::JoinedOf(UINT message, int senderId)
+{
+    if (message == TM_PROC_MIDI_OUT_ECHO)
+        return &m_Echoed;  // only this arranger's own output thread echoes to it
+    if (senderId >= 0 && senderId < kJoinedSenders - 1)
+        return &m_Received[senderId];
+    return senderId == INSTRUMENT_GM ? &m_Received[kJoinedSenders - 1] : nullptr;
+}
+
+bool CProcessZorvanQL::Join(Joined* joined, const Taken& taken, const BYTE** bytes, int* length)
+{
+    if (!joined)
+        return false;
+    if (taken.lostBefore || taken.lost)
+        joined->sysEx.Break();
+    if (taken.lost)
+        return false;
+    return joined->sysEx.Take(taken.bytes, taken.length, bytes, length);
+}
+
 void CProcessZorvanQL::HandleReceived(const Taken& taken)
 {
+    // A controller's own processing thread lists and records what it sends.
+    if (IsControllerId(taken.sender))
+        return;
+    const BYTE* bytes = taken.bytes;
+    int length = taken.length;
+    if (!ProcMessageIsShort(taken.wParam) && !Join(JoinedOf(taken.message, taken.sender), taken, &bytes, &length))
+        return;
     const bool controlNoEcho = (taken.wParam & PROC_MESSAGE_CONTROL_NO_ECHO) != 0;
-    // Listed on the tab of the instrument that sent it while that instrument's MIDI IN switch is
-    // on; a controller's own processing thread lists what it sends.
-    CInstrument* sender = IsControllerId(taken.sender) ? nullptr : m_pApp->FindInstrument(taken.sender);
+    // Listed on the tab of the instrument that sent it while that instrument's MIDI IN switch is on.
+    CInstrument* sender = m_pApp->FindInstrument(taken.sender);
     if (sender && sender->m_MonitorState.monitorIn.load() && !controlNoEcho)
-        m_pApp->AddMonitorEvent(taken.sender, taken.bytes, taken.length, 0);
+        m_pApp->AddMonitorEvent(taken.sender, bytes, length, 0);
     // Into the recording of the instrument that received it (the online monitor's own input thread:
-    // the General MIDI instrument's); a controller records in its own processing thread.
+    // the General MIDI instrument's).
     const int receiver = taken.sender == CAPTURE_MONITOR_THREAD_ID ? INSTRUMENT_GM : taken.sender;
-    CInstrument* recorded = IsControllerId(receiver) ? nullptr : m_pApp->FindInstrument(receiver);
+    CInstrument* recorded = m_pApp->FindInstrument(receiver);
     if (recorded && recorded->m_InRecording.load())
-        m_ArrangerApp.RecordTrafficEvent(receiver, 0, taken.bytes, taken.length, taken.time);
+        m_ArrangerApp.RecordTrafficEvent(receiver, 0, bytes, length, taken.time);
     // A SysEx reply without its F0. Only this arranger's own replies change its model.
-    if (taken.length > 3 && taken.sender == m_InstrumentId) {
+    if (length > 3 && taken.sender == m_InstrumentId) {
         m_RepliesEvaluated.fetch_add(1);
-        EvaluateSysExReply(taken.bytes + 1, taken.length - 1);
+        EvaluateSysExReply(bytes + 1, length - 1);
     }
 }
 
 void CProcessZorvanQL::HandleEchoed(const Taken& taken)
 {
+    const BYTE* bytes = taken.bytes;
+    int length = taken.length;
+    if (!ProcMessageIsShort(taken.wParam) && !Join(JoinedOf(taken.message, taken.sender), taken, &bytes, &length))
+        return;
     m_EchoesHandled.fetch_add(1);
     CInstrumentQL* instrument = m_pInstrument;
     if (instrument->m_MonitorState.monitorOut.load())
-        m_pApp->AddMonitorEvent(m_InstrumentId, taken.bytes, taken.length, 1);
+        m_pApp->AddMonitorEvent(m_InstrumentId, bytes, length, 1);
     if (instrument->m_OutRecording.load())
-        m_ArrangerApp.RecordTrafficEvent(m_InstrumentId, 1, taken.bytes, taken.length, taken.time);
+        m_ArrangerApp.RecordTrafficEvent(m_InstrumentId, 1, bytes, length, taken.time);
 }
 
 void CProcessZorvanQL::OnSelectPerformance(WPARAM wParam, LPARAM lParam)

@@ -12,7 +12,8 @@
 // on the user-interface thread, on the pattern of CWorkerThread. A long message is copied out of
 // its ring slot when the thread comes to it, together with the MIDI messages queued right behind
 // it (their slots copied before they are handled); one that was overwritten first is counted as
-// lost, never read.
+// lost, never read. A SysEx that came in pieces is listed, recorded and evaluated once it is whole,
+// each sender's pieces put together by themselves; one that lost a piece is dropped whole.
 // Monitor rows and recordings are posted to the user-interface thread; the thread waits for it
 // only for the dialogs and boxes the evaluation asks for. The evaluation writes the model under the
 // arranger's data lock (the parts' values under their tables' locks) and never holds a lock while
@@ -22,6 +23,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "app/midi/SysExJoiner.h"
 #include "platform/base/Types.h"
 #include "platform/thread/CWorkerThread.h"
 
@@ -97,9 +99,20 @@ private:
         int sender;
         int length;
         DWORD time;
+        bool lost;        // a long message that could not be read: its SysEx lost this piece
+        bool lostBefore;  // a long message of the sender before it could not be queued
         BYTE bytes[256];
     };
     static constexpr int kTakenCapacity = 512;
+    // The senders whose received SysEx are put together: the instruments 0 to 3 and the General
+    // MIDI instrument (a controller's are its own processing thread's).
+    static constexpr int kJoinedSenders = 5;
+    // One sender's SysEx pieces put together; pieceLost while one of its long messages could not
+    // be queued and no later one was.
+    struct Joined {
+        CSysExJoiner sysEx;
+        bool pieceLost = false;
+    };
 
     // The ring a sender's long message lies in (InputRings for received, OutputRings for echoed);
     // null when the sender has none.
@@ -119,6 +132,11 @@ private:
     void HandleTaken();
     void HandleReceived(const Taken& taken);
     void HandleEchoed(const Taken& taken);
+    // Where a sender's received or echoed SysEx pieces are put together; null for a sender whose
+    // are not.
+    Joined* JoinedOf(UINT message, int senderId);
+    // A long message taken into its sender's joiner: true, with the whole message, once it is whole.
+    static bool Join(Joined* joined, const Taken& taken, const BYTE** bytes, int* length);
     // Releases the ring slots of the messages still queued: nobody will read them.
     void ReleaseQueued();
     bool InputAllowed() const;
@@ -144,6 +162,8 @@ private:
     int m_TakenFirst = 0;
     int m_TakenCount = 0;
     bool m_Handling = false;
+    Joined m_Received[kJoinedSenders];
+    Joined m_Echoed;
     std::atomic<int> m_OsVersion{0};
     std::atomic<int> m_PerformancesReceived{0};
 

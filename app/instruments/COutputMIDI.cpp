@@ -27,6 +27,8 @@ namespace {
 std::atomic<DWORD> g_SysExHoldBound{500};
 
 constexpr char kSep = TRAFFIC_LOG_SEPARATOR;
+// The slot index of a long echo that names no slot.
+constexpr LPARAM kNoSlot = -1;
 
 DWORD Pack(const BYTE* bytes, int length)
 {
@@ -623,10 +625,11 @@ void COutputMIDI::EndOpenSysEx(const char* reason)
         KillTimer(nullptr, m_HoldTimer);
         m_HoldTimer = 0;
     }
-    if (m_Port.port) {
-        const BYTE end[1] = {0xF7};
-        SendLongRaw(end, 1);
-    }
+    const BYTE end[1] = {0xF7};
+    if (m_Port.port && SendLongRaw(end, 1) && EchoesLong(false))
+        Echo(end, 1, false, 0, false);
+    else
+        EchoPieceLost();
     ReleaseHeld();
 }
 
@@ -744,6 +747,7 @@ void COutputMIDI::SendLong(const BYTE* bytes, int length, bool request)
 {
     if (!OutputAllowed(true)) {
         m_Dropped.fetch_add(1, std::memory_order_relaxed);
+        EchoPieceLost();
         return;
     }
     DWORD pause = 0;
@@ -760,9 +764,16 @@ void COutputMIDI::SendLong(const BYTE* bytes, int length, bool request)
         Sleep(pause);
     if (m_Log.IsOpen())
         LogMessage(bytes, length, false);
-    if (m_EchoOn.load(std::memory_order_relaxed) && m_pMonitorState && m_pMonitorState->echoSysEx.load() &&
-        (!request || m_pMonitorState->echoRequests.load()))
+    if (EchoesLong(request))
         Echo(bytes, length, false, 0, request);
+    else
+        EchoPieceLost();
+}
+
+bool COutputMIDI::EchoesLong(bool request) const
+{
+    return m_EchoOn.load(std::memory_order_relaxed) && m_pMonitorState && m_pMonitorState->echoSysEx.load() &&
+           (!request || m_pMonitorState->echoRequests.load());
 }
 
 void COutputMIDI::Echo(const BYTE* bytes, int length, bool shortMessage, DWORD packed, bool request)
@@ -771,8 +782,16 @@ void COutputMIDI::Echo(const BYTE* bytes, int length, bool shortMessage, DWORD p
     if (!m_pApp)
         return;
     if (!m_pArranger) {
-        // No processing thread takes this instrument's echo: the row goes to the monitor itself.
-        m_pApp->AddMonitorEvent(m_InstrumentId, bytes, length, 1);
+        // No processing thread takes this instrument's echo: the row goes to the monitor itself, a
+        // SysEx sent in pieces once it is whole.
+        const BYTE* whole = bytes;
+        int wholeLength = length;
+        if (!shortMessage) {
+            EchoedPiece(bytes, length);
+            if (!m_EchoSysEx.Take(bytes, length, &whole, &wholeLength))
+                return;
+        }
+        m_pApp->AddMonitorEvent(m_InstrumentId, whole, wholeLength, 1);
         return;
     }
     DWORD thread = m_pApp->GetProcessThreadId(m_InstrumentId);
@@ -793,11 +812,38 @@ void COutputMIDI::Echo(const BYTE* bytes, int length, bool shortMessage, DWORD p
         if (m_EchoDropped.fetch_add(1) == 0)
             LogWrite(LogCategory::Midi, "MIDI OUT %d: echo copies are dropped while the output ring is full",
                      m_InstrumentId);
+        EchoPieceLost();
         return;
     }
     if (!::PostThreadMessage(thread, TM_PROC_MIDI_OUT_ECHO, ProcMessageWParam(m_InstrumentId, length, 0, number),
-                           MessageRingSlotIndex(number)))
+                             MessageRingSlotIndex(number))) {
         MessageRingRelease(ring, number);
+        EchoPieceLost();
+        return;
+    }
+    EchoedPiece(bytes, length);
+}
+
+void COutputMIDI::EchoedPiece(const BYTE* bytes, int length)
+{
+    if (bytes[0] == 0xF0)
+        m_EchoOpen = !EndsSysEx(bytes, length);
+    else if (IsContinuation(bytes, length))
+        m_EchoOpen = m_EchoOpen && !EndsSysEx(bytes, length);
+}
+
+void COutputMIDI::EchoPieceLost()
+{
+    if (!m_EchoOpen)
+        return;
+    m_EchoOpen = false;
+    if (!m_pArranger) {
+        m_EchoSysEx.Break();
+        return;
+    }
+    // A long echo without a slot: the processing thread drops the SysEx that waits for its rest.
+    if (DWORD thread = m_pApp ? m_pApp->GetProcessThreadId(m_InstrumentId) : 0)
+        ::PostThreadMessage(thread, TM_PROC_MIDI_OUT_ECHO, ProcMessageWParam(m_InstrumentId, 0, 0), kNoSlot);
 }
 
 // --- OUT log --------------------------------------------------------------------------------------

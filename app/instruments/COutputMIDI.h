@@ -10,7 +10,8 @@
 // A SysEx passed on in pieces (a long SysEx arrives in buffers of 256 bytes) stays whole on the
 // wire: while one is open (its first piece went out without F7), other messages but real-time ones
 // wait until its last piece has gone out, a new SysEx starts, or 500 ms have passed (the open one is
-// then ended with F7).
+// then ended with F7). Its pieces are echoed as they go out, the F7 that ends it included; where
+// the row goes to the monitor from here, it goes once the SysEx is whole.
 #pragma once
 
 #include <atomic>
@@ -20,6 +21,7 @@
 #include "app/instruments/InstrumentTypes.h"
 #include "app/instruments/TrafficLogWriter.h"
 #include "app/midi/MidiPortTypes.h"
+#include "app/midi/SysExJoiner.h"
 #include "platform/base/CString.h"
 #include "platform/thread/CWinThread.h"
 
@@ -108,7 +110,14 @@ private:
     // Ends the open SysEx on the wire with F7 (its rest did not come).
     void EndOpenSysEx(const char* reason);
     void ReleaseHeld();
+    // Whether a long message sent is echoed (a request only while requests are).
+    bool EchoesLong(bool request) const;
     void Echo(const BYTE* bytes, int length, bool shortMessage, DWORD packed, bool request);
+    // Follows the echoed pieces: whether an echoed SysEx waits for its rest.
+    void EchoedPiece(const BYTE* bytes, int length);
+    // A long message sent or dropped without its echo: the echoed SysEx that waits for its rest is
+    // dropped where it is put together, never completed without this piece.
+    void EchoPieceLost();
     void ClosePort();
     void PostUi(UINT message, WPARAM wParam, LPARAM lParam);
     void PostStatus(int flag, const CString& text);
@@ -141,6 +150,9 @@ private:
     HeldMessage* m_HeldMessages = nullptr;  // kHeldMax, allocated with the thread
     int m_HeldCount = 0;
     UINT_PTR m_HoldTimer = 0;
+    // The pieces of the SysEx echoed to the monitor from here, put together.
+    CSysExJoiner m_EchoSysEx;
+    bool m_EchoOpen = false;
 
     CTrafficLog m_Log;
     CString m_LogPath;

@@ -52,3 +52,12 @@ bool CSysExJoiner::Take(const BYTE* piece, int length, const BYTE** whole, int* 
     *wholeLength = static_cast<int>(m_Length);
     return true;
 }
+
+void CSysExJoiner::Break()
+{
+    if (!m_Open)
+        return;
+    m_Open = false;
+    if (!m_TooLong)
+        ++m_Dropped;
+}

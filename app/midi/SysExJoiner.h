@@ -22,6 +22,9 @@ public:
     // what cannot be put together: a rest without its beginning, a SysEx that a new one cuts short
     // or one too long (counted in Dropped).
     bool Take(const BYTE* piece, int length, const BYTE** whole, int* wholeLength);
+    // A piece of the sender was lost: the SysEx that waits for its rest is dropped (counted), and
+    // its rest with it.
+    void Break();
     // Pieces and SysEx dropped so far.
     size_t Dropped() const { return m_Dropped; }
 

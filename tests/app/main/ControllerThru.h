@@ -5,6 +5,8 @@
 
 #include <QApplication>
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -44,6 +46,29 @@ inline std::vector<ThruBytes> Listed(COutputTab* tab, int direction)
             listed.emplace_back(rows->MessageBytes(i), rows->MessageBytes(i) + rows->Message(i).length);
     }
     return listed;
+}
+
+// How many of the listed messages are pieces of the whole ones: the first bytes of one, cut short,
+// or a piece from within (it begins with a data byte).
+inline size_t PiecesListed(const std::vector<ThruBytes>& listed, const std::vector<ThruBytes>& whole)
+{
+    size_t pieces = 0;
+    for (const ThruBytes& m : listed) {
+        const bool head = std::any_of(whole.begin(), whole.end(), [&m](const ThruBytes& w) {
+            return m.size() < w.size() && std::equal(m.begin(), m.end(), w.begin());
+        });
+        if (head || (!m.empty() && m[0] < 0x80))
+            ++pieces;
+    }
+    return pieces;
+}
+
+// The messages a tab listed in a direction from row message first on.
+inline std::vector<ThruBytes> ListedSince(COutputTab* tab, int direction, size_t first)
+{
+    const std::vector<ThruBytes> listed = Listed(tab, direction);
+    return std::vector<ThruBytes>(listed.begin() + static_cast<std::ptrdiff_t>(std::min(first, listed.size())),
+                                  listed.end());
 }
 
 // A SysEx of the non-commercial maker id, length bytes long, its data numbered from tag.

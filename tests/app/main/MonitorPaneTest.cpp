@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -291,6 +293,130 @@ TEST_F(MonitorTrafficTest, AMessageFileSentToTheModuleIsListedOnItsTab)
     EXPECT_FALSE(ticked(ID_MONITOR_MIDI_OUT) || ticked(ID_MONITOR_MIDI_IN));
     ASSERT_NE(ShowTab(INSTRUMENT_QL_4M), nullptr);
     EXPECT_TRUE(buttonsOn());
+}
+
+// A file for the message sender whose first three lines make one SysEx of 600 bytes (a message of
+// the file holds at most 200), sent to each instrument, and a fourth line that begins a SysEx and
+// never ends it: the instrument receives each whole (the program ends the second with F7 when its
+// rest does not come), and its tab lists each once as sent, whole, and none of their pieces.
+TEST_F(MonitorTrafficTest, ASysExTheMessageSenderSendsInPiecesIsListedOnceWhole)
+{
+    const Bytes whole = BulkDump(600, 7);
+    const Bytes open{0xF0, 0x7D, 0x05, 0x06};
+    const Bytes ended{0xF0, 0x7D, 0x05, 0x06, 0xF7};
+    std::string text;
+    for (size_t first = 0; first < whole.size(); first += 200) {
+        text += " \"Piece " + std::to_string(first / 200 + 1) + "\"";
+        for (size_t i = first; i < first + 200; ++i) {
+            char byte[4];
+            std::snprintf(byte, sizeof(byte), " %02X", whole[i]);
+            text += byte;
+        }
+        text += "\n";
+    }
+    text += " \"Open\" F0 7D 05 06\n";
+    const std::string file = m_Vexa.World().File("long.mmh");
+    ASSERT_TRUE(WriteWholeFile(file, text));
+    m_Vexa.World().FileDialogs().PushChoice(file);
+    Command(ID_MESSAGE_SENDER_FILES);
+    CDialogMessageSenderMIDI* sender = m_App->m_App.m_DlgMessageSender[1].get();
+    ASSERT_NE(sender, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return sender->GetMessages().Count() == 4; }, 10000));
+    auto* instruments = qobject_cast<QComboBox*>(FindDlgItem(sender, IDC_SENDER_INSTRUMENT));
+    auto* which = qobject_cast<QComboBox*>(FindDlgItem(sender, IDC_SENDER_CHOICE[0]));
+    ASSERT_TRUE(instruments && which);
+
+    struct Case {
+        int id;
+        const char* model;
+        CInstrumentPeer* peer;
+    };
+    const Case cases[] = {{INSTRUMENT_QL_4M, "QL-4m", &m_QL}, {INSTRUMENT_SOUND_MODULE, "Cantara 2", &m_Cantara}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        COutputTab* tab = ShowTab(c.id);
+        ASSERT_NE(tab, nullptr);
+        Command(ID_MONITOR_MIDI_OUT);
+        ASSERT_TRUE(tab->m_pMonitorState->monitorOut.load());
+        instruments->setCurrentIndex(instruments->findText(QString::fromLatin1(c.model), Qt::MatchEndsWith));
+        ASSERT_EQ(sender->GetTargetId(), c.id);
+        which->setCurrentIndex(which->count() - 1);  // every message of the file
+        c.peer->ClearTrace();
+        const size_t before = Listed(tab, 1).size();
+        ClickDlgItem(sender, IDC_SENDER_SEND);
+        const std::vector<Bytes> expected{whole, ended};
+        EXPECT_TRUE(SettleUntil([&] { return OfTheStream(c.peer->Received()).size() >= 2; }, 10000));
+        EXPECT_EQ(OfTheStream(c.peer->Received()), expected);
+        EXPECT_EQ(c.peer->Malformed(), 0u);
+        EXPECT_TRUE(SettleUntil([&] { return OfTheStream(ListedSince(tab, 1, before)).size() >= 2; }, 10000));
+        const std::vector<Bytes> listed = ListedSince(tab, 1, before);
+        EXPECT_EQ(OfTheStream(listed), expected);
+        EXPECT_EQ(PiecesListed(listed, expected), 0u) << listed.size() << " messages listed as sent";
+    }
+    Command(ID_MESSAGE_SENDER_FILES);
+}
+
+// What each instrument sends of its own, back to back: the QL-4m its MFX 1 block as one data set of
+// 413 bytes, a note and a bulk dump of 4,000 bytes; the Cantara-2 a bulk dump, a note and a SysEx of
+// 300 bytes. Each tab lists them once as received, whole, in order, and none of their pieces; the
+// QL-4m's block is taken into the arranger's model.
+TEST_F(MonitorTrafficTest, TheInstrumentsLongSysExAreListedOnceWhole)
+{
+    // The MFX 1 block: type 9, sends 11, 22, 33; from byte 17 on the parameters 3 to 31 as four
+    // nibbles each (5), then zeros.
+    std::vector<BYTE> block(400, 0);
+    block[0] = 9;
+    block[1] = 11;
+    block[2] = 22;
+    block[3] = 33;
+    for (size_t at = 17; at < 17 + 29 * 4; at += 4) {
+        block[at] = 0x08;
+        block[at + 3] = 0x05;
+    }
+    struct Case {
+        int id;
+        const char* model;
+        CInstrumentPeer* peer;
+        std::function<bool()> send;
+    };
+    const Case cases[] = {
+        {INSTRUMENT_QL_4M, "QL-4m", &m_QL,
+         [&] {
+             return m_QL.PanelSendDataSet({0x18, 0x00, 0x02, 0x00}, block) && m_QL.Send({0x90, 0x40, 0x64}) &&
+                    m_QL.Send(BulkDump(4000, 1));
+         }},
+        {INSTRUMENT_SOUND_MODULE, "Cantara 2", &m_Cantara,
+         [&] { return m_Cantara.Send(BulkDump(4000, 2)) && m_Cantara.Send({0x90, 0x41, 0x64}) && m_Cantara.Send(BulkDump(300, 3)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        COutputTab* tab = ShowTab(c.id);
+        ASSERT_NE(tab, nullptr);
+        Command(ID_MONITOR_MIDI_IN);
+        ASSERT_TRUE(tab->m_pMonitorState->monitorIn.load());
+        c.peer->ClearTrace();
+        const size_t before = Listed(tab, 0).size();
+        ASSERT_TRUE(c.send());
+        ASSERT_TRUE(c.peer->WaitForTrace(3, PeerDirection::Sent));
+        const std::vector<Bytes> sent = Of(c.peer->Trace(), PeerDirection::Sent);
+        ASSERT_EQ(sent.size(), 3u);
+        ASSERT_GT(sent[0].size(), 256u);
+        const auto listedInARun = [&] {
+            const std::vector<Bytes> listed = ListedSince(tab, 0, before);
+            return std::search(listed.begin(), listed.end(), sent.begin(), sent.end()) != listed.end();
+        };
+        EXPECT_TRUE(SettleUntil(listedInARun, 10000)) << ListedSince(tab, 0, before).size() << " messages listed";
+        const std::vector<Bytes> listed = ListedSince(tab, 0, before);
+        for (const Bytes& message : sent)
+            EXPECT_EQ(std::count(listed.begin(), listed.end(), message), 1) << message.size() << " bytes";
+        EXPECT_EQ(PiecesListed(listed, sent), 0u) << listed.size() << " messages listed as received";
+    }
+    const CEffectUnit unit = QL().GetEffectUnit(QL_UNIT_MFX_1);
+    EXPECT_EQ(unit.m_Type, 9);
+    EXPECT_EQ(unit.GetParameter(0), 11);
+    EXPECT_EQ(unit.GetParameter(2), 33);
+    EXPECT_EQ(unit.GetParameter(3), 5);
+    EXPECT_EQ(unit.GetParameter(31), 5);
 }
 
 // The monitor opened by a click on its tab at the frame's edge is wide enough for all its columns,

@@ -89,3 +89,20 @@ TEST(SysExJoiner, WhatIsWholeComesBackOnceAndWhatIsNotNever)
         EXPECT_EQ(joiner.Dropped(), c.dropped);
     }
 }
+
+// A piece lost on the way: the SysEx that waits for its rest is dropped, its rest with it, and never
+// comes back without that piece; the next SysEx comes back whole. Nothing open, nothing is dropped.
+TEST(SysExJoiner, ALostPieceDropsTheSysExItBelongsTo)
+{
+    const Bytes small = SysEx(11, 1);
+    const Bytes dump = SysEx(1000, 2);
+    const std::vector<Bytes> pieces = Pieces(dump);
+    CSysExJoiner joiner;
+    joiner.Break();
+    EXPECT_EQ(joiner.Dropped(), 0u);
+    EXPECT_TRUE(Join(joiner, {pieces[0], pieces[1]}).empty());
+    joiner.Break();  // pieces[2] lost
+    EXPECT_EQ(Join(joiner, {pieces[3], small}), std::vector<Bytes>{small});
+    EXPECT_EQ(joiner.Dropped(), 2u);  // the dump, and its last piece without its beginning
+    EXPECT_EQ(Join(joiner, pieces), std::vector<Bytes>{dump});
+}

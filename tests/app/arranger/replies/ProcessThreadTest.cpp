@@ -118,6 +118,89 @@ TEST_F(ProcessThread, AReceivedSysExIsMonitoredRecordedAndEvaluated)
     EXPECT_EQ(0u, Thread()->m_RepliesLost.load());
 }
 
+// A data set of 413 bytes comes through the input ring in two pieces: monitored, recorded and
+// evaluated once, whole, with every parameter it holds.
+TEST_F(ProcessThread, ASysExInPiecesIsMonitoredRecordedAndEvaluatedOnceWhole)
+{
+    Start();
+    m_QL.m_MonitorState.monitorIn.store(1);
+    m_QL.m_InRecording.store(1);
+    // The MFX 1 block: type 9, sends 11, 22, 33; from byte 17 on the parameters 3 to 31 as four
+    // nibbles each (5, then 6 for the last), then zeros.
+    std::vector<BYTE> data(400, 0);
+    data[0] = 9;
+    data[1] = 11;
+    data[2] = 22;
+    data[3] = 33;
+    for (size_t at = 17; at < 17 + 29 * 4; at += 4) {
+        data[at] = 0x08;
+        data[at + 3] = at + 4 < 17 + 29 * 4 ? 0x05 : 0x06;
+    }
+    ASSERT_TRUE(m_Peer->PanelSendDataSet({0x18, 0x00, 0x02, 0x00}, data));
+    ASSERT_TRUE(WaitUntil([&] { return Thread()->m_RepliesEvaluated.load() >= 1; }));
+    Sync();
+    std::vector<BYTE> body{0x18, 0x00, 0x02, 0x00};
+    body.insert(body.end(), data.begin(), data.end());
+    const Bytes wire = MakeMakerSysEx({0x10, 0x00, 0x00, 0x54}, kMakerDT1, body);
+    ASSERT_EQ(413u, wire.size());
+    std::vector<FakeInstrumentApplication::MonitorRow> rows = Rows(0);
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ(wire, rows[0].bytes);
+    auto traffic = m_App.Take(m_App.m_Traffic);
+    ASSERT_EQ(1u, traffic.size());
+    EXPECT_EQ(wire, traffic[0].bytes);
+    EXPECT_EQ(1u, Thread()->m_RepliesEvaluated.load());
+    const CEffectUnit unit = m_QL.GetEffectUnit(QL_UNIT_MFX_1);
+    EXPECT_EQ(9, unit.m_Type);
+    EXPECT_EQ(11, unit.GetParameter(0));
+    EXPECT_EQ(33, unit.GetParameter(2));
+    EXPECT_EQ(5, unit.GetParameter(3));
+    EXPECT_EQ(6, unit.GetParameter(31));
+    EXPECT_EQ(0u, Thread()->m_NotProcessed.load());
+    EXPECT_EQ(0u, Thread()->m_Undefined.load());
+}
+
+// The middle piece of a SysEx of three is written over in the input ring before the thread comes to
+// it: the SysEx is neither listed nor evaluated, never put together without that piece, and the
+// SysEx after it is listed whole.
+TEST_F(ProcessThread, ASysExThatLostAPieceIsDroppedWholeNeverPutTogetherWithoutIt)
+{
+    Start();
+    m_QL.m_MonitorState.monitorIn.store(1);
+    MESSAGE_RING* ring = &InputRings[INSTRUMENT_QL_4M];
+    Bytes dump(600);
+    for (size_t i = 0; i < dump.size(); ++i)
+        dump[i] = static_cast<BYTE>(i & 0x7F);
+    dump.front() = 0xF0;
+    dump[1] = 0x7D;
+    dump.back() = 0xF7;
+    const Bytes after{0xF0, 0x7D, 0x01, 0xF7};
+    const auto piece = [&](size_t first, size_t end) { return Bytes(dump.begin() + first, dump.begin() + end); };
+    const auto post = [&](const Bytes& message) {
+        const DWORD number = MessageRingWrite(ring, message.data(), static_cast<int>(message.size()));
+        ASSERT_NE(0u, number);
+        ASSERT_TRUE(PostThreadMessage(Thread()->m_nThreadID, TM_PROC_MIDI_IN,
+                                      ProcMessageWParam(INSTRUMENT_QL_4M, static_cast<int>(message.size()), 0, number),
+                                      MessageRingSlotIndex(number)));
+    };
+    post(piece(0, 256));
+    SyncProcess();  // the first piece taken: the SysEx waits for its rest
+    Hold();
+    post(piece(256, 512));
+    const Bytes filler{0xF0, 0x7D, 0x02, 0xF7};
+    for (int i = 0; i < MESSAGE_RING_SLOTS; ++i)
+        MessageRingRelease(ring, MessageRingWrite(ring, filler.data(), static_cast<int>(filler.size())));
+    post(piece(512, dump.size()));
+    post(after);
+    Release();
+    SyncProcess();
+    std::vector<Bytes> listed;
+    for (const auto& row : Rows(0))
+        listed.push_back(row.bytes);
+    EXPECT_EQ(std::vector<Bytes>{after}, listed);
+    EXPECT_EQ(1u, Thread()->m_RepliesLost.load());
+}
+
 TEST_F(ProcessThread, BlockedInputStopsTheEvaluationNotTheEchosRow)
 {
     Start();
