@@ -217,7 +217,8 @@ TEST_F(SongControlsTest, EachClickOfAPartSwitchTurnsWhatTheArrangerHolds)
     const SWITCH switches[2] = {
         {"EQ", kEqualizerSwitch, 1, [&] { return HeldOwn(part, kEqualizerOn); },
          {OwnAddress(kPartBlock, 0x00, OwnBlock(part), kEqualizerOn)}},
-        {"PORTAMENTO", kPortamentoSwitch, 127, [&] { return m_QL.Controller(channel, kPortamento); }, {}},
+        {"PORTAMENTO", kPortamentoSwitch, 127, [&] { return m_QL.Controller(channel, kPortamento); },
+         {ControllerAddress(channel, kPortamento)}},
     };
     for (int kind : {VIEW_KIND_PART_MAIN, VIEW_KIND_PART_MISC}) {
         for (const SWITCH& w : switches) {

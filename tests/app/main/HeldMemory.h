@@ -13,7 +13,8 @@
 
 // The memory by address: "gs 40 11 02 01" holds "01" at "gs 40 11 02", "own 18 00 20 44 01" holds
 // "01" at "own 18 00 20 44", "sound 03 00 00 28" holds "00 00 28" at "sound 03", "arranger 02 ..."
-// the data of that type, "slots ..." the boards.
+// the data of that type, "slots ..." the boards; of a channel: "cc 02 41 7F" holds "7F" at "cc 02 41",
+// "program 02 ..." and "bend 02 ..." the rest, "rpn 02 00 00 0C" holds "0C" at "rpn 02 00 00".
 inline std::map<std::string, std::string> HeldByAddress(const std::vector<std::string>& lines)
 {
     std::map<std::string, std::string> held;
@@ -21,7 +22,8 @@ inline std::map<std::string, std::string> HeldByAddress(const std::vector<std::s
         std::istringstream words(line);
         std::string kind;
         words >> kind;
-        const int addressWords = kind == "gs" ? 3 : kind == "own" ? 4 : kind == "slots" ? 0 : 1;
+        const bool parameter = kind == "rpn" || kind == "nrpn" || kind == "rpn-lsb" || kind == "nrpn-lsb";
+        const int addressWords = kind == "gs" || parameter ? 3 : kind == "own" ? 4 : kind == "cc" ? 2 : kind == "slots" ? 0 : 1;
         std::string address = kind;
         for (int i = 0; i < addressWords; ++i) {
             std::string word;
@@ -68,6 +70,14 @@ inline std::string OwnAddress(BYTE a1, BYTE a2, BYTE a3, BYTE a4)
 {
     char text[20];
     std::snprintf(text, sizeof text, "own %02X %02X %02X %02X", a1, a2, a3, a4);
+    return text;
+}
+
+// The address of a controller of a channel (0-based), as the lines write it.
+inline std::string ControllerAddress(int channel, int controller)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "cc %02X %02X", channel & 0xFF, controller & 0xFF);
     return text;
 }
 
