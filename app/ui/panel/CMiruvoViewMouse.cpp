@@ -34,6 +34,48 @@ HELD_VALUE HeldBefore(const CPanelValue& binding)
     return held;
 }
 
+// The defined flags of a part parameter in the part's table and its active sub-part's, as they
+// were before a control marked them.
+struct DEFINED_MARKS {
+    PART_LUT* Lut = nullptr;
+    int Entry = -1;
+    int SubPart = -1;
+    BYTE Default = 0;
+    BYTE Active = 0;
+};
+
+// Marks the parameter as set by the user, in the part's table and its active sub-part's: before
+// its message leaves, since the input thread that passes the message on maps it by that mark.
+DEFINED_MARKS MarkDefined(CInstrumentPart* part, int entry)
+{
+    DEFINED_MARKS marks;
+    PART_LUT* lut = part && entry >= 0 && entry <= kLastPartParameter ? part->GetPartLut() : nullptr;
+    if (!lut)
+        return marks;
+    CPartLutLock lock(lut);
+    marks.Lut = lut;
+    marks.Entry = entry;
+    marks.Default = lut->DefaultSubPart.DefinedFlags[entry];
+    lut->DefaultSubPart.DefinedFlags[entry] = 1;
+    if (lut->SubPartCount > 0 && lut->ActiveSubPart >= 0 && lut->ActiveSubPart < lut->SubPartCount && lut->SubParts) {
+        marks.SubPart = lut->ActiveSubPart;
+        marks.Active = lut->SubParts[marks.SubPart].DefinedFlags[entry];
+        lut->SubParts[marks.SubPart].DefinedFlags[entry] = 1;
+    }
+    return marks;
+}
+
+// A parameter the instrument refused is not the user's: its flags are as before.
+void TakeBackMarks(const DEFINED_MARKS& marks)
+{
+    if (!marks.Lut)
+        return;
+    CPartLutLock lock(marks.Lut);
+    marks.Lut->DefaultSubPart.DefinedFlags[marks.Entry] = marks.Default;
+    if (marks.SubPart >= 0 && marks.SubPart < marks.Lut->SubPartCount && marks.Lut->SubParts)
+        marks.Lut->SubParts[marks.SubPart].DefinedFlags[marks.Entry] = marks.Active;
+}
+
 // Sends the control's new value; a value the instrument refused goes back to what the control
 // held, so that the page shows what the instrument holds.
 void SendOrTakeBack(CMiruvoView* view, HELD_VALUE held, int id, int value, PARAMETER_MESSAGE_TYPE* message)
@@ -466,6 +508,7 @@ bool CMiruvoView::SendControlParameter(int id, int value, PARAMETER_MESSAGE_TYPE
     CInstrumentPart* partObject = part >= 0 && part < m_pInstrument->m_PartCount && m_pInstrument->m_Parts
                                       ? m_pInstrument->m_Parts[part]
                                       : nullptr;
+    const DEFINED_MARKS marks = MarkDefined(partObject, id);
     bool sent = true;
     if (partObject && !m_pInstrument->IsTonePart(part, nullptr)) {
         sent = m_pInstrument->ApplyPartParameter(partObject, part, subPart, id, value, message, app, nullptr, 0);
@@ -474,15 +517,7 @@ bool CMiruvoView::SendControlParameter(int id, int value, PARAMETER_MESSAGE_TYPE
         m_pInstrument->SendPartParameterFull(part, subPart, id, value, nullptr, message, app);
         sent = CInstrument::RefusedParameterCount() == refused;
     }
-    if (sent && partObject && id >= 0 && id <= kLastPartParameter) {
-        // The parameter counts as set by the user, in the part's table and its active sub-part's.
-        if (PART_LUT* lut = partObject->GetPartLut()) {
-            CPartLutLock lock(lut);
-            lut->DefaultSubPart.DefinedFlags[id] = 1;
-            if (lut->SubPartCount > 0 && lut->ActiveSubPart >= 0 && lut->ActiveSubPart < lut->SubPartCount &&
-                lut->SubParts)
-                lut->SubParts[lut->ActiveSubPart].DefinedFlags[id] = 1;
-        }
-    }
+    if (!sent)
+        TakeBackMarks(marks);
     return sent;
 }
