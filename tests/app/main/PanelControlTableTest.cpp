@@ -319,7 +319,8 @@ const SETS_MORE kSetsMore[] = {
      {{"{own} 1D", 0, false}, {"{own} 1E", 127, false}, {"{own} 1F", 0, false}, {"{own} 20", 127, false},
       {"{gs} 1D", 0, false}, {"{gs} 1E", 127, false}},
      "the page sends the key row as a whole, each end and fade as its rule keeps them"},
-    {{kPitchFine}, {{"{gs} 18"}}, "the pitch fine takes two bytes"},
+    {{kPitchFine}, {{"{gs} 18", -1, false}},
+     "the pitch fine takes two bytes: 17 and 18 hold the nibbles of V - 128, read together as the value shown"},
 };
 
 // Controls whose step writes addresses that the part map does not name, as their definition has
