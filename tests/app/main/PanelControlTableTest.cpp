@@ -230,7 +230,27 @@ struct ALLOWED {
     std::string pattern;
     int initial = -1;
     bool keeps = true;  // false: its definition sets it anew
+    // A GS part address whose parameter the arranger keeps at this offset of the part's own block as
+    // well: written again, it may take the value held there.
+    int ownTwin = kNoOffset;
 };
+
+// The arranger's own block of the part at a GS part address byte (of either block): 18 00 20 + the
+// part's channel part; empty for a byte of no part.
+std::string ArrangerOwnPart(int gsByte)
+{
+    const int part = CQLArrangerPeer::PartOfAddressByte(static_cast<BYTE>(gsByte), 0x40);
+    return part < 0 ? std::string() : "own 18 00 " + Byte(0x20 + part);
+}
+
+// The own address of a GS part address ("gs 40 11 22") at the offset, or empty.
+std::string OwnTwin(const std::string& gsHead, int offset)
+{
+    if (offset == kNoOffset || gsHead.size() != 11 || gsHead.rfind("gs ", 0) != 0)
+        return {};
+    const std::string part = ArrangerOwnPart(static_cast<int>(std::strtol(gsHead.substr(6, 2).c_str(), nullptr, 16)));
+    return part.empty() ? part : part + " " + Byte(offset);
+}
 
 // The addresses of a part parameter: the step writes one of them with the shown value.
 std::vector<std::string> ParameterAddresses(const PART_PLACE& place, const PART_PARAMETER& p)
@@ -299,7 +319,8 @@ const SETS_MORE kSetsMore[] = {
      {{"{own} 1D", 0, false}, {"{own} 1E", 127, false}, {"{own} 1F", 0, false}, {"{own} 20", 127, false},
       {"{gs} 1D", 0, false}, {"{gs} 1E", 127, false}},
      "the page sends the key row as a whole, each end and fade as its rule keeps them"},
-    {{kPitchFine}, {{"{gs} 18"}}, "the pitch fine takes two bytes"},
+    {{kPitchFine}, {{"{gs} 18", -1, false}},
+     "the pitch fine takes two bytes: 17 and 18 hold the nibbles of V - 128, read together as the value shown"},
 };
 
 // Controls whose step writes addresses that the part map does not name, as their definition has
@@ -376,8 +397,12 @@ const EFFECT_BLOCK kEffectBlocks[] = {
     {114, {{"own 18 00 72 *"}, {"own 18 00 73 *"}, {"own 01 00 00 3C"}}, {}, ""},
     {116, {{"own 18 00 74 *"}, {"own 18 00 75 *"}, {"own 01 00 00 3D"}}, {}, ""},
     {118, {{"own 18 00 76 *"}, {"own 18 00 77 *"}, {"own 01 00 00 3E"}}, {}, ""},
-    {120, {{"gs 40 01 3[0-7]"}}, {{"gs [45]0 1? 22"}}, "a reverb type sends every part's reverb send again"},
-    {122, {{"gs 40 01 3[8-F]"}, {"gs 40 01 40"}}, {{"gs [45]0 1? 21"}}, "a chorus type sends every part's chorus send again"},
+    // The Misc page's send knobs of a song or style part set the send at the part's own block (27, 28);
+    // the type sends the part's send as it is held to the GS address, which then takes that value.
+    {120, {{"gs 40 01 3[0-7]"}}, {{"gs [45]0 1? 22", -1, true, 0x28}},
+     "a reverb type sends every part's reverb send again, as the part holds it"},
+    {122, {{"gs 40 01 3[8-F]"}, {"gs 40 01 40"}}, {{"gs [45]0 1? 21", -1, true, 0x27}},
+     "a chorus type sends every part's chorus send again, as the part holds it"},
 };
 
 // Menus whose choice sends nothing: it sets a value of the program's own (the part a page
@@ -842,8 +867,15 @@ private:
                 auto was = before.find(head);
                 auto is = after.find(head);
                 const std::string now = is == after.end() ? "-" : is->second;
+                auto twin = before.find(OwnTwin(head, a.ownTwin));
+                if (twin != before.end() && twin->second == now)
+                    break;
+                std::string held;
+                if (twin != before.end())
+                    held = " (" + twin->first + " holds " + twin->second + ")";
                 if (was != before.end() ? was->second != now : a.initial >= 0 && Byte(a.initial) != now)
-                    changed.push_back(head + " " + (was != before.end() ? was->second : Byte(a.initial)) + " -> " + now);
+                    changed.push_back(head + " " + (was != before.end() ? was->second : Byte(a.initial)) + " -> " + now +
+                                      held);
                 break;
             }
         }
@@ -1044,7 +1076,7 @@ PART_PLACE ArrangerPlace(CInstrument* arranger, int part, const Memory& held)
         return place;
     place.gs = "gs " + Byte(block) + " " + Byte(byte);
     place.gsControl = "gs " + Byte(block) + " " + Byte(byte + 0x10);
-    place.own = "own 18 00 " + Byte(0x20 + CQLArrangerPeer::PartOfAddressByte(static_cast<BYTE>(byte), 0x40));
+    place.own = ArrangerOwnPart(byte);
     const int channel = HeldByte(held, place.gs + " 02");
     place.channel = channel >= 0 && channel < kChannelOff ? channel : arranger->m_Parts[part]->GetRxChannel();
     return place;
