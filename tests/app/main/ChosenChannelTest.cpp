@@ -185,6 +185,33 @@ TEST_F(ChosenArrangerChannelTest, ChoosingASongPartsChannelChangesThatChannelAlo
     EXPECT_EQ(0u, m_QL.WrongChecksums());
 }
 
+// Editor Songs, Part 1's page: channel "02" chosen and the question answered No. It is asked once;
+// the arranger and the part keep channel 1.
+TEST_F(ChosenArrangerChannelTest, ADeclinedChannelIsAskedOnceAndChangesNothing)
+{
+    LoadGmFileFor(WriteEightTrackGmSong(m_Vexa), "QL");
+    const int part = 0;
+    CMiruvoView* main = OpenPanelPage(m_App->GetCommands()->GetPanels(), INSTRUMENT_QL_4M, VIEW_KIND_PART_MAIN, part);
+    ASSERT_NE(nullptr, main);
+    CPanelDisplay* channel = main->GetDisplay(kChannelDisplay);
+    ASSERT_NE(nullptr, channel);
+    ASSERT_EQ("01", std::string(channel->GetText(&QL()).GetString()));
+    const std::vector<std::string> before = m_QL.MemoryLines();
+
+    m_Vexa.Boxes().Push(IDNO);
+    m_Vexa.Boxes().Push(IDNO);  // a second question, were it asked
+    ASSERT_TRUE(ChooseInDisplayMenu(main, channel, "02"));
+    FlushBoth();
+
+    EXPECT_EQ(1u, m_Vexa.Boxes().Count()) << m_Vexa.Boxes().LastText();
+    EXPECT_EQ((std::map<std::string, std::string>{}), ChangedMemory(before, m_QL.MemoryLines()));
+    EXPECT_EQ(0, QL().m_Parts[part]->GetRxChannel());
+    RenderPanel(main);
+    channel = main->GetDisplay(kChannelDisplay);
+    ASSERT_NE(nullptr, channel);
+    EXPECT_EQ("01", std::string(channel->GetText(&QL()).GetString()));
+}
+
 // The module's mixer: the user goes for channel "02" on part 1's strip. Part 1 of the module
 // receives on channel 1 whatever the page offers; the strip's volume then reaches part 1, and
 // nothing else of the module changes.
