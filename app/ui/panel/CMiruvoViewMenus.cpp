@@ -176,6 +176,9 @@ void ApplyChannel(const MENU_CONTEXT& c, const MENU_RULE& rule, int item)
     if (c.PartObject) {
         const int old = c.PartObject->GetRxChannel();
         c.PartObject->SetRxChannel(channel, PART_KIND_UNSET, true, false, c.App);  // the part's own kind
+        // Declined (or a part without a channel): the question is not asked again for the song.
+        if (old < 0 || c.PartObject->GetRxChannel() != channel)
+            return;
         if (CSubstituteList* owner = c.App ? c.App->GetSettingsOwner(c.PartObject->m_SubstitutionCache) : nullptr)
             c.Instrument->SetPartRxChannel(owner, c.Part, old, channel, c.App);
     } else if ((c.OnSubpage(ARRANGER_PAGE_MIXER) || c.OnSubpage(ARRANGER_PAGE_STYLE_MIXER)) && c.Instrument &&

@@ -211,6 +211,8 @@ const PART_PARAMETER* FindPartParameter(int entry)
 
 constexpr int kPitchFine = 133;
 constexpr int kSongReceiveSwitch = 164;
+constexpr int kSongChannel = 166;
+constexpr int kStyleToneChannel = 167;
 constexpr int kChannelOff = 16;  // a receive channel of 16: the part receives nothing
 
 // A part as the instrument addresses it: the heads of its GS part block ("gs 40 11"), of its GS
@@ -281,12 +283,22 @@ std::vector<std::string> ParameterAddresses(const PART_PLACE& place, const PART_
     return heads;
 }
 
-// Whether what the address holds is the value shown; -1 when the address holds nothing.
-int HoldsShown(const Memory& memory, const std::string& head, const PART_PARAMETER& p, int shown, bool on)
+// A channel chosen for a part that receives nothing (its receive switch off; the instrument held
+// OFF) is kept for the switch: the group's channel message sends OFF while the switch is off.
+bool ChannelKeptOff(const PART_PARAMETER& p, int was)
+{
+    return (p.entry == kSongChannel || p.entry == kStyleToneChannel) && was == kChannelOff;
+}
+
+// Whether what the address holds is the value shown (OFF where ChannelKeptOff); -1 when the address
+// holds nothing. was: what it held before the step.
+int HoldsShown(const Memory& memory, const std::string& head, const PART_PARAMETER& p, int shown, bool on, int was)
 {
     const int held = HeldByte(memory, head);
     if (held < 0)
         return -1;
+    if (ChannelKeptOff(p, was))
+        return held == kChannelOff ? 1 : 0;
     if (p.entry == kPitchFine && head.rfind("gs ", 0) == 0) {
         // The two nibbles of V - 128 at 17 and 18.
         const int low = HeldByte(memory, head.substr(0, head.size() - 2) + Byte(p.gs + 1));
@@ -315,6 +327,9 @@ const SETS_MORE kSetsMore[] = {
      {{"{own} 44", 1}, {"{own} 45", 1}, {"{own} 46", 15}, {"{own} 47", 1}, {"{own} 48", 15}, {"{own} 49", 0},
       {"{own} 4A", 1}, {"{own} 4B", 15}},
      "the equalizer goes to the instrument as the part's whole equalizer block"},
+    {{kStyleToneChannel},
+     {{"arranger 02"}},
+     "a channel of UP 1, UP 2, LWR or MBS (parts 17 to 20) sends the part switches after it"},
     {{145, 146, 147, 148},
      {{"{own} 1D", 0, false}, {"{own} 1E", 127, false}, {"{own} 1F", 0, false}, {"{own} 20", 127, false},
       {"{gs} 1D", 0, false}, {"{gs} 1E", 127, false}},
@@ -1026,8 +1041,10 @@ private:
                     mine.push_back(w);
             if (mine.empty())
                 faults.push_back("none of " + Words(e.addresses) + " written");
+            bool keptOff = false;
             for (const std::string& m : mine) {
-                const int holds = HoldsShown(after, m, *e.parameter, now.value, now.on);
+                keptOff = keptOff || ChannelKeptOff(*e.parameter, HeldByte(before, m));
+                const int holds = HoldsShown(after, m, *e.parameter, now.value, now.on, HeldByte(before, m));
                 if (holds != 1) {
                     auto is = after.find(m);
                     faults.push_back(m + " holds " + (is == after.end() ? "nothing" : is->second) + ", the control shows " +
@@ -1039,7 +1056,9 @@ private:
             if (!mine.empty())
                 for (const std::string& k : KeyRowFaults(e.parameter->entry, mine.front(), now.value, before, after))
                     faults.push_back(k);
-            verdict = "ok: " + Words(mine) + " holds " + now.text + (e.why.empty() ? "" : " (" + e.why + ")");
+            verdict = "ok: " + Words(mine) + " holds " +
+                      (keptOff ? "OFF, the part's receive switch is off (" + now.text + " kept for it)" : now.text) +
+                      (e.why.empty() ? "" : " (" + e.why + ")");
             break;
         }
         }
