@@ -296,3 +296,49 @@ TEST_F(StyleControlsTest, TheAftertouchChoiceLeavesThePartsEffectSends)
     }
     EXPECT_EQ(0u, m_QL.WrongChecksums());
 }
+
+// Play Styles, the OCTAVE menu of the tone parts' pages: each choice reaches the part's own block on
+// the arranger, the block of the channel part it plays on (UP 1's 18 00 23, UP 2's 18 00 25); the
+// page shows what the arranger holds, and nothing else of the arranger changes.
+TEST_F(StyleControlsTest, TheOctaveChoiceOfATonePartReachesThePartsOwnBlock)
+{
+    constexpr int kUp1 = 16;
+    constexpr int kUp2 = 17;
+    constexpr int kOctaveDisplay = 12;
+    constexpr BYTE kOwnOctave = 0x1B;
+    struct CHOICE {
+        const char* item;
+        int value;
+    };
+    const CHOICE choices[2] = {{"-2", 62}, {"+3", 67}};
+    struct PAGE {
+        const char* what;
+        int kind;
+        int part;
+        BYTE block;  // the third byte of its own block
+    };
+    const PAGE pages[3] = {{"UP 1 Main", VIEW_KIND_PART_MAIN, kUp1, 0x23},
+                           {"UP 1 Misc", VIEW_KIND_PART_MISC, kUp1, 0x23},
+                           {"UP 2 Main", VIEW_KIND_PART_MAIN, kUp2, 0x25}};
+    for (const PAGE& p : pages) {
+        for (const CHOICE& c : choices) {
+            SCOPED_TRACE(std::string(p.what) + ", " + c.item);
+            CMiruvoView* page = OpenPage(p.kind, p.part);
+            ASSERT_NE(nullptr, page);
+            CPanelDisplay* octave = page->GetDisplay(kOctaveDisplay);
+            ASSERT_TRUE(octave && octave->IsVisible());
+            const std::vector<std::string> before = m_QL.MemoryLines();
+            ASSERT_TRUE(ChooseInDisplayMenu(page, octave, c.item));
+            Flush();
+            RenderPanel(page);
+            EXPECT_EQ(c.value, m_QL.OwnByte(kPartBlock, 0x00, p.block, kOwnOctave));
+            EXPECT_EQ(c.value, page->GetDisplay(kOctaveDisplay)->GetValue());
+            const std::map<std::string, std::string> changed = ChangedMemory(before, m_QL.MemoryLines());
+            EXPECT_EQ(std::vector<std::string>{OwnAddress(kPartBlock, 0x00, p.block, kOwnOctave)},
+                      ChangedAddresses(changed))
+                << ::testing::PrintToString(changed);
+        }
+    }
+    GrabWindow(OpenPage(VIEW_KIND_PART_MAIN, kUp1)->parentWidget(), "up1-main-octave-chosen");
+    EXPECT_EQ(0u, m_QL.WrongChecksums());
+}

@@ -1189,21 +1189,29 @@ TEST_F(SongsControlTableTest, EveryControlOfTheSongPagesAndTheModulesSetsWhatItS
                         return module ? ModulePlace(q) : ArrangerPlace(&QL(), q, held);
                     }};
     };
-    // Part 1's channel is chosen on the module's mixer ("01" -> "02"), as the user chooses it; then
-    // Part 01's page.
-    auto chooseChannel = [this, panels] {
+    // Part 1's channel display on the module's mixer pressed, as the user goes for another channel;
+    // then Part 01's page, whose controls still reach part 1 on its channel. The module's parts
+    // receive on fixed channels: the press opens no menu and changes nothing (the choice is covered
+    // by ChosenModuleChannelTest.TheModulesPartKeepsTheChannelItReceivesOn).
+    auto pressChannel = [this, panels] {
         CMiruvoView* mixer = OpenPanelPage(panels, INSTRUMENT_SOUND_MODULE, VIEW_KIND_INSTRUMENT_PAGE,
                                            SOUND_MODULE_PAGE_MIXER);
         ASSERT_NE(nullptr, mixer);
         for (int i = 0; i < mixer->GetDisplayCount(); ++i) {
             CPanelDisplay* display = mixer->GetDisplay(i);
-            if (display->GetMenuCode() == PANEL_MENU_CODE_CHANNEL && display->GetBinding().GetPart() == 0) {
-                if (display->GetValue() == 0) {
-                    ASSERT_TRUE(ChooseInDisplayMenu(mixer, display, "02"));
-                }
-                FlushBoth();
-                return;
-            }
+            const CPanelValue& b = display->GetBinding();
+            if (!display->IsVisible() || !b.IsPartBound() || b.GetPart() != 0 ||
+                b.GetEntry() != PART_PARAMETER_CHANNEL_SONG)
+                continue;
+            FlushBoth();
+            const std::vector<std::string> before = m_Cantara.MemoryLines();
+            const PANEL_STEP step = PanelMenuStep(mixer, display, &Module(), [this] { Settle(); });
+            FlushBoth();
+            EXPECT_EQ("a press opens no menu", step.Note)
+                << "part 1's channel display (ChosenModuleChannelTest.TheModulesPartKeepsTheChannelItReceivesOn)";
+            EXPECT_EQ(before, m_Cantara.MemoryLines());
+            EXPECT_EQ("01", std::string(display->GetText(&Module()).GetString()));
+            return;
         }
         FAIL() << "no channel display of part 1 on the module's mixer";
     };
@@ -1259,8 +1267,8 @@ TEST_F(SongsControlTableTest, EveryControlOfTheSongPagesAndTheModulesSetsWhatItS
                raiseEqualizer),
           page("Module Mixer (Editor Songs)", INSTRUMENT_SOUND_MODULE, VIEW_KIND_INSTRUMENT_PAGE,
                SOUND_MODULE_PAGE_MIXER, -1),
-          page("Module Part 01 after its channel choice (Editor Songs)", INSTRUMENT_SOUND_MODULE, VIEW_KIND_PART_MAIN,
-               0, -1, chooseChannel)}) {
+          page("Module Part 01 after a press on its channel (Editor Songs)", INSTRUMENT_SOUND_MODULE,
+               VIEW_KIND_PART_MAIN, 0, -1, pressChannel)}) {
         SCOPED_TRACE(p.name);
         table.Run(p);
     }

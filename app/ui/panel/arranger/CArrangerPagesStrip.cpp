@@ -297,7 +297,8 @@ int CArrangerPages::ArrangerBindPartStrip(CInstrumentQL* arranger, CMiruvoView* 
         {8, PART_PARAMETER_AFTERTOUCH, 406, {state.Block, state.Address + 16, 32, 27}},
         {9, PART_PARAMETER_MONO_POLY, 402, {state.Block, state.Address, 19, -1}},
         {11, PART_PARAMETER_HOLD_PEDAL, PARAMETER_KIND_NONE, {0, 0, 0, 0}},
-        {12, PART_PARAMETER_OCTAVE_SHIFT, 351, {24, 0, part + 32, 27}},
+        // In the part's own block, which a tone part shares with the channel part it plays on.
+        {12, PART_PARAMETER_OCTAVE_SHIFT, 351, {24, 0, state.Channel, 27}},
         {13, PART_PARAMETER_C1, 402, {state.Block, state.Address, 31, -1}},
     };
     for (const BOUND_DISPLAY& d : displays) {
