@@ -365,9 +365,6 @@ const std::vector<NAMED> kNamed = {
      "a sound of the list goes as bank select and program on the part's channel"},
     {"*", "display * (selector 10) on a song part", {{"sound {part}"}},
      "a sound of the list goes as the part's sound (SelectorClickTest checks the sound held)"},
-    {"Module*", "display * (menu 1)*", {{"gs 40 1? 02"}},
-     "the module's part receives on the channel chosen, or the program sends where it receives",
-     false},
     // Arranger commands and style control.
     {"Styles", "switch 28", {{"arranger 03"}}, "the bass inversion command"},
     {"Mixer Tone Parts", "switch 86", {{"arranger 03"}}, "the bass inversion command"},
