@@ -30,7 +30,23 @@ constexpr BYTE kRxChannel = 0x02;   // of a GS part block
 constexpr BYTE kStyleToneBlock = 0x50;
 constexpr int kChannelOff = 16;  // a receive channel of 16: the part receives nothing
 
-class ChosenArrangerChannelTest : public BothInstrumentsProgramTest {};
+class ChosenArrangerChannelTest : public BothInstrumentsProgramTest {
+protected:
+    // Editor Songs, an eight-track GM song on the arranger, Part 1's page with its channel display
+    // showing "01".
+    void OpenPartOneWithItsChannel()
+    {
+        LoadGmFileFor(WriteEightTrackGmSong(m_Vexa), "QL");
+        m_Main = OpenPanelPage(m_App->GetCommands()->GetPanels(), INSTRUMENT_QL_4M, VIEW_KIND_PART_MAIN, 0);
+        ASSERT_NE(nullptr, m_Main);
+        m_Channel = m_Main->GetDisplay(kChannelDisplay);
+        ASSERT_NE(nullptr, m_Channel);
+        ASSERT_EQ("01", std::string(m_Channel->GetText(&QL()).GetString()));
+    }
+
+    CMiruvoView* m_Main = nullptr;
+    CPanelDisplay* m_Channel = nullptr;
+};
 class ChosenToneChannelTest : public ArrangerProgramTest {};
 
 // A mixer strip of one part: its channel display and its receive switch, as the page binds them.
@@ -156,13 +172,10 @@ protected:
 // before; the page and the program show the channel.
 TEST_F(ChosenArrangerChannelTest, ChoosingASongPartsChannelChangesThatChannelAlone)
 {
-    LoadGmFileFor(WriteEightTrackGmSong(m_Vexa), "QL");
+    ASSERT_NO_FATAL_FAILURE(OpenPartOneWithItsChannel());
     const int part = 0;
-    CMiruvoView* main = OpenPanelPage(m_App->GetCommands()->GetPanels(), INSTRUMENT_QL_4M, VIEW_KIND_PART_MAIN, part);
-    ASSERT_NE(nullptr, main);
-    CPanelDisplay* channel = main->GetDisplay(kChannelDisplay);
-    ASSERT_NE(nullptr, channel);
-    ASSERT_EQ("01", std::string(channel->GetText(&QL()).GetString()));
+    CMiruvoView* main = m_Main;
+    CPanelDisplay* channel = m_Channel;
     const BYTE address = static_cast<BYTE>(CQLArrangerPeer::PartAddressByte(part, kSongBlock));
     ASSERT_EQ(0, m_QL.GsByte(kSongBlock, address, kRxChannel));
     const std::vector<std::string> before = m_QL.MemoryLines();
@@ -189,13 +202,10 @@ TEST_F(ChosenArrangerChannelTest, ChoosingASongPartsChannelChangesThatChannelAlo
 // the arranger and the part keep channel 1.
 TEST_F(ChosenArrangerChannelTest, ADeclinedChannelIsAskedOnceAndChangesNothing)
 {
-    LoadGmFileFor(WriteEightTrackGmSong(m_Vexa), "QL");
+    ASSERT_NO_FATAL_FAILURE(OpenPartOneWithItsChannel());
     const int part = 0;
-    CMiruvoView* main = OpenPanelPage(m_App->GetCommands()->GetPanels(), INSTRUMENT_QL_4M, VIEW_KIND_PART_MAIN, part);
-    ASSERT_NE(nullptr, main);
-    CPanelDisplay* channel = main->GetDisplay(kChannelDisplay);
-    ASSERT_NE(nullptr, channel);
-    ASSERT_EQ("01", std::string(channel->GetText(&QL()).GetString()));
+    CMiruvoView* main = m_Main;
+    CPanelDisplay* channel = m_Channel;
     const std::vector<std::string> before = m_QL.MemoryLines();
 
     m_Vexa.Boxes().Push(IDNO);
