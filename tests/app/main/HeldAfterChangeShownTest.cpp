@@ -95,7 +95,7 @@ TEST_F(HeldAfterChangeShownTest, AfterCloseSongTheSongMixerShowsWhatTheArrangerH
     Drag(mixer, reverb);
     ASSERT_GE(m_QL.PartByte(kSongBlock, part, kReverbSend), 0);
 
-    CloseSong();
+    ASSERT_NO_FATAL_FAILURE(CloseSong());
     mixer = Open(VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_SONG_PARTS);
     ASSERT_NE(nullptr, mixer);
     RenderPanel(mixer);
@@ -134,7 +134,7 @@ TEST_F(HeldAfterChangeShownTest, AfterTheModeChangeTheStylePartShowsWhatTheArran
         Drag(subPart, knob);
         ASSERT_GE(m_QL.PartByte(kSongBlock, part, v.offset), 0);
     }
-    ChooseMode(ID_MODE_STYLE_EDITOR, OPERATION_MODE_STYLE_EDITOR);
+    ASSERT_NO_FATAL_FAILURE(ChooseMode(ID_MODE_STYLE_EDITOR, OPERATION_MODE_STYLE_EDITOR));
     ASSERT_EQ(PART_KIND_STYLE, QL().m_Parts[part]->m_Kind.load());
     CMiruvoView* main = Open(VIEW_KIND_PART_MAIN, part);
     ASSERT_NE(nullptr, main);
@@ -204,7 +204,7 @@ TEST_F(HeldAfterChangeShownTest, AfterTheModeChangeTheStylePartsShowWhatTheShare
     FlushBoth();
     ASSERT_GE(m_QL.GsByte(0x40, 0x01, 0x30), 0);
 
-    ChooseMode(ID_MODE_STYLE_EDITOR, OPERATION_MODE_STYLE_EDITOR);
+    ASSERT_NO_FATAL_FAILURE(ChooseMode(ID_MODE_STYLE_EDITOR, OPERATION_MODE_STYLE_EDITOR));
     ASSERT_EQ(PART_KIND_STYLE, QL().m_Parts[kAcc1]->m_Kind.load());
 
     CMiruvoView* misc = Open(VIEW_KIND_PART_MISC, kAcc1);
@@ -265,7 +265,7 @@ TEST_F(HeldAfterChangeShownTest, AfterCloseSongTheSongMixersEqualizerLampsShowWh
     }
     ASSERT_EQ(1, m_QL.PerformancePartByte(channelPart, kEqualizerOn));
 
-    CloseSong();
+    ASSERT_NO_FATAL_FAILURE(CloseSong());
     mixer = Open(VIEW_KIND_INSTRUMENT_PAGE, ARRANGER_PAGE_SONG_PARTS);
     ASSERT_NE(nullptr, mixer);
     RenderPanel(mixer);
@@ -320,7 +320,7 @@ TEST_F(HeldAfterChangeShownTest, InTheSoundModuleModeTheModulesPartShowsWhatItHo
     ASSERT_TRUE(m_Cantara.PartWritten(kPart, kLowGain));
     ASSERT_NE(m_Cantara.PartValue(kPart, kLowGain), CCantaraPeer::DefaultPartValue(kLowGain));
 
-    ChooseMode(ID_MODE_SOUND_MODULE, OPERATION_MODE_SOUND_MODULE);
+    ASSERT_NO_FATAL_FAILURE(ChooseMode(ID_MODE_SOUND_MODULE, OPERATION_MODE_SOUND_MODULE));
     page = open();
     ASSERT_NE(nullptr, page);
     RenderPanel(page);
