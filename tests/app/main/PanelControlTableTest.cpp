@@ -1008,6 +1008,9 @@ private:
         case EXPECTED::Kind::PageActs:
             if (!row->written.empty())
                 faults.push_back("wrote " + Words(row->written) + " (" + e.why + ")");
+            // A control that only sets the program's own value sends nothing at all.
+            if (e.kind == EXPECTED::Kind::Silent && !row->sent.empty())
+                faults.push_back("sent " + HexList(row->sent) + " (" + e.why + ")");
             verdict = e.kind == EXPECTED::Kind::Silent ? "ok: writes nothing (" + e.why + ")"
                                                        : "ok: writes nothing (" + e.why + ")";
             break;
