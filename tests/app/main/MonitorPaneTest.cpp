@@ -117,6 +117,30 @@ protected:
     }
 
     COutputWnd* Monitor() { return Frame()->GetMonitorWnd(); }
+    // The message sender opened on a file of `count` messages, every message of it chosen, aimed at
+    // the instrument whose model its list names.
+    struct SENDER {
+        CDialogMessageSenderMIDI* dialog = nullptr;
+        QComboBox* instruments = nullptr;
+        QComboBox* which = nullptr;
+    };
+    void OpenSender(const std::string& file, int count, SENDER* out)
+    {
+        m_Vexa.World().FileDialogs().PushChoice(file);
+        Command(ID_MESSAGE_SENDER_FILES);
+        out->dialog = m_App->m_App.m_DlgMessageSender[1].get();
+        ASSERT_NE(out->dialog, nullptr);
+        ASSERT_TRUE(SettleUntil([&] { return out->dialog->GetMessages().Count() == count; }, 10000));
+        out->instruments = qobject_cast<QComboBox*>(FindDlgItem(out->dialog, IDC_SENDER_INSTRUMENT));
+        out->which = qobject_cast<QComboBox*>(FindDlgItem(out->dialog, IDC_SENDER_CHOICE[0]));
+        ASSERT_TRUE(out->instruments && out->which);
+    }
+    void AimSender(const SENDER& sender, const char* model, int id)
+    {
+        sender.instruments->setCurrentIndex(sender.instruments->findText(QString::fromLatin1(model), Qt::MatchEndsWith));
+        ASSERT_EQ(sender.dialog->GetTargetId(), id);
+        sender.which->setCurrentIndex(sender.which->count() - 1);  // every message of the file
+    }
     QToolButton* SideTab() { return Frame()->GetAutoHideBar(Monitor()->GetAutoHideEdge())->GetButton(Monitor()); }
     // A click on the monitor's tab at the frame's edge, and the end of its slide.
     void ClickSideTab()
@@ -263,19 +287,11 @@ TEST_F(MonitorTrafficTest, AMessageFileSentToTheModuleIsListedOnItsTab)
     ASSERT_TRUE(WriteWholeFile(file, " \"Volume\" B0;07;64;\n \"Pan\" B1;0A;30;\n \"Program\" C2;05;\n"
                                      " \"Reverb\" F0 41 10 42 12 40 01 30 04 CS F7\n \"Note\" 93;3C;64;\n"
                                      " \"Off\" 83;3C;00;\n"));
-    m_Vexa.World().FileDialogs().PushChoice(file);
-    Command(ID_MESSAGE_SENDER_FILES);
-    CDialogMessageSenderMIDI* sender = m_App->m_App.m_DlgMessageSender[1].get();
-    ASSERT_NE(sender, nullptr);
-    ASSERT_TRUE(SettleUntil([&] { return sender->GetMessages().Count() == 6; }, 10000));
-    auto* instruments = qobject_cast<QComboBox*>(FindDlgItem(sender, IDC_SENDER_INSTRUMENT));
-    auto* which = qobject_cast<QComboBox*>(FindDlgItem(sender, IDC_SENDER_CHOICE[0]));
-    ASSERT_TRUE(instruments && which);
-    instruments->setCurrentIndex(instruments->findText(QStringLiteral("Cantara 2"), Qt::MatchEndsWith));
-    ASSERT_EQ(sender->GetTargetId(), INSTRUMENT_SOUND_MODULE);
-    which->setCurrentIndex(which->count() - 1);  // every message of the file
+    SENDER sender;
+    ASSERT_NO_FATAL_FAILURE(OpenSender(file, 6, &sender));
+    ASSERT_NO_FATAL_FAILURE(AimSender(sender, "Cantara 2", INSTRUMENT_SOUND_MODULE));
     m_Cantara.ClearTrace();
-    ClickDlgItem(sender, IDC_SENDER_SEND);
+    ClickDlgItem(sender.dialog, IDC_SENDER_SEND);
     ASSERT_TRUE(m_Cantara.WaitForTrace(6));
     const std::vector<Bytes> got = Of(m_Cantara.Trace(), PeerDirection::Received);
     ASSERT_EQ(got.size(), 6u);
@@ -317,14 +333,8 @@ TEST_F(MonitorTrafficTest, ASysExTheMessageSenderSendsInPiecesIsListedOnceWhole)
     text += " \"Open\" F0 7D 05 06\n";
     const std::string file = m_Vexa.World().File("long.mmh");
     ASSERT_TRUE(WriteWholeFile(file, text));
-    m_Vexa.World().FileDialogs().PushChoice(file);
-    Command(ID_MESSAGE_SENDER_FILES);
-    CDialogMessageSenderMIDI* sender = m_App->m_App.m_DlgMessageSender[1].get();
-    ASSERT_NE(sender, nullptr);
-    ASSERT_TRUE(SettleUntil([&] { return sender->GetMessages().Count() == 4; }, 10000));
-    auto* instruments = qobject_cast<QComboBox*>(FindDlgItem(sender, IDC_SENDER_INSTRUMENT));
-    auto* which = qobject_cast<QComboBox*>(FindDlgItem(sender, IDC_SENDER_CHOICE[0]));
-    ASSERT_TRUE(instruments && which);
+    SENDER sender;
+    ASSERT_NO_FATAL_FAILURE(OpenSender(file, 4, &sender));
 
     struct Case {
         int id;
@@ -338,12 +348,10 @@ TEST_F(MonitorTrafficTest, ASysExTheMessageSenderSendsInPiecesIsListedOnceWhole)
         ASSERT_NE(tab, nullptr);
         Command(ID_MONITOR_MIDI_OUT);
         ASSERT_TRUE(tab->m_pMonitorState->monitorOut.load());
-        instruments->setCurrentIndex(instruments->findText(QString::fromLatin1(c.model), Qt::MatchEndsWith));
-        ASSERT_EQ(sender->GetTargetId(), c.id);
-        which->setCurrentIndex(which->count() - 1);  // every message of the file
+        ASSERT_NO_FATAL_FAILURE(AimSender(sender, c.model, c.id));
         c.peer->ClearTrace();
         const size_t before = Listed(tab, 1).size();
-        ClickDlgItem(sender, IDC_SENDER_SEND);
+        ClickDlgItem(sender.dialog, IDC_SENDER_SEND);
         const std::vector<Bytes> expected{whole, ended};
         EXPECT_TRUE(SettleUntil([&] { return OfTheStream(c.peer->Received()).size() >= 2; }, 10000));
         EXPECT_EQ(OfTheStream(c.peer->Received()), expected);
