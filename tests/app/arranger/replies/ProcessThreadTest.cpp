@@ -34,6 +34,17 @@ bool WaitUntil(const std::function<bool()>& done, int milliseconds = 10000)
 
 class ProcessThread : public ArrangerWireTest {
 protected:
+    // The received SysEx listed once on the monitor and recorded once, whole, as received.
+    void ExpectListedAndRecordedOnce(const Bytes& wire)
+    {
+        std::vector<FakeInstrumentApplication::MonitorRow> rows = Rows(0);
+        ASSERT_EQ(1u, rows.size());
+        EXPECT_EQ(wire, rows[0].bytes);
+        auto traffic = m_App.Take(m_App.m_Traffic);
+        ASSERT_EQ(1u, traffic.size());
+        EXPECT_EQ(wire, traffic[0].bytes);
+        EXPECT_EQ(0, traffic[0].direction);
+    }
     void TearDown() override
     {
         Release();
@@ -102,13 +113,7 @@ TEST_F(ProcessThread, AReceivedSysExIsMonitoredRecordedAndEvaluated)
     Sync();
     Bytes wire = MakeMakerSysEx({0x10, 0x00, 0x00, 0x54}, kMakerDT1, {0x18, 0x00, 0x02, 0x00, 9, 11, 22, 33, 1, 2, 3});
     ASSERT_EQ(20u, wire.size());
-    std::vector<FakeInstrumentApplication::MonitorRow> rows = Rows(0);
-    ASSERT_EQ(1u, rows.size());
-    EXPECT_EQ(wire, rows[0].bytes);
-    auto traffic = m_App.Take(m_App.m_Traffic);
-    ASSERT_EQ(1u, traffic.size());
-    EXPECT_EQ(wire, traffic[0].bytes);
-    EXPECT_EQ(0, traffic[0].direction);
+    ASSERT_NO_FATAL_FAILURE(ExpectListedAndRecordedOnce(wire));
     // Evaluated from 0x41 on with 19 bytes: type and sends taken, nothing logged.
     const CEffectUnit unit = m_QL.GetEffectUnit(QL_UNIT_MFX_1);
     EXPECT_EQ(9, unit.m_Type);
@@ -143,12 +148,7 @@ TEST_F(ProcessThread, ASysExInPiecesIsMonitoredRecordedAndEvaluatedOnceWhole)
     body.insert(body.end(), data.begin(), data.end());
     const Bytes wire = MakeMakerSysEx({0x10, 0x00, 0x00, 0x54}, kMakerDT1, body);
     ASSERT_EQ(413u, wire.size());
-    std::vector<FakeInstrumentApplication::MonitorRow> rows = Rows(0);
-    ASSERT_EQ(1u, rows.size());
-    EXPECT_EQ(wire, rows[0].bytes);
-    auto traffic = m_App.Take(m_App.m_Traffic);
-    ASSERT_EQ(1u, traffic.size());
-    EXPECT_EQ(wire, traffic[0].bytes);
+    ASSERT_NO_FATAL_FAILURE(ExpectListedAndRecordedOnce(wire));
     EXPECT_EQ(1u, Thread()->m_RepliesEvaluated.load());
     const CEffectUnit unit = m_QL.GetEffectUnit(QL_UNIT_MFX_1);
     EXPECT_EQ(9, unit.m_Type);
