@@ -18,6 +18,21 @@ if(VEXA_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# Debug information is compressed and relative relocations are packed where the tools allow: the
+# test programs each link the app's static libraries, and this roughly halves what the trees take
+# on disk.
+include(CheckCXXCompilerFlag)
+include(CheckLinkerFlag)
+check_cxx_compiler_flag(-gz VEXA_HAS_GZ)
+if(VEXA_HAS_GZ)
+  add_compile_options(-gz)
+  add_link_options(-gz)
+endif()
+check_linker_flag(CXX -Wl,-z,pack-relative-relocs VEXA_HAS_RELR)
+if(VEXA_HAS_RELR)
+  add_link_options(-Wl,-z,pack-relative-relocs)
+endif()
+
 # Built libraries and programs land in one folder so that tests find the shared libraries.
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
